@@ -1,0 +1,217 @@
+// Streams and the decoding of text files.
+
+#include "platform/core/Classes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ------------------------------------------------------------- DecodeText
+
+namespace {
+
+// Windows-1251, bytes 0x80..0xFF. 0x98 is unassigned there; it maps to
+// U+0098 as Windows' own conversion does.
+constexpr char16_t kCp1251High[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+}  // namespace
+
+String DecodeText(const QByteArray& bytes) {
+    QByteArrayView data(bytes);
+    if (data.startsWith("\xEF\xBB\xBF")) data = data.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    String text = utf8.decode(data);
+    if (!utf8.hasError()) return text;
+    text.clear();
+    text.reserve(data.size());
+    for (char ch : data) {
+        const auto b = static_cast<unsigned char>(ch);
+        text += QChar(b < 0x80 ? char16_t(b) : kCp1251High[b - 0x80]);
+    }
+    return text;
+}
+
+// ------------------------------------------------------ WriteFileAtomically
+
+// Written with the system calls themselves rather than QSaveFile: QSaveFile
+// can report success after a short write (a full disk, a file size limit)
+// and then put the truncated file in place of the good one.
+bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String* error) {
+    auto fail = [&](int err) {
+        if (error) *error = qt_error_string(err);
+        return false;
+    };
+    // Through a symbolic link: the link stays, its target gets the content.
+    String target = fileName;
+    const QFileInfo info(fileName);
+    if (info.isSymLink() && !info.symLinkTarget().isEmpty()) target = info.symLinkTarget();
+    const QByteArray path = QFile::encodeName(target);
+    struct stat old {};
+    const bool existed = ::stat(path.constData(), &old) == 0;
+
+    static std::atomic<unsigned> counter{0};
+    QByteArray tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = path + ".tmp" + QByteArray::number(::getpid()) + '_' + QByteArray::number(counter++);
+        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return fail(errno);
+    }
+    if (fd < 0) return fail(EEXIST);
+    auto abandon = [&](int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.constData());
+        return fail(err);
+    };
+    // Best effort: someone else's file may not let us copy its mode.
+    if (existed) (void)::fchmod(fd, old.st_mode & 07777);
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon(errno);
+        }
+        if (n == 0) return abandon(EIO);
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) return abandon(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon(errno);
+    if (::rename(tmp.constData(), path.constData()) != 0) return abandon(errno);
+    // The rename itself reaches the disk with the folder's own sync.
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ TStream
+
+std::int64_t TStream::Size() {
+    const std::int64_t pos = Seek(0, soCurrent);
+    const std::int64_t size = Seek(0, soEnd);
+    Seek(pos, soBeginning);
+    return size;
+}
+
+void TStream::SetSize(std::int64_t) {}
+
+void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+    if (count != 0 && Read(buffer, count) != count) throw EReadError(QStringLiteral("Stream read error"));
+}
+
+void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+std::int64_t TStream::CopyFrom(TStream* source, std::int64_t count) {
+    if (count <= 0) {
+        source->SetPosition(0);
+        count = source->Size();
+    }
+    const std::int64_t result = count;
+    constexpr std::int64_t kChunk = 64 * 1024;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, kChunk)));
+    while (count > 0) {
+        const std::int64_t n = std::min(count, kChunk);
+        source->ReadBuffer(buffer.data(), n);
+        WriteBuffer(buffer.data(), n);
+        count -= n;
+    }
+    return result;
+}
+
+// ------------------------------------------------------------ TMemoryStream
+
+std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
+    if (FPosition < 0 || count <= 0) return 0;
+    const std::int64_t available = Size() - FPosition;
+    if (available <= 0) return 0;
+    const std::int64_t n = std::min(count, available);
+    std::memcpy(buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
+    FPosition += n;
+    return n;
+}
+
+std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
+    if (FPosition < 0 || count <= 0) return 0;
+    const std::int64_t end = FPosition + count;
+    if (end > Size()) FData.resize(static_cast<std::size_t>(end));
+    std::memcpy(FData.data() + FPosition, buffer, static_cast<std::size_t>(count));
+    FPosition = end;
+    return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+    case soBeginning: FPosition = offset; break;
+    case soCurrent: FPosition += offset; break;
+    case soEnd: FPosition = Size() + offset; break;
+    }
+    return FPosition;
+}
+
+void TMemoryStream::SetSize(std::int64_t size) {
+    if (size < 0) size = 0;
+    FData.resize(static_cast<std::size_t>(size));
+    if (FPosition > size) FPosition = size;
+}
+
+void TMemoryStream::Clear() {
+    FData.clear();
+    FData.shrink_to_fit();
+    FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream* s) {
+    s->SetPosition(0);
+    const std::int64_t count = s->Size();
+    SetSize(count);
+    if (count != 0) s->ReadBuffer(FData.data(), count);
+}
+
+void TMemoryStream::SaveToStream(TStream* s) {
+    if (!FData.empty()) s->WriteBuffer(FData.data(), Size());
+}
+
+void TMemoryStream::LoadFromFile(const String& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EReadError(QStringLiteral("Stream read error"));
+    FData.assign(bytes.begin(), bytes.end());
+    FPosition = 0;
+}
+
+void TMemoryStream::SaveToFile(const String& fileName) {
+    String error;
+    if (!WriteFileAtomically(fileName, ToByteArray(), &error))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+}
+
+QByteArray TMemoryStream::ToByteArray() const {
+    return QByteArray(reinterpret_cast<const char*>(FData.data()), static_cast<qsizetype>(FData.size()));
+}

@@ -1,0 +1,496 @@
+// Ini files with the Windows profile rules.
+//
+// The file is kept as its lines: every line the parser does not understand
+// (comments, blank lines, lines without '=', keys before the first section,
+// binary junk) is written back exactly as it was, in its place; only the
+// lines of changed keys are rewritten, as "key=value". Sections and keys are
+// compared by Unicode case folding, so Russian names match regardless of
+// case too. The first of duplicate sections or keys is the one read and
+// changed, as the profile API does; the later ones stay in the file unseen.
+// A section header without ']' names the section by the rest of the line.
+
+#include "platform/core/IniFiles.h"
+
+#include <QFile>
+#include <QSet>
+#include <sys/stat.h>
+
+namespace {
+
+String TrimBlanks(const String& s) {
+    int b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ') ++b;
+    while (e > b && s[e - 1].unicode() <= u' ') --e;
+    return s.mid(b, e - b);
+}
+
+String Fold(const String& s) { return s.toCaseFolded(); }
+
+// A line break inside a name or a value would turn into lines of its own
+// (new keys, even sections) when the file is read back; it is written as a space.
+String OneLine(String s) {
+    for (QChar& c : s)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    return s;
+}
+
+String StripQuotes(const String& v) {
+    if (v.size() >= 2) {
+        const QChar q = v.front();
+        if ((q == u'"' || q == u'\'') && v.back() == q) return v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+// Integer as the profile readers take it: optional sign, decimal, "$" or
+// "0x" hexadecimal; false when it is not one or does not fit.
+bool ParseIniInt(const String& text, int& out) {
+    String s = TrimBlanks(text);
+    bool neg = false;
+    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
+        neg = s[0] == u'-';
+        s = s.mid(1);
+    }
+    int base = 10;
+    if (s.startsWith(u'$')) {
+        base = 16;
+        s = s.mid(1);
+    } else if (s.size() > 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) {
+        base = 16;
+        s = s.mid(2);
+    }
+    if (s.isEmpty()) return false;
+    std::int64_t v = 0;
+    for (QChar c : s) {
+        int d;
+        if (c >= u'0' && c <= u'9') d = c.unicode() - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f') d = c.unicode() - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F') d = c.unicode() - u'A' + 10;
+        else return false;
+        v = v * base + d;
+        if (v > 0xFFFFFFFFLL) return false;
+    }
+    if (neg) v = -v;
+    // Hexadecimal covers the whole 32-bit pattern ("$FFFFFFFF" is -1).
+    if (base == 16 && !neg && v > 0x7FFFFFFFLL) v -= 0x100000000LL;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+struct TIniLine {
+    String raw;      // the line as in the file (rebuilt when the key changes)
+    bool isKey = false;
+    String key, fold, value;  // value as written, quotes not yet stripped
+};
+
+struct TIniSection {
+    String name, fold;
+    String header;  // "[name]" line as in the file
+    std::vector<TIniLine> lines;
+
+    TIniLine* Find(const String& f) {
+        for (TIniLine& l : lines)
+            if (l.isKey && l.fold == f) return &l;
+        return nullptr;
+    }
+};
+
+struct TFileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t sec = 0, nsec = 0;
+    bool operator==(const TFileStamp&) const = default;
+
+    static TFileStamp Of(const String& fileName) {
+        TFileStamp s;
+        struct stat st {};
+        if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) return s;
+        s.exists = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.sec = st.st_mtim.tv_sec;
+        s.nsec = st.st_mtim.tv_nsec;
+        return s;
+    }
+};
+
+}  // namespace
+
+struct TMemIniFile::Impl {
+    std::vector<TIniLine> preamble;  // lines before the first section; keys there are not read
+    std::vector<TIniSection> sections;
+    // TIniFile: the file is the truth; it is read again whenever it has been
+    // replaced or changed since this object last read or wrote it.
+    bool live = false;
+    TFileStamp stamp;
+    bool stampValid = false;
+
+    void Clear() {
+        preamble.clear();
+        sections.clear();
+    }
+
+    TIniSection* Find(const String& name) {
+        const String f = Fold(TrimBlanks(OneLine(name)));
+        for (TIniSection& s : sections)
+            if (s.fold == f) return &s;
+        return nullptr;
+    }
+
+    void Parse(const String& text) {
+        Clear();
+        TIniSection* cur = nullptr;
+        const int n = text.size();
+        int start = 0;
+        auto take = [&](const String& line) {
+            const String t = TrimBlanks(line);
+            if (t.startsWith(u'[')) {
+                const int close = t.lastIndexOf(u']');
+                const String name = TrimBlanks(close > 0 ? t.mid(1, close - 1) : t.mid(1));
+                sections.push_back(TIniSection{name, Fold(name), line, {}});
+                cur = &sections.back();
+                return;
+            }
+            TIniLine l;
+            l.raw = line;
+            const int eq = t.indexOf(u'=');
+            if (cur && eq > 0 && !t.startsWith(u';')) {
+                l.key = TrimBlanks(t.left(eq));
+                if (!l.key.isEmpty()) {
+                    l.isKey = true;
+                    l.fold = Fold(l.key);
+                    l.value = TrimBlanks(t.mid(eq + 1));
+                }
+            }
+            (cur ? cur->lines : preamble).push_back(std::move(l));
+        };
+        for (int i = 0; i < n; ++i) {
+            const QChar c = text[i];
+            if (c != u'\r' && c != u'\n') continue;
+            take(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+        if (start < n) take(text.mid(start));
+    }
+
+    String Serialize() const {
+        String out;
+        auto put = [&](const String& line) {
+            out += line;
+            out += u'\n';
+        };
+        for (const TIniLine& l : preamble) put(l.raw);
+        for (const TIniSection& s : sections) {
+            put(s.header);
+            for (const TIniLine& l : s.lines) put(l.raw);
+        }
+        return out;
+    }
+
+    void Load(const String& fileName) {
+        Clear();
+        stamp = TFileStamp::Of(fileName);
+        stampValid = true;
+        QFile f(fileName);
+        // A missing or unreadable file reads as an empty one: every value
+        // then takes its default, as the profile API answers.
+        if (!f.open(QIODevice::ReadOnly)) return;
+        Parse(DecodeText(f.readAll()));
+    }
+
+    void Refresh(const String& fileName) {
+        if (live && (!stampValid || !(TFileStamp::Of(fileName) == stamp))) Load(fileName);
+    }
+};
+
+// ------------------------------------------------------------ TCustomIniFile
+
+int TCustomIniFile::ReadInteger(const String& section, const String& ident, int def) {
+    int v = 0;
+    return ParseIniInt(ReadString(section, ident, String()), v) ? v : def;
+}
+
+void TCustomIniFile::WriteInteger(const String& section, const String& ident, int value) {
+    WriteString(section, ident, IntToStr(value));
+}
+
+double TCustomIniFile::ReadFloat(const String& section, const String& ident, double def) {
+    const String s = TrimBlanks(ReadString(section, ident, String()));
+    if (s.isEmpty()) return def;
+    double v = 0;
+    if (TryStrToFloat(s, v)) return v;
+    // Files written under another regional profile: either separator.
+    for (QChar sep : {QChar(u','), QChar(u'.')}) {
+        TFormatSettings fs = FormatSettings();
+        fs.DecimalSeparator = sep;
+        fs.ThousandSeparator = QChar(0x00A0);
+        if (TryStrToFloat(s, v, fs)) return v;
+    }
+    return def;
+}
+
+void TCustomIniFile::WriteFloat(const String& section, const String& ident, double value) {
+    WriteString(section, ident, FloatToStr(value));
+}
+
+bool TCustomIniFile::ReadBool(const String& section, const String& ident, bool def) {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const String& section, const String& ident, bool value) {
+    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+TDateTime TCustomIniFile::ReadDateTime(const String& section, const String& ident, TDateTime def) {
+    const String s = TrimBlanks(ReadString(section, ident, String()));
+    TDateTime v = 0;
+    return !s.isEmpty() && TryStrToDateTime(s, v) ? v : def;
+}
+
+void TCustomIniFile::WriteDateTime(const String& section, const String& ident, TDateTime value) {
+    WriteString(section, ident, DateTimeToStr(value));
+}
+
+// A section counts as present when it holds a key, as with the profile API.
+bool TCustomIniFile::SectionExists(const String& section) {
+    TStringList keys;
+    ReadSection(section, &keys);
+    return keys.Count() > 0;
+}
+
+bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
+    TStringList keys;
+    ReadSection(section, &keys);
+    const String f = Fold(TrimBlanks(ident));
+    for (int i = 0; i < keys.Count(); ++i)
+        if (Fold(keys.Get(i)) == f) return true;
+    return false;
+}
+
+// --------------------------------------------------------------- TMemIniFile
+
+namespace {
+
+// Fills a list inside one update bracket; the bracket closes on errors too.
+template <typename Fill>
+void FillStrings(TStrings* strings, Fill fill) {
+    if (!strings) return;
+    strings->BeginUpdate();
+    try {
+        strings->Clear();
+        fill();
+    } catch (...) {
+        strings->EndUpdate();
+        throw;
+    }
+    strings->EndUpdate();
+}
+
+}  // namespace
+
+TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName), FImpl(std::make_unique<Impl>()) {
+    LoadValues();
+}
+
+TMemIniFile::~TMemIniFile() {
+    if (!FModified) return;
+    try {
+        UpdateFile();
+    } catch (...) {
+        // A destructor must not throw (it may run while another exception
+        // unwinds). Callers who need to know that the changes reached the
+        // disk call UpdateFile themselves.
+    }
+}
+
+void TMemIniFile::LoadValues() {
+    FImpl->Load(FFileName);
+    FModified = false;
+}
+
+String TMemIniFile::ReadString(const String& section, const String& ident, const String& def) {
+    FImpl->Refresh(FFileName);
+    TIniSection* s = FImpl->Find(section);
+    if (!s) return def;
+    TIniLine* l = s->Find(Fold(TrimBlanks(OneLine(ident))));
+    return l ? StripQuotes(l->value) : def;
+}
+
+void TMemIniFile::WriteString(const String& section, const String& ident, const String& value) {
+    FImpl->Refresh(FFileName);
+    const String sec = OneLine(section), key = OneLine(ident), val = OneLine(value);
+    TIniSection* s = FImpl->Find(sec);
+    if (!s) {
+        // A new section goes to the end, after a blank line.
+        std::vector<TIniLine>& last = FImpl->sections.empty() ? FImpl->preamble : FImpl->sections.back().lines;
+        const bool anything = !FImpl->preamble.empty() || !FImpl->sections.empty();
+        if (anything && (last.empty() || !TrimBlanks(last.back().raw).isEmpty())) last.push_back(TIniLine{});
+        const String name = TrimBlanks(sec);
+        FImpl->sections.push_back(TIniSection{name, Fold(name), u'[' + name + u']', {}});
+        s = &FImpl->sections.back();
+    }
+    const String k = TrimBlanks(key);
+    const String v = TrimBlanks(val);
+    if (TIniLine* l = s->Find(Fold(k))) {
+        if (l->value == v) return;
+        l->value = v;
+        l->raw = l->key + u'=' + v;
+    } else {
+        TIniLine line;
+        line.isKey = true;
+        line.key = k;
+        line.fold = Fold(k);
+        line.value = v;
+        line.raw = k + u'=' + v;
+        // Before the blank lines that end the section.
+        auto at = s->lines.end();
+        while (at != s->lines.begin() && TrimBlanks((at - 1)->raw).isEmpty()) --at;
+        s->lines.insert(at, std::move(line));
+    }
+    FModified = true;
+}
+
+void TMemIniFile::ReadSection(const String& section, TStrings* strings) {
+    FImpl->Refresh(FFileName);
+    FillStrings(strings, [&] {
+        TIniSection* s = FImpl->Find(section);
+        if (!s) return;
+        QSet<String> seen;
+        for (const TIniLine& l : s->lines) {
+            if (!l.isKey || seen.contains(l.fold)) continue;
+            seen.insert(l.fold);
+            strings->Add(l.key);
+        }
+    });
+}
+
+void TMemIniFile::ReadSections(TStrings* strings) {
+    FImpl->Refresh(FFileName);
+    FillStrings(strings, [&] {
+        QSet<String> seen;
+        for (const TIniSection& s : FImpl->sections) {
+            if (seen.contains(s.fold)) continue;
+            seen.insert(s.fold);
+            strings->Add(s.name);
+        }
+    });
+}
+
+void TMemIniFile::ReadSectionValues(const String& section, TStrings* strings) {
+    FImpl->Refresh(FFileName);
+    FillStrings(strings, [&] {
+        TIniSection* s = FImpl->Find(section);
+        if (!s) return;
+        QSet<String> seen;
+        for (const TIniLine& l : s->lines) {
+            if (!l.isKey || seen.contains(l.fold)) continue;
+            seen.insert(l.fold);
+            strings->Add(l.key + u'=' + StripQuotes(l.value));
+        }
+    });
+}
+
+void TMemIniFile::EraseSection(const String& section) {
+    FImpl->Refresh(FFileName);
+    const String f = Fold(TrimBlanks(OneLine(section)));
+    auto& secs = FImpl->sections;
+    const auto before = secs.size();
+    // Every copy goes, so that a later duplicate does not surface instead.
+    secs.erase(std::remove_if(secs.begin(), secs.end(), [&](const TIniSection& s) { return s.fold == f; }), secs.end());
+    if (secs.size() != before) FModified = true;
+}
+
+void TMemIniFile::DeleteKey(const String& section, const String& ident) {
+    FImpl->Refresh(FFileName);
+    TIniSection* s = FImpl->Find(section);
+    if (!s) return;
+    const String f = Fold(TrimBlanks(OneLine(ident)));
+    auto& lines = s->lines;
+    const auto before = lines.size();
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const TIniLine& l) { return l.isKey && l.fold == f; }),
+                lines.end());
+    if (lines.size() != before) FModified = true;
+}
+
+void TMemIniFile::UpdateFile() {
+    FImpl->Refresh(FFileName);  // TIniFile: never write back an image older than the file
+    // The whole file goes to a temporary file beside it, is synced, and then
+    // renamed over the old one: a crash leaves either file, never half of one.
+    String error;
+    if (!WriteFileAtomically(FFileName, FImpl->Serialize().toUtf8(), &error))
+        throw EIniFileException(QStringLiteral("Невозможно записать файл \"%1\": %2").arg(FFileName, error));
+    FModified = false;
+    FImpl->stamp = TFileStamp::Of(FFileName);
+    FImpl->stampValid = true;
+}
+
+void TMemIniFile::Rename(const String& fileName, bool reload) {
+    FFileName = fileName;
+    if (reload) LoadValues();
+}
+
+void TMemIniFile::Clear() {
+    if (FImpl->preamble.empty() && FImpl->sections.empty()) return;
+    FImpl->Clear();
+    FModified = true;
+}
+
+void TMemIniFile::GetStrings(TStrings* list) {
+    FImpl->Refresh(FFileName);
+    FillStrings(list, [&] {
+        for (const TIniLine& l : FImpl->preamble) list->Add(l.raw);
+        for (const TIniSection& s : FImpl->sections) {
+            list->Add(s.header);
+            for (const TIniLine& l : s.lines) list->Add(l.raw);
+        }
+    });
+}
+
+void TMemIniFile::SetStrings(TStrings* list) {
+    FImpl->Parse(list ? list->Text() : String());
+    FModified = true;
+}
+
+// ------------------------------------------------------------------ TIniFile
+
+TIniFile::TIniFile(const String& fileName) : TMemIniFile(fileName) { FImpl->live = true; }
+
+// Every change has been written already (or reported as failed).
+TIniFile::~TIniFile() { FModified = false; }
+
+namespace {
+
+// Writes a TIniFile's change at once. When the write fails the change is
+// dropped from memory too (the next access reads the file again), so reads
+// keep matching what the file holds.
+template <typename Change>
+void WriteThrough(TMemIniFile* ini, bool& modified, bool& stampValid, Change change) {
+    change();
+    if (!modified) return;
+    try {
+        ini->UpdateFile();
+    } catch (...) {
+        modified = false;
+        stampValid = false;
+        throw;
+    }
+}
+
+}  // namespace
+
+void TIniFile::WriteString(const String& section, const String& ident, const String& value) {
+    WriteThrough(this, FModified, FImpl->stampValid, [&] { TMemIniFile::WriteString(section, ident, value); });
+}
+
+void TIniFile::EraseSection(const String& section) {
+    WriteThrough(this, FModified, FImpl->stampValid, [&] { TMemIniFile::EraseSection(section); });
+}
+
+void TIniFile::DeleteKey(const String& section, const String& ident) {
+    WriteThrough(this, FModified, FImpl->stampValid, [&] { TMemIniFile::DeleteKey(section, ident); });
+}

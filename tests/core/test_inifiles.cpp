@@ -1,0 +1,302 @@
+// Ini files: Windows profile rules, rewriting that keeps the rest of the
+// file, malformed input, failed writes.
+
+#include "platform/core/IniFiles.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes of a string literal, NULs included.
+template <std::size_t N>
+QByteArray Bytes(const char (&lit)[N]) { return QByteArray(lit, N - 1); }
+
+QByteArray ReadAll(const String& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const String& name, const QByteArray& bytes) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList Read(const std::function<void(TStrings*)>& fill) {
+    TStringList sl;
+    fill(&sl);
+    return sl.ToQStringList();
+}
+
+// Makes every file write beyond `bytes` fail (EFBIG) for the object's lifetime.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &FSaved);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = FSaved;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+private:
+    rlimit FSaved{};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(IniFileTest, RoundTripOfAwkwardKeysAndValues) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    const struct {
+        String section, key, value, readBack;
+    } cases[] = {
+        {"Main", "U address", "12", "12"},
+        {"Main", "AutoDetect/RememberDecade", "1", "1"},
+        {"Registry", "(Default)", "C:\\Program Files\\x", "C:\\Program Files\\x"},
+        {"Layout", "Columns", "1,120,3,45", "1,120,3,45"},
+        {"Настройки", "Порог, %", "0,5", "0,5"},
+        {"Main", "Spaced", "  a b  ", "a b"},
+        {"Main", "Quoted", "\"q v\"", "q v"},
+        {"Main", "Empty", "", ""},
+        {"Main", "Two lines", "a\nb", "a b"},
+        {"Main", "Equals", "x=y", "x=y"},
+        {" Main ", " Padded key ", "v", "v"},
+    };
+    {
+        TIniFile ini(name);
+        for (const auto& c : cases) ini.WriteString(c.section, c.key, c.value);
+    }
+    TIniFile ini(name);
+    TMemIniFile mem(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.readBack);
+        EXPECT_EQ(mem.ReadString(c.section.toUpper(), c.key.toLower(), "dflt"), c.readBack);
+    }
+    EXPECT_EQ(ini.ReadString("Main", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadString("Nope", "U address", "dflt"), "dflt");
+    EXPECT_EQ(Read([&](TStrings* s) { ini.ReadSections(s); }), (QStringList{"Main", "Registry", "Layout", "Настройки"}));
+}
+
+TEST(IniFileTest, ReadingMalformedAndUnusualFiles) {
+    QByteArray huge(10 * 1024 * 1024, 'a');
+    const struct {
+        QByteArray file;
+        String section, key, expected;
+    } cases[] = {
+        {"[S]\nk=v", "S", "k", "v"},
+        {"  [S]  \n   k   =   v w   \n", "s", "K", "v w"},
+        {"[S]\r\nk=v\r\n", "S", "k", "v"},
+        {"k=v\n[S]\nx=1", "", "k", "dflt"},  // keys before any section are not read
+        {"[S]\nk=1\nk=2", "S", "k", "1"},     // the first of duplicates wins
+        {"[A]\nk=1\n[a]\nk=2\nj=3", "A", "j", "dflt"},
+        {"[S]\nk='a'", "S", "k", "a"},
+        {"[S]\nk=\"a'", "S", "k", "\"a'"},
+        {"[S]\nk=\"\"", "S", "k", ""},
+        {"[S]\nk=\"", "S", "k", "\""},
+        {"[S]\nk=\"a\" \"b\"", "S", "k", "a\" \"b"},
+        {"[S\nk=v", "S", "k", "v"},  // a header without ']' takes the rest of the line
+        {"[S]\nno equals sign\n=novalue\nk=v", "S", "k", "v"},
+        {"[S]\n;k=v\nk=w", "S", "k", "w"},
+        {"[S]\n;k=v", "S", "k", "dflt"},
+        {Bytes("[S]\nk=v\n\0\x01\xff\xfe junk\n[T]\nx=1\0z\n"), "S", "k", "v"},
+        {Bytes("[T]\nx=1\0z\n"), "T", "x", QString::fromUtf16(u"1\0z", 3)},
+        {"[S]\n" + huge + "\nk=v", "S", "k", "v"},
+        {"\xEF\xBB\xBF[S]\nk=v", "S", "k", "v"},
+        {"[\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8]\n\xCA\xEB\xFE\xF7=\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5", "НАСТРОЙКИ", "ключ",
+         "Значение"},  // Windows-1251
+        {"", "S", "k", "dflt"},
+    };
+    TTempFolder dir;
+    const String name = dir.File("in.ini");
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(row++);
+        WriteAll(name, c.file);
+        TMemIniFile mem(name);
+        EXPECT_EQ(mem.ReadString(c.section, c.key, "dflt"), c.expected);
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.expected);
+    }
+    WriteAll(name, "[S]\nbig=" + huge + "\n");
+    TIniFile ini(name);
+    EXPECT_EQ(ini.ReadString("S", "big", "").size(), huge.size());
+    TMemIniFile missing(dir.File("absent.ini"));
+    EXPECT_EQ(missing.ReadInteger("S", "k", 7), 7);
+}
+
+TEST(IniFileTest, TypedValues) {
+    TTempFolder dir;
+    const String name = dir.File("t.ini");
+    WriteAll(name, "[N]\nint=12\nhex=$1F\nhex2=0x10\nneg=-5\nall=$FFFFFFFF\nword=abc\nempty=\nfrac=1.5\n"
+                   "big=99999999999\nf1=1,5\nf2=1.5\nb1=1\nb0=0\nb2=2\nyes=yes\n");
+    TMemIniFile ini(name);
+    const struct {
+        const char* key;
+        int i;
+    } ints[] = {{"int", 12}, {"hex", 31}, {"hex2", 16}, {"neg", -5}, {"all", -1}, {"word", -99},
+                {"empty", -99}, {"frac", -99}, {"big", -99}, {"missing", -99}};
+    for (const auto& c : ints) EXPECT_EQ(ini.ReadInteger("N", c.key, -99), c.i) << c.key;
+    const struct {
+        const char* key;
+        double f;
+    } floats[] = {{"f1", 1.5}, {"f2", 1.5}, {"int", 12}, {"word", -1}, {"empty", -1}};
+    for (const auto& c : floats) EXPECT_EQ(ini.ReadFloat("N", c.key, -1), c.f) << c.key;
+    const struct {
+        const char* key;
+        bool def, b;
+    } bools[] = {{"b1", false, true}, {"b0", true, false}, {"b2", false, true}, {"yes", true, true},
+                 {"yes", false, false}, {"missing", true, true}};
+    for (const auto& c : bools) EXPECT_EQ(ini.ReadBool("N", c.key, c.def), c.b) << c.key;
+
+    ini.WriteFloat("W", "f", 2.5);
+    ini.WriteBool("W", "t", true);
+    ini.WriteBool("W", "n", false);
+    ini.WriteInteger("W", "i", -3);
+    EXPECT_EQ(ini.ReadString("W", "f", ""), "2,5");
+    EXPECT_EQ(ini.ReadString("W", "t", ""), "1");
+    EXPECT_EQ(ini.ReadString("W", "n", ""), "0");
+    EXPECT_EQ(ini.ReadInteger("W", "i", 0), -3);
+    const TDateTime when = EncodeDate(2023, 12, 31) + EncodeTime(23, 59, 58, 0);
+    ini.WriteDateTime("W", "d", when);
+    EXPECT_NEAR(ini.ReadDateTime("W", "d", 0), when, 1e-6);
+    EXPECT_EQ(ini.ReadDateTime("N", "word", 5), 5);
+}
+
+TEST(IniFileTest, SectionsKeysErasing) {
+    TTempFolder dir;
+    const String name = dir.File("s.ini");
+    WriteAll(name, "[A]\nx=1\ny=2\nX=3\n[Empty]\n[B]\nz=\"q\"\n[a]\nw=4\n");
+    TIniFile ini(name);
+    EXPECT_EQ(Read([&](TStrings* s) { ini.ReadSections(s); }), (QStringList{"A", "Empty", "B"}));
+    EXPECT_EQ(Read([&](TStrings* s) { ini.ReadSection("a", s); }), (QStringList{"x", "y"}));
+    EXPECT_EQ(Read([&](TStrings* s) { ini.ReadSectionValues("B", s); }), (QStringList{"z=q"}));
+    EXPECT_TRUE(ini.SectionExists("b"));
+    EXPECT_FALSE(ini.SectionExists("Empty"));  // no keys: not there, as with the profile API
+    EXPECT_FALSE(ini.SectionExists("C"));
+    EXPECT_TRUE(ini.ValueExists("A", "Y"));
+    EXPECT_FALSE(ini.ValueExists("A", "w"));
+
+    ini.DeleteKey("A", "X");  // every copy of the key goes
+    EXPECT_FALSE(ini.ValueExists("A", "x"));
+    ini.EraseSection("A");  // and every copy of the section
+    EXPECT_FALSE(ini.SectionExists("A"));
+    EXPECT_EQ(ini.ReadString("a", "w", "dflt"), "dflt");
+    EXPECT_EQ(ReadAll(name), QByteArray("[Empty]\n[B]\nz=\"q\"\n"));
+    // A list given to the readers is replaced, not appended to.
+    TStringList sl;
+    sl.Add("old");
+    ini.ReadSection("B", &sl);
+    EXPECT_EQ(sl.ToQStringList(), QStringList{"z"});
+}
+
+TEST(IniFileTest, RewritingKeepsCommentsAndOrder) {
+    TTempFolder dir;
+    const String name = dir.File("c.ini");
+    WriteAll(name, "; written by hand\r\nstray=1\r\n[S]\r\n; note\r\nk = 1\r\njunk line\r\n\r\n[T]\r\nt=1\r\n");
+    TIniFile ini(name);
+    ini.WriteString("s", "K", "2");
+    ini.WriteString("S", "new", "n");
+    ini.WriteString("Новая", "Ключ", "да");
+    EXPECT_EQ(QString::fromUtf8(ReadAll(name)),
+              "; written by hand\nstray=1\n[S]\n; note\nk=2\njunk line\nnew=n\n\n[T]\nt=1\n\n[Новая]\nКлюч=да\n");
+    // Writing the value a key already has leaves the file alone.
+    const QByteArray before = ReadAll(name);
+    ini.WriteString("T", "T", "1");
+    EXPECT_EQ(ReadAll(name), before);
+}
+
+TEST(IniFileTest, WhenChangesReachTheFile) {
+    TTempFolder dir;
+    const String name = dir.File("w.ini");
+    {
+        TIniFile ini(name);
+        ini.WriteString("S", "k", "1");
+        EXPECT_EQ(ReadAll(name), QByteArray("[S]\nk=1\n"));
+        TIniFile other(name);  // a second object on the same file sees the change at once
+        other.WriteString("S", "k", "2");
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "2");
+    }
+    {
+        TMemIniFile mem(name);
+        mem.WriteString("S", "m", "3");
+        EXPECT_TRUE(mem.Modified());
+        EXPECT_EQ(ReadAll(name), QByteArray("[S]\nk=2\n"));
+        mem.UpdateFile();
+        EXPECT_FALSE(mem.Modified());
+        EXPECT_EQ(ReadAll(name), QByteArray("[S]\nk=2\nm=3\n"));
+        mem.WriteString("S", "d", "4");
+    }
+    EXPECT_EQ(ReadAll(name), QByteArray("[S]\nk=2\nm=3\nd=4\n"));  // the destructor wrote it
+
+    TMemIniFile mem(name);
+    TStringList lines;
+    mem.GetStrings(&lines);
+    EXPECT_EQ(lines.ToQStringList(), (QStringList{"[S]", "k=2", "m=3", "d=4"}));
+    lines.SetText("[X]\ny=1\n");
+    mem.SetStrings(&lines);
+    EXPECT_EQ(mem.ReadString("X", "y", ""), "1");
+    EXPECT_EQ(mem.ReadString("S", "k", "gone"), "gone");
+    mem.Rename(dir.File("renamed.ini"), false);
+    mem.UpdateFile();
+    EXPECT_EQ(ReadAll(dir.File("renamed.ini")), QByteArray("[X]\ny=1\n"));
+    mem.Rename(name, true);
+    EXPECT_EQ(mem.ReadString("S", "k", ""), "2");
+    mem.Clear();
+    EXPECT_TRUE(mem.Modified());
+    EXPECT_EQ(mem.ReadString("S", "k", "none"), "none");
+}
+
+TEST(IniFileTest, FailedWritesRaiseAndLeaveTheFileIntact) {
+    TTempFolder dir;
+    // A folder that cannot hold files: its path runs through a plain file.
+    WriteAll(dir.File("plain"), "x");
+    const String bad = dir.File("plain/Comparison.ini");
+    TIniFile ini(bad);
+    try {
+        ini.WriteString("S", "k", "v");
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Невозможно записать файл \"%1\": ").arg(bad)))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(ini.ReadString("S", "k", "dflt"), "dflt");  // the failed change is not kept either
+
+    if (geteuid() != 0) {  // permissions do not stop root
+        const String ro = dir.Path() + "ro";
+        QDir().mkpath(ro);
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        TMemIniFile mem(ro + "/x.ini");
+        mem.WriteString("S", "k", "v");
+        EXPECT_THROW(mem.UpdateFile(), EIniFileException);
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A write that breaks off half way leaves the old file as it was.
+    const String name = dir.File("keep.ini");
+    const QByteArray original = "[S]\nk=old\n";
+    WriteAll(name, original);
+    TIniFile keep(name);
+    TMemIniFile mem(name);
+    {
+        TFileSizeLimit limit(static_cast<rlim_t>(original.size() + 4));
+        EXPECT_THROW(keep.WriteString("S", "k", String(1000, u'n')), EIniFileException);
+        mem.WriteString("S", "long", String(1000, u'n'));
+        EXPECT_THROW(mem.UpdateFile(), EIniFileException);
+    }
+    EXPECT_EQ(ReadAll(name), original);
+    EXPECT_EQ(keep.ReadString("S", "k", ""), "old");
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), 2);  // no temporary files left behind
+    mem.Rename(name, true);  // nothing left to write on destruction
+}
