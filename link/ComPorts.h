@@ -1,0 +1,16 @@
+#pragma once
+// The one table from the port numbers the operator sees ("COM"n, kept as
+// integers in the settings) to device paths. COMn is /dev/ttyS(n-1) unless
+// the settings file's section "Ports" has a key "COMn" naming another path
+// (a USB-serial adapter, a pseudo-terminal of the instrument simulator).
+
+#include "platform/core/Types.h"
+
+class TCustomIniFile;
+
+// "COM" followed by n.
+String ComPortName(int n);
+// Device path of port n from the given settings; empty for n < 1.
+String ComPortDevice(int n, TCustomIniFile& settings);
+// The same from "Comparison.ini" in the program's folder.
+String ComPortDevice(int n);

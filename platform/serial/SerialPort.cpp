@@ -1,0 +1,235 @@
+#include "platform/serial/SerialPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace {
+
+speed_t SpeedOf(int baud) {
+    switch (baud) {
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        default:
+            return B0;
+    }
+}
+
+void ApplyParity(termios& t, TSerialParity parity) {
+    t.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+    switch (parity) {
+        case spNone:
+            break;
+        case spMark:
+            t.c_cflag |= PARENB | CMSPAR | PARODD;
+            break;
+        case spSpace:
+            t.c_cflag |= PARENB | CMSPAR;
+            break;
+    }
+}
+
+// A device without modem lines answers these two for the modem ioctls.
+bool NoModemLines(int err) {
+    return err == ENOTTY || err == EINVAL;
+}
+
+}  // namespace
+
+TSerialPort::~TSerialPort() {
+    TSerialPort::Close();
+}
+
+int TSerialPort::Open(const String& path) {
+    Close();
+    if (path.isEmpty()) return ENOENT;
+    const QByteArray name = path.toLocal8Bit();
+    // Non-blocking, so that an absent carrier never stalls the open and reads
+    // come back at once; waiting is done with poll.
+    int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (!isatty(fd)) {
+        ::close(fd);
+        return ENOTTY;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return (err == EWOULDBLOCK) ? EBUSY : err;
+    }
+    FFd = fd;
+    FPath = path;
+    int bits = 0;
+    FModemLines = ioctl(fd, TIOCMGET, &bits) == 0;
+    FParity = spNone;
+    FParityKept = true;
+    FRTS = FModemLines ? (bits & TIOCM_RTS) != 0 : false;
+    FDTR = FModemLines ? (bits & TIOCM_DTR) != 0 : false;
+    return 0;
+}
+
+void TSerialPort::Close() {
+    if (FFd >= 0) {
+        ::close(FFd);  // the lock goes with the descriptor
+        FFd = -1;
+    }
+    FPath.clear();
+}
+
+int TSerialPort::Configure(int baud, TSerialParity parity) {
+    if (FFd < 0) return EBADF;
+    const speed_t speed = SpeedOf(baud);
+    if (speed == B0) return EINVAL;
+    termios t{};
+    if (tcgetattr(FFd, &t) != 0) return errno;
+    cfmakeraw(&t);
+    t.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY | PARMRK);
+    t.c_iflag |= IGNBRK;
+    t.c_cflag &= ~(CSIZE | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    // One byte satisfies a read; with O_NONBLOCK an empty queue answers EAGAIN
+    // and only a hung-up line answers 0.
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return errno;
+    // First without parity, then with it. A pseudo-terminal accepts the
+    // parity bits but drops PARENB, and it refuses (EINVAL) a request whose
+    // only change is a bit it drops; starting from a line without any parity
+    // bits makes the second request a real change on every device.
+    ApplyParity(t, spNone);
+    if (tcsetattr(FFd, TCSANOW, &t) != 0) return errno;
+    FParityKept = true;
+    if (parity != spNone) {
+        ApplyParity(t, parity);
+        if (tcsetattr(FFd, TCSANOW, &t) != 0) return errno;
+        // A device that does not keep the bits has no ninth bit to make:
+        // from here on its parity is only remembered.
+        termios back{};
+        FParityKept = tcgetattr(FFd, &back) == 0 && (back.c_cflag & PARENB) != 0;
+    }
+    FParity = parity;
+    return SetDTR(true);
+}
+
+int TSerialPort::SetParity(TSerialParity parity) {
+    if (FFd < 0) return EBADF;
+    if (!FParityKept) {
+        FParity = parity;
+        return 0;
+    }
+    termios t{};
+    if (tcgetattr(FFd, &t) != 0) return errno;
+    ApplyParity(t, parity);
+    // TCSANOW: the caller has drained the transmitter already, and the next
+    // byte must go out with the new setting.
+    if (tcsetattr(FFd, TCSANOW, &t) != 0) return errno;
+    FParity = parity;
+    return 0;
+}
+
+int TSerialPort::SetLine(int bit, bool on, bool& state) {
+    if (FFd < 0) return EBADF;
+    if (!FModemLines) {
+        state = on;
+        return 0;
+    }
+    if (ioctl(FFd, on ? TIOCMBIS : TIOCMBIC, &bit) != 0) {
+        const int err = errno;
+        if (NoModemLines(err)) {
+            FModemLines = false;
+            state = on;
+            return 0;
+        }
+        return err;
+    }
+    state = on;
+    return 0;
+}
+
+int TSerialPort::SetRTS(bool on) {
+    return SetLine(TIOCM_RTS, on, FRTS);
+}
+int TSerialPort::SetDTR(bool on) {
+    return SetLine(TIOCM_DTR, on, FDTR);
+}
+
+int TSerialPort::Drain() {
+    if (FFd < 0) return EBADF;
+    while (tcdrain(FFd) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+int TSerialPort::PurgeInput() {
+    if (FFd < 0) return EBADF;
+    return tcflush(FFd, TCIFLUSH) == 0 ? 0 : errno;
+}
+
+int TSerialPort::Write(const Byte* data, int count) {
+    if (FFd < 0) return EBADF;
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(FFd, data + done, static_cast<size_t>(count - done));
+        if (n > 0) {
+            done += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return errno;
+        // Output queue full: wait for room, but not for ever.
+        pollfd p{FFd, POLLOUT, 0};
+        const int r = poll(&p, 1, 2000);
+        if (r < 0 && errno != EINTR) return errno;
+        if (r == 0) return ETIMEDOUT;
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return EIO;
+    }
+    return 0;
+}
+
+int TSerialPort::WaitReadable(int timeoutMs, bool& readable) {
+    readable = false;
+    if (FFd < 0) return EBADF;
+    pollfd p{FFd, POLLIN, 0};
+    const int r = poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    if (r < 0) return errno == EINTR ? 0 : errno;
+    readable = r > 0;
+    return 0;
+}
+
+int TSerialPort::Read(Byte* buffer, int max, int& got) {
+    got = 0;
+    if (FFd < 0) return EBADF;
+    if (max <= 0) return 0;
+    for (;;) {
+        const ssize_t n = ::read(FFd, buffer, static_cast<size_t>(max));
+        if (n > 0) {
+            got = static_cast<int>(n);
+            return 0;
+        }
+        if (n == 0) return EIO;  // the other end hung up
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return 0;
+        return errno;
+    }
+}

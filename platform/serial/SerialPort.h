@@ -1,0 +1,82 @@
+#pragma once
+// One serial device opened by its path, with the few line controls the
+// instrument link needs: 8 data bits, 1 stop bit, a chosen baud rate, mark,
+// space or no parity (the ninth address bit), DTR and RTS, waiting for the
+// transmitter to empty, purging the input and non-blocking reads with a
+// waiting call that has a time limit.
+//
+// Every call answers 0 on success or the system error number, so that the
+// transport above can name the failure the way its operator texts require.
+//
+// Two processes (or two opens in one process) never share a device: the open
+// takes an advisory exclusive lock, because exclusive-open flags do not stop
+// a privileged process. A device already locked answers EBUSY.
+//
+// Pseudo-terminals have neither modem lines nor parity. Raising or dropping
+// DTR and RTS is skipped on a device without modem lines. A device that does
+// not keep the parity bits (found when the line is configured) has its parity
+// only remembered, not set; Parity() always tells the parity last set.
+//
+// The methods are virtual so that a test can put a failing step in the way of
+// a real device.
+
+#include "platform/core/Types.h"
+
+#include <cstdint>
+
+enum TSerialParity { spNone, spMark, spSpace };
+
+class TSerialPort {
+public:
+    TSerialPort() = default;
+    virtual ~TSerialPort();
+    TSerialPort(const TSerialPort&) = delete;
+    TSerialPort& operator=(const TSerialPort&) = delete;
+
+    // Opens the device read-write without making it the controlling terminal
+    // and locks it. ENOENT for a missing device, EBUSY when held elsewhere.
+    virtual int Open(const String& path);
+    virtual void Close();
+    bool IsOpen() const { return FFd >= 0; }
+    int Handle() const { return FFd; }
+    const String& Path() const { return FPath; }
+
+    // Raw line: the baud rate, 8 data bits, 1 stop bit, receiver on, no flow
+    // control, no input parity checking (the address bit would be flagged),
+    // the given parity, and DTR raised where the device has modem lines.
+    virtual int Configure(int baud, TSerialParity parity);
+    virtual int SetParity(TSerialParity parity);
+    TSerialParity Parity() const { return FParity; }
+    // False on a device that drops the parity setting (a pseudo-terminal).
+    bool ParityKept() const { return FParityKept; }
+
+    bool HasModemLines() const { return FModemLines; }
+    virtual int SetRTS(bool on);
+    virtual int SetDTR(bool on);
+    // The state last set (true after a skipped call on a device without lines).
+    bool RTS() const { return FRTS; }
+    bool DTR() const { return FDTR; }
+
+    // Blocks until every written byte has left the transmitter.
+    virtual int Drain();
+    // Drops whatever has been received and not read yet.
+    virtual int PurgeInput();
+    // Writes all count bytes (waiting while the output queue is full).
+    virtual int Write(const Byte* data, int count);
+    // Waits at most timeoutMs for input; readable tells whether there is
+    // some (or the line hung up, which the next Read reports as EIO).
+    virtual int WaitReadable(int timeoutMs, bool& readable);
+    // Reads what is queued, at most max bytes, without waiting; got may be
+    // 0. A device that hung up answers EIO.
+    virtual int Read(Byte* buffer, int max, int& got);
+
+private:
+    int FFd = -1;
+    String FPath;
+    TSerialParity FParity = spNone;
+    bool FParityKept = true;
+    bool FModemLines = false;
+    bool FRTS = false;
+    bool FDTR = false;
+    int SetLine(int bit, bool on, bool& state);
+};
