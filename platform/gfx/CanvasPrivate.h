@@ -1,0 +1,63 @@
+#pragma once
+// Internal helpers shared by the canvas, the device-context calls and the
+// image lists. Not part of the public API.
+
+#include "platform/gfx/Graphics.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <QTransform>
+#include <vector>
+
+struct TSavedCanvasState {
+    bool clipping = false;
+    QRegion clip;  // device units
+    TPoint windowOrg;
+    std::unique_ptr<TFont> font;
+    std::unique_ptr<TPen> pen;
+    std::unique_ptr<TBrush> brush;
+};
+
+struct TCanvas::TState {
+    QPainter* painter = nullptr;
+    std::unique_ptr<QPainter> own;  // set when the canvas opened the painter
+    QTransform base;                // the device origin
+    bool external = false;
+    QFont font;
+    bool fontValid = false;
+    std::vector<TSavedCanvasState> saved;
+};
+
+class TCanvasPrivate {
+public:
+    static TCanvas::TState& State(TCanvas* c) { return *c->FState; }
+    static bool HasRasterOps(QPainter* p);
+    // Composition for a pen mode; false when nothing is to be drawn (pmNop).
+    // Colour is replaced for pmBlack/pmWhite.
+    static bool ApplyPenMode(QPainter* p, TPenMode mode, QColor& color);
+    // Composition for a copy mode (BitBlt raster operation); false when the
+    // mode is not a source copy (handled by the caller: fills).
+    static QPainter::CompositionMode CopyModeComposition(TCopyMode mode, bool& ok);
+    // Width-1 line pixels from a to b without the end pixel, continuing the
+    // dash pattern from *phase.
+    static void LinePixels(const TPoint& a, const TPoint& b, TPenStyle style, int& phase, QPolygon& out);
+    // Draws a line with the canvas pen (end pixel left out for width 1).
+    static void DrawLine(TCanvas* c, const TPoint& a, const TPoint& b, int& phase);
+    static void DrawPolyline(TCanvas* c, const TPoint* pts, int n, bool closed);
+    static QFont Font(TCanvas* c);
+    // Device-unit clip access.
+    static void SetDeviceClip(TCanvas* c, const QRegion* r, Qt::ClipOperation op);
+    static bool DeviceClip(TCanvas* c, QRegion& r);
+    static void ApplyTransform(TCanvas* c);
+    // Fills R (logical) with colour through the given composition.
+    static void Fill(QPainter* p, const QRect& r, const QColor& color, QPainter::CompositionMode mode);
+    // Copies src (an image) into dest with a raster copy mode.
+    static void Blit(TCanvas* dest, const QRect& destRect, const QImage& src, const QRect& srcRect, TCopyMode rop);
+    // An image to read from a canvas (its own image, or a pixmap's picture).
+    static bool SourceImage(TCanvas* c, QImage& out);
+    // The text cell and drawing of one line of text at (x, y) = top left.
+    static void DrawTextLine(TCanvas* c, int x, int y, const QString& s, bool opaque, const QRect* clip);
+};
+
+inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+inline TRect FromQRect(const QRect& r) { return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }

@@ -1,0 +1,288 @@
+// DrawText, ExtTextOut and the text metrics.
+
+#include "platform/gfx/CanvasPrivate.h"
+#include "platform/gfx/Gdi.h"
+
+#include <QFontMetrics>
+
+namespace {
+
+struct TLine {
+    QString text;
+    std::vector<int> underlines;  // character positions to underline
+};
+
+struct TLayout {
+    QFontMetrics fm;
+    bool expandTabs;
+    int tabWidth;
+    int Width(const QString& s) const {
+        if (!expandTabs || !s.contains(QLatin1Char('\t'))) return fm.horizontalAdvance(s);
+        int x = 0;
+        const QStringList parts = s.split(QLatin1Char('\t'));
+        for (int i = 0; i < parts.size(); ++i) {
+            x += fm.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size()) x = (x / tabWidth + 1) * tabWidth;
+        }
+        return x;
+    }
+};
+
+// Removes the '&' prefixes: "&&" is one '&', "&x" underlines x.
+QString StripPrefixes(const QString& s, std::vector<int>& underlines) {
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&')) {
+            if (i + 1 < s.size()) {
+                ++i;
+                if (s[i] != QLatin1Char('&')) underlines.push_back(out.size());
+                out.append(s[i]);
+            }
+            continue;
+        }
+        out.append(s[i]);
+    }
+    return out;
+}
+
+QString EndEllipsis(const TLayout& L, const QString& s, int width, bool atWord) {
+    const QString dots = QStringLiteral("...");
+    if (L.Width(s) <= width) return s;
+    int n = s.size();
+    while (n > 0 && L.Width(s.left(n) + dots) > width) --n;
+    if (atWord) {
+        const int sp = s.left(n).lastIndexOf(QLatin1Char(' '));
+        if (sp > 0) n = sp;
+    }
+    return s.left(n) + dots;
+}
+
+QString PathEllipsis(const TLayout& L, const QString& s, int width) {
+    if (L.Width(s) <= width) return s;
+    const int sep = std::max(s.lastIndexOf(QLatin1Char('\\')), s.lastIndexOf(QLatin1Char('/')));
+    if (sep <= 0) return EndEllipsis(L, s, width, false);
+    const QString tail = s.mid(sep);
+    const QString dots = QStringLiteral("...");
+    int n = sep;
+    while (n > 0 && L.Width(s.left(n) + dots + tail) > width) --n;
+    if (n == 0 && L.Width(dots + tail) > width) return EndEllipsis(L, dots + tail, width, false);
+    return s.left(n) + dots + tail;
+}
+
+// Greedy wrapping at spaces; with breakWords a word wider than the line is
+// cut between characters.
+void Wrap(const TLayout& L, const TLine& para, int width, bool breakWords, std::vector<TLine>& out) {
+    const QString& s = para.text;
+    int start = 0;
+    if (s.isEmpty()) {
+        out.push_back(para);
+        return;
+    }
+    while (start < s.size()) {
+        int end = start;      // end of the text that fits
+        int lastBreak = -1;   // index of a space where the line may end
+        int i = start;
+        while (i < s.size()) {
+            if (s[i] == QLatin1Char(' ')) lastBreak = i;
+            if (L.Width(s.mid(start, i - start + 1)) > width && s[i] != QLatin1Char(' ')) break;
+            ++i;
+        }
+        int next;
+        if (i >= s.size()) {
+            end = s.size();
+            next = s.size();
+        } else if (lastBreak >= start) {
+            end = lastBreak;
+            next = lastBreak + 1;
+        } else if (breakWords) {
+            end = std::max(i, start + 1);
+            next = end;
+        } else {
+            // The word overflows: the line runs to the next space.
+            int sp = s.indexOf(QLatin1Char(' '), i);
+            end = sp < 0 ? s.size() : sp;
+            next = sp < 0 ? s.size() : sp + 1;
+        }
+        TLine line;
+        line.text = s.mid(start, end - start);
+        while (line.text.endsWith(QLatin1Char(' '))) line.text.chop(1);
+        for (int u : para.underlines)
+            if (u >= start && u < start + line.text.size()) line.underlines.push_back(u - start);
+        out.push_back(line);
+        while (next < s.size() && s[next] == QLatin1Char(' ') && next > start) ++next;
+        start = next;
+    }
+}
+
+}  // namespace
+
+int DrawTextEx(HDC DC, const String& Text, int Len, TRect& R, UINT Format, TDrawTextParams* Params) {
+    if (!DC) return 0;
+    QString text = Len >= 0 ? Text.left(Len) : Text;
+    const int leftMargin = Params ? Params->iLeftMargin : 0;
+    const int rightMargin = Params ? Params->iRightMargin : 0;
+    const QFont font = TCanvasPrivate::Font(DC);
+    TLayout L{QFontMetrics(font), (Format & DT_EXPANDTABS) != 0, 0};
+    const int tabChars = Params && Params->iTabLength > 0 ? Params->iTabLength : 8;
+    L.tabWidth = std::max(1, tabChars * L.fm.averageCharWidth());
+    const int lineHeight = L.fm.height() + ((Format & DT_EXTERNALLEADING) ? std::max(0, L.fm.leading()) : 0);
+    const bool calc = (Format & DT_CALCRECT) != 0;
+    const bool single = (Format & DT_SINGLELINE) != 0;
+    const int width = R.Width() - leftMargin - rightMargin;
+
+    // Paragraphs with prefixes resolved.
+    std::vector<TLine> paras;
+    if (single) {
+        text.remove(QLatin1Char('\r'));
+        text.remove(QLatin1Char('\n'));
+        TLine p;
+        p.text = (Format & DT_NOPREFIX) ? text : StripPrefixes(text, p.underlines);
+        paras.push_back(p);
+    } else {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString& part : text.split(QLatin1Char('\n'))) {
+            TLine p;
+            p.text = (Format & DT_NOPREFIX) ? part : StripPrefixes(part, p.underlines);
+            paras.push_back(p);
+        }
+    }
+    if (Format & DT_HIDEPREFIX)
+        for (auto& p : paras) p.underlines.clear();
+
+    std::vector<TLine> lines;
+    if ((Format & DT_WORDBREAK) && !single) {
+        for (const auto& p : paras) Wrap(L, p, std::max(1, width), (Format & DT_EDITCONTROL) != 0, lines);
+    } else {
+        lines = paras;
+    }
+
+    // Ellipses shorten lines that do not fit (they never widen a calculated rectangle).
+    if (Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
+        for (auto& l : lines) {
+            if (L.Width(l.text) <= width) continue;
+            l.text = (Format & DT_PATH_ELLIPSIS) ? PathEllipsis(L, l.text, width)
+                                                 : EndEllipsis(L, l.text, width, (Format & DT_WORD_ELLIPSIS) != 0);
+            l.underlines.erase(std::remove_if(l.underlines.begin(), l.underlines.end(),
+                                              [&](int u) { return u >= l.text.size() - 3; }),
+                               l.underlines.end());
+        }
+    }
+
+    int maxWidth = 0;
+    for (const auto& l : lines) maxWidth = std::max(maxWidth, L.Width(l.text));
+    const int textHeight = static_cast<int>(lines.size()) * lineHeight;
+    if (Params) Params->uiLengthDrawn = static_cast<UINT>(Len >= 0 ? std::min<int>(Len, Text.size()) : Text.size());
+
+    if (calc) {
+        R.Right = R.Left + leftMargin + maxWidth + rightMargin;
+        R.Bottom = R.Top + textHeight;
+        return textHeight;
+    }
+
+    int top = R.Top;
+    if (single) {
+        if (Format & DT_VCENTER) top = R.Top + (R.Height() - textHeight) / 2;
+        else if (Format & DT_BOTTOM) top = R.Bottom - textHeight;
+    }
+
+    QPainter* p = DC->Painter();
+    p->save();
+    if (!(Format & DT_NOCLIP)) p->setClipRect(ToQRect(R), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (Format & DT_RTLREADING) p->setLayoutDirection(Qt::RightToLeft);
+    const bool opaque = DC->Brush()->Style() == bsSolid;
+    const QColor textColor = ColorToQColor(DC->Font()->Color());
+    const QColor back = ColorToQColor(DC->Brush()->Color());
+    p->setFont(font);
+    int y = top;
+    for (const auto& l : lines) {
+        const int w = L.Width(l.text);
+        int x = R.Left + leftMargin;
+        if (Format & DT_CENTER) x = R.Left + leftMargin + (width - w) / 2;
+        else if (Format & DT_RIGHT) x = R.Right - rightMargin - w;
+        if (opaque && w > 0) p->fillRect(QRect(x, y, w, lineHeight), back);
+        p->setPen(textColor);
+        if (L.expandTabs && l.text.contains(QLatin1Char('\t'))) {
+            int cx = 0;
+            const QStringList parts = l.text.split(QLatin1Char('\t'));
+            for (int i = 0; i < parts.size(); ++i) {
+                p->drawText(QPoint(x + cx, y + L.fm.ascent()), parts[i]);
+                cx += L.fm.horizontalAdvance(parts[i]);
+                if (i + 1 < parts.size()) cx = (cx / L.tabWidth + 1) * L.tabWidth;
+            }
+        } else if (!l.text.isEmpty()) {
+            p->drawText(QPoint(x, y + L.fm.ascent()), l.text);
+        }
+        for (int u : l.underlines) {
+            if (u >= l.text.size()) continue;
+            const int ux = x + L.Width(l.text.left(u));
+            const int uw = L.fm.horizontalAdvance(l.text.at(u));
+            p->fillRect(QRect(ux, y + L.fm.ascent() + 1, std::max(1, uw), 1), textColor);
+        }
+        y += lineHeight;
+    }
+    p->restore();
+    return (single && (Format & (DT_VCENTER | DT_BOTTOM))) ? top - R.Top + textHeight : textHeight;
+}
+
+int DrawText(HDC DC, const String& Text, int Len, TRect& R, UINT Format) {
+    return DrawTextEx(DC, Text, Len, R, Format, nullptr);
+}
+
+bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* R, const String& Text, int Len, const int* Dx) {
+    if (!DC) return false;
+    const QString s = Len >= 0 ? Text.left(Len) : Text;
+    QPainter* p = DC->Painter();
+    const QFont font = TCanvasPrivate::Font(DC);
+    QFontMetrics fm(font);
+    p->save();
+    if (R && (Options & ETO_OPAQUE)) p->fillRect(ToQRect(*R), ColorToQColor(DC->Brush()->Color()));
+    if (R && (Options & ETO_CLIPPED)) p->setClipRect(ToQRect(*R), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (Options & ETO_RTLREADING) p->setLayoutDirection(Qt::RightToLeft);
+    if (!Dx) {
+        TCanvasPrivate::DrawTextLine(DC, X, Y, s, DC->Brush()->Style() == bsSolid, nullptr);
+    } else {
+        int x = X;
+        int total = 0;
+        for (int i = 0; i < s.size(); ++i) total += Dx[i];
+        if (DC->Brush()->Style() == bsSolid)
+            p->fillRect(QRect(X, Y, total, fm.height()), ColorToQColor(DC->Brush()->Color()));
+        p->setFont(font);
+        p->setPen(ColorToQColor(DC->Font()->Color()));
+        for (int i = 0; i < s.size(); ++i) {
+            p->drawText(QPoint(x, Y + fm.ascent()), QString(s[i]));
+            x += Dx[i];
+        }
+    }
+    p->restore();
+    return true;
+}
+
+bool GetTextMetrics(HDC DC, TTextMetric& TM) {
+    if (!DC) return false;
+    const QFont font = TCanvasPrivate::Font(DC);
+    QFontMetrics fm(font);
+    TM = TTextMetric();
+    TM.tmHeight = fm.height();
+    TM.tmAscent = fm.ascent();
+    TM.tmDescent = fm.descent();
+    TM.tmInternalLeading = std::max(0, fm.height() - font.pixelSize());
+    TM.tmExternalLeading = std::max(0, fm.leading());
+    TM.tmAveCharWidth = fm.averageCharWidth();
+    TM.tmMaxCharWidth = fm.maxWidth();
+    const TFontStyles st = DC->Font()->Style();
+    TM.tmWeight = st.Contains(fsBold) ? 700 : 400;
+    TM.tmItalic = st.Contains(fsItalic) ? 1 : 0;
+    TM.tmUnderlined = st.Contains(fsUnderline) ? 1 : 0;
+    TM.tmStruckOut = st.Contains(fsStrikeOut) ? 1 : 0;
+    TM.tmCharSet = DC->Font()->Charset();
+    TM.tmPitchAndFamily = DC->Font()->Pitch() == fpFixed ? 0 : 1;  // TMPF_FIXED_PITCH set means variable
+    return true;
+}
+
+bool GetTextExtentPoint32(HDC DC, const String& Text, int Len, TSize& Size) {
+    if (!DC) return false;
+    Size = DC->TextExtent(Len >= 0 ? Text.left(Len) : Text);
+    return true;
+}
