@@ -1,0 +1,406 @@
+// TMemDataSet: stored rows, the shown rows in the current order, writing
+// posted records, sorting, filtering and the detail range of a master.
+
+#include "platform/db/MemDataSet.h"
+
+#include "platform/db/FilterExpr.h"
+
+#include <algorithm>
+
+// ------------------------------------------------------- the row source
+
+class TMemDataSet::TSource : public TFilterRowSource {
+public:
+    explicit TSource(const TMemDataSet& ds) : FDs(ds) {}
+    int FindColumn(const String& Name) const override {
+        return const_cast<TMemDataSet&>(FDs).FieldDefs()->IndexOf(Name);
+    }
+    TFieldType ColumnType(int Col) const override { return FDs.FColumns[Col].Type(); }
+    bool IsNull(int Col, std::int64_t Row) const override { return FDs.FColumns[Col].IsNull(Row); }
+    double AsFloat(int Col, std::int64_t Row) const override {
+        const TMemColumn& c = FDs.FColumns[Col];
+        switch (c.Kind()) {
+        case TMemColumn::ckInt:
+            if (c.Type() == ftBCD || c.Type() == ftFMTBcd) return static_cast<double>(c.Int(Row)) / 10000.0;
+            return static_cast<double>(c.Int(Row));
+        case TMemColumn::ckFloat:
+            return c.Float(Row);
+        case TMemColumn::ckText: {
+            double d = 0;
+            TryStrToFloat(AsText(Col, Row), d);
+            return d;
+        }
+        }
+        return 0;
+    }
+    String AsText(int Col, std::int64_t Row) const override {
+        const TMemColumn& c = FDs.FColumns[Col];
+        if (c.Kind() == TMemColumn::ckText) {
+            std::string_view t = c.Text(Row);
+            return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+        }
+        return VarToStr(c.Get(Row));
+    }
+
+private:
+    const TMemDataSet& FDs;
+};
+
+// ------------------------------------------------------ the master link
+
+class TMasterDataLink : public TDataLink {
+public:
+    explicit TMasterDataLink(TMemDataSet* Detail) : FDetail(Detail) {}
+
+protected:
+    void ActiveChanged() override {
+        if (FDetail->Active()) FDetail->MasterChanged();
+    }
+    void CheckBrowseMode() override {
+        if (FDetail->Active()) FDetail->CheckBrowseMode();
+    }
+    void RecordChanged(TField* Field) override {
+        if (!FDetail->Active() || DataSource()->State() == dsSetKey) return;
+        if (Field) {
+            bool isKey = false;
+            for (TField* f : DataSet()->GetFieldList(FDetail->MasterFields())) isKey = isKey || f == Field;
+            if (!isKey) return;
+        }
+        FDetail->MasterChanged();
+    }
+
+private:
+    TMemDataSet* FDetail;
+};
+
+// ------------------------------------------------------------ lifetime
+
+TMemDataSet::TMemDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
+
+TMemDataSet::~TMemDataSet() { CloseQuietly(); }
+
+std::size_t TMemDataSet::StorageBytes() const {
+    std::size_t n = FDeleted.capacity() + (FOrder.capacity() + FView.capacity()) * sizeof(TRowId) +
+                    FViewPos.capacity() * sizeof(int);
+    for (const TMemColumn& c : FColumns) n += c.MemoryBytes() + sizeof(TMemColumn);
+    return n;
+}
+
+void TMemDataSet::InternalOpen() {
+    FColumns.clear();
+    FDeleted.clear();
+    FOrder.clear();
+    FView.clear();
+    FViewPos.clear();
+    FFilterExpr.reset();
+    FMasterKeyValid = false;
+    FMasterKey.clear();
+    for (int i = 0; i < FFieldDefs.Count(); ++i) FColumns.emplace_back(FFieldDefs.Items(i)->DataType);
+    FAutoIncNext.assign(FColumns.size(), 1);
+    LoadRows();
+    if (StoredRowCount() == 0 && !FColumns.empty() && FColumns[0].Count() > 0) RowsAppended();
+    if (!Filter().trimmed().isEmpty()) FilterTextChanging(Filter());
+    if (!FSort.trimmed().isEmpty()) ParseSortText(FSort, TSource(*this));  // a bad text fails the open
+    InternalRefilter();
+}
+
+void TMemDataSet::InternalClose() {
+    FColumns.clear();
+    FDeleted.clear();
+    FOrder.clear();
+    FView.clear();
+    FViewPos.clear();
+    FFilterExpr.reset();
+    FMasterKeyValid = false;
+}
+
+void TMemDataSet::RowsAppended() {
+    const std::size_t rows = FColumns.empty() ? 0 : FColumns[0].Count();
+    const std::size_t old = FDeleted.size();
+    FDeleted.resize(rows, 0);
+    FViewPos.resize(rows, -1);
+    FOrder.reserve(rows);
+    for (std::size_t r = old; r < rows; ++r) FOrder.push_back(static_cast<TRowId>(r));
+    for (std::size_t c = 0; c < FColumns.size(); ++c) {
+        const TMemColumn& col = FColumns[c];
+        if (col.Type() != ftAutoInc) continue;
+        for (std::size_t r = old; r < rows; ++r)
+            if (!col.IsNull(static_cast<TRowId>(r))) FAutoIncNext[c] = std::max(FAutoIncNext[c], col.Int(static_cast<TRowId>(r)) + 1);
+    }
+}
+
+std::vector<Variant> TMemDataSet::RowValues(TRowId Row) const {
+    std::vector<Variant> v;
+    v.reserve(FColumns.size());
+    for (const TMemColumn& c : FColumns) v.push_back(c.Get(Row));
+    return v;
+}
+
+void TMemDataSet::SetRowValues(TRowId Row, const std::vector<Variant>& Values) {
+    for (std::size_t c = 0; c < FColumns.size() && c < Values.size(); ++c) FColumns[c].Set(Row, Values[c]);
+}
+
+void TMemDataSet::RebuildViewPos(std::size_t From) {
+    if (From == 0) std::fill(FViewPos.begin(), FViewPos.end(), -1);
+    for (std::size_t p = From; p < FView.size(); ++p) FViewPos[FView[p]] = static_cast<int>(p);
+}
+
+// ---------------------------------------------------------- writing
+
+void TMemDataSet::BeforeWrite(TWriteKind Kind, TRowId, std::vector<Variant>& Values) {
+    if (Kind != wkInsert) return;
+    for (std::size_t c = 0; c < FColumns.size() && c < Values.size(); ++c) {
+        if (FColumns[c].Type() != ftAutoInc) continue;
+        if (Values[c].IsNullOrEmpty()) Values[c] = Variant(static_cast<long long>(FAutoIncNext[c]++));
+        else FAutoIncNext[c] = std::max(FAutoIncNext[c], Values[c].AsInt64() + 1);
+    }
+}
+
+TDataSet::TRowId TMemDataSet::InternalPostRow(TRowId Row, TRowId Anchor, std::vector<Variant>& Values) {
+    if (Row >= 0) {
+        std::vector<Variant> old = RowValues(Row);
+        BeforeWrite(wkUpdate, Row, Values);
+        SetRowValues(Row, Values);
+        AfterWrite(wkUpdate, Row, old);
+        return Row;
+    }
+    BeforeWrite(wkInsert, -1, Values);
+    const TRowId r = StoredRowCount();
+    for (std::size_t c = 0; c < FColumns.size(); ++c) FColumns[c].Append(c < Values.size() ? Values[c] : Variant::Null());
+    FDeleted.push_back(0);
+    FViewPos.push_back(-1);
+    auto it = Anchor >= 0 ? std::find(FOrder.begin(), FOrder.end(), Anchor) : FOrder.end();
+    FOrder.insert(it, r);
+    // A new record stays where it was entered until the order or the filter
+    // is applied again, even when it would not pass the filter.
+    int vp = Anchor >= 0 ? ViewPos(Anchor) : -1;
+    if (vp < 0) vp = static_cast<int>(FView.size());
+    FView.insert(FView.begin() + vp, r);
+    RebuildViewPos(static_cast<std::size_t>(vp));
+    AfterWrite(wkInsert, r, {});
+    return r;
+}
+
+void TMemDataSet::InternalDeleteRow(TRowId Row) {
+    std::vector<Variant> none;
+    BeforeWrite(wkDelete, Row, none);
+    std::vector<Variant> old = RowValues(Row);
+    FDeleted[Row] = 1;
+    auto it = std::find(FOrder.begin(), FOrder.end(), Row);
+    if (it != FOrder.end()) FOrder.erase(it);
+    int vp = ViewPos(Row);
+    if (vp >= 0) {
+        FView.erase(FView.begin() + vp);
+        FViewPos[Row] = -1;
+        RebuildViewPos(static_cast<std::size_t>(vp));
+    }
+    AfterWrite(wkDelete, Row, old);
+}
+
+void TMemDataSet::ReviveRow(TRowId Row) {
+    if (Row < 0 || Row >= StoredRowCount() || !FDeleted[Row]) return;
+    FDeleted[Row] = 0;
+    auto it = std::find_if(FOrder.begin(), FOrder.end(), [&](TRowId r) { return r > Row; });
+    FOrder.insert(it, Row);
+}
+
+void TMemDataSet::DropRow(TRowId Row) {
+    if (Row < 0 || Row >= StoredRowCount() || FDeleted[Row]) return;
+    FDeleted[Row] = 1;
+    auto it = std::find(FOrder.begin(), FOrder.end(), Row);
+    if (it != FOrder.end()) FOrder.erase(it);
+}
+
+void TMemDataSet::RebuildView() {
+    if (!Active()) return;
+    TRowId cur = ActiveRow();
+    InternalRefilter();
+    ViewChanged(cur);
+}
+
+// ------------------------------------------------------ order and filter
+
+void TMemDataSet::InternalRefilter() {
+    TSource src(*this);
+    const bool ranged = FMasterLink && FMasterLink->DataSource() && !FDetailCols.empty();
+    if (ranged && !FMasterKeyValid) PrepareMasterKey();
+    const bool filtered = Filtered();
+    const TFilterExpr* expr = filtered ? FFilterExpr.get() : nullptr;
+    const bool handler = filtered && HasFilterHandler();
+    std::vector<TRowId> rows;
+    rows.reserve(FOrder.size());
+    for (TRowId r : FOrder) {
+        if (ranged && !InMasterRange(r)) continue;
+        if (expr && !expr->Matches(src, r)) continue;
+        if (handler && !RecordAccepted(r)) continue;
+        rows.push_back(r);
+    }
+    ApplySort(rows);
+    FView.swap(rows);
+    FViewPos.assign(FDeleted.size(), -1);
+    RebuildViewPos(0);
+}
+
+void TMemDataSet::FilterTextChanging(const String& Text) {
+    if (Text.trimmed().isEmpty()) {
+        FFilterExpr.reset();
+        return;
+    }
+    FFilterExpr = TFilterExpr::Parse(Text, TSource(*this));
+}
+
+void TMemDataSet::ApplySort(std::vector<TRowId>& Rows) const {
+    if (FSort.trimmed().isEmpty() || Rows.size() < 2) return;
+    const std::vector<TSortKey> keys = ParseSortText(FSort, TSource(*this));
+    if (keys.empty()) return;
+    // Texts are compared case-folded; fold each shown row's text once.
+    std::vector<std::vector<QString>> folded(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const TMemColumn& c = FColumns[keys[k].Column];
+        if (c.Kind() != TMemColumn::ckText) continue;
+        folded[k].resize(FDeleted.size());
+        for (TRowId r : Rows)
+            if (!c.IsNull(r)) {
+                std::string_view t = c.Text(r);
+                folded[k][r] = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).toCaseFolded();
+            }
+    }
+    auto less = [&](TRowId a, TRowId b) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const TMemColumn& c = FColumns[keys[k].Column];
+            const bool na = c.IsNull(a), nb = c.IsNull(b);
+            int cmp = 0;
+            if (na || nb) {
+                cmp = na == nb ? 0 : (na ? -1 : 1);  // empty values first
+            } else {
+                switch (c.Kind()) {
+                case TMemColumn::ckInt: cmp = c.Int(a) < c.Int(b) ? -1 : (c.Int(a) > c.Int(b) ? 1 : 0); break;
+                case TMemColumn::ckFloat: cmp = c.Float(a) < c.Float(b) ? -1 : (c.Float(a) > c.Float(b) ? 1 : 0); break;
+                case TMemColumn::ckText: {
+                    cmp = folded[k][a].compare(folded[k][b]);
+                    if (cmp == 0) cmp = c.Text(a).compare(c.Text(b));
+                    break;
+                }
+                }
+            }
+            if (cmp != 0) return keys[k].Descending ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    };
+    std::stable_sort(Rows.begin(), Rows.end(), less);
+}
+
+void TMemDataSet::SetSort(const String& Value) {
+    if (!Active()) {
+        FSort = Value;
+        return;
+    }
+    CheckBrowseMode();
+    if (!Value.trimmed().isEmpty()) ParseSortText(Value, TSource(*this));  // raises, nothing changed
+    FSort = Value;
+    RebuildView();
+}
+
+// ------------------------------------------------------ master-detail
+
+TDataSource* TMemDataSet::MasterSource() const { return FMasterLink ? FMasterLink->DataSource() : nullptr; }
+
+TDataSet* TMemDataSet::MasterDataSet() const {
+    TDataSource* ds = MasterSource();
+    return ds ? ds->DataSet() : nullptr;
+}
+
+void TMemDataSet::SetMasterSource(TDataSource* Value) {
+    if (Value == MasterSource()) return;
+    if (Value && Value->DataSet() == this) DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
+    if (!FMasterLink) FMasterLink = std::make_unique<TMasterDataLink>(this);
+    FMasterLink->SetDataSource(Value);
+    if (!Value && Active()) {
+        FMasterKeyValid = false;
+        InternalRefilter();
+        First();
+    }
+}
+
+void TMemDataSet::SetMasterFields(const String& Value) {
+    FMasterFields = Value;
+    FMasterKeyValid = false;
+    if (Active()) MasterChanged();
+}
+
+void TMemDataSet::SetIndexFieldNames(const String& Value) {
+    FIndexFieldNames = Value;
+    FMasterKeyValid = false;
+    if (Active()) MasterChanged();
+}
+
+void TMemDataSet::PrepareMasterKey() {
+    FDetailCols.clear();
+    FMasterKey.clear();
+    FMasterKeyValid = false;
+    int pos = 1;
+    while (pos <= FIndexFieldNames.size()) {
+        String name = ExtractFieldName(FIndexFieldNames, pos);
+        if (name.isEmpty()) continue;
+        int c = FFieldDefs.IndexOf(name);
+        if (c < 0) DatabaseErrorFmt(QStringLiteral("Field '%s' not found"), {name}, this);
+        FDetailCols.push_back(c);
+    }
+    TDataSet* master = MasterDataSet();
+    if (FDetailCols.empty() || !master || !master->Active() || FMasterFields.trimmed().isEmpty()) return;
+    std::vector<TField*> mf = master->GetFieldList(FMasterFields);
+    if (mf.size() != FDetailCols.size())
+        DatabaseError(QStringLiteral("The master fields do not match the detail fields"), this);
+    for (std::size_t i = 0; i < mf.size(); ++i) {
+        Variant v = mf[i]->AsVariant();
+        if (v.IsNullOrEmpty()) {
+            FMasterKey.push_back(Variant::Null());
+            continue;
+        }
+        switch (FColumns[FDetailCols[i]].Kind()) {
+        case TMemColumn::ckInt: FMasterKey.push_back(Variant(static_cast<long long>(v.AsInt64()))); break;
+        case TMemColumn::ckFloat: FMasterKey.push_back(Variant(v.AsDouble())); break;
+        case TMemColumn::ckText: FMasterKey.push_back(Variant(v.AsString())); break;
+        }
+    }
+    FMasterKeyValid = true;
+}
+
+bool TMemDataSet::InMasterRange(TRowId Row) const {
+    if (!FMasterKeyValid) return false;
+    for (std::size_t i = 0; i < FDetailCols.size(); ++i) {
+        const TMemColumn& c = FColumns[FDetailCols[i]];
+        const Variant& k = FMasterKey[i];
+        if (k.IsNull() || c.IsNull(Row)) return false;
+        switch (c.Kind()) {
+        case TMemColumn::ckInt: if (c.Int(Row) != k.AsInt64()) return false; break;
+        case TMemColumn::ckFloat: if (c.Float(Row) != k.AsDouble()) return false; break;
+        case TMemColumn::ckText: {
+            std::string_view t = c.Text(Row);
+            if (QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())) != k.AsString()) return false;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+void TMemDataSet::MasterChanged() {
+    if (!Active()) return;
+    const bool oldValid = FMasterKeyValid;
+    const std::vector<Variant> oldKey = FMasterKey;
+    PrepareMasterKey();
+    bool same = oldValid == FMasterKeyValid && oldKey.size() == FMasterKey.size();
+    for (std::size_t i = 0; same && i < oldKey.size(); ++i) same = VarSameValue(oldKey[i], FMasterKey[i]);
+    if (same && oldValid) return;
+    if (State() == dsEdit || State() == dsInsert) CheckBrowseMode();
+    InternalRefilter();
+    First();
+}
+
+void TMemDataSet::InitNewRecord() {
+    if (!FMasterLink || !FMasterLink->DataSource() || FDetailCols.empty()) return;
+    if (!FMasterKeyValid) PrepareMasterKey();
+    if (!FMasterKeyValid) return;
+    for (std::size_t i = 0; i < FDetailCols.size(); ++i) SetNewRecordValue(FDetailCols[i] + 1, FMasterKey[i]);
+}

@@ -1,0 +1,163 @@
+#pragma once
+// A data set whose rows live in memory: column-wise storage, the current
+// order (Sort text), the filter (Filter text and OnFilterRecord), a detail
+// range following a master data set, and the hooks through which a
+// descendant writes posted records to a file.
+
+#include "platform/db/DB.h"
+
+#include <string>
+#include <string_view>
+
+class TFilterExpr;
+class TMasterDataLink;
+
+// One column of stored rows. Integers, booleans and fixed-point values are
+// held as 64-bit integers, floats and dates as doubles, texts as UTF-8 in one
+// arena per column, so a loaded row costs little more than its data.
+class TMemColumn {
+public:
+    enum TKind : std::uint8_t { ckInt, ckFloat, ckText };
+    explicit TMemColumn(TFieldType Type);
+
+    TFieldType Type() const { return FType; }
+    TKind Kind() const { return FKind; }
+    std::size_t Count() const { return FNulls.size(); }
+    void Reserve(std::size_t Rows);
+
+    bool IsNull(std::int64_t Row) const { return FNulls[Row] != 0; }
+    std::int64_t Int(std::int64_t Row) const { return FInts[Row]; }
+    double Float(std::int64_t Row) const { return FFloats[Row]; }
+    std::string_view Text(std::int64_t Row) const {
+        const TTextRef& r = FTexts[Row];
+        return std::string_view(FArena.data() + r.Off, r.Len);
+    }
+
+    void AppendNull();
+    void AppendInt(std::int64_t v);
+    void AppendFloat(double v);
+    void AppendText(const char* Utf8, std::size_t Len);
+
+    Variant Get(std::int64_t Row) const;
+    void Set(std::int64_t Row, const Variant& Value);
+    void Append(const Variant& Value);
+    std::size_t MemoryBytes() const;
+    void ShrinkToFit();
+
+private:
+    struct TTextRef {
+        std::uint32_t Off = 0, Len = 0;
+    };
+    void StoreText(std::int64_t Row, const QByteArray& Utf8);
+    void Compact();
+
+    TFieldType FType;
+    TKind FKind;
+    std::vector<std::uint8_t> FNulls;
+    std::vector<std::int64_t> FInts;
+    std::vector<double> FFloats;
+    std::vector<TTextRef> FTexts;
+    std::string FArena;
+    std::size_t FGarbage = 0;
+};
+
+class TMemDataSet : public TDataSet {
+public:
+    explicit TMemDataSet(TComponent* AOwner);
+    ~TMemDataSet() override;
+
+    bool CanModify() const override { return !FReadOnly; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+
+    // Order of the rows: "[A] DESC, B ASC, C"; empty gives the stored order.
+    // Applied at once while open, staying on the current record; a text that
+    // does not parse raises EDatabaseError and changes nothing.
+    const String& Sort() const { return FSort; }
+    void SetSort(const String& Value);
+
+    // Master-detail: only rows whose IndexFieldNames equal the master's
+    // current MasterFields are shown; a new record gets the master's values.
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* Value);
+    const String& MasterFields() const { return FMasterFields; }
+    void SetMasterFields(const String& Value);
+    const String& IndexFieldNames() const { return FIndexFieldNames; }
+    void SetIndexFieldNames(const String& Value);
+    TDataSet* MasterDataSet() const override;
+
+    // Bytes held by the stored rows (for measurements).
+    std::size_t StorageBytes() const;
+
+protected:
+    // ---- TDataSet
+    void InternalOpen() override;
+    void InternalClose() override;
+    int ViewCount() const override { return static_cast<int>(FView.size()); }
+    TRowId ViewRow(int Pos) const override { return FView[Pos]; }
+    int ViewPos(TRowId Row) const override {
+        return Row >= 0 && Row < static_cast<TRowId>(FViewPos.size()) ? FViewPos[Row] : -1;
+    }
+    bool RowExists(TRowId Row) const override {
+        return Row >= 0 && Row < static_cast<TRowId>(FDeleted.size()) && !FDeleted[Row];
+    }
+    Variant GetRowValue(TRowId Row, int FieldNo) const override { return FColumns[FieldNo - 1].Get(Row); }
+    TRowId InternalPostRow(TRowId Row, TRowId Anchor, std::vector<Variant>& Values) override;
+    void InternalDeleteRow(TRowId Row) override;
+    void InternalRefilter() override;
+    void FilterTextChanging(const String& Text) override;
+    void InitNewRecord() override;
+
+    // ---- for descendants
+    enum TWriteKind { wkInsert, wkUpdate, wkDelete };
+    // Loads the rows: called by InternalOpen after the columns are made from
+    // the field definitions. The base keeps what was stored before (none).
+    virtual void LoadRows() {}
+    // Called before a posted record or a deletion reaches the stored rows.
+    // Raising leaves the rows as they were. The base numbers auto-increment
+    // columns left empty.
+    virtual void BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>& Values);
+    // Called after the stored rows changed (Row is the stored row).
+    virtual void AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) {}
+
+    TMemColumn& Column(int Index) { return FColumns[Index]; }
+    const TMemColumn& Column(int Index) const { return FColumns[Index]; }
+    int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+    TRowId StoredRowCount() const { return static_cast<TRowId>(FDeleted.size()); }
+    // After LoadRows appended values to every column: makes them rows.
+    void RowsAppended();
+    std::vector<Variant> RowValues(TRowId Row) const;
+    void SetRowValues(TRowId Row, const std::vector<Variant>& Values);
+    // Makes a deleted row live again (back at its place in the stored order)
+    // or removes a row from the stored rows; the view is rebuilt by the caller.
+    void ReviveRow(TRowId Row);
+    void DropRow(TRowId Row);
+    // Rebuilds the shown rows and keeps the current one where possible.
+    void RebuildView();
+
+private:
+    friend class TMasterDataLink;
+    class TSource;
+    void MasterChanged();
+    void RebuildViewPos(std::size_t From = 0);
+    bool InMasterRange(TRowId Row) const;
+    void ApplySort(std::vector<TRowId>& Rows) const;
+    void PrepareMasterKey();
+
+    std::vector<TMemColumn> FColumns;
+    std::vector<std::uint8_t> FDeleted;
+    std::vector<TRowId> FOrder;  // live rows in stored order
+    std::vector<TRowId> FView;   // shown rows in the current order
+    std::vector<int> FViewPos;   // row -> place in FView, -1 when not shown
+    std::vector<std::int64_t> FAutoIncNext;
+
+    bool FReadOnly = false;
+    String FSort;
+    std::unique_ptr<TFilterExpr> FFilterExpr;
+    std::unique_ptr<TMasterDataLink> FMasterLink;
+    String FMasterFields;
+    String FIndexFieldNames;
+    std::vector<int> FDetailCols;
+    std::vector<Variant> FMasterKey;  // converted to the detail columns' kinds
+    bool FMasterKeyValid = false;
+};

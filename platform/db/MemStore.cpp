@@ -1,0 +1,186 @@
+// Column-wise storage of the rows of an in-memory data set.
+
+#include "platform/db/MemDataSet.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TMemColumn::TKind KindOf(TFieldType t) {
+    if (IsStringFieldType(t) || t == ftUnknown) return TMemColumn::ckText;
+    switch (t) {
+    case ftFloat: case ftCurrency: case ftExtended: case ftSingle:
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
+        return TMemColumn::ckFloat;
+    default:
+        return TMemColumn::ckInt;  // integers, booleans, fixed point (Currency raw)
+    }
+}
+
+bool IsFixedPoint(TFieldType t) { return t == ftBCD || t == ftFMTBcd; }
+
+}  // namespace
+
+TMemColumn::TMemColumn(TFieldType Type) : FType(Type), FKind(KindOf(Type)) {}
+
+void TMemColumn::Reserve(std::size_t Rows) {
+    FNulls.reserve(Rows);
+    switch (FKind) {
+    case ckInt: FInts.reserve(Rows); break;
+    case ckFloat: FFloats.reserve(Rows); break;
+    case ckText: FTexts.reserve(Rows); break;
+    }
+}
+
+void TMemColumn::AppendNull() {
+    FNulls.push_back(1);
+    switch (FKind) {
+    case ckInt: FInts.push_back(0); break;
+    case ckFloat: FFloats.push_back(0); break;
+    case ckText: FTexts.push_back(TTextRef()); break;
+    }
+}
+
+void TMemColumn::AppendInt(std::int64_t v) {
+    FNulls.push_back(0);
+    switch (FKind) {
+    case ckInt: FInts.push_back(v); break;
+    case ckFloat: FFloats.push_back(static_cast<double>(v)); break;
+    case ckText: {
+        QByteArray t = QByteArray::number(static_cast<qlonglong>(v));
+        FTexts.push_back(TTextRef());
+        StoreText(static_cast<std::int64_t>(FTexts.size()) - 1, t);
+        break;
+    }
+    }
+}
+
+void TMemColumn::AppendFloat(double v) {
+    FNulls.push_back(0);
+    switch (FKind) {
+    case ckInt: FInts.push_back(static_cast<std::int64_t>(std::llround(v))); break;
+    case ckFloat: FFloats.push_back(v); break;
+    case ckText: {
+        QByteArray t = QByteArray::number(v, 'g', 17);
+        FTexts.push_back(TTextRef());
+        StoreText(static_cast<std::int64_t>(FTexts.size()) - 1, t);
+        break;
+    }
+    }
+}
+
+void TMemColumn::AppendText(const char* Utf8, std::size_t Len) {
+    if (FKind != ckText) {
+        Append(Variant(QString::fromUtf8(Utf8, static_cast<qsizetype>(Len))));
+        return;
+    }
+    if (FArena.size() + Len > std::numeric_limits<std::uint32_t>::max()) Compact();
+    if (FArena.size() + Len > std::numeric_limits<std::uint32_t>::max())
+        throw EDatabaseError(QStringLiteral("Too much text in one column"));
+    FNulls.push_back(0);
+    TTextRef r;
+    r.Off = static_cast<std::uint32_t>(FArena.size());
+    r.Len = static_cast<std::uint32_t>(Len);
+    FArena.append(Utf8, Len);
+    FTexts.push_back(r);
+}
+
+void TMemColumn::StoreText(std::int64_t Row, const QByteArray& Utf8) {
+    FGarbage += FTexts[Row].Len;
+    if (FGarbage > (1u << 20) && FGarbage > FArena.size() / 2) Compact();
+    if (FArena.size() + Utf8.size() > std::numeric_limits<std::uint32_t>::max()) Compact();
+    if (FArena.size() + Utf8.size() > std::numeric_limits<std::uint32_t>::max())
+        throw EDatabaseError(QStringLiteral("Too much text in one column"));
+    TTextRef r;
+    r.Off = static_cast<std::uint32_t>(FArena.size());
+    r.Len = static_cast<std::uint32_t>(Utf8.size());
+    FArena.append(Utf8.constData(), Utf8.size());
+    FTexts[Row] = r;
+}
+
+void TMemColumn::Compact() {
+    std::string arena;
+    arena.reserve(FArena.size() - FGarbage);
+    for (TTextRef& r : FTexts) {
+        std::uint32_t off = static_cast<std::uint32_t>(arena.size());
+        arena.append(FArena.data() + r.Off, r.Len);
+        r.Off = off;
+    }
+    FArena.swap(arena);
+    FGarbage = 0;
+}
+
+Variant TMemColumn::Get(std::int64_t Row) const {
+    if (FNulls[Row]) return Variant::Null();
+    switch (FType) {
+    case ftBoolean:
+        return Variant(FInts[Row] != 0);
+    case ftLargeint: case ftAutoInc:
+        return Variant(static_cast<long long>(FInts[Row]));
+    case ftBCD: case ftFMTBcd:
+        return Variant(Currency::FromRaw(FInts[Row]));
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
+        return Variant::FromDate(FFloats[Row]);
+    default:
+        break;
+    }
+    switch (FKind) {
+    case ckInt: {
+        std::int64_t v = FInts[Row];
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return Variant(static_cast<int>(v));
+        return Variant(static_cast<long long>(v));
+    }
+    case ckFloat:
+        return Variant(FFloats[Row]);
+    case ckText: {
+        std::string_view t = Text(Row);
+        return Variant(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+    }
+    }
+    return Variant::Null();
+}
+
+void TMemColumn::Set(std::int64_t Row, const Variant& Value) {
+    if (Value.IsNullOrEmpty()) {
+        FNulls[Row] = 1;
+        if (FKind == ckText) {
+            FGarbage += FTexts[Row].Len;
+            FTexts[Row] = TTextRef();
+        }
+        return;
+    }
+    FNulls[Row] = 0;
+    switch (FKind) {
+    case ckInt:
+        if (IsFixedPoint(FType)) FInts[Row] = Value.AsCurrency().Raw;
+        else if (Value.VarType() == varBoolean) FInts[Row] = Value.AsBoolean() ? 1 : 0;
+        else if (Value.IsOrdinal()) FInts[Row] = Value.AsInt64();
+        else FInts[Row] = static_cast<std::int64_t>(std::llround(Value.AsDouble()));
+        break;
+    case ckFloat:
+        FFloats[Row] = Value.VarType() == varDate ? Value.AsDateTime() : Value.AsDouble();
+        break;
+    case ckText:
+        StoreText(Row, Value.AsString().toUtf8());
+        break;
+    }
+}
+
+void TMemColumn::Append(const Variant& Value) {
+    AppendNull();
+    if (!Value.IsNullOrEmpty()) Set(static_cast<std::int64_t>(FNulls.size()) - 1, Value);
+}
+
+std::size_t TMemColumn::MemoryBytes() const {
+    return FNulls.capacity() + FInts.capacity() * sizeof(std::int64_t) + FFloats.capacity() * sizeof(double) +
+           FTexts.capacity() * sizeof(TTextRef) + FArena.capacity();
+}
+
+void TMemColumn::ShrinkToFit() {
+    FNulls.shrink_to_fit();
+    FInts.shrink_to_fit();
+    FFloats.shrink_to_fit();
+    FTexts.shrink_to_fit();
+    FArena.shrink_to_fit();
+}

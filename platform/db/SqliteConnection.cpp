@@ -1,0 +1,245 @@
+// The SQLite connection, statements and value binding.
+
+#include "platform/db/SqliteUtil.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
+bool IsNotWritable(int rc) {
+    int p = rc & 0xFF;
+    return p == SQLITE_READONLY || p == SQLITE_CANTOPEN || p == SQLITE_IOERR || p == SQLITE_PERM || p == SQLITE_FULL;
+}
+
+int Digits(const char* s, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- helpers
+
+String QuoteIdent(const String& Name) {
+    String n = Name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+String DateTimeToIso(TDateTime Value) {
+    int y, m, d, h, mi, s, ms;
+    DecodeDate(Value, y, m, d);
+    DecodeTime(Value, h, mi, s, ms);
+    String date = QString::asprintf("%04d-%02d-%02d", y, m, d);
+    if (h == 0 && mi == 0 && s == 0 && ms == 0) return date;
+    if (ms == 0) return date + QString::asprintf(" %02d:%02d:%02d", h, mi, s);
+    return date + QString::asprintf(" %02d:%02d:%02d.%03d", h, mi, s, ms);
+}
+
+bool IsoToDateTime(const char* t, std::size_t n, TDateTime& Out) {
+    if (n < 10 || t[4] != '-' || t[7] != '-') return false;
+    int y = Digits(t, 4), m = Digits(t + 5, 2), d = Digits(t + 8, 2);
+    TDateTime date;
+    if (y < 0 || m < 0 || d < 0 || !TryEncodeDate(y, m, d, date)) return false;
+    Out = date;
+    if (n == 10) return true;
+    if ((t[10] != ' ' && t[10] != 'T') || n < 16 || t[13] != ':') return false;
+    int h = Digits(t + 11, 2), mi = Digits(t + 14, 2), s = 0, ms = 0;
+    if (n >= 19) {
+        if (t[16] != ':') return false;
+        s = Digits(t + 17, 2);
+        if (n > 20 && t[19] == '.') {
+            int k = 0, scale = 100;
+            for (std::size_t i = 20; i < n && k < 3; ++i, ++k, scale /= 10) {
+                if (t[i] < '0' || t[i] > '9') return false;
+                ms += (t[i] - '0') * scale;
+            }
+        }
+    }
+    TDateTime time;
+    if (h < 0 || mi < 0 || s < 0 || !TryEncodeTime(h, mi, s, ms, time)) return false;
+    Out = date + time;
+    return true;
+}
+
+TSqliteStmt::TSqliteStmt(const TSqliteConnection& Conn, const String& Sql) : FConn(Conn) {
+    Conn.CheckConnected();
+    QByteArray sql = Sql.toUtf8();
+    int rc = sqlite3_prepare_v2(Conn.Handle(), sql.constData(), static_cast<int>(sql.size()), &FStmt, nullptr);
+    if (rc != SQLITE_OK) Conn.RaiseError(rc, Sql);
+}
+
+void TSqliteStmt::Bind(int Index, const Variant& v) {
+    int rc;
+    if (v.IsNullOrEmpty()) {
+        rc = sqlite3_bind_null(FStmt, Index);
+    } else {
+        switch (v.VarType()) {
+        case varBoolean:
+            rc = sqlite3_bind_int(FStmt, Index, v.AsBoolean() ? 1 : 0);
+            break;
+        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+        case varLongWord: case varInt64:
+            rc = sqlite3_bind_int64(FStmt, Index, v.AsInt64());
+            break;
+        case varSingle: case varDouble: case varCurrency:
+            rc = sqlite3_bind_double(FStmt, Index, v.AsDouble());
+            break;
+        case varDate: {
+            QByteArray t = DateTimeToIso(v.AsDateTime()).toUtf8();
+            rc = sqlite3_bind_text(FStmt, Index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            QByteArray t = v.AsString().toUtf8();
+            rc = sqlite3_bind_text(FStmt, Index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK) FConn.RaiseError(rc);
+}
+
+void TSqliteStmt::BindAll(const std::vector<Variant>& Values) {
+    const int n = sqlite3_bind_parameter_count(FStmt);
+    if (static_cast<int>(Values.size()) > n)
+        throw EDatabaseError(QStringLiteral("Лишние значения параметров: в запросе %1, передано %2")
+                                 .arg(n).arg(Values.size()));
+    for (std::size_t i = 0; i < Values.size(); ++i) Bind(static_cast<int>(i) + 1, Values[i]);
+}
+
+bool TSqliteStmt::Step() {
+    int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    FConn.RaiseError(rc, QString::fromUtf8(sqlite3_sql(FStmt)));
+}
+
+int TSqliteStmt::Exec() {
+    while (Step()) {
+    }
+    return sqlite3_changes(FConn.Handle());
+}
+
+// ------------------------------------------------------------- connection
+
+TSqliteConnection::TSqliteConnection(TComponent* AOwner) : TComponent(AOwner) {}
+
+TSqliteConnection::~TSqliteConnection() { Close(); }
+
+void TSqliteConnection::SetFileName(const String& Value) {
+    if (Value == FFileName) return;
+    Close();
+    FFileName = Value;
+}
+
+void TSqliteConnection::SetBusyTimeout(int Value) {
+    FBusyTimeout = Value;
+    if (FDb) sqlite3_busy_timeout(FDb, Value);
+}
+
+void TSqliteConnection::CheckConnected() const {
+    if (!FDb) throw EDatabaseError(QStringLiteral("Нет соединения с базой данных «%1»").arg(FFileName));
+}
+
+void TSqliteConnection::RaiseError(int Code, const String& Context) const {
+    String detail = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(Code));
+    String msg;
+    if ((Code & 0xFF) == SQLITE_NOTADB)
+        msg = QStringLiteral("Файл «%1» не является базой данных").arg(FFileName);
+    else if (IsBusy(Code))
+        msg = QStringLiteral("База данных «%1» заблокирована другой программой; повторите действие позже").arg(FFileName);
+    else if (IsNotWritable(Code))
+        msg = QStringLiteral("Невозможно записать в базу данных «%1» (%2)").arg(FFileName, detail);
+    else if ((Code & 0xFF) == SQLITE_CONSTRAINT)
+        msg = QStringLiteral("Данные не записаны в базу данных «%1»: нарушено ограничение (%2)").arg(FFileName, detail);
+    else
+        msg = QStringLiteral("Ошибка базы данных «%1»: %2").arg(FFileName, detail);
+    if (!Context.isEmpty() && !IsBusy(Code) && (Code & 0xFF) != SQLITE_NOTADB) msg += QStringLiteral("\nЗапрос: ") + Context;
+    throw EDatabaseError(msg);
+}
+
+void TSqliteConnection::Open() {
+    if (FDb) return;
+    if (FFileName.isEmpty()) throw EDatabaseError(QStringLiteral("Не задано имя файла базы данных"));
+    // A file that exists must start with the database header; anything else
+    // would be taken for an empty database by the engine.
+    QFileInfo info(FFileName);
+    if (info.exists() && info.isFile() && info.size() > 0) {
+        QFile f(FFileName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EDatabaseError(QStringLiteral("Невозможно открыть файл базы данных «%1»: %2").arg(FFileName, f.errorString()));
+        QByteArray head = f.read(16);
+        if (head != QByteArray("SQLite format 3\0", 16))
+            throw EDatabaseError(QStringLiteral("Файл «%1» не является базой данных").arg(FFileName));
+    }
+    QByteArray name = FFileName.toUtf8();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        String detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("Невозможно открыть или создать файл базы данных «%1» (%2)").arg(FFileName, detail));
+    }
+    FDb = db;
+    sqlite3_busy_timeout(FDb, FBusyTimeout);
+    sqlite3_extended_result_codes(FDb, 1);
+    try {
+        if (sqlite3_db_readonly(FDb, "main") == 1)
+            throw EDatabaseError(QStringLiteral("Файл базы данных «%1» доступен только для чтения: изменения в него записать нельзя").arg(FFileName));
+        // Reading the schema finds a damaged or foreign file and a lock held
+        // by another program now rather than at the first query.
+        TSqliteStmt check(*this, QStringLiteral("PRAGMA schema_version"));
+        check.Step();
+        ExecSQL(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        throw;
+    }
+}
+
+void TSqliteConnection::Close() {
+    if (!FDb) return;
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+}
+
+void TSqliteConnection::BeginTrans() { ExecSQL(QStringLiteral("BEGIN")); }
+void TSqliteConnection::CommitTrans() { ExecSQL(QStringLiteral("COMMIT")); }
+void TSqliteConnection::RollbackTrans() { ExecSQL(QStringLiteral("ROLLBACK")); }
+bool TSqliteConnection::InTransaction() const { return FDb && sqlite3_get_autocommit(FDb) == 0; }
+
+int TSqliteConnection::ExecSQL(const String& Sql, const std::vector<Variant>& Params) {
+    TSqliteStmt st(*this, Sql);
+    st.BindAll(Params);
+    return st.Exec();
+}
+
+std::int64_t TSqliteConnection::LastInsertRowId() const {
+    CheckConnected();
+    return sqlite3_last_insert_rowid(FDb);
+}
+
+void TSqliteConnection::GetTableNames(TStrings* List) const {
+    List->Clear();
+    TSqliteStmt st(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    while (st.Step()) List->Add(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0))));
+}
+
+// ---------------------------------------------------------------- command
+
+TSqliteCommand::TSqliteCommand(TComponent* AOwner) : TComponent(AOwner) {}
+
+int TSqliteCommand::Execute() {
+    if (!FConnection) throw EDatabaseError(QStringLiteral("Не задано соединение с базой данных"));
+    return FConnection->ExecSQL(FCommandText, FParams);
+}

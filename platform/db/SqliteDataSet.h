@@ -1,0 +1,136 @@
+#pragma once
+// The system's file through SQLite: a connection, a command for statements
+// that return nothing, and a query data set whose rows are loaded into
+// memory and written back either at once (each Post and Delete) or in one
+// transaction by UpdateBatch. Every value is bound, never pasted into SQL.
+
+#include "platform/db/MemDataSet.h"
+
+#include <map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class TSqliteConnection : public TComponent {
+public:
+    explicit TSqliteConnection(TComponent* AOwner);
+    ~TSqliteConnection() override;
+
+    const String& FileName() const { return FFileName; }
+    void SetFileName(const String& Value);
+    // Milliseconds to wait for another program's lock (default 5000).
+    int BusyTimeout() const { return FBusyTimeout; }
+    void SetBusyTimeout(int Value);
+
+    // Opens the file, creating it when absent. Raises EDatabaseError naming
+    // the file when it is not a database, is locked, or cannot be written.
+    void Open();
+    void Open(const String& FileName) { SetFileName(FileName); Open(); }
+    void Close();
+    bool Connected() const { return FDb != nullptr; }
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    // Runs a statement that returns no rows with the values bound to its
+    // parameters in order; returns the number of rows it changed.
+    int ExecSQL(const String& Sql, const std::vector<Variant>& Params = {});
+    std::int64_t LastInsertRowId() const;
+    void GetTableNames(TStrings* List) const;
+
+    sqlite3* Handle() const { return FDb; }
+    // Raises the error of the last call with a text naming the file.
+    [[noreturn]] void RaiseError(int Code, const String& Context = String()) const;
+    void CheckConnected() const;
+
+private:
+    sqlite3* FDb = nullptr;
+    String FFileName;
+    int FBusyTimeout = 5000;
+};
+
+// A statement that returns nothing.
+class TSqliteCommand : public TComponent {
+public:
+    explicit TSqliteCommand(TComponent* AOwner);
+    TSqliteConnection* Connection() const { return FConnection; }
+    void SetConnection(TSqliteConnection* Value) { FConnection = Value; }
+    const String& CommandText() const { return FCommandText; }
+    void SetCommandText(const String& Value) { FCommandText = Value; }
+    std::vector<Variant>& Params() { return FParams; }
+    void SetParams(const std::vector<Variant>& Value) { FParams = Value; }
+    int Execute();
+
+private:
+    TSqliteConnection* FConnection = nullptr;
+    String FCommandText;
+    std::vector<Variant> FParams;
+};
+
+enum TLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
+
+class TSqliteQuery : public TMemDataSet {
+public:
+    explicit TSqliteQuery(TComponent* AOwner);
+    ~TSqliteQuery() override;
+
+    TSqliteConnection* Connection() const { return FConnection; }
+    void SetConnection(TSqliteConnection* Value);
+    // The statement; setting it closes an open query.
+    const String& SQL() const { return FSQL; }
+    void SetSQL(const String& Value);
+    // Values of "?" parameters in order, and of named ones (":name").
+    std::vector<Variant>& Params() { return FParams; }
+    void SetParams(const std::vector<Variant>& Value) { FParams = Value; }
+    void SetParam(const String& Name, const Variant& Value);
+    // ltOptimistic (the default) writes each Post and Delete at once;
+    // ltBatchOptimistic keeps them until UpdateBatch or CancelBatch;
+    // ltReadOnly refuses changes.
+    TLockType LockType() const { return FLockType; }
+    void SetLockType(TLockType Value);
+    // The table changes are written to: found from the statement's columns.
+    const String& TableName() const { return FTable; }
+
+    bool CanModify() const override;
+    // Writes every cached change in one transaction; on failure nothing of
+    // it reaches the file and the cache is kept, so it can be tried again.
+    void UpdateBatch();
+    // Drops the cached changes and shows the rows as they were loaded.
+    void CancelBatch();
+    bool UpdatesPending() const { return !FPending.empty(); }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void LoadRows() override;
+    void BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>& Values) override;
+    void AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) override;
+    void CheckCanClose() override;
+
+private:
+    struct TPending {
+        TWriteKind Kind = wkInsert;
+        std::vector<Variant> Original;  // values as loaded, for updates and deletes
+        std::uint64_t Seq = 0;
+    };
+    void Describe(sqlite3_stmt* Stmt);
+    void WriteInsert(std::vector<Variant>& Values);
+    void WriteUpdate(const std::vector<Variant>& Original, const std::vector<Variant>& Values);
+    void WriteDelete(const std::vector<Variant>& Original);
+    String KeyCondition(const std::vector<Variant>& Original, std::vector<Variant>& Params) const;
+    int AutoIncColumn() const;
+
+    TSqliteConnection* FConnection = nullptr;
+    String FSQL;
+    std::vector<Variant> FParams;
+    std::map<String, Variant> FNamedParams;
+    TLockType FLockType = ltOptimistic;
+    String FTable;
+    std::vector<String> FOrigins;  // per column: the table column it comes from, empty for expressions
+    std::vector<int> FKeyCols;     // primary-key columns present in the result
+    sqlite3_stmt* FOpenStmt = nullptr;  // the statement being loaded (during InternalOpen)
+    std::map<TRowId, TPending> FPending;
+    std::uint64_t FSeq = 0;
+};

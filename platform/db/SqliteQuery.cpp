@@ -1,0 +1,385 @@
+// The SQLite query data set: loading the result into memory, field classes
+// from the declared column types, and writing posted changes back, at once
+// or in one batch.
+
+#include "platform/db/SqliteUtil.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Field type for a declared column type; Size receives n of TEXT(n).
+TFieldType MapDeclType(const String& Decl, int& Size) {
+    Size = 0;
+    String d = Decl.trimmed().toUpper();
+    int paren = d.indexOf(u'(');
+    String base = (paren < 0 ? d : d.left(paren)).trimmed();
+    if (paren >= 0) {
+        int close = d.indexOf(u')', paren);
+        String arg = d.mid(paren + 1, (close < 0 ? d.size() : close) - paren - 1);
+        Size = arg.section(u',', 0, 0).trimmed().toInt();
+    }
+    if (base.contains(QStringLiteral("BOOL")) || base == u"BIT") return ftBoolean;
+    if (base == u"SMALLINT" || base == u"TINYINT" || base == u"BYTE" || base == u"SHORT") return ftSmallint;
+    if (base == u"BIGINT") return ftLargeint;
+    if (base.contains(QStringLiteral("INT")) || base == u"LONG" || base == u"COUNTER") return ftInteger;
+    if (base == u"DATETIME" || base == u"TIMESTAMP") return ftDateTime;
+    if (base == u"DATE") return ftDate;
+    if (base == u"TIME") return ftTime;
+    if (base == u"CURRENCY" || base == u"MONEY") return ftCurrency;
+    if (base.contains(QStringLiteral("REAL")) || base.contains(QStringLiteral("FLOA")) || base.contains(QStringLiteral("DOUB")) ||
+        base == u"NUMERIC" || base == u"DECIMAL")
+        return ftFloat;
+    if (base.contains(QStringLiteral("CHAR")) || base.contains(QStringLiteral("TEXT")) || base.contains(QStringLiteral("CLOB")))
+        return Size > 0 ? ftWideString : ftWideMemo;
+    if (base == u"MEMO") return ftWideMemo;
+    Size = 0;
+    return ftUnknown;
+}
+
+bool SameValue(const Variant& a, const Variant& b) {
+    const bool na = a.IsNullOrEmpty(), nb = b.IsNullOrEmpty();
+    if (na || nb) return na == nb;
+    if (a.IsString() != b.IsString()) return false;
+    return a == b;
+}
+
+}  // namespace
+
+TSqliteQuery::TSqliteQuery(TComponent* AOwner) : TMemDataSet(AOwner) {}
+
+TSqliteQuery::~TSqliteQuery() { CloseQuietly(); }
+
+void TSqliteQuery::SetConnection(TSqliteConnection* Value) {
+    if (Value == FConnection) return;
+    if (Active()) Close();
+    FConnection = Value;
+}
+
+void TSqliteQuery::SetSQL(const String& Value) {
+    if (Active()) Close();
+    FSQL = Value;
+}
+
+void TSqliteQuery::SetParam(const String& Name, const Variant& Value) {
+    FNamedParams[Name.startsWith(u':') || Name.startsWith(u'@') || Name.startsWith(u'$') ? Name : u':' + Name] = Value;
+}
+
+void TSqliteQuery::SetLockType(TLockType Value) {
+    CheckInactive();
+    FLockType = Value;
+}
+
+bool TSqliteQuery::CanModify() const {
+    return TMemDataSet::CanModify() && FLockType != ltReadOnly && !FTable.isEmpty();
+}
+
+void TSqliteQuery::CheckCanClose() {
+    // Posted changes waiting for UpdateBatch must not vanish with the rows.
+    if (!FPending.empty())
+        throw EDatabaseError(QStringLiteral("Изменения не записаны в базу данных «%1»: перед закрытием их нужно сохранить или отменить")
+                                 .arg(FConnection ? FConnection->FileName() : String()));
+}
+
+// ------------------------------------------------------------------ loading
+
+void TSqliteQuery::InternalOpen() {
+    if (!FConnection) DatabaseError(QStringLiteral("Не задано соединение с базой данных"), this);
+    if (!FConnection->Connected()) FConnection->Open();
+    TSqliteStmt st(*FConnection, FSQL);
+    st.BindAll(FParams);
+    for (const auto& [name, value] : FNamedParams) {
+        QByteArray n = name.toUtf8();
+        int idx = sqlite3_bind_parameter_index(st.Get(), n.constData());
+        if (idx == 0) DatabaseError(QStringLiteral("Параметр «%1» не найден в запросе").arg(name), this);
+        st.Bind(idx, value);
+    }
+    FPending.clear();
+    const bool hasRow = st.Step();
+    FOpenStmt = hasRow ? st.Get() : nullptr;
+    Describe(st.Get());
+    try {
+        TMemDataSet::InternalOpen();
+    } catch (...) {
+        FOpenStmt = nullptr;
+        throw;
+    }
+    FOpenStmt = nullptr;
+}
+
+void TSqliteQuery::InternalClose() {
+    FPending.clear();
+    TMemDataSet::InternalClose();
+}
+
+void TSqliteQuery::Describe(sqlite3_stmt* Stmt) {
+    FFieldDefs.Clear();
+    FOrigins.clear();
+    FKeyCols.clear();
+    FTable.clear();
+    sqlite3* db = FConnection->Handle();
+    const int n = sqlite3_column_count(Stmt);
+    std::vector<String> tables(n);
+    std::vector<int> pks(n, 0);
+    bool single = true;
+    for (int i = 0; i < n; ++i) {
+        String name = QString::fromUtf8(sqlite3_column_name(Stmt, i));
+        String unique = name;
+        for (int k = 1; FFieldDefs.Find(unique); ++k) unique = name + QStringLiteral("_%1").arg(k);
+        const char* decl = sqlite3_column_decltype(Stmt, i);
+        const char* table = sqlite3_column_table_name(Stmt, i);
+        const char* origin = sqlite3_column_origin_name(Stmt, i);
+        const char* dbName = sqlite3_column_database_name(Stmt, i);
+        int notNull = 0, pk = 0, autoInc = 0;
+        if (table && origin)
+            sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr, &notNull, &pk, &autoInc);
+        int size = 0;
+        TFieldType t = decl ? MapDeclType(QString::fromUtf8(decl), size) : ftUnknown;
+        if (t == ftUnknown) {
+            // An expression: its first value decides.
+            switch (FOpenStmt ? sqlite3_column_type(Stmt, i) : SQLITE_NULL) {
+            case SQLITE_INTEGER: t = ftLargeint; break;
+            case SQLITE_FLOAT: t = ftFloat; break;
+            default: t = ftWideMemo; break;
+            }
+        }
+        if (pk && t == ftInteger && decl && QString::fromUtf8(decl).trimmed().compare(u"INTEGER", Qt::CaseInsensitive) == 0)
+            autoInc = 1;  // a rowid alias is numbered by the engine, as AUTOINCREMENT is
+        if (autoInc) t = ftAutoInc;
+        TFieldDef* d = FFieldDefs.Add(unique, t, size, notNull != 0 && !autoInc);
+        d->ReadOnly = autoInc != 0;
+        tables[i] = table ? QString::fromUtf8(table) : String();
+        FOrigins.push_back(origin ? QString::fromUtf8(origin) : String());
+        pks[i] = pk;
+        if (!tables[i].isEmpty()) {
+            if (FTable.isEmpty()) FTable = tables[i];
+            else if (FTable != tables[i]) single = false;
+        }
+    }
+    if (!single) FTable.clear();
+    for (int i = 0; i < n; ++i) {
+        if (tables[i] != FTable) FOrigins[i].clear();
+        if (!FOrigins[i].isEmpty() && pks[i]) FKeyCols.push_back(i);
+    }
+    int pkCount = 0;
+    if (!FTable.isEmpty()) {
+        TSqliteStmt count(*FConnection, QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0"));
+        count.Bind(1, Variant(FTable));
+        count.Step();
+        pkCount = sqlite3_column_int(count.Get(), 0);
+    }
+    // Only a whole primary key identifies a row, and only a one-column
+    // INTEGER key is numbered by the engine.
+    if (pkCount != static_cast<int>(FKeyCols.size())) FKeyCols.clear();
+    if (pkCount != 1)
+        for (int i = 0; i < n; ++i)
+            if (pks[i] && FFieldDefs.Items(i)->DataType == ftAutoInc) {
+                FFieldDefs.Items(i)->DataType = ftInteger;
+                FFieldDefs.Items(i)->ReadOnly = false;
+            }
+}
+
+void TSqliteQuery::LoadRows() {
+    sqlite3_stmt* st = FOpenStmt;
+    if (!st) return;
+    const int n = ColumnCount();
+    std::vector<TMemColumn*> cols(n);
+    std::vector<bool> dates(n);
+    for (int i = 0; i < n; ++i) {
+        cols[i] = &Column(i);
+        dates[i] = IsDateTimeFieldType(cols[i]->Type());
+    }
+    for (;;) {
+        for (int i = 0; i < n; ++i) {
+            TMemColumn& c = *cols[i];
+            const int type = sqlite3_column_type(st, i);
+            if (type == SQLITE_NULL) {
+                c.AppendNull();
+                continue;
+            }
+            switch (c.Kind()) {
+            case TMemColumn::ckText: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                c.AppendText(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+                break;
+            }
+            case TMemColumn::ckInt:
+                if (type == SQLITE_INTEGER) c.AppendInt(sqlite3_column_int64(st, i));
+                else if (type == SQLITE_FLOAT) c.AppendFloat(sqlite3_column_double(st, i));
+                else c.AppendInt(sqlite3_column_int64(st, i));
+                break;
+            case TMemColumn::ckFloat:
+                if (dates[i] && type == SQLITE_TEXT) {
+                    TDateTime d;
+                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                    if (IsoToDateTime(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i)), d)) c.AppendFloat(d);
+                    else c.AppendNull();
+                } else {
+                    c.AppendFloat(sqlite3_column_double(st, i));
+                }
+                break;
+            }
+        }
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) FConnection->RaiseError(rc, FSQL);
+    }
+    for (TMemColumn* c : cols) c->ShrinkToFit();
+    RowsAppended();
+}
+
+// ------------------------------------------------------------------ writing
+
+int TSqliteQuery::AutoIncColumn() const {
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Column(i).Type() == ftAutoInc) return i;
+    return -1;
+}
+
+String TSqliteQuery::KeyCondition(const std::vector<Variant>& Original, std::vector<Variant>& Params) const {
+    bool keyed = !FKeyCols.empty();
+    for (int c : FKeyCols) keyed = keyed && !Original[c].IsNullOrEmpty();
+    String cond;
+    if (keyed) {
+        for (int c : FKeyCols) {
+            cond += (cond.isEmpty() ? String() : QStringLiteral(" AND ")) + QuoteIdent(FOrigins[c]) + QStringLiteral(" = ?");
+            Params.push_back(Original[c]);
+        }
+        return cond;
+    }
+    // No key in the result: the first row holding all the loaded values.
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (FOrigins[c].isEmpty()) continue;
+        cond += (cond.isEmpty() ? String() : QStringLiteral(" AND ")) + QuoteIdent(FOrigins[c]) + QStringLiteral(" IS ?");
+        Params.push_back(Original[c]);
+    }
+    return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(QuoteIdent(FTable), cond);
+}
+
+void TSqliteQuery::WriteInsert(std::vector<Variant>& Values) {
+    String cols, marks;
+    std::vector<Variant> params;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (FOrigins[c].isEmpty() || Values[c].IsNullOrEmpty()) continue;
+        cols += (cols.isEmpty() ? String() : QStringLiteral(", ")) + QuoteIdent(FOrigins[c]);
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        params.push_back(Values[c]);
+    }
+    String sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteIdent(FTable))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(QuoteIdent(FTable), cols, marks);
+    FConnection->ExecSQL(sql, params);
+    int ac = AutoIncColumn();
+    if (ac >= 0 && Values[ac].IsNullOrEmpty()) Values[ac] = Variant(static_cast<long long>(FConnection->LastInsertRowId()));
+}
+
+void TSqliteQuery::WriteUpdate(const std::vector<Variant>& Original, const std::vector<Variant>& Values) {
+    String set;
+    std::vector<Variant> params;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (FOrigins[c].isEmpty() || SameValue(Original[c], Values[c])) continue;
+        set += (set.isEmpty() ? String() : QStringLiteral(", ")) + QuoteIdent(FOrigins[c]) + QStringLiteral(" = ?");
+        params.push_back(Values[c]);
+    }
+    if (set.isEmpty()) return;
+    String where = KeyCondition(Original, params);
+    int changed = FConnection->ExecSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(QuoteIdent(FTable), set, where), params);
+    if (changed != 1)
+        throw EDatabaseError(QStringLiteral("Запись не найдена в таблице «%1» базы данных «%2»: её изменили или удалили")
+                                 .arg(FTable, FConnection->FileName()));
+}
+
+void TSqliteQuery::WriteDelete(const std::vector<Variant>& Original) {
+    std::vector<Variant> params;
+    String where = KeyCondition(Original, params);
+    int changed = FConnection->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteIdent(FTable), where), params);
+    if (changed != 1)
+        throw EDatabaseError(QStringLiteral("Запись не найдена в таблице «%1» базы данных «%2»: её изменили или удалили")
+                                 .arg(FTable, FConnection->FileName()));
+}
+
+void TSqliteQuery::BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>& Values) {
+    if (!CanModify()) DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), this);
+    if (FLockType == ltBatchOptimistic) return;  // written by UpdateBatch
+    switch (Kind) {
+    case wkInsert: WriteInsert(Values); break;
+    case wkUpdate: WriteUpdate(RowValues(Row), Values); break;
+    case wkDelete: WriteDelete(RowValues(Row)); break;
+    }
+}
+
+void TSqliteQuery::AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) {
+    if (FLockType != ltBatchOptimistic) return;
+    auto it = FPending.find(Row);
+    switch (Kind) {
+    case wkInsert:
+        FPending[Row] = TPending{wkInsert, {}, ++FSeq};
+        break;
+    case wkUpdate:
+        if (it == FPending.end()) FPending[Row] = TPending{wkUpdate, OldValues, ++FSeq};
+        break;
+    case wkDelete:
+        if (it == FPending.end()) FPending[Row] = TPending{wkDelete, OldValues, ++FSeq};
+        else if (it->second.Kind == wkInsert) FPending.erase(it);
+        else it->second.Kind = wkDelete;
+        break;
+    }
+}
+
+void TSqliteQuery::UpdateBatch() {
+    CheckActive();
+    CheckBrowseMode();
+    if (FPending.empty()) return;
+    std::vector<std::pair<TRowId, const TPending*>> order;
+    for (const auto& [row, p] : FPending) order.emplace_back(row, &p);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second->Seq < b.second->Seq; });
+    const int ac = AutoIncColumn();
+    std::vector<std::pair<TRowId, Variant>> newIds;
+    FConnection->ExecSQL(QStringLiteral("SAVEPOINT batch_update"));
+    try {
+        for (const auto& [row, p] : order) {
+            switch (p->Kind) {
+            case wkInsert: {
+                std::vector<Variant> values = RowValues(row);
+                WriteInsert(values);
+                if (ac >= 0) newIds.emplace_back(row, values[ac]);
+                break;
+            }
+            case wkUpdate: WriteUpdate(p->Original, RowValues(row)); break;
+            case wkDelete: WriteDelete(p->Original); break;
+            }
+        }
+        FConnection->ExecSQL(QStringLiteral("RELEASE batch_update"));
+    } catch (...) {
+        // Nothing of the batch stays in the file; the cache is kept whole.
+        try {
+            FConnection->ExecSQL(QStringLiteral("ROLLBACK TO batch_update"));
+            FConnection->ExecSQL(QStringLiteral("RELEASE batch_update"));
+        } catch (...) {
+            // The original error is the one the user must see.
+        }
+        throw;
+    }
+    for (const auto& [row, id] : newIds) Column(ac).Set(row, id);
+    FPending.clear();
+    ViewChanged(ActiveRow());
+}
+
+void TSqliteQuery::CancelBatch() {
+    CheckActive();
+    if (State() == dsEdit || State() == dsInsert) Cancel();
+    std::vector<std::pair<TRowId, TPending>> order(FPending.begin(), FPending.end());
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second.Seq > b.second.Seq; });
+    for (const auto& [row, p] : order) {
+        switch (p.Kind) {
+        case wkInsert: DropRow(row); break;
+        case wkUpdate: SetRowValues(row, p.Original); break;
+        case wkDelete:
+            SetRowValues(row, p.Original);
+            ReviveRow(row);
+            break;
+        }
+    }
+    FPending.clear();
+    RebuildView();
+}

@@ -1,0 +1,330 @@
+// The SQLite data sets against real files: field classes from declared
+// types, immediate and batch writing seen from a second connection, failed
+// writes leaving the file as it was, and the errors for unusable files.
+
+#include "platform/db/SqliteDataSet.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const CreateArchive =
+    "CREATE TABLE archive (id INTEGER PRIMARY KEY AUTOINCREMENT, date1 DATETIME, Rx_type TEXT(12), "
+    "Rx DOUBLE, miss BOOLEAN, num SMALLINT, stage TINYINT, price CURRENCY, description TEXT, "
+    "numb VARCHAR(10) UNIQUE, cnt INTEGER)";
+
+struct TDbFile {
+    TTempFolder folder;
+    String path = folder.File("db.sqlite");
+    TSqliteConnection conn{nullptr};
+    TDbFile() {
+        conn.Open(path);
+        conn.ExecSQL(CreateArchive);
+    }
+    // Reads one value through a separate connection, as another program would.
+    Variant Peek(const String& sql, const std::vector<Variant>& params = {}) {
+        TSqliteConnection other(nullptr);
+        other.Open(path);
+        TSqliteQuery q(nullptr);
+        q.SetConnection(&other);
+        q.SetSQL(sql);
+        q.SetParams(params);
+        q.Open();
+        Variant v = q.IsEmpty() ? Variant::Null() : q.Fields()->Fields(0)->AsVariant();
+        q.Close();
+        return v;
+    }
+    int Count() { return Peek("SELECT count(*) FROM archive").AsInteger(); }
+};
+
+void OpenArchive(TSqliteQuery& q, TSqliteConnection& c, TLockType lock = ltOptimistic) {
+    q.SetConnection(&c);
+    q.SetSQL("select * from archive");
+    q.SetLockType(lock);
+    q.Open();
+}
+
+TEST(SqliteFields, DeclaredTypesChooseFieldClasses) {
+    TDbFile db;
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn);
+    struct TCase {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+    } cases[] = {
+        {"id", ftAutoInc, 0},        {"date1", ftDateTime, 0}, {"Rx_type", ftWideString, 12},
+        {"Rx", ftFloat, 0},          {"miss", ftBoolean, 0},   {"num", ftSmallint, 0},
+        {"stage", ftSmallint, 0},    {"price", ftCurrency, 0}, {"description", ftWideMemo, 0},
+        {"numb", ftWideString, 10},  {"cnt", ftInteger, 0},
+    };
+    ASSERT_EQ(q.FieldCount(), static_cast<int>(std::size(cases)));
+    for (const TCase& c : cases) {
+        TField* f = q.FieldByName(c.Name);
+        EXPECT_EQ(f->DataType(), c.Type) << c.Name;
+        if (c.Size) {
+            EXPECT_EQ(f->Size(), c.Size) << c.Name;
+        }
+    }
+    EXPECT_NE(dynamic_cast<TAutoIncField*>(q.FieldByName("id")), nullptr);
+    EXPECT_NE(dynamic_cast<TWideStringField*>(q.FieldByName("Rx_type")), nullptr);
+    EXPECT_NE(dynamic_cast<TMemoField*>(q.FieldByName("description")), nullptr);
+    EXPECT_NE(dynamic_cast<TCurrencyField*>(q.FieldByName("price")), nullptr);
+    EXPECT_NE(dynamic_cast<TBooleanField*>(q.FieldByName("miss")), nullptr);
+    EXPECT_FALSE(q.FieldByName("id")->CanModify());
+    EXPECT_EQ(q.TableName(), "archive");
+}
+
+TEST(SqliteWriting, ImmediateWritesEachPostAndDelete) {
+    TDbFile db;
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn);
+    const TDateTime when = EncodeDate(2023, 5, 12) + EncodeTime(14, 30, 5, 0);
+    q.Append();
+    q.FieldByName("date1")->SetAsDateTime(when);
+    q.FieldByName("Rx_type")->SetAsString("O'Brien\"; --");
+    q.FieldByName("Rx")->SetAsFloat(10000.25);
+    q.FieldByName("miss")->SetAsBoolean(true);
+    q.Post();
+    const int id = q.FieldByName("id")->AsInteger();
+    EXPECT_GT(id, 0);  // readable at once
+    EXPECT_EQ(db.Count(), 1);
+    EXPECT_EQ(db.Peek("SELECT Rx_type FROM archive WHERE id = ?", {Variant(id)}).AsString(), "O'Brien\"; --");
+    EXPECT_EQ(db.Peek("SELECT date1 || '' FROM archive").AsString(), "2023-05-12 14:30:05");
+    EXPECT_EQ(db.Peek("SELECT miss + 0 FROM archive").AsInteger(), 1);
+
+    q.Append();
+    q.FieldByName("Rx_type")->SetAsString("second");
+    q.Post();
+    EXPECT_EQ(q.FieldByName("id")->AsInteger(), id + 1);
+    q.First();
+    q.Edit();
+    q.FieldByName("Rx")->SetAsFloat(1.5);
+    q.Post();
+    EXPECT_DOUBLE_EQ(db.Peek("SELECT Rx FROM archive WHERE id = ?", {Variant(id)}).AsDouble(), 1.5);
+    q.Delete();
+    EXPECT_EQ(db.Count(), 1);
+
+    // A second query reads back what was written, types included.
+    TSqliteQuery again(nullptr);
+    OpenArchive(again, db.conn);
+    EXPECT_EQ(again.RecordCount(), 1);
+    EXPECT_EQ(again.FieldByName("Rx_type")->AsString(), "second");
+    q.Close();
+    q.Open();
+    q.Locate("id", Variant(id + 1), {});
+    EXPECT_TRUE(q.FieldByName("Rx")->IsNull());
+}
+
+TEST(SqliteWriting, ReadBackOfDatesAndBooleans) {
+    TDbFile db;
+    db.conn.ExecSQL("INSERT INTO archive (date1, miss, Rx_type) VALUES ('2020-02-29', -1, 'a'), ('2021-01-02 03:04:05', 0, 'b')");
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn);
+    EXPECT_DOUBLE_EQ(q.FieldByName("date1")->AsDateTime(), EncodeDate(2020, 2, 29));
+    EXPECT_TRUE(q.FieldByName("miss")->AsBoolean());  // an imported true of -1 reads as true
+    q.Next();
+    EXPECT_DOUBLE_EQ(q.FieldByName("date1")->AsDateTime(), EncodeDate(2021, 1, 2) + EncodeTime(3, 4, 5, 0));
+    EXPECT_FALSE(q.FieldByName("miss")->AsBoolean());
+}
+
+TEST(SqliteWriting, ImmediateFailureKeepsTheRecordBeingEdited) {
+    TDbFile db;
+    db.conn.ExecSQL("INSERT INTO archive (numb) VALUES ('A1')");
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn);
+    q.Append();
+    q.FieldByName("numb")->SetAsString("A1");  // violates UNIQUE
+    EXPECT_THROW(q.Post(), EDatabaseError);
+    EXPECT_EQ(q.State(), dsInsert);
+    EXPECT_EQ(q.FieldByName("numb")->AsString(), "A1");
+    EXPECT_EQ(db.Count(), 1);
+    q.FieldByName("numb")->SetAsString("A2");
+    q.Post();
+    EXPECT_EQ(db.Count(), 2);
+    EXPECT_EQ(q.RecordCount(), 2);
+}
+
+TEST(SqliteWriting, BatchWritesOnlyOnUpdateBatchInOneGo) {
+    TDbFile db;
+    db.conn.ExecSQL("INSERT INTO archive (numb, cnt) VALUES ('x', 1), ('y', 2)");
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn, ltBatchOptimistic);
+    q.Edit();
+    q.FieldByName("cnt")->SetAsInteger(10);
+    q.Post();
+    q.Next();
+    q.Delete();
+    for (const char* n : {"p", "q"}) {
+        q.Append();
+        q.FieldByName("numb")->SetAsString(n);
+        q.Post();
+        EXPECT_TRUE(q.FieldByName("id")->IsNull());  // numbered by the file at UpdateBatch
+    }
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(db.Count(), 2);
+    EXPECT_EQ(db.Peek("SELECT cnt FROM archive WHERE numb = 'x'").AsInteger(), 1);
+    EXPECT_THROW(q.Close(), EDatabaseError);  // posted changes are not dropped silently
+    EXPECT_TRUE(q.Active());
+
+    q.UpdateBatch();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(db.Count(), 3);
+    EXPECT_EQ(db.Peek("SELECT cnt FROM archive WHERE numb = 'x'").AsInteger(), 10);
+    EXPECT_TRUE(db.Peek("SELECT id FROM archive WHERE numb = 'y'").IsNull());
+    q.Last();
+    EXPECT_EQ(q.FieldByName("id")->AsInteger(), db.Peek("SELECT id FROM archive WHERE numb = 'q'").AsInteger());
+    q.Close();
+}
+
+TEST(SqliteWriting, FailingBatchIsRolledBackAndKept) {
+    TDbFile db;
+    db.conn.ExecSQL("INSERT INTO archive (numb) VALUES ('dup')");
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn, ltBatchOptimistic);
+    q.Edit();
+    q.FieldByName("cnt")->SetAsInteger(5);
+    q.Post();
+    for (const char* n : {"ok", "dup"}) {
+        q.Append();
+        q.FieldByName("numb")->SetAsString(n);
+        q.Post();
+    }
+    EXPECT_THROW(q.UpdateBatch(), EDatabaseError);
+    // Nothing half-written: the file is as before and the cache is whole.
+    EXPECT_EQ(db.Count(), 1);
+    EXPECT_TRUE(db.Peek("SELECT cnt FROM archive").IsNull());
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(q.RecordCount(), 3);
+    q.Last();
+    q.Edit();
+    q.FieldByName("numb")->SetAsString("fixed");
+    q.Post();
+    q.UpdateBatch();
+    EXPECT_EQ(db.Count(), 3);
+    EXPECT_EQ(db.Peek("SELECT cnt FROM archive WHERE numb = 'dup'").AsInteger(), 5);
+}
+
+TEST(SqliteWriting, CancelBatchRestoresTheLoadedRows) {
+    TDbFile db;
+    db.conn.ExecSQL("INSERT INTO archive (numb, cnt) VALUES ('x', 1), ('y', 2)");
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn, ltBatchOptimistic);
+    q.Edit();
+    q.FieldByName("cnt")->SetAsInteger(7);
+    q.Post();
+    q.Last();
+    q.Delete();
+    q.Append();
+    q.FieldByName("numb")->SetAsString("new");
+    q.Post();
+    q.CancelBatch();
+    EXPECT_FALSE(q.UpdatesPending());
+    ASSERT_EQ(q.RecordCount(), 2);
+    q.First();
+    EXPECT_EQ(q.FieldByName("cnt")->AsInteger(), 1);
+    q.Next();
+    EXPECT_EQ(q.FieldByName("numb")->AsString(), "y");
+}
+
+TEST(SqliteQueryParams, PositionalAndNamedValuesAreBound) {
+    TDbFile db;
+    db.conn.ExecSQL("INSERT INTO archive (numb, cnt) VALUES (?, ?), (?, ?)", {Variant("a'b"), Variant(1), Variant("c"), Variant(2)});
+    TSqliteQuery q(nullptr);
+    q.SetConnection(&db.conn);
+    q.SetSQL("SELECT numb, cnt * 2 AS twice FROM archive WHERE numb = ? OR cnt = :n");
+    q.SetParams({Variant("a'b")});
+    q.SetParam("n", Variant(2));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("twice")->AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("twice")->DataType(), ftLargeint);
+    TSqliteCommand cmd(nullptr);
+    cmd.SetConnection(&db.conn);
+    cmd.SetCommandText("DELETE FROM archive WHERE numb = ?");
+    cmd.SetParams({Variant("a'b")});
+    EXPECT_EQ(cmd.Execute(), 1);
+    TStringList tables;
+    db.conn.GetTableNames(&tables);
+    EXPECT_GE(tables.IndexOf("archive"), 0);
+}
+
+TEST(SqliteConnectionErrors, NotADatabase) {
+    TTempFolder folder;
+    String path = folder.File("notes.sqlite");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("This is a text file, not a database at all.\n");
+    f.close();
+    TSqliteConnection c(nullptr);
+    try {
+        c.Open(path);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Файл «%1» не является базой данных").arg(path));
+    }
+    EXPECT_FALSE(c.Connected());
+}
+
+TEST(SqliteConnectionErrors, LockedByAnotherProgram) {
+    TDbFile db;
+    db.conn.ExecSQL("BEGIN EXCLUSIVE");
+    db.conn.ExecSQL("INSERT INTO archive (numb) VALUES ('z')");
+    TSqliteConnection other(nullptr);
+    other.SetBusyTimeout(0);
+    try {
+        other.Open(db.path);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("заблокирована"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(db.path));
+    }
+    db.conn.ExecSQL("ROLLBACK");
+    other.Open(db.path);
+    EXPECT_TRUE(other.Connected());
+}
+
+// Makes a file unwritable even for the superuser where the file system
+// allows it; false when it cannot be done here.
+bool MakeUnwritable(const String& path, bool on) {
+    QByteArray p = QFile::encodeName(path);
+    if (on) ::chmod(p.constData(), 0444);
+    int fd = ::open(p.constData(), O_RDONLY);
+    if (fd >= 0) {
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    if (!on) ::chmod(p.constData(), 0644);
+    int probe = ::open(p.constData(), O_RDWR);
+    if (probe >= 0) ::close(probe);
+    return on ? probe < 0 : probe >= 0;
+}
+
+TEST(SqliteConnectionErrors, ReadOnlyFile) {
+    TDbFile db;
+    db.conn.Close();
+    if (!MakeUnwritable(db.path, true)) {
+        MakeUnwritable(db.path, false);
+        GTEST_SKIP() << "the file cannot be made read-only here";
+    }
+    TSqliteConnection c(nullptr);
+    try {
+        c.Open(db.path);
+        ADD_FAILURE() << "opened a read-only file";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Файл базы данных «%1» доступен только для чтения: изменения в него записать нельзя").arg(db.path));
+    }
+    MakeUnwritable(db.path, false);
+}
+
+}  // namespace
