@@ -20,11 +20,6 @@ class TField;
 class TFields;
 class TFieldDefs;
 
-#ifndef COMPARISON_HAS_TALIGNMENT
-#define COMPARISON_HAS_TALIGNMENT
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-#endif
-
 enum TDataSetState {
     dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter,
     dsNewValue, dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening

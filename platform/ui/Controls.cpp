@@ -1,0 +1,2053 @@
+// TControl, TWinControl, TCustomControl, TGraphicControl and the window
+// bridge that turns Qt events into messages.
+
+#include "platform/ui/Controls.h"
+
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtHost.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimerEvent>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+
+// ---------------------------------------------------------------- globals
+
+namespace {
+
+TControl* gCaptureControl = nullptr;
+int gBeepCount = 0;
+Cardinal gMessageTime = 0;
+QPointer<QWidget> gLastFocus;
+
+// One Qt event type per message id, so that posted messages of one id can
+// be taken out of the queue again.
+QHash<UINT, int>& PostedTypes() {
+    static QHash<UINT, int> types;
+    return types;
+}
+QHash<int, UINT>& PostedIds() {
+    static QHash<int, UINT> ids;
+    return ids;
+}
+QEvent::Type PostedType(UINT msg) {
+    auto& types = PostedTypes();
+    auto it = types.find(msg);
+    if (it != types.end()) return QEvent::Type(*it);
+    int t = QEvent::registerEventType();
+    types.insert(msg, t);
+    PostedIds().insert(t, msg);
+    return QEvent::Type(t);
+}
+
+// Messages posted and not yet delivered, per window and id.
+QHash<QPair<const void*, UINT>, int>& PendingPosts() {
+    static QHash<QPair<const void*, UINT>, int> pending;
+    return pending;
+}
+
+class TMessageEvent : public QEvent {
+public:
+    TMessageEvent(QEvent::Type t, const TMessage& m) : QEvent(t), Msg(m) {}
+    TMessage Msg;
+};
+
+// A canvas for a windowed control: during painting it draws through the
+// widget's painter; outside painting it measures on a small image.
+class TControlCanvas : public TCanvas {
+public:
+    void BeginWidgetPaint(QPainter* p) {
+        if (FAttached) { Detach(); FAttached = false; }
+        BeginPaint(p);
+    }
+protected:
+    void CreateHandle() override {
+        if (FImage.isNull()) FImage = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        Attach(&FImage);
+        FAttached = true;
+    }
+private:
+    QImage FImage;
+    bool FAttached = false;
+};
+
+UINT MouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
+    UINT k = 0;
+    if (b & Qt::LeftButton) k |= MK_LBUTTON;
+    if (b & Qt::RightButton) k |= MK_RBUTTON;
+    if (b & Qt::MiddleButton) k |= MK_MBUTTON;
+    if (m & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (m & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
+TShiftState KeysToShift(UINT keys) {
+    TShiftState s;
+    if (keys & MK_SHIFT) s.Include(ssShift);
+    if (keys & MK_CONTROL) s.Include(ssCtrl);
+    if (keys & MK_LBUTTON) s.Include(ssLeft);
+    if (keys & MK_RBUTTON) s.Include(ssRight);
+    if (keys & MK_MBUTTON) s.Include(ssMiddle);
+    if (GetKeyState(VK_MENU) < 0) s.Include(ssAlt);
+    return s;
+}
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+}  // namespace
+
+void HandleGuardedException() {
+    try {
+        Application->HandleException(nullptr);
+    } catch (...) {
+        // Nothing may escape into Qt's event loop; an exception while
+        // reporting an exception has nowhere left to go.
+    }
+}
+
+TControl* GetCaptureControl() { return gCaptureControl; }
+void SetCaptureControl(TControl* Control) { gCaptureControl = Control; }
+
+void MessageBeep(UINT) {
+    ++gBeepCount;
+    QApplication::beep();
+}
+int MessageBeepCount() { return gBeepCount; }
+Cardinal GetMessageTime() { return gMessageTime; }
+
+TPoint GetCursorPos() {
+    QPoint p = QCursor::pos();
+    return TPoint(p.x(), p.y());
+}
+
+// ---------------------------------------------------------------- bridge helpers
+
+TControl* TControlHost::ControlOf(const QWidget* w) {
+    auto* host = dynamic_cast<const TControlHost*>(w);
+    return host ? host->FControl : nullptr;
+}
+
+TWinControl* TControlHost::WinControlAt(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* c = dynamic_cast<TWinControl*>(ControlOf(w))) return c;
+    return nullptr;
+}
+
+TWinControl* TWinControl::FindControl(HWND Handle) {
+    return dynamic_cast<TWinControl*>(TControlHost::ControlOf(Handle));
+}
+
+TWinControl* FindFocusedControl() { return TControlHost::WinControlAt(QApplication::focusWidget()); }
+
+HWND GetFocus() { return QApplication::focusWidget(); }
+HWND SetFocus(HWND Wnd) {
+    HWND old = QApplication::focusWidget();
+    if (Wnd) Wnd->setFocus(Qt::OtherFocusReason);
+    return old;
+}
+bool IsWindowVisible(HWND Wnd) { return Wnd && Wnd->isVisible(); }
+
+LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (TControl* c = TControlHost::ControlOf(Wnd)) return c->Perform(Msg, WParam, LParam);
+    return 0;
+}
+
+bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (!Wnd || !TControlHost::ControlOf(Wnd)) return false;
+    QCoreApplication::postEvent(Wnd, new TMessageEvent(PostedType(Msg), TMessage(Msg, WParam, LParam)));
+    ++PendingPosts()[qMakePair(static_cast<const void*>(Wnd), Msg)];
+    return true;
+}
+bool PostMessage(TWinControl* Control, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    return Control && PostMessage(Control->Handle(), Msg, WParam, LParam);
+}
+void RemovePostedMessages(TWinControl* Control, UINT Msg) {
+    if (!Control || !Control->HandleAllocated()) return;
+    QCoreApplication::removePostedEvents(Control->Handle(), PostedType(Msg));
+    PendingPosts().remove(qMakePair(static_cast<const void*>(Control->View()), Msg));
+}
+
+bool HasPostedMessage(TWinControl* Control, UINT Msg) {
+    if (!Control || !Control->HandleAllocated()) return false;
+    return PendingPosts().value(qMakePair(static_cast<const void*>(Control->View()), Msg), 0) > 0;
+}
+
+// ---------------------------------------------------------------- TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
+    FFont->OnChange = [this](TObject*) { FontChanged(); };
+    FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+}
+
+QWidget* TControl::View() const { return FView.data(); }
+
+TControl::~TControl() {
+    if (gCaptureControl == this) gCaptureControl = nullptr;
+    if (TCustomForm* f = GetParentForm(this)) f->ControlDestroyed(this);
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    DestroyView();
+    if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (FParent == AParent) return;
+    if (AParent == this) throw EInvalidOperation(QStringLiteral("A control cannot have itself as its parent"));
+    if (FParent) FParent->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (AWidth < 0) AWidth = 0;
+    if (AHeight < 0) AHeight = 0;
+    const bool sized = AWidth != FWidth || AHeight != FHeight;
+    if (ALeft == FLeft && ATop == FTop && !sized) return;
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    UpdateViewGeometry();
+    if (sized) Resize();
+    if (FParent && FAlign != alNone) FParent->Realign();
+}
+
+TNonClient OuterFrameOf(const TControl* c);
+
+void TControl::UpdateViewGeometry() {
+    if (!FView) return;
+    if (FParent) {
+        TPoint o = FParent->ClientOffset();
+        FView->setGeometry(o.X + FLeft, o.Y + FTop, FWidth, FHeight);
+    } else if (auto* f = dynamic_cast<TCustomForm*>(this)) {
+        f->ApplyFrameGeometry();
+    } else {
+        FView->setGeometry(FLeft, FTop, FWidth, FHeight);
+    }
+}
+
+TRect TControl::ClientRect() const { return TRect(0, 0, FWidth, FHeight); }
+
+void TControl::SetClientWidth(int v) { SetWidth(v + (FWidth - ClientWidth())); }
+void TControl::SetClientHeight(int v) { SetHeight(v + (FHeight - ClientHeight())); }
+void TControl::SetClientSize(int w, int h) {
+    SetClientWidth(w);
+    SetClientHeight(h);
+}
+
+TPoint TControl::ClientOrigin() const {
+    if (!FParent) return TPoint(FLeft, FTop);
+    TPoint p = FParent->ClientOrigin();
+    return TPoint(p.X + FLeft, p.Y + FTop);
+}
+
+TPoint TControl::ClientToScreen(const TPoint& p) const {
+    TPoint o = ClientOrigin();
+    return TPoint(p.X + o.X, p.Y + o.Y);
+}
+TPoint TControl::ScreenToClient(const TPoint& p) const {
+    TPoint o = ClientOrigin();
+    return TPoint(p.X - o.X, p.Y - o.Y);
+}
+TPoint TControl::ClientToParent(const TPoint& p, TWinControl* AParent) const {
+    if (!AParent) AParent = FParent;
+    if (!AParent) return p;
+    TPoint s = ClientToScreen(p);
+    return AParent->ScreenToClient(s);
+}
+TPoint TControl::ParentToClient(const TPoint& p, TWinControl* AParent) const {
+    if (!AParent) AParent = FParent;
+    if (!AParent) return p;
+    return ScreenToClient(AParent->ClientToScreen(p));
+}
+
+void TControl::SetVisible(bool v) {
+    if (FVisible == v) return;
+    FVisible = v;
+    if (FView) FView->setVisible(v);
+    Perform(CM_VISIBLECHANGED, v ? 1 : 0);
+    if (FParent) FParent->Realign();
+}
+void TControl::Show() { SetVisible(true); }
+void TControl::Hide() { SetVisible(false); }
+
+bool TControl::Showing() const { return FVisible && FParent && FParent->Showing(); }
+
+void TControl::SetEnabled(bool v) {
+    if (FEnabled == v) return;
+    FEnabled = v;
+    if (FView) FView->setEnabled(v);
+    Perform(CM_ENABLEDCHANGED);
+}
+
+void TControl::SetFont(TFont* v) { FFont->Assign(v); }
+
+void TControl::FontChanged() {
+    if (!FFontChanging) FParentFont = false;
+    Perform(CM_FONTCHANGED);
+}
+
+void TControl::SetParentFont(bool v) {
+    if (FParentFont == v) return;
+    FParentFont = v;
+    if (v && FParent) Perform(CM_PARENTFONTCHANGED);
+}
+
+void TControl::SetColor(TColor v) {
+    if (FColor == v && !FParentColor) return;
+    FColor = v;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool v) {
+    if (FParentColor == v) return;
+    FParentColor = v;
+    if (v && FParent) Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::SetText(const String& v) {
+    if (GetText() == v) return;
+    String copy = v;
+    Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&copy));
+    Perform(CM_TEXTCHANGED);
+}
+
+void TControl::SetShowHint(bool v) {
+    FShowHint = v;
+    FParentShowHint = false;
+}
+void TControl::SetParentShowHint(bool v) {
+    FParentShowHint = v;
+    if (v && FParent) FShowHint = FParent->ShowHint();
+}
+
+void TControl::SetCursor(TCursor v) {
+    FCursor = v;
+    if (FView) {
+        if (v == crDefault) FView->unsetCursor();
+        else FView->setCursor(CursorToQCursor(v));
+    }
+}
+
+void TControl::SetPopupMenu(TPopupMenu* v) {
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = v;
+    if (v) v->FreeNotification(this);
+}
+
+void TControl::SetAlign(TAlign v) {
+    if (FAlign == v) return;
+    FAlign = v;
+    if (FParent) FParent->Realign();
+}
+
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage m(Msg, WParam, LParam);
+    WndProc(m);
+    return m.Result;
+}
+
+void TControl::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            FControlState.Include(csLButtonDown);
+            break;
+        case WM_LBUTTONUP:
+            FControlState.Exclude(csLButtonDown);
+            break;
+        default:
+            break;
+    }
+    Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& m) {
+    switch (m.Msg) {
+        case WM_LBUTTONDOWN: WMLButtonDown(static_cast<TWMMouse&>(m)); break;
+        case WM_LBUTTONUP: WMLButtonUp(static_cast<TWMMouse&>(m)); break;
+        case WM_LBUTTONDBLCLK: WMLButtonDblClk(static_cast<TWMMouse&>(m)); break;
+        case WM_RBUTTONDOWN: WMRButtonDown(static_cast<TWMMouse&>(m)); break;
+        case WM_RBUTTONUP: WMRButtonUp(static_cast<TWMMouse&>(m)); break;
+        case WM_RBUTTONDBLCLK: WMRButtonDblClk(static_cast<TWMMouse&>(m)); break;
+        case WM_MBUTTONDOWN: WMMButtonDown(static_cast<TWMMouse&>(m)); break;
+        case WM_MBUTTONUP: WMMButtonUp(static_cast<TWMMouse&>(m)); break;
+        case WM_MBUTTONDBLCLK: WMMButtonDblClk(static_cast<TWMMouse&>(m)); break;
+        case WM_MOUSEMOVE: WMMouseMove(static_cast<TWMMouse&>(m)); break;
+        case WM_MOUSEWHEEL: WMMouseWheel(static_cast<TWMMouseWheel&>(m)); break;
+        case CM_MOUSEWHEEL: CMMouseWheel(static_cast<TCMMouseWheel&>(m)); break;
+        case WM_CONTEXTMENU: WMContextMenu(static_cast<TWMContextMenu&>(m)); break;
+        case WM_CANCELMODE: WMCancelMode(m); break;
+        case CM_CANCELMODE: CMCancelMode(static_cast<TCMCancelMode&>(m)); break;
+        case CM_MOUSEENTER: CMMouseEnter(m); break;
+        case CM_MOUSELEAVE: CMMouseLeave(m); break;
+        case CM_ENABLEDCHANGED: CMEnabledChanged(m); break;
+        case CM_VISIBLECHANGED: CMVisibleChanged(m); break;
+        case CM_FONTCHANGED: CMFontChanged(m); break;
+        case CM_COLORCHANGED: CMColorChanged(m); break;
+        case CM_TEXTCHANGED: CMTextChanged(m); break;
+        case CM_PARENTFONTCHANGED: CMParentFontChanged(m); break;
+        case CM_PARENTCOLORCHANGED: CMParentColorChanged(m); break;
+        case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(m); break;
+        case CM_HINTSHOW: CMHintShow(static_cast<TCMHintShow&>(m)); break;
+        case CM_SHOWINGCHANGED: CMShowingChanged(m); break;
+        case CM_SYSCOLORCHANGE: CMSysColorChange(m); break;
+        case WM_PAINT: WMPaint(static_cast<TWMPaint&>(m)); break;
+        case WM_SETTEXT: WMSetText(m); break;
+        case WM_GETTEXT: WMGetText(m); break;
+        case WM_GETTEXTLENGTH: WMGetTextLength(m); break;
+        case WM_SETCURSOR: WMSetCursor(static_cast<TWMSetCursor&>(m)); break;
+        default: DefaultHandler(m); break;
+    }
+}
+
+void TControl::DefaultHandler(TMessage& Message) {
+    // A message made from a Qt event goes back to the native widget once.
+    if (FNativeEvent && Message.Msg == FNativeMsg && FView) {
+        QEvent* e = FNativeEvent;
+        FNativeEvent = nullptr;
+        if (auto* host = dynamic_cast<TControlHost*>(FView.data())) host->NativeEvent(e);
+        return;
+    }
+    switch (Message.Msg) {
+        case WM_RBUTTONUP: {
+            // The right button's release asks for the context menu.
+            auto& mm = static_cast<TWMMouse&>(Message);
+            TPoint s = ClientToScreen(mm.Pos());
+            Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(FView.data()), PointToLParam(s.X, s.Y));
+            break;
+        }
+        case WM_CONTEXTMENU:
+            if (FParent) FParent->Perform(Message);
+            break;
+        case WM_MOUSEWHEEL:
+            if (FParent) FParent->Perform(Message);
+            break;
+        default:
+            break;
+    }
+}
+
+void TControl::SendCancelMode() {
+    if (TCustomForm* f = GetParentForm(this)) f->SendCancelMode(this);
+}
+
+void TControl::DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift) {
+    if (FControlStyle.Contains(csNoStdEvents)) return;
+    TShiftState s = KeysToShift(Message.Keys()) + Shift;
+    MouseDown(Button, s, Message.XPos(), Message.YPos());
+}
+
+void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
+    if (FControlStyle.Contains(csNoStdEvents)) return;
+    MouseUp(Button, KeysToShift(Message.Keys()), Message.XPos(), Message.YPos());
+}
+
+void TControl::WMLButtonDown(TWMMouse& Message) {
+    SendCancelMode();
+    DefaultHandler(Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
+    DoMouseDown(Message, mbLeft, TShiftState());
+}
+
+void TControl::WMLButtonDblClk(TWMMouse& Message) {
+    SendCancelMode();
+    DefaultHandler(Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    if (FControlStyle.Contains(csClickEvents)) DblClick();
+    DoMouseDown(Message, mbLeft, TShiftState{ssDouble});
+}
+
+void TControl::WMLButtonUp(TWMMouse& Message) {
+    DefaultHandler(Message);
+    if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+    if (FControlState.Contains(csClicked)) {
+        FControlState.Exclude(csClicked);
+        if (ClientRect().Contains(Message.Pos())) Click();
+    }
+    DoMouseUp(Message, mbLeft);
+}
+
+void TControl::WMRButtonDown(TWMMouse& Message) {
+    SendCancelMode();
+    DefaultHandler(Message);
+    DoMouseDown(Message, mbRight, TShiftState());
+}
+void TControl::WMRButtonUp(TWMMouse& Message) {
+    DefaultHandler(Message);
+    DoMouseUp(Message, mbRight);
+}
+void TControl::WMRButtonDblClk(TWMMouse& Message) {
+    SendCancelMode();
+    DefaultHandler(Message);
+    DoMouseDown(Message, mbRight, TShiftState{ssDouble});
+}
+void TControl::WMMButtonDown(TWMMouse& Message) {
+    SendCancelMode();
+    DefaultHandler(Message);
+    DoMouseDown(Message, mbMiddle, TShiftState());
+}
+void TControl::WMMButtonUp(TWMMouse& Message) {
+    DefaultHandler(Message);
+    DoMouseUp(Message, mbMiddle);
+}
+void TControl::WMMButtonDblClk(TWMMouse& Message) {
+    SendCancelMode();
+    DefaultHandler(Message);
+    DoMouseDown(Message, mbMiddle, TShiftState{ssDouble});
+}
+
+void TControl::WMMouseMove(TWMMouse& Message) {
+    DefaultHandler(Message);
+    if (!FControlStyle.Contains(csNoStdEvents)) MouseMove(KeysToShift(Message.Keys()), Message.XPos(), Message.YPos());
+}
+
+void TControl::WMMouseWheel(TWMMouseWheel& Message) {
+    TMessage m(CM_MOUSEWHEEL, MakeWParam(Word(KeysToShift(Message.Keys()).ToBits64()), Word(Message.WheelDelta())),
+               Message.LParam);
+    WndProc(m);
+    if (m.Result == 0) DefaultHandler(Message);
+    else Message.Result = m.Result;
+}
+
+void TControl::CMMouseWheel(TCMMouseWheel& Message) {
+    TPoint p = ScreenToClient(Message.Pos());
+    Message.Result = DoMouseWheel(Message.ShiftState(), Message.WheelDelta(), p) ? 1 : 0;
+}
+
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+    if (!handled) {
+        if (WheelDelta < 0) handled = DoMouseWheelDown(Shift, MousePos);
+        else if (WheelDelta > 0) handled = DoMouseWheelUp(Shift, MousePos);
+    }
+    return handled;
+}
+bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, handled);
+    return handled;
+}
+bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, handled);
+    return handled;
+}
+
+void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
+    if (OnContextPopup) OnContextPopup(this, MousePos, Handled);
+}
+
+void TControl::WMContextMenu(TWMContextMenu& Message) {
+    if (Message.Result != 0) return;
+    TPoint pt = Message.Pos();
+    TPoint client = (pt.X == -1 && pt.Y == -1) ? TPoint(-1, -1) : ScreenToClient(pt);
+    bool handled = false;
+    DoContextPopup(client, handled);
+    Message.Result = handled ? 1 : 0;
+    if (handled) return;
+    if (FPopupMenu && FPopupMenu->AutoPopup()) {
+        if (pt.X == -1 && pt.Y == -1) pt = ClientToScreen(TPoint(0, 0));
+        FPopupMenu->SetPopupComponent(this);
+        FPopupMenu->Popup(pt.X, pt.Y);
+        Message.Result = 1;
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+void TControl::WMCancelMode(TMessage& Message) {
+    if (MouseCapture()) SetMouseCapture(false);
+    DefaultHandler(Message);
+}
+void TControl::CMCancelMode(TCMCancelMode& Message) { DefaultHandler(Message); }
+void TControl::CMMouseEnter(TMessage& Message) {
+    if (OnMouseEnter) OnMouseEnter(this);
+    DefaultHandler(Message);
+}
+void TControl::CMMouseLeave(TMessage& Message) {
+    if (OnMouseLeave) OnMouseLeave(this);
+    DefaultHandler(Message);
+}
+void TControl::CMEnabledChanged(TMessage& Message) {
+    Invalidate();
+    DefaultHandler(Message);
+}
+void TControl::CMVisibleChanged(TMessage& Message) { DefaultHandler(Message); }
+void TControl::CMFontChanged(TMessage& Message) {
+    ApplyViewFont();
+    Invalidate();
+    DefaultHandler(Message);
+}
+void TControl::CMColorChanged(TMessage& Message) {
+    ApplyViewColor();
+    Invalidate();
+    DefaultHandler(Message);
+}
+void TControl::CMTextChanged(TMessage& Message) {
+    Invalidate();
+    DefaultHandler(Message);
+}
+void TControl::CMParentFontChanged(TMessage& Message) {
+    if (FParentFont && FParent) {
+        FFontChanging = true;
+        FFont->Assign(FParent->Font());
+        FFontChanging = false;
+        FParentFont = true;
+    }
+    DefaultHandler(Message);
+}
+void TControl::CMParentColorChanged(TMessage& Message) {
+    if (FParentColor && FParent) {
+        FColor = FParent->Color();
+        Perform(CM_COLORCHANGED);
+    }
+    DefaultHandler(Message);
+}
+void TControl::CMParentShowHintChanged(TMessage& Message) {
+    if (FParentShowHint && FParent) FShowHint = FParent->ShowHint();
+    DefaultHandler(Message);
+}
+void TControl::CMHintShow(TCMHintShow& Message) { DefaultHandler(Message); }
+void TControl::CMShowingChanged(TMessage& Message) { DefaultHandler(Message); }
+void TControl::CMSysColorChange(TMessage& Message) {
+    ApplyViewColor();
+    DefaultHandler(Message);
+}
+void TControl::WMPaint(TWMPaint& Message) { DefaultHandler(Message); }
+
+void TControl::WMSetText(TMessage& Message) {
+    if (auto* s = reinterpret_cast<const String*>(Message.LParam)) FText = *s;
+    Message.Result = 1;
+    DefaultHandler(Message);
+}
+void TControl::WMGetText(TMessage& Message) {
+    if (auto* s = reinterpret_cast<String*>(Message.LParam)) *s = GetText();
+    Message.Result = GetText().size();
+}
+void TControl::WMGetTextLength(TMessage& Message) { Message.Result = GetText().size(); }
+void TControl::WMSetCursor(TWMSetCursor& Message) { DefaultHandler(Message); }
+
+void TControl::Invalidate() {
+    if (FView) FView->update();
+}
+void TControl::Update() {
+    if (FView) FView->repaint();
+}
+void TControl::Repaint() {
+    if (FView) FView->repaint();
+}
+
+bool TControl::MouseCapture() const { return gCaptureControl == this; }
+void TControl::SetMouseCapture(bool v) {
+    if (v) gCaptureControl = this;
+    else if (gCaptureControl == this) gCaptureControl = nullptr;
+}
+
+void TControl::BringToFront() {
+    if (FParent) {
+        auto& v = FParent->FControls;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        v.push_back(this);
+    }
+    if (FView) FView->raise();
+}
+void TControl::SendToBack() {
+    if (FParent) {
+        auto& v = FParent->FControls;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        v.insert(v.begin(), this);
+    }
+    if (FView) FView->lower();
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
+}
+void TControl::Changed() {
+    if (FParent) FParent->Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void TControl::ApplyViewFont() {
+    if (!FView) return;
+    FView->setFont(FFont->ToQFont());
+    QPalette p = FView->palette();
+    QColor c = ColorToQColor(FFont->Color());
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
+    FView->setPalette(p);
+}
+
+void TControl::ApplyViewColor() {
+    if (!FView) return;
+    QPalette p = FView->palette();
+    QColor c = ColorToQColor(FColor);
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    FView->setPalette(p);
+}
+
+void TControl::ViewNeeded() {
+    if (FView || !FParent || !FParent->HandleAllocated()) return;
+    auto* w = new TQtWindow<QWidget>(this, FParent->FHandle.data());
+    w->setMouseTracking(true);
+    w->setFocusPolicy(Qt::NoFocus);
+    FView = w;
+    UpdateViewGeometry();
+    ApplyViewFont();
+    ApplyViewColor();
+    SetCursor(FCursor);
+    w->setEnabled(FEnabled);
+    w->setVisible(FVisible);
+}
+
+void TControl::DestroyView() {
+    if (!FView) return;
+    QWidget* w = FView.data();
+    if (auto* host = dynamic_cast<TControlHost*>(w)) host->DetachControl();
+    FView.clear();
+    delete w;
+}
+
+// ---------------------------------------------------------------- TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+    FColor = clBtnFace;
+}
+
+TWinControl::~TWinControl() {
+    // The widget stops talking to this object before anything is torn down.
+    if (FHandle)
+        if (auto* host = dynamic_cast<TControlHost*>(FHandle.data())) host->DetachControl();
+    if (gLastFocus == FHandle) gLastFocus.clear();
+    while (!FControls.empty()) {
+        TControl* c = FControls.back();
+        RemoveControl(c);
+        delete c;
+    }
+    DestroyView();
+}
+
+HWND TWinControl::Handle() {
+    HandleNeeded();
+    return FHandle.data();
+}
+
+void TWinControl::HandleNeeded() {
+    if (FHandle) return;
+    if (FParent) FParent->HandleNeeded();
+    if (!FHandle) CreateHandle();
+}
+
+void TWinControl::CreateHandle() {
+    if (FHandle) return;
+    FControlState.Include(csCreating);
+    try {
+        CreateWnd();
+    } catch (...) {
+        FControlState.Exclude(csCreating);
+        throw;
+    }
+    FControlState.Exclude(csCreating);
+    for (TControl* c : FControls) c->ViewNeeded();
+    for (TControl* c : FControls)
+        if (c->FView) c->FView->raise();
+    Realign();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+    Params = TCreateParams();
+    Params.Caption = FText;
+    Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+    if (!FParent && !FParentWindow) Params.Style = WS_POPUP;
+    if (FControlStyle.Contains(csAcceptsControls)) Params.Style |= WS_CLIPCHILDREN;
+    if (FTabStop) Params.Style |= WS_TABSTOP;
+    if (FVisible) Params.Style |= WS_VISIBLE;
+    if (!FEnabled) Params.Style |= WS_DISABLED;
+    Params.X = FLeft;
+    Params.Y = FTop;
+    Params.Width = FWidth;
+    Params.Height = FHeight;
+    Params.WndParent = FParent ? FParent->FHandle.data() : FParentWindow;
+    Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW;
+    if (FControlStyle.Contains(csDoubleClicks)) Params.WindowClass.style |= CS_DBLCLKS;
+}
+
+void TWinControl::CreateWnd() {
+    TCreateParams p;
+    CreateParams(p);
+    if (!FHandle) CreateWindowHandle(p);
+    ApplyCreateParams(p);
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
+    QWidget* parent = FParent ? FParent->FHandle.data() : nullptr;
+    SetHandleWidget(new TQtWindow<QWidget>(this, parent));
+}
+
+void TWinControl::SetHandleWidget(QWidget* w) {
+    FHandle = w;
+    FView = w;
+    w->setMouseTracking(true);
+    w->setFocusPolicy(Qt::NoFocus);
+    w->setAttribute(Qt::WA_NoSystemBackground);
+    ApplyViewFont();
+    ApplyViewColor();
+    SetCursor(FCursor);
+    w->setEnabled(FEnabled);
+    if (FParent) {
+        UpdateViewGeometry();
+        w->setVisible(FVisible);
+    }
+}
+
+void TWinControl::ApplyCreateParams(const TCreateParams& Params) {
+    FStyle = Params.Style;
+    FExStyle = Params.ExStyle;
+    FClassStyle = Params.WindowClass.style;
+    if (!FParent && FHandle) {
+        // A pop-up: a top-level tool window that never takes the focus, so
+        // that the control that opened it keeps the keyboard.
+        Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        if (FExStyle & WS_EX_TOPMOST || FExStyle & WS_EX_TOOLWINDOW) f |= Qt::WindowStaysOnTopHint;
+        if (FHandle->windowFlags() != f) FHandle->setWindowFlags(f);
+        FHandle->setAttribute(Qt::WA_ShowWithoutActivating);
+        FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
+    }
+    if (FStyle & WS_HSCROLL) FBars[SB_HORZ].Forced = true;
+    if (FStyle & WS_VSCROLL) FBars[SB_VERT].Forced = true;
+    UpdateBar(SB_HORZ);
+    UpdateBar(SB_VERT);
+    RecalcNonClient();
+}
+
+void TWinControl::SetWindowStyle(DWORD Style) {
+    FStyle = Style;
+    RecalcNonClient();
+    Invalidate();
+}
+
+void TWinControl::RecreateWnd() {
+    if (HandleAllocated()) Perform(CM_RECREATEWND);
+}
+
+void TWinControl::CMRecreateWnd(TMessage& Message) {
+    FControlState.Include(csRecreating);
+    try {
+        CreateWnd();
+    } catch (...) {
+        FControlState.Exclude(csRecreating);
+        throw;
+    }
+    FControlState.Exclude(csRecreating);
+    Invalidate();
+}
+
+void TWinControl::DestroyWnd() { DestroyView(); }
+void TWinControl::DestroyHandle() {
+    if (!FHandle) return;
+    for (TControl* c : FControls)
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+        else c->DestroyView();
+    DestroyWnd();
+}
+
+void TWinControl::ViewNeeded() {
+    if (!FHandle && FParent && FParent->HandleAllocated()) CreateHandle();
+}
+
+void TWinControl::DestroyView() {
+    if (!FHandle) {
+        FView.clear();
+        return;
+    }
+    for (auto& t : FTimers) FHandle->killTimer(t.second);
+    FTimers.clear();
+    for (auto& b : FBars) b.Widget.clear();
+    TControl::DestroyView();
+    FHandle.clear();
+}
+
+TControl* TWinControl::Controls(int Index) const {
+    if (Index < 0 || Index >= ControlCount()) TList::Error(Index);
+    return FControls[Index];
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+    AControl->FParent = this;
+    FControls.push_back(AControl);
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) FTabList.push_back(w);
+    if (AControl->FParentFont) AControl->Perform(CM_PARENTFONTCHANGED);
+    if (AControl->FParentColor) AControl->Perform(CM_PARENTCOLORCHANGED);
+    if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
+    if (HandleAllocated()) AControl->ViewNeeded();
+    Realign();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+    if (TCustomForm* f = GetParentForm(this)) f->ControlDestroyed(AControl);
+    FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
+    FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), AControl), FTabList.end());
+    AControl->FParent = nullptr;
+    if (AControl->FView) AControl->FView->setParent(nullptr);
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) w->DestroyHandle();
+    else AControl->DestroyView();
+    Realign();
+}
+
+bool TWinControl::ContainsControl(const TControl* Control) const {
+    for (; Control; Control = Control->FParent)
+        if (Control == this) return true;
+    return false;
+}
+
+TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls) const {
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+        TControl* c = *it;
+        if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
+        if (c->Visible() && (AllowDisabled || c->Enabled()) && c->BoundsRect().Contains(Pos)) return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::SetTabStop(bool v) {
+    if (FTabStop == v) return;
+    FTabStop = v;
+    Perform(CM_TABSTOPCHANGED);
+}
+
+int TWinControl::TabOrder() const {
+    if (!FParent) return -1;
+    auto& l = FParent->FTabList;
+    auto it = std::find(l.begin(), l.end(), this);
+    return it == l.end() ? -1 : int(it - l.begin());
+}
+
+void TWinControl::SetTabOrder(int v) {
+    if (!FParent) return;
+    auto& l = FParent->FTabList;
+    l.erase(std::remove(l.begin(), l.end(), this), l.end());
+    if (v < 0 || v > int(l.size())) v = int(l.size());
+    l.insert(l.begin() + v, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
+    for (TWinControl* c : FTabList) {
+        List.push_back(c);
+        c->GetTabOrderList(List);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                          bool CheckParent) const {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    if (list.empty()) return nullptr;
+    int n = int(list.size());
+    int start = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[i] == CurControl) start = i;
+    if (start < 0) start = GoForward ? n - 1 : 0;
+    int i = start;
+    for (int step = 0; step < n; ++step) {
+        i = GoForward ? (i + 1) % n : (i - 1 + n) % n;
+        TWinControl* c = list[i];
+        if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus())
+            return c;
+        if (c == CurControl) break;
+    }
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+    if (TWinControl* c = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop)) c->SetFocus();
+}
+
+void TWinControl::SelectFirst() {
+    TCustomForm* f = GetParentForm(this);
+    TWinControl* c = FindNextControl(nullptr, true, true, false);
+    if (!c) c = FindNextControl(nullptr, true, false, false);
+    if (!c) return;
+    if (f && !f->Showing()) f->SetActiveControl(c);
+    else c->SetFocus();
+}
+
+bool TWinControl::CanFocus() const {
+    TCustomForm* f = GetParentForm(this);
+    if (!f) {
+        return FVisible && FEnabled;
+    }
+    if (!f->Visible() || !f->Enabled()) return false;
+    for (const TWinControl* c = this; c && c != f; c = c->FParent)
+        if (!c->FVisible || !c->FEnabled) return false;
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    TCustomForm* f = GetParentForm(this);
+    if (f && f != this) {
+        f->FocusControl(this);
+        return;
+    }
+    HandleNeeded();
+    if (FHandle) FHandle->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const { return FHandle && FHandle->hasFocus(); }
+
+void TWinControl::SetVisible(bool v) {
+    if (v && !FParent && !FVisible) HandleNeeded();
+    TControl::SetVisible(v);
+}
+
+bool TWinControl::Showing() const {
+    if (!FVisible) return false;
+    if (FParent) return FParent->Showing();
+    return FHandle && FHandle->isVisible();
+}
+
+TNonClient OuterFrameOf(const TControl* c) {
+    if (auto* f = dynamic_cast<const TCustomForm*>(c)) return f->OuterFrame();
+    return TNonClient();
+}
+
+TRect TWinControl::ClientRect() const {
+    TNonClient o = OuterFrameOf(this);
+    int w = FWidth - o.Left - o.Right - FNonClient.Left - FNonClient.Right;
+    int h = FHeight - o.Top - o.Bottom - FNonClient.Top - FNonClient.Bottom;
+    return TRect(0, 0, std::max(0, w), std::max(0, h));
+}
+
+TPoint TWinControl::ClientOrigin() const {
+    if (FHandle) {
+        QPoint p = FHandle->mapToGlobal(QPoint(FNonClient.Left, FNonClient.Top));
+        return TPoint(p.x(), p.y());
+    }
+    TNonClient o = OuterFrameOf(this);
+    TPoint base = FParent ? FParent->ClientOrigin() : TPoint(0, 0);
+    return TPoint(base.X + FLeft + o.Left + FNonClient.Left, base.Y + FTop + o.Top + FNonClient.Top);
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    const int ow = FWidth, oh = FHeight;
+    const TRect oldClient = ClientRect();
+    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (ow != FWidth || oh != FHeight) {
+        RecalcNonClient();
+        TRect nc = ClientRect();
+        ChildrenResized(nc.Width() - oldClient.Width(), nc.Height() - oldClient.Height());
+        if (FHandle) Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(Word(nc.Width()), Word(nc.Height())));
+        Realign();
+    }
+}
+
+void TWinControl::ChildrenResized(int dw, int dh) {
+    if (dw == 0 && dh == 0) return;
+    for (TControl* c : FControls) {
+        if (c->FAlign != alNone) continue;
+        TAnchors a = c->FAnchors;
+        int l = c->FLeft, t = c->FTop, w = c->FWidth, h = c->FHeight;
+        if (a.Contains(akRight)) {
+            if (a.Contains(akLeft)) w += dw;
+            else l += dw;
+        } else if (!a.Contains(akLeft)) {
+            l += dw / 2;
+        }
+        if (a.Contains(akBottom)) {
+            if (a.Contains(akTop)) h += dh;
+            else t += dh;
+        } else if (!a.Contains(akTop)) {
+            t += dh / 2;
+        }
+        c->SetBounds(l, t, w, h);
+    }
+}
+
+void TWinControl::SetBorderWidth(int v) {
+    if (FBorderWidth == v) return;
+    FBorderWidth = v;
+    RecalcNonClient();
+    Realign();
+    Invalidate();
+}
+
+void TWinControl::SetCtl3D(bool v) {
+    if (FCtl3D == v) return;
+    FCtl3D = v;
+    FParentCtl3D = false;
+    Perform(CM_CTL3DCHANGED);
+}
+
+void TWinControl::RecalcNonClient() {
+    TNonClient o = OuterFrameOf(this);
+    int w = FWidth - o.Left - o.Right, h = FHeight - o.Top - o.Bottom;
+    TRect r(0, 0, w, h);
+    TMessage m(WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&r));
+    WndProc(m);
+    TNonClient n{r.Left, r.Top, w - r.Right, h - r.Bottom};
+    const bool changed = n.Left != FNonClient.Left || n.Top != FNonClient.Top || n.Right != FNonClient.Right ||
+                         n.Bottom != FNonClient.Bottom;
+    FNonClient = n;
+    PlaceScrollBars();
+    if (changed)
+        for (TControl* c : FControls) c->UpdateViewGeometry();
+}
+
+void TWinControl::AdjustClientRect(TRect& Rect) { Rect = ClientRect(); }
+
+void TWinControl::EnableAlign() {
+    if (FAlignLevel > 0 && --FAlignLevel == 0) Realign();
+}
+
+void TWinControl::Realign() {
+    if (FAlignLevel > 0 || FControlState.Contains(csAligning)) return;
+    TRect r;
+    AdjustClientRect(r);
+    FControlState.Include(csAligning);
+    try {
+        AlignControls(nullptr, r);
+    } catch (...) {
+        FControlState.Exclude(csAligning);
+        throw;
+    }
+    FControlState.Exclude(csAligning);
+}
+
+void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+    const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
+    for (TAlign a : order) {
+        std::vector<TControl*> list;
+        for (TControl* c : FControls)
+            if (c->FAlign == a && c->FVisible) list.push_back(c);
+        // Controls of one alignment stack in the order of their position.
+        std::stable_sort(list.begin(), list.end(), [a](TControl* x, TControl* y) {
+            switch (a) {
+                case alTop: return x->FTop < y->FTop;
+                case alBottom: return x->FTop + x->FHeight > y->FTop + y->FHeight;
+                case alLeft: return x->FLeft < y->FLeft;
+                case alRight: return x->FLeft + x->FWidth > y->FLeft + y->FWidth;
+                default: return false;
+            }
+        });
+        for (TControl* c : list) {
+            int w = c->FWidth, h = c->FHeight;
+            switch (a) {
+                case alTop:
+                    c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), h);
+                    Rect.Top += h;
+                    break;
+                case alBottom:
+                    c->SetBounds(Rect.Left, Rect.Bottom - h, Rect.Width(), h);
+                    Rect.Bottom -= h;
+                    break;
+                case alLeft:
+                    c->SetBounds(Rect.Left, Rect.Top, w, Rect.Height());
+                    Rect.Left += w;
+                    break;
+                case alRight:
+                    c->SetBounds(Rect.Right - w, Rect.Top, w, Rect.Height());
+                    Rect.Right -= w;
+                    break;
+                case alClient:
+                    c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+void TWinControl::Broadcast(TMessage& Message) {
+    for (size_t i = 0; i < FControls.size(); ++i) {
+        FControls[i]->WndProc(Message);
+        if (Message.Result != 0) return;
+    }
+}
+
+void TWinControl::Invalidate() {
+    if (FHandle) FHandle->update();
+}
+void TWinControl::Update() {
+    if (FHandle) FHandle->repaint();
+}
+void TWinControl::Repaint() {
+    if (FHandle) FHandle->repaint();
+}
+
+void TWinControl::InvalidateRect(const TRect* R, bool) {
+    if (!FHandle) return;
+    if (!R) {
+        FHandle->update();
+        return;
+    }
+    TRect r = *R;
+    r.Offset(FNonClient.Left, FNonClient.Top);
+    FHandle->update(ToQRect(r));
+}
+
+void TWinControl::ScrollWindowEx(int dx, int dy, const TRect* Scroll, const TRect* Clip, UINT Flags) {
+    if (!FHandle) return;
+    TRect area = Scroll ? *Scroll : ClientRect();
+    if (Clip) IntersectRect(area, area, *Clip);
+    area.Offset(FNonClient.Left, FNonClient.Top);
+    FHandle->scroll(dx, dy, ToQRect(area));
+    if (Flags & SW_SCROLLCHILDREN)
+        for (TControl* c : FControls) c->SetBounds(c->FLeft + dx, c->FTop + dy, c->FWidth, c->FHeight);
+}
+
+// --- scroll bars
+
+bool TWinControl::ScrollBarVisible(int Bar) const { return Bar >= 0 && Bar <= 1 && FBars[Bar].Shown; }
+QScrollBar* TWinControl::ScrollBarWidget(int Bar) const {
+    return Bar >= 0 && Bar <= 1 ? FBars[Bar].Widget.data() : nullptr;
+}
+
+int TWinControl::SetScrollInfo(int Bar, const TScrollInfo& Info, bool Redraw) {
+    if (Bar < 0 || Bar > 1) return 0;
+    TScrollInfo& s = FBars[Bar].Info;
+    if (Info.fMask & SIF_RANGE) {
+        s.nMin = Info.nMin;
+        s.nMax = Info.nMax;
+    }
+    if (Info.fMask & SIF_PAGE) s.nPage = Info.nPage;
+    if (Info.fMask & SIF_POS) s.nPos = Info.nPos;
+    FBars[Bar].DisableNoScroll = Info.fMask & SIF_DISABLENOSCROLL;
+    // The position stays within the range less the page.
+    int maxPos = s.nMax - std::max(int(s.nPage) - 1, 0);
+    if (s.nPos > maxPos) s.nPos = maxPos;
+    if (s.nPos < s.nMin) s.nPos = s.nMin;
+    if (s.nPage > UINT(s.nMax - s.nMin + 1) && s.nMax >= s.nMin) s.nPage = UINT(s.nMax - s.nMin + 1);
+    if (Info.fMask & (SIF_RANGE | SIF_PAGE)) FBars[Bar].Forced = true;
+    UpdateBar(Bar);
+    return s.nPos;
+}
+
+bool TWinControl::GetScrollInfo(int Bar, TScrollInfo& Info) const {
+    if (Bar < 0 || Bar > 1) return false;
+    const TScrollInfo& s = FBars[Bar].Info;
+    if (Info.fMask & SIF_RANGE) {
+        Info.nMin = s.nMin;
+        Info.nMax = s.nMax;
+    }
+    if (Info.fMask & SIF_PAGE) Info.nPage = s.nPage;
+    if (Info.fMask & SIF_POS) Info.nPos = s.nPos;
+    if (Info.fMask & SIF_TRACKPOS) Info.nTrackPos = s.nTrackPos;
+    return true;
+}
+
+int TWinControl::SetScrollPos(int Bar, int Pos, bool Redraw) {
+    int old = GetScrollPos(Bar);
+    TScrollInfo i;
+    i.fMask = SIF_POS;
+    i.nPos = Pos;
+    SetScrollInfo(Bar, i, Redraw);
+    return old;
+}
+int TWinControl::GetScrollPos(int Bar) const { return Bar >= 0 && Bar <= 1 ? FBars[Bar].Info.nPos : 0; }
+void TWinControl::SetScrollRange(int Bar, int Min, int Max, bool Redraw) {
+    TScrollInfo i;
+    i.fMask = SIF_RANGE;
+    i.nMin = Min;
+    i.nMax = Max;
+    SetScrollInfo(Bar, i, Redraw);
+}
+void TWinControl::ShowScrollBar(int Bar, bool Show) {
+    for (int b = 0; b < 2; ++b)
+        if (Bar == b || Bar == SB_BOTH) {
+            FBars[b].Forced = Show;
+            if (!Show) FBars[b].Info = TScrollInfo();
+            UpdateBar(b);
+        }
+}
+bool TWinControl::EnableScrollBar(int Bar, UINT Arrows) {
+    for (int b = 0; b < 2; ++b)
+        if (Bar == b || Bar == SB_BOTH) {
+            FBars[b].Disabled = Arrows;
+            if (FBars[b].Widget) FBars[b].Widget->setEnabled(Arrows != ESB_DISABLE_BOTH);
+        }
+    return true;
+}
+
+void TWinControl::UpdateBar(int Bar) {
+    TBarState& b = FBars[Bar];
+    const TScrollInfo& s = b.Info;
+    // Windows shows a bar when the range is not empty and the page does not
+    // cover it; SIF_DISABLENOSCROLL keeps it shown but disabled instead.
+    const bool scrollable = s.nMax > s.nMin && int(s.nPage) <= s.nMax - s.nMin;
+    const bool shown = b.Forced && (scrollable || b.DisableNoScroll);
+    const bool changed = shown != b.Shown;
+    b.Shown = shown;
+    if (shown && FHandle && !b.Widget) {
+        auto* w = new QScrollBar(Bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, FHandle.data());
+        w->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(w, &QScrollBar::actionTriggered, w, [this, Bar](int a) {
+            GuardedCall([&] { ScrollAction(Bar, a); });
+        });
+        QObject::connect(w, &QScrollBar::sliderReleased, w, [this, Bar] {
+            GuardedCall([&] {
+                TBarState& bs = FBars[Bar];
+                UINT msg = Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+                Perform(msg, MakeWParam(Word(SB_THUMBPOSITION), Word(bs.Info.nTrackPos)));
+                Perform(msg, MakeWParam(Word(SB_ENDSCROLL), 0));
+            });
+        });
+        b.Widget = w;
+    }
+    if (b.Widget) {
+        QScrollBar* w = b.Widget.data();
+        QSignalBlocker block(w);
+        w->setRange(s.nMin, std::max(s.nMin, s.nMax - std::max(int(s.nPage) - 1, 0)));
+        w->setPageStep(std::max(1, int(s.nPage)));
+        w->setValue(s.nPos);
+        w->setEnabled(scrollable && b.Disabled != ESB_DISABLE_BOTH);
+        w->setVisible(shown);
+    }
+    if (changed) {
+        RecalcNonClient();
+        if (FHandle) {
+            TRect c = ClientRect();
+            Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(Word(c.Width()), Word(c.Height())));
+        }
+        Realign();
+    }
+}
+
+void TWinControl::ScrollAction(int Bar, int Action) {
+    TBarState& b = FBars[Bar];
+    QScrollBar* w = b.Widget.data();
+    if (!w) return;
+    int code = -1;
+    switch (Action) {
+        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+        default: break;
+    }
+    if (code < 0) return;
+    int track = w->sliderPosition();
+    b.Info.nTrackPos = track;
+    QPointer<QScrollBar> guard(w);
+    Perform(Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MakeWParam(Word(code), Word(track)),
+            reinterpret_cast<LPARAM>(static_cast<QWidget*>(w)));
+    // The control decides the position (through SetScrollInfo), as on Windows.
+    if (guard && code != SB_THUMBTRACK) guard->setSliderPosition(b.Info.nPos);
+}
+
+void TWinControl::PlaceScrollBars() {
+    if (!FHandle) return;
+    TNonClient o = OuterFrameOf(this);
+    int w = FWidth - o.Left - o.Right, h = FHeight - o.Top - o.Bottom;
+    int sb = GetSystemMetrics(SM_CXVSCROLL);
+    // The bars sit inside the border, at the right and bottom of the client area.
+    TRect c(FNonClient.Left, FNonClient.Top, w - FNonClient.Right, h - FNonClient.Bottom);
+    if (QScrollBar* v = FBars[SB_VERT].Widget.data()) v->setGeometry(c.Right, c.Top, sb, c.Height());
+    if (QScrollBar* hb = FBars[SB_HORZ].Widget.data()) hb->setGeometry(c.Left, c.Bottom, c.Width(), sb);
+}
+
+// --- timers
+
+bool TWinControl::SetTimer(UINT ID, UINT Elapse) {
+    HandleNeeded();
+    if (!FHandle) return false;
+    auto it = FTimers.find(ID);
+    if (it != FTimers.end()) FHandle->killTimer(it->second);
+    int q = FHandle->startTimer(int(std::max<UINT>(Elapse, 1)));
+    if (q == 0) return false;
+    FTimers[ID] = q;
+    return true;
+}
+
+bool TWinControl::KillTimer(UINT ID) {
+    auto it = FTimers.find(ID);
+    if (it == FTimers.end()) return false;
+    if (FHandle) FHandle->killTimer(it->second);
+    FTimers.erase(it);
+    return true;
+}
+
+// --- keyboard
+
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+void TWinControl::KeyPress(WideChar& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+namespace {
+TShiftState KeyDataToShift(LPARAM keyData) {
+    TShiftState s = KeyboardShiftState();
+    if ((std::uintptr_t(keyData) >> 16) & KF_ALTDOWN) s.Include(ssAlt);
+    return s;
+}
+}  // namespace
+
+bool TWinControl::DoKeyDown(TWMKey& Message) {
+    TCustomForm* f = GetParentForm(this);
+    if (f && f != this && f->KeyPreview() && f->DoKeyDown(Message)) return true;
+    Word key = Message.CharCode();
+    TShiftState shift = KeyDataToShift(Message.KeyData());
+    if (!FControlStyle.Contains(csNoStdEvents)) {
+        KeyDown(key, shift);
+        Message.SetCharCode(key);
+        if (key == 0) return true;
+    }
+    return false;
+}
+
+bool TWinControl::DoKeyUp(TWMKey& Message) {
+    TCustomForm* f = GetParentForm(this);
+    if (f && f != this && f->KeyPreview() && f->DoKeyUp(Message)) return true;
+    Word key = Message.CharCode();
+    if (!FControlStyle.Contains(csNoStdEvents)) {
+        KeyUp(key, KeyDataToShift(Message.KeyData()));
+        Message.SetCharCode(key);
+        if (key == 0) return true;
+    }
+    return false;
+}
+
+bool TWinControl::DoKeyPress(TWMKey& Message) {
+    TCustomForm* f = GetParentForm(this);
+    if (f && f != this && f->KeyPreview() && f->DoKeyPress(Message)) return true;
+    if (!FControlStyle.Contains(csNoStdEvents)) {
+        WideChar ch(Message.CharCode());
+        KeyPress(ch);
+        Message.SetCharCode(ch.unicode());
+        if (ch.unicode() == 0) return true;
+    }
+    return false;
+}
+
+bool TWinControl::IsMenuKey(TWMKey& Message) {
+    TShortCut sc = ShortCut(Message.CharCode(), KeyDataToShift(Message.KeyData()));
+    for (TControl* c = this; c; c = c->FParent)
+        if (c->FPopupMenu && c->FPopupMenu->IsShortCut(sc)) return true;
+    if (TCustomForm* f = GetParentForm(this))
+        if (f->IsShortCut(Message)) return true;
+    return false;
+}
+
+void TWinControl::CNKeyDown(TWMKey& Message) {
+    Message.Result = 1;
+    if (IsMenuKey(Message)) return;
+    if (TWinControl* p = FParent) {
+        TMessage ck(CM_CHILDKEY, Message.WParam, reinterpret_cast<LPARAM>(this));
+        p->WndProc(ck);
+        if (ck.Result != 0) return;
+    }
+    LRESULT mask = 0;
+    switch (Message.CharCode()) {
+        case VK_TAB: mask = DLGC_WANTTAB; break;
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
+        case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
+        default: break;
+    }
+    if (mask != 0 && Perform(CM_WANTSPECIALKEY, Message.WParam, Message.LParam) == 0 &&
+        (Perform(WM_GETDLGCODE) & mask) == 0) {
+        if (TCustomForm* f = GetParentForm(this))
+            if (f->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam) != 0) return;
+    }
+    Message.Result = 0;
+}
+
+void TWinControl::CNKeyUp(TWMKey& Message) { Message.Result = 0; }
+
+void TWinControl::CNChar(TWMKey& Message) {
+    Message.Result = 1;
+    if ((Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0) {
+        if (TCustomForm* f = GetParentForm(this))
+            if (f->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return;
+    }
+    Message.Result = 0;
+}
+
+void TWinControl::WMKeyDown(TWMKey& Message) {
+    if (!DoKeyDown(Message)) DefaultHandler(Message);
+}
+void TWinControl::WMSysKeyDown(TWMKey& Message) {
+    if (!DoKeyDown(Message)) DefaultHandler(Message);
+}
+void TWinControl::WMKeyUp(TWMKey& Message) {
+    if (!DoKeyUp(Message)) DefaultHandler(Message);
+}
+void TWinControl::WMSysKeyUp(TWMKey& Message) {
+    if (!DoKeyUp(Message)) DefaultHandler(Message);
+}
+void TWinControl::WMChar(TWMKey& Message) {
+    if (!DoKeyPress(Message)) DefaultHandler(Message);
+}
+
+void TWinControl::CMDialogKey(TWMKey& Message) { Broadcast(Message); }
+void TWinControl::CMDialogChar(TWMKey& Message) { Broadcast(Message); }
+void TWinControl::CMWantSpecialKey(TWMKey& Message) { DefaultHandler(Message); }
+void TWinControl::CMChildKey(TWMKey& Message) {
+    if (FParent) FParent->WndProc(Message);
+}
+void TWinControl::WMGetDlgCode(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WMCommand(TWMCommand& Message) {
+    // A child's notification goes back to it as CN_COMMAND.
+    if (TWinControl* c = FindControl(Message.Ctl())) {
+        if (c != this) {
+            TMessage m(CN_COMMAND, Message.WParam, Message.LParam);
+            c->WndProc(m);
+            Message.Result = m.Result;
+            return;
+        }
+    }
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMSetFocus(TWMSetFocus& Message) { DefaultHandler(Message); }
+void TWinControl::WMKillFocus(TWMKillFocus& Message) { DefaultHandler(Message); }
+void TWinControl::CMEnter(TMessage& Message) { DoEnter(); }
+void TWinControl::CMExit(TMessage& Message) { DoExit(); }
+void TWinControl::CMFocusChanged(TMessage& Message) { Broadcast(Message); }
+
+void TWinControl::CMShowingChanged(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::CMEnabledChanged(TMessage& Message) {
+    if (!FEnabled && FHandle && FHandle->hasFocus())
+        if (TCustomForm* f = GetParentForm(this)) f->SelectNext(this, true, true);
+    TControl::CMEnabledChanged(Message);
+}
+void TWinControl::CMVisibleChanged(TMessage& Message) {
+    if (!FVisible && FHandle && FHandle->hasFocus())
+        if (TCustomForm* f = GetParentForm(this)) f->SelectNext(this, true, true);
+    TControl::CMVisibleChanged(Message);
+}
+
+void TWinControl::WMPaint(TWMPaint& Message) {
+    if (Message.DC()) PaintWindow(Message.DC());
+    else DefaultHandler(Message);
+}
+void TWinControl::PaintWindow(HDC DC) {}
+
+void TWinControl::WMNCPaint(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::WMNCCalcSize(TMessage& Message) {
+    DefaultHandler(Message);
+    if (auto* r = reinterpret_cast<TRect*>(Message.LParam)) r->Inflate(-FBorderWidth, -FBorderWidth);
+}
+void TWinControl::WMEraseBkgnd(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::WMSize(TWMSize& Message) {
+    DefaultHandler(Message);
+}
+void TWinControl::WMMove(TWMSize& Message) { DefaultHandler(Message); }
+void TWinControl::WMTimer(TWMTimer& Message) { DefaultHandler(Message); }
+void TWinControl::WMHScroll(TWMScroll& Message) { DefaultHandler(Message); }
+void TWinControl::WMVScroll(TWMScroll& Message) { DefaultHandler(Message); }
+void TWinControl::WMPaste(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::WMCut(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::WMCopy(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::WMClear(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::WMUndo(TMessage& Message) { DefaultHandler(Message); }
+
+void TWinControl::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_SETFOCUS:
+            // The form learns of the focus first (CM_EXIT / CM_ENTER); a
+            // refused change drops the message.
+            if (TCustomForm* f = GetParentForm(this)) {
+                if (!f->SetFocusedControl(this)) return;
+            }
+            break;
+        case WM_KILLFOCUS:
+            if (FControlState.Contains(csFocusing)) return;
+            break;
+        default:
+            break;
+    }
+    TControl::WndProc(Message);
+}
+
+void TWinControl::Dispatch(TMessage& m) {
+    switch (m.Msg) {
+        case WM_SETFOCUS: WMSetFocus(static_cast<TWMSetFocus&>(m)); break;
+        case WM_KILLFOCUS: WMKillFocus(static_cast<TWMKillFocus&>(m)); break;
+        case CM_ENTER: CMEnter(m); break;
+        case CM_EXIT: CMExit(m); break;
+        case WM_KEYDOWN: WMKeyDown(static_cast<TWMKey&>(m)); break;
+        case WM_SYSKEYDOWN: WMSysKeyDown(static_cast<TWMKey&>(m)); break;
+        case WM_KEYUP: WMKeyUp(static_cast<TWMKey&>(m)); break;
+        case WM_SYSKEYUP: WMSysKeyUp(static_cast<TWMKey&>(m)); break;
+        case WM_CHAR: WMChar(static_cast<TWMKey&>(m)); break;
+        case CN_KEYDOWN: case CN_SYSKEYDOWN: CNKeyDown(static_cast<TWMKey&>(m)); break;
+        case CN_KEYUP: CNKeyUp(static_cast<TWMKey&>(m)); break;
+        case CN_CHAR: case CN_SYSCHAR: CNChar(static_cast<TWMKey&>(m)); break;
+        case CM_DIALOGKEY: CMDialogKey(static_cast<TWMKey&>(m)); break;
+        case CM_DIALOGCHAR: CMDialogChar(static_cast<TWMKey&>(m)); break;
+        case CM_WANTSPECIALKEY: CMWantSpecialKey(static_cast<TWMKey&>(m)); break;
+        case CM_CHILDKEY: CMChildKey(static_cast<TWMKey&>(m)); break;
+        case WM_GETDLGCODE: WMGetDlgCode(m); break;
+        case WM_COMMAND: WMCommand(static_cast<TWMCommand&>(m)); break;
+        case WM_NCPAINT: WMNCPaint(m); break;
+        case WM_NCCALCSIZE: WMNCCalcSize(m); break;
+        case WM_ERASEBKGND: WMEraseBkgnd(m); break;
+        case WM_SIZE: WMSize(static_cast<TWMSize&>(m)); break;
+        case WM_MOVE: WMMove(static_cast<TWMSize&>(m)); break;
+        case WM_TIMER: WMTimer(static_cast<TWMTimer&>(m)); break;
+        case WM_HSCROLL: WMHScroll(static_cast<TWMScroll&>(m)); break;
+        case WM_VSCROLL: WMVScroll(static_cast<TWMScroll&>(m)); break;
+        case CM_RECREATEWND: CMRecreateWnd(m); break;
+        case CM_FOCUSCHANGED: CMFocusChanged(m); break;
+        case WM_PASTE: WMPaste(m); break;
+        case WM_CUT: WMCut(m); break;
+        case WM_COPY: WMCopy(m); break;
+        case WM_CLEAR: WMClear(m); break;
+        case WM_UNDO: WMUndo(m); break;
+        default: TControl::Dispatch(m); break;
+    }
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && FocusOnClick() && CanFocus() &&
+        !Focused()) {
+        // The window takes the focus on a press; a refused change (the old
+        // control kept it) leaves the press unhandled.
+        SetFocus();
+        if (!Focused()) {
+            FNativeEvent = nullptr;
+            return;
+        }
+    }
+    if (FNativeEvent && Message.Msg == FNativeMsg) {
+        TControl::DefaultHandler(Message);
+        return;
+    }
+    switch (Message.Msg) {
+        case WM_NCCALCSIZE: {
+            auto* r = reinterpret_cast<TRect*>(Message.LParam);
+            if (!r) break;
+            int b = 0;
+            if (FExStyle & WS_EX_CLIENTEDGE) b += GetSystemMetrics(SM_CXEDGE);
+            if (FExStyle & WS_EX_STATICEDGE) b += 1;
+            if (FStyle & WS_BORDER) b += 1;
+            r->Inflate(-b, -b);
+            int sb = GetSystemMetrics(SM_CXVSCROLL);
+            if (FBars[SB_VERT].Shown) r->Right -= sb;
+            if (FBars[SB_HORZ].Shown) r->Bottom -= sb;
+            break;
+        }
+        case WM_NCPAINT: {
+            auto* c = reinterpret_cast<TCanvas*>(Message.WParam);
+            if (!c) break;
+            TNonClient o = OuterFrameOf(this);
+            TRect r(0, 0, FWidth - o.Left - o.Right, FHeight - o.Top - o.Bottom);
+            if (FExStyle & WS_EX_CLIENTEDGE) DrawEdge(c, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+            if (FExStyle & WS_EX_STATICEDGE) DrawEdge(c, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+            if (FStyle & WS_BORDER) {
+                ::FrameRect(c, r, clWindowFrame);
+                r.Inflate(-1, -1);
+            }
+            // The corner square between two bars.
+            if (FBars[SB_VERT].Shown && FBars[SB_HORZ].Shown) {
+                int sb = GetSystemMetrics(SM_CXVSCROLL);
+                TRect corner(r.Right - sb, r.Bottom - sb, r.Right, r.Bottom);
+                corner.Offset(-FBorderWidth, -FBorderWidth);
+                ::FillRect(c, corner, clBtnFace);
+            }
+            if (FBorderWidth > 0) {
+                TRect inner = r;
+                if (FBars[SB_VERT].Shown) inner.Right -= GetSystemMetrics(SM_CXVSCROLL);
+                if (FBars[SB_HORZ].Shown) inner.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
+                TRect bw = inner;
+                c->Brush()->SetColor(FColor);
+                c->FillRect(TRect(bw.Left, bw.Top, bw.Right, bw.Top + FBorderWidth));
+                c->FillRect(TRect(bw.Left, bw.Bottom - FBorderWidth, bw.Right, bw.Bottom));
+                c->FillRect(TRect(bw.Left, bw.Top, bw.Left + FBorderWidth, bw.Bottom));
+                c->FillRect(TRect(bw.Right - FBorderWidth, bw.Top, bw.Right, bw.Bottom));
+            }
+            break;
+        }
+        case WM_ERASEBKGND: {
+            auto* c = reinterpret_cast<TCanvas*>(Message.WParam);
+            if (c && !FControlStyle.Contains(csOpaque)) {
+                c->Brush()->SetColor(FColor);
+                c->Brush()->SetStyle(bsSolid);
+                c->FillRect(ClientRect());
+            }
+            Message.Result = 1;
+            break;
+        }
+        default:
+            TControl::DefaultHandler(Message);
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- TCustomControl
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
+TCustomControl::~TCustomControl() = default;
+
+TCanvas* TCustomControl::Canvas() {
+    if (!FPaintCanvas) FPaintCanvas = std::make_unique<TControlCanvas>();
+    return FPaintCanvas.get();
+}
+
+void TCustomControl::PaintWindow(HDC DC) {
+    TCanvas* c = Canvas();
+    if (DC != c) return;  // painting into another device is not supported
+    c->Font()->Assign(FFont.get());
+    c->Brush()->SetColor(FColor);
+    c->Lock();
+    try {
+        FControlState.Include(csCustomPaint);
+        Paint();
+    } catch (...) {
+        FControlState.Exclude(csCustomPaint);
+        c->Unlock();
+        throw;
+    }
+    FControlState.Exclude(csCustomPaint);
+    c->Unlock();
+}
+
+// ---------------------------------------------------------------- TGraphicControl
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
+TGraphicControl::~TGraphicControl() = default;
+
+TCanvas* TGraphicControl::Canvas() {
+    if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
+    return FCanvas.get();
+}
+
+void TGraphicControl::WMPaint(TWMPaint& Message) {
+    if (Message.DC() != Canvas()) return;
+    FCanvas->Font()->Assign(FFont.get());
+    FCanvas->Brush()->SetColor(FColor);
+    Paint();
+}
+
+// ---------------------------------------------------------------- form lookup
+
+TCustomForm* GetParentForm(const TControl* Control) {
+    while (Control && Control->Parent()) Control = Control->Parent();
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(Control));
+}
+
+// ---------------------------------------------------------------- the bridge
+
+namespace {
+
+bool IsPlainWidget(QWidget* w) {
+    return typeid(*w) == typeid(TQtWindow<QWidget>);
+}
+
+}  // namespace
+
+bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
+    QWidget* w = host->HostWidget();
+    QPointer<QWidget> alive(w);
+    TControl* c = host->FControl;
+    auto* wc = dynamic_cast<TWinControl*>(c);
+    auto stillThere = [&] { return alive && host->FControl == c; };
+
+    // Runs a message that stems from the Qt event e; DefaultHandler may
+    // give e back to the Qt class.
+    auto performNative = [&](TControl* target, TMessage& m) {
+        QEvent* se = target->FNativeEvent;
+        UINT sm = target->FNativeMsg;
+        target->FNativeEvent = e;
+        target->FNativeMsg = m.Msg;
+        try {
+            target->WndProc(m);
+        } catch (...) {
+            if (alive && host->FControl == c) {
+                target->FNativeEvent = se;
+                target->FNativeMsg = sm;
+            }
+            throw;
+        }
+        if (alive && host->FControl == c) {
+            target->FNativeEvent = se;
+            target->FNativeMsg = sm;
+        }
+    };
+
+    const QEvent::Type type = e->type();
+    bool result = true;
+    try {
+        switch (type) {
+            case QEvent::ShortcutOverride:
+                // Every key goes through the control's own key handling
+                // (CN_KEYDOWN, menus' short cuts, dialog keys).
+                e->accept();
+                return true;
+
+            case QEvent::KeyPress: {
+                if (!wc) return host->NativeEvent(e);
+                auto* ke = static_cast<QKeyEvent*>(e);
+                gMessageTime = Cardinal(ke->timestamp());
+                Word vk = VirtualKeyFromQt(ke->key(), ke->nativeScanCode(), ke->modifiers(), ke->text());
+                TShiftState shift = ShiftFromQt(ke->modifiers());
+                NoteInputModifiers(ke->modifiers());
+                const bool alt = shift.Contains(ssAlt);
+                LPARAM keyData = LPARAM(1 | ((ke->nativeScanCode() & 0xFF) << 16));
+                if (alt) keyData |= LPARAM(KF_ALTDOWN) << 16;
+                if (ke->isAutoRepeat()) keyData |= LPARAM(KF_REPEAT) << 16;
+                e->accept();
+                if (vk == 0) return true;
+                TMessage cn(alt ? CN_SYSKEYDOWN : CN_KEYDOWN, vk, keyData);
+                wc->WndProc(cn);
+                if (cn.Result != 0 || !stillThere()) return true;
+                TMessage km(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, keyData);
+                performNative(wc, km);
+                // Characters follow whatever the key-down handling did.
+                const QString chars = CharsOfKeyPress(vk, shift, ke->text());
+                for (QChar ch : chars) {
+                    if (!stillThere()) break;
+                    TMessage cc(alt ? CN_SYSCHAR : CN_CHAR, ch.unicode(), keyData);
+                    wc->WndProc(cc);
+                    if (cc.Result != 0 || !stillThere()) continue;
+                    TMessage chm(alt ? WM_SYSCHAR : WM_CHAR, ch.unicode(), keyData);
+                    wc->WndProc(chm);
+                }
+                // The Qt class may have ignored the key: it must not travel
+                // on to the parent widget.
+                e->accept();
+                return true;
+            }
+            case QEvent::KeyRelease: {
+                if (!wc) return host->NativeEvent(e);
+                auto* ke = static_cast<QKeyEvent*>(e);
+                NoteInputModifiers(ke->modifiers());
+                Word vk = VirtualKeyFromQt(ke->key(), ke->nativeScanCode(), ke->modifiers(), ke->text());
+                e->accept();
+                if (vk == 0) return true;
+                const bool alt = ke->modifiers() & Qt::AltModifier;
+                LPARAM keyData = LPARAM(1 | ((ke->nativeScanCode() & 0xFF) << 16) | (LPARAM(KF_UP | KF_REPEAT) << 16));
+                TMessage cn(CN_KEYUP, vk, keyData);
+                wc->WndProc(cn);
+                if (cn.Result != 0 || !stillThere()) return true;
+                TMessage km(alt ? WM_SYSKEYUP : WM_KEYUP, vk, keyData);
+                performNative(wc, km);
+                e->accept();
+                return true;
+            }
+
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: {
+                auto* me = static_cast<QMouseEvent*>(e);
+                gMessageTime = Cardinal(me->timestamp());
+                NoteInputModifiers(me->modifiers());
+                UINT msg = WM_MOUSEMOVE;
+                const bool dbl = type == QEvent::MouseButtonDblClick && c->FControlStyle.Contains(csDoubleClicks);
+                const Qt::MouseButton b = me->button();
+                if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+                    msg = b == Qt::RightButton ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN)
+                        : b == Qt::MiddleButton ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN)
+                                                : (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
+                } else if (type == QEvent::MouseButtonRelease) {
+                    msg = b == Qt::RightButton ? WM_RBUTTONUP : b == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP;
+                }
+                QPoint p = me->position().toPoint();
+                if (wc) p -= QPoint(wc->FNonClient.Left, wc->FNonClient.Top);
+                TMessage m(msg, MouseKeys(me->buttons(), me->modifiers()), PointToLParam(p.x(), p.y()));
+                performNative(c, m);
+                e->accept();
+                return true;
+            }
+            case QEvent::Wheel: {
+                auto* we = static_cast<QWheelEvent*>(e);
+                NoteInputModifiers(we->modifiers());
+                int delta = we->angleDelta().y();
+                if (delta == 0) delta = we->angleDelta().x();
+                QPoint gp = we->globalPosition().toPoint();
+                TMessage m(WM_MOUSEWHEEL, MakeWParam(Word(MouseKeys(we->buttons(), we->modifiers())), Word(std::int16_t(delta))),
+                           PointToLParam(gp.x(), gp.y()));
+                performNative(c, m);
+                e->accept();
+                return true;
+            }
+            case QEvent::Enter: {
+                c->Perform(CM_MOUSEENTER);
+                return host->NativeEvent(e);
+            }
+            case QEvent::Leave: {
+                c->Perform(CM_MOUSELEAVE);
+                return host->NativeEvent(e);
+            }
+            case QEvent::ContextMenu:
+                // WM_CONTEXTMENU comes from the right button's release.
+                e->accept();
+                return true;
+
+            case QEvent::FocusIn: {
+                if (!wc) return host->NativeEvent(e);
+                QWidget* prev = gLastFocus.data();
+                gLastFocus = w;
+                TMessage m(WM_SETFOCUS, reinterpret_cast<WPARAM>(prev == w ? nullptr : prev));
+                performNative(wc, m);
+                return true;
+            }
+            case QEvent::FocusOut: {
+                if (!wc) return host->NativeEvent(e);
+                QWidget* next = QApplication::focusWidget();
+                TMessage m(WM_KILLFOCUS, reinterpret_cast<WPARAM>(next == w ? nullptr : next));
+                performNative(wc, m);
+                return true;
+            }
+
+            case QEvent::Paint: {
+                if (!wc || !IsPlainWidget(w)) {
+                    if (!wc) {
+                        // A graphic control paints on its canvas.
+                        auto* g = dynamic_cast<TGraphicControl*>(c);
+                        if (!g) return host->NativeEvent(e);
+                        QPainter p(w);
+                        auto* canvas = static_cast<TControlCanvas*>(g->Canvas());
+                        canvas->BeginWidgetPaint(&p);
+                        try {
+                            g->Perform(WM_PAINT, reinterpret_cast<WPARAM>(canvas));
+                        } catch (...) {
+                            canvas->EndPaint();
+                            throw;
+                        }
+                        canvas->EndPaint();
+                        return true;
+                    }
+                    TMessage m(WM_PAINT, 0);
+                    performNative(wc, m);
+                    return true;
+                }
+                if (!wc->FPaintCanvas) wc->FPaintCanvas = std::make_unique<TControlCanvas>();
+                auto* canvas = static_cast<TControlCanvas*>(wc->FPaintCanvas.get());
+                QPainter p(w);
+                canvas->BeginWidgetPaint(&p);
+                try {
+                    wc->Perform(WM_NCPAINT, reinterpret_cast<WPARAM>(canvas));
+                } catch (...) {
+                    canvas->EndPaint();
+                    throw;
+                }
+                canvas->EndPaint();
+                TRect cr = wc->ClientRect();
+                p.translate(wc->FNonClient.Left, wc->FNonClient.Top);
+                p.setClipRect(QRect(0, 0, cr.Width(), cr.Height()), Qt::IntersectClip);
+                canvas->BeginWidgetPaint(&p);
+                try {
+                    wc->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas));
+                    wc->Perform(WM_PAINT, reinterpret_cast<WPARAM>(canvas));
+                } catch (...) {
+                    canvas->EndPaint();
+                    throw;
+                }
+                canvas->EndPaint();
+                return true;
+            }
+
+            case QEvent::Resize:
+                if (wc && !wc->FParent && dynamic_cast<TCustomForm*>(wc)) {
+                    static_cast<TCustomForm*>(wc)->TakeWidgetGeometry();
+                }
+                return host->NativeEvent(e);
+            case QEvent::Move:
+                if (wc && !wc->FParent && dynamic_cast<TCustomForm*>(wc)) {
+                    static_cast<TCustomForm*>(wc)->TakeWidgetGeometry();
+                }
+                return host->NativeEvent(e);
+
+            case QEvent::Timer: {
+                if (!wc) return host->NativeEvent(e);
+                int q = static_cast<QTimerEvent*>(e)->timerId();
+                for (auto& t : wc->FTimers)
+                    if (t.second == q) {
+                        wc->Perform(WM_TIMER, t.first);
+                        return true;
+                    }
+                return host->NativeEvent(e);
+            }
+
+            case QEvent::Close:
+                if (auto* f = dynamic_cast<TCustomForm*>(c)) {
+                    e->ignore();
+                    f->Close();
+                    return true;
+                }
+                return host->NativeEvent(e);
+
+            case QEvent::WindowActivate:
+                if (auto* f = dynamic_cast<TCustomForm*>(c)) f->Perform(CM_ACTIVATE);
+                return host->NativeEvent(e);
+            case QEvent::WindowDeactivate:
+                if (auto* f = dynamic_cast<TCustomForm*>(c)) f->Perform(CM_DEACTIVATE);
+                return host->NativeEvent(e);
+
+            case QEvent::ToolTip: {
+                Application->ActivateHint(GetCursorPos());
+                (void)c;
+                e->accept();
+                return true;
+            }
+
+            default:
+                break;
+        }
+        if (type >= QEvent::User) {
+            auto it = PostedIds().find(int(type));
+            if (it != PostedIds().end()) {
+                TMessage m = static_cast<TMessageEvent*>(e)->Msg;
+                auto key = qMakePair(static_cast<const void*>(w), m.Msg);
+                auto pit = PendingPosts().find(key);
+                if (pit != PendingPosts().end() && --*pit <= 0) PendingPosts().erase(pit);
+                c->WndProc(m);
+                return true;
+            }
+        }
+        result = host->NativeEvent(e);
+    } catch (...) {
+        HandleGuardedException();
+    }
+    return result;
+}

@@ -1,0 +1,156 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/ui/QtHost.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+TMessageBoxHook& Hook() {
+    static TMessageBoxHook h;
+    return h;
+}
+}  // namespace
+
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook h) {
+    TMessageBoxHook old = std::move(Hook());
+    Hook() = std::move(h);
+    return old;
+}
+
+String ButtonCaption(TMsgDlgBtn b) {
+    switch (b) {
+        case mbYes: return QStringLiteral("Да");
+        case mbNo: return QStringLiteral("Нет");
+        case mbOK: return QStringLiteral("ОК");
+        case mbCancel: return QStringLiteral("Отмена");
+        case mbAbort: return QStringLiteral("Прервать");
+        case mbRetry: return QStringLiteral("Повтор");
+        case mbIgnore: return QStringLiteral("Пропустить");
+        case mbAll: return QStringLiteral("Все");
+        case mbNoToAll: return QStringLiteral("Нет для всех");
+        case mbYesToAll: return QStringLiteral("Да для всех");
+        case mbHelp: return QStringLiteral("Справка");
+        case mbClose: return QStringLiteral("Закрыть");
+    }
+    return String();
+}
+
+TModalResult ButtonModalResult(TMsgDlgBtn b) {
+    switch (b) {
+        case mbYes: return mrYes;
+        case mbNo: return mrNo;
+        case mbOK: return mrOk;
+        case mbCancel: return mrCancel;
+        case mbAbort: return mrAbort;
+        case mbRetry: return mrRetry;
+        case mbIgnore: return mrIgnore;
+        case mbAll: return mrAll;
+        case mbNoToAll: return mrNoToAll;
+        case mbYesToAll: return mrYesToAll;
+        case mbHelp: return mrNone;
+        case mbClose: return mrClose;
+    }
+    return mrNone;
+}
+
+String DialogTypeCaption(TMsgDlgType t) {
+    switch (t) {
+        case mtWarning: return QStringLiteral("Предупреждение");
+        case mtError: return QStringLiteral("Ошибка");
+        case mtInformation: return QStringLiteral("Информация");
+        case mtConfirmation: return QStringLiteral("Подтверждение");
+        case mtCustom: return Application->Title();
+    }
+    return String();
+}
+
+TModalResult ShowMessageBox(const TMessageBoxInfo& Info) {
+    if (Hook()) return Hook()(Info);
+    QMessageBox box;
+    box.setWindowTitle(Info.Caption);
+    box.setText(Info.Text);
+    switch (Info.Type) {
+        case mtWarning: box.setIcon(QMessageBox::Warning); break;
+        case mtError: box.setIcon(QMessageBox::Critical); break;
+        case mtInformation: box.setIcon(QMessageBox::Information); break;
+        case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+        case mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    std::vector<std::pair<QPushButton*, TModalResult>> buttons;
+    QPushButton* cancel = nullptr;
+    for (size_t i = 0; i < Info.Buttons.size(); ++i) {
+        TMsgDlgBtn b = Info.Buttons[i];
+        QPushButton* pb = box.addButton(ButtonCaption(b), QMessageBox::ActionRole);
+        buttons.emplace_back(pb, ButtonModalResult(b));
+        if (int(i) == Info.DefaultButton) box.setDefaultButton(pb);
+        if (b == mbCancel || (b == mbNo && !cancel) || (b == mbOK && Info.Buttons.size() == 1)) cancel = pb;
+    }
+    if (cancel) box.setEscapeButton(cancel);
+    box.exec();
+    for (auto& [pb, r] : buttons)
+        if (box.clickedButton() == pb) return r;
+    return mrCancel;
+}
+
+namespace {
+std::vector<TMsgDlgBtn> Ordered(const TMsgDlgButtons& Buttons) {
+    std::vector<TMsgDlgBtn> v;
+    for (int b = mbYes; b <= mbClose; ++b)
+        if (Buttons.Contains(TMsgDlgBtn(b))) v.push_back(TMsgDlgBtn(b));
+    return v;
+}
+}  // namespace
+
+int MessageDlg(const String& Msg, TMsgDlgType DlgType, const TMsgDlgButtons& Buttons, int HelpCtx,
+               TMsgDlgBtn DefaultButton) {
+    TMessageBoxInfo i;
+    i.Caption = DialogTypeCaption(DlgType);
+    i.Text = Msg;
+    i.Type = DlgType;
+    i.Buttons = Ordered(Buttons);
+    for (size_t k = 0; k < i.Buttons.size(); ++k)
+        if (i.Buttons[k] == DefaultButton) i.DefaultButton = int(k);
+    return ShowMessageBox(i);
+}
+
+int MessageDlg(const String& Msg, TMsgDlgType DlgType, const TMsgDlgButtons& Buttons, int HelpCtx) {
+    // The default button is OK, else Yes, else the first.
+    TMsgDlgBtn def = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbHelp;
+    return MessageDlg(Msg, DlgType, Buttons, HelpCtx, def);
+}
+
+void ShowMessage(const String& Msg) {
+    TMessageBoxInfo i;
+    i.Caption = Application->Title();
+    i.Text = Msg;
+    i.Type = mtCustom;
+    i.Buttons = {mbOK};
+    ShowMessageBox(i);
+}
+
+int MessageBox(const String& Text, const String& Caption, int Flags) {
+    TMessageBoxInfo i;
+    i.Caption = Caption;
+    i.Text = Text;
+    switch (Flags & 0xF0) {
+        case MB_ICONSTOP: i.Type = mtError; break;
+        case MB_ICONQUESTION: i.Type = mtConfirmation; break;
+        case MB_ICONWARNING: i.Type = mtWarning; break;
+        case MB_ICONINFORMATION: i.Type = mtInformation; break;
+        default: i.Type = mtCustom; break;
+    }
+    switch (Flags & 0xF) {
+        case MB_OKCANCEL: i.Buttons = {mbOK, mbCancel}; break;
+        case MB_ABORTRETRYIGNORE: i.Buttons = {mbAbort, mbRetry, mbIgnore}; break;
+        case MB_YESNOCANCEL: i.Buttons = {mbYes, mbNo, mbCancel}; break;
+        case MB_YESNO: i.Buttons = {mbYes, mbNo}; break;
+        case MB_RETRYCANCEL: i.Buttons = {mbRetry, mbCancel}; break;
+        default: i.Buttons = {mbOK}; break;
+    }
+    i.DefaultButton = (Flags & MB_DEFBUTTON3) ? 2 : (Flags & MB_DEFBUTTON2) ? 1 : 0;
+    if (i.DefaultButton >= int(i.Buttons.size())) i.DefaultButton = 0;
+    // Modal results and ID* answers share their numbers.
+    return ShowMessageBox(i);
+}

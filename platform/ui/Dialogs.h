@@ -1,0 +1,53 @@
+#pragma once
+// Message boxes with the classic Russian buttons and icons.
+//
+// Every box goes through one function; a test installs a hook that records
+// the box and answers it (TestHooks.h), so no window is shown then.
+
+#include "platform/ui/Forms.h"
+
+#include <functional>
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+inline const TMsgDlgButtons mbYesNo{mbYes, mbNo};
+inline const TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+inline const TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+inline const TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+
+// MessageBox flags and answers.
+constexpr int MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+              MB_RETRYCANCEL = 0x5, MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10,
+              MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40,
+              MB_ICONINFORMATION = 0x40, MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200,
+              MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000, MB_TOPMOST = 0x40000;
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+
+// What a box shows; the answer is a modal result (mrYes ...).
+struct TMessageBoxInfo {
+    String Caption;
+    String Text;
+    TMsgDlgType Type = mtInformation;
+    std::vector<TMsgDlgBtn> Buttons;  // in the order shown
+    int DefaultButton = 0;            // index into Buttons
+};
+
+// The caption of a button as shown ("Да", "Нет", "ОК", "Отмена" ...).
+String ButtonCaption(TMsgDlgBtn b);
+TModalResult ButtonModalResult(TMsgDlgBtn b);
+// The caption of a box of that type ("Предупреждение", "Ошибка", "Информация", "Подтверждение").
+String DialogTypeCaption(TMsgDlgType t);
+
+// Shows the box modally (or asks the hook) and returns the modal result.
+TModalResult ShowMessageBox(const TMessageBoxInfo& Info);
+using TMessageBoxHook = std::function<TModalResult(const TMessageBoxInfo& Info)>;
+// Installs a hook (an empty one removes it); returns the previous one.
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook Hook);
+
+int MessageDlg(const String& Msg, TMsgDlgType DlgType, const TMsgDlgButtons& Buttons, int HelpCtx = 0);
+int MessageDlg(const String& Msg, TMsgDlgType DlgType, const TMsgDlgButtons& Buttons, int HelpCtx,
+               TMsgDlgBtn DefaultButton);
+void ShowMessage(const String& Msg);
+// Windows-style box: flags MB_*; answers ID*.
+int MessageBox(const String& Text, const String& Caption, int Flags);

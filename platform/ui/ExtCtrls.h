@@ -1,0 +1,99 @@
+#pragma once
+// Panels, bevels, shapes and the timer.
+
+#include "platform/ui/Controls.h"
+
+class QTimer;
+class TPen;
+class TBrush;
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+class TCustomPanel : public TCustomControl {
+public:
+    explicit TCustomPanel(TComponent* AOwner);
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut v);
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut v);
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int v);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle v);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment v);
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Paint() override;
+    void AdjustClientRect(TRect& Rect) override;
+    void CMTextChanged(TMessage& Message) override;
+    TBevelCut FBevelInner = bvNone;
+    TBevelCut FBevelOuter = bvRaised;
+    int FBevelWidth = 1;
+    TBorderStyle FBorderStyle = bsNone;
+    TAlignment FAlignment = taCenter;
+};
+
+class TPanel : public TCustomPanel {
+public:
+    using TCustomPanel::TCustomPanel;
+};
+
+enum TBevelStyle { bsLowered, bsRaised };
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* AOwner);
+    TBevelShape Shape() const { return FShape; }
+    void SetShape(TBevelShape v) { FShape = v; Invalidate(); }
+    TBevelStyle Style() const { return FStyle; }
+    void SetStyle(TBevelStyle v) { FStyle = v; Invalidate(); }
+protected:
+    void Paint() override;
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+class TShape : public TGraphicControl {
+public:
+    explicit TShape(TComponent* AOwner);
+    ~TShape() override;
+    TShapeType Shape() const { return FShape; }
+    void SetShape(TShapeType v) { FShape = v; Invalidate(); }
+    TPen* Pen() const { return FPen.get(); }
+    TBrush* Brush() const { return FBrush.get(); }
+protected:
+    void Paint() override;
+private:
+    TShapeType FShape = stRectangle;
+    std::unique_ptr<TPen> FPen;
+    std::unique_ptr<TBrush> FBrush;
+};
+
+// A timer: OnTimer every Interval ms while Enabled. Setting Enabled to true
+// on an enabled timer changes nothing; a new Interval starts the count anew.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* AOwner);
+    ~TTimer() override;
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool v);
+    Cardinal Interval() const { return FInterval; }
+    void SetInterval(Cardinal v);
+    TNotifyEvent OnTimer;
+    // Runs OnTimer as the timer does (tests drive timers with it).
+    void Timer();
+    bool Running() const;
+    // How often the count was started anew (so tests can tell a restart).
+    int StartCount() const { return FStarts; }
+private:
+    int FStarts = 0;
+    void UpdateTimer();
+    bool FEnabled = true;
+    Cardinal FInterval = 1000;
+    std::unique_ptr<QTimer> FTimer;
+};

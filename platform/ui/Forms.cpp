@@ -1,0 +1,816 @@
+#include "platform/ui/Forms.h"
+
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtHost.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+TApplication& AppInstance() {
+    static TApplication app;
+    return app;
+}
+TScreen& ScreenInstance() {
+    static TScreen screen;
+    return screen;
+}
+
+// Forms still alive when Qt goes down are freed first, while their widgets
+// can still be deleted.
+void FreeFormsAtExit() {
+    Application->DestroyComponents();
+    while (Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
+}
+// The classic look: Qt's Windows style with the fixed classic palette, so
+// pictures of windows are the same on every machine.
+void ApplyClassicLook() {
+    QApplication::setStyle(QStringLiteral("Windows"));
+    QPalette p;
+    auto set = [&p](QPalette::ColorRole role, TColor c) { p.setColor(role, ColorToQColor(c)); };
+    set(QPalette::Window, clBtnFace);
+    set(QPalette::WindowText, clWindowText);
+    set(QPalette::Base, clWindow);
+    set(QPalette::AlternateBase, clBtnFace);
+    set(QPalette::Text, clWindowText);
+    set(QPalette::Button, clBtnFace);
+    set(QPalette::ButtonText, clBtnText);
+    set(QPalette::Light, clBtnHighlight);
+    set(QPalette::Midlight, cl3DLight);
+    set(QPalette::Mid, clBtnShadow);
+    set(QPalette::Dark, clBtnShadow);
+    set(QPalette::Shadow, cl3DDkShadow);
+    set(QPalette::Highlight, clHighlight);
+    set(QPalette::HighlightedText, clHighlightText);
+    set(QPalette::ToolTipBase, clInfoBk);
+    set(QPalette::ToolTipText, clInfoText);
+    p.setColor(QPalette::Disabled, QPalette::Text, ColorToQColor(clGrayText));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, ColorToQColor(clGrayText));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, ColorToQColor(clGrayText));
+    QApplication::setPalette(p);
+}
+
+void RegisterExitCleanup() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    qAddPostRoutine(FreeFormsAtExit);
+    ApplyClassicLook();
+}
+}  // namespace
+
+TApplication* Application = &AppInstance();
+TScreen* Screen = &ScreenInstance();
+
+std::function<void(TCustomForm*)> TCustomForm::ModalFormHook;
+
+// ---------------------------------------------------------------- TCustomForm
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    RegisterExitCleanup();
+    FVisible = false;
+    FParentFont = false;
+    FColor = clBtnFace;
+    FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    FWidth = 320;
+    FHeight = 240;
+    Screen->FForms.push_back(this);
+}
+
+TCustomForm::~TCustomForm() {
+    auto& forms = Screen->FForms;
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    if (Application->MainForm() == this) Application->SetMainForm(nullptr);
+    if (FModalLoop) FModalLoop->quit();
+    if (FMenu) FMenu->SetForm(nullptr);
+    FActiveControl = nullptr;
+    FFocusedControl = nullptr;
+}
+
+void TCustomForm::AfterConstruction() {
+    if (FCreated) return;
+    FCreated = true;
+    if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::Free() {
+    if (FFreeing) return;
+    FFreeing = true;
+    if (OnDestroy) GuardedCall([this] { OnDestroy(this); });
+    delete this;
+}
+
+void TCustomForm::Release() {
+    if (FReleased) return;
+    FReleased = true;
+    PostMessage(this, CM_RELEASE);
+}
+
+void TCustomForm::CMRelease(TMessage&) { Free(); }
+
+TNonClient TCustomForm::OuterFrame() const {
+    const TMetricsProfile& m = MetricsProfile();
+    int frame = 0, caption = 0;
+    switch (FBorderStyle) {
+        case bsNone: break;
+        case bsSingle: case bsDialog: frame = m.FixedFrame; caption = m.CaptionHeight; break;
+        case bsSizeable: frame = m.SizeFrame; caption = m.CaptionHeight; break;
+        case bsToolWindow: frame = m.FixedFrame; caption = m.SmallCaptionHeight; break;
+        case bsSizeToolWin: frame = m.SizeFrame; caption = m.SmallCaptionHeight; break;
+    }
+    return TNonClient{frame, frame + caption, frame, frame};
+}
+
+TRect TCustomForm::ClientRect() const { return TWinControl::ClientRect(); }
+
+TPoint TCustomForm::ClientOrigin() const {
+    TNonClient o = OuterFrame();
+    if (FHandle) return TWinControl::ClientOrigin();
+    return TPoint(FLeft + o.Left + FNonClient.Left, FTop + o.Top + FNonClient.Top);
+}
+
+bool TCustomForm::Showing() const { return FVisible && FHandle && FHandle->isVisible(); }
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TCustomForm::SetClientWidth(int v) {
+    TNonClient o = OuterFrame();
+    SetWidth(v + o.Left + o.Right + FNonClient.Left + FNonClient.Right);
+}
+void TCustomForm::SetClientHeight(int v) {
+    TNonClient o = OuterFrame();
+    SetHeight(v + o.Top + o.Bottom + FNonClient.Top + FNonClient.Bottom);
+}
+
+void TCustomForm::ApplyFrameGeometry() {
+    if (!FHandle) return;
+    TNonClient o = OuterFrame();
+    QRect g(FLeft + o.Left, FTop + o.Top, std::max(0, FWidth - o.Left - o.Right), std::max(0, FHeight - o.Top - o.Bottom));
+    FAppliedGeometry = g;
+    FApplyingGeometry = true;
+    FHandle->setGeometry(g);
+    FApplyingGeometry = false;
+    if (FMenuBar) FMenuBar->setGeometry(0, 0, g.width(), FNonClient.Top - FBorderWidth);
+}
+
+void TCustomForm::TakeWidgetGeometry() {
+    if (!FHandle || FApplyingGeometry) return;
+    QRect g = FHandle->geometry();
+    if (g == FAppliedGeometry) return;
+    FAppliedGeometry = g;
+    TNonClient o = OuterFrame();
+    const TRect oldClient = ClientRect();
+    const bool sized = g.width() != FWidth - o.Left - o.Right || g.height() != FHeight - o.Top - o.Bottom;
+    FLeft = g.x() - o.Left;
+    FTop = g.y() - o.Top;
+    FWidth = g.width() + o.Left + o.Right;
+    FHeight = g.height() + o.Top + o.Bottom;
+    if (sized) {
+        RecalcNonClient();
+        TRect nc = ClientRect();
+        ChildrenResized(nc.Width() - oldClient.Width(), nc.Height() - oldClient.Height());
+        Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(Word(nc.Width()), Word(nc.Height())));
+        Realign();
+        Resize();
+        if (FMenuBar) FMenuBar->setGeometry(0, 0, g.width(), FNonClient.Top - FBorderWidth);
+    }
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
+    if (FBorderStyle == v) return;
+    // The client area keeps its size; the frame around it changes.
+    TRect c = ClientRect();
+    FBorderStyle = v;
+    if (FHandle) RecreateWnd();
+    SetClientWidth(c.Width());
+    SetClientHeight(c.Height());
+}
+
+void TCustomForm::SetBorderIcons(const TBorderIcons& v) {
+    FBorderIcons = v;
+    if (FHandle) RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle v) {
+    FFormStyle = v;
+    if (FHandle) RecreateWnd();
+}
+
+void TCustomForm::SetWindowState(TWindowState v) {
+    FWindowState = v;
+    if (!FHandle || !FHandle->isVisible()) return;
+    switch (v) {
+        case wsNormal: FHandle->showNormal(); break;
+        case wsMinimized: FHandle->showMinimized(); break;
+        case wsMaximized: FHandle->showMaximized(); break;
+    }
+}
+
+void TCustomForm::SetMenu(TMainMenu* v) {
+    if (FMenu) FMenu->SetForm(nullptr);
+    FMenu = v;
+    if (FMenu) FMenu->SetForm(this);
+    UpdateMenuBarFromMenu();
+}
+
+void TCustomForm::UpdateMenuBarFromMenu() {
+    if (!FHandle) return;
+    const bool want = FMenu != nullptr;
+    if (want && !FMenuBar) {
+        FMenuBar = new QMenuBar(FHandle.data());
+        FMenuBar->setNativeMenuBar(false);
+    }
+    if (FMenuBar) {
+        if (want) FMenu->BuildMenuBar(FMenuBar);
+        FMenuBar->setVisible(want);
+    }
+    const TRect c = ClientRect();
+    RecalcNonClient();
+    if (want) FMenuBar->setGeometry(0, 0, FHandle->width(), MetricsProfile().MenuHeight);
+    // The client area keeps its size: the menu bar adds to the window.
+    if (c != ClientRect()) SetClientHeight(c.Height());
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.Style = WS_CLIPCHILDREN;
+    Params.WndParent = nullptr;
+    switch (FBorderStyle) {
+        case bsNone: Params.Style |= WS_POPUP; break;
+        case bsSingle: case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;
+        case bsSizeable: case bsSizeToolWin: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+        case bsDialog: Params.Style |= WS_POPUP | WS_CAPTION; Params.ExStyle |= WS_EX_DLGMODALFRAME; break;
+    }
+    if (FBorderIcons.Contains(biSystemMenu)) Params.Style |= WS_SYSMENU;
+    if (FBorderIcons.Contains(biMinimize) && FBorderStyle != bsDialog) Params.Style |= WS_MINIMIZEBOX;
+    if (FBorderIcons.Contains(biMaximize) && FBorderStyle != bsDialog) Params.Style |= WS_MAXIMIZEBOX;
+    if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+    if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+}
+
+void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
+    auto* w = new TQtWindow<QWidget>(this, nullptr);
+    SetHandleWidget(w);
+    w->setAttribute(Qt::WA_NoSystemBackground, false);
+}
+
+void TCustomForm::ApplyCreateParams(const TCreateParams& Params) {
+    FStyle = Params.Style;
+    FExStyle = Params.ExStyle;
+    FClassStyle = Params.WindowClass.style;
+    Qt::WindowFlags f = Qt::Window;
+    switch (FBorderStyle) {
+        case bsNone: f = Qt::Window | Qt::FramelessWindowHint; break;
+        case bsDialog: f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+        case bsToolWindow: case bsSizeToolWin: f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+        case bsSingle: case bsSizeable:
+            f = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (FBorderIcons.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
+            if (FBorderIcons.Contains(biMaximize)) f |= Qt::WindowMaximizeButtonHint;
+            break;
+    }
+    if (FFormStyle == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    const bool wasVisible = FHandle->isVisible();
+    if (FHandle->windowFlags() != f) FHandle->setWindowFlags(f);
+    if (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow) {
+        TNonClient o = OuterFrame();
+        FHandle->setFixedSize(std::max(0, FWidth - o.Left - o.Right), std::max(0, FHeight - o.Top - o.Bottom));
+    } else {
+        FHandle->setMinimumSize(0, 0);
+        FHandle->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    FHandle->setWindowTitle(FText);
+    RecalcNonClient();
+    ApplyFrameGeometry();
+    if (wasVisible) FHandle->show();
+}
+
+void TCustomForm::WMNCCalcSize(TMessage& Message) {
+    auto* r = reinterpret_cast<TRect*>(Message.LParam);
+    if (!r) return;
+    if (FMenu && FMenuBar) r->Top += MetricsProfile().MenuHeight;
+    r->Inflate(-FBorderWidth, -FBorderWidth);
+}
+
+void TCustomForm::WMSize(TWMSize& Message) {
+    if (FHandle && (FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow)) {
+        TNonClient o = OuterFrame();
+        FApplyingGeometry = true;
+        FHandle->setFixedSize(std::max(0, FWidth - o.Left - o.Right), std::max(0, FHeight - o.Top - o.Bottom));
+        FApplyingGeometry = false;
+        FAppliedGeometry = FHandle->geometry();
+    }
+    TWinControl::WMSize(Message);
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+    if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::Dispatch(TMessage& m) {
+    switch (m.Msg) {
+        case WM_CLOSE: WMClose(m); break;
+        case CM_ACTIVATE: CMActivate(m); break;
+        case CM_DEACTIVATE: CMDeactivate(m); break;
+        case CM_RELEASE: CMRelease(m); break;
+        case WM_SETTEXT:
+            TWinControl::Dispatch(m);
+            if (FHandle) FHandle->setWindowTitle(FText);
+            break;
+        default: TWinControl::Dispatch(m); break;
+    }
+}
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+void TCustomForm::CMActivate(TMessage&) {
+    FActive = true;
+    if (FActiveControl && FActiveControl->HandleAllocated() && !FActiveControl->Focused())
+        FActiveControl->FHandle->setFocus(Qt::ActiveWindowFocusReason);
+    Activate();
+}
+void TCustomForm::CMDeactivate(TMessage&) {
+    FActive = false;
+    Deactivate();
+}
+void TCustomForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+void TCustomForm::Deactivate() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+void TCustomForm::DoClose(TCloseAction& Action) {
+    if (OnClose) OnClose(this, Action);
+}
+
+void TCustomForm::PlaceOnShow() {
+    TRect work = Screen->WorkAreaRect();
+    auto centreOn = [&](const TRect& r) {
+        int l = r.Left + (r.Width() - FWidth) / 2;
+        int t = r.Top + (r.Height() - FHeight) / 2;
+        // Kept inside the work area.
+        l = std::max(work.Left, std::min(l, work.Right - FWidth));
+        t = std::max(work.Top, std::min(t, work.Bottom - FHeight));
+        SetBounds(l, t, FWidth, FHeight);
+    };
+    switch (FPosition) {
+        case poScreenCenter:
+        case poDesktopCenter:
+            centreOn(work);
+            break;
+        case poMainFormCenter:
+            if (TCustomForm* m = Application->MainForm(); m && m != this) centreOn(m->BoundsRect());
+            else centreOn(work);
+            break;
+        case poOwnerFormCenter:
+            if (auto* o = dynamic_cast<TCustomForm*>(Owner()); o && o != this) centreOn(o->BoundsRect());
+            else if (TCustomForm* m = Application->MainForm(); m && m != this) centreOn(m->BoundsRect());
+            else centreOn(work);
+            break;
+        default:
+            break;
+    }
+}
+
+void TCustomForm::SetVisible(bool v) {
+    if (!v) {
+        if (!FVisible) return;
+        FVisible = false;
+        if (FHandle) FHandle->hide();
+        DoHide();
+        Perform(CM_VISIBLECHANGED, 0);
+        return;
+    }
+    HandleNeeded();
+    if (FVisible) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) FHandle->raise();
+        FHandle->activateWindow();
+        return;
+    }
+    if (!FShownOnce) {
+        FShownOnce = true;
+        PlaceOnShow();
+    }
+    if (!FActiveControl) {
+        TWinControl* first = FindNextControl(nullptr, true, true, false);
+        if (first) FActiveControl = first;
+    }
+    DoShow();
+    FVisible = true;
+    ApplyFrameGeometry();
+    switch (FWindowState) {
+        case wsMinimized: FHandle->showMinimized(); break;
+        case wsMaximized: FHandle->showMaximized(); break;
+        default: FHandle->show(); break;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) FHandle->raise();
+    FHandle->activateWindow();
+    QApplication::setActiveWindow(FHandle.data());
+    if (FActiveControl && FActiveControl->HandleAllocated()) FActiveControl->FHandle->setFocus(Qt::ActiveWindowFocusReason);
+    else FHandle->setFocus(Qt::ActiveWindowFocusReason);
+    Perform(CM_VISIBLECHANGED, 1);
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+}
+
+void TCustomForm::SetFocus() {
+    if (!FVisible) throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+    HandleNeeded();
+    FHandle->activateWindow();
+    QApplication::setActiveWindow(FHandle.data());
+    if (FActiveControl && FActiveControl->HandleAllocated()) FActiveControl->FHandle->setFocus(Qt::OtherFocusReason);
+    else FHandle->setFocus(Qt::OtherFocusReason);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+    if (FActiveControl == Control) return;
+    if (Control && (Control == this || GetParentForm(Control) != this || (FVisible && !Control->CanFocus())))
+        throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+    if (!FVisible || !FHandle || !FHandle->isVisible()) {
+        FActiveControl = Control;
+        return;
+    }
+    if (Control) {
+        Control->HandleNeeded();
+        Control->FHandle->setFocus(Qt::OtherFocusReason);
+        // An inactive window takes the focus child now and the focus when activated.
+        if (!FHandle->isActiveWindow()) FActiveControl = Control;
+    } else {
+        FHandle->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+    if (!Control->CanFocus()) throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+    SetActiveControl(Control);
+    if (FVisible && FHandle && !FHandle->isActiveWindow()) {
+        FHandle->activateWindow();
+        QApplication::setActiveWindow(FHandle.data());
+    }
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    if (FComponentState.Contains(csDestroying)) return false;
+    TWinControl* target = Control == this ? nullptr : Control;
+    FFocusedControl = Control;
+    TWinControl* before = FActiveControl;
+    try {
+        while (FActiveControl && !FActiveControl->ContainsControl(Control)) {
+            TWinControl* leaving = FActiveControl;
+            leaving->Perform(CM_EXIT);
+            if (FFocusedControl != Control) return false;
+            TWinControl* p = leaving->Parent();
+            FActiveControl = (p == this) ? nullptr : p;
+        }
+    } catch (...) {
+        // A refused exit: the focus goes back where it was.
+        FActiveControl = before;
+        FFocusedControl = before;
+        if (before && before->HandleAllocated()) before->FHandle->setFocus(Qt::OtherFocusReason);
+        throw;
+    }
+    std::vector<TWinControl*> chain;
+    for (TWinControl* c = target; c && c != FActiveControl && c != this; c = c->Parent()) chain.push_back(c);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        FActiveControl = *it;
+        (*it)->Perform(CM_ENTER);
+        if (FFocusedControl != Control) return false;
+    }
+    FActiveControl = target;
+    if (Screen->OnActiveControlChange) Screen->OnActiveControlChange(Screen);
+    return true;
+}
+
+void TCustomForm::SendCancelMode(TControl* Sender) {
+    if (FActiveControl) FActiveControl->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Sender));
+}
+
+void TCustomForm::ControlDestroyed(TControl* Control) {
+    if (Control == this) return;
+    if (FActiveControl && (FActiveControl == Control || (dynamic_cast<TWinControl*>(Control) &&
+                                                         static_cast<TWinControl*>(Control)->ContainsControl(FActiveControl))))
+        FActiveControl = nullptr;
+    if (FFocusedControl && (FFocusedControl == Control || (dynamic_cast<TWinControl*>(Control) &&
+                                                           static_cast<TWinControl*>(Control)->ContainsControl(FFocusedControl))))
+        FFocusedControl = nullptr;
+}
+
+void TCustomForm::CMDialogKey(TWMKey& Message) {
+    TShiftState shift = KeyboardShiftState();
+    if (!shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
+        switch (Message.CharCode()) {
+            case VK_TAB:
+                SelectNext(FActiveControl, !shift.Contains(ssShift), true);
+                Message.Result = 1;
+                return;
+            case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+                if (FActiveControl && FActiveControl->Parent()) {
+                    const bool fwd = Message.CharCode() == VK_RIGHT || Message.CharCode() == VK_DOWN;
+                    if (TWinControl* n = FActiveControl->Parent()->FindNextControl(FActiveControl, fwd, false, true))
+                        n->SetFocus();
+                    Message.Result = 1;
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    TWinControl::CMDialogKey(Message);
+}
+
+bool TCustomForm::IsShortCut(TWMKey& Message) {
+    bool handled = false;
+    if (OnShortCut) OnShortCut(Message, handled);
+    if (handled) return true;
+    if (FMenu && FMenu->IsShortCut(Message)) return true;
+    return false;
+}
+
+void TCustomForm::SetModalResult(TModalResult v) {
+    FModalResult = v;
+    if (v != mrNone && FModalLoop) FModalLoop->quit();
+}
+
+bool TCustomForm::CloseQuery() {
+    bool can = true;
+    if (OnCloseQuery) OnCloseQuery(this, can);
+    return can;
+}
+
+void TCustomForm::Close() {
+    if (FModalLevel > 0) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    if (Application->MainForm() == this) {
+        Hide();
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+        case caHide: Hide(); break;
+        case caMinimize: SetWindowState(wsMinimized); break;
+        case caFree: Hide(); Release(); break;
+        default: break;
+    }
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (FVisible || !FEnabled || FModalLevel > 0)
+        throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
+    FModalResult = mrNone;
+    ++FModalLevel;
+    HandleNeeded();
+    FHandle->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    FModalLoop = &loop;
+    QPointer<QWidget> alive(FHandle.data());
+    try {
+        Show();
+        if (ModalFormHook) {
+            QTimer::singleShot(0, FHandle.data(), [this] { GuardedCall([this] { if (ModalFormHook) ModalFormHook(this); }); });
+        }
+        for (;;) {
+            if (FModalResult == mrNone) loop.exec();
+            if (!alive) break;
+            if (Application->Terminated()) {
+                FModalResult = mrCancel;
+                break;
+            }
+            if (FModalResult != mrNone) {
+                // Closing can be refused (OnCloseQuery, caNone).
+                TCloseAction action = caNone;
+                if (CloseQuery()) {
+                    action = caHide;
+                    DoClose(action);
+                }
+                if (action == caNone) FModalResult = mrNone;
+                else {
+                    if (action == caFree) Release();
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        if (alive) {
+            FModalLoop = nullptr;
+            --FModalLevel;
+            FHandle->setWindowModality(Qt::NonModal);
+        }
+        throw;
+    }
+    TModalResult r = FModalResult;
+    if (!alive) return r;
+    FModalLoop = nullptr;
+    --FModalLevel;
+    Hide();
+    FHandle->setWindowModality(Qt::NonModal);
+    return r;
+}
+
+// ---------------------------------------------------------------- hints
+
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
+    FVisible = false;
+    FColor = clInfoBk;
+    FParentFont = false;
+}
+
+void THintWindow::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    Params.Style = WS_POPUP | WS_BORDER;
+    Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+}
+
+void THintWindow::ApplyCreateParams(const TCreateParams& Params) {
+    TCustomControl::ApplyCreateParams(Params);
+    FHandle->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    FHandle->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
+    TCanvas* c = Canvas();
+    if (auto* f = static_cast<TFont*>(AData)) c->Font()->Assign(f);
+    else c->Font()->Assign(FFont.get());
+    TRect r(0, 0, MaxWidth, 0);
+    DrawText(c, AHint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    r.Right += 6;
+    r.Bottom += 2;
+    return r;
+}
+
+void THintWindow::ActivateHint(const TRect& Rect, const String& AHint) { ActivateHintData(Rect, AHint, nullptr); }
+
+void THintWindow::ActivateHintData(const TRect& Rect, const String& AHint, void* AData) {
+    if (auto* f = static_cast<TFont*>(AData)) Font()->Assign(f);
+    SetText(AHint);
+    HandleNeeded();
+    SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    FVisible = true;
+    FHandle->show();
+    Invalidate();
+}
+
+void THintWindow::ReleaseHandle() {
+    FVisible = false;
+    if (FHandle) FHandle->hide();
+}
+
+void THintWindow::Paint() {
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    c->Brush()->SetColor(FColor);
+    c->FillRect(r);
+    r.Inflate(-2, -2);
+    r.Left += 1;
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->Assign(FFont.get());
+    DrawText(c, GetText(), r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+// ---------------------------------------------------------------- TApplication
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::HandleMessage() { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::Run() {
+    if (FMainForm) FMainForm->Show();
+    while (!FTerminated) {
+        QApplication::exec();
+        if (!FMainForm || !FMainForm->Visible()) break;
+    }
+}
+
+void TApplication::HandleException(TObject* Sender) {
+    std::exception_ptr p = std::current_exception();
+    if (!p) return;
+    try {
+        std::rethrow_exception(p);
+    } catch (const EAbort&) {
+        return;
+    } catch (const Exception& e) {
+        if (OnException) OnException(Sender, e);
+        else ShowException(e);
+    } catch (const std::exception& e) {
+        Exception ex(QString::fromUtf8(e.what()));
+        if (OnException) OnException(Sender, ex);
+        else ShowException(ex);
+    } catch (...) {
+        Exception ex(QStringLiteral("Unknown exception"));
+        if (OnException) OnException(Sender, ex);
+        else ShowException(ex);
+    }
+}
+
+void TApplication::ShowException(const Exception& E) { ShowException(E.Message()); }
+
+void TApplication::ShowException(const String& Message) {
+    String msg = Message;
+    // A sentence ends with a full stop, as error boxes show it.
+    if (!msg.isEmpty() && msg.back() > QChar(u'.')) msg += u'.';
+    ::MessageBox(msg, FTitle, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const String& Text, const String& Caption, int Flags) {
+    return ::MessageBox(Text, Caption.isEmpty() ? FTitle : Caption, Flags);
+}
+
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+    if (!FShowHint) return;
+    QWidget* w = QApplication::widgetAt(QPoint(CursorPos.X, CursorPos.Y));
+    TControl* c = nullptr;
+    for (; w && !c; w = w->parentWidget()) c = TControlHost::ControlOf(w);
+    // The hint of the nearest control that has one.
+    while (c && c->Hint().isEmpty()) c = c->Parent();
+    if (!c || !c->ShowHint()) return;
+    THintInfo info;
+    info.HintControl = c;
+    info.CursorPos = c->ScreenToClient(CursorPos);
+    info.CursorRect = c->ClientRect();
+    info.HintPos = TPoint(CursorPos.X, CursorPos.Y + 20);
+    info.HintMaxWidth = 300;
+    info.HintColor = FHintColor;
+    info.HintStr = c->Hint();
+    TMessage m(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    c->WndProc(m);
+    if (m.Result != 0 || info.HintStr.isEmpty()) return;
+    if (!FHintWindow) FHintWindow = new THintWindow(this);
+    FHintWindow->SetColor(info.HintColor);
+    TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+    r.Offset(info.HintPos.X, info.HintPos.Y);
+    FHintWindow->ActivateHintData(r, info.HintStr, info.HintData);
+}
+
+void TApplication::CancelHint() {
+    if (FHintWindow) FHintWindow->ReleaseHandle();
+}
+
+// ---------------------------------------------------------------- TScreen
+
+TScreen::TScreen() : TComponent(nullptr), FHintFont(std::make_unique<TFont>()) {}
+
+int TScreen::Width() const { return MetricsProfile().ScreenWidth; }
+int TScreen::Height() const { return MetricsProfile().ScreenHeight; }
+TRect TScreen::DesktopRect() const { return TRect(0, 0, Width(), Height()); }
+TRect TScreen::WorkAreaRect() const { return TRect(0, 0, Width(), MetricsProfile().WorkAreaHeight); }
+int TScreen::MonitorCount() const { return 1; }
+TMonitor TScreen::Monitors(int) const {
+    TMonitor m;
+    m.BoundsRect = DesktopRect();
+    m.WorkareaRect = WorkAreaRect();
+    return m;
+}
+TMonitor TScreen::MonitorFromRect(const TRect&) const { return Monitors(0); }
+TMonitor TScreen::MonitorFromPoint(const TPoint&) const { return Monitors(0); }
+
+void TScreen::SetCursor(TCursor v) {
+    if (v == FCursor) return;
+    if (FCursor != crDefault) QApplication::restoreOverrideCursor();
+    FCursor = v;
+    if (v != crDefault) QApplication::setOverrideCursor(CursorToQCursor(v));
+}
+
+HCURSOR TScreen::Cursors(TCursor Index) const { return GetScreenCursor(Index); }
+void TScreen::SetCursors(TCursor Index, HCURSOR C) { SetScreenCursor(Index, C); }
+
+TCustomForm* TScreen::ActiveForm() const {
+    QWidget* w = QApplication::activeWindow();
+    for (TCustomForm* f : FForms)
+        if (f->HandleAllocated() && f->View() == w) return f;
+    return nullptr;
+}
+
+TWinControl* TScreen::ActiveControl() const { return FindFocusedControl(); }

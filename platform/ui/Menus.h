@@ -1,0 +1,144 @@
+#pragma once
+// Menus: items with captions, check marks, radio groups and short cuts; the
+// main menu of a form and pop-up menus. Short cuts work through the forms'
+// key handling (CN_KEYDOWN), also for items that are hidden, so a menu that
+// is never shown can carry a window's key commands.
+
+#include "platform/core/Classes.h"
+#include "platform/ui/Messages.h"
+
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+class TMenu;
+class TCustomForm;
+
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent* AOwner);
+    ~TMenuItem() override;
+
+    const String& Caption() const { return FCaption; }
+    void SetCaption(const String& v);
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool v);
+    bool RadioItem() const { return FRadioItem; }
+    void SetRadioItem(bool v);
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int v) { FGroupIndex = v; }
+    bool AutoCheck() const { return FAutoCheck; }
+    void SetAutoCheck(bool v) { FAutoCheck = v; }
+    TShortCut ShortCut() const { return FShortCut; }
+    void SetShortCut(TShortCut v);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool v);
+    bool Default() const { return FDefault; }
+    void SetDefault(bool v);
+    const String& Hint() const { return FHint; }
+    void SetHint(const String& v) { FHint = v; }
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int v) { FImageIndex = v; }
+    bool IsLine() const { return FCaption == QStringLiteral("-"); }
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TMenuItem* Items(int Index) const;
+    TMenuItem* operator[](int Index) const { return Items(Index); }
+    void Add(TMenuItem* Item);
+    void Insert(int Index, TMenuItem* Item);
+    void Delete(int Index);  // frees the item
+    void Remove(TMenuItem* Item);  // takes it out without freeing
+    void Clear();                  // frees every sub-item
+    int IndexOf(const TMenuItem* Item) const;
+    TMenuItem* Find(const String& ACaption) const;  // '&' ignored
+    TMenuItem* Parent() const { return FParent; }
+    int MenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
+
+    // Runs OnClick (AutoCheck items toggle first).
+    virtual void Click();
+    TNotifyEvent OnClick;
+
+    // The item whose short cut this is (here or below), enabled ones only.
+    TMenuItem* FindShortCut(TShortCut sc);
+    TMenu* Menu() const;
+
+protected:
+    void Changed();
+
+private:
+    friend class TMenu;
+    String FCaption;
+    bool FChecked = false;
+    bool FRadioItem = false;
+    int FGroupIndex = 0;
+    bool FAutoCheck = false;
+    TShortCut FShortCut = 0;
+    bool FVisible = true;
+    bool FEnabled = true;
+    bool FDefault = false;
+    String FHint;
+    int FImageIndex = -1;
+    TMenuItem* FParent = nullptr;
+    TMenu* FMenu = nullptr;
+    std::vector<TMenuItem*> FItems;
+};
+
+class TMenu : public TComponent {
+public:
+    explicit TMenu(TComponent* AOwner);
+    ~TMenu() override;
+    TMenuItem* Items() const { return FItems; }
+    // Runs the item of the short cut; false when none is there.
+    bool IsShortCut(TShortCut sc);
+    bool IsShortCut(TWMKey& Message);
+    // Fills a Qt menu with the visible items (used when showing a menu).
+    void BuildQMenu(QMenu* Menu, TMenuItem* Parent);
+    virtual void MenuChanged() {}
+private:
+    TMenuItem* FItems;
+};
+
+class TMainMenu : public TMenu {
+public:
+    explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+    void MenuChanged() override;
+    // The form showing the menu (set by TCustomForm::SetMenu).
+    void SetForm(TCustomForm* f) { FForm = f; }
+    void BuildMenuBar(QMenuBar* Bar);
+private:
+    TCustomForm* FForm = nullptr;
+};
+
+enum TPopupAlignment { paLeft, paRight, paCenter };
+
+class TPopupMenu : public TMenu {
+public:
+    explicit TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+    // Shows the menu at the screen point and returns when it closed (the
+    // clicked item's OnClick has run by then).
+    virtual void Popup(int X, int Y);
+    bool AutoPopup() const { return FAutoPopup; }
+    void SetAutoPopup(bool v) { FAutoPopup = v; }
+    TPopupAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TPopupAlignment v) { FAlignment = v; }
+    TComponent* PopupComponent() const { return FPopupComponent; }
+    void SetPopupComponent(TComponent* c) { FPopupComponent = c; }
+    TNotifyEvent OnPopup;
+
+    // For tests: when set, Popup asks it which item the user picks
+    // (nullptr: the menu is closed without a pick) instead of showing it.
+    static std::function<TMenuItem*(TPopupMenu* Menu, TPoint At)> PopupHook;
+
+private:
+    bool FAutoPopup = true;
+    TPopupAlignment FAlignment = paLeft;
+    TComponent* FPopupComponent = nullptr;
+};
+
+// A new item (NewItem / NewLine of the menu helpers).
+TMenuItem* NewItem(const String& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,
+                   TNotifyEvent AOnClick, int AHelpContext = 0, const String& AName = String());
+TMenuItem* NewLine();

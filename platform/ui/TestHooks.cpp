@@ -1,0 +1,227 @@
+#include "platform/ui/TestHooks.h"
+
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/QtHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWheelEvent>
+
+namespace TestHooks {
+
+namespace {
+
+Qt::KeyboardModifiers Mods(TShiftState s) {
+    Qt::KeyboardModifiers m;
+    if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
+    if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
+    if (s.Contains(ssAlt)) m |= Qt::AltModifier;
+    return m;
+}
+
+QString TextOf(Word vk, TShiftState s) {
+    if (s.Contains(ssCtrl) || s.Contains(ssAlt)) return QString();
+    const bool shift = s.Contains(ssShift);
+    if (vk >= 'A' && vk <= 'Z') return QString(QChar(shift ? vk : vk + 32));
+    if (vk >= '0' && vk <= '9' && !shift) return QString(QChar(vk));
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return QString(QChar('0' + vk - VK_NUMPAD0));
+    switch (vk) {
+        case VK_SPACE: return QStringLiteral(" ");
+        case VK_OEM_COMMA: return shift ? QStringLiteral("<") : QStringLiteral(",");
+        case VK_OEM_PERIOD: return shift ? QStringLiteral(">") : QStringLiteral(".");
+        case VK_OEM_MINUS: return shift ? QStringLiteral("_") : QStringLiteral("-");
+        case VK_OEM_PLUS: return shift ? QStringLiteral("+") : QStringLiteral("=");
+        case VK_RETURN: return QStringLiteral("\r");
+        case VK_TAB: return QStringLiteral("\t");
+        case VK_ESCAPE: return QString(QChar(27));
+        case VK_BACK: return QString(QChar(8));
+        default: return QString();
+    }
+}
+
+QWidget* KeyTarget() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) w = QApplication::activeWindow();
+    return w;
+}
+
+void SendKey(QWidget* w, QEvent::Type type, Word vk, TShiftState s, const QString& text, unsigned scan) {
+    if (!w) return;
+    int qtKey = QtKeyFromVirtualKey(vk);
+    if (qtKey == 0 && !text.isEmpty()) qtKey = text[0].toUpper().unicode();
+    if (type == QEvent::KeyPress) {
+        QKeyEvent over(QEvent::ShortcutOverride, qtKey, Mods(s), scan, vk, 0, text);
+        QApplication::sendEvent(w, &over);
+    }
+    QKeyEvent e(type, qtKey, Mods(s), scan, vk, 0, text);
+    QApplication::sendEvent(w, &e);
+}
+
+QPoint WidgetPoint(TControl* c, TPoint at) {
+    auto* wc = dynamic_cast<TWinControl*>(c);
+    TNonClient nc = wc ? wc->NonClient() : TNonClient();
+    return QPoint(at.X + nc.Left, at.Y + nc.Top);
+}
+
+Qt::MouseButton Btn(TMouseButton b) {
+    return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
+}
+
+void SendMouse(TControl* c, QEvent::Type type, TPoint at, Qt::MouseButton b, Qt::MouseButtons held, TShiftState s) {
+    if (!c) return;
+    if (auto* wc = dynamic_cast<TWinControl*>(c)) wc->HandleNeeded();
+    QWidget* w = c->View();
+    if (!w) return;
+    QPoint p = WidgetPoint(c, at);
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, Mods(s));
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+void KeyDown(Word Key, TShiftState Shift, const String& Text, unsigned ScanCode) {
+    SendKey(KeyTarget(), QEvent::KeyPress, Key, Shift, Text.isEmpty() ? TextOf(Key, Shift) : Text, ScanCode);
+}
+void KeyUp(Word Key, TShiftState Shift) { SendKey(KeyTarget(), QEvent::KeyRelease, Key, Shift, QString(), 0); }
+
+void PressKey(Word Key, TShiftState Shift, const String& Text, unsigned ScanCode) {
+    QWidget* w = KeyTarget();
+    QPointer<QWidget> guard(w);
+    SendKey(w, QEvent::KeyPress, Key, Shift, Text.isEmpty() ? TextOf(Key, Shift) : Text, ScanCode);
+    // The release goes where the focus is now, as a real key's would.
+    QWidget* up = KeyTarget();
+    if (up) SendKey(up, QEvent::KeyRelease, Key, Shift, QString(), ScanCode);
+}
+
+void PressKeyTo(TWinControl* Target, Word Key, TShiftState Shift, const String& Text) {
+    QWidget* w = Target->Handle();
+    QString t = Text.isEmpty() ? TextOf(Key, Shift) : Text;
+    SendKey(w, QEvent::KeyPress, Key, Shift, t, 0);
+    SendKey(w, QEvent::KeyRelease, Key, Shift, QString(), 0);
+}
+
+void TypeText(const String& Text) {
+    for (QChar ch : Text) {
+        Word vk = 0;
+        TShiftState s;
+        QChar up = ch.toUpper();
+        if (up >= u'A' && up <= u'Z') {
+            vk = up.unicode();
+            if (ch.isUpper()) s.Include(ssShift);
+        } else if (ch >= u'0' && ch <= u'9') {
+            vk = ch.unicode();
+        } else if (ch == u' ') {
+            vk = VK_SPACE;
+        } else {
+            vk = VirtualKeyFromQt(up.unicode(), 0, Qt::NoModifier, QString(ch));
+            if (vk == 0) vk = VirtualKeyFromQt(0, 0, Qt::NoModifier, QString(ch));
+            if (ch.isUpper()) s.Include(ssShift);
+        }
+        if (vk == 0) vk = VK_OEM_2;
+        PressKey(vk, s, QString(ch));
+    }
+}
+
+void MouseDown(TControl* Control, TPoint At, TMouseButton Button, TShiftState Shift) {
+    SendMouse(Control, QEvent::MouseButtonPress, At, Btn(Button), Btn(Button), Shift);
+}
+void MouseUp(TControl* Control, TPoint At, TMouseButton Button, TShiftState Shift) {
+    SendMouse(Control, QEvent::MouseButtonRelease, At, Btn(Button), Qt::NoButton, Shift);
+}
+void MouseMove(TControl* Control, TPoint At, TShiftState Shift) {
+    SendMouse(Control, QEvent::MouseMove, At, Qt::NoButton, Qt::NoButton, Shift);
+}
+void Click(TControl* Control, TPoint At, TMouseButton Button, TShiftState Shift) {
+    MouseDown(Control, At, Button, Shift);
+    MouseUp(Control, At, Button, Shift);
+}
+void DoubleClick(TControl* Control, TPoint At) {
+    MouseDown(Control, At);
+    MouseUp(Control, At);
+    SendMouse(Control, QEvent::MouseButtonDblClick, At, Qt::LeftButton, Qt::LeftButton, TShiftState());
+    MouseUp(Control, At);
+}
+
+void Wheel(TControl* Control, TPoint At, int Delta, TShiftState Shift) {
+    if (!Control || !Control->View()) return;
+    QWidget* w = Control->View();
+    QPoint p = WidgetPoint(Control, At);
+    QWheelEvent e(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, Delta), Qt::NoButton, Mods(Shift),
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+void ProcessEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+bool WaitFor(const std::function<bool()>& Done, int MaxMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!Done()) {
+        if (t.elapsed() > MaxMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+TMessageBoxRecorder::TMessageBoxRecorder() {
+    FPrevious = SetMessageBoxHook([this](const TMessageBoxInfo& info) {
+        Boxes.push_back(info);
+        if (!Answers.empty()) {
+            TModalResult r = Answers.front();
+            Answers.pop_front();
+            return r;
+        }
+        if (DefaultAnswer != mrNone) return DefaultAnswer;
+        return info.Buttons.empty() ? mrOk : ButtonModalResult(info.Buttons.front());
+    });
+}
+
+TMessageBoxRecorder::~TMessageBoxRecorder() { SetMessageBoxHook(std::move(FPrevious)); }
+
+String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name) {
+    if (Folder.isEmpty() || !Window) return String();
+    QWidget* w = Window->Handle();
+    QPixmap client = w->grab();
+    QImage out;
+    if (auto* f = dynamic_cast<TCustomForm*>(Window); f && f->BorderStyle() != bsNone) {
+        // The window manager's frame is not there offscreen: draw the classic one.
+        TNonClient o = f->OuterFrame();
+        TBitmap bmp(f->Width(), f->Height());
+        TCanvas* c = bmp.Canvas();
+        TRect r(0, 0, f->Width(), f->Height());
+        DrawEdge(c, r, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+        TRect cap(o.Left, o.Left, f->Width() - o.Right, o.Top - 1);
+        c->Brush()->SetColor(clActiveCaption);
+        c->FillRect(cap);
+        c->Font()->SetName(QStringLiteral("MS Sans Serif"));
+        c->Font()->SetStyle(TFontStyles{fsBold});
+        c->Font()->SetColor(clCaptionText);
+        c->Brush()->SetStyle(bsClear);
+        TRect t = cap;
+        t.Left += 3;
+        DrawText(c, f->Caption(), t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        // The close box.
+        int bh = cap.Height() - 4;
+        TRect box(cap.Right - bh - 4, cap.Top + 2, cap.Right - 2, cap.Top + 2 + bh);
+        DrawFrameControl(c, box, DFC_CAPTION, 0);
+        out = bmp.ToQImage();
+        QPainter p(&out);
+        p.drawPixmap(o.Left, o.Top, client);
+    } else {
+        out = client.toImage();
+    }
+    QDir().mkpath(Folder);
+    String path = QDir(Folder).filePath(Name + QStringLiteral(".png"));
+    return out.save(path, "PNG") ? path : String();
+}
+
+}  // namespace TestHooks

@@ -1,0 +1,57 @@
+#pragma once
+// Helpers for window tests: an input driver that types and clicks as a user
+// would (synthesized Qt events into the real widgets, so the whole bridge
+// runs), a recorder that answers message boxes, and window pictures.
+
+#include "platform/ui/Dialogs.h"
+
+#include <deque>
+#include <vector>
+
+namespace TestHooks {
+
+// Keys go to the widget that has the keyboard focus (or to the given
+// control's window). Text is what the key types (derived from the key and
+// Shift when left empty). ScanCode is the X11 key code of the key, for
+// keys of another layout.
+void KeyDown(Word Key, TShiftState Shift = TShiftState(), const String& Text = String(), unsigned ScanCode = 0);
+void KeyUp(Word Key, TShiftState Shift = TShiftState());
+void PressKey(Word Key, TShiftState Shift = TShiftState(), const String& Text = String(), unsigned ScanCode = 0);
+void PressKeyTo(TWinControl* Target, Word Key, TShiftState Shift = TShiftState(), const String& Text = String());
+// Types each character (Latin, digits, Cyrillic, punctuation) as a key press.
+void TypeText(const String& Text);
+
+// Mouse input at a point in the control's client coordinates.
+void MouseDown(TControl* Control, TPoint At, TMouseButton Button = mbLeft, TShiftState Shift = TShiftState());
+void MouseUp(TControl* Control, TPoint At, TMouseButton Button = mbLeft, TShiftState Shift = TShiftState());
+void MouseMove(TControl* Control, TPoint At, TShiftState Shift = TShiftState());
+void Click(TControl* Control, TPoint At = TPoint(3, 3), TMouseButton Button = mbLeft, TShiftState Shift = TShiftState());
+void DoubleClick(TControl* Control, TPoint At = TPoint(3, 3));
+void Wheel(TControl* Control, TPoint At, int Delta, TShiftState Shift = TShiftState());
+
+// Runs the queued events (posted messages, deferred deletes).
+void ProcessEvents();
+// Runs events until Done() answers true or MaxMs passes; true when done.
+bool WaitFor(const std::function<bool()>& Done, int MaxMs = 5000);
+
+// Records every message box while it lives and answers it: with the next
+// queued answer, else with the default answer (else the box's first button).
+class TMessageBoxRecorder {
+public:
+    TMessageBoxRecorder();
+    ~TMessageBoxRecorder();
+    std::vector<TMessageBoxInfo> Boxes;
+    std::deque<TModalResult> Answers;
+    TModalResult DefaultAnswer = mrNone;
+    int Count() const { return static_cast<int>(Boxes.size()); }
+    const TMessageBoxInfo& Last() const { return Boxes.back(); }
+private:
+    TMessageBoxHook FPrevious;
+};
+
+// Saves a picture of the window (a form with a classic caption and frame
+// drawn around its client area) as Folder/Name.png; returns the file path,
+// empty when Folder is empty or the save failed.
+String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name);
+
+}  // namespace TestHooks

@@ -1,0 +1,455 @@
+// The bridge from Qt input to messages: key and mouse message order, focus
+// order, cancel mode, timers, posted messages, edits' EN_CHANGE, message
+// boxes and exceptions in handlers.
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestHooks;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+String Hex(unsigned v) { return QString::number(v, 16).toUpper(); }
+
+// A control that writes down the messages it gets.
+class TRecorder : public TCustomControl {
+public:
+    explicit TRecorder(TComponent* AOwner, QStringList* Log, const String& Name)
+        : TCustomControl(AOwner), FLog(Log), FName(Name) {
+        SetTabStop(true);
+        SetBounds(10, 10, 60, 30);
+    }
+    LRESULT DlgCode = 0;
+    bool FocusOnPress = true;
+protected:
+    void WndProc(TMessage& m) override {
+        switch (m.Msg) {
+            case WM_KEYDOWN: Add("KD:" + Hex(m.WParam)); break;
+            case WM_KEYUP: Add("KU:" + Hex(m.WParam)); break;
+            case WM_CHAR: Add("CH:" + Hex(m.WParam)); break;
+            case WM_SYSKEYDOWN: Add("SKD:" + Hex(m.WParam)); break;
+            case WM_LBUTTONDOWN: Add("LD"); break;
+            case WM_LBUTTONUP: Add("LU"); break;
+            case WM_LBUTTONDBLCLK: Add("LDBL"); break;
+            case WM_SETFOCUS: Add("SETFOCUS"); break;
+            case WM_KILLFOCUS: Add("KILLFOCUS"); break;
+            case CM_ENTER: Add("ENTER"); break;
+            case CM_EXIT: Add("EXIT"); break;
+            case CM_CANCELMODE: Add("CANCELMODE"); LastCancelSender = reinterpret_cast<TControl*>(m.LParam); break;
+            case WM_TIMER: Add("TIMER:" + QString::number(m.WParam)); break;
+            default:
+                if (m.Msg >= WM_USER && m.Msg < WM_USER + 1000) Add("USER+" + QString::number(m.Msg - WM_USER));
+                break;
+        }
+        TCustomControl::WndProc(m);
+    }
+    void WMGetDlgCode(TMessage& m) override { m.Result = DlgCode; }
+    void WMLButtonDown(TWMMouse& m) override {
+        if (FocusOnPress && CanFocus()) SetFocus();
+        TCustomControl::WMLButtonDown(m);
+    }
+    void Click() override { Add("Click"); TCustomControl::Click(); }
+    void DblClick() override { Add("DblClick"); TCustomControl::DblClick(); }
+public:
+    TControl* LastCancelSender = nullptr;
+private:
+    void Add(const String& s) { FLog->append(FName + ":" + s); }
+    QStringList* FLog;
+    String FName;
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 300, 200);
+        Form->SetCaption(QStringLiteral("Проверка"));
+    }
+    void TearDown() override {
+        delete Form;
+        ProcessEvents();
+    }
+    TRecorder* AddRecorder(const String& name, int left) {
+        auto* r = new TRecorder(Form, &Log, name);
+        r->SetParent(Form);
+        r->SetLeft(left);
+        return r;
+    }
+    QStringList Take() {
+        QStringList l = Log;
+        Log.clear();
+        return l;
+    }
+    TForm* Form = nullptr;
+    QStringList Log;
+    TMessageBoxRecorder Boxes;
+};
+
+struct KeyCase {
+    const char* name;
+    Word key;
+    TShiftState shift;
+    LRESULT dlgCode;
+    const char* expected;
+};
+
+TEST_F(UiTest, TypedKeysMakeMessagesInWindowsOrder) {
+    const KeyCase cases[] = {
+        {"plain letter", 'A', {}, 0, "a:KD:41 a:CH:61 a:KU:41"},
+        {"shifted letter", 'A', {ssShift}, 0, "a:KD:41 a:CH:41 a:KU:41"},
+        {"Enter, not wanted", VK_RETURN, {}, 0, "a:KD:D a:CH:D a:KU:D"},
+        {"Enter, wanted", VK_RETURN, {}, DLGC_WANTALLKEYS, "a:KD:D a:CH:D a:KU:D"},
+        {"Esc", VK_ESCAPE, {}, 0, "a:KD:1B a:CH:1B a:KU:1B"},
+        {"Tab, not wanted: focus moves", VK_TAB, {}, 0, "a:KILLFOCUS b:SETFOCUS a:EXIT b:ENTER b:KU:9"},
+        {"Tab, wanted", VK_TAB, {}, DLGC_WANTTAB, "a:KD:9 a:CH:9 a:KU:9"},
+        {"Ctrl+C", 'C', {ssCtrl}, 0, "a:KD:43 a:CH:3 a:KU:43"},
+        {"Shift+Left, arrows wanted", VK_LEFT, {ssShift}, DLGC_WANTARROWS, "a:KD:25 a:KU:25"},
+        {"Backspace", VK_BACK, {}, 0, "a:KD:8 a:CH:8 a:KU:8"},
+    };
+    TRecorder* a = AddRecorder("a", 10);
+    TRecorder* b = AddRecorder("b", 100);
+    Form->Show();
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->DlgCode = c.dlgCode;
+        a->SetFocus();
+        ASSERT_TRUE(a->Focused());
+        Take();
+        PressKey(c.key, c.shift);
+        EXPECT_EQ(Take().join(' '), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(UiTest, CtrlLettersWorkWithTheRussianLayout) {
+    TRecorder* a = AddRecorder("a", 10);
+    Form->Show();
+    a->SetFocus();
+    Take();
+    // Ctrl+С on the Russian layout: Qt reports the Cyrillic letter; the key
+    // is the one of Latin C (X11 key code 54).
+    KeyDown(0, TShiftState{ssCtrl}, QStringLiteral("с"), 54);
+    EXPECT_EQ(Take().join(' '), QStringLiteral("a:KD:43 a:CH:3"));
+    // Э is the key of VK_OEM_7, even without a scan code.
+    KeyDown(0, TShiftState{ssCtrl}, QStringLiteral("э"));
+    EXPECT_EQ(Take().join(' '), QStringLiteral("a:KD:DE"));
+}
+
+TEST_F(UiTest, MouseClicksAndDoubleClicks) {
+    TRecorder* a = AddRecorder("a", 10);
+    Form->Show();
+    Take();
+    Click(a);
+    // Every press sends CM_CANCELMODE to the form's active control, here the
+    // pressed control itself once it took the focus.
+    EXPECT_EQ(Take().join(' '), QStringLiteral("a:LD a:SETFOCUS a:ENTER a:CANCELMODE a:LU a:Click"));
+    DoubleClick(a);
+    EXPECT_EQ(Take().join(' '),
+              QStringLiteral("a:LD a:CANCELMODE a:LU a:Click a:LDBL a:CANCELMODE a:DblClick a:LU"));
+    // Without csDoubleClicks the second press is a plain press.
+    TControlStyle s = a->ControlStyle();
+    s.Exclude(csDoubleClicks);
+    a->SetControlStyle(s);
+    DoubleClick(a);
+    EXPECT_EQ(Take().join(' '), QStringLiteral("a:LD a:CANCELMODE a:LU a:Click a:LD a:CANCELMODE a:LU a:Click"));
+}
+
+TEST_F(UiTest, FocusChangeSendsExitThenEnter) {
+    TRecorder* a = AddRecorder("a", 10);
+    TRecorder* b = AddRecorder("b", 100);
+    Form->Show();
+    a->SetFocus();
+    Take();
+    b->SetFocus();
+    EXPECT_EQ(Take().join(' '), QStringLiteral("a:KILLFOCUS b:SETFOCUS a:EXIT b:ENTER"));
+    EXPECT_EQ(Form->ActiveControl(), b);
+}
+
+TEST_F(UiTest, ExceptionInExitRefusesTheFocusChange) {
+    TRecorder* a = AddRecorder("a", 10);
+    TRecorder* b = AddRecorder("b", 100);
+    Form->Show();
+    a->SetFocus();
+    a->OnExit = [](TObject*) { throw Exception(QStringLiteral("Значение вне диапазона")); };
+    Take();
+    Click(b);
+    ProcessEvents();
+    EXPECT_TRUE(a->Focused());
+    EXPECT_EQ(Form->ActiveControl(), a);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Значение вне диапазона."));
+    EXPECT_FALSE(Log.contains(QStringLiteral("b:ENTER")));
+}
+
+TEST_F(UiTest, PressElsewhereSendsCancelModeToTheActiveControl) {
+    TRecorder* a = AddRecorder("a", 10);
+    TRecorder* b = AddRecorder("b", 100);
+    b->FocusOnPress = false;
+    Form->Show();
+    a->SetFocus();
+    Take();
+    Click(b);
+    EXPECT_TRUE(Log.contains(QStringLiteral("a:CANCELMODE")));
+    EXPECT_EQ(a->LastCancelSender, b);
+    EXPECT_TRUE(a->Focused());
+}
+
+TEST_F(UiTest, PostedMessageRemovedBeforeItArrives) {
+    TRecorder* a = AddRecorder("a", 10);
+    Form->Show();
+    Take();
+    ASSERT_TRUE(PostMessage(a, WM_USER + 102));
+    ASSERT_TRUE(PostMessage(a, WM_USER + 101));
+    EXPECT_TRUE(HasPostedMessage(a, WM_USER + 102));
+    RemovePostedMessages(a, WM_USER + 102);
+    EXPECT_FALSE(HasPostedMessage(a, WM_USER + 102));
+    EXPECT_TRUE(Log.isEmpty());
+    ProcessEvents();
+    EXPECT_EQ(Take().join(' '), QStringLiteral("a:USER+101"));
+}
+
+TEST_F(UiTest, WindowTimersDeliverTheirIds) {
+    TRecorder* a = AddRecorder("a", 10);
+    Form->Show();
+    Take();
+    ASSERT_TRUE(a->SetTimer(7, 1));
+    EXPECT_TRUE(WaitFor([&] { return Log.contains(QStringLiteral("a:TIMER:7")); }));
+    EXPECT_TRUE(a->KillTimer(7));
+    EXPECT_FALSE(a->KillTimer(7));
+}
+
+TEST(TimerTest, EnablingAnEnabledTimerDoesNotRestartItButANewIntervalDoes) {
+    TTimer t(nullptr);
+    EXPECT_TRUE(t.Running());
+    const int starts = t.StartCount();
+    t.SetEnabled(true);
+    EXPECT_EQ(t.StartCount(), starts);
+    t.SetInterval(1000);  // unchanged
+    EXPECT_EQ(t.StartCount(), starts);
+    t.SetInterval(500);
+    EXPECT_EQ(t.StartCount(), starts + 1);
+    t.SetEnabled(false);
+    EXPECT_FALSE(t.Running());
+    t.SetInterval(0);
+    t.SetEnabled(true);
+    EXPECT_FALSE(t.Running());
+    int fired = 0;
+    t.OnTimer = [&](TObject*) { ++fired; };
+    t.SetInterval(1);
+    EXPECT_TRUE(WaitFor([&] { return fired > 0; }));
+}
+
+// An edit's parent that counts EN_CHANGE notifications.
+class TChangeCounter : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int EnChanges = 0;
+protected:
+    void WMCommand(TWMCommand& m) override {
+        if (m.NotifyCode() == EN_CHANGE) ++EnChanges;
+        TCustomControl::WMCommand(m);
+    }
+};
+
+class TMultiLineEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TEdit::CreateParams(p);
+        p.Style |= ES_MULTILINE;
+    }
+};
+
+TEST_F(UiTest, EditRaisesEnChangeForTypingAndForSetTextOnlyWhenSingleLine) {
+    struct Case {
+        const char* name;
+        bool multiLine;
+        int enChangesForSetText;
+    } cases[] = {{"single line", false, 1}, {"multi line", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* parent = new TChangeCounter(Form);
+        parent->SetParent(Form);
+        parent->SetBounds(0, 0, 200, 50);
+        TEdit* e = c.multiLine ? new TMultiLineEdit(Form) : new TEdit(Form);
+        e->SetParent(parent);
+        int changes = 0;
+        e->OnChange = [&](TObject*) { ++changes; };
+        Form->Show();
+        e->SetFocus();
+        TypeText(QStringLiteral("ab"));
+        EXPECT_EQ(e->Text(), QStringLiteral("ab"));
+        EXPECT_EQ(parent->EnChanges, 2);
+        EXPECT_EQ(changes, 2);
+        EXPECT_TRUE(e->Modified());
+        e->SetText(QStringLiteral("Привет"));
+        EXPECT_EQ(parent->EnChanges, 2 + c.enChangesForSetText);
+        EXPECT_EQ(changes, 3);
+        EXPECT_FALSE(e->Modified());
+        delete e;
+        delete parent;
+    }
+}
+
+TEST_F(UiTest, EditEngineKeys) {
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    Form->Show();
+    e->SetFocus();
+    TypeText(QStringLiteral("abcd"));
+    PressKey(VK_LEFT, {ssShift});
+    PressKey(VK_LEFT, {ssShift});
+    EXPECT_EQ(e->SelStart(), 2);
+    EXPECT_EQ(e->SelLength(), 2);
+    PressKey('C', {ssCtrl});   // copy "cd"
+    PressKey(VK_HOME);
+    PressKey('V', {ssCtrl});   // paste at the start
+    EXPECT_EQ(e->Text(), QStringLiteral("cdabcd"));
+    PressKey(VK_DELETE);
+    EXPECT_EQ(e->Text(), QStringLiteral("cdbcd"));
+    PressKey(VK_BACK);
+    EXPECT_EQ(e->Text(), QStringLiteral("cbcd"));
+    PressKey('Z', {ssCtrl});
+    EXPECT_EQ(e->Text(), QStringLiteral("cdbcd"));
+    e->SetMaxLength(5);
+    PressKey('X');
+    EXPECT_EQ(e->Text(), QStringLiteral("cdbcd"));
+    e->SetReadOnly(true);
+    PressKey(VK_BACK);
+    EXPECT_EQ(e->Text(), QStringLiteral("cdbcd"));
+    // A negative length selects backwards from SelStart.
+    e->SetSelStart(4);
+    e->SetSelLength(-3);
+    EXPECT_EQ(e->SelStart(), 1);
+    EXPECT_EQ(e->SelLength(), 3);
+}
+
+TEST_F(UiTest, DefaultAndCancelButtonsAnswerEnterAndEsc) {
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    auto* ok = new TButton(Form);
+    ok->SetParent(Form);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = new TButton(Form);
+    cancel->SetParent(Form);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    struct Case { Word key; TModalResult result; } cases[] = {{VK_RETURN, mrOk}, {VK_ESCAPE, mrCancel}};
+    for (const Case& c : cases) {
+        TCustomForm::ModalFormHook = [&](TCustomForm*) {
+            e->SetFocus();
+            PressKey(c.key);
+        };
+        EXPECT_EQ(Form->ShowModal(), c.result);
+    }
+    TCustomForm::ModalFormHook = nullptr;
+}
+
+TEST_F(UiTest, ModalMessageBoxIsAnsweredThroughTheHook) {
+    Boxes.Answers.push_back(mrNo);
+    EXPECT_EQ(MessageDlg(QStringLiteral("Сохранить изменения?"), mtConfirmation, mbYesNoCancel), mrNo);
+    ASSERT_EQ(Boxes.Count(), 1);
+    const TMessageBoxInfo& b = Boxes.Last();
+    EXPECT_EQ(b.Caption, QStringLiteral("Подтверждение"));
+    ASSERT_EQ(b.Buttons.size(), 3u);
+    QStringList captions;
+    for (TMsgDlgBtn x : b.Buttons) captions << ButtonCaption(x);
+    EXPECT_EQ(captions.join(','), QStringLiteral("Да,Нет,Отмена"));
+    EXPECT_EQ(MessageBox(QStringLiteral("Готово"), QStringLiteral("Сообщение"), MB_OKCANCEL | MB_ICONINFORMATION), IDOK);
+    EXPECT_EQ(ButtonCaption(Boxes.Last().Buttons[0]), QStringLiteral("ОК"));
+    EXPECT_EQ(Boxes.Last().Type, mtInformation);
+}
+
+TEST_F(UiTest, ExceptionInClickHandlerIsReportedAndTheProgramGoesOn) {
+    auto* b = new TButton(Form);
+    b->SetParent(Form);
+    int clicks = 0;
+    b->OnClick = [&](TObject*) {
+        ++clicks;
+        if (clicks == 1) throw Exception(QStringLiteral("Сбой связи"));
+        if (clicks == 2) Abort();
+    };
+    Form->Show();
+    Click(b);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Сбой связи."));
+    EXPECT_EQ(Boxes.Last().Type, mtError);
+    Click(b);  // EAbort: silent
+    EXPECT_EQ(Boxes.Count(), 1);
+    Click(b);
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(UiTest, CheckBoxClickTogglesAndMenusShortCutsRun) {
+    auto* cb = new TCheckBox(Form);
+    cb->SetParent(Form);
+    int clicks = 0;
+    cb->OnClick = [&](TObject*) { ++clicks; };
+    Form->Show();
+    Click(cb, TPoint(5, 8));
+    EXPECT_TRUE(cb->Checked());
+    cb->SetChecked(false);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiTest, ClassicDialogPicture) {
+    Form->SetBorderStyle(bsDialog);
+    Form->SetClientWidth(320);
+    Form->SetClientHeight(180);
+    Form->SetCaption(QStringLiteral("Параметры измерения"));
+    auto* l1 = new TLabel(Form);
+    l1->SetParent(Form);
+    l1->SetCaption(QStringLiteral("&Номинал, Ом:"));
+    l1->SetBounds(12, 16, 90, 13);
+    auto* e1 = new TEdit(Form);
+    e1->SetParent(Form);
+    e1->SetBounds(110, 12, 100, 21);
+    e1->SetText(QStringLiteral("100,000"));
+    auto* g = new TGroupBox(Form);
+    g->SetParent(Form);
+    g->SetCaption(QStringLiteral("Режим"));
+    g->SetBounds(12, 44, 200, 70);
+    auto* cb = new TCheckBox(Form);
+    cb->SetParent(g);
+    cb->SetCaption(QStringLiteral("Автоматический"));
+    cb->SetBounds(10, 20, 150, 17);
+    cb->SetChecked(true);
+    auto* l2 = new TLabel(Form);
+    l2->SetParent(g);
+    l2->SetCaption(QStringLiteral("Число отсчётов: 10"));
+    l2->SetBounds(10, 44, 150, 13);
+    auto* ok = new TButton(Form);
+    ok->SetParent(Form);
+    ok->SetCaption(QStringLiteral("ОК"));
+    ok->SetBounds(230, 12, 75, 25);
+    ok->SetDefault(true);
+    auto* cancel = new TButton(Form);
+    cancel->SetParent(Form);
+    cancel->SetCaption(QStringLiteral("Отмена"));
+    cancel->SetBounds(230, 44, 75, 25);
+    auto* sb = new TStatusBar(Form);
+    sb->SetParent(Form);
+    sb->Panels()->Add()->SetText(QStringLiteral("Готов"));
+    sb->Panels()->Items(0)->SetWidth(120);
+    sb->Panels()->Add()->SetText(QStringLiteral("COM1"));
+    Form->Show();
+    EXPECT_EQ(Form->ClientWidth(), 320);
+    EXPECT_EQ(Form->ClientHeight(), 180);
+    EXPECT_EQ(sb->Top(), 180 - sb->Height());
+    EXPECT_EQ(sb->Width(), 320);
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(Form, folder, QStringLiteral("ui_classic_dialog")).isEmpty());
+}
+
+}  // namespace
