@@ -87,13 +87,7 @@ std::size_t TMemDataSet::StorageBytes() const {
 }
 
 void TMemDataSet::InternalOpen() {
-    FColumns.clear();
-    FDeleted.clear();
-    FOrder.clear();
-    FView.clear();
-    FViewPos.clear();
-    FFilterExpr.reset();
-    FMasterKeyValid = false;
+    TMemDataSet::InternalClose();  // the same clean slate; not the derived close
     FMasterKey.clear();
     for (int i = 0; i < FFieldDefs.Count(); ++i) FColumns.emplace_back(FFieldDefs.Items(i)->DataType);
     FAutoIncNext.assign(FColumns.size(), 1);
