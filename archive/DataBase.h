@@ -1,0 +1,89 @@
+#pragma once
+// The database file of the workstation: the readings of the current
+// comparison, the archive of protocols with their readings, the list of
+// reference measures and the header of the verification protocol. One
+// connection serves every data set of the program.
+
+#include "platform/core/Types.h"
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+class Variant;
+class TSqliteConnection;
+class TSqliteQuery;
+class TDataSource;
+
+// "db.sqlite" in the program's folder.
+String DataBaseFileName();
+
+class TDataBase {
+public:
+    explicit TDataBase(const String& fileName = DataBaseFileName());
+    ~TDataBase();
+    TDataBase(const TDataBase&) = delete;
+    TDataBase& operator=(const TDataBase&) = delete;
+
+    const String& FileName() const { return FFileName; }
+
+    // Connects to the file. A missing file is created with every table.
+    // A file that is not a database, or that cannot be written, raises
+    // EDatabaseError with a message naming the file, and is left untouched.
+    void Open();
+    // Closes the data sets and the connection. Cached changes not yet
+    // written raise EDatabaseError rather than vanish.
+    void Close();
+    bool Connected() const;
+
+    // Start-up check: creates `Rref` when missing and brings `archive` to
+    // its current columns (`Rnominal`, a `decade` of 9 characters) on an
+    // older file, all in one transaction. A current file is not written.
+    void CheckSchema();
+    // The archive window's start: the check, then the reference list, the
+    // archive and its readings are opened, in that order.
+    void OpenArchiveDataSets();
+
+    // Executes one statement that returns no rows, with its values bound to
+    // the '?' parameters in order. Errors raise EDatabaseError.
+    void ExecSQL(const String& sql, const std::vector<Variant>& params = {});
+    // Empties `data` in the file at once.
+    void ClearData();
+
+    TSqliteConnection* Connection() const { return FConnection.get(); }
+    sqlite3* Handle() const;
+
+    // The data sets, each with its statement and writing mode:
+    // the readings of the comparison ("select * from data"), written in one
+    // batch by UpdateBatch;
+    TSqliteQuery* ADOQuery() const { return FQuery.get(); }
+    // the protocol header ("select * from csm_data"), written in one batch;
+    TSqliteQuery* ADOQueryCSM() const { return FQueryCSM.get(); }
+    // the archive ("select * from archive"), each Post and Delete at once;
+    TSqliteQuery* DataSet_Archive() const { return FArchive.get(); }
+    // the readings of the current archive row ("select * from data_archive"),
+    // at once; a new reading gets the archive row's `id` as its `id_archive`;
+    TSqliteQuery* DataSet_DataArchive() const { return FDataArchive.get(); }
+    // the box protocol's own statements, at once;
+    TSqliteQuery* DataSet_SelectMagazine() const { return FSelectMagazine.get(); }
+    // the reference list ("SELECT * FROM Rref ORDER BY res"), at once.
+    TSqliteQuery* ADOQueryRref() const { return FQueryRref.get(); }
+
+    TDataSource* DS_Archive() const { return FDSArchive.get(); }
+    TDataSource* DS_DataArchive() const { return FDSDataArchive.get(); }
+    TDataSource* DS_SelectMagazine() const { return FDSSelectMagazine.get(); }
+    TDataSource* DS_Rref() const { return FDSRref.get(); }
+
+private:
+    void CreateTables();
+    void RebuildArchive();
+    bool TableExists(const String& name);
+    [[noreturn]] void RaiseEngineError();
+    void CloseDataSets();
+
+    String FFileName;
+    // Declared before the data sets so that it is destroyed after them.
+    std::unique_ptr<TSqliteConnection> FConnection;
+    std::unique_ptr<TSqliteQuery> FQuery, FQueryCSM, FArchive, FDataArchive, FSelectMagazine, FQueryRref;
+    std::unique_ptr<TDataSource> FDSArchive, FDSDataArchive, FDSSelectMagazine, FDSRref;
+};

@@ -1,0 +1,68 @@
+#include "tests/archive/SqlProbe.h"
+
+#include <QFile>
+#include <stdexcept>
+
+TSqlProbe::TSqlProbe(const String& file) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string msg = sqlite3_errmsg(FDb);
+        sqlite3_close_v2(FDb);
+        throw std::runtime_error(msg);
+    }
+    sqlite3_busy_timeout(FDb, 5000);
+}
+
+TSqlProbe::~TSqlProbe() { sqlite3_close_v2(FDb); }
+
+void TSqlProbe::Exec(const String& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : "error";
+        sqlite3_free(err);
+        throw std::runtime_error(msg + " in: " + sql.toStdString());
+    }
+}
+
+std::vector<QStringList> TSqlProbe::Rows(const String& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(FDb, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(FDb));
+    std::vector<QStringList> rows;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            if (sqlite3_column_type(s, c) == SQLITE_NULL) row << QStringLiteral("NULL");
+            else row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(FDb));
+    return rows;
+}
+
+String TSqlProbe::Value(const String& sql) {
+    const auto rows = Rows(sql);
+    return rows.empty() || rows[0].isEmpty() ? String() : rows[0][0];
+}
+
+QStringList TSqlProbe::Columns(const String& table) {
+    QStringList cols;
+    for (const QStringList& r : Rows(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+        cols << r[1] + u'|' + r[2] + u'|' + r[5];
+    return cols;
+}
+
+QByteArray ReadFileBytes(const String& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void WriteFileBytes(const String& file, const QByteArray& bytes) {
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + file.toStdString());
+}
