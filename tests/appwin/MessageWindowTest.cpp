@@ -6,6 +6,8 @@
 #include "link/Protocol.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/TestSupport.h"
 #include "tests/usb/SimBenchEngine.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +98,7 @@ TEST_F(MessageWindow, ASecondMessageReplacesTheLabels) {
     for (int i = 0; i < Screen->FormCount(); ++i)
         if (dynamic_cast<TFormMessage*>(Screen->Forms(i)) && Screen->Forms(i)->Visible()) ++shown;
     EXPECT_EQ(shown, 1);
+    TestHooks::SaveWindowPicture(Message, SnapshotFolder(), QStringLiteral("message_window"));
 }
 
 TEST_F(MessageWindow, OkClosesAndClearsTheSecondLabel) {
