@@ -8,16 +8,6 @@
 
 // ------------------------------------------------------------ platform flag
 
-// The platform layer has no version query yet; until it has one, this
-// system reports itself as what it stands in for: a current NT-family
-// system, whose single-line edits align their text.
-bool QueryPlatformVersion(TPlatformVersion& Version) {
-    Version.Family = TPlatformVersion::pfNT;
-    Version.Major = 10;
-    Version.Minor = 0;
-    return true;
-}
-
 bool PlatformAlignsSingleLineEdits(bool QuerySucceeded, const TPlatformVersion& Version) {
     if (!QuerySucceeded) return false;
     switch (Version.Family) {

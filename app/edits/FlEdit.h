@@ -7,16 +7,6 @@
 
 #include "platform/ui/StdCtrls.h"
 
-// What the platform's version query tells (family and version numbers).
-struct TPlatformVersion {
-    enum TFamily { pfWin9x, pfNT, pfOther };
-    TFamily Family = pfOther;
-    int Major = 0;
-    int Minor = 0;
-};
-// The version of the platform the program runs on; false when the query
-// fails. This platform counts as a current system of the NT family.
-bool QueryPlatformVersion(TPlatformVersion& Version);
 // Does the platform align text in single-line edits? (Older systems align
 // only multi-line ones.) False when the query failed.
 bool PlatformAlignsSingleLineEdits(bool QuerySucceeded, const TPlatformVersion& Version);

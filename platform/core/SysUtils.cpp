@@ -277,3 +277,10 @@ String ProgramFolder() {
     }
     return IncludeTrailingPathDelimiter(dir);
 }
+
+bool QueryPlatformVersion(TPlatformVersion& Version) {
+    Version.Family = TPlatformVersion::pfNT;
+    Version.Major = 10;
+    Version.Minor = 0;
+    return true;
+}

@@ -297,6 +297,19 @@ bool FileExists(const String& fileName);
 bool DirectoryExists(const String& dir);
 bool DeleteFile(const String& fileName);
 
+// What the platform's version query tells (family and version numbers).
+struct TPlatformVersion {
+    enum TFamily { pfWin9x, pfNT, pfOther };
+    TFamily Family = pfOther;
+    int Major = 0;
+    int Minor = 0;
+};
+// The version of the platform the program runs on; false when the query
+// fails. This platform answers as a current system of the NT family, since
+// it offers everything that family's answer promises (aligned single-line
+// edits, Unicode window texts).
+bool QueryPlatformVersion(TPlatformVersion& Version);
+
 // The program's folder: COMPARISON_HOME when set, otherwise the folder of
 // the executable; always with a trailing '/'.
 String ProgramFolder();
