@@ -2,6 +2,7 @@
 
 #include "link/Protocol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -30,10 +31,10 @@ std::vector<Byte> SimAnswerBytes(Byte flags, Byte responder, Byte fc, const std:
     for (std::size_t i = 0; i < data.size() && 5 + i < sizeof r.Bytes; ++i) r.Bytes[5 + i] = data[i];
     TransmitFrame f;
     BuildFrame(r, f);
-    std::vector<Byte> out;
-    out.push_back(f.Address);
+    std::vector<Byte> out(1 + std::size_t(f.Length));
+    out[0] = f.Address;
     // The slots lie back to back: a block before another is always full.
-    out.insert(out.end(), f.Block, f.Block + f.Length);
+    std::copy(f.Block, f.Block + f.Length, out.begin() + 1);
     return out;
 }
 
