@@ -182,6 +182,11 @@ String IdentificationText(const AnswerRecord& a) {
            Padded(a.Body[6] * 256 + a.Body[7], 4);
 }
 
+String IdentificationPanelText(const String& identification, bool onUsb, int comPort) {
+    if (onUsb) return identification + QStringLiteral(" (USB)");
+    return identification + QStringLiteral(" (COM") + QString::number(comPort) + u')';
+}
+
 void DecodeParameters(const AnswerRecord& a, MeterParameters& p, std::vector<String>& errors) {
     const Byte d0 = a.Body[4], d1 = a.Body[5], d2 = a.Body[6];
     p.Sound = (d0 & 1) != 0;

@@ -119,6 +119,9 @@ String DeviceErrorText(Byte code);
 String DeviceName(int index);
 // "<name> №2<3 digits><4 digits>" of an identification answer.
 String IdentificationText(const AnswerRecord& answer);
+// The instrument's panel of the upper status bar after an identification
+// answer: the text, then " (USB)" on USB or " (COM<n>)" on COM port n.
+String IdentificationPanelText(const String& identification, bool onUsb, int comPort);
 
 // Parameters answer: fills p; errors get "отсутствуют" or one decimal entry
 // per error byte.

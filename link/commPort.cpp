@@ -75,7 +75,10 @@ bool TDataComm::OpenPort(Byte n) {
     std::unique_ptr<TSerialPort> port = OnCreatePort();
     const int err = path.isEmpty() ? ENOENT : port->Open(path);
     if (err != 0) {
-        if (err == ENOENT || err == ENODEV || err == ENXIO)
+        // EIO: the device node is there but no port hardware answers behind
+        // it (a /dev/ttyS without a UART), which is a missing port to the
+        // operator, as it would be on a machine that has no such port.
+        if (err == ENOENT || err == ENODEV || err == ENXIO || err == EIO)
             SetPortStatus(QStringLiteral("отсутствует"));
         else if (err == EBUSY)
             SetPortStatus(QStringLiteral("занят"));
@@ -145,7 +148,8 @@ void TDataComm::SendFrame(const TransmitFrame& frame) {
 int TDataComm::ReceiveAnswer(AnswerRecord& answer) {
     answer.AddressCount = 0;
     answer.BodyCount = 0;
-    TSerialPort& port = CurrentPort(u"Ошибка приема");
+    // Without a port the first step, reading the line status, is what fails.
+    TSerialPort& port = CurrentPort(u"Ошибка чтения статуса");
     auto fail = [&](const char16_t* text) {
         RestoreLine(port);
         Fail(String::fromUtf16(text));

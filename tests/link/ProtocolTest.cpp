@@ -206,6 +206,20 @@ TEST(Decoding, Identification) {
     }
 }
 
+TEST(Decoding, IdentificationPanel) {
+    const struct {
+        bool OnUsb;
+        int Port;
+        const char* Text;
+    } cases[] = {{true, 0, "TZ651К №20050123 (USB)"},
+                 {true, 3, "TZ651К №20050123 (USB)"},
+                 {false, 2, "TZ651К №20050123 (COM2)"},
+                 {false, 12, "TZ651К №20050123 (COM12)"}};
+    const String text = IdentificationText(MeterAnswer(cmdGetID, {0, 5, 0, 123}));
+    for (const auto& c : cases)
+        EXPECT_EQ(IdentificationPanelText(text, c.OnUsb, c.Port), QString::fromUtf8(c.Text)) << c.Port;
+}
+
 TEST(Decoding, Parameters) {
     MeterParameters p;
     std::vector<String> errors;

@@ -21,6 +21,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
@@ -355,7 +356,9 @@ public:
     std::string FailStep;
     int FailCall = 0;
     std::map<std::string, int> Calls;
+    int OpenError = 0;  // answered by Open instead of opening
 
+    int Open(const String& path) override { return OpenError != 0 ? OpenError : TSerialPort::Open(path); }
     int Configure(int baud, TSerialParity parity) override {
         return Hit("Configure") ? EIO : TSerialPort::Configure(baud, parity);
     }
@@ -437,6 +440,45 @@ TEST_F(AbortedExchange, EveryFailingStepLeavesMarkParity) {
         EXPECT_EQ(Port->RTS(), c.RtsRaised) << c.Step << c.Call;
         EXPECT_FALSE(Comm.ReopenPort(0));  // closes it for the next case
     }
+}
+
+TEST_F(AbortedExchange, OpenErrorsGiveTheirStatusTexts) {
+    const struct {
+        int Error;
+        const char* Status;
+    } cases[] = {
+        {ENOENT, "отсутствует"}, {ENODEV, "отсутствует"}, {ENXIO, "отсутствует"},
+        {EIO, "отсутствует"},  // a device node without port hardware behind it
+        {EBUSY, "занят"},        {EACCES, "Error=13"},    {ENOTTY, "Error=25"},
+    };
+    for (const auto& c : cases) {
+        Comm.OnCreatePort = [&c] {
+            auto p = std::make_unique<TFailingPort>();
+            p->OpenError = c.Error;
+            return p;
+        };
+        Comm.SetPortStatus(QStringLiteral("готов"));
+        Comm.SetCurrentHandle(INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(Comm.ReopenPort(1)) << c.Error;
+        EXPECT_EQ(Comm.PortStatus(), QString::fromUtf8(c.Status)) << c.Error;
+        EXPECT_EQ(Comm.CurrentHandle(), INVALID_HANDLE_VALUE);
+    }
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(AbortedExchange, CallsWithoutAPortAbortWithTheFirstFailingStep) {
+    // The cell holds no port: the send fails at its first write, the
+    // reception at its first reading of the line status.
+    Comm.SetCurrentHandle(INVALID_HANDLE_VALUE);
+    EXPECT_THROW(Comm.SendFrame(ResetFrame()), EAbort);
+    AnswerRecord a;
+    a.AddressCount = 1;
+    a.BodyCount = 5;
+    EXPECT_THROW(Comm.ReceiveAnswer(a), EAbort);
+    EXPECT_EQ(a.AddressCount, 0);
+    EXPECT_EQ(a.BodyCount, 0);
+    EXPECT_EQ(Messages,
+              (std::vector<String>{QStringLiteral("Ошибка передачи"), QStringLiteral("Ошибка чтения статуса")}));
 }
 
 TEST_F(AbortedExchange, ConfigurationFailureClosesThePort) {
