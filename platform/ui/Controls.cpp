@@ -535,8 +535,14 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) 
     bool handled = false;
     if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
     if (!handled) {
-        if (WheelDelta < 0) handled = DoMouseWheelDown(Shift, MousePos);
-        else if (WheelDelta > 0) handled = DoMouseWheelUp(Shift, MousePos);
+        // A fine wheel sends parts of a notch: they add up, and every whole
+        // notch (WHEEL_DELTA) makes one step down or up.
+        FWheelAccumulator += WheelDelta;
+        while (std::abs(FWheelAccumulator) >= WHEEL_DELTA) {
+            const bool down = FWheelAccumulator < 0;
+            FWheelAccumulator += down ? WHEEL_DELTA : -WHEEL_DELTA;
+            handled = down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+        }
     }
     return handled;
 }
@@ -578,12 +584,16 @@ void TControl::WMCancelMode(TMessage& Message) {
     DefaultHandler(Message);
 }
 void TControl::CMCancelMode(TCMCancelMode& Message) { DefaultHandler(Message); }
+// The parent hears of the mouse entering or leaving a child too, with the
+// child in LParam; the control's own event is for itself (LParam 0) only.
 void TControl::CMMouseEnter(TMessage& Message) {
-    if (OnMouseEnter) OnMouseEnter(this);
+    if (FParent) FParent->Perform(CM_MOUSEENTER, 0, Message.LParam ? Message.LParam : reinterpret_cast<LPARAM>(this));
+    if (Message.LParam == 0 && OnMouseEnter) OnMouseEnter(this);
     DefaultHandler(Message);
 }
 void TControl::CMMouseLeave(TMessage& Message) {
-    if (OnMouseLeave) OnMouseLeave(this);
+    if (FParent) FParent->Perform(CM_MOUSELEAVE, 0, Message.LParam ? Message.LParam : reinterpret_cast<LPARAM>(this));
+    if (Message.LParam == 0 && OnMouseLeave) OnMouseLeave(this);
     DefaultHandler(Message);
 }
 void TControl::CMEnabledChanged(TMessage& Message) {
@@ -1581,8 +1591,22 @@ void TWinControl::WMSize(TWMSize& Message) {
 }
 void TWinControl::WMMove(TWMSize& Message) { DefaultHandler(Message); }
 void TWinControl::WMTimer(TWMTimer& Message) { DefaultHandler(Message); }
-void TWinControl::WMHScroll(TWMScroll& Message) { DefaultHandler(Message); }
-void TWinControl::WMVScroll(TWMScroll& Message) { DefaultHandler(Message); }
+// A scroll-bar control's scrolling comes to its parent and goes back to it
+// as CN_HSCROLL / CN_VSCROLL; the window's own bars (no LParam) stay here.
+static bool ReflectScroll(TWinControl* Self, TWMScroll& Message, UINT Reflected) {
+    TWinControl* c = Message.LParam ? TWinControl::FindControl(reinterpret_cast<HWND>(Message.LParam)) : nullptr;
+    if (!c || c == Self) return false;
+    TMessage m(Reflected, Message.WParam, Message.LParam);
+    c->Perform(m);
+    Message.Result = m.Result;
+    return true;
+}
+void TWinControl::WMHScroll(TWMScroll& Message) {
+    if (!ReflectScroll(this, Message, CN_HSCROLL)) DefaultHandler(Message);
+}
+void TWinControl::WMVScroll(TWMScroll& Message) {
+    if (!ReflectScroll(this, Message, CN_VSCROLL)) DefaultHandler(Message);
+}
 void TWinControl::WMPaste(TMessage& Message) { DefaultHandler(Message); }
 void TWinControl::WMCut(TMessage& Message) { DefaultHandler(Message); }
 void TWinControl::WMCopy(TMessage& Message) { DefaultHandler(Message); }

@@ -308,6 +308,8 @@ protected:
     TControlState FControlState;
     QPointer<QWidget> FView;
     bool FFontChanging = false;
+    // Wheel deltas below a notch (WHEEL_DELTA) wait here for the rest.
+    int FWheelAccumulator = 0;
     // The Qt event that is being turned into the current message, for
     // DefaultHandler to give back to the native widget.
     QEvent* FNativeEvent = nullptr;

@@ -1,11 +1,12 @@
 #pragma once
 // Panels, bevels, shapes and the timer.
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/StdCtrls.h"
 
 class QTimer;
 class TPen;
 class TBrush;
+class TPicture;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
@@ -39,6 +40,39 @@ public:
     using TCustomPanel::TCustomPanel;
 };
 
+// A group box of radio buttons made from Items, laid out in Columns.
+// Choosing a button (by the user or through ItemIndex) runs OnClick.
+class TCustomRadioGroup : public TCustomGroupBox {
+public:
+    explicit TCustomRadioGroup(TComponent* AOwner);
+    ~TCustomRadioGroup() override;
+    TStrings* Items() const;
+    void SetItems(TStrings* v);
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int v);
+    int Columns() const { return FColumns; }
+    void SetColumns(int v);
+    // The radio button of an item.
+    TRadioButton* Buttons(int Index) const;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+protected:
+    void CMFontChanged(TMessage& Message) override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void UpdateButtons();
+    void ArrangeButtons();
+    void ButtonClick(int Index);
+    std::unique_ptr<class TStringList> FItems;
+    std::vector<TRadioButton*> FButtons;
+    int FItemIndex = -1;
+    int FColumns = 1;
+    bool FUpdating = false;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+public:
+    using TCustomRadioGroup::TCustomRadioGroup;
+};
+
 enum TBevelStyle { bsLowered, bsRaised };
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 
@@ -54,6 +88,38 @@ protected:
 private:
     TBevelShape FShape = bsBox;
     TBevelStyle FStyle = bsLowered;
+};
+
+// A picture on the form: at the top-left corner, centred, or stretched over
+// the control (Proportional keeps its aspect); Transparent lets the parent
+// show through the picture's transparent colour.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* AOwner);
+    ~TImage() override;
+    TPicture* Picture() const { return FPicture.get(); }
+    void SetPicture(TPicture* v);
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool v) { FStretch = v; Invalidate(); }
+    bool Center() const { return FCenter; }
+    void SetCenter(bool v) { FCenter = v; Invalidate(); }
+    bool Proportional() const { return FProportional; }
+    void SetProportional(bool v) { FProportional = v; Invalidate(); }
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool v);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool v);
+    // Where the picture is drawn, in client coordinates.
+    TRect DestRect() const;
+protected:
+    void Paint() override;
+    void PictureChanged();
+    std::unique_ptr<TPicture> FPicture;
+    bool FStretch = false;
+    bool FCenter = false;
+    bool FProportional = false;
+    bool FTransparent = false;
+    bool FAutoSize = false;
 };
 
 enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };

@@ -260,6 +260,8 @@ void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
     auto* w = new TQtWindow<QWidget>(this, nullptr);
     SetHandleWidget(w);
     w->setAttribute(Qt::WA_NoSystemBackground, false);
+    // A menu given before the window existed gets its bar now.
+    if (FMenu) UpdateMenuBarFromMenu();
 }
 
 void TCustomForm::ApplyCreateParams(const TCreateParams& Params) {
@@ -439,7 +441,15 @@ void TCustomForm::SetFocus() {
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
-    if (FActiveControl == Control) return;
+    if (FActiveControl == Control) {
+        // Asked for from the leaving control's own CM_EXIT: keeping the focus
+        // there refuses the change in progress.
+        if (Control && FFocusedControl != Control) {
+            FFocusedControl = Control;
+            if (Control->HandleAllocated()) Control->FHandle->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
     if (Control && (Control == this || GetParentForm(Control) != this || (FVisible && !Control->CanFocus())))
         throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
     if (!FVisible || !FHandle || !FHandle->isVisible()) {

@@ -2,14 +2,16 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/QtHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QRadioButton>
 #include <QRegularExpression>
 
@@ -105,8 +107,34 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
     FTabStop = true;
 }
 
+// The push button in the classic look: the button that answers Enter (the
+// focused one, or the default one while no button has the focus) wears a
+// black frame with the bevel inside it.
+class TPushButtonWindow : public TQtWindow<QPushButton> {
+public:
+    TPushButtonWindow(TButton* Button, QWidget* Parent) : TQtWindow<QPushButton>(Button, Parent) {
+        // Another control taking the focus may move the frame.
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this] { update(); });
+    }
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.features &= ~(QStyleOptionButton::DefaultButton | QStyleOptionButton::AutoDefaultButton);
+        auto* b = dynamic_cast<TButton*>(HostControl());
+        if (b && b->IsActiveButton() && isEnabled()) {
+            p.setPen(QColor(Qt::black));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+            opt.rect.adjust(1, 1, -1, -1);
+        }
+        p.drawControl(QStyle::CE_PushButton, opt);
+    }
+};
+
 void TButton::CreateWindowHandle(const TCreateParams& Params) {
-    auto* b = new TQtWindow<QPushButton>(this, FParent ? FParent->Handle() : nullptr);
+    auto* b = new TPushButtonWindow(this, FParent ? FParent->Handle() : nullptr);
     b->setAutoDefault(false);
     b->setDefault(FDefault);
     b->setText(FText);
@@ -352,6 +380,21 @@ void TCustomEdit::ApplyCreateParams(const TCreateParams& Params) {
     e->setFrame((FExStyle & WS_EX_CLIENTEDGE) != 0);
     e->setReadOnly((FStyle & ES_READONLY) != 0);
     e->setEchoMode((FStyle & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
+    // The edit shows PasswordChar in place of each character.
+    e->setStyleSheet((FStyle & ES_PASSWORD) ? QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
+                                                  .arg(FPasswordChar.unicode())
+                                            : String());
+    // A case style turns the text already there, as the window does.
+    if (FStyle & (ES_UPPERCASE | ES_LOWERCASE)) {
+        const String t = e->text();
+        const String c = (FStyle & ES_UPPERCASE) ? t.toUpper() : t.toLower();
+        if (c != t) {
+            const int pos = e->cursorPosition();
+            e->setText(c);
+            e->setCursorPosition(pos);
+            FText = c;
+        }
+    }
     Qt::Alignment a = Qt::AlignLeft;
     if (FStyle & ES_RIGHT) a = Qt::AlignRight;
     else if (FStyle & ES_CENTER) a = Qt::AlignHCenter;
@@ -404,13 +447,15 @@ void GetEditSelection(TWinControl* Edit, int& Start, int& End) {
 }
 
 int TCustomEdit::SelStart() const {
-    QLineEdit* e = LineEdit();
-    if (!e) return 0;
-    return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+    // Through EM_GETSEL, so that every kind of edit window answers.
+    int s = 0, e = 0;
+    GetEditSelection(const_cast<TCustomEdit*>(this), s, e);
+    return s;
 }
 int TCustomEdit::SelLength() const {
-    QLineEdit* e = LineEdit();
-    return e ? int(e->selectedText().size()) : 0;
+    int s = 0, e = 0;
+    GetEditSelection(const_cast<TCustomEdit*>(this), s, e);
+    return e - s;
 }
 void TCustomEdit::SetSelStart(int v) { Perform(EM_SETSEL, WPARAM(v), LPARAM(v)); }
 void TCustomEdit::SetSelLength(int v) {
@@ -418,8 +463,11 @@ void TCustomEdit::SetSelLength(int v) {
     Perform(EM_SETSEL, WPARAM(s), LPARAM(s + v));
 }
 String TCustomEdit::SelText() const {
-    QLineEdit* e = LineEdit();
-    return e ? e->selectedText() : String();
+    int s = 0, e = 0;
+    GetEditSelection(const_cast<TCustomEdit*>(this), s, e);
+    // Positions are the window's: a masked edit's count its literals.
+    QLineEdit* l = LineEdit();
+    return (l ? l->text() : GetText()).mid(s, e - s);
 }
 void TCustomEdit::SetSelText(const String& v) {
     String copy = v;
@@ -480,6 +528,8 @@ void TCustomEdit::WMSetText(TMessage& Message) {
     TWinControl::WMSetText(Message);  // FText
     QLineEdit* e = LineEdit();
     if (!e) return;
+    if (FStyle & ES_UPPERCASE) FText = FText.toUpper();
+    else if (FStyle & ES_LOWERCASE) FText = FText.toLower();
     e->setText(FText);
     e->setCursorPosition(0);
     FModified = false;
@@ -577,7 +627,7 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
         case WM_PASTE:
             if (!e || (FStyle & ES_READONLY)) return;
             {
-                QString t = QApplication::clipboard()->text();
+                QString t = Clipboard()->AsText();
                 int nl = t.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
                 if (nl >= 0 && !(FStyle & ES_MULTILINE)) t = t.left(nl);
                 if (FMaxLength > 0) {
@@ -593,11 +643,11 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
             }
             return;
         case WM_COPY:
-            if (e && e->hasSelectedText() && !(FStyle & ES_PASSWORD)) QApplication::clipboard()->setText(e->selectedText());
+            if (e && e->hasSelectedText() && !(FStyle & ES_PASSWORD)) Clipboard()->SetAsText(e->selectedText());
             return;
         case WM_CUT:
             if (!e || (FStyle & ES_READONLY) || !e->hasSelectedText()) return;
-            if (!(FStyle & ES_PASSWORD)) QApplication::clipboard()->setText(e->selectedText());
+            if (!(FStyle & ES_PASSWORD)) Clipboard()->SetAsText(e->selectedText());
             UserEdit([](QLineEdit* l) { l->del(); });
             return;
         case WM_CLEAR:
@@ -668,6 +718,16 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
             else FStyle &= ~ES_READONLY;
             if (e) e->setReadOnly(FReadOnly);
             Message.Result = 1;
+            return;
+        case EM_SETPASSWORDCHAR:
+            FPasswordChar = WideChar(ushort(Message.WParam));
+            if (FPasswordChar.isNull()) FStyle &= ~ES_PASSWORD;
+            else FStyle |= ES_PASSWORD;
+            if (e) {
+                TCreateParams p;
+                CreateParams(p);
+                ApplyCreateParams(p);
+            }
             return;
         case EM_GETMODIFY: Message.Result = FModified; return;
         case EM_SETMODIFY: FModified = Message.WParam != 0; return;

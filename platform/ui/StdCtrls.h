@@ -89,6 +89,7 @@ protected:
     virtual void CNCommand(TWMCommand& Message);
     void WMGetDlgCode(TMessage& Message) override;
     bool IsActiveButton() const;
+    friend class TPushButtonWindow;
     bool FDefault = false;
     bool FCancel = false;
     int FModalResult = 0;
@@ -232,6 +233,264 @@ protected:
 class TEdit : public TCustomEdit {
 public:
     using TCustomEdit::TCustomEdit;
+};
+
+// ---------------------------------------------------------------- memo
+
+// A multi-line edit over a QPlainTextEdit, with the engine's rules: keys and
+// characters, EN_CHANGE for user edits and for changes of Lines, and for
+// text set by code Change through CM_TEXTCHANGED only (ES_MULTILINE). Its
+// text has "\r\n" line breaks, and positions (SelStart, EM_GETSEL) count
+// them as two characters, as the window does.
+class TCustomMemo : public TCustomEdit {
+public:
+    explicit TCustomMemo(TComponent* AOwner);
+    ~TCustomMemo() override;
+    TStrings* Lines() const { return FLines.get(); }
+    void SetLines(TStrings* v);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool v);
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle v);
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool v) { FWantReturns = v; }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool v) { FWantTabs = v; }
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment v);
+    class QPlainTextEdit* TextEdit() const;
+protected:
+    friend class TMemoStrings;
+    String GetText() const override;
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWindowHandle(const TCreateParams& Params) override;
+    void ApplyCreateParams(const TCreateParams& Params) override;
+    void ApplyViewColor() override;
+    void DefaultHandler(TMessage& Message) override;
+    void WMSetText(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    // Replaces the whole text as an edit (EN_CHANGE; Lines use it).
+    void ReplaceAllText(const String& Text);
+    template <typename F>
+    void MemoEdit(F&& f);
+    bool MemoKeyDown(Word Key, TShiftState Shift);
+    void MemoChar(WideChar Ch);
+    void InsertText(const String& Text);
+    std::unique_ptr<TStrings> FLines;
+    bool FWordWrap = true;
+    TScrollStyle FScrollBars = ssNone;
+    bool FWantReturns = true;
+    bool FWantTabs = false;
+    TAlignment FAlignment = taLeftJustify;
+};
+
+class TMemo : public TCustomMemo {
+public:
+    using TCustomMemo::TCustomMemo;
+};
+
+// ---------------------------------------------------------------- list box
+
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
+enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight,
+                           odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit };
+using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
+using TLBGetDataEvent = std::function<void(TWinControl* Control, int Index, String& Data)>;
+using TLBGetDataObjectEvent = std::function<void(TWinControl* Control, int Index, TObject*& DataObject)>;
+
+// A list drawn by itself: rows of ItemHeight from TopIndex on, a vertical
+// bar with the window's scroll rules, owner drawing through OnDrawItem,
+// virtual rows through OnData, and the LB_ messages of the list window.
+class TCustomListBox : public TCustomControl {
+public:
+    explicit TCustomListBox(TComponent* AOwner);
+    ~TCustomListBox() override;
+    TStrings* Items() const;
+    void SetItems(TStrings* v);
+    TListBoxStyle Style() const { return FStyle; }
+    void SetStyle(TListBoxStyle v);
+    int Count() const;
+    void SetCount(int v);  // the virtual styles
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int v);
+    int TopIndex() const { return FTopIndex; }
+    void SetTopIndex(int v);
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int v);
+    bool IntegralHeight() const { return FIntegralHeight; }
+    void SetIntegralHeight(bool v);
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool v);
+    bool ExtendedSelect() const { return FExtendedSelect; }
+    void SetExtendedSelect(bool v) { FExtendedSelect = v; }
+    bool Selected(int Index) const;
+    void SetSelected(int Index, bool v);
+    int SelCount() const;
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool v);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle v);
+    // The row at a client point; with Existing, -1 below the last row,
+    // else Count there.
+    int ItemAtPos(const TPoint& Pos, bool Existing) const;
+    TRect ItemRect(int Index) const;
+    // Rows that fit in the client area (a partly shown one not counted).
+    int VisibleRows() const;
+    void Clear();
+    // The text of a row (through OnData in the virtual styles).
+    String ItemText(int Index);
+    TCanvas* Canvas() { return TCustomControl::Canvas(); }
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+    TDrawItemEvent OnDrawItem;
+    TLBGetDataEvent OnData;
+    TLBGetDataObjectEvent OnDataObject;
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    bool FocusOnClick() const override { return true; }
+    void Paint() override;
+    virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    void Dispatch(TMessage& Message) override;
+    void WMVScroll(TWMScroll& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void WMSize(TWMSize& Message) override;
+    void WMSetFocus(TWMSetFocus& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void CMFontChanged(TMessage& Message) override;
+    // The user moved the selection: LBN_SELCHANGE, then Click.
+    void SelectByUser(int Index, TShiftState Shift);
+    void ItemsChanged();
+    void UpdateScrollBar();
+    void MakeVisible(int Index);
+    int FindString(int Start, const String& Prefix, bool Exact) const;
+    LRESULT ListMessage(TMessage& Message);
+    std::unique_ptr<class TStringList> FItems;
+    TListBoxStyle FStyle = lbStandard;
+    int FCount = 0;
+    int FItemIndex = -1;
+    int FTopIndex = 0;
+    int FItemHeight = 13;
+    bool FIntegralHeight = false;
+    bool FMultiSelect = false;
+    bool FExtendedSelect = true;
+    bool FSorted = false;
+    TBorderStyle FBorderStyle = bsSingle;
+    int FAnchorIndex = -1;
+    std::vector<bool> FSelection;
+    bool FUserHeight = false;
+};
+
+class TListBox : public TCustomListBox {
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
+// ---------------------------------------------------------------- combo box
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+// A combo box over QComboBox. The user's choice of an item raises
+// CBN_SELCHANGE (OnSelect, else OnChange); the user's typing in the edit
+// CBN_EDITCHANGE (OnChange); ItemIndex and Text set by code raise nothing.
+class TCustomComboBox : public TWinControl {
+public:
+    explicit TCustomComboBox(TComponent* AOwner);
+    ~TCustomComboBox() override;
+    TStrings* Items() const;
+    void SetItems(TStrings* v);
+    TComboBoxStyle Style() const { return FComboStyle; }
+    void SetStyle(TComboBoxStyle v);
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int v);
+    int DropDownCount() const { return FDropDownCount; }
+    void SetDropDownCount(int v);
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool v);
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int v);
+    bool DroppedDown() const;
+    void SetDroppedDown(bool v);
+    void Clear();
+    void SelectAll();
+    class QComboBox* ComboBox() const;
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelect;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+protected:
+    String GetText() const override;
+    void CreateWindowHandle(const TCreateParams& Params) override;
+    bool FocusOnClick() const override { return true; }
+    void Dispatch(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    virtual void CNCommand(TWMCommand& Message);
+    virtual void Change();
+    virtual void Select();
+    virtual void DropDown();
+    virtual void CloseUp();
+    void WMSetText(TMessage& Message) override;
+    void ItemsChanged();
+    void SyncWidget();
+    std::unique_ptr<class TStringList> FItems;
+    TComboBoxStyle FComboStyle = csDropDown;
+    int FItemIndex = -1;
+    int FDropDownCount = 8;
+    bool FSorted = false;
+    int FMaxLength = 0;
+    bool FSyncing = false;
+};
+
+class TComboBox : public TCustomComboBox {
+public:
+    using TCustomComboBox::TCustomComboBox;
+};
+
+// ---------------------------------------------------------------- scroll bar
+
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
+
+// A scroll-bar control over QScrollBar. The user's scrolling reaches it as
+// WM_HSCROLL / WM_VSCROLL to the parent, reflected back as CN_HSCROLL /
+// CN_VSCROLL: OnScroll with the code and the new position (which it may
+// change), then Position and OnChange.
+class TScrollBar : public TWinControl {
+public:
+    explicit TScrollBar(TComponent* AOwner);
+    TScrollBarKind Kind() const { return FKind; }
+    void SetKind(TScrollBarKind v);
+    int Min() const { return FMin; }
+    void SetMin(int v) { SetParams(FPosition, v, FMax); }
+    int Max() const { return FMax; }
+    void SetMax(int v) { SetParams(FPosition, FMin, v); }
+    int Position() const { return FPosition; }
+    void SetPosition(int v) { SetParams(v, FMin, FMax); }
+    void SetParams(int APosition, int AMin, int AMax);
+    int PageSize() const { return FPageSize; }
+    void SetPageSize(int v);
+    int SmallChange() const { return FSmallChange; }
+    void SetSmallChange(int v);
+    int LargeChange() const { return FLargeChange; }
+    void SetLargeChange(int v);
+    class QScrollBar* Bar() const;
+    TNotifyEvent OnChange;
+    TScrollEvent OnScroll;
+protected:
+    void CreateWindowHandle(const TCreateParams& Params) override;
+    void Dispatch(TMessage& Message) override;
+    virtual void CNScroll(TWMScroll& Message);
+    virtual void Change();
+    virtual void Scroll(TScrollCode ScrollCode, int& ScrollPos);
+    void SyncWidget();
+    TScrollBarKind FKind = sbHorizontal;
+    int FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0, FSmallChange = 1, FLargeChange = 1;
 };
 
 // EM_GETSEL / EM_SETSEL helpers on any edit window.

@@ -1,0 +1,146 @@
+#include "platform/ui/Clipbrd.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <map>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("application/x-comparison-");
+
+struct TFormatTable {
+    std::map<Word, String> Names;  // id -> name as first registered
+    Word Next = 0xC000;
+};
+TFormatTable& Formats() {
+    static TFormatTable t;
+    return t;
+}
+
+QClipboard* System() { return QGuiApplication::clipboard(); }
+
+}  // namespace
+
+Word RegisterClipboardFormat(const String& Name) {
+    if (Name.isEmpty()) return 0;
+    TFormatTable& t = Formats();
+    for (const auto& [id, n] : t.Names)
+        if (n.compare(Name, Qt::CaseInsensitive) == 0) return id;
+    if (t.Next == 0xFFFF) return 0;  // the id space is spent, as the system's is
+    const Word id = t.Next++;
+    t.Names[id] = Name;
+    return id;
+}
+
+String GetClipboardFormatName(Word Format) {
+    auto it = Formats().Names.find(Format);
+    return it == Formats().Names.end() ? String() : it->second;
+}
+
+String ClipboardFormatMimeType(Word Format) {
+    if (Format == CF_TEXT) return kPrefix + QStringLiteral("cf-text");
+    if (Format == CF_UNICODETEXT) return kPrefix + QStringLiteral("cf-unicodetext");
+    String name = GetClipboardFormatName(Format);
+    if (name.isEmpty()) return String();
+    // MIME types allow no blanks; the lower-cased name keeps the ids of
+    // "Csv" and "csv" on one type as the names are one format.
+    static const QRegularExpression bad(QStringLiteral("[^a-z0-9.+_-]"));
+    return kPrefix + name.toLower().replace(bad, QStringLiteral("-"));
+}
+
+TClipboard::TClipboard() = default;
+TClipboard::~TClipboard() = default;
+
+void TClipboard::Open() {
+    if (FOpenCount++ == 0) {
+        FEmptied = false;
+        FPending.reset();
+    }
+}
+
+void TClipboard::Close() {
+    if (FOpenCount == 0) return;
+    if (--FOpenCount == 0) Commit();
+}
+
+QMimeData* TClipboard::Pending() {
+    // Outside Open every write replaces the content; inside, the first
+    // write empties the clipboard and the next ones add to it.
+    if (!FPending) FPending = std::make_unique<QMimeData>();
+    FEmptied = true;
+    return FPending.get();
+}
+
+void TClipboard::Commit() {
+    if (!FPending) return;
+    System()->setMimeData(FPending.release());
+}
+
+void TClipboard::Clear() {
+    FPending = std::make_unique<QMimeData>();
+    FEmptied = true;
+    if (FOpenCount == 0) Commit();
+}
+
+bool TClipboard::HasFormat(Word Format) const {
+    const QMimeData* d = FPending ? FPending.get() : System()->mimeData();
+    if (!d) return false;
+    if ((Format == CF_TEXT || Format == CF_UNICODETEXT) && d->hasText()) return true;
+    const String mime = ClipboardFormatMimeType(Format);
+    return !mime.isEmpty() && d->hasFormat(mime);
+}
+
+String TClipboard::AsText() const {
+    const QMimeData* d = FPending ? FPending.get() : System()->mimeData();
+    return d ? d->text() : String();
+}
+
+void TClipboard::SetAsText(const String& Value) {
+    Pending()->setText(Value);
+    if (FOpenCount == 0) Commit();
+}
+
+QByteArray TClipboard::GetBuffer(Word Format) const {
+    const QMimeData* d = FPending ? FPending.get() : System()->mimeData();
+    if (!d) return QByteArray();
+    const String mime = ClipboardFormatMimeType(Format);
+    if (!mime.isEmpty() && d->hasFormat(mime)) return d->data(mime);
+    if (Format == CF_TEXT && d->hasText()) {
+        QByteArray b = d->text().toLocal8Bit();
+        b.append('\0');
+        return b;
+    }
+    if (Format == CF_UNICODETEXT && d->hasText()) {
+        const String t = d->text();
+        QByteArray b(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+        b.append('\0').append('\0');
+        return b;
+    }
+    return QByteArray();
+}
+
+void TClipboard::SetBuffer(Word Format, const QByteArray& Bytes) {
+    const String mime = ClipboardFormatMimeType(Format);
+    if (mime.isEmpty()) return;
+    QMimeData* d = Pending();
+    d->setData(mime, Bytes);
+    // The text formats are also offered as plain text (up to the terminator)
+    // so that any program can paste them.
+    if (Format == CF_UNICODETEXT) {
+        const int n = int(Bytes.size() / 2);
+        String t = String(reinterpret_cast<const QChar*>(Bytes.constData()), n);
+        const int z = int(t.indexOf(QChar(0)));
+        d->setText(z >= 0 ? t.left(z) : t);
+    } else if (Format == CF_TEXT && !d->hasFormat(ClipboardFormatMimeType(CF_UNICODETEXT))) {
+        const int z = int(Bytes.indexOf('\0'));
+        d->setText(QString::fromLocal8Bit(z >= 0 ? Bytes.left(z) : Bytes));
+    }
+    if (FOpenCount == 0) Commit();
+}
+
+TClipboard* Clipboard() {
+    static TClipboard c;
+    return &c;
+}

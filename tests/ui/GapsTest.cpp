@@ -1,0 +1,189 @@
+// Wheel notches, mouse enter and leave, the main menu's short cuts, hints,
+// and the edit's CharCase and PasswordChar.
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestHooks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+using namespace TestHooks;
+
+namespace {
+
+class Watcher : public TCustomControl {
+public:
+    explicit Watcher(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(10, 10, 100, 60); }
+    QStringList Log;
+    String HintOverride;
+    bool RefuseHint = false;
+protected:
+    bool DoMouseWheelDown(TShiftState, TPoint) override { Log << "down"; return true; }
+    bool DoMouseWheelUp(TShiftState, TPoint) override { Log << "up"; return true; }
+    void CMMouseEnter(TMessage& m) override {
+        Log << (m.LParam ? "enter:" + reinterpret_cast<TControl*>(m.LParam)->Name() : QStringLiteral("enter"));
+        TCustomControl::CMMouseEnter(m);
+    }
+    void CMMouseLeave(TMessage& m) override {
+        Log << (m.LParam ? "leave:" + reinterpret_cast<TControl*>(m.LParam)->Name() : QStringLiteral("leave"));
+        TCustomControl::CMMouseLeave(m);
+    }
+    void CMHintShow(TCMHintShow& m) override {
+        if (RefuseHint) {
+            m.Result = 1;
+            return;
+        }
+        if (!HintOverride.isEmpty()) m.HintInfo()->HintStr = HintOverride;
+        TCustomControl::CMHintShow(m);
+    }
+};
+
+class GapsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 300, 200);
+    }
+    void TearDown() override {
+        delete Form;
+        ProcessEvents();
+    }
+    TForm* Form = nullptr;
+};
+
+TEST_F(GapsTest, WheelDeltasAddUpToNotches) {
+    auto* w = new Watcher(Form);
+    w->SetParent(Form);
+    int raw = 0;
+    w->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool&) { raw += delta; };
+    Form->Show();
+    struct Case { int delta; const char* steps; } cases[] = {
+        {-120, "down"}, {-240, "down,down"}, {40, ""}, {40, ""}, {40, "up"},
+        {-60, ""}, {-60, "down"}, {360, "up,up,up"}, {-119, ""}, {119, ""},
+    };
+    for (const Case& c : cases) {
+        w->Log.clear();
+        Wheel(w, TPoint(5, 5), c.delta);
+        EXPECT_EQ(w->Log.join(','), QString::fromUtf8(c.steps)) << c.delta;
+    }
+    EXPECT_EQ(raw, -120 - 240 + 120 - 120 + 360);  // OnMouseWheel sees every raw delta
+}
+
+TEST_F(GapsTest, MouseEnterAndLeaveReachTheParent) {
+    auto* outer = new Watcher(Form);
+    outer->SetParent(Form);
+    outer->SetBounds(0, 0, 200, 150);
+    auto* inner = new Watcher(Form);
+    inner->SetName(QStringLiteral("Inner"));
+    inner->SetParent(outer);
+    int enters = 0, leaves = 0, outerEnters = 0;
+    inner->OnMouseEnter = [&](TObject*) { ++enters; };
+    inner->OnMouseLeave = [&](TObject*) { ++leaves; };
+    outer->OnMouseEnter = [&](TObject*) { ++outerEnters; };
+    Form->Show();
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(inner->View(), &enter);
+    QApplication::sendEvent(inner->View(), &leave);
+    EXPECT_EQ(inner->Log.join(','), QStringLiteral("enter,leave"));
+    EXPECT_EQ(outer->Log.join(','), QStringLiteral("enter:Inner,leave:Inner"));
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(outerEnters, 0);  // the parent's own event is for its own entering
+}
+
+TEST_F(GapsTest, MainMenuShortCutRunsHiddenItems) {
+    auto* menu = new TMainMenu(Form);
+    auto* file = new TMenuItem(menu);
+    file->SetCaption(QStringLiteral("&Файл"));
+    menu->Items()->Add(file);
+    int saves = 0, secret = 0;
+    auto* save = new TMenuItem(menu);
+    save->SetCaption(QStringLiteral("&Сохранить"));
+    save->SetShortCut(ShortCut('S', {ssCtrl}));
+    save->OnClick = [&](TObject*) { ++saves; };
+    file->Add(save);
+    auto* hidden = new TMenuItem(menu);
+    hidden->SetCaption(QStringLiteral("Отладка"));
+    hidden->SetShortCut(ShortCut(VK_F12, {ssCtrl, ssShift}));
+    hidden->SetVisible(false);
+    hidden->OnClick = [&](TObject*) { ++secret; };
+    file->Add(hidden);
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    Form->SetMenu(menu);
+    Form->Show();
+    auto* bar = Form->View()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    e->SetFocus();
+    PressKey('S', {ssCtrl});
+    PressKey(VK_F12, {ssCtrl, ssShift});
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(secret, 1);  // a hidden item's short cut still works
+    EXPECT_EQ(e->Text(), String());  // the short cut did not reach the edit
+    save->SetEnabled(false);
+    PressKey('S', {ssCtrl});
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(GapsTest, HintsGoThroughCmHintShow) {
+    auto* w = new Watcher(Form);
+    w->SetParent(Form);
+    w->SetHint(QStringLiteral("Подсказка"));
+    w->SetShowHint(true);
+    Form->Show();
+    const TPoint at = w->ClientToScreen(TPoint(5, 5));
+    Application->ActivateHint(at);
+    ASSERT_NE(Application->HintWindow(), nullptr);
+    EXPECT_EQ(Application->HintWindow()->Caption(), QStringLiteral("Подсказка"));
+    EXPECT_TRUE(Application->HintWindow()->View()->isVisible());
+    Application->CancelHint();
+    w->HintOverride = QStringLiteral("Другая");
+    Application->ActivateHint(at);
+    EXPECT_EQ(Application->HintWindow()->Caption(), QStringLiteral("Другая"));
+    Application->CancelHint();
+    w->RefuseHint = true;  // a handler answering 1 shows nothing
+    Application->ActivateHint(at);
+    EXPECT_FALSE(Application->HintWindow()->View() && Application->HintWindow()->View()->isVisible());
+}
+
+TEST_F(GapsTest, EditCharCaseAndPasswordChar) {
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    Form->Show();
+    struct Case { TEditCharCase cc; const char* after; const char* typed; } cases[] = {
+        {ecUpperCase, "ОМ И МА", "ОМ И МАЖ"},
+        {ecLowerCase, "ом и ма", "ом и маж"},
+        {ecNormal, "Ом и мА", "Ом и мАЖ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        e->SetCharCase(ecNormal);
+        e->SetText(QStringLiteral("Ом и мА"));
+        e->SetCharCase(c.cc);  // the text already there takes the case
+        EXPECT_EQ(e->Text(), QString::fromUtf8(c.after));
+        e->SetFocus();
+        e->SetSelStart(e->Text().size());
+        TypeText(QStringLiteral("Ж"));
+        EXPECT_EQ(e->Text(), QString::fromUtf8(c.typed));
+    }
+    e->SetCharCase(ecLowerCase);
+    e->SetText(QStringLiteral("КОМ"));  // and so does text set later
+    EXPECT_EQ(e->Text(), QStringLiteral("ком"));
+    e->SetPasswordChar(QChar('*'));
+    EXPECT_EQ(e->LineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(e->WindowStyle() & ES_PASSWORD);
+    e->SelectAll();
+    e->CopyToClipboard();  // a password never goes to the clipboard
+    EXPECT_NE(QApplication::clipboard()->text(), e->Text());
+    e->SetPasswordChar(QChar());
+    EXPECT_EQ(e->LineEdit()->echoMode(), QLineEdit::Normal);
+}
+
+}  // namespace

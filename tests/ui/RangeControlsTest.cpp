@@ -1,0 +1,158 @@
+// Scroll bar, track bar, up-down and month calendar.
+
+#include "platform/core/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestHooks.h"
+
+#include <QCalendarWidget>
+#include <QScrollBar>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+using namespace TestHooks;
+
+namespace {
+
+class RangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 400, 300);
+    }
+    void TearDown() override {
+        delete Form;
+        ProcessEvents();
+    }
+    TForm* Form = nullptr;
+};
+
+TEST_F(RangeTest, ScrollBarCodesThroughTheParent) {
+    auto* sb = new TScrollBar(Form);
+    sb->SetParent(Form);
+    sb->SetParams(50, 0, 100);
+    sb->SetSmallChange(2);
+    sb->SetLargeChange(10);
+    QStringList log;
+    sb->OnScroll = [&](TObject*, TScrollCode code, int& pos) {
+        log << QStringLiteral("%1:%2").arg(int(code)).arg(pos);
+        if (code == scTrack && pos > 90) pos = 90;  // the handler may hold the thumb back
+    };
+    int changes = 0;
+    sb->OnChange = [&](TObject*) { ++changes; };
+    Form->Show();
+    struct Case { int code; int pos; int expected; } cases[] = {
+        {SB_LINEDOWN, 0, 52}, {SB_LINEUP, 0, 50}, {SB_PAGEDOWN, 0, 60}, {SB_PAGEUP, 0, 50},
+        {SB_THUMBTRACK, 77, 77}, {SB_THUMBTRACK, 95, 90}, {SB_TOP, 0, 0}, {SB_LINEUP, 0, 0},
+        {SB_BOTTOM, 0, 100}, {SB_ENDSCROLL, 0, 100},
+    };
+    for (const Case& c : cases) {
+        // What the window sends its parent; the parent gives it back as CN_HSCROLL.
+        Form->Perform(WM_HSCROLL, MakeWParam(Word(c.code), Word(c.pos)), reinterpret_cast<LPARAM>(sb->Handle()));
+        EXPECT_EQ(sb->Position(), c.expected) << c.code;
+    }
+    EXPECT_EQ(log.size(), 10);
+    EXPECT_EQ(log[5], QStringLiteral("5:95"));
+    EXPECT_EQ(changes, 8);  // LINEUP at the top and ENDSCROLL change nothing
+    // The user's click on the bar's arrow takes the same road.
+    sb->Bar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(sb->Position(), 98);
+    EXPECT_EQ(sb->Bar()->value(), 98);
+    sb->SetPageSize(20);
+    EXPECT_EQ(sb->Bar()->maximum(), 81);  // Max - PageSize + 1
+    EXPECT_THROW(sb->SetParams(0, 10, 5), EInvalidOperation);
+    sb->SetKind(sbVertical);
+    EXPECT_EQ(sb->Bar()->orientation(), Qt::Vertical);
+}
+
+TEST_F(RangeTest, TrackBarPositionAndChange) {
+    auto* t = new TTrackBar(Form);
+    t->SetParent(Form);
+    t->SetMax(20);
+    int changes = 0;
+    t->OnChange = [&](TObject*) { ++changes; };
+    Form->Show();
+    t->SetPosition(5);
+    t->SetPosition(5);
+    t->SetPosition(99);
+    EXPECT_EQ(t->Position(), 20);
+    EXPECT_EQ(changes, 2);
+    t->SetFocus();
+    PressKey(VK_LEFT);
+    EXPECT_EQ(t->Position(), 19);
+    EXPECT_EQ(changes, 3);
+    t->SetMax(10);  // the position follows the range
+    EXPECT_EQ(t->Position(), 10);
+}
+
+TEST_F(RangeTest, UpDownStepsTheAssociate) {
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    e->SetBounds(10, 10, 80, 21);
+    auto* u = new TUpDown(Form);
+    u->SetParent(Form);
+    u->SetMin(0);
+    u->SetMax(1500);
+    u->SetIncrement(500);
+    u->SetPosition(900);
+    u->SetAssociate(e);
+    std::vector<TUDBtnType> clicks;
+    u->OnClick = [&](TObject*, TUDBtnType b) { clicks.push_back(b); };
+    EXPECT_EQ(e->Width(), 80 - u->Width());  // the buttons sit beside the edit
+    EXPECT_EQ(u->Left(), e->Left() + e->Width());
+    const QChar sep = FormatSettings().ThousandSeparator;
+    EXPECT_EQ(e->Text(), QStringLiteral("900"));
+    Form->Show();
+    Click(u, TPoint(5, 3));  // the upper half
+    EXPECT_EQ(u->Position(), 1400);
+    EXPECT_EQ(e->Text(), QStringLiteral("1") + sep + QStringLiteral("400"));
+    Click(u, TPoint(5, 3));
+    EXPECT_EQ(u->Position(), 1500);  // held at Max
+    u->SetWrap(true);
+    Click(u, TPoint(5, 3));
+    EXPECT_EQ(u->Position(), 0);
+    Click(u, TPoint(5, 18));  // the lower half
+    EXPECT_EQ(u->Position(), 1500);
+    ASSERT_EQ(clicks.size(), 4u);
+    EXPECT_EQ(clicks[3], btPrev);
+    e->SetText(QStringLiteral("700"));  // the edit's number is the position
+    EXPECT_EQ(u->Position(), 700);
+    e->SetFocus();
+    PressKey(VK_DOWN);
+    EXPECT_EQ(u->Position(), 200);
+    u->OnChanging = [](TObject*, bool& allow) { allow = false; };
+    PressKey(VK_UP);
+    EXPECT_EQ(u->Position(), 200);
+}
+
+TEST_F(RangeTest, MonthCalendarClickLimitsAndWheel) {
+    auto* c = new TMonthCalendar(Form);
+    c->SetParent(Form);
+    c->SetDate(EncodeDate(2026, 12, 12));
+    int clicks = 0;
+    c->OnClick = [&](TObject*) { ++clicks; };
+    Form->Show();
+    EXPECT_EQ(c->Calendar()->selectedDate(), QDate(2026, 12, 12));
+    struct Case { int delta; double expected; } wheel[] = {
+        {-120, EncodeDate(2026, 12, 13)}, {-240, EncodeDate(2026, 12, 15)}, {120, EncodeDate(2026, 12, 14)},
+        {60, EncodeDate(2026, 12, 14)}, {60, EncodeDate(2026, 12, 13)},  // half notches add up
+    };
+    for (const Case& w : wheel) {
+        Wheel(c, TPoint(50, 50), w.delta);
+        EXPECT_EQ(c->Date(), w.expected) << w.delta;
+    }
+    EXPECT_EQ(c->Calendar()->selectedDate(), QDate(2026, 12, 13));
+    EXPECT_EQ(clicks, 0);
+    emit c->Calendar()->clicked(QDate(2026, 12, 20));  // what a release on a day emits
+    EXPECT_EQ(c->Date(), EncodeDate(2026, 12, 20));
+    EXPECT_EQ(clicks, 1);
+    c->SetMaxDate(EncodeDate(2026, 12, 18));
+    EXPECT_EQ(c->Date(), EncodeDate(2026, 12, 18));
+    c->SetMinDate(EncodeDate(2026, 12, 1));
+    c->SetDate(EncodeDate(2026, 11, 5));
+    EXPECT_EQ(c->Date(), EncodeDate(2026, 12, 1));
+    EXPECT_THROW(c->SetMinDate(EncodeDate(2027, 1, 1)), EInvalidOperation);
+}
+
+}  // namespace
