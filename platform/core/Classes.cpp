@@ -42,7 +42,20 @@ TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
 }
 
+void TComponent::operator delete(TComponent* p, std::destroying_delete_t) {
+    // The whole object's address, taken while its type is still known (the
+    // component need not be the first base of the object).
+    void* whole = dynamic_cast<void*>(p);
+    // Still whole here: overrides of Destroying run, and every destructor
+    // body of the chain already sees csDestroying.
+    p->Destroying();
+    p->~TComponent();
+    ::operator delete(whole);
+}
+
 TComponent::~TComponent() {
+    // Objects not freed through delete (on the stack, as members) learn of
+    // it here.
     Destroying();
     // Each peer forgets this object; the peer's own list loses it too, so a
     // peer freed later does not call back into freed memory.
@@ -373,21 +386,19 @@ void TCollection::Assign(TPersistent* Source) {
 
 void TCollection::BeginUpdate() { ++FUpdateCount; }
 
+// The end of the outermost bracket always reports a change of the whole
+// collection, whether or not a notice was held back: callers bracket
+// changes that send none (fields set directly) to get exactly this one.
 void TCollection::EndUpdate() {
     if (FUpdateCount <= 0) return;
-    if (--FUpdateCount == 0 && FChangedWhileLocked) {
-        FChangedWhileLocked = false;
-        Update(nullptr);
-    }
+    if (--FUpdateCount == 0) Update(nullptr);
 }
 
 void TCollection::Changed() { ItemChanged(nullptr); }
 
 void TCollection::ItemChanged(TCollectionItem* Item) {
-    if (FUpdateCount > 0) {
-        FChangedWhileLocked = true;
-        return;
-    }
+    // Held changes are reported by the EndUpdate that ends the bracket.
+    if (FUpdateCount > 0) return;
     Update(Item);
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 COMPARISON_DECLARE_EXCEPTION(EComponentError, Exception)
@@ -55,6 +56,15 @@ class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;  // frees the owned components, tells the free-notification peers
+    // Freeing a component through delete marks it (and what it owns)
+    // csDestroying before the first destructor body runs, so that every
+    // level of the class, and every owned object it frees, can tell that
+    // the component is going away. A component that lives on the stack or
+    // as a member is marked only in ~TComponent; its class calls
+    // Destroying() first in its own destructor when that matters. (With
+    // the component as a later base, GCC warns -Wfree-nonheap-object
+    // wrongly; list the component first.)
+    void operator delete(TComponent* p, std::destroying_delete_t);
 
     TComponent* Owner() const { return FOwner; }
     const String& Name() const { return FName; }
@@ -158,6 +168,7 @@ public:
     void Assign(TPersistent* Source) override;
 
     virtual void BeginUpdate();
+    // The outermost EndUpdate calls Update(nullptr), also when nothing changed.
     virtual void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
@@ -177,7 +188,6 @@ private:
     int FUpdateCount = 0;
     int FNextID = 0;
     int FAdding = 0;  // inside Add: the item's constructor must not announce it yet
-    bool FChangedWhileLocked = false;
 };
 
 template <typename Item>

@@ -209,6 +209,10 @@ String FloatToStrF(double v, TFloatFormat format, int precision, int digits, con
 // literals; an empty format is FloatToStr.
 String FormatFloat(const String& format, double v);
 String FormatFloat(const String& format, double v, const TFormatSettings& fs);
+// FormatFloat's layout applied to the exact decimal value of a Currency
+// (no binary rounding on the way: 1,005 with "0.00" is "1,01").
+String FormatCurr(const String& format, Currency v);
+String FormatCurr(const String& format, Currency v, const TFormatSettings& fs);
 String CurrToStr(Currency v);
 String CurrToStrF(Currency v, TFloatFormat format, int digits);
 String CurrToStrF(Currency v, TFloatFormat format, int digits, const TFormatSettings& fs);
@@ -222,6 +226,9 @@ bool TryStrToCurr(const String& s, Currency& out);
 
 String FormatDateTime(const String& format, TDateTime dt);
 String FormatDateTime(const String& format, TDateTime dt, const TFormatSettings& fs);
+// FormatDateTime in the form of a procedure with a result parameter.
+void DateTimeToString(String& result, const String& format, TDateTime dt);
+void DateTimeToString(String& result, const String& format, TDateTime dt, const TFormatSettings& fs);
 String DateToStr(TDateTime dt);
 String TimeToStr(TDateTime dt);
 String DateTimeToStr(TDateTime dt);

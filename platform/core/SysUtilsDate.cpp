@@ -311,6 +311,12 @@ String FormatDateTime(const String& format, TDateTime dt, const TFormatSettings&
 }
 
 String FormatDateTime(const String& format, TDateTime dt) { return FormatDateTime(format, dt, FormatSettings()); }
+void DateTimeToString(String& result, const String& format, TDateTime dt, const TFormatSettings& fs) {
+    result = FormatDateTime(format, dt, fs);
+}
+void DateTimeToString(String& result, const String& format, TDateTime dt) {
+    result = FormatDateTime(format, dt, FormatSettings());
+}
 String DateToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("ddddd"), dt); }
 String TimeToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("tt"), dt); }
 String DateTimeToStr(TDateTime dt) { return FormatDateTime(QStringLiteral("c"), dt); }

@@ -410,23 +410,29 @@ String ApplySection(const String& f, const TSectionInfo& s, const TDecimal& src,
     return out;
 }
 
-}  // namespace
-
-String FormatFloat(const String& format, double v, const TFormatSettings& fs) {
-    if (!std::isfinite(v)) return SpecialText(v);
+// Picks the section for the value and lays the value out by it; `general`
+// gives the text where no section applies.
+template <typename General>
+String FormatDecimal(const String& format, const TDecimal& d, const TFormatSettings& fs, General general) {
     const std::vector<String> sections = Sections(format);
-    const TDecimal d = ToDecimalForFormat(v);
     int index = 0;
     if (d.IsZero() && sections.size() > 2 && !sections[2].isEmpty()) index = 2;
     else if (d.Negative && !d.IsZero() && sections.size() > 1 && !sections[1].isEmpty()) index = 1;
     const String& section = sections[index];
-    if (section.isEmpty()) return FloatToStrF(v, ffGeneral, 15, 0, fs);
+    if (section.isEmpty()) return general();
     const TSectionInfo info = Scan(section);
     // Beyond 18 integer digits a plain layout means nothing: general form.
-    if (!info.Scientific && d.Exponent > 18) return FloatToStrF(v, ffGeneral, 15, 0, fs);
+    if (!info.Scientific && d.Exponent > 18) return general();
     TDecimal magnitude = d;
     magnitude.Negative = false;
     return ApplySection(section, info, magnitude, index == 0 && d.Negative, fs);
+}
+
+}  // namespace
+
+String FormatFloat(const String& format, double v, const TFormatSettings& fs) {
+    if (!std::isfinite(v)) return SpecialText(v);
+    return FormatDecimal(format, ToDecimalForFormat(v), fs, [&] { return FloatToStrF(v, ffGeneral, 15, 0, fs); });
 }
 
 String FormatFloat(const String& format, double v) { return FormatFloat(format, v, FormatSettings()); }
@@ -465,6 +471,12 @@ String CurrToStrF(Currency v, TFloatFormat format, int digits, const TFormatSett
 }
 
 String CurrToStrF(Currency v, TFloatFormat format, int digits) { return CurrToStrF(v, format, digits, FormatSettings()); }
+
+String FormatCurr(const String& format, Currency v, const TFormatSettings& fs) {
+    return FormatDecimal(format, CurrencyDecimal(v), fs, [&] { return CurrToStrF(v, ffGeneral, 0, fs); });
+}
+
+String FormatCurr(const String& format, Currency v) { return FormatCurr(format, v, FormatSettings()); }
 String CurrToStr(Currency v) { return CurrToStrF(v, ffGeneral, 0); }
 
 // ---------------------------------------------------------------- parsing

@@ -143,6 +143,72 @@ TEST(TComponentTest, PeersAcrossOwnersAndDestroyingState) {
     EXPECT_FALSE(c.ComponentState().Contains(csLoading));
 }
 
+namespace {
+
+// Records, from its destructor body, whether it and the component it
+// watches were already marked as going away.
+class TStateProbe : public TComponent {
+public:
+    TStateProbe(TComponent* owner, std::vector<std::string>* log, std::string name, TComponent* watch = nullptr)
+        : TComponent(owner), Watch(watch), FLog(log), FName(std::move(name)) {}
+    ~TStateProbe() override {
+        std::string line = FName + (ComponentState().Contains(csDestroying) ? " marked" : " unmarked");
+        if (Watch) line += Watch->ComponentState().Contains(csDestroying) ? ", watched marked" : ", watched unmarked";
+        FLog->push_back(line);
+    }
+    TComponent* Watch;
+    // A part freed after the destructor body, before ~TComponent runs.
+    std::unique_ptr<TStateProbe> Part;
+
+private:
+    std::vector<std::string>* FLog;
+    std::string FName;
+};
+
+// The component is not the first base of this class (GCC wrongly warns
+// that the whole object's address is not the one allocated).
+struct TOtherBase {
+    virtual ~TOtherBase() = default;
+    long Pad[3] = {};
+};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+class TMixed : public TOtherBase, public TStateProbe {
+public:
+    using TStateProbe::TStateProbe;
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+TEST(TComponentTest, DestroyingIsSetBeforeAnyDestructorBody) {
+    std::vector<std::string> log;
+    auto* form = new TStateProbe(nullptr, &log, "form");
+    new TStateProbe(form, &log, "owned", form);
+    std::unique_ptr<TStateProbe> part(new TStateProbe(nullptr, &log, "part"));
+    part->Watch = form;
+    form->Part = std::move(part);
+    delete form;
+    EXPECT_EQ(log, (std::vector<std::string>{"form marked", "part marked, watched marked",
+                                             "owned marked, watched marked"}));
+
+    // Through a pointer to another base, to the component, to the class.
+    log.clear();
+    TOtherBase* other = new TMixed(nullptr, &log, "mixed1");
+    delete other;
+    TComponent* base = new TMixed(nullptr, &log, "mixed2");
+    delete base;
+    std::unique_ptr<TStateProbe> probe(new TMixed(nullptr, &log, "mixed3"));
+    probe.reset();
+    EXPECT_EQ(log, (std::vector<std::string>{"mixed1 marked", "mixed2 marked", "mixed3 marked"}));
+
+    // A component on the stack is marked only by ~TComponent; its class
+    // calls Destroying() first when its destructor needs to know.
+    log.clear();
+    { TStateProbe onStack(nullptr, &log, "stack"); }
+    EXPECT_EQ(log, (std::vector<std::string>{"stack unmarked"}));
+}
+
 TEST(TComponentTest, InsertAndRemoveComponent) {
     TComponent a(nullptr), b(nullptr);
     auto* c = new TComponent(&a);
@@ -217,9 +283,17 @@ TEST(TCollectionTest, UpdatesHeldInsideBeginEndUpdate) {
     c.EndUpdate();
     EXPECT_EQ(c.log.back(), "update all");
     EXPECT_EQ(std::count(c.log.begin(), c.log.end(), "update all"), 1);
+    // The end of a bracket reports a whole-collection change even when no
+    // notice was held: callers bracket direct field changes to get it.
     c.log.clear();
     c.BeginUpdate();
-    c.EndUpdate();  // nothing changed: no update
+    c.BeginUpdate();
+    c.EndUpdate();
+    EXPECT_TRUE(c.log.empty());
+    c.EndUpdate();
+    EXPECT_EQ(c.log, (std::vector<std::string>{"update all"}));
+    c.log.clear();
+    c.EndUpdate();  // unbalanced: nothing
     EXPECT_TRUE(c.log.empty());
 }
 

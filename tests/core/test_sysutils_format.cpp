@@ -380,3 +380,128 @@ TEST(SysUtilsFormat, FormatErrors) {
 }
 
 }  // namespace
+
+// ------------------------------------------------- the program's own texts
+//
+// How the workstation builds its result and message texts, and the values
+// it expects back from them.
+
+namespace {
+
+TEST(SysUtilsFormat, RangeLimitTexts) {
+    // The permitted window of the reference value is shown as
+    // FloatToStr(0.09 * nom) .. FloatToStr(1.01 * nom) for every range nominal.
+    struct TCase {
+        double Nom;
+        const char* Low;
+        const char* High;
+    } cases[] = {
+        {0.001, "0,00009", "0,00101"}, {0.01, "0,0009", "0,0101"}, {0.1, "0,009", "0,101"},
+        {1, "0,09", "1,01"},           {10, "0,9", "10,1"},        {100, "9", "101"},
+    };
+    const TFormatSettings ru = TFormatSettings::Russian();
+    const TFormatSettings pt = TFormatSettings::Point();
+    for (const auto& c : cases) {
+        EXPECT_EQ(FloatToStr(0.09 * c.Nom, ru), QString::fromUtf8(c.Low)) << c.Nom;
+        EXPECT_EQ(FloatToStr(1.01 * c.Nom, ru), QString::fromUtf8(c.High)) << c.Nom;
+        EXPECT_EQ(FloatToStr(0.09 * c.Nom, pt), QString::fromUtf8(c.Low).replace(u',', u'.')) << c.Nom;
+    }
+}
+
+TEST(SysUtilsFormat, FixedTextsWithPrecisionAndDecimals) {
+    // Precision counts significant digits (at most 18 are kept); the
+    // decimals are then filled up with zeros.
+    struct TCase {
+        double Value;
+        int Precision, Digits;
+        const char* Expected;
+    } cases[] = {
+        {100.0123, 20, 6, "100,012300"},
+        {123.456, 20, 10, "123,4560000000"},
+        {9.7, 20, 10, "9,7000000000"},
+        {0.0123, 20, 10, "0,0123000000"},
+        {5.0, 20, 3, "5,000"},
+        {1.0, 12, 7, "1,0000000"},
+        {-0.000123456789, 12, 7, "-0,0001235"},
+        {0.0123 / std::sqrt(8.0), 4, 7, "0,0043490"},  // four significant digits, seven decimals
+        {0.0123 / std::sqrt(8.0), 4, 6, "0,004349"},
+        {(100.0123 - 100) / 100 * 100, 10, 5, "0,01230"},
+        {0.0, 18, 1, "0,0"},
+        {0.1, 18, 1, "0,1"},
+        {100.0, 18, 2, "100,00"},
+        {1234567.891, 5, 2, "1,2346E6"},  // more integer digits than the precision
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStrF(c.Value, ffFixed, c.Precision, c.Digits, TFormatSettings::Russian()),
+                  QString::fromUtf8(c.Expected))
+            << c.Expected;
+}
+
+TEST(SysUtilsFormat, DigitCountOfAResult) {
+    // The displayed decimals of Rx follow from the position of the decimal
+    // comma in FloatToStrF(Rx, fixed, 20, 10), RoundTo and Round:
+    // p = -Round(log10(Round(RoundTo(Rx, Pos(",", t) - 2)))).
+    struct TCase {
+        double Rx;
+        int P;
+    } cases[] = {{123.456, -2}, {9.7, -1}, {1.0, 0}, {1.4, 0}, {2.5, 0}, {95.0, -2}, {1000.5, -3}};
+    for (const auto& c : cases) {
+        const String t = FloatToStrF(c.Rx, ffFixed, 20, 10, TFormatSettings::Russian());
+        const int k = Pos(QStringLiteral(","), t) - 2;
+        const auto p = -Round(std::log10(static_cast<double>(Round(RoundTo(c.Rx, k)))));
+        EXPECT_EQ(p, c.P) << c.Rx << " " << t.toStdString();
+    }
+}
+
+TEST(SysUtilsFormat, FormatOfProgramTexts) {
+    const TFormatCase cases[] = {
+        {"%2.5f", {1.0}, "1,00000"},
+        {"%2.5f", {-0.0123456}, "-0,01235"},
+        {"%2.5f", {12.345675}, "12,34568"},
+        {"%3d%3d%3d", {255, 0, 10}, "255  0 10"},
+        {"%3d%3d", {1234, -5}, "1234 -5"},
+        {"%s.%s", {"DBGridLx", "Rx"}, "DBGridLx.Rx"},
+        {"%s.%s", {"DBGridLx", ""}, "DBGridLx."},
+        {"%d,%d,%d,%d,%d,%d,%d,%d,%d", {1, 120, 1, 1, 1, 7, 0, 0, 1}, "1,120,1,1,1,7,0,0,1"},
+        {"%d,%d", {-1, 2}, "-1,2"},
+        {"Error=%d", {5}, "Error=5"},
+        {"Страница %d из %d", {2, 10}, "Страница 2 из 10"},
+        {"List index out of bounds (%d)", {-1}, "List index out of bounds (-1)"},
+        {"Field '%s' not found", {"Rx"}, "Field 'Rx' not found"},
+        {"%g", {0.09 * 10}, "0,9"},
+        {"%g", {0.00001}, "0,00001"},
+        {"%g", {0.000009}, "9E-6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Format(QString::fromUtf8(c.Format), c.Args, TFormatSettings::Russian()), QString::fromUtf8(c.Expected))
+            << c.Format;
+}
+
+TEST(SysUtilsFormat, FormatCurrUsesTheExactValue) {
+    struct TCase {
+        const char* Format;
+        std::int64_t Raw;
+        const char* Expected;
+    } cases[] = {
+        {"0.00", 10050, "1,01"},  // 1,005 exactly: half away from zero
+        {"0.00", -10050, "-1,01"},
+        {"0.00", 10049, "1,00"},
+        {"#,##0.00", 12345678901, "1_234_567,89"},
+        {"0.00;(0.00)", -12345, "(1,23)"},
+        {"0;-0;\"ноль\"", 0, "ноль"},
+        {"0.##", 15000, "1,5"},
+        {"0.00E+00", 12340000, "1,23E+03"},
+        {"0.0000", std::numeric_limits<std::int64_t>::min(), "-922337203685477,5808"},
+        {"#,##0", std::numeric_limits<std::int64_t>::max(), "922_337_203_685_478"},
+        {"", 15000, "1,5"},  // no format: the general text
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatCurr(QString::fromUtf8(c.Format), Currency::FromRaw(c.Raw), TFormatSettings::Russian()),
+                  Nb(c.Expected))
+            << c.Format << " " << c.Raw;
+    EXPECT_EQ(FormatCurr(QStringLiteral("#,##0.00"), Currency::FromRaw(12345000)), Nb("1_234,50"));
+    EXPECT_EQ(FormatCurr(QStringLiteral("#,##0.00"), Currency::FromRaw(12345000), TFormatSettings::Point()),
+              QStringLiteral("1,234.50"));
+}
+
+}  // namespace
