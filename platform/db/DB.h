@@ -443,6 +443,9 @@ public:
     // Moves to a record number; a number with no record leaves the position.
     virtual void SetRecNo(int Value);
     virtual int RecordCount() const;
+    // Brings the cursor to the active buffer. The rows are in memory and
+    // every read goes through the active buffer, so the two never part.
+    void UpdateCursorPos() const {}
 
     // Editing
     void Append();
@@ -464,6 +467,9 @@ public:
     const TFields* Fields() const { return &FFields; }
     int FieldCount() const { return FFields.Count(); }
     TFieldDefs* FieldDefs() { return &FFieldDefs; }
+    // True when the data fields were made from the definitions at the last
+    // opening (no persistent data fields were given).
+    bool DefaultFields() const { return FDefaultFieldsMade; }
     TField* FindField(const String& Name) const { return FFields.FindField(Name); }
     TField* FieldByName(const String& Name) const;
     std::vector<TField*> GetFieldList(const String& FieldNames) const;
@@ -617,6 +623,7 @@ private:
 
     TFields FFields;
     std::vector<std::unique_ptr<TField>> FDefaultFields;
+    bool FDefaultFieldsMade = false;
     std::vector<TField*> FCalcFields;  // calculated and lookup fields, in order
     std::vector<TDataSource*> FDataSources;
 

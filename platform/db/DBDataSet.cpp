@@ -118,6 +118,7 @@ void TDataSet::CloseCursor() {
 void TDataSet::CreateFields() {
     bool hasData = std::any_of(FFields.FList.begin(), FFields.FList.end(),
                                [](TField* f) { return f->FieldKind() == fkData; });
+    FDefaultFieldsMade = !hasData;
     if (hasData) return;
     std::vector<TField*> created;
     for (int i = 0; i < FFieldDefs.Count(); ++i) {
@@ -253,6 +254,11 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
         break;
     }
     case deLayoutChange:
+        if (ControlsDisabled()) FEnableEvent = deLayoutChange;
+        break;
+    case deUpdateState:
+        // A state change the controls did not see (a close and reopen makes
+        // new fields): on enabling they lay themselves out again.
         if (ControlsDisabled()) FEnableEvent = deLayoutChange;
         break;
     default:

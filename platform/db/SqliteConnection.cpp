@@ -133,7 +133,10 @@ int TSqliteStmt::Exec() {
 
 TSqliteConnection::TSqliteConnection(TComponent* AOwner) : TComponent(AOwner) {}
 
-TSqliteConnection::~TSqliteConnection() { Close(); }
+TSqliteConnection::~TSqliteConnection() {
+    Close();
+    for (TSqliteQuery* q : FQueries) q->FConnection = nullptr;
+}
 
 void TSqliteConnection::SetFileName(const String& Value) {
     if (Value == FFileName) return;
@@ -209,13 +212,35 @@ void TSqliteConnection::Open() {
 
 void TSqliteConnection::Close() {
     if (!FDb) return;
-    sqlite3_close_v2(FDb);
+    sqlite3_close_v2(FDb);  // an open transaction is rolled back by the engine
     FDb = nullptr;
+    if (FAppTrans) TransactionEnded(false);
 }
 
-void TSqliteConnection::BeginTrans() { ExecSQL(QStringLiteral("BEGIN")); }
-void TSqliteConnection::CommitTrans() { ExecSQL(QStringLiteral("COMMIT")); }
-void TSqliteConnection::RollbackTrans() { ExecSQL(QStringLiteral("ROLLBACK")); }
+void TSqliteConnection::TransactionEnded(bool Committed) {
+    FAppTrans = false;
+    std::vector<TSqliteQuery*> queries = FQueries;
+    for (TSqliteQuery* q : queries) q->TransactionEnded(Committed);
+}
+
+void TSqliteConnection::BeginTrans() {
+    ExecSQL(QStringLiteral("BEGIN"));
+    FAppTrans = true;
+}
+
+void TSqliteConnection::CommitTrans() {
+    // When the commit fails the transaction stays open (or the engine has
+    // already rolled it back); the program then calls RollbackTrans.
+    ExecSQL(QStringLiteral("COMMIT"));
+    if (FAppTrans) TransactionEnded(true);
+}
+
+void TSqliteConnection::RollbackTrans() {
+    // The engine may have rolled the transaction back by itself (a full
+    // disk, an I/O error); the rows in memory must follow all the same.
+    if (InTransaction() || !FAppTrans) ExecSQL(QStringLiteral("ROLLBACK"));
+    if (FAppTrans) TransactionEnded(false);
+}
 bool TSqliteConnection::InTransaction() const { return FDb && sqlite3_get_autocommit(FDb) == 0; }
 
 int TSqliteConnection::ExecSQL(const String& Sql, const std::vector<Variant>& Params) {

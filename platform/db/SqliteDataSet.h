@@ -11,6 +11,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+class TSqliteQuery;
+
 class TSqliteConnection : public TComponent {
 public:
     explicit TSqliteConnection(TComponent* AOwner);
@@ -29,6 +31,11 @@ public:
     void Close();
     bool Connected() const { return FDb != nullptr; }
 
+    // A transaction of the program's own. Rows the query data sets of this
+    // connection post, delete or write by UpdateBatch while it is open are
+    // kept in memory as usual; RollbackTrans takes them back out of memory
+    // as well (and puts batch changes back into the cache), so that what
+    // the data sets show stays what the file holds.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -46,9 +53,15 @@ public:
     void CheckConnected() const;
 
 private:
+    friend class TSqliteQuery;
+    // Ends the program's transaction in the query data sets' memory.
+    void TransactionEnded(bool Committed);
+
     sqlite3* FDb = nullptr;
     String FFileName;
     int FBusyTimeout = 5000;
+    bool FAppTrans = false;               // BeginTrans was called and not yet ended
+    std::vector<TSqliteQuery*> FQueries;  // query data sets using this connection
 };
 
 // A statement that returns nothing.
@@ -115,6 +128,17 @@ private:
         std::vector<Variant> Original;  // values as loaded, for updates and deletes
         std::uint64_t Seq = 0;
     };
+    // A change written to the file inside the program's transaction, to be
+    // taken back from memory when that transaction is rolled back.
+    struct TUndo {
+        TWriteKind Kind = wkInsert;
+        TRowId Row = -1;
+        std::vector<Variant> Old;  // values before an update or a delete
+    };
+    friend class TSqliteConnection;
+    void TransactionEnded(bool Committed);
+    // Adds a cached change to a pending log the way AfterWrite does.
+    static void MergePending(std::map<TRowId, TPending>& Log, TRowId Row, const TPending& Newer);
     void Describe(sqlite3_stmt* Stmt);
     void WriteInsert(std::vector<Variant>& Values);
     void WriteUpdate(const std::vector<Variant>& Original, const std::vector<Variant>& Values);
@@ -133,4 +157,6 @@ private:
     sqlite3_stmt* FOpenStmt = nullptr;  // the statement being loaded (during InternalOpen)
     std::map<TRowId, TPending> FPending;
     std::uint64_t FSeq = 0;
+    std::vector<TUndo> FTransUndo;                        // immediate writes in the transaction
+    std::vector<std::map<TRowId, TPending>> FTransBatches;  // batches written in the transaction
 };

@@ -49,12 +49,20 @@ bool SameValue(const Variant& a, const Variant& b) {
 
 TSqliteQuery::TSqliteQuery(TComponent* AOwner) : TMemDataSet(AOwner) {}
 
-TSqliteQuery::~TSqliteQuery() { CloseQuietly(); }
+TSqliteQuery::~TSqliteQuery() {
+    CloseQuietly();
+    SetConnection(nullptr);
+}
 
 void TSqliteQuery::SetConnection(TSqliteConnection* Value) {
     if (Value == FConnection) return;
     if (Active()) Close();
+    if (FConnection) {
+        auto& list = FConnection->FQueries;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
     FConnection = Value;
+    if (FConnection) FConnection->FQueries.push_back(this);
 }
 
 void TSqliteQuery::SetSQL(const String& Value) {
@@ -110,6 +118,8 @@ void TSqliteQuery::InternalOpen() {
 
 void TSqliteQuery::InternalClose() {
     FPending.clear();
+    FTransUndo.clear();
+    FTransBatches.clear();
     TMemDataSet::InternalClose();
 }
 
@@ -309,7 +319,10 @@ void TSqliteQuery::BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>
 }
 
 void TSqliteQuery::AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) {
-    if (FLockType != ltBatchOptimistic) return;
+    if (FLockType != ltBatchOptimistic) {
+        if (FConnection && FConnection->FAppTrans) FTransUndo.push_back(TUndo{Kind, Row, OldValues});
+        return;
+    }
     auto it = FPending.find(Row);
     switch (Kind) {
     case wkInsert:
@@ -361,6 +374,7 @@ void TSqliteQuery::UpdateBatch() {
         throw;
     }
     for (const auto& [row, id] : newIds) Column(ac).Set(row, id);
+    if (FConnection->FAppTrans) FTransBatches.push_back(FPending);
     FPending.clear();
     ViewChanged(ActiveRow());
 }
@@ -381,5 +395,63 @@ void TSqliteQuery::CancelBatch() {
         }
     }
     FPending.clear();
+    RebuildView();
+}
+
+// --------------------------------------------------- the program's transaction
+
+void TSqliteQuery::MergePending(std::map<TRowId, TPending>& Log, TRowId Row, const TPending& Newer) {
+    auto it = Log.find(Row);
+    if (it == Log.end()) {
+        Log[Row] = Newer;
+        return;
+    }
+    TPending& older = it->second;
+    if (older.Kind == wkDelete || Newer.Kind != wkDelete) return;  // the older entry says it all
+    if (older.Kind == wkInsert) Log.erase(it);  // never reached the file
+    else older.Kind = wkDelete;                 // with the values first loaded
+}
+
+void TSqliteQuery::TransactionEnded(bool Committed) {
+    const bool changed = !FTransUndo.empty() || !FTransBatches.empty();
+    if (Committed || !changed || !Active()) {
+        FTransUndo.clear();
+        FTransBatches.clear();
+        return;
+    }
+    // The record being edited may be one that goes away now.
+    if (State() == dsEdit || State() == dsInsert) Cancel();
+    for (auto it = FTransUndo.rbegin(); it != FTransUndo.rend(); ++it) {
+        switch (it->Kind) {
+        case wkInsert: DropRow(it->Row); break;
+        case wkUpdate: SetRowValues(it->Row, it->Old); break;
+        case wkDelete:
+            SetRowValues(it->Row, it->Old);
+            ReviveRow(it->Row);
+            break;
+        }
+    }
+    FTransUndo.clear();
+    if (!FTransBatches.empty()) {
+        // The batches written in the transaction are pending again, merged
+        // with what was cached after them; their new rows lose the numbers
+        // the engine gave them, since those were rolled back too.
+        const int ac = AutoIncColumn();
+        auto inOrder = [](const std::map<TRowId, TPending>& log) {
+            std::vector<std::pair<TRowId, const TPending*>> v;
+            for (const auto& [row, p] : log) v.emplace_back(row, &p);
+            std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second->Seq < b.second->Seq; });
+            return v;
+        };
+        std::map<TRowId, TPending> merged;
+        for (const auto& batch : FTransBatches)
+            for (const auto& [row, p] : inOrder(batch)) {
+                if (p->Kind == wkInsert && ac >= 0) Column(ac).Set(row, Variant::Null());
+                MergePending(merged, row, *p);
+            }
+        for (const auto& [row, p] : inOrder(FPending)) MergePending(merged, row, *p);
+        FPending.swap(merged);
+        FTransBatches.clear();
+    }
     RebuildView();
 }

@@ -124,6 +124,8 @@ TEST(DataSetBuffers, ActiveRecordSelectsTheRowFieldsRead) {
     const char* expected[] = {"n3", "n4", "n5", "n6"};
     for (int i = 0; i < 4; ++i) {
         s.link.SetActiveRecord(i);
+        s.ds.UpdateCursorPos();  // the cursor follows the buffer row; nothing moves
+        EXPECT_EQ(s.link.ActiveRecord(), i);
         EXPECT_EQ(s.Name(), expected[i]);
         EXPECT_EQ(s.ds.RecNo(), i + 3);
     }
@@ -270,6 +272,46 @@ TEST(DataSetControls, DisableControlsNestsAndReportsTheDisabledState) {
     EXPECT_EQ(s.Name(), "n3");
 }
 
+TEST(DataSetControls, StateChangesWhileDisabledLayTheControlsOutAgain) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TMemDataSet&)> WhileDisabled;
+        const char* OnEnable;  // what the link is told by EnableControls
+    } cases[] = {
+        {"scroll only", [](TMemDataSet& ds) { ds.Next(); }, "disabled:1 changed"},
+        {"edit and post",
+         [](TMemDataSet& ds) {
+             ds.Edit();
+             ds.FieldByName("val")->SetAsFloat(42);
+             ds.Post();
+         },
+         "disabled:1 layout"},
+        {"close and reopen (new fields)",
+         [](TMemDataSet& ds) {
+             ds.Close();
+             ds.Open();
+         },
+         "disabled:1 layout"},
+        {"closed", [](TMemDataSet& ds) { ds.Close(); }, "active:0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpenSample s(5, 1);
+        struct TStateLink : TRecordingLink {
+            void DataEvent(TDataEvent e, std::intptr_t info) override {
+                if (e == deDisabledStateChange) Put("disabled:" + std::to_string(info));
+                TRecordingLink::DataEvent(e, info);
+            }
+        } link;
+        link.SetDataSource(&s.src);
+        s.ds.DisableControls();
+        c.WhileDisabled(s.ds);
+        link.Own.clear();
+        s.ds.EnableControls();
+        EXPECT_EQ(Join(link.Own), c.OnEnable);
+    }
+}
+
 TEST(DataSetControls, HandlersAreCopyableForSaveInstallRestore) {
     TOpenSample s(3);
     int original = 0, replacement = 0;
@@ -355,6 +397,20 @@ TEST(DataSetSearch, LocateOptions) {
     EXPECT_EQ(both.ArrayHighBound(), 1);
     EXPECT_EQ(both[1].AsBoolean(), true);
     EXPECT_EQ(ds.RecNo(), 1);  // Lookup does not move
+}
+
+TEST(DataSetFields, DefaultFieldsTellWhetherTheDataFieldsWereMade) {
+    TMemDataSet made(nullptr), given(nullptr);
+    for (TMemDataSet* ds : {&made, &given}) ds->FieldDefs()->Add("a", ftInteger);
+    auto* a = new TIntegerField(&given);  // a persistent data field
+    a->SetFieldName("a");
+    a->SetDataSet(&given);
+    EXPECT_FALSE(made.DefaultFields());  // not opened yet
+    made.Open();
+    given.Open();
+    EXPECT_TRUE(made.DefaultFields());
+    EXPECT_FALSE(given.DefaultFields());
+    EXPECT_EQ(given.FieldByName("a"), a);
 }
 
 TEST(DataSetFields, FieldListsAndValues) {

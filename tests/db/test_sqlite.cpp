@@ -233,6 +233,108 @@ TEST(SqliteWriting, CancelBatchRestoresTheLoadedRows) {
     EXPECT_EQ(q.FieldByName("numb")->AsString(), "y");
 }
 
+// Rows as the data set shows them, "numb:cnt" in the current order.
+std::string Rows(TSqliteQuery& q) {
+    std::string s;
+    q.First();
+    for (; !q.Eof(); q.Next())
+        s += (s.empty() ? "" : " ") + q.FieldByName("numb")->AsString().toStdString() + ":" +
+             q.FieldByName("cnt")->AsString().toStdString();
+    return s;
+}
+
+TEST(SqliteTransactions, RollbackTakesThePostedRowsOutOfMemoryToo) {
+    struct TCase {
+        const char* Name;
+        bool Commit;
+        const char* Rows;  // what the data set shows afterwards (and the file holds)
+    } cases[] = {
+        {"rolled back", false, "x:1 y:2"},
+        {"committed", true, "x:5 new:3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDbFile db;
+        db.conn.ExecSQL("INSERT INTO archive (numb, cnt) VALUES ('x', 1), ('y', 2)");
+        TSqliteQuery q(nullptr);
+        OpenArchive(q, db.conn);
+        db.conn.BeginTrans();
+        q.Edit();
+        q.FieldByName("cnt")->SetAsInteger(5);
+        q.Post();
+        q.Last();
+        q.Delete();
+        q.Append();
+        q.FieldByName("numb")->SetAsString("new");
+        q.FieldByName("cnt")->SetAsInteger(3);
+        q.Post();
+        const int newId = q.FieldByName("id")->AsInteger();
+        q.Append();  // the row whose Post would have failed, left pending
+        q.FieldByName("numb")->SetAsString("pending");
+        if (c.Commit) {
+            q.Cancel();
+            db.conn.CommitTrans();
+        } else {
+            db.conn.RollbackTrans();
+        }
+        EXPECT_FALSE(db.conn.InTransaction());
+        EXPECT_EQ(q.State(), dsBrowse);
+        EXPECT_EQ(Rows(q), c.Rows);
+        TSqliteQuery fresh(nullptr);
+        OpenArchive(fresh, db.conn);
+        EXPECT_EQ(Rows(fresh), c.Rows);
+        // The number the rolled-back row had is handed out again by the
+        // file; the data set must not show a second row with it.
+        q.Append();
+        q.FieldByName("numb")->SetAsString("after");
+        q.Post();
+        EXPECT_EQ(q.FieldByName("id")->AsInteger(), c.Commit ? newId + 1 : newId);
+        EXPECT_EQ(q.Locate("id", Variant(newId), {}), true);
+        EXPECT_EQ(q.FieldByName("numb")->AsString(), c.Commit ? "new" : "after");
+        q.Edit();
+        q.FieldByName("cnt")->SetAsInteger(9);
+        q.Post();  // writes the row the data set shows, and only that one
+        EXPECT_EQ(db.Peek("SELECT count(*) FROM archive WHERE cnt = 9").AsInteger(), 1);
+    }
+}
+
+TEST(SqliteTransactions, RollbackPutsAWrittenBatchBackIntoTheCache) {
+    TDbFile db;
+    db.conn.ExecSQL("INSERT INTO archive (numb, cnt) VALUES ('x', 1)");
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn, ltBatchOptimistic);
+    db.conn.BeginTrans();
+    q.Edit();
+    q.FieldByName("cnt")->SetAsInteger(2);
+    q.Post();
+    q.Append();
+    q.FieldByName("numb")->SetAsString("new");
+    q.Post();
+    q.UpdateBatch();
+    EXPECT_FALSE(q.UpdatesPending());
+    q.Edit();  // cached after the batch: the new row changes again
+    q.FieldByName("cnt")->SetAsInteger(4);
+    q.Post();
+    db.conn.RollbackTrans();
+    EXPECT_EQ(db.Count(), 1);
+    EXPECT_TRUE(db.Peek("SELECT cnt FROM archive").AsInteger() == 1);
+    // Nothing the user posted is lost: it is all pending again.
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(Rows(q), "x:2 new:4");
+    q.Last();
+    EXPECT_TRUE(q.FieldByName("id")->IsNull());  // its number went with the rollback
+    q.UpdateBatch();
+    TSqliteQuery fresh(nullptr);
+    OpenArchive(fresh, db.conn);
+    EXPECT_EQ(Rows(fresh), "x:2 new:4");
+}
+
+TEST(SqliteTransactions, RollbackWithoutTransactionStillRaises) {
+    TDbFile db;
+    EXPECT_THROW(db.conn.RollbackTrans(), EDatabaseError);
+    EXPECT_THROW(db.conn.CommitTrans(), EDatabaseError);
+}
+
 TEST(SqliteQueryParams, PositionalAndNamedValuesAreBound) {
     TDbFile db;
     db.conn.ExecSQL("INSERT INTO archive (numb, cnt) VALUES (?, ?), (?, ?)", {Variant("a'b"), Variant(1), Variant("c"), Variant(2)});
