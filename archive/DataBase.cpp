@@ -71,12 +71,29 @@ String QuoteName(const String& name) {
     return u'"' + q + u'"';
 }
 
+// The engine stores any integer in any integer column; the file's byte,
+// 16-bit and 32-bit columns refuse what they cannot hold, so that a value out
+// of range is reported instead of being kept. Null passes.
+String RangeCheck(const TColumnDef& col) {
+    struct TRange { const char* Type; long long Min, Max; };
+    static const TRange ranges[] = {
+        {"TINYINT", 0, 255}, {"SMALLINT", -32768, 32767}, {"INTEGER", -2147483648LL, 2147483647LL}};
+    for (const TRange& r : ranges)
+        if (qstrcmp(col.Type, r.Type) == 0)
+            return QStringLiteral(" CHECK (%1 BETWEEN %2 AND %3)")
+                .arg(QuoteName(QString::fromLatin1(col.Name)))
+                .arg(r.Min)
+                .arg(r.Max);
+    return String();
+}
+
 template <std::size_t N>
 String CreateTableSql(const char* table, const TColumnDef (&cols)[N]) {
     String sql = QStringLiteral("CREATE TABLE ") + QuoteName(QString::fromLatin1(table)) + QStringLiteral(" (");
     for (std::size_t i = 0; i < N; ++i) {
         if (i) sql += QStringLiteral(", ");
-        sql += QuoteName(QString::fromLatin1(cols[i].Name)) + u' ' + QString::fromLatin1(cols[i].Type);
+        sql += QuoteName(QString::fromLatin1(cols[i].Name)) + u' ' + QString::fromLatin1(cols[i].Type) +
+               RangeCheck(cols[i]);
     }
     return sql + u')';
 }

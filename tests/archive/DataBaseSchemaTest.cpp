@@ -125,6 +125,41 @@ TEST(DataBase, TextColumnsKeepText) {
     }
 }
 
+// Byte, 16-bit and 32-bit columns keep their bounds and refuse what lies
+// beyond them (a stage of -1 is an error, not a stored -1); null is allowed.
+TEST(DataBase, IntegerColumnsRefuseValuesOutOfRange) {
+    struct TRange { const char* Type; long long Min, Max; };
+    const TRange ranges[] = {
+        {"TINYINT", 0, 255}, {"SMALLINT", -32768, 32767}, {"INTEGER", -2147483648LL, 2147483647LL}};
+    TTempFolder dir;
+    TDataBase db(dir.File("db.sqlite"));
+    db.Open();
+    TSqlProbe p(db.FileName());
+    int checked = 0;
+    for (const TTableCase& t : Tables) {
+        for (const String& col : *t.Columns) {
+            const QStringList parts = col.split(u'|');
+            if (parts[2] != "0") continue;  // the key is the engine's
+            for (const TRange& r : ranges) {
+                if (parts[1] != r.Type) continue;
+                SCOPED_TRACE((String(t.Table) + u'.' + parts[0]).toStdString());
+                ++checked;
+                const String insert = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(t.Table, parts[0]);
+                for (long long v : {r.Min, r.Max}) db.ExecSQL(insert, {Variant(v)});
+                db.ExecSQL(insert, {Variant()});
+                for (long long v : {r.Min - 1, r.Max + 1})
+                    EXPECT_THROW(db.ExecSQL(insert, {Variant(v)}), EDatabaseError) << v;
+                EXPECT_THROW(db.ExecSQL(insert, {Variant(QStringLiteral("x"))}), EDatabaseError);
+                const String kept = QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" IS NOT NULL");
+                EXPECT_EQ(p.Value(kept.arg(t.Table, parts[0])), "2");
+                p.Exec(QStringLiteral("DELETE FROM \"%1\"").arg(t.Table));
+            }
+        }
+    }
+    // num, num_meas, interval, Combo_Res, Combo_Current, stage, id_archive, num.
+    EXPECT_EQ(checked, 8);
+}
+
 TEST(DataBase, KeysAreNeverReused) {
     TTempFolder dir;
     TDataBase db(dir.File("db.sqlite"));

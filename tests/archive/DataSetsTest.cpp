@@ -44,6 +44,24 @@ TEST_F(DataSets, StatementsAndWritingModes) {
         EXPECT_EQ(c.Query->Connection(), Db.Connection()) << c.Name;
         EXPECT_FALSE(c.Query->Active()) << c.Name;
     }
+    // The archive window's data sources, and the readings as the detail of the archive row.
+    struct TSourceCase { TDataSource* Source; const char* Name; TSqliteQuery* Query; };
+    const TSourceCase sources[] = {
+        {Db.DS_Archive(), "DS_Archive", Db.DataSet_Archive()},
+        {Db.DS_DataArchive(), "DS_DataArchive", Db.DataSet_DataArchive()},
+        {Db.DS_SelectMagazine(), "DS_SelectMagazine", Db.DataSet_SelectMagazine()},
+        {Db.DS_Rref(), "DS_Rref", Db.ADOQueryRref()},
+    };
+    for (const TSourceCase& s : sources) {
+        EXPECT_EQ(s.Source->Name(), s.Name);
+        EXPECT_EQ(s.Source->DataSet(), s.Query) << s.Name;
+    }
+    EXPECT_EQ(Db.DataSet_DataArchive()->MasterSource(), Db.DS_Archive());
+    EXPECT_EQ(Db.DataSet_DataArchive()->MasterFields(), "id");
+    EXPECT_EQ(Db.DataSet_DataArchive()->IndexFieldNames(), "id_archive");
+    for (TSqliteQuery* q :
+         {Db.ADOQuery(), Db.ADOQueryCSM(), Db.DataSet_Archive(), Db.DataSet_SelectMagazine(), Db.ADOQueryRref()})
+        EXPECT_EQ(q->MasterSource(), nullptr) << q->Name().toStdString();
 }
 
 TEST_F(DataSets, ReadingsReachTheFileOnlyAtTheBatchUpdate) {
