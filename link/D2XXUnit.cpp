@@ -289,13 +289,20 @@ void USBSendFrame(const TransmitFrame& frame) {
     usb->FT_Current_Parity = FT_PARITY_SPACE;
     if (failed(usb->Set_USB_Device_DataCharacteristics())) return;
     Sleep(1);
-    // The command set's frames fit the buffer at once; a longer frame goes
-    // out in pieces rather than past the buffer's end.
+    // The frame is taken before the window messages run: a handler that
+    // builds the next request meanwhile must not change the bytes that follow
+    // this address byte. The command set's frames fit the buffer at once; a
+    // longer frame goes out in pieces rather than past the buffer's end.
     const int length = std::min<int>(frame.Length, sizeof frame.Block);
+    Byte block[sizeof frame.Block];
+    std::memcpy(block, frame.Block, static_cast<std::size_t>(length));
+    std::memcpy(usb->FT_Out_Buffer, block, static_cast<std::size_t>(std::min(length, TUSB::BufferSize)));
     LetMessagesRun();
     for (int at = 0; at < length; at += TUSB::BufferSize) {
         const int n = std::min(length - at, TUSB::BufferSize);
-        std::memcpy(usb->FT_Out_Buffer, frame.Block + at, static_cast<std::size_t>(n));
+        // Again from the taken copy: an exchange run by the messages may have
+        // used this object's buffer.
+        std::memcpy(usb->FT_Out_Buffer, block + at, static_cast<std::size_t>(n));
         if (failed(usb->Write_USB_Device_Buffer(n, written))) return;
         if (written != n) {
             failed(FT_OTHER_ERROR);
@@ -323,8 +330,10 @@ int USBReceiveAnswer(AnswerRecord& answer) {
             return static_cast<int>(s);
         }
         if (usb->FT_Q_Bytes > 0) break;
-        if (!USBWindow.SetTimeOutTimer && GetTickCount64() - start >= static_cast<std::uint64_t>(USBTimeOutMs))
-            USBTimeOut = true;
+        // The clock keeps the limit too: the window's timer and the flag are
+        // shared, and a receive run by the messages in between (an exchange
+        // with the other instrument) switches the timer off when it ends.
+        if (GetTickCount64() - start >= static_cast<std::uint64_t>(USBTimeOutMs)) USBTimeOut = true;
         if (USBTimeOut) {
             TimeOutTimer(false);
             ClearStatus();

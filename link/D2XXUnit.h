@@ -13,17 +13,16 @@
 // main window's timer).
 
 #include "link/comm.h"
+#include "platform/core/Classes.h"
 #include "platform/usb/FTD2XX.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-class TUSB {
+class TUSB : public TObject {
 public:
     TUSB();
-    TUSB(const TUSB&) = delete;
-    TUSB& operator=(const TUSB&) = delete;
 
     DWORD FT_HANDLE = 0;
     DWORD FT_Current_Baud = 0;
@@ -153,8 +152,9 @@ struct TUSBWindowHooks {
     std::function<bool()> ShowExchange;
     // The first panel of the main window's lower status bar.
     std::function<void(const String&)> StatusText;
-    // TimerTimeOutUSB on or off; its handler calls USBTimeOutElapsed. Empty:
-    // the routines keep the 300 ms limit by the clock themselves.
+    // TimerTimeOutUSB on or off; its handler calls USBTimeOutElapsed. The
+    // routines keep the 300 ms limit by the clock as well, so a wait ends
+    // even when this is empty or a nested receive switched the timer off.
     std::function<void(bool)> SetTimeOutTimer;
 };
 extern TUSBWindowHooks USBWindow;

@@ -216,7 +216,8 @@ public:
         if (const FT_STATUS s = Use(Handle, d); s != FT_OK) return s;
         const int r = ftdi_set_baudrate(d->Ctx, static_cast<int>(Baud));
         if (r == -1) return FT_INVALID_BAUD_RATE;
-        return r < 0 ? Failed(*d, r, FT_IO_ERROR) : FT_OK;
+        // A refused request of a device still there is no lost device.
+        return r < 0 ? Failed(*d, r, FT_OTHER_ERROR) : FT_OK;
     }
 
     FT_STATUS SetDataCharacteristics(DWORD Handle, Byte WordLength, Byte StopBits, Byte Parity) override {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -292,10 +294,13 @@ TEST_F(UsbLink, EepromUserAreaAndModemLines) {
 // ------------------------------------------------------------ reception
 
 // A device that answers any address byte with the bytes it is given.
+// It keeps every byte it hears with the parity it came with.
 class ScriptEngine : public TSimUsbEngine {
 public:
     std::vector<Byte> Reply;
-    void LineByte(Byte, const TSimLineSettings& line, TSimEngineOutput& out) override {
+    std::vector<std::pair<Byte, Byte>> Heard;  // byte, parity
+    void LineByte(Byte b, const TSimLineSettings& line, TSimEngineOutput& out) override {
+        Heard.emplace_back(b, line.Parity);
         if (line.Parity == FT_PARITY_MARK) out.Bytes = Reply;
     }
 };
@@ -375,6 +380,94 @@ TEST_F(UsbLink, TheMainWindowsTimerEndsTheWait) {
     EXPECT_EQ(a.AddressCount, 0);
     EXPECT_EQ(ticksToGo, 0);
     EXPECT_FALSE(timerOn);
+}
+
+TEST_F(UsbLink, SendTakesTheFrameBeforeTheMessagesRun) {
+    // A handler run by the messages builds the next request into the same
+    // frame and uses the object's buffer; the bytes after this address byte
+    // are still this frame's.
+    auto engine = std::make_shared<ScriptEngine>();
+    Bus->Plug({"SCRIPT", "script"}, engine);
+    TUSB usb;
+    ASSERT_EQ(OpenAsTheDeviceChoiceDoes(usb, "SCRIPT"), FT_OK);
+    PrepareRequest(Request, 1, cmdExchangeTest, TRequestSources());
+    BuildFrame(Request, Frame);
+    std::vector<std::pair<Byte, Byte>> expected{{Frame.Address, FT_PARITY_MARK}};
+    for (int i = 0; i < Frame.Length; ++i) expected.emplace_back(Frame.Block[i], FT_PARITY_SPACE);
+    int runs = 0;
+    USBWindow.ProcessMessages = [&] {
+        if (runs++ > 0) return;
+        PrepareRequest(Request, CalibratorAddress, cmdGetID, TRequestSources());
+        BuildFrame(Request, Frame);
+        std::fill(std::begin(Frame.Block), std::end(Frame.Block), Byte(0xEE));
+        std::fill(std::begin(usb.FT_Out_Buffer), std::end(usb.FT_Out_Buffer), Byte(0xDD));
+    };
+    CurrentUSB = &usb;
+    usb.FT_IO_Status = 0;
+    USBSendFrame(Frame);
+    EXPECT_EQ(usb.FT_IO_Status, 0);
+    EXPECT_EQ(runs, 1);  // once, before the body goes out
+    EXPECT_EQ(engine->Heard, expected);
+}
+
+TEST_F(UsbLink, AWaitEndsAfterANestedReceiveSwitchedTheTimerOff) {
+    // The meter is silent. While its answer is awaited, the messages run an
+    // exchange with the calibrator, whose receive stops the shared timer.
+    Bench.AddFault(sdMeter, {sfSilent, cmdReset, 1, 0});
+    bool timerOn = false;
+    int timerTicks = 0;
+    USBWindow.SetTimeOutTimer = [&](bool on) {
+        timerOn = on;
+        timerTicks = 0;
+    };
+    bool nestedDone = false, inNested = false, forced = false;
+    int runsAfterNested = 0;
+    AnswerRecord nested;
+    TUSBTransfer nestedResult;
+    USBWindow.ProcessMessages = [&] {
+        // The window's timer: ticks after many message runs, if it is on.
+        if (timerOn && ++timerTicks == 1000) USBTimeOutElapsed();
+        if (inNested) return;
+        if (!nestedDone) {
+            inNested = true;
+            TransmitFrame f;
+            RequestRecord r;
+            PrepareRequest(r, CalibratorAddress, cmdReset, TRequestSources());
+            BuildFrame(r, f);
+            nestedResult = USBTransfer(UsbI, f, nested);
+            inNested = false;
+            nestedDone = true;
+        } else if (++runsAfterNested == 3000 && !USBTimeOut) {
+            // Each poll takes at least a millisecond, so the 300 ms limit has
+            // long passed: this wait would never end on its own.
+            forced = true;
+            USBTimeOutElapsed();
+        }
+    };
+    AnswerRecord a;
+    const TUSBTransfer t = Exchange(sdMeter, cmdReset, a);
+    ASSERT_TRUE(nestedDone);
+    EXPECT_EQ(nestedResult.Status, FT_OK);
+    EXPECT_EQ(CheckAnswer(nested, cmdReset, CalibratorAddress).Kind, akNone);
+    EXPECT_FALSE(forced);
+    EXPECT_EQ(t.Status, FT_OK);
+    EXPECT_EQ(a.AddressCount, 0);
+    EXPECT_FALSE(timerOn);
+}
+
+TEST(UsbObject, IsAnObjectCreatedClosedWithItsDefaults) {
+    TUSB usb;
+    const TObject* asObject = &usb;
+    EXPECT_EQ(asObject->ClassName(), QStringLiteral("TUSB"));
+    EXPECT_EQ(usb.FT_HANDLE, 0u);
+    EXPECT_EQ(usb.FT_XON_Value, 17);
+    EXPECT_EQ(usb.FT_XOFF_Value, 19);
+    EXPECT_EQ(usb.FT_EVENT_Value, 0);
+    EXPECT_EQ(usb.FT_ERROR_Value, 0);
+    EXPECT_TRUE(usb.FT_Enable_Error_Report);
+    EXPECT_EQ(usb.FT_IO_Status, 0);
+    EXPECT_EQ(usb.FT_TimeOut_Count, 0);
+    EXPECT_EQ(usb.FT_All_Bytes_Received, 0);
 }
 
 TEST(UsbText, DeviceGoneMessage) {
