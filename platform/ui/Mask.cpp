@@ -373,12 +373,8 @@ void TCustomMaskEdit::MaskChar(WideChar Ch) {
     QLineEdit* e = LineEdit();
     if (!e) return;
     const ushort c = Ch.unicode();
+    if (ClipboardChar(c)) return;
     switch (c) {
-        case 1: SelectAll(); return;
-        case 3: Perform(WM_COPY); return;
-        case 22: Perform(WM_PASTE); return;
-        case 24: Perform(WM_CUT); return;
-        case 26: Perform(WM_UNDO); return;
         case 8: {
             if ((FStyle & ES_READONLY) || !EditCanModify()) return;
             if (ClearSelectedPlaces()) return;

@@ -275,12 +275,8 @@ void TCustomMemo::MemoChar(WideChar Ch) {
     QPlainTextEdit* e = TextEdit();
     if (!e) return;
     const ushort c = Ch.unicode();
+    if (ClipboardChar(c)) return;
     switch (c) {
-        case 1: SelectAll(); return;
-        case 3: Perform(WM_COPY); return;
-        case 22: Perform(WM_PASTE); return;
-        case 24: Perform(WM_CUT); return;
-        case 26: Perform(WM_UNDO); return;
         case 8:
             if (FStyle & ES_READONLY) return;
             MemoEdit([](QPlainTextEdit* p) {

@@ -577,16 +577,23 @@ bool TCustomEdit::EngineKeyDown(Word Key, TShiftState Shift) {
     }
 }
 
+bool TCustomEdit::ClipboardChar(ushort c) {
+    switch (c) {
+        case 1: SelectAll(); return true;
+        case 3: Perform(WM_COPY); return true;
+        case 22: Perform(WM_PASTE); return true;
+        case 24: Perform(WM_CUT); return true;
+        case 26: Perform(WM_UNDO); return true;
+        default: return false;
+    }
+}
+
 void TCustomEdit::EngineChar(WideChar Ch) {
     QLineEdit* e = LineEdit();
     if (!e) return;
     const ushort c = Ch.unicode();
+    if (ClipboardChar(c)) return;
     switch (c) {
-        case 1: SelectAll(); return;
-        case 3: Perform(WM_COPY); return;
-        case 22: Perform(WM_PASTE); return;
-        case 24: Perform(WM_CUT); return;
-        case 26: Perform(WM_UNDO); return;
         case 8:
             if (FStyle & ES_READONLY) return;
             UserEdit([](QLineEdit* l) { l->backspace(); });

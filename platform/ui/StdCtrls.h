@@ -217,6 +217,9 @@ protected:
     void UserEdit(F&& f);
     bool EngineKeyDown(Word Key, TShiftState Shift);
     void EngineChar(WideChar Ch);
+    // Ctrl+A, C, V, X and Z as the characters they arrive as; true when the
+    // character was one of them and has been carried out.
+    bool ClipboardChar(ushort c);
 
     int FMaxLength = 0;
     bool FReadOnly = false;

@@ -8,6 +8,7 @@
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/serial/SerialPort.h"
+#include "tests/support/FaultCases.h"
 #include "tests/support/TestSupport.h"
 #include "tools/instrument-sim/SimServer.h"
 
@@ -168,26 +169,7 @@ TEST_F(LinkToSimulator, NewMeterAddressHoldsFromTheNextRequest) {
 }
 
 TEST_F(LinkToSimulator, FaultsGiveTheirOutcomes) {
-    const struct {
-        TSimFaultKind Kind;
-        Byte Code;
-        int Param;
-        TAnswerErrorKind Outcome;
-        const char* Text;
-    } cases[] = {
-        {sfSilent, cmdExchangeTest, 0, akNoAnswer, "Нет ответа!"},
-        {sfCut, cmdExchangeTest, 0, akInvalid, "Неверная длина посылки."},
-        {sfWrongLength, cmdExchangeTest, 0, akInvalid, "Неверная длина посылки."},
-        {sfBadCheck, cmdExchangeTest, 0, akInvalid, "Ошибка CRC 0-го блока!"},
-        {sfWrongHost, cmdExchangeTest, 0, akInvalid, "Неверный адрес ответа!"},
-        {sfWrongResponder, cmdExchangeTest, 0, akInvalid, "Неверный адрес прибора!"},
-        {sfDeviceError, cmdMeterControl, 34, akDevice, "Предел не установлен"},
-        {sfDeviceError, cmdExchangeTest, 16, akDevice, "Прибор находится в другом режиме!"},
-        {sfShort, cmdReadValue, 0, akInvalid, "Неверная длина посылки."},
-        {sfShort, cmdGetID, 0, akInvalid, "Неверная длина посылки."},
-        {sfLate, cmdExchangeTest, 600, akNoAnswer, "Нет ответа!"},
-    };
-    for (const auto& c : cases) {
+    for (const TFaultCase& c : FaultCases) {
         Bench.AddFault(sdMeter, {c.Kind, c.Code, 1, c.Param});
         AnswerRecord a = Exchange(sdMeter, c.Code);
         const TAnswerCheck r = CheckAnswer(a, c.Code, 1);

@@ -12,20 +12,14 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "tests/support/FormFixture.h"
+
 using namespace TestHooks;
 
 namespace {
 
-class ButtonsTest : public ::testing::Test {
+class ButtonsTest : public TFormFixture {
 protected:
-    void SetUp() override {
-        Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 400, 300);
-    }
-    void TearDown() override {
-        delete Form;
-        ProcessEvents();
-    }
     TSpeedButton* AddSpeed(int left, int group) {
         auto* b = new TSpeedButton(Form);
         b->SetParent(Form);
@@ -34,7 +28,6 @@ protected:
         b->OnClick = [this, b](TObject*) { Clicks.push_back(b); };
         return b;
     }
-    TForm* Form = nullptr;
     std::vector<TObject*> Clicks;
 };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/FormFixture.h"
+
 using namespace TestHooks;
 
 namespace {
@@ -52,20 +54,15 @@ TEST(ClipboardTest, RegisteredFormatsKeepTheirIdsAndBytes) {
     EXPECT_EQ(Clipboard()->GetBuffer(0x7777), QByteArray());  // unknown format
 }
 
-class MemoTest : public ::testing::Test {
+class MemoTest : public TFormFixture {
 protected:
+    MemoTest() : TFormFixture(300, 200) {}
     void SetUp() override {
-        Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 300, 200);
+        TFormFixture::SetUp();
         Memo = new TMemo(Form);
         Memo->SetParent(Form);
         Memo->OnChange = [this](TObject*) { ++Changes; };
     }
-    void TearDown() override {
-        delete Form;
-        ProcessEvents();
-    }
-    TForm* Form = nullptr;
     TMemo* Memo = nullptr;
     int Changes = 0;
 };

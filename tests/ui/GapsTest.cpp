@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
+#include "tests/support/FormFixture.h"
+
 using namespace TestHooks;
 
 namespace {
@@ -44,17 +46,9 @@ protected:
     }
 };
 
-class GapsTest : public ::testing::Test {
+class GapsTest : public TFormFixture {
 protected:
-    void SetUp() override {
-        Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 300, 200);
-    }
-    void TearDown() override {
-        delete Form;
-        ProcessEvents();
-    }
-    TForm* Form = nullptr;
+    GapsTest() : TFormFixture(300, 200) {}
 };
 
 TEST_F(GapsTest, WheelDeltasAddUpToNotches) {

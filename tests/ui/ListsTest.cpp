@@ -11,20 +11,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/support/FormFixture.h"
+
 using namespace TestHooks;
 
 namespace {
 
-class ListsTest : public ::testing::Test {
+class ListsTest : public TFormFixture {
 protected:
-    void SetUp() override {
-        Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 400, 300);
-    }
-    void TearDown() override {
-        delete Form;
-        ProcessEvents();
-    }
     TListBox* MakeList(int rows) {
         auto* l = new TListBox(Form);
         l->SetParent(Form);
@@ -33,7 +27,6 @@ protected:
         for (int i = 0; i < rows; ++i) l->Items()->Add(QStringLiteral("Строка %1").arg(i));
         return l;
     }
-    TForm* Form = nullptr;
 };
 
 TEST_F(ListsTest, ListGeometryItemAtPosAndTopIndex) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/FormFixture.h"
+
 using namespace TestHooks;
 
 namespace {
@@ -49,11 +51,11 @@ TEST(MaskEngineTest, ParsesMasksIntoPlacesAndConvertsTexts) {
     EXPECT_EQ(FormatMaskText(QStringLiteral("000-00;0;_"), QStringLiteral("12345")), QStringLiteral("12345"));
 }
 
-class MaskEditTest : public ::testing::Test {
+class MaskEditTest : public TFormFixture {
 protected:
+    MaskEditTest() : TFormFixture(300, 200) {}
     void SetUp() override {
-        Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 300, 200);
+        TFormFixture::SetUp();
         Edit = new TMaskEdit(Form);
         Edit->SetParent(Form);
         Other = new TEdit(Form);
@@ -61,11 +63,6 @@ protected:
         Other->SetTop(40);
         Edit->OnChange = [this](TObject*) { ++Changes; };
     }
-    void TearDown() override {
-        delete Form;
-        ProcessEvents();
-    }
-    TForm* Form = nullptr;
     TMaskEdit* Edit = nullptr;
     TEdit* Other = nullptr;
     int Changes = 0;

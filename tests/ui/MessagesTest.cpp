@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/FormFixture.h"
+
 using namespace TestHooks;
 
 QT_BEGIN_NAMESPACE
@@ -68,16 +70,12 @@ private:
     String FName;
 };
 
-class UiTest : public ::testing::Test {
+class UiTest : public TFormFixture {
 protected:
+    UiTest() : TFormFixture(300, 200) {}
     void SetUp() override {
-        Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 300, 200);
+        TFormFixture::SetUp();
         Form->SetCaption(QStringLiteral("Проверка"));
-    }
-    void TearDown() override {
-        delete Form;
-        ProcessEvents();
     }
     TRecorder* AddRecorder(const String& name, int left) {
         auto* r = new TRecorder(Form, &Log, name);
@@ -90,7 +88,6 @@ protected:
         Log.clear();
         return l;
     }
-    TForm* Form = nullptr;
     QStringList Log;
     TMessageBoxRecorder Boxes;
 };
@@ -117,7 +114,7 @@ TEST_F(UiTest, TypedKeysMakeMessagesInWindowsOrder) {
         {"Backspace", VK_BACK, {}, 0, "a:KD:8 a:CH:8 a:KU:8"},
     };
     TRecorder* a = AddRecorder("a", 10);
-    TRecorder* b = AddRecorder("b", 100);
+    AddRecorder("b", 100);  // a second control, so Tab has somewhere to go
     Form->Show();
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,7 +446,9 @@ TEST_F(UiTest, ClassicDialogPicture) {
     EXPECT_EQ(sb->Top(), 180 - sb->Height());
     EXPECT_EQ(sb->Width(), 320);
     const String folder = SnapshotFolder();
-    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(Form, folder, QStringLiteral("ui_classic_dialog")).isEmpty());
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, QStringLiteral("ui_classic_dialog")).isEmpty());
+    }
 }
 
 }  // namespace

@@ -11,21 +11,14 @@
 #include <QSlider>
 #include <gtest/gtest.h>
 
+#include "tests/support/FormFixture.h"
+
 using namespace TestHooks;
 
 namespace {
 
-class RangeTest : public ::testing::Test {
+class RangeTest : public TFormFixture {
 protected:
-    void SetUp() override {
-        Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 400, 300);
-    }
-    void TearDown() override {
-        delete Form;
-        ProcessEvents();
-    }
-    TForm* Form = nullptr;
 };
 
 TEST_F(RangeTest, ScrollBarCodesThroughTheParent) {

@@ -4,6 +4,7 @@
 // on a machine without devices.
 #include "link/D2XXUnit.h"
 #include "link/Protocol.h"
+#include "tests/support/FaultCases.h"
 #include "tests/usb/SimBenchEngine.h"
 
 #include <gtest/gtest.h>
@@ -118,26 +119,7 @@ TEST_F(UsbLink, TheAddressBitIsTheParity) {
 }
 
 TEST_F(UsbLink, FaultsGiveTheSameOutcomesAsOnAComPort) {
-    const struct {
-        TSimFaultKind Kind;
-        Byte Code;
-        int Param;
-        TAnswerErrorKind Outcome;
-        const char* Text;
-    } cases[] = {
-        {sfSilent, cmdExchangeTest, 0, akNoAnswer, "Нет ответа!"},
-        {sfCut, cmdExchangeTest, 0, akInvalid, "Неверная длина посылки."},
-        {sfWrongLength, cmdExchangeTest, 0, akInvalid, "Неверная длина посылки."},
-        {sfBadCheck, cmdExchangeTest, 0, akInvalid, "Ошибка CRC 0-го блока!"},
-        {sfWrongHost, cmdExchangeTest, 0, akInvalid, "Неверный адрес ответа!"},
-        {sfWrongResponder, cmdExchangeTest, 0, akInvalid, "Неверный адрес прибора!"},
-        {sfDeviceError, cmdMeterControl, 34, akDevice, "Предел не установлен"},
-        {sfDeviceError, cmdExchangeTest, 16, akDevice, "Прибор находится в другом режиме!"},
-        {sfShort, cmdReadValue, 0, akInvalid, "Неверная длина посылки."},
-        {sfShort, cmdGetID, 0, akInvalid, "Неверная длина посылки."},
-        {sfLate, cmdExchangeTest, 600, akNoAnswer, "Нет ответа!"},
-    };
-    for (const auto& c : cases) {
+    for (const TFaultCase& c : FaultCases) {
         Bench.AddFault(sdMeter, {c.Kind, c.Code, 1, c.Param});
         AnswerRecord a;
         EXPECT_EQ(Exchange(sdMeter, c.Code, a).Status, FT_OK) << c.Text;
