@@ -1356,21 +1356,24 @@ void TWinControl::UpdateBar(int Bar) {
     }
 }
 
+int ScrollCodeOfSliderAction(int Action) {
+    switch (Action) {
+        case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+        case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+        case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+        case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+        case QAbstractSlider::SliderToMinimum: return SB_TOP;
+        case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+        case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+        default: return -1;
+    }
+}
+
 void TWinControl::ScrollAction(int Bar, int Action) {
     TBarState& b = FBars[Bar];
     QScrollBar* w = b.Widget.data();
     if (!w) return;
-    int code = -1;
-    switch (Action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        default: break;
-    }
+    const int code = ScrollCodeOfSliderAction(Action);
     if (code < 0) return;
     int track = w->sliderPosition();
     b.Info.nTrackPos = track;

@@ -62,6 +62,8 @@ protected:
 // Key translation.
 Word VirtualKeyFromQt(int qtKey, quint32 nativeScanCode, Qt::KeyboardModifiers mods, const QString& text);
 int QtKeyFromVirtualKey(Word vk);
+// The scroll code (SB_LINEDOWN ...) of a Qt slider action; -1 for none.
+int ScrollCodeOfSliderAction(int Action);
 // Records the modifier state of the input event being handled (what
 // KeyboardShiftState and GetKeyState answer).
 void NoteInputModifiers(Qt::KeyboardModifiers mods);

@@ -33,17 +33,8 @@ void TScrollBar::CreateWindowHandle(const TCreateParams& Params) {
     // Every action becomes the scroll message a window sends its parent.
     QObject::connect(b, &QAbstractSlider::actionTriggered, b, [this, b](int action) {
         GuardedCall([&] {
-            int code = -1;
-            switch (action) {
-                case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-                case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-                case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-                case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-                case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-                case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-                case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-                default: return;
-            }
+            const int code = ScrollCodeOfSliderAction(action);
+            if (code < 0) return;
             const int pos = code == SB_THUMBTRACK ? b->sliderPosition() : FPosition;
             const UINT msg = FKind == sbHorizontal ? WM_HSCROLL : WM_VSCROLL;
             const LPARAM self = reinterpret_cast<LPARAM>(FHandle.data());
