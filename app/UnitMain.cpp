@@ -1,0 +1,325 @@
+// The main window: its components, built in code, and its closing.
+#include "app/UnitMain.h"
+
+#include "link/D2XXUnit.h"
+#include "platform/gfx/Cursors.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+TMenuItem* AddItem(TMenuItem* parent, const String& name, const String& caption, TNotifyEvent onClick = nullptr) {
+    auto* i = new TMenuItem(nullptr);
+    i->SetName(name);
+    i->SetCaption(caption);
+    i->OnClick = std::move(onClick);
+    parent->Add(i);
+    return i;
+}
+
+TTimer* MakeTimer(TComponent* owner, const String& name, Cardinal interval, TNotifyEvent onTimer) {
+    auto* t = new TTimer(owner);
+    t->SetEnabled(false);
+    t->SetName(name);
+    t->SetInterval(interval);
+    t->OnTimer = std::move(onTimer);
+    return t;
+}
+
+TLabel* MakeLabel(TWinControl* parent, int left, int top, const String& caption, bool bold) {
+    auto* l = new TLabel(parent);
+    l->SetParent(parent);
+    l->SetLeft(left);
+    l->SetTop(top);
+    l->SetCaption(caption);
+    if (bold) l->Font()->SetStyle(TFontStyles{fsBold});
+    return l;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
+    BuildForm();
+    // One USB wrapper per instrument, the calibrator's first; each hands a
+    // lost device to the window.
+    FUsbI = std::make_unique<TUSB>();
+    FUsbU = std::make_unique<TUSB>();
+    FUsbI->OnDeviceGone = [this](TUSB*) { USBDeviceGone(inCalibrator); };
+    FUsbU->OnDeviceGone = [this](TUSB*) { USBDeviceGone(inMeter); };
+    LinkState.UsbDeviceI = FUsbI.get();
+    LinkState.UsbDeviceU = FUsbU.get();
+    HookUSBWindow();
+    NoPortI->SetChecked(true);
+    NoPortU->SetChecked(true);
+    OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
+    if (!FormMain) FormMain = this;
+}
+
+TFormMain::~TFormMain() {
+    for (TTimer* t : {TimerPrd, TimerPriem, TimerCommand, TimerQuery, TimerReadADC, TimerTimeOutQuery, TimerTimeOutUSB,
+                      TimerUSBFind, TimerMessageOff})
+        t->SetEnabled(false);
+    USBWindow = TUSBWindowHooks();
+    if (CurrentUSB == FUsbI.get() || CurrentUSB == FUsbU.get()) CurrentUSB = nullptr;
+    for (TUSB* u : {FUsbI.get(), FUsbU.get()}) {
+        u->FT_Enable_Error_Report = false;
+        if (u->FT_HANDLE != 0) u->Close_USB_Device();
+    }
+    if (DataComm && FOwnComm && DataComm == FOwnComm.get()) DataComm = nullptr;
+    if (FormMain == this) FormMain = nullptr;
+}
+
+TDataComm& TFormMain::Comm() {
+    // The serial data module is made after this window at program start;
+    // until it exists (and in tests that give none) the window keeps one.
+    if (!DataComm) {
+        FOwnComm = std::make_unique<TDataComm>();
+        DataComm = FOwnComm.get();
+    }
+    if (!DataComm->OnMessage)
+        DataComm->OnMessage = [](const String& text) { MessageDlg(text, mtError, TMsgDlgButtons{mbOK}); };
+    return *DataComm;
+}
+
+TMenuItem* TFormMain::CommandItem(Byte Code) const {
+    const auto it = FCommandItems.find(Code);
+    return it == FCommandItems.end() ? nullptr : it->second;
+}
+
+// ------------------------------------------------------------------ building
+
+void TFormMain::BuildForm() {
+    SetName(QStringLiteral("FormMain"));
+    SetCaption(QStringLiteral("Компарирование сопротивлений"));
+    SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize});
+    SetKeyPreview(true);
+    SetClientWidth(344);
+    SetClientHeight(677);
+    BuildMenus();
+    BuildPanels();
+    BuildTimers();
+}
+
+void TFormMain::BuildMenus() {
+    MainMenu1 = new TMainMenu(this);
+    MainMenu1->SetName(QStringLiteral("MainMenu1"));
+    TMenuItem* root = MainMenu1->Items();
+
+    NMain = AddItem(root, QStringLiteral("NMain"), QStringLiteral("Главная"));
+    // The start and the stop belong to the comparison sequence; the items
+    // are here because the link enables and disables the start.
+    NStart_Compare = AddItem(NMain, QStringLiteral("NStart_Compare"), QStringLiteral("Начать компарирование"));
+    NStart_Compare->SetEnabled(false);
+    NStop =
+        AddItem(NMain, QStringLiteral("NStop"), QStringLiteral("Остановить"), [this](TObject* s) { NStopClick(s); });
+    NSend = AddItem(NMain, QStringLiteral("NSend"), QStringLiteral("Передать"), [this](TObject* s) { NSendClick(s); });
+    NSend->SetVisible(false);
+    NStopSend = AddItem(NMain, QStringLiteral("NStopSend"), QStringLiteral("Остановить передачу"),
+                        [this](TObject* s) { NStopSendClick(s); });
+    NStopSend->SetVisible(false);
+    NStopSend->SetEnabled(false);
+
+    BuildLinkMenu();
+    BuildCommandMenu();
+    SetMenu(MainMenu1);
+}
+
+void TFormMain::BuildLinkMenu() {
+    TMenuItem* root = MainMenu1->Items();
+    NLink = AddItem(root, QStringLiteral("NLink"), QStringLiteral("Связь"));
+    NAutosearchUSB = AddItem(NLink, QStringLiteral("NAutosearchUSB"), QStringLiteral("Автопоиск приборов по USB"));
+    NAutosearchUSB->SetAutoCheck(true);
+    NAutosearchUSB->SetChecked(true);
+    NUSBFind = AddItem(NLink, QStringLiteral("NUSBFind"), QStringLiteral("Найти приборы по USB"),
+                       [this](TObject* s) { NUSBFindClick(s); });
+    NUSBFind->SetShortCut(ShortCut('U', TShiftState{ssCtrl}));
+
+    N6 = AddItem(NLink, QStringLiteral("N6"), QStringLiteral("- Калибратор тока -"));
+    N6->SetEnabled(false);
+    NCOM_I = AddItem(NLink, QStringLiteral("NCOM_I"), QStringLiteral("COM для TZ651С"));
+    auto comI = [this](TObject* s) { NoPortIClick(s); };
+    NoPortI = AddItem(NCOM_I, QStringLiteral("NoPortI"), QStringLiteral("нет подключения"), comI);
+    COM_I1 = AddItem(NCOM_I, QStringLiteral("COM_I1"), QStringLiteral("COM1"), comI);
+    COM_I2 = AddItem(NCOM_I, QStringLiteral("COM_I2"), QStringLiteral("COM2"), comI);
+    COM_I3 = AddItem(NCOM_I, QStringLiteral("COM_I3"), QStringLiteral("COM3"), comI);
+    COM_I4 = AddItem(NCOM_I, QStringLiteral("COM_I4"), QStringLiteral("COM4"), comI);
+    COM_Ix =
+        AddItem(NCOM_I, QStringLiteral("COM_Ix"), QStringLiteral("COM..."), [this](TObject* s) { COM_IxClick(s); });
+    NUSB_I = AddItem(NLink, QStringLiteral("NUSB_I"), QStringLiteral("USB для TZ651С"));
+
+    N17 = AddItem(NLink, QStringLiteral("N17"), QStringLiteral("- Измеритель -"));
+    N17->SetEnabled(false);
+    NCOM_U = AddItem(NLink, QStringLiteral("NCOM_U"), QStringLiteral("COM для TZ651К/Р"));
+    // The address dialog's item "Адрес..." and its separator head this
+    // submenu; they come with the address dialog.
+    auto comU = [this](TObject* s) { NoPortUClick(s); };
+    NoPortU = AddItem(NCOM_U, QStringLiteral("NoPortU"), QStringLiteral("нет подключения"), comU);
+    COM_U1 = AddItem(NCOM_U, QStringLiteral("COM_U1"), QStringLiteral("COM1"), comU);
+    COM_U2 = AddItem(NCOM_U, QStringLiteral("COM_U2"), QStringLiteral("COM2"), comU);
+    COM_U3 = AddItem(NCOM_U, QStringLiteral("COM_U3"), QStringLiteral("COM3"), comU);
+    COM_U4 = AddItem(NCOM_U, QStringLiteral("COM_U4"), QStringLiteral("COM4"), comU);
+    COM_Ux =
+        AddItem(NCOM_U, QStringLiteral("COM_Ux"), QStringLiteral("COM..."), [this](TObject* s) { COM_UxClick(s); });
+    NUSB_U = AddItem(NLink, QStringLiteral("NUSB_U"), QStringLiteral("USB для TZ651К/Р"));
+
+    int tag = 0;
+    for (TMenuItem* i : {NoPortI, COM_I1, COM_I2, COM_I3, COM_I4, COM_Ix}) {
+        i->SetRadioItem(true);
+        i->SetGroupIndex(2);
+        i->SetTag(tag++);
+    }
+    tag = 0;
+    for (TMenuItem* i : {NoPortU, COM_U1, COM_U2, COM_U3, COM_U4, COM_Ux}) {
+        i->SetRadioItem(true);
+        i->SetGroupIndex(1);
+        i->SetTag(tag++);
+    }
+    // "COM..." has no number until one is entered.
+    COM_Ix->SetTag(0);
+    COM_Ux->SetTag(0);
+}
+
+void TFormMain::BuildCommandMenu() {
+    NMode = AddItem(MainMenu1->Items(), QStringLiteral("NMode"), QStringLiteral("Режим"));
+    NMode->SetVisible(false);
+    for (const TCommandInfo& c : CommandSet()) {
+        if (!c.Item || !*c.Item) continue;  // codes no item selects
+        TMenuItem* i = AddItem(NMode, QString::fromLatin1(c.Item), String::fromUtf16(c.Caption),
+                               [this](TObject* s) { N00Click(s); });
+        i->SetTag(c.Code);
+        i->SetRadioItem(true);
+        i->SetGroupIndex(3);
+        FCommandItems[c.Code] = i;
+    }
+    NReset = CommandItem(cmdReset);
+    NGetID = CommandItem(cmdGetID);
+    N36 = CommandItem(cmdStatus);
+    N21 = CommandItem(cmdReadParameters);
+    N22 = CommandItem(cmdSetParameters);
+    N31 = CommandItem(cmdScreen);
+    N24 = CommandItem(cmdExchangeTest);
+    N5 = CommandItem(cmdCalibratorOutput);
+    N8 = CommandItem(cmdCalibratorRead);
+    OkC = CommandItem(cmdCalibratorZero);
+    N10 = CommandItem(cmdDCVoltage);
+    NUadcQuery = CommandItem(cmdReadValue);
+    OkV = CommandItem(cmdMeterZero);
+    N23 = CommandItem(cmdMeterControl);
+    Ok_Reset = CommandItem(cmdCancelOk);
+    N18 = CommandItem(cmdCalibrate);
+    N25 = CommandItem(cmdUserCalibration);
+}
+
+void TFormMain::BuildPanels() {
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->SetName(QStringLiteral("ToolBar1"));
+    ToolBar1->SetParent(this);
+    ToolBar1->SetAlign(alTop);
+    ToolBar1->SetHeight(29);
+    auto button = [this](const String& name, const String& hint) {
+        auto* b = new TToolButton(this);
+        b->SetName(name);
+        b->SetHint(hint);
+        b->SetParent(ToolBar1);
+        return b;
+    };
+    // The other buttons of the bar (stop, protocol data, archive, print)
+    // come with the comparison and the archive; these are the ones the link
+    // enables and disables.
+    TB_Compare = button(QStringLiteral("TB_Compare"), QStringLiteral("Начать компарирование"));
+    TB_Compare->SetEnabled(false);
+    TB_Params = button(QStringLiteral("TB_Params"), QStringLiteral("Параметры приборов"));
+    TB_Test = button(QStringLiteral("TB_Test"), String());
+    TB_Test->OnClick = [this](TObject* s) { SB_TestClick(s); };
+    TB_Meter = button(QStringLiteral("TB_Meter"), QStringLiteral("Режим омметра"));
+    TB_Meter->SetEnabled(false);
+
+    StatusBar2 = new TStatusBar(this);
+    StatusBar2->SetName(QStringLiteral("StatusBar2"));
+    StatusBar2->SetParent(this);
+    StatusBar2->SetAlign(alBottom);
+    StatusBar2->Panels()->Add()->SetWidth(344);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->SetName(QStringLiteral("StatusBar1"));
+    StatusBar1->SetParent(this);
+    StatusBar1->SetAlign(alBottom);
+    for (const char16_t* text : {u"COM1 - отсутствует", u"COM2 - отсутствует"}) {
+        TStatusPanel* p = StatusBar1->Panels()->Add();
+        p->SetWidth(172);
+        p->SetText(String::fromUtf16(text));
+    }
+
+    Panel_Transmit = new TPanel(this);
+    Panel_Transmit->SetName(QStringLiteral("Panel_Transmit"));
+    Panel_Transmit->SetParent(this);
+    Panel_Transmit->SetAlign(alBottom);
+    Panel_Transmit->SetHeight(36);
+    Panel_Transmit->SetCaption(String());
+    MakeLabel(Panel_Transmit, 6, 3, QStringLiteral("Команда:"), false);
+    LabelCommand = MakeLabel(Panel_Transmit, 60, 3, String(), true);
+    MakeLabel(Panel_Transmit, 6, 18, QStringLiteral("Ответ:"), false);
+    LabelAnswer = MakeLabel(Panel_Transmit, 60, 18, String(), true);
+    LabelCommand->SetName(QStringLiteral("LabelCommand"));
+    LabelAnswer->SetName(QStringLiteral("LabelAnswer"));
+    // Shown with "Показывать посылки".
+    Panel_Transmit->SetVisible(false);
+}
+
+void TFormMain::BuildTimers() {
+    TimerPrd = MakeTimer(this, QStringLiteral("TimerPrd"), 1, [this](TObject* s) { TimerPrdTimer(s); });
+    TimerPriem = MakeTimer(this, QStringLiteral("TimerPriem"), 300, [this](TObject* s) { TimerPriemTimer(s); });
+    TimerCommand = MakeTimer(this, QStringLiteral("TimerCommand"), 10, [this](TObject* s) { TimerCommandTimer(s); });
+    TimerQuery = MakeTimer(this, QStringLiteral("TimerQuery"), 1, [this](TObject* s) { TimerQueryTimer(s); });
+    TimerReadADC = MakeTimer(this, QStringLiteral("TimerReadADC"), 30, [this](TObject* s) { TimerReadADCTimer(s); });
+    // The comparison's watchdog; its handler comes with the sequence.
+    TimerTimeOutQuery = MakeTimer(this, QStringLiteral("TimerTimeOutQuery"), 15000, nullptr);
+    TimerTimeOutUSB = MakeTimer(this, QStringLiteral("TimerTimeOutUSB"), USBTimeOutMs,
+                                [this](TObject* s) { TimerTimeOutUSBTimer(s); });
+    TimerUSBFind = MakeTimer(this, QStringLiteral("TimerUSBFind"), 2000, [this](TObject* s) { TimerUSBFindTimer(s); });
+    TimerMessageOff =
+        MakeTimer(this, QStringLiteral("TimerMessageOff"), 2000, [this](TObject* s) { TimerMessageOffTimer(s); });
+    // The device search runs 2 s after the window is made.
+    TimerUSBFind->SetEnabled(true);
+}
+
+void TFormMain::HookUSBWindow() {
+    USBWindow.ProcessMessages = [] { Application->ProcessMessages(); };
+    USBWindow.ResetCursor = [] { Screen->SetCursor(crDefault); };
+    USBWindow.ShowExchange = [this] { return ShowUSBExchange; };
+    USBWindow.StatusText = [this](const String& text) { StatusBar2->Panels()->Items(0)->SetText(text); };
+    USBWindow.SetTimeOutTimer = [this](bool on) { TimerTimeOutUSB->SetEnabled(on); };
+}
+
+// ------------------------------------------------------------------ closing
+
+void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
+    LinkState.UsbDeviceI->FT_Enable_Error_Report = false;
+    LinkState.UsbDeviceU->FT_Enable_Error_Report = false;
+    LinkState.Closing = true;
+    for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
+    // The settings are written here, before the links are let go.
+    StopExchangeU();
+    StopExchangeI();
+    // "нет подключения" for both closes their COM ports and USB devices.
+    NoPortU->Click();
+    NoPortI->Click();
+    CanClose = true;
+}
+
+// ------------------------------------------------------------------ the comparison sequence
+
+void TFormMain::NStopClick(TObject*) {
+    // The comparison sequence stops a running comparison here.
+}
+
+void TFormMain::HandOver() {
+    // The comparison sequence takes over here with LinkState.CommandCode,
+    // LinkState.ToCalibrator, the answer and the values decoded from it.
+}

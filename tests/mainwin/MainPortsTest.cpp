@@ -1,0 +1,270 @@
+// The choice of a link per instrument in the menu "Связь": COM ports with
+// their status texts, the port number dialog, "нет подключения", opening a
+// USB device, and the device search that builds, keeps and rebuilds the USB
+// menus as devices come and go.
+#include "tests/mainwin/MainWinFixture.h"
+
+#include "platform/serial/SerialPort.h"
+
+#include <cerrno>
+
+namespace {
+
+struct TComCase {
+    const char* Name;
+    TSimDevice Instrument;
+    TMenuItem* TFormMain::*Item;
+    const char16_t* PanelAtOnce;  // right after the click
+    const char16_t* PanelAfter;   // once the identification is over
+    bool Ready;
+};
+
+TEST_F(MainWindowTest, ComPortChoiceShowsTheLinkInTheStatusBar) {
+    ServeComPorts();
+    const String idCom2 = IdU + QStringLiteral(" (COM2)");
+    const TComCase cases[] = {
+        {"calibrator on COM1", sdCalibrator, &TFormMain::COM_I1, u"COM1 - готов", u"COM1 - готов", true},
+        {"meter on COM2", sdMeter, &TFormMain::COM_U2, u"COM2 - готов", nullptr, true},
+        {"meter on a missing COM3", sdMeter, &TFormMain::COM_U3, u"COM3 - отсутствует", u"COM3 - отсутствует", false},
+        {"meter on the calibrator's COM1", sdMeter, &TFormMain::COM_U1, u"COM1 - занят", u"COM1 - занят", false},
+        {"meter on COM2 again", sdMeter, &TFormMain::COM_U2, u"COM2 - готов", nullptr, true},
+        {"meter without a port", sdMeter, &TFormMain::NoPortU, u"порт не выбран", u"порт не выбран", false},
+        {"calibrator without a port", sdCalibrator, &TFormMain::NoPortI, u"порт не выбран", u"порт не выбран", false},
+    };
+    for (const TComCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int panel = c.Instrument == sdCalibrator ? 0 : 1;
+        const int framesI = Bench.FramesTaken(sdCalibrator);
+        TMenuItem* item = Main->*c.Item;
+        item->Click();
+        EXPECT_TRUE(item->Checked());
+        EXPECT_EQ(Panel(panel), String::fromUtf16(c.PanelAtOnce));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Panel(panel), c.PanelAfter ? String::fromUtf16(c.PanelAfter) : idCom2);
+        EXPECT_EQ(c.Instrument == sdCalibrator ? Main->LinkState.LinkReadyI : Main->LinkState.LinkReadyU, c.Ready);
+        EXPECT_EQ(Main->LinkState.ToCalibrator, c.Instrument == sdCalibrator);
+        // Linking the calibrator sends it nothing.
+        EXPECT_EQ(Bench.FramesTaken(sdCalibrator), framesI);
+        const bool both = Main->LinkState.LinkReadyI && Main->LinkState.LinkReadyU;
+        EXPECT_EQ(Main->NStart_Compare->Enabled(), both);
+        EXPECT_EQ(Main->TB_Compare->Enabled(), both);
+        EXPECT_EQ(Main->TB_Meter->Enabled(), both);
+    }
+    EXPECT_EQ(Bench.FramesTaken(sdMeter), 2);  // two identifications
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// A port whose steps fail on demand.
+class TFailingPort : public TSerialPort {
+public:
+    bool* FailConfigure;
+    bool* FailWrite;
+    TFailingPort(bool* configure, bool* write) : FailConfigure(configure), FailWrite(write) {}
+    int Configure(int baud, TSerialParity parity) override {
+        return *FailConfigure ? EIO : TSerialPort::Configure(baud, parity);
+    }
+    int Write(const Byte* data, int count) override { return *FailWrite ? EIO : TSerialPort::Write(data, count); }
+};
+
+// Port-level failures show the transport's message and end the action:
+// a port that cannot be set up leaves the meter without a link; a failing
+// write ends the exchange without retries or the link-error dialog.
+TEST_F(MainWindowTest, ComPortFailuresEndTheActionWithTheirMessage) {
+    ServeComPorts();
+    bool failConfigure = false, failWrite = false;
+    Comm.OnCreatePort = [&] { return std::make_unique<TFailingPort>(&failConfigure, &failWrite); };
+    Main->COM_I1->Click();
+    Main->COM_U2->Click();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(Main->NStart_Compare->Enabled());
+
+    failWrite = true;
+    const int before = Bench.FramesTaken(sdMeter);
+    Start(sdMeter, cmdExchangeTest);
+    ASSERT_TRUE(TestHooks::WaitFor([&] { return !PortMessages.empty() && !Main->TimerPriem->Enabled(); }));
+    EXPECT_EQ(PortMessages, (std::vector<String>{QStringLiteral("Ошибка передачи")}));
+    EXPECT_EQ(Bench.FramesTaken(sdMeter), before);
+    EXPECT_EQ(Boxes.Count(), 0);
+    failWrite = false;
+    Send(sdMeter, cmdExchangeTest);  // the next command goes out again
+    EXPECT_EQ(Answer(), QStringLiteral("Тест обмена - ОК"));
+
+    PortMessages.clear();
+    failConfigure = true;
+    EXPECT_THROW(Main->COM_U2->Click(), EAbort);
+    EXPECT_EQ(PortMessages, (std::vector<String>{QStringLiteral("Порт не настроен")}));
+    EXPECT_EQ(Main->LinkState.PortHandleU, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(Main->LinkState.LinkReadyU);
+    EXPECT_FALSE(Main->NStart_Compare->Enabled());
+    // Nothing is sent on the port that is gone.
+    Start(sdMeter, cmdExchangeTest);
+    EXPECT_FALSE(Main->TimerPrd->Enabled());
+}
+
+TEST_F(MainWindowTest, PortNumberDialogChoosesAnyPort) {
+    ServeComPorts();
+    std::vector<int> presets;
+    int answer = 12;
+    bool ok = true;
+    Main->AskComNumber = [&](int preset, int& number) {
+        presets.push_back(preset);
+        number = answer;
+        return ok;
+    };
+    Main->COM_Ux->Click();
+    EXPECT_EQ(Main->COM_Ux->Tag(), 12);
+    EXPECT_TRUE(Main->COM_Ux->Checked());
+    EXPECT_EQ(Main->FormCOMNumberU, 12);
+    EXPECT_EQ(Main->PortNumberU, 12);
+    EXPECT_EQ(Panel(1), QStringLiteral("COM12 - готов"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (COM12)"));
+
+    // Cancelling changes nothing, and the dialog was preset with the last number.
+    ok = false;
+    answer = 3;
+    Main->COM_Ux->Click();
+    EXPECT_EQ(presets, (std::vector<int>{0, 12}));
+    EXPECT_EQ(Main->COM_Ux->Tag(), 12);
+    EXPECT_EQ(Main->PortNumberU, 12);
+    EXPECT_TRUE(Main->LinkState.LinkReadyU);
+    EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (COM12)"));
+
+    // The calibrator's "COM..." opens its port and sends nothing.
+    ok = true;
+    answer = 1;
+    Main->COM_Ix->Click();
+    EXPECT_EQ(Main->FormCOMNumberI, 1);
+    EXPECT_EQ(Panel(0), QStringLiteral("COM1 - готов"));
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+    EXPECT_EQ(Bench.FramesTaken(sdCalibrator), 0);
+}
+
+TEST_F(MainWindowTest, NoConnectionReleasesTheMetersUsbDevice) {
+    Connect(trUsb);
+    TMenuItem* item = Main->LinkState.UsbItemU;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Main->USBCaptionU, Caption(DescriptionU, SerialU));
+    Main->NoPortU->Click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Main->LinkState.UsbItemU, nullptr);
+    EXPECT_FALSE(item->Checked());
+    EXPECT_TRUE(Main->NoPortU->Checked());
+    EXPECT_EQ(Panel(1), QStringLiteral("порт не выбран"));
+    EXPECT_FALSE(Main->NStart_Compare->Enabled());
+    EXPECT_EQ(Main->USBCaptionU, String());
+    // The device is free again: choosing it once more opens it.
+    item->Click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (USB)"));
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+}
+
+TEST_F(MainWindowTest, UsbSearchBuildsKeepsAndRebuildsTheMenus) {
+    PlugUsb(sdMeter);
+    PlugUsb(sdCalibrator);
+    Bus->Plug({"", "Adapter"}, std::make_shared<TSimBenchEngine>(Bench, sdMeter));
+    Main->NAutosearchUSB->SetChecked(true);
+    Main->NUSBFind->Click();
+    EXPECT_TRUE(Main->TimerUSBFind->Enabled());
+    const String captionU = Caption(DescriptionU, SerialU);
+    const String captionI = Caption(DescriptionI, SerialI);
+    const std::vector<String> all = {captionU, captionI, QStringLiteral("Adapter")};
+    auto captions = [](TMenuItem* menu) {
+        std::vector<String> r;
+        for (int i = 0; i < menu->Count(); ++i) r.push_back(menu->Items(i)->Caption());
+        return r;
+    };
+    EXPECT_EQ(captions(Main->NUSB_U), all);
+    EXPECT_EQ(captions(Main->NUSB_I), all);
+    EXPECT_EQ(Main->NUSB_U->Items(0)->Hint(), QString::fromStdString(SerialU));
+    EXPECT_EQ(Main->NUSB_I->Items(1)->GroupIndex(), 2);
+    EXPECT_EQ(Main->NUSB_U->Items(1)->GroupIndex(), 1);
+
+    // Opening the meter's device: its caption first, then its name.
+    Main->NUSB_U->Items(0)->Click();
+    EXPECT_EQ(Panel(1), captionU);
+    EXPECT_EQ(Bus->Line(SerialU).Baud, 57600u);
+    EXPECT_EQ(Bus->ReadTimeout(SerialU), 20u);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (USB)"));
+    EXPECT_EQ(Main->USBCaptionU, captionU);
+    // The calibrator's device: its caption, nothing sent.
+    Main->NUSB_I->Items(1)->Click();
+    EXPECT_EQ(Panel(0), captionI);
+    EXPECT_EQ(Bench.FramesTaken(sdCalibrator), 0);
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+
+    // Devices held open are still accounted for by a later search.
+    Main->NUSBFind->Click();
+    EXPECT_EQ(captions(Main->NUSB_U), all);
+    EXPECT_EQ(Main->LinkState.UsbItemU, Main->NUSB_U->Items(0));
+
+    // The meter's device pulled out while idle: the next search takes its
+    // items away and leaves the meter without a link, its caption kept.
+    Bus->Unplug(SerialU);
+    Main->NUSBFind->Click();
+    EXPECT_EQ(captions(Main->NUSB_U), (std::vector<String>{captionI, QStringLiteral("Adapter")}));
+    EXPECT_EQ(captions(Main->NUSB_I), (std::vector<String>{captionI, QStringLiteral("Adapter")}));
+    EXPECT_EQ(Main->LinkState.UsbItemU, nullptr);
+    EXPECT_TRUE(Main->NoPortU->Checked());
+    EXPECT_EQ(Panel(1), QStringLiteral("порт не выбран"));
+    EXPECT_FALSE(Main->NStart_Compare->Enabled());
+    EXPECT_EQ(Main->USBCaptionU, captionU);
+    EXPECT_EQ(Main->LinkState.UsbItemI, Main->NUSB_I->Items(0));
+
+    // Plugged in again: the search makes its items anew and reconnects it.
+    PlugUsb(sdMeter);
+    Main->NUSBFind->Click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Main->NUSB_U->Count(), 3);
+    EXPECT_EQ(Main->NUSB_I->Count(), 3);
+    ASSERT_NE(Main->LinkState.UsbItemU, nullptr);
+    EXPECT_EQ(Main->LinkState.UsbItemU->Caption(), captionU);
+    EXPECT_TRUE(Main->LinkState.UsbItemU->Checked());
+    EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (USB)"));
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+
+    // Without autosearch the search does not come back by itself.
+    Main->NAutosearchUSB->Click();
+    EXPECT_FALSE(Main->NAutosearchUSB->Checked());
+    Main->NUSBFind->Click();
+    EXPECT_FALSE(Main->TimerUSBFind->Enabled());
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// A device gone before its item is clicked: the open fails, the loss is
+// reported, and the meter is left without a link or a checked item.
+TEST_F(MainWindowTest, UsbDeviceThatCannotBeOpenedLeavesNoLink) {
+    PlugUsb(sdMeter);
+    Main->NUSBFind->Click();
+    TMenuItem* item = UsbItem(sdMeter, Caption(DescriptionU, SerialU));
+    ASSERT_NE(item, nullptr);
+    Bus->Unplug(SerialU);
+    item->Click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Main->LinkState.UsbItemU, nullptr);
+    EXPECT_FALSE(Main->LinkState.LinkReadyU);
+    EXPECT_TRUE(Main->NoPortU->Checked());
+    EXPECT_EQ(Panel(1), QStringLiteral("порт не выбран"));
+    EXPECT_EQ(UsbItem(sdMeter, Caption(DescriptionU, SerialU)), nullptr);
+    EXPECT_EQ(Main->NUSB_U->Count(), 0);
+    EXPECT_EQ(Main->NUSB_I->Count(), 0);
+    EXPECT_TRUE(FormMessage->Visible());
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_EQ(Bench.FramesTaken(sdMeter), 0);
+}
+
+// The device search comes by itself 2 s after the window is made.
+TEST_F(MainWindowTest, DeviceSearchRunsByItselfAfterStart) {
+    delete Main;
+    PlugUsb(sdMeter);
+    Main = TCustomForm::Create<TFormMain>(nullptr);
+    EXPECT_TRUE(Main->NAutosearchUSB->Checked());
+    EXPECT_TRUE(Main->TimerUSBFind->Enabled());
+    EXPECT_EQ(Main->TimerUSBFind->Interval(), 2000u);
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->NUSB_U->Count() == 1; }, 5000));
+    EXPECT_EQ(Main->NUSB_U->Items(0)->Caption(), Caption(DescriptionU, SerialU));
+}
+
+}  // namespace
