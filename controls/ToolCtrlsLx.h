@@ -2,8 +2,10 @@
 // The tool unit of the control library: the drawing routines every painter
 // shares (colour mixing, gradients, centred images, tree glyphs, clipping),
 // the button and check-box painters with their face cache, and the variant,
-// field-list and input routines the editors and grids share, and the edit
-// buttons with the control that shows and operates them.
+// field-list and input routines the editors and grids share, the edit
+// buttons with the control that shows and operates them, the drop-down
+// windows (placement, size grip, month calendar, list box, most-recently-used
+// list), the bookmark list, the special row and the field value list.
 
 #include "controls/LxLibVCL.h"
 
@@ -14,6 +16,7 @@
 #include "platform/gfx/Themes.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
@@ -423,4 +426,473 @@ protected:
     void Update(TCollectionItem* Item) override;
 private:
     TPersistent* FOwner;
+};
+
+// ================================================================ size grip, drop-down placement, calendar
+
+enum TDropDownAlign { daLeft, daRight, daCenter };
+enum TSizeGripPostion { sgpTopLeft, sgpTopRight, sgpBottomRight, sgpBottomLeft };
+enum TSizeGripChangePosition { sgcpToLeft, sgcpToRight, sgcpToTop, sgcpToBottom };
+
+// Tells a drop-down on which side of its edit it opened (WParam: a
+// TSizeGripChangePosition); sent twice, the vertical side first.
+constexpr UINT WM_DROPDOWNSIDELX = WM_USER + 100;
+// The calendar drop-down posts it to itself to close after losing the focus.
+constexpr UINT WM_CALENDARCLOSELX = WM_USER + 101;
+
+// Below Rect (screen coordinates) when the drop-down fits under it, else
+// above when there is more room there; shrunk to the work area of the
+// nearest monitor. Control's height and width may change; Point answers the
+// drop-down's top-left screen point.
+void PlaceDropDownNearRect(const TRect& Rect, TControl* Control, TDropDownAlign Align, TPoint& Point);
+void PlaceDropDownUnderControl(TControl* Edit, TControl* Control, TDropDownAlign Align, TPoint& Point);
+
+// The triangular resize handle in one corner of a drop-down: dragging it
+// resizes the parent window within the work area.
+class TSizeGripLx : public TCustomControl {
+public:
+    explicit TSizeGripLx(TComponent* AOwner);
+
+    TSizeGripPostion Position() const { return FPosition; }
+    void SetPosition(TSizeGripPostion Value);
+    bool TriangleWindow() const { return FTriangleWindow; }
+    void SetTriangleWindow(bool Value);
+    // The window's own visibility (the control's Visible flag is not used).
+    bool Visible() const;
+    void SetVisible(bool Value) override;
+
+    // Glues the grip to its parent's corner.
+    void UpdatePosition();
+    void UpdateWindowRegion();
+    // Mirrors the corner after the drop-down opened on the given side.
+    void ChangePosition(TSizeGripChangePosition NewPosition);
+    // The triangle of the window region for the current corner (three
+    // points); empty without TriangleWindow.
+    std::vector<TPoint> RegionPoints() const;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+    TNotifyEvent OnParentResized;
+
+protected:
+    void CreateWnd() override;
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+
+    TPoint FInitScreenMousePos;
+    bool FInternalMove = false;
+    TPoint FOldMouseMovePos;
+    TRect FParentRect;
+    TSizeGripPostion FPosition = sgpBottomRight;
+    bool FTriangleWindow = true;
+};
+
+// Month-calendar hit-test codes.
+constexpr UINT MCHT_TITLE = 0x00010000;
+constexpr UINT MCHT_CALENDAR = 0x00020000;
+constexpr UINT MCHT_TODAYLINK = 0x00030000;
+constexpr UINT MCHT_NOWHERE = 0x00000000;
+constexpr UINT MCHT_TITLEBTNNEXT = 0x01010003;
+constexpr UINT MCHT_TITLEBTNPREV = 0x02010003;
+constexpr UINT MCHT_CALENDARDATE = 0x00020001;
+constexpr UINT MCHT_CALENDARDAY = 0x00020002;
+constexpr UINT MCHT_CALENDARDATENEXT = 0x01020001;
+constexpr UINT MCHT_CALENDARDATEPREV = 0x02020001;
+
+// The drop-down month calendar of date edits and date cells; it closes
+// through its owner's IComboEditLx.
+class TPopupMonthCalendarLx : public TMonthCalendar {
+public:
+    explicit TPopupMonthCalendarLx(TComponent* AOwner);
+    // What lies at a client point: MCHT_* code, and the date of a day cell.
+    UINT HitTest(const TPoint& P, TDateTime* Date = nullptr) const;
+    // The calendar's view when the mouse was last pressed (0: days).
+    int DownViewType() const { return FDownViewType; }
+    virtual void DrawPopupFrame(TCanvas* Canvas);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void Dispatch(TMessage& Message) override;
+    void WMPaint(TWMPaint& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void CMWantSpecialKey(TWMKey& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void WMLButtonDown(TWMMouse& Message) override;
+    void WMLButtonUp(TWMMouse& Message) override;
+    void Click() override;
+    void UpdateBorderWidth();
+    IComboEditLx* ComboOwner() const;
+    int FDownViewType = 0;
+};
+
+// ================================================================ drop-down list box
+
+class TPopupListboxLx;
+
+// The object stored with an item that paints the item and handles the
+// mouse and keys on it itself (UseItemObjects).
+class TPopupListboxItemLx : public TObject {
+public:
+    virtual bool IsItemSelectable(TPopupListboxLx* Sender, int ItemIndex);
+    virtual void PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect, TOwnerDrawState State);
+    virtual void HandleItemMouseDown(TPopupListboxLx* Sender, int ItemIndex, const TPoint& InItemPos,
+                                     TMouseButton Button, TShiftState Shift);
+    virtual void HandleItemMouseMove(TPopupListboxLx* Sender, int ItemIndex, const TPoint& InItemPos,
+                                     TShiftState Shift);
+    virtual void HandleItemMouseUp(TPopupListboxLx* Sender, int ItemIndex, const TPoint& InItemPos,
+                                   TMouseButton Button, TShiftState Shift, bool& IsCloseListbox);
+    virtual void HandleItemKeyPress(TPopupListboxLx* Sender, int ItemIndex, WideChar& Key, TShiftState Shift,
+                                    bool& IsCloseListbox);
+    virtual bool CloseOnExecute(TPopupListboxLx* Sender, int ItemIndex);
+    virtual void Execute(TPopupListboxLx* Sender, int ItemIndex, const TPoint& InItemPos, TShiftState Shift);
+};
+
+using TListGetImageIndexEventLx = std::function<void(TObject* Sender, int ItemIndex, int& ImageIndex)>;
+
+// The owner-drawn list that drops down under an edit: a top-level window
+// without focus of its own (the edit forwards keys), hot tracking, type-ahead,
+// optional images, a size grip and a height of whole rows. The list is made
+// without a Parent, its owner being the edit.
+class TPopupListboxLx : public TCustomListBox {
+public:
+    explicit TPopupListboxLx(TComponent* AOwner);
+    ~TPopupListboxLx() override;
+
+    TCustomImageList* ImageList() const { return FImageList; }
+    void SetImageList(TCustomImageList* Value) { FImageList = Value; }
+    int RowCount() const { return FRowCount; }
+    void SetRowCount(int Value);
+    TStrings* ExtItems() const { return FExtItems; }
+    void SetExtItems(TStrings* Value);
+    TSizeGripLx* SizeGrip() const { return FSizeGrip; }
+    bool SizeGripResized() const { return FSizeGripResized; }
+    void SetSizeGripResized(bool Value) { FSizeGripResized = Value; }
+    bool UseItemObjects() const { return FUseItemObjects; }
+    void SetUseItemObjects(bool Value) { FUseItemObjects = Value; }
+    bool IsMouseUpCloseListbox() const { return FIsMouseUpCloseListbox; }
+    const String& SearchText() const { return FSearchText; }
+    int MouseIndex() const { return FMouseIndex; }
+
+    TListGetImageIndexEventLx OnGetImageIndex;
+
+    bool CanFocus() const override { return false; }
+    int GetTextHeight();
+    int BorderHeight() const;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void InvalidateIndex(int AItemIndex);
+    // The item's object when UseItemObjects and it is a TPopupListboxItemLx.
+    TPopupListboxItemLx* ItemObject(int Index);
+
+    virtual void DrawPopupFrame(TCanvas* Canvas);
+    virtual void GetExtItemText(TWinControl* Control, int Index, String& Data);
+    virtual void GetExtItemObject(TWinControl* Control, int Index, TObject*& DataObject);
+    virtual void DefaultDrawItem(int Index, TRect ARect, TOwnerDrawState State);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Dispatch(TMessage& Message) override;
+    void Paint() override;
+    void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
+    void KeyPress(WideChar& Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void WMSize(TWMSize& Message) override;
+    void WMNCPaint(TMessage& Message) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    virtual void SideChanged(TMessage& Message);
+    void UpdateBorderWidth();
+
+    TCustomImageList* FImageList = nullptr;
+    TPoint FMousePos{-1, -1};
+    int FRowCount = 0;
+    String FSearchText;
+    std::uint32_t FSearchTickCount = 0;
+    TSizeGripLx* FSizeGrip = nullptr;  // owned as a component
+    bool FSizeGripResized = false;
+    TStrings* FExtItems = nullptr;
+    int FMouseIndex = -1;
+    bool FUseItemObjects = false;
+    bool FIsMouseUpCloseListbox = false;
+};
+
+// ================================================================ most-recently-used list
+
+using TFilterMRUItemEventLx = std::function<void(TObject* Sender, bool& Accept)>;
+using TSetCloseUpEventLx = std::function<void(TObject* Sender, bool Accept)>;
+using TSetDropDownEventLx = std::function<void(TObject* Sender)>;
+
+// The texts an edit remembers, oldest first, and the rules for offering them.
+class TMRUListLx : public TPersistent {
+public:
+    explicit TMRUListLx(TPersistent* AOwner);
+    ~TMRUListLx() override;
+
+    void Assign(TPersistent* Source) override;
+    TPersistent* GetOwner() override { return FOwner; }
+
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    bool AutoAdd() const { return FAutoAdd; }
+    void SetAutoAdd(bool Value) { FAutoAdd = Value; }
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
+    TStrings* Items() const { return FItems.get(); }
+    void SetItems(TStrings* Value);
+    int Limit() const { return FLimit; }
+    // A negative limit counts as 0.
+    void SetLimit(int Value);
+    int Rows() const { return FRows; }
+    void SetRows(int Value) { FRows = Value; }
+    int Width() const { return FWidth; }
+    void SetWidth(int Value) { FWidth = Value; }
+    bool DroppedDown() const { return FDroppedDown; }
+    void SetDroppedDown(bool Value) { FDroppedDown = Value; }
+    bool CancelIfKeyInQueue() const { return FCancelIfKeyInQueue; }
+    void SetCancelIfKeyInQueue(bool Value) { FCancelIfKeyInQueue = Value; }
+
+    void Add(const String& s);
+    // The texts that begin with MaskText (and that OnFilterItem accepts);
+    // false when a waiting key press cut the filtering short.
+    bool FilterItemsTo(TStrings* FilteredItems, const String& MaskText);
+    virtual void CloseUp(bool Accept);
+    virtual void DropDown();
+    // While FilterItemsTo runs: the index of the text OnFilterItem is asked
+    // about (-1 otherwise), so that a handler can look at it.
+    int FilteringIndex() const { return FFilteringIndex; }
+
+    TNotifyEvent OnActiveChanged;
+    TSetCloseUpEventLx OnSetCloseUp;
+    TSetDropDownEventLx OnSetDropDown;
+    TFilterMRUItemEventLx OnFilterItem;
+
+protected:
+    void TrimToLimit();
+
+    bool FActive = false;
+    bool FAutoAdd = true;
+    bool FCaseSensitive = false;
+    std::unique_ptr<TStringList> FItems;
+    int FLimit = 100;
+    TPersistent* FOwner;
+    int FRows = 7;
+    int FWidth = 0;
+    bool FCancelIfKeyInQueue = true;
+    bool FDroppedDown = false;
+    int FFilteringIndex = -1;
+};
+
+// Is a key press waiting in the input queue? Qt gives no look into its
+// queue, so the answer comes from a source the window layer (or a test)
+// installs; without one no key is ever waiting.
+using TKeyWaitingSourceLx = std::function<bool()>;
+void SetKeyWaitingSource(TKeyWaitingSourceLx Source);  // empty: none
+bool IsKeyDownWaiting();
+
+// The drop-down of an MRU list: the list with a separate vertical scroll
+// bar that leaves room for the size grip.
+class TMRUListboxLx : public TPopupListboxLx {
+public:
+    explicit TMRUListboxLx(TComponent* AOwner);
+    ~TMRUListboxLx() override;
+    TScrollBar* ScrollBar() const { return FScrollBar; }
+    void UpdateScrollBarPos();
+    // Placement, range and visibility of the bar, and the grip's shape.
+    void UpdateScrollBar() override;
+
+protected:
+    friend class TMRUScrollBarLx;
+    void CreateParams(TCreateParams& Params) override;
+    void Dispatch(TMessage& Message) override;
+    void WMVScroll(TWMScroll& Message) override;
+    void SideChanged(TMessage& Message) override;
+    // The bar's messages pass here first.
+    void ScrollBarWndProc(TMessage& Message);
+    void PlaceScrollBar(bool Repaint);
+
+    TScrollBar* FScrollBar = nullptr;  // owned as a component
+    bool FScrollBarLockMove = false;
+};
+
+// ================================================================ bookmark list
+
+class TBMListLx;
+using TBMListSortCompare = std::function<int(TBMListLx* List, TDataSet* DataSet, int Index1, int Index2)>;
+
+// Bookmarks of one data set kept in the data set's own order, so that the
+// membership test of a record is a binary search (with a one-entry cache).
+// Descendants answer DataSet and react through the notifications. The
+// destructor empties the list; a descendant that must hear of it calls Clear
+// in its own destructor.
+class TBMListLx : public TObject {
+public:
+    TBMListLx() = default;
+    ~TBMListLx() override;
+
+    int Count() const { return static_cast<int>(FList.size()); }
+    bool CurrentRowSelected();
+    virtual void SetCurrentRowSelected(bool Value);
+    virtual TDataSet* DataSet() const { return nullptr; }
+    // Neither checks the index.
+    const TBookmark& Items(int Index) const { return FList[static_cast<std::size_t>(Index)]; }
+    void SetItems(int Index, const TBookmark& Item);
+
+    // Found flag; Index: the position, or where the bookmark would go.
+    bool Find(const TBookmark& Item, int& Index);
+    int IndexOf(const TBookmark& Item);
+    // EListError "List index out of bounds (%d)" outside 0..Count.
+    void InsertItem(int Index, const TBookmark& Item);
+    void AppendItem(const TBookmark& Item) { InsertItem(Count(), Item); }
+    // EListError outside 0..Count-1.
+    void DeleteItem(int Index);
+    TBookmark CurrentRowBookmark();
+    int CompareItems(const TBookmark& Item1, const TBookmark& Item2);
+    bool LinkActive() const { return FLinkActive; }
+    void SetLinkActive(bool Value);
+    // Drops bookmarks whose records are gone; true when any was dropped.
+    bool Refresh();
+    void SelectAll();
+    // Deletes the listed records from the data set, last first.
+    void Delete();
+
+    virtual void RepaintOwner() {}
+    virtual void RaiseListError(const String& Msg);
+    virtual void BookmarkItemChanged(const TBookmark& Item);
+    virtual void SelectionStateChanged() {}
+    virtual void Clear();
+    virtual void CustomSort(TDataSet* DataSet, const TBMListSortCompare& Compare);
+
+protected:
+    void ClearCache();
+    void QuickSort(TDataSet* DataSet, const TBMListSortCompare& Compare, int L, int R);
+
+    TBookmark FCache;
+    bool FCacheFind = false;
+    int FCacheIndex = -1;
+    bool FLinkActive = false;
+    std::vector<TBookmark> FList;
+};
+
+// ================================================================ special row
+
+constexpr TShortCut AltDelShortCutLx = 32814;  // Alt+Del
+
+// The special row a lookup list or a column's drop-down shows above its data
+// rows (for example an entry that stands for no value): its cells, key
+// value, colour, font and shortcut.
+class TSpecRowLx : public TPersistent {
+public:
+    explicit TSpecRowLx(TPersistent* AOwner);
+    ~TSpecRowLx() override;
+
+    void Assign(TPersistent* Source) override;
+    TPersistent* GetOwner() override { return FOwner; }
+
+    const String& CellsText() const { return FCellsText; }
+    void SetCellsText(const String& Value);
+    TStrings* CellsStrings() const { return FCellsStrings.get(); }
+    TColor Color() const;
+    void SetColor(TColor Value);
+    // The own font once set; until then it follows the default font.
+    TFont* Font();
+    void SetFont(TFont* Value);
+    TShortCut ShortCut() const { return FShortCut; }
+    void SetShortCut(TShortCut Value) { FShortCut = Value; }
+    bool ShowIfNotInKeyList() const { return FShowIfNotInKeyList; }
+    void SetShowIfNotInKeyList(bool Value);
+    const Variant& Value() const { return FValue; }
+    void SetValue(const Variant& Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    bool Selected() const { return FSelected; }
+    void SetSelected(bool Value) { FSelected = Value; }
+    int UpdateCount() const { return FUpdateCount; }
+    // Stored with the form only when set.
+    bool ColorAssigned() const { return FColorAssigned; }
+    bool FontAssigned() const { return FFontAssigned; }
+
+    TFont* DefaultFont();
+    TColor DefaultColor() const;
+    // Empty outside the cells.
+    String GetCellText(int Index) const;
+    bool LocateKey(const Variant& KeyValue) const;
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+
+    TNotifyEvent OnChanged;
+
+protected:
+    void NotifyChanged();
+    void FontChanged();
+    void SplitCellsText();
+
+    std::unique_ptr<TStringList> FCellsStrings;
+    String FCellsText;
+    TColor FColor = 0;
+    std::unique_ptr<TFont> FFont;
+    TPersistent* FOwner;
+    bool FSelected = false;
+    TShortCut FShortCut = AltDelShortCutLx;
+    bool FShowIfNotInKeyList = true;
+    int FUpdateCount = 0;
+    Variant FValue;
+    bool FVisible = false;
+    bool FColorAssigned = false;
+    bool FFontAssigned = false;
+};
+
+// ================================================================ dataset field value list
+
+// The distinct values of a field, as the filter row offers them.
+class IMemTableDataFieldValueListLx {
+public:
+    virtual ~IMemTableDataFieldValueListLx() = default;
+    virtual TStrings* GetValues() = 0;
+    virtual void SetFilter(const String& Filter) = 0;
+};
+
+using TDataEventLx = std::function<void(TDataEvent Event, std::intptr_t Info)>;
+
+// A data link that forwards every data event to a handler.
+class TDataLinkLx : public TDataLink {
+public:
+    TDataEventLx OnDataEvent;
+    void DataEvent(TDataEvent Event, std::intptr_t Info) override;
+};
+
+// The sorted distinct display texts of one field of a data set, rebuilt
+// only when asked for after the data set, the field name, the data or the
+// field list changed. Shared through std::shared_ptr by its holders.
+class TDatasetFieldValueListLx : public TObject, public IMemTableDataFieldValueListLx {
+public:
+    TDatasetFieldValueListLx();
+    ~TDatasetFieldValueListLx() override;
+
+    const String& FieldName() const { return FFieldName; }
+    void SetFieldName(const String& Value);
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* Value);
+    TDataSet* DataSet() const { return FDataSource->DataSet(); }
+    void SetDataSet(TDataSet* Value);
+    TStrings* Values();
+    bool DataObsoleted() const { return FDataObsoleted; }
+
+    TStrings* GetValues() override { return Values(); }
+    void SetFilter(const String& Filter) override;
+
+    virtual void HandleDataEvent(TDataEvent Event, std::intptr_t Info);
+
+protected:
+    void RebuildValues();
+
+    std::unique_ptr<TStringList> FValues;
+    bool FDataObsoleted = false;
+    String FFieldName;
+    std::unique_ptr<TDataLinkLx> FDataLink;
+    std::unique_ptr<TDataSource> FDataSource;
 };

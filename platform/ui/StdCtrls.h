@@ -370,7 +370,7 @@ protected:
     // The user moved the selection: LBN_SELCHANGE, then Click.
     void SelectByUser(int Index, TShiftState Shift);
     void ItemsChanged();
-    void UpdateScrollBar();
+    virtual void UpdateScrollBar();
     void MakeVisible(int Index);
     int FindString(int Start, const String& Prefix, bool Exact) const;
     LRESULT ListMessage(TMessage& Message);

@@ -1,0 +1,243 @@
+// The texts an edit remembers and the drop-down that offers them.
+
+#include "controls/ToolCtrlsLx.h"
+
+#include "platform/gfx/Gdi.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------- waiting keys
+
+namespace {
+TKeyWaitingSourceLx& KeyWaitingSource() {
+    static TKeyWaitingSourceLx source;
+    return source;
+}
+}  // namespace
+
+void SetKeyWaitingSource(TKeyWaitingSourceLx Source) { KeyWaitingSource() = std::move(Source); }
+
+bool IsKeyDownWaiting() {
+    const TKeyWaitingSourceLx& source = KeyWaitingSource();
+    return source && source();
+}
+
+// ---------------------------------------------------------------- the texts
+
+TMRUListLx::TMRUListLx(TPersistent* AOwner) : FItems(std::make_unique<TStringList>()), FOwner(AOwner) {}
+
+TMRUListLx::~TMRUListLx() = default;
+
+void TMRUListLx::SetActive(bool Value) {
+    if (Value == FActive) return;
+    FActive = Value;
+    if (OnActiveChanged) OnActiveChanged(this);
+}
+
+void TMRUListLx::SetItems(TStrings* Value) { FItems->Assign(Value); }
+
+void TMRUListLx::SetLimit(int Value) {
+    // A negative limit would trim one text past an empty list.
+    Value = std::max(0, Value);
+    if (Value == FLimit) return;
+    FLimit = Value;
+    TrimToLimit();
+}
+
+void TMRUListLx::TrimToLimit() {
+    while (FItems->Count() > FLimit) FItems->Delete(0);
+}
+
+void TMRUListLx::Assign(TPersistent* Source) {
+    auto* src = dynamic_cast<TMRUListLx*>(Source);
+    if (!src) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    SetActive(src->Active());
+    SetItems(src->Items());
+    SetLimit(src->Limit());
+    SetRows(src->Rows());
+    FCaseSensitive = src->CaseSensitive();
+}
+
+void TMRUListLx::Add(const String& s) {
+    if (s.trimmed().isEmpty()) return;
+    for (int i = 0; i < FItems->Count(); ++i) {
+        const String& t = FItems->Strings(i);
+        const bool same = FCaseSensitive ? t == s : CompareStringsIgnoreCase(t, s) == 0;
+        if (same) {
+            FItems->Move(i, FItems->Count() - 1);
+            return;
+        }
+    }
+    FItems->Add(s);
+    TrimToLimit();
+}
+
+bool TMRUListLx::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) {
+    bool result = true;
+    FilteredItems->BeginUpdate();
+    try {
+        FilteredItems->Clear();
+        const int n = MaskText.size();
+        for (int i = 0; i < FItems->Count(); ++i) {
+            const String& text = FItems->Strings(i);
+            const String head = text.left(n);
+            bool accept = FCaseSensitive ? CompareStringsCaseSensitive(head, MaskText) == 0
+                                         : CompareStringsIgnoreCase(head, MaskText) == 0;
+            FFilteringIndex = i;
+            if (OnFilterItem) OnFilterItem(this, accept);
+            if (accept) FilteredItems->Add(text);
+            if (i % 100 == 0 && FCancelIfKeyInQueue && IsKeyDownWaiting()) {
+                result = false;
+                break;
+            }
+        }
+    } catch (...) {
+        FFilteringIndex = -1;
+        FilteredItems->EndUpdate();
+        throw;
+    }
+    FFilteringIndex = -1;
+    FilteredItems->EndUpdate();
+    return result;
+}
+
+void TMRUListLx::CloseUp(bool Accept) {
+    if (OnSetCloseUp) OnSetCloseUp(this, Accept);
+}
+
+void TMRUListLx::DropDown() {
+    if (OnSetDropDown) OnSetDropDown(this);
+}
+
+// ---------------------------------------------------------------- the drop-down
+
+// The bar hands its messages to the list first.
+class TMRUScrollBarLx : public TScrollBar {
+public:
+    TMRUScrollBarLx(TMRUListboxLx* List) : TScrollBar(List), FList(List) {}
+    void BarWndProc(TMessage& Message) { TScrollBar::WndProc(Message); }
+protected:
+    void WndProc(TMessage& Message) override { FList->ScrollBarWndProc(Message); }
+private:
+    TMRUListboxLx* FList;
+};
+
+TMRUListboxLx::TMRUListboxLx(TComponent* AOwner) : TPopupListboxLx(AOwner) {
+    auto* bar = new TMRUScrollBarLx(this);
+    FScrollBar = bar;
+    FScrollBar->SetKind(sbVertical);
+    TControlStyle style = FScrollBar->ControlStyle();
+    style.Include(csReplicatable);
+    FScrollBar->SetControlStyle(style);
+    FScrollBar->SetWidth(GetSystemMetrics(SM_CXVSCROLL));
+    FScrollBar->SetTabStop(false);
+    FScrollBar->SetParent(this);
+}
+
+TMRUListboxLx::~TMRUListboxLx() {
+    // The bar hands its messages to the list: it goes while the list is whole.
+    delete FScrollBar;
+    FScrollBar = nullptr;
+}
+
+void TMRUListboxLx::CreateParams(TCreateParams& Params) {
+    TPopupListboxLx::CreateParams(Params);
+    Params.Style &= ~(WS_HSCROLL | WS_VSCROLL);
+}
+
+void TMRUListboxLx::ScrollBarWndProc(TMessage& Message) {
+    auto* bar = static_cast<TMRUScrollBarLx*>(FScrollBar);
+    switch (Message.Msg) {
+    case CN_VSCROLL:
+        Perform(WM_VSCROLL, Message.WParam, 0);
+        bar->BarWndProc(Message);
+        return;
+    case WM_MOVE:
+        if (!FScrollBarLockMove) {
+            UpdateScrollBarPos();
+            UpdateScrollBar();
+            Message.Result = 0;
+            return;
+        }
+        bar->BarWndProc(Message);
+        return;
+    default: bar->BarWndProc(Message);
+    }
+}
+
+void TMRUListboxLx::WMVScroll(TWMScroll& Message) {
+    // The bar's own scrolling goes back to it (and from there to the list).
+    if (Message.LParam && FScrollBar && FScrollBar->HandleAllocated() &&
+        reinterpret_cast<HWND>(Message.LParam) == FScrollBar->Handle()) {
+        TWinControl::WMVScroll(Message);
+        return;
+    }
+    TPopupListboxLx::WMVScroll(Message);
+}
+
+void TMRUListboxLx::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_SIZE:
+    case CM_MOUSEWHEEL:
+    case CM_CHANGED:
+        TPopupListboxLx::Dispatch(Message);
+        UpdateScrollBarPos();
+        UpdateScrollBar();
+        return;
+    default: TPopupListboxLx::Dispatch(Message);
+    }
+}
+
+void TMRUListboxLx::SideChanged(TMessage& Message) {
+    TPopupListboxLx::SideChanged(Message);
+    UpdateScrollBar();
+}
+
+void TMRUListboxLx::PlaceScrollBar(bool Repaint) {
+    const int B = FScrollBar->Width();
+    const int ch = ClientHeight(), gh = FSizeGrip->Height();
+    int top = 0, height = ch;
+    if (FSizeGrip->Position() == sgpBottomRight) {
+        height = ch - gh;
+    } else if (FSizeGrip->Position() == sgpTopRight) {
+        top = gh;
+        height = ch - gh;
+    }
+    FScrollBarLockMove = true;
+    try {
+        FScrollBar->SetBounds(ClientWidth() - B, top, B, std::max(0, height));
+    } catch (...) {
+        FScrollBarLockMove = false;
+        throw;
+    }
+    FScrollBarLockMove = false;
+    if (Repaint) FScrollBar->Invalidate();
+}
+
+void TMRUListboxLx::UpdateScrollBarPos() {
+    if (!FScrollBar) return;
+    PlaceScrollBar(true);
+}
+
+void TMRUListboxLx::UpdateScrollBar() {
+    if (!FScrollBar || !HandleAllocated()) return;
+    FScrollBar->SetCtl3D(false);
+    PlaceScrollBar(false);
+    FScrollBar->SetPageSize(0);
+    const int visible = ClientHeight() / std::max(1, ItemHeight());
+    const int n = Count();
+    if (n > 0 && visible < n) {
+        FScrollBar->SetParams(TopIndex(), 0, n - 1);
+        FScrollBar->SetPageSize(visible);
+        FScrollBar->Show();
+        // Beside the bar the grip is a square; in a left corner a triangle.
+        const TSizeGripPostion p = FSizeGrip->Position();
+        FSizeGrip->SetTriangleWindow(p == sgpTopLeft || p == sgpBottomLeft);
+    } else {
+        FScrollBar->Hide();
+        FSizeGrip->SetTriangleWindow(true);
+    }
+}
