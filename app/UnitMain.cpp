@@ -1,6 +1,10 @@
 // The main window: its components, built in code, and its closing.
 #include "app/UnitMain.h"
 
+#include "app/Ranges.h"
+#include "app/edits/FlEdit.h"
+#include "app/edits/NumEdit.h"
+#include "archive/DataBase.h"
 #include "link/D2XXUnit.h"
 #include "platform/gfx/Cursors.h"
 #include "platform/gfx/Graphics.h"
@@ -55,6 +59,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
     LinkState.UsbDeviceI = FUsbI.get();
     LinkState.UsbDeviceU = FUsbU.get();
     HookUSBWindow();
+    HookDeviceWindows();
     NoPortI->SetChecked(true);
     NoPortU->SetChecked(true);
     OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
@@ -72,6 +77,7 @@ TFormMain::~TFormMain() {
         if (u->FT_HANDLE != 0) u->Close_USB_Device();
     }
     if (DataComm && FOwnComm && DataComm == FOwnComm.get()) DataComm = nullptr;
+    UnhookDeviceWindows();
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -103,6 +109,7 @@ void TFormMain::BuildForm() {
     SetClientHeight(677);
     BuildMenus();
     BuildPanels();
+    BuildComparisonPanels();
     BuildTimers();
 }
 
@@ -116,6 +123,7 @@ void TFormMain::BuildMenus() {
     // are here because the link enables and disables the start.
     NStart_Compare = AddItem(NMain, QStringLiteral("NStart_Compare"), QStringLiteral("Начать компарирование"));
     NStart_Compare->SetEnabled(false);
+    NStart_Compare->OnClick = [this](TObject* s) { NStart_CompareClick(s); };
     NStop =
         AddItem(NMain, QStringLiteral("NStop"), QStringLiteral("Остановить"), [this](TObject* s) { NStopClick(s); });
     NSend = AddItem(NMain, QStringLiteral("NSend"), QStringLiteral("Передать"), [this](TObject* s) { NSendClick(s); });
@@ -127,6 +135,7 @@ void TFormMain::BuildMenus() {
 
     BuildLinkMenu();
     BuildCommandMenu();
+    BuildDeviceItems();
     SetMenu(MainMenu1);
 }
 
@@ -157,7 +166,7 @@ void TFormMain::BuildLinkMenu() {
     N17->SetEnabled(false);
     NCOM_U = AddItem(NLink, QStringLiteral("NCOM_U"), QStringLiteral("COM для TZ651К/Р"));
     // The address dialog's item "Адрес..." and its separator head this
-    // submenu; they come with the address dialog.
+    // submenu (BuildDeviceItems).
     auto comU = [this](TObject* s) { NoPortUClick(s); };
     NoPortU = AddItem(NCOM_U, QStringLiteral("NoPortU"), QStringLiteral("нет подключения"), comU);
     COM_U1 = AddItem(NCOM_U, QStringLiteral("COM_U1"), QStringLiteral("COM1"), comU);
@@ -234,11 +243,19 @@ void TFormMain::BuildPanels() {
     // enables and disables.
     TB_Compare = button(QStringLiteral("TB_Compare"), QStringLiteral("Начать компарирование"));
     TB_Compare->SetEnabled(false);
+    TB_Compare->OnClick = [this](TObject* s) { NStart_CompareClick(s); };
+    TB_Stop = button(QStringLiteral("TB_Stop"), QStringLiteral("Остановить компарирование"));
+    TB_Stop->OnClick = [this](TObject* s) { NStopClick(s); };
     TB_Params = button(QStringLiteral("TB_Params"), QStringLiteral("Параметры приборов"));
     TB_Test = button(QStringLiteral("TB_Test"), String());
     TB_Test->OnClick = [this](TObject* s) { SB_TestClick(s); };
     TB_Meter = button(QStringLiteral("TB_Meter"), QStringLiteral("Режим омметра"));
     TB_Meter->SetEnabled(false);
+    CB_magazine = new TCheckBox(this);
+    CB_magazine->SetName(QStringLiteral("CB_magazine"));
+    CB_magazine->SetParent(ToolBar1);
+    CB_magazine->SetCaption(QStringLiteral("магазины"));
+    CB_magazine->SetWidth(80);
 
     StatusBar2 = new TStatusBar(this);
     StatusBar2->SetName(QStringLiteral("StatusBar2"));
@@ -272,14 +289,126 @@ void TFormMain::BuildPanels() {
     Panel_Transmit->SetVisible(false);
 }
 
+// What the comparison is set up with and its result. Only what the sequence
+// reads and shows is here; the settings' own handlers come with them.
+void TFormMain::BuildComparisonPanels() {
+    // Each panel starts below the one before, so that they line up under
+    // the tool bar in this order.
+    int nextTop = ToolBar1->Top() + ToolBar1->Height();
+    auto panel = [this, &nextTop](const String& name, TAlign align, int height) {
+        auto* p = new TPanel(this);
+        p->SetName(name);
+        p->SetParent(this);
+        p->SetTop(nextTop);
+        nextTop += height;
+        p->SetAlign(align);
+        p->SetHeight(height);
+        p->SetCaption(String());
+        return p;
+    };
+    auto floatEdit = [this](TWinControl* parent, const String& name, int left, int top, int width, int digits,
+                            double mn, double mx) {
+        auto* e = new TFloatEdit(this);
+        e->SetName(name);
+        e->SetParent(parent);
+        e->SetBounds(left, top, width, 21);
+        e->SetDigits(static_cast<Byte>(digits));
+        e->SetMin(mn);
+        e->SetMax(mx);
+        e->SetValue(0);
+        return e;
+    };
+    auto intEdit = [this](TWinControl* parent, const String& name, int left, int top, int value) {
+        auto* e = new TIntEdit(this);
+        e->SetName(name);
+        e->SetParent(parent);
+        e->SetBounds(left, top, 41, 21);
+        e->SetValue(value);
+        return e;
+    };
+    auto checkBox = [this](TWinControl* parent, const String& name, int left, int top, int width,
+                           const String& caption) {
+        auto* c = new TCheckBox(this);
+        c->SetName(name);
+        c->SetParent(parent);
+        c->SetBounds(left, top, width, 17);
+        c->SetCaption(caption);
+        return c;
+    };
+
+    Panel_Measures = panel(QStringLiteral("Panel_Measures"), alTop, 58);
+    Combo_Res = new TComboBox(this);
+    Combo_Res->SetName(QStringLiteral("Combo_Res"));
+    Combo_Res->SetParent(Panel_Measures);
+    Combo_Res->SetBounds(8, 6, 150, 21);
+    Combo_Res->SetStyle(csDropDownList);
+    for (const String& name : RangeNames) Combo_Res->Items()->Add(name);
+    Combo_Res->SetItemIndex(0);
+    Combo_Current = new TComboBox(this);
+    Combo_Current->SetName(QStringLiteral("Combo_Current"));
+    Combo_Current->SetParent(Panel_Measures);
+    Combo_Current->SetBounds(8, 32, 150, 21);
+    Combo_Current->SetStyle(csDropDownList);
+    MakeLabel(Panel_Measures, 170, 9, QStringLiteral("Rоп ="), false);
+    FE_R20 = floatEdit(Panel_Measures, QStringLiteral("FE_R20"), 206, 6, 100, 1, 0, 101);
+    FE_R20->SetValue(1.0);
+    Label6 = MakeLabel(Panel_Measures, 310, 9, Dig[0].pref, false);
+    Label6->SetName(QStringLiteral("Label6"));
+
+    Panel_Params = panel(QStringLiteral("Panel_Params"), alTop, 74);
+    MakeLabel(Panel_Params, 8, 8, QStringLiteral("Число измерений N"), false);
+    IE_NumMeas = intEdit(Panel_Params, QStringLiteral("IE_NumMeas"), 130, 5, 16);
+    MakeLabel(Panel_Params, 180, 8, QStringLiteral("при N измерениях"), false);
+    L_ErrorN = MakeLabel(Panel_Params, 280, 8, String(), true);
+    L_ErrorN->SetName(QStringLiteral("L_ErrorN"));
+    CB_Termostated = checkBox(Panel_Params, QStringLiteral("CB_Termostated"), 8, 30, 120,
+                              QStringLiteral("без термостата"));
+    CB_SetZero = checkBox(Panel_Params, QStringLiteral("CB_SetZero"), 140, 30, 190,
+                          QStringLiteral("однократная установка Ok"));
+    CB_SetZero->SetChecked(true);
+    L_Interval = MakeLabel(Panel_Params, 8, 53, QStringLiteral("Интервал установки Ok"), false);
+    L_Interval->SetName(QStringLiteral("L_Interval"));
+    IE_Interval = intEdit(Panel_Params, QStringLiteral("IE_Interval"), 150, 50, 10);
+
+    Panel_WithoutTermostat = panel(QStringLiteral("Panel_WithoutTermostat"), alTop, 56);
+    Panel_WithoutTermostat->SetVisible(false);
+    Panel_WithoutTermostat->SetEnabled(false);
+    MakeLabel(Panel_WithoutTermostat, 8, 8, QStringLiteral("Rоп: t, °C"), false);
+    FE_TempRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_TempRref"), 70, 5, 50, 2, -50, 50);
+    MakeLabel(Panel_WithoutTermostat, 126, 8, QStringLiteral("α"), false);
+    FE_AlphaRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_AlphaRref"), 138, 5, 70, 5, -99, 99);
+    MakeLabel(Panel_WithoutTermostat, 214, 8, QStringLiteral("β"), false);
+    FE_BetaRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_BetaRref"), 226, 5, 70, 5, -99, 99);
+    MakeLabel(Panel_WithoutTermostat, 8, 33, QStringLiteral("Rx: t, °C"), false);
+    FE_TempRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_TempRx"), 70, 30, 50, 2, -50, 50);
+    MakeLabel(Panel_WithoutTermostat, 126, 33, QStringLiteral("α"), false);
+    FE_AlphaRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_AlphaRx"), 138, 30, 70, 5, -99, 99);
+    MakeLabel(Panel_WithoutTermostat, 214, 33, QStringLiteral("β"), false);
+    FE_BetaRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_BetaRx"), 226, 30, 70, 5, -99, 99);
+    MakeLabel(Panel_WithoutTermostat, 300, 8, QStringLiteral("ppm/°C"), false);
+    MakeLabel(Panel_WithoutTermostat, 300, 33, QStringLiteral("ppm/°C"), false);
+
+    Panel_Result = panel(QStringLiteral("Panel_Result"), alBottom, 48);
+    MakeLabel(Panel_Result, 8, 6, QStringLiteral("R ="), true);
+    L_Rx = MakeLabel(Panel_Result, 36, 6, QStringLiteral("???????"), true);
+    L_Rx->SetName(QStringLiteral("L_Rx"));
+    MakeLabel(Panel_Result, 180, 6, QStringLiteral("Z="), true);
+    L_Sigma = MakeLabel(Panel_Result, 204, 6, QStringLiteral("???????"), true);
+    L_Sigma->SetName(QStringLiteral("L_Sigma"));
+    MakeLabel(Panel_Result, 8, 26, QStringLiteral("d  ="), true);
+    MakeLabel(Panel_Result, 16, 32, QStringLiteral("k"), false);
+    L_SigmaCompare = MakeLabel(Panel_Result, 36, 26, QStringLiteral("???????"), true);
+    L_SigmaCompare->SetName(QStringLiteral("L_SigmaCompare"));
+}
+
 void TFormMain::BuildTimers() {
     TimerPrd = MakeTimer(this, QStringLiteral("TimerPrd"), 1, [this](TObject* s) { TimerPrdTimer(s); });
     TimerPriem = MakeTimer(this, QStringLiteral("TimerPriem"), 300, [this](TObject* s) { TimerPriemTimer(s); });
     TimerCommand = MakeTimer(this, QStringLiteral("TimerCommand"), 10, [this](TObject* s) { TimerCommandTimer(s); });
     TimerQuery = MakeTimer(this, QStringLiteral("TimerQuery"), 1, [this](TObject* s) { TimerQueryTimer(s); });
     TimerReadADC = MakeTimer(this, QStringLiteral("TimerReadADC"), 30, [this](TObject* s) { TimerReadADCTimer(s); });
-    // The comparison's watchdog; its handler comes with the sequence.
-    TimerTimeOutQuery = MakeTimer(this, QStringLiteral("TimerTimeOutQuery"), 15000, nullptr);
+    TimerTimeOutQuery = MakeTimer(this, QStringLiteral("TimerTimeOutQuery"), 15000,
+                                  [this](TObject* s) { TimerTimeOutQueryTimer(s); });
     TimerTimeOutUSB = MakeTimer(this, QStringLiteral("TimerTimeOutUSB"), USBTimeOutMs,
                                 [this](TObject* s) { TimerTimeOutUSBTimer(s); });
     TimerUSBFind = MakeTimer(this, QStringLiteral("TimerUSBFind"), 2000, [this](TObject* s) { TimerUSBFindTimer(s); });
@@ -313,13 +442,3 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = true;
 }
 
-// ------------------------------------------------------------------ the comparison sequence
-
-void TFormMain::NStopClick(TObject*) {
-    // The comparison sequence stops a running comparison here.
-}
-
-void TFormMain::HandOver() {
-    // The comparison sequence takes over here with LinkState.CommandCode,
-    // LinkState.ToCalibrator, the answer and the values decoded from it.
-}

@@ -7,6 +7,11 @@
 //
 // The form is built in code (UnitMain.cpp); the exchange lives in
 // UnitMainExchange.cpp and the port and device choice in UnitMainPorts.cpp.
+// The comparison sequence that the exchange hands each answer to lives in
+// UnitMainSequence.cpp, the statistics and the result texts in
+// UnitMainResult.cpp; the main window's side of the device windows (the
+// parameter, address and port number dialogs, the monitor) in
+// UnitMainDevices.cpp.
 // Every part of the program that talks to an instrument does it the same way:
 // it clicks the command item whose Tag is the command code, then NSend.
 
@@ -19,6 +24,11 @@
 #include <memory>
 #include <vector>
 
+class TCheckBox;
+class TComboBox;
+class TDataBase;
+class TFloatEdit;
+class TIntEdit;
 class TLabel;
 class TMainMenu;
 class TMenuItem;
@@ -51,6 +61,64 @@ struct TLinkState {
 
 enum TInstrument { inCalibrator, inMeter };
 
+// The comparison sequence's own state. The rest of what it reads and writes
+// lives where the exchange builds its requests from: the meter's input, modes
+// and complete zeros in TFormMain::Sources.Status, its input range, bit 5 and
+// the calibrator's band and level in Sources, the meter's filter and time
+// indication in Sources.Parameters, the target in LinkState.ToCalibrator, and
+// the phase (0 idle, 1 zeroing input 1, 2 zeroing input 2, 3 measuring) and
+// the pending start in TFormMain::Phase and StartPending.
+struct TComparisonState {
+    bool CycleStart = false;   // a zeroing cycle waits for its first control answer
+    Byte ChosenLevel = 0;      // level code of the chosen current/power row
+    int SkipCount = 0;         // readings still to be discarded
+    Byte OverloadCount = 0;    // overloaded readings still tolerated
+    int ReadingsLeft = 0;      // readings still to be stored
+    int NextNum = 1;           // `num` of the next stored reading
+    int ReadingCount = 0;      // N, or N + 2 when N > 4
+    int ZeroInterval = 10;     // stored readings between two zero settings
+    int ZeroCountdown = 10;    // stored readings left until the next
+    bool SingleZero = true;    // the inputs are zeroed once per comparison
+    bool OhmmeterMode = false;
+    double UInput1 = 0, UInput2 = 0;  // last voltages of the two inputs (two highest ranges)
+    double LastReading = 0;           // the current reading in raw meter units
+    bool NoThermostat = false;        // temperature correction applies
+    int ZeroReadings = 0;             // zero voltages in a row (two highest ranges)
+    // A stop's reset of the meter is to be followed by the calibrator's.
+    bool ResetBoth = false;
+};
+
+// One row of the readings table as the statistics see it.
+struct TReadingRow {
+    double U20 = 0;   // Z of the reading, %
+    double Uizm = 0;  // deviation from the mean, %
+    bool miss = false;
+};
+
+// The arithmetic of the result, free of the window.
+// Mean of U20 over the rows not rejected; 0 when there is none.
+double MeanOfKept(const std::vector<TReadingRow>& Rows);
+// Deviation of one reading from the mean Z, as a share of 1 + Z/100.
+double ReadingDeviation(double U20, double Z);
+// Deviations, the rejection of the two farthest readings when more than
+// four were asked for, and the final mean, which it returns.
+double RejectOutliers(std::vector<TReadingRow>& Rows, int ReadingCount);
+// The number of decimals by which a value's leading digit lies right of the
+// point (negative left of it); 0 for a value that is not positive.
+int LeadingDigitPlace(double v);
+// Rx from the reference, the optional temperature correction and Z (%).
+struct TThermalData {
+    double TempRref = 20, AlphaRref = 0, BetaRref = 0;
+    double TempRx = 20, AlphaRx = 0, BetaRx = 0;
+};
+double ComputeRx(double Rref, bool NoThermostat, const TThermalData& T, double Z);
+// Uncertainty of the comparison of two voltages measured on one meter
+// range: only the smaller one's error when they differ by at most 0.1 %.
+double ComparisonUncertainty(double Ux, double Uref, int MeterRange);
+// The stage of a resistance box that Rx (in the range's unit) lies at: Rx as
+// tenths of the range's decade, to the nearest.
+int BoxStageOf(double Rx, int Range);
+
 class TFormMain : public TForm {
 public:
     explicit TFormMain(TComponent* AOwner);
@@ -77,6 +145,23 @@ public:
     // (0 idle) and a start waiting for the first answers.
     int Phase = 0;
     bool StartPending = false;
+    TComparisonState ComparisonState;
+
+    // The result and what it is computed from: Z (%), Rx in the range's
+    // unit, the error of one reading (%), the current of the chosen row (A).
+    // The settings of the window keep CompError, CurrentA, ChosenLevel and
+    // the meter range up to date with the chosen range and current.
+    double ResultZ = 0;
+    double ResultRx = 0;
+    double CompError = 0;
+    double CurrentA = 0;
+    // The settling pause after the DC-voltage mode is set, ms.
+    int SettlingPauseMs = 2000;
+
+    // The database of the program folder, opened at first use; a test may
+    // give its own before that (not owned).
+    TDataBase& DataBase();
+    void SetDataBase(TDataBase* Value) { FDataBase = Value; }
 
     // The settings window's "Отображать обмен по USB" until that window
     // exists: the USB reception progress goes to the lower status bar.
@@ -140,9 +225,37 @@ public:
 
     TToolBar* ToolBar1 = nullptr;
     TToolButton* TB_Compare = nullptr;
+    TToolButton* TB_Stop = nullptr;
     TToolButton* TB_Params = nullptr;
     TToolButton* TB_Test = nullptr;
     TToolButton* TB_Meter = nullptr;
+    TCheckBox* CB_magazine = nullptr;  // "магазины"
+
+    // What a comparison is set up with.
+    TPanel* Panel_Measures = nullptr;
+    TComboBox* Combo_Res = nullptr;      // the ranges
+    TComboBox* Combo_Current = nullptr;  // current or voltage rows of the range
+    TFloatEdit* FE_R20 = nullptr;        // Rоп in the range's unit
+    TLabel* Label6 = nullptr;            // that unit
+    TPanel* Panel_Params = nullptr;
+    TIntEdit* IE_NumMeas = nullptr;      // N
+    TLabel* L_ErrorN = nullptr;          // error at N readings
+    TCheckBox* CB_Termostated = nullptr;  // "без термостата"
+    TCheckBox* CB_SetZero = nullptr;      // "однократная установка Ok"
+    TLabel* L_Interval = nullptr;
+    TIntEdit* IE_Interval = nullptr;      // readings between two zero settings
+    TPanel* Panel_WithoutTermostat = nullptr;
+    TFloatEdit* FE_TempRref = nullptr;
+    TFloatEdit* FE_AlphaRref = nullptr;
+    TFloatEdit* FE_BetaRref = nullptr;
+    TFloatEdit* FE_TempRx = nullptr;
+    TFloatEdit* FE_AlphaRx = nullptr;
+    TFloatEdit* FE_BetaRx = nullptr;
+    // The result.
+    TPanel* Panel_Result = nullptr;
+    TLabel* L_Rx = nullptr;
+    TLabel* L_Sigma = nullptr;
+    TLabel* L_SigmaCompare = nullptr;
 
     TStatusBar* StatusBar1 = nullptr;  // panel 0 the calibrator's link, 1 the meter's
     TStatusBar* StatusBar2 = nullptr;  // panel 0 the USB reception progress
@@ -186,6 +299,19 @@ public:
     // step that takes over after an exchange.
     void NStopClick(TObject* Sender);
     void HandOver();
+    void NStart_CompareClick(TObject* Sender);
+    void TimerTimeOutQueryTimer(TObject* Sender);
+
+    // ------------------------------------------------------ statistics and result
+    void CalcMean();
+    void CalcMiss();
+    void CalcRx();
+    void print_Rx();
+    // Drops the trailing zeros of a number text's decimals, then a trailing
+    // decimal separator; a text without a separator stays as it is.
+    static String CutZero(const String& Text);
+    // The range chosen (item of Combo_Res), 0 when none is.
+    int ChosenRange() const;
 
     // ------------------------------------------------------ ports and USB devices
     void ShowPortStatus(TInstrument Instrument);
@@ -202,6 +328,20 @@ public:
     void USBDeviceGone(TInstrument Instrument);
     // The caption of a USB device item: description and serial number.
     static String USBItemCaption(const String& Description, const String& Serial);
+
+    // ------------------------------------------------------ device windows
+    TMenuItem* NParams = nullptr;       // "Параметры прибора"
+    TMenuItem* NShowParcels = nullptr;  // "Показывать посылки"
+    TMenuItem* N26 = nullptr;           // "Адрес..." of the meter's port menu
+    void NParamsClick(TObject* Sender);
+    void N26Click(TObject* Sender);
+    void NShowParcelsClick(TObject* Sender);
+    // After a parameters answer: the parameter dialog shows what came.
+    void MeterParametersRead();
+    // After the meter confirmed new parameters and address.
+    void MeterParametersSet();
+    // The address dialog's field follows the address the link uses.
+    void SyncAddressFields();
 
     // Closing: no further attempts, exchanges stopped, ports and devices
     // released.
@@ -226,7 +366,12 @@ private:
     void BuildLinkMenu();
     void BuildPanels();
     void BuildTimers();
+    void BuildComparisonPanels();
     void HookUSBWindow();
+    void BuildDeviceItems();
+    void HookDeviceWindows();
+    void UnhookDeviceWindows();
+    void BindParamDialog();
 
     TDataComm& Comm();
     void SelectCommand(Byte Code);
@@ -241,6 +386,22 @@ private:
     TMenuItem* NewUSBItem(TInstrument Instrument, const String& Caption, const String& Serial);
     void RetireItem(TMenuItem* Item);
     void FreeRetiredItems();
+
+    // The sequence's steps.
+    std::unique_ptr<TDataBase> FOwnDataBase;
+    TDataBase* FDataBase = nullptr;
+    void SendCommand(Byte Code);
+    void Arm(Byte Code);
+    void StartPolling();
+    void SkipBeforeZero();
+    void ProcessReading();
+    bool StoreReading();
+    void EndComparison();
+    void ErrorStop(const String& Text);
+    void ShowPolarityError();
+    void ZeroIntervalStep();
+    void LockSettings(bool Locked);
+    std::vector<TReadingRow> ReadRows();
 };
 
 extern TFormMain* FormMain;

@@ -261,13 +261,13 @@ void TFormMain::DecodeAnswer(Byte Code, bool ToCalibrator) {
             return;
         }
         case cmdReadParameters:
-            // The parameter dialog shows the values once it exists.
             DecodeParameters(Answer, Sources.Parameters, MeterErrors);
+            MeterParametersRead();
             break;
         case cmdSetParameters:
             // Confirmed: the meter answers at its new address from now on.
-            // (The parameter dialog closes here once it exists.)
             LinkState.MeterAddress = Request.Data()[2];
+            MeterParametersSet();
             break;
         case cmdStatus:
             DecodeStatus(Answer, Sources.Status);

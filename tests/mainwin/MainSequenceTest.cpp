@@ -1,0 +1,523 @@
+// Whole comparisons run by the main window against the simulated instruments,
+// on COM ports and on USB: the commands in the order the instruments took
+// them, the readings stored in `data` (read back from the file), the result
+// texts, the stops on faulty readings, the watchdog and the stop command.
+#include "tests/mainwin/MainWinFixture.h"
+
+#include "app/Ranges.h"
+#include "app/edits/FlEdit.h"
+#include "app/edits/NumEdit.h"
+#include "archive/DataBase.h"
+#include "platform/db/SqliteDataSet.h"
+#include "platform/serial/SerialPort.h"
+
+#include <mutex>
+
+namespace {
+
+// A command as an instrument took it: "U36:51" is the meter's control
+// command with data byte 0x51; the poll and the reading that follows it are
+// written "R".
+struct TSeen {
+    TSimDevice Device;
+    Byte Code;
+    Byte Data;
+};
+
+class TCommandLog {
+public:
+    void Add(TSimDevice d, Byte code, Byte data) {
+        std::lock_guard<std::mutex> g(FLock);
+        FSeen.push_back({d, code, data});
+    }
+    std::vector<TSeen> Seen() const {
+        std::lock_guard<std::mutex> g(FLock);
+        return FSeen;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> g(FLock);
+        FSeen.clear();
+    }
+    // The commands as one text, polls and readings folded.
+    std::string Text() const {
+        std::string out;
+        const std::vector<TSeen> seen = Seen();
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const TSeen& s = seen[i];
+            if (!out.empty()) out += ' ';
+            if (s.Device == sdMeter && s.Code == cmdExchangeTest && i + 1 < seen.size() &&
+                seen[i + 1].Device == sdMeter && seen[i + 1].Code == cmdReadValue) {
+                out += 'R';
+                ++i;
+                continue;
+            }
+            out += (s.Device == sdMeter ? "U" : "I") + std::to_string(s.Code);
+            if (s.Code == cmdCalibratorOutput || s.Code == cmdMeterControl || s.Code == cmdCancelOk) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, ":%02X", s.Data);
+                out += hex;
+            }
+        }
+        return out;
+    }
+
+private:
+    mutable std::mutex FLock;
+    std::vector<TSeen> FSeen;
+};
+
+// The meter's port as the program opens it, noting each frame it sends.
+class TLoggingPort : public TSerialPort {
+public:
+    TLoggingPort(TCommandLog& log, std::string meterPath) : FLog(log), FMeterPath(std::move(meterPath)) {}
+    int Write(const Byte* data, int count) override {
+        // The address byte goes alone; the rest of the frame follows:
+        // N, type, source, command, data ...
+        if (count >= 5)
+            FLog.Add(Path().toStdString() == FMeterPath ? sdMeter : sdCalibrator, data[3], count > 5 ? data[4] : 0);
+        return TSerialPort::Write(data, count);
+    }
+
+private:
+    TCommandLog& FLog;
+    std::string FMeterPath;
+};
+
+// The simulated instrument behind USB, noting each frame it takes.
+class TLoggingEngine : public TSimUsbEngine {
+public:
+    TLoggingEngine(TSimBench& bench, TSimDevice d, TCommandLog& log) : FBench(bench), FDevice(d), FInner(bench, d), FLog(log) {}
+    void LineByte(Byte b, const TSimLineSettings& line, TSimEngineOutput& out) override {
+        const int before = FBench.FramesTaken(FDevice);
+        FInner.LineByte(b, line, out);
+        if (FBench.FramesTaken(FDevice) > before) {
+            const std::vector<Byte> r = FBench.LastRequest(FDevice);
+            FLog.Add(FDevice, r.at(4), r.size() > 5 ? r[5] : 0);
+        }
+    }
+    void ChipReset() override { FInner.ChipReset(); }
+
+private:
+    TSimBench& FBench;
+    TSimDevice FDevice;
+    TSimBenchEngine FInner;
+    TCommandLog& FLog;
+};
+
+struct TReadRow {
+    int Num;
+    double U20, Uizm;
+    bool Miss;
+};
+
+const String Unknown = QStringLiteral("???????");
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class ComparisonTest : public MainWindowTest {
+protected:
+    TCommandLog Log;
+    // The instruments of these tests, configured per test.
+    std::unique_ptr<TSimBench> Sim = std::make_unique<TSimBench>();
+
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        // The server and the devices go before the bench they serve.
+        Server.reset();
+        Bus.reset();
+    }
+
+    // Both instruments linked, each frame they take noted.
+    void Link(TTransport t) {
+        if (t == trCom) {
+            Server = std::make_unique<TSimServer>(*Sim);
+            std::string error;
+            ASSERT_TRUE(Server->Open(error)) << error;
+            Server->Start();
+            TIniFile ini(ProgramFolder() + QStringLiteral("Comparison.ini"));
+            ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM1"),
+                            QString::fromStdString(Server->DevicePath(sdCalibrator)));
+            ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM2"),
+                            QString::fromStdString(Server->DevicePath(sdMeter)));
+            const std::string meterPath = Server->DevicePath(sdMeter);
+            Comm.OnCreatePort = [this, meterPath] { return std::make_unique<TLoggingPort>(Log, meterPath); };
+            Main->COM_I1->Click();
+            Main->COM_U2->Click();
+        } else {
+            Bus->Plug({SerialU, DescriptionU.toStdString()}, std::make_shared<TLoggingEngine>(*Sim, sdMeter, Log));
+            Bus->Plug({SerialI, DescriptionI.toStdString()},
+                      std::make_shared<TLoggingEngine>(*Sim, sdCalibrator, Log));
+            Main->NUSBFind->Click();
+            UsbItem(sdCalibrator, Caption(DescriptionI, SerialI))->Click();
+            UsbItem(sdMeter, Caption(DescriptionU, SerialU))->Click();
+        }
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(Main->LinkState.LinkReadyI && Main->LinkState.LinkReadyU);
+        // Linking asks the meter who it is; the comparison's log starts here.
+        Log.Clear();
+        Main->NStart_Compare->SetEnabled(true);
+        Main->TB_Compare->SetEnabled(true);
+        Main->SettlingPauseMs = 20;
+    }
+
+    // The range, the current row, Rоп and N, and what the settings of the
+    // window derive from them for the sequence.
+    void Setup(int range, int item, double rref, int n) {
+        Main->Combo_Res->SetItemIndex(range);
+        Main->Combo_Current->Items()->Clear();
+        for (int k = 0; k < CompRowCount(range); ++k)
+            Main->Combo_Current->Items()->Add(Comp[Dig[range].first + k].Curr_Str);
+        Main->Combo_Current->SetItemIndex(item);
+        const TComp& row = Comp[CompRowIndex(range, item)];
+        Main->FE_R20->SetDigits(Dig[range].decimal);
+        Main->FE_R20->SetValue(rref);
+        Main->IE_NumMeas->SetValue(n);
+        Main->CurrentA = row.Curr_Float;
+        Main->Sources.CalBand = row.band;
+        Main->Sources.CalLevel = row.mul;
+        Main->ComparisonState.ChosenLevel = row.mul;
+        double expected = 0, errorU = 0;
+        if (row.mode == 0) {
+            expected = errorU = row.Pow_Float / row.Curr_Float;
+        } else if (range == 9) {
+            expected = row.Curr_Float / 1.01;
+            errorU = 0.1;
+        } else if (range == 10) {
+            expected = row.Curr_Float / 1.001;
+            errorU = 0.01;
+        } else {
+            expected = errorU = row.Curr_Float / 2;
+        }
+        Main->Sources.MeterRange = expected > 1.02 ? 2 : (expected > 0.102 ? 1 : 0);
+        Main->CompError = MeterRelError(Main->Sources.MeterRange, errorU);
+    }
+
+    // Idle again: no exchange, no command armed, no polling, the last reset
+    // of a stop answered.
+    bool Settled() const {
+        return Idle() && Main->Phase == 0 && !Main->TimerCommand->Enabled() && !Main->TimerQuery->Enabled() &&
+               !Main->TimerReadADC->Enabled();
+    }
+    bool RunToEnd(int ms = 60000) {
+        Main->NStart_Compare->Click();
+        return TestHooks::WaitFor([this] { return Main->L_Sigma->Caption() != Unknown && Settled(); }, ms);
+    }
+
+    // The readings as the file holds them.
+    std::vector<TReadRow> FileRows() const {
+        TDataBase db(Main->DataBase().FileName());
+        db.Open();
+        TSqliteQuery* q = db.ADOQuery();
+        q->Open();
+        std::vector<TReadRow> rows;
+        for (q->First(); !q->Eof(); q->Next())
+            rows.push_back({q->FieldByName(QStringLiteral("num"))->AsInteger(),
+                            q->FieldByName(QStringLiteral("U20"))->AsFloat(),
+                            q->FieldByName(QStringLiteral("Uizm"))->AsFloat(),
+                            q->FieldByName(QStringLiteral("miss"))->AsBoolean()});
+        return rows;
+    }
+
+    static std::string Repeat(const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += (i ? " " : "") + s;
+        return out;
+    }
+};
+
+class ComparisonLink : public ComparisonTest, public ::testing::WithParamInterface<TTransport> {};
+
+// Range "10 Ом - 100 Ом", Rоп 100 Ом, "10мА", N = 5 against Rx = 100,01 Ом:
+// every reading is 0,01 %.
+TEST_P(ComparisonLink, WholeComparisonInOrderStoredAndShown) {
+    Link(GetParam());
+    Setup(5, 0, 100, 5);
+    ASSERT_TRUE(RunToEnd());
+    // Reset U and I, status, DC mode, input 1 (range 1), four discarded and
+    // one zeroing reading, zero; input 2 likewise; the calibrator at band 1
+    // level 5; relative difference mode; two discarded, seven stored; the
+    // stop's resets.
+    const std::string expected = "U5 U1 I1 U10 U32 U36:01 " + Repeat("R", 5) + " U34 U36:09 " + Repeat("R", 5) +
+                                 " U34 I16:15 U36:59 " + Repeat("R", 2 + 7) + " U1 I1";
+    EXPECT_EQ(Log.Text(), expected);
+
+    const std::vector<TReadRow> rows = FileRows();
+    ASSERT_EQ(rows.size(), 7u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].Num, int(i) + 1);
+        EXPECT_NEAR(rows[i].U20, 0.01, 1e-15);
+        EXPECT_NEAR(rows[i].Uizm, 0.0, 1e-12);
+        // All equal: the first two in table order are the ones rejected.
+        EXPECT_EQ(rows[i].Miss, i < 2) << i;
+    }
+    EXPECT_NEAR(Main->ResultZ, 0.01, 1e-15);
+    EXPECT_EQ(Main->L_Sigma->Caption(), QStringLiteral("0,01%"));
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    EXPECT_EQ(Main->L_SigmaCompare->Caption(), QStringLiteral("0,000042%"));
+    EXPECT_EQ(Main->L_ErrorN->Caption(), QStringLiteral("0,0000492%"));
+
+    // The end asks whether the protocol goes into the archive, "Нет" first.
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Компарирование закончено.\nДобавить протокол в архив?"));
+    ASSERT_EQ(Boxes.Last().Buttons, (std::vector<TMsgDlgBtn>{mbYes, mbNo}));
+    EXPECT_EQ(Boxes.Last().DefaultButton, 1);
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+    EXPECT_TRUE(Main->TB_Params->Enabled());
+
+    if (!SnapshotFolder().isEmpty()) {
+        Main->Show();
+        TestHooks::SaveWindowPicture(Main, SnapshotFolder(),
+                                     GetParam() == trCom ? QStringLiteral("mainwin-result-com")
+                                                         : QStringLiteral("mainwin-result-usb"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ComparisonLink, ::testing::Values(trCom, trUsb), TransportName);
+
+// With noise on the readings, the two readings farthest from the first mean
+// are rejected and Z is the mean of the rest; a second comparison cancels
+// the zeros the first one left set before zeroing again, and repeats the
+// zeroing every two readings.
+TEST_F(ComparisonTest, RejectionAndRepeatedZeroing) {
+    TSimSettings s;
+    s.Noise = 3000;
+    s.Seed = 7;
+    Sim = std::make_unique<TSimBench>(s);
+    Link(trUsb);
+    Setup(5, 0, 100, 5);
+    ASSERT_TRUE(RunToEnd());
+    std::vector<TReadRow> rows = FileRows();
+    ASSERT_EQ(rows.size(), 7u);
+    double z1 = 0;
+    for (const TReadRow& r : rows) z1 += r.U20 / 7;
+    std::vector<double> dev;
+    for (const TReadRow& r : rows) dev.push_back(std::fabs(r.U20 - z1));
+    std::vector<std::size_t> order = {0, 1, 2, 3, 4, 5, 6};
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dev[a] > dev[b]; });
+    double z = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool rejected = i == order[0] || i == order[1];
+        EXPECT_EQ(rows[i].Miss, rejected) << i;
+        if (!rejected) z += rows[i].U20 / 5;
+    }
+    EXPECT_NEAR(Main->ResultZ, z, 1e-12);
+    EXPECT_EQ(Main->L_Sigma->Caption(), TFormMain::CutZero(FloatToStrF(z, ffFixed, 12, 7)) + u'%');
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].Miss) EXPECT_NEAR(rows[i].Uizm, (rows[i].U20 - z) / (z / 100 + 1), 1e-12);
+
+    // Again, zeroing every two readings of N = 3.
+    Log.Clear();
+    Main->CB_SetZero->SetChecked(false);
+    Main->IE_Interval->SetValue(2);
+    Setup(5, 0, 100, 3);
+    ASSERT_TRUE(RunToEnd());
+    const std::string zeroing = "U36:01 U49:01 " + Repeat("R", 5) + " U34 U36:09 U49:01 " + Repeat("R", 5) +
+                                " U34 I16:15 U36:59";
+    const std::string cycle = "U1 I1 U32 " + zeroing;
+    EXPECT_EQ(Log.Text(), "U5 U1 I1 U10 U32 " + zeroing + " " + Repeat("R", 2 + 2) + " " + cycle + " " +
+                              Repeat("R", 2 + 1) + " U1 I1");
+    rows = FileRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].Num, 3);
+}
+
+// Range "100кОм - 1МОм": the calibrator is a voltage source; the meter reads
+// input 2 and input 1 in turn and each pair is one reading (U2 - U1)/U1.
+TEST_F(ComparisonTest, HighRangeReadsBothInputsInTurn) {
+    TSimSettings s;
+    s.Rx = 500000;
+    s.Rref = 10000;
+    Sim = std::make_unique<TSimBench>(s);
+    Link(trUsb);
+    Setup(9, 0, 10, 2);
+    ASSERT_TRUE(RunToEnd());
+    // After the zeroing the calibrator goes to the chosen level and input 2
+    // is read at once; then input 1 (stored), input 2, input 1 (stored).
+    EXPECT_EQ(Log.Text(), "U5 U1 I1 U10 I16:51 U32 U36:02 " + Repeat("R", 5) + " U34 U36:0A " + Repeat("R", 5) +
+                              " U34 I16:53 " + Repeat("R", 5) + " U36:02 " + Repeat("R", 4) + " U36:0A " +
+                              Repeat("R", 4) + " U36:02 " + Repeat("R", 4) + " U1 I1");
+    const std::vector<TReadRow> rows = FileRows();
+    ASSERT_EQ(rows.size(), 2u);
+    // Voltages over Rx and Rоп with one current: (U2 - U1)/U1 = Rx/Rоп - 1.
+    EXPECT_NEAR(rows[0].U20, 4900, 1e-3);
+    EXPECT_EQ(Main->L_Rx->Caption().right(3), QStringLiteral("кОм"));
+    EXPECT_NEAR(Main->ResultRx, 500, 1e-3);
+}
+
+struct TFaultRun {
+    const char* Name;
+    double Rx;
+    int Item;  // current row of range 5
+    const char16_t* Text;
+    bool Buttons;  // the stop ran and enabled the start again
+};
+
+void PrintTo(const TFaultRun& r, std::ostream* os) {
+    *os << r.Name;
+}
+
+const char16_t PolarityText[] =
+    u"Неверное подключение входов\nкомпаратора к мерам Rx и Rоп.\nПроверьте полярность подключения входов!";
+
+const TFaultRun FaultRuns[] = {
+    {"Reversed", -1, 0, PolarityText, true},
+    // A shorted Rx reads exactly -100 %.
+    {"Shorted", 0, 0, PolarityText, true},
+    // 1 mA keeps the zeroing voltages in range; the difference is 1000 %.
+    {"Difference1000", 1100, 3, u"Разница сопротивлений больше 1000%! Компарирование остановлено.", false},
+    // 30 V over Rx at 10 mA: the meter overloads on input 2.
+    {"Overload", 3000, 0, u"Перегрузка по входу! Компарирование остановлено.", false},
+};
+
+class FaultyReadings : public ComparisonTest, public ::testing::WithParamInterface<TFaultRun> {};
+
+// Faulty readings stop the comparison with their message; nothing is stored.
+TEST_P(FaultyReadings, StopTheComparison) {
+    const TFaultRun& run = GetParam();
+    TSimSettings s;
+    s.Rx = run.Rx;
+    Sim = std::make_unique<TSimBench>(s);
+    Link(trUsb);
+    Setup(5, run.Item, 100, 3);
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 60000));
+    EXPECT_EQ(Boxes.Last().Text, String::fromUtf16(run.Text));
+    EXPECT_EQ(Boxes.Count(), 1);
+    EXPECT_TRUE(FileRows().empty());
+    EXPECT_EQ(Main->L_Sigma->Caption(), Unknown);
+    // The meter and then the calibrator were reset.
+    const std::string log = Log.Text();
+    EXPECT_TRUE(EndsWith(log, " U1 I1")) << log;
+    EXPECT_EQ(Main->NStart_Compare->Enabled(), run.Buttons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultyReadings, ::testing::ValuesIn(FaultRuns),
+                         [](const ::testing::TestParamInfo<TFaultRun>& i) { return std::string(i.param.Name); });
+
+// No value comes from the meter: the watchdog stops the comparison and says so.
+TEST_F(ComparisonTest, WatchdogStopsWhenNoValueComes) {
+    TSimSettings s;
+    s.ReadyAfterPolls = 1000000;
+    Sim = std::make_unique<TSimBench>(s);
+    Link(trCom);
+    Setup(5, 0, 100, 3);
+    Main->TimerTimeOutQuery->SetInterval(600);
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return FormMessage->Visible() && Settled(); }, 30000));
+    EXPECT_EQ(FormMessage->Label1->Caption(), QStringLiteral("Компарирование НЕ завершено!"));
+    EXPECT_EQ(FormMessage->Label2->Caption(), QStringLiteral("Данные от измерителя не поступают."));
+    const std::string log = Log.Text();
+    EXPECT_EQ(log.rfind("U5 U1 I1 U10 U32 U36:01 U8 U8", 0), 0u) << log;
+    EXPECT_TRUE(EndsWith(log, " U8 U1 I1")) << log;
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// "Остановить" during the readings: polling ends, both instruments are reset,
+// the rows read so far are not written, and a new start runs again.
+TEST_F(ComparisonTest, StopEndsTheComparisonWithoutWriting) {
+    Link(trCom);
+    Setup(5, 0, 100, 20);
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
+    // A start while measuring changes nothing; the settings it runs with
+    // cannot be changed meanwhile.
+    Main->NStart_Compare->Click();
+    EXPECT_EQ(Main->Phase, 3);
+    EXPECT_FALSE(Main->Combo_Res->Enabled() || Main->Combo_Current->Enabled() || Main->FE_R20->Enabled() ||
+                 Main->IE_NumMeas->Enabled() || Main->IE_Interval->Enabled() || Main->CB_SetZero->Enabled());
+    Main->TB_Stop->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_TRUE(Main->Combo_Res->Enabled() && Main->FE_R20->Enabled() && Main->IE_NumMeas->Enabled());
+    const std::string log = Log.Text();
+    EXPECT_TRUE(EndsWith(log, " R U1 I1")) << log;
+    EXPECT_EQ(log.find("U5", 1), std::string::npos) << log;
+    EXPECT_TRUE(FileRows().empty());
+    EXPECT_EQ(Main->L_Rx->Caption(), Unknown);
+    EXPECT_TRUE(Main->NStart_Compare->Enabled() && Main->TB_Compare->Enabled() && Main->TB_Test->Enabled());
+    EXPECT_EQ(Boxes.Count(), 0);
+
+    // A start during the stopped state runs a comparison of its own.
+    Setup(5, 0, 100, 2);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(FileRows().size(), 2u);
+}
+
+// The link to the meter lost while reading: the link error, then the stop;
+// the rows read so far are not written.
+TEST_F(ComparisonTest, LostLinkStopsTheComparison) {
+    Link(trCom);
+    Setup(5, 0, 100, 20);
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 2; }, 30000));
+    Sim->AddFault(sdMeter, {sfSilent, cmdReadValue, -1, 0});
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 30000));
+    EXPECT_EQ(Boxes.Last().Text,
+              QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора."));
+    const std::string log = Log.Text();
+    // Four attempts (the first folded with its poll), then the stop's resets.
+    EXPECT_TRUE(EndsWith(log, " R U33 U33 U33 U1 I1")) << log;
+    EXPECT_TRUE(FileRows().empty());
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+}
+
+// The ohmmeter runs the same sequence but stores nothing and leaves the
+// readings of the last comparison where they are; it runs until stopped.
+TEST_F(ComparisonTest, OhmmeterRunLeavesTheReadingsAlone) {
+    Link(trUsb);
+    Setup(5, 0, 100, 2);
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(FileRows().size(), 2u);
+    Main->ResultZ = 0;
+    Main->ComparisonState.OhmmeterMode = true;
+    Main->IE_NumMeas->SetValue(2);
+    Main->NStart_Compare->Click();
+    // More readings than N have come and gone.
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->Phase == 3 && Main->ResultZ != 0; }, 30000));
+    const int polls = Sim->FramesTaken(sdMeter);
+    ASSERT_TRUE(TestHooks::WaitFor([&] { return Sim->FramesTaken(sdMeter) > polls + 8; }, 30000));
+    EXPECT_NEAR(Main->ResultZ, 0.01, 1e-15);
+    EXPECT_EQ(Main->ComparisonState.NextNum, 1);
+    Main->NStop->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_FALSE(Main->ComparisonState.OhmmeterMode);
+    EXPECT_EQ(FileRows().size(), 2u);
+    EXPECT_EQ(Boxes.Count(), 1);  // only the first comparison's question
+}
+
+// On the highest ranges an input that reads no voltage gives no reading;
+// three in a row stop the comparison.
+TEST_F(ComparisonTest, HighRangeStopsOnAnInputWithoutVoltage) {
+    TSimSettings s;
+    s.Rx = 500000;
+    s.Rref = 0;
+    Sim = std::make_unique<TSimBench>(s);
+    Link(trUsb);
+    Setup(9, 0, 10, 2);
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 60000));
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Нет напряжения на входе 1 измерителя! Компарирование остановлено."));
+    const std::string log = Log.Text();
+    // Input 2 read, input 1 selected, three discarded and three zero readings.
+    EXPECT_TRUE(EndsWith(log, " R U36:02 R R R R R R U1 I1")) << log;
+    EXPECT_TRUE(FileRows().empty());
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+}
+
+// A start with Rоп outside the range's window only says so.
+TEST_F(ComparisonTest, ReferenceOutsideItsWindowIsRefused) {
+    Link(trCom);
+    Setup(3, 0, 1.02, 3);
+    Main->NStart_Compare->Click();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text,
+              QStringLiteral("Rоп действительное должно находиться\nв пределах от 0,09Ом до 1,01Ом"));
+    EXPECT_EQ(Main->Phase, 0);
+    EXPECT_TRUE(WaitIdle());
+    EXPECT_EQ(Log.Text(), "");
+}
+
+}  // namespace
