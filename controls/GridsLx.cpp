@@ -46,6 +46,11 @@ TCustomGridLx::TCustomGridLx(TComponent* AOwner) : TCustomControl(AOwner) {
 TCustomGridLx::~TCustomGridLx() {
     // Nothing may call back into the grid's companions while it goes.
     Destroying();
+    // The editor goes first: its last messages must find a whole grid.
+    if (TInplaceEdit* e = FInplaceEdit) {
+        FInplaceEdit = nullptr;
+        delete e;
+    }
     delete FOutBoundaryData;
     FOutBoundaryData = nullptr;
     delete FGridLineColors;
@@ -278,7 +283,7 @@ void TCustomGridLx::ApplyRowHeightDelta(int Index, int OldHeight, int NewHeight)
 
 // ---------------------------------------------------------------- the virtual contract
 
-void TCustomGridLx::HideMoveIndicator() { GetSharedGridMoveLine()->Hide(); }
+
 bool TCustomGridLx::CanBeginColumnDrag(int&, int&, const TPoint&) { return true; }
 bool TCustomGridLx::CanBeginRowDrag(int&, int&, const TPoint&) { return true; }
 bool TCustomGridLx::IsEditCharAccepted(WideChar) { return true; }

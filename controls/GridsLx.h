@@ -9,9 +9,13 @@
 // GridsLxColors.cpp (line colours, out-boundary strips, line batching),
 // GridsLxLayout.cpp (axis layout, hit testing, cell rectangles,
 // invalidation), GridsLxCounts.cpp (counts, extents, tab stops, moving
-// lines), GridsLxPending.cpp (operations whose behaviour is not built yet).
+// lines), GridsLxPaint.cpp (painting), GridsLxNavigate.cpp (current cell,
+// selection, scrolling, scroll bars, keys, wheel, cell clicks),
+// GridsLxMouse.cpp (selecting, sizing and moving with the mouse),
+// GridsLxInplace.cpp (the cell editor and the grid's side of editing).
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Mask.h"
 
 #include <functional>
 #include <memory>
@@ -279,6 +283,71 @@ private:
     std::vector<std::unique_ptr<TGridLinesLx>> FItems;
 };
 
+// ---------------------------------------------------------------- the cell editor
+
+// A borderless edit laid over the current cell. It never talks to data: it
+// asks its grid for the mask, text and length limit of the cell and whether
+// a character or a change is allowed, and hands its text back to the grid.
+class TInplaceEdit : public TCustomMaskEdit {
+public:
+    explicit TInplaceEdit(TComponent* AOwner);
+    void AttachToGrid(TCustomGridLx* AGrid) { FGrid = AGrid; }
+    TCustomGridLx* Grid() const { return FGrid; }
+
+    // Caret to the end, nothing selected.
+    void Deselect();
+    void Hide();
+    // Is the window rectangle, in grid client coordinates, equal to Rect?
+    bool PosEqual(const TRect& Rect);
+    void PlaceAt(const TRect& Rect, bool Redraw);
+    void UpdateLoc(const TRect& Loc) { PlaceAt(Loc, false); }
+    void Move(const TRect& Loc) { PlaceAt(Loc, true); }
+    bool Visible();
+    void SetFocus() override;
+    void Invalidate() override;
+
+    // Message time of the last press on the grid; the grid sets it.
+    Cardinal FClickTime = 0;
+
+protected:
+    friend class TCustomGridLx;
+    void CreateParams(TCreateParams& Params) override;
+    void WndProc(TMessage& Message) override;
+    virtual void HandleWindowMessage(TMessage& Message);
+    bool EditCanModify() override { return IsTextChangeAllowed(); }
+    virtual bool IsTextChangeAllowed();
+    virtual void RefreshTextMargins();
+    virtual void LoadCellContents();
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    virtual void CharKeyPress(WideChar& Key);
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    virtual void MouseDoubleClick();
+    virtual bool WheelScroll(TShiftState Shift, int WheelDelta, TPoint MousePos);
+    virtual void HandleWmGetDlgCode(TMessage& Message);
+    virtual void HandleWmPaste(TMessage& Message);
+    virtual void HandleWmCut(TMessage& Message);
+    virtual void HandleWmClear(TMessage& Message);
+    virtual void HandleCmShowingChanged(TMessage& Message);
+    // The layer's slots, each handing over to the handler above.
+    void KeyPress(WideChar& Key) override { CharKeyPress(Key); }
+    void DblClick() override { MouseDoubleClick(); }
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override {
+        return WheelScroll(Shift, WheelDelta, MousePos);
+    }
+    void WMGetDlgCode(TMessage& Message) override { HandleWmGetDlgCode(Message); }
+    void WMPaste(TMessage& Message) override { HandleWmPaste(Message); }
+    void WMCut(TMessage& Message) override { HandleWmCut(Message); }
+    void WMClear(TMessage& Message) override { HandleWmClear(Message); }
+    void CMShowingChanged(TMessage& Message) override { HandleCmShowingChanged(Message); }
+
+    TCustomGridLx* FGrid = nullptr;
+
+private:
+    bool CaretAtLeftSide();
+    bool CaretAtRightSide();
+    void SendToGrid(Word& Key, TShiftState Shift);
+};
+
 // ---------------------------------------------------------------- the grid
 
 class TCustomGridLx : public TCustomControl {
@@ -350,6 +419,8 @@ public:
     void LockPainting() { ++FLockPaint; }
     void UnlockPainting() { if (FLockPaint > 0) --FLockPaint; }
     bool IsPaintingLocked() const { return FLockPaint > 0; }
+    // In the normal state, is the point on an edge that sizes a line?
+    bool IsSizingPoint(int X, int Y);
 
     // The lighter look with bright lines is never active in this system.
     bool IsAlternateDrawStyle() const { return false; }
@@ -472,6 +543,59 @@ protected:
     void SetCurrentCell(int ACol, int ARow, bool MoveAnchor, bool ScrollHorz, bool ScrollVert);
     void NotifyDesignerModified();
 
+    // --- painting
+    void Paint() override;
+    void RefreshFillColors();
+    void CreateParams(TCreateParams& Params) override;
+    void WndProc(TMessage& Message) override;
+
+    // --- keys, wheel, scroll bars and the window's messages
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void ApplyScrollBarAction(int ScrollBar, int ScrollCode, int Pos, bool UseRightToLeft);
+    void ScrollDataPixels(int DX, int DY);
+    void UpdateScrollBarPositions();
+    void WMHScroll(TWMScroll& Message) override;
+    void WMVScroll(TWMScroll& Message) override;
+    void WMSize(TWMSize& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void WMLButtonDown(TWMMouse& Message) override;
+    void WMRButtonDown(TWMMouse& Message) override;
+    void WMMButtonDown(TWMMouse& Message) override;
+    void WMLButtonUp(TWMMouse& Message) override;
+    void WMRButtonUp(TWMMouse& Message) override;
+    void WMMButtonUp(TWMMouse& Message) override;
+    void WMLButtonDblClk(TWMMouse& Message) override;
+    void WMRButtonDblClk(TWMMouse& Message) override;
+    void WMMButtonDblClk(TWMMouse& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void CMShowingChanged(TMessage& Message) override;
+    void WMTimer(TWMTimer& Message) override;
+    void WMSetCursor(TWMSetCursor& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    void CMCancelMode(TCMCancelMode& Message) override;
+    void WMChar(TWMKey& Message) override;
+    void WMCommand(TWMCommand& Message) override;
+    void WMSetFocus(TWMSetFocus& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void DoExit() override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMWantSpecialKey(TWMKey& Message) override;
+
+    // --- mouse states
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseButtonDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MousePointerMove(TShiftState Shift, int X, int Y);
+    void MouseButtonUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DrawMoveIndicator(const TGridLayoutLx& Layout);
+    void StartColumnMoving(int Index, int X, int Y, const TGridLayoutLx& Layout);
+    void TrackMoveTarget(int Pos, int Target, const TPoint& MousePt, bool IsRows, TGridLayoutLx& Layout);
+    int ColumnMoveTimerInterval(const TPoint& ScreenPt, const TGridLayoutLx& Layout);
+
     // --- current cell, selection and scrolling
     void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor, bool ScrollHorz, bool ScrollVert);
     void SetSelectionAnchor(const TGridCoord& Cell, bool Show);
@@ -492,6 +616,8 @@ protected:
     // --- the cell editor
     bool EnsureInplaceEditor();
     void HideInplaceEditor();
+    void EnterEditorModeWithChar(WideChar Ch);
+    void ResetInplaceEditor();
 
     // --- extent lists
     static void ResizeExtentArray(TIntegerArray& List, int Index, int Amount, int Default);
@@ -565,11 +691,38 @@ protected:
     TColor FInternalColor = clWindow;
     TColor FInternalFixedColor = clBtnFace;
     bool FRightToLeft = false;
+    // The sizing line and the row-move mark are overlays: the window cannot
+    // be drawn on outside its paint, so they are painted last while shown.
+    bool FSizingLineShown = false;
+    bool FRowMoveMarkShown = false;
+    int FRowMoveMarkPos = 0;
+    bool FMoveArrowShown = false;
+    bool FLastMoveScrolledForward = false;
+    // The scroll bars wait for the grid to show.
+    bool FScrollBarsPending = false;
+    // The split cursor over a sizing edge stands in for the control's own.
+    bool FSplitCursorOn = false;
+    TCursor FCursorBeforeSplit = crDefault;
 
 private:
     friend class TGridLineColorsLx;
+    friend class TInplaceEdit;
     void CalcAxis(TGridAxisLayoutLx& A, bool IsRows, int AExtent);
     bool AxisRange(const TGridAxisLayoutLx& A, int First, int Last, bool IncludeLines, int& Start, int& End);
     int LineStart(const TGridAxisLayoutLx& A, int Line);
     void ClampCurrentAfterSizeChange();
+    // Painting helpers (GridsLxPaint.cpp).
+    void PaintAreaLines(const TRect& Area, int FirstCol, int FirstRow, bool DataOptions, const TGridLayoutLx& Layout);
+    void PaintAreaCells(const TRect& Area, int FirstCol, int FirstRow, TGridDrawState BaseState, TColor Fill,
+                        const TGridLayoutLx& Layout);
+    void PaintCellFrame3D(const TRect& ARect, TColor Fill);
+    void PaintExtendedVertLines(const TGridLayoutLx& Layout, int FromX, int ToX);
+    void PaintContraAreas(const TGridLayoutLx& Layout);
+    void PaintContraStrokes(const TRect& Area, int FirstCol, int FirstRow, bool DataOptions, const TGridLayoutLx& Layout);
+    void PaintOverlays(const TGridLayoutLx& Layout);
+    void FireCellClick(TWMMouse& Message, TMouseButton Button, bool Double);
+    void NoteMouseDownCell(TWMMouse& Message);
+    int SizingExtentAtRelease(const TGridAxisLayoutLx& A);
+    bool DetectAxisEdge(const TGridAxisLayoutLx& A, int P, int& Index, int& EdgePos);
+    void SetBarInfo(int Bar, int Min, int Max, int Page, int Pos, UINT Mask);
 };

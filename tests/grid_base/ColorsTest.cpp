@@ -175,6 +175,9 @@ TEST(GridLinesCache, DrawsEachColourOnceInListOrder) {
     form.SetBounds(0, 0, 120, 80);
     auto* g = new TTestGrid(&form);
     g->SetParent(&form);
+    // No frame and no bars: widget pixels are client pixels.
+    g->SetBorderStyle(bsNone);
+    g->SetScrollBars(ssNone);
     g->SetBounds(0, 0, 100, 60);
     g->OnPaintHook = [g] {
         TCanvas* c = g->Canvas();
