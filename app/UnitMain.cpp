@@ -50,6 +50,8 @@ TLabel* MakeLabel(TWinControl* parent, int left, int top, const String& caption,
 
 TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
     BuildForm();
+    BuildSettingsControls();
+    BuildWindowItems();
     // One USB wrapper per instrument, the calibrator's first; each hands a
     // lost device to the window.
     FUsbI = std::make_unique<TUSB>();
@@ -62,6 +64,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
     HookDeviceWindows();
     NoPortI->SetChecked(true);
     NoPortU->SetChecked(true);
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     if (!FormMain) FormMain = this;
 }
@@ -426,19 +429,5 @@ void TFormMain::HookUSBWindow() {
     USBWindow.SetTimeOutTimer = [this](bool on) { TimerTimeOutUSB->SetEnabled(on); };
 }
 
-// ------------------------------------------------------------------ closing
-
-void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
-    LinkState.UsbDeviceI->FT_Enable_Error_Report = false;
-    LinkState.UsbDeviceU->FT_Enable_Error_Report = false;
-    LinkState.Closing = true;
-    for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
-    // The settings are written here, before the links are let go.
-    StopExchangeU();
-    StopExchangeI();
-    // "нет подключения" for both closes their COM ports and USB devices.
-    NoPortU->Click();
-    NoPortI->Click();
-    CanClose = true;
-}
+// The closing (FormCloseQuery) lives with the start in UnitMainStart.cpp.
 

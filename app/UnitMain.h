@@ -24,9 +24,13 @@
 #include <memory>
 #include <vector>
 
+class TButton;
 class TCheckBox;
 class TComboBox;
+class TCustomIniFile;
 class TDataBase;
+class TEdit;
+class TGroupBox;
 class TFloatEdit;
 class TIntEdit;
 class TLabel;
@@ -343,9 +347,94 @@ public:
     // The address dialog's field follows the address the link uses.
     void SyncAddressFields();
 
+    // ------------------------------------------------------ ohmmeter, settings and help windows
+    // (UnitMainWindows.cpp)
+    TMenuItem* NHelp = nullptr;  // "Справка", F1
+    void TB_MeterClick(TObject* Sender);
+    void NHelpClick(TObject* Sender);
+    // The ohmmeter window's button reads "Запустить" again: its run ended.
+    void OhmmeterRunStopped();
+    // The ohmmeter's value text of Rx: in the range's unit with the given
+    // decimals, or in per cent of the ohmmeter's nominal.
+    String OhmmeterText(double Rx, int Decimals, const String& Unit) const;
+
     // Closing: no further attempts, exchanges stopped, ports and devices
     // released.
     void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+    // ------------------------------------------------------ comparison settings
+    // (UnitMainSettings.cpp) What the chosen range and current give the
+    // calibrator and the meter, and the error they allow.
+    TComboBox* Combo_Power = nullptr;  // power rows of the range, item for item
+    TLabel* Label2 = nullptr;          // "Ток", or "Напряжение" on voltage rows
+    TLabel* L_BandU = nullptr;         // the meter's input range
+    TLabel* L_Error = nullptr;         // error of one reading
+    TGroupBox* GB_Rref = nullptr;
+    TEdit* Rref_Type = nullptr;
+    TEdit* Rref_Number = nullptr;
+    TGroupBox* GB_Rx = nullptr;
+    TEdit* Rx_Type = nullptr;
+    TEdit* Rx_Number = nullptr;
+    TLabel* L_PRx = nullptr;
+    TButton* B_ListRref = nullptr;     // "Список Rоп..."
+    TMenuItem* N12 = nullptr;          // "Настройки..."
+    TMenuItem* NExtRep = nullptr;      // "Использовать расширенный протокол"
+    TMenuItem* NCSMData = nullptr;     // "Данные расширенного протокола..."
+    TMenuItem* N16 = nullptr;          // "Выход"
+
+    double ExpectedU = 0;  // V over each measure
+    double ErrorU = 0;     // V the error is computed for
+    // Per range: the last Rоп left on it, and the decimals of FE_R20.
+    double Rnom[11] = {};
+    Byte TableDigits[11] = {};
+    // The range shown before the current one; -1 until one has been.
+    signed char PreviousRange = -1;
+
+    // Asks the retry pause with the preset; false when nothing came back.
+    // The settings window answers it.
+    std::function<bool(int Preset, int& Value)> AskRetryPause;
+
+    void Combo_ResChange(TObject* Sender);
+    void Combo_CurrentChange(TObject* Sender);
+    void Combo_PowerChange(TObject* Sender);
+    void FE_R20Change(TObject* Sender);
+    // Refuses an Rоп outside its range's window with the error box and
+    // gives the focus back; false then.
+    bool FE_R20Exit(TObject* Sender);
+    void CB_TermostatedClick(TObject* Sender);
+    void FE_AlphaRrefChange(TObject* Sender);
+    void CB_SetZeroClick(TObject* Sender);
+    void IE_IntervalExit(TObject* Sender);
+    void IE_NumMeasExit(TObject* Sender);
+    void IE_NumMeasKeyPress(TObject* Sender, WideChar& Key);
+    void N12Click(TObject* Sender);
+    void N16Click(TObject* Sender);
+    // The width is held at FixedWidth whatever is asked.
+    static constexpr int FixedWidth = 361;
+    void FormCanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+    // ------------------------------------------------------ start and settings file
+    // (UnitMainStart.cpp)
+    // Keys of windows that are not built yet, carried from the start to the
+    // close so that their values are not lost.
+    struct TOtherWindowKeys {
+        bool AutoStart = false;
+        int ShortCutStart = 0, ShortCutStop = 0;
+        int RecNoCSM = -1, RecNoArchive = 0;
+        int ArchiveWidth = 970, ArchiveHeight = 300, ArchiveTop = 0, ArchiveLeft = 0;
+        int MagazineTop = 100, MagazineLeft = 100;
+        bool RememberDecade = false;
+        int ListRrefTop = 0, ListRrefLeft = 0;
+    };
+    TOtherWindowKeys OtherWindowKeys;
+    void FormCreate(TObject* Sender);
+    // Everything the window keeps in the settings file; WriteSettings
+    // raises on the first key that cannot be written.
+    void ReadSettings(TCustomIniFile& Ini);
+    void WriteSettings(TCustomIniFile& Ini);
+    // The last comparison's result shown again from `data`.
+    void RestoreLastResult();
 
 private:
     std::unique_ptr<TUSB> FUsbI, FUsbU;
@@ -402,6 +491,19 @@ private:
     void ZeroIntervalStep();
     void LockSettings(bool Locked);
     std::vector<TReadingRow> ReadRows();
+
+    // The items and buttons that open the ohmmeter, settings and help windows.
+    void BuildWindowItems();
+    // The settings' controls and handlers.
+    void BuildSettingsControls();
+    void FillCurrentLists(int Range);
+    void RestorePort(TInstrument Instrument, int Number);
+    // Set while the range's Rоп and decimals are put in place: the edit's
+    // changes in between are no settings of their own.
+    bool FChangingRange = false;
 };
 
 extern TFormMain* FormMain;
+
+// "Comparison.ini" in the program's folder.
+String SettingsFileName();

@@ -207,8 +207,7 @@ void TFormMain::UpdateStartEnabled() {
 }
 
 void TFormMain::LinkFailure(bool ToCalibrator) {
-    // The ohmmeter window's start button reads "Запустить" again here, once
-    // that window exists.
+    OhmmeterRunStopped();
     StopExchangeU();
     TB_Compare->SetEnabled(false);
     TB_Meter->SetEnabled(false);

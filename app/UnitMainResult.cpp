@@ -5,6 +5,7 @@
 #include "app/UnitMain.h"
 
 #include "app/Ranges.h"
+#include "app/UnitMeter.h"
 #include "app/edits/FlEdit.h"
 #include "archive/DataBase.h"
 #include "platform/core/SysUtils.h"
@@ -199,8 +200,9 @@ void TFormMain::print_Rx() {
     const int range = ChosenRange();
     const TDig& dig = Dig[range];
     if (ohmmeter) {
-        // The ohmmeter window shows Rx (p + q + 2 decimals, or per cent of
-        // its nominal) once that window is built; nothing else is shown.
+        // Only the ohmmeter window shows the result: Rx, or its deviation
+        // from the window's nominal in per cent.
+        if (FormOhmmeter) FormOhmmeter->L_Ohm->SetCaption(OhmmeterText(rx, p + q + 2, dig.pref));
         return;
     }
     L_Rx->SetCaption(CutZero(FloatToStrF(rx, ffFixed, 20, p + q + 3)) + dig.pref);

@@ -11,6 +11,7 @@
 
 #include "app/Ranges.h"
 #include "app/UnitMessage.h"
+#include "app/UnitMeter.h"
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
@@ -134,8 +135,7 @@ void TFormMain::NStart_CompareClick(TObject*) {
 }
 
 void TFormMain::NStopClick(TObject*) {
-    // The ohmmeter window's button reads "Запустить" again here once that
-    // window is built.
+    OhmmeterRunStopped();
     ComparisonState.OhmmeterMode = false;
     TimerTimeOutQuery->SetEnabled(false);
     Screen->SetCursor(crDefault);
@@ -193,8 +193,9 @@ void TFormMain::ShowPolarityError() {
 
 void TFormMain::TimerTimeOutQueryTimer(TObject*) {
     // While the ohmmeter window is the active one the watchdog only switches
-    // itself off; that window comes with the ohmmeter mode.
+    // itself off.
     TimerTimeOutQuery->SetEnabled(false);
+    if (FormOhmmeter && Screen->ActiveForm() == FormOhmmeter) return;
     NStop->Click();
     if (FormMessage)
         FormMessage->ShowMessageText(QStringLiteral("Компарирование НЕ завершено!"),
@@ -428,8 +429,8 @@ void TFormMain::ProcessReading() {
     }
 
     if (c.OhmmeterMode) {
-        // The ohmmeter window's indicator blinks here once that window is built.
         ResultZ = c.LastReading / 1e6;
+        if (FormOhmmeter) FormOhmmeter->S_Visual->SetVisible(!FormOhmmeter->S_Visual->Visible());
         print_Rx();
     } else if (!StoreReading()) {
         return;

@@ -79,3 +79,7 @@ void TFormMessage::B_ExitClick(TObject*) {
 void TFormMessage::FormClose(TObject*, TCloseAction&) {
     Label2->SetCaption(String());
 }
+
+TFormMessage::~TFormMessage() {
+    if (FormMessage == this) FormMessage = nullptr;
+}

@@ -12,6 +12,8 @@ class TButton;
 class TFormMessage : public TForm {
 public:
     explicit TFormMessage(TComponent* AOwner);
+    // Clears the global instance, so that nothing reaches a freed window through it.
+    ~TFormMessage() override;
 
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;

@@ -82,3 +82,7 @@ void TFormDevice::FormKeyPress(TObject*, WideChar& Key) {
         Close();
     }
 }
+
+TFormDevice::~TFormDevice() {
+    if (FormDevice == this) FormDevice = nullptr;
+}

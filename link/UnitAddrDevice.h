@@ -13,6 +13,8 @@ class TLabel;
 class TFormDevice : public TForm {
 public:
     explicit TFormDevice(TComponent* AOwner);
+    // Clears the global instance, so that nothing reaches a freed window through it.
+    ~TFormDevice() override;
 
     TLabel* Label1 = nullptr;  // "Адрес назначения:"
     TIntEdit* IntEditAddrDevice = nullptr;

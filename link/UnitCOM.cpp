@@ -70,3 +70,7 @@ bool TFormCOM::Ask(int Preset, int& Number) {
     Number = static_cast<int>(IntEdit1->Value());
     return true;
 }
+
+TFormCOM::~TFormCOM() {
+    if (FormCOM == this) FormCOM = nullptr;
+}

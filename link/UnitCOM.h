@@ -12,6 +12,8 @@ class TLabel;
 class TFormCOM : public TForm {
 public:
     explicit TFormCOM(TComponent* AOwner);
+    // Clears the global instance, so that nothing reaches a freed window through it.
+    ~TFormCOM() override;
 
     TLabel* Label1 = nullptr;  // "COM"
     TIntEdit* IntEdit1 = nullptr;

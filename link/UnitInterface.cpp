@@ -99,3 +99,7 @@ void TFormInterface::FormResize(TObject*) {
     FSavedWidth = Width();
     FSavedHeight = Height();
 }
+
+TFormInterface::~TFormInterface() {
+    if (FormInterface == this) FormInterface = nullptr;
+}

@@ -33,6 +33,8 @@ extern TMonitorHost MonitorHost;
 class TFormInterface : public TForm {
 public:
     explicit TFormInterface(TComponent* AOwner);
+    // Clears the global instance, so that nothing reaches a freed window through it.
+    ~TFormInterface() override;
 
     TLabel* Label1 = nullptr;  // "Посылка в прибор:"
     TLabel* LabelSend = nullptr;

@@ -215,3 +215,7 @@ void TFormParam::FormKeyPress(TObject*, WideChar& Key) {
         Close();
     }
 }
+
+TFormParam::~TFormParam() {
+    if (FormParam == this) FormParam = nullptr;
+}

@@ -22,6 +22,8 @@ class TTrackBar;
 class TFormParam : public TForm {
 public:
     explicit TFormParam(TComponent* AOwner);
+    // Clears the global instance, so that nothing reaches a freed window through it.
+    ~TFormParam() override;
 
     TCheckBox* CB_Sound = nullptr;
     TTrackBar* TrackBarBrihtness = nullptr;  // brightness - 1

@@ -58,7 +58,9 @@ protected:
 
     static void Snapshot(TWinControl* Window, const char* Name) {
         const String folder = SnapshotFolder();
-        if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(Window, folder, QString::fromUtf8(Name)).isEmpty());
+        if (!folder.isEmpty()) {
+            EXPECT_FALSE(SaveWindowPicture(Window, folder, QString::fromUtf8(Name)).isEmpty());
+        }
     }
 
     // Runs F once the modal loop is back (after a refused close).
@@ -393,7 +395,9 @@ TEST_F(MainDevicesTest, MonitorShowsEachExchangeInHexadecimal) {
         SCOPED_TRACE(int(c.Code));
         Send(c.Device, c.Code);
         EXPECT_EQ(FormInterface->LabelSend->Caption(), QString::fromUtf8(c.Sent));
-        if (c.Received) EXPECT_EQ(FormInterface->LabelReceive->Caption(), QString::fromUtf8(c.Received));
+        if (c.Received) {
+            EXPECT_EQ(FormInterface->LabelReceive->Caption(), QString::fromUtf8(c.Received));
+        }
     }
     // The reading by hand: input 1, a voltage.
     EXPECT_TRUE(FormInterface->L_Umeas->Caption().startsWith(QStringLiteral("Uизм(1)=")));

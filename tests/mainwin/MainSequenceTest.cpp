@@ -305,8 +305,11 @@ TEST_F(ComparisonTest, RejectionAndRepeatedZeroing) {
     }
     EXPECT_NEAR(Main->ResultZ, z, 1e-12);
     EXPECT_EQ(Main->L_Sigma->Caption(), TFormMain::CutZero(FloatToStrF(z, ffFixed, 12, 7)) + u'%');
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].Miss) EXPECT_NEAR(rows[i].Uizm, (rows[i].U20 - z) / (z / 100 + 1), 1e-12);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].Miss) {
+            EXPECT_NEAR(rows[i].Uizm, (rows[i].U20 - z) / (z / 100 + 1), 1e-12);
+        }
+    }
 
     // Again, zeroing every two readings of N = 3.
     Log.Clear();
@@ -422,7 +425,15 @@ TEST_F(ComparisonTest, StopEndsTheComparisonWithoutWriting) {
     Link(trCom);
     Setup(5, 0, 100, 20);
     Main->NStart_Compare->Click();
-    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
+    // Stopped between two readings: the last poll's value taken, the next
+    // poll not yet sent. (A late thread can let the next poll go out before
+    // the count is looked at; a stop then ends on that poll.)
+    ASSERT_TRUE(TestHooks::WaitFor(
+        [this] {
+            return Main->ComparisonState.NextNum > 3 && Main->TimerQuery->Enabled() &&
+                   !Main->TimerReadADC->Enabled() && !Main->LinkState.ExchangingU;
+        },
+        30000));
     // A start while measuring changes nothing; the settings it runs with
     // cannot be changed meanwhile.
     Main->NStart_Compare->Click();

@@ -9,6 +9,7 @@
 #include "link/UnitInterface.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
+#include "platform/serial/SerialPort.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,8 +40,29 @@ inline const String DescriptionI = QStringLiteral("TZ651C USB");
 inline const String IdU = QStringLiteral("TZ651К №20240017");
 inline const String IdI = QStringLiteral("TZ651С №20240042");
 
+// A program folder of the test's own for as long as the test lives: test
+// programs that run side by side may all be handed one folder, and another
+// program's ports in the settings file or its rows in the database must never
+// be read as this test's (nor its files cleared by this test).
+class TOwnProgramFolder {
+public:
+    TOwnProgramFolder() : FSaved(qgetenv("COMPARISON_HOME")) {
+        qputenv("COMPARISON_HOME", FFolder.Path().toLocal8Bit());
+    }
+    ~TOwnProgramFolder() { qputenv("COMPARISON_HOME", FSaved); }
+    TOwnProgramFolder(const TOwnProgramFolder&) = delete;
+    TOwnProgramFolder& operator=(const TOwnProgramFolder&) = delete;
+
+private:
+    TTempFolder FFolder;
+    QByteArray FSaved;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
+    // First made and last gone: set before anything of a derived fixture
+    // looks at the folder.
+    TOwnProgramFolder Home;
     TSimBench Bench;
     std::unique_ptr<TSimServer> Server;
     std::shared_ptr<TSimUsbBus> Bus = std::make_shared<TSimUsbBus>();
@@ -63,6 +86,7 @@ protected:
     }
 
     void TearDown() override {
+        ExpectNoStrayPorts();
         delete Main;
         FormMain = nullptr;
         delete FormMessage;
@@ -76,6 +100,31 @@ protected:
     }
 
     // ------------------------------------------------------------ links
+
+    static int OpenDescriptors(const std::string& path) {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code gone;  // the iterator's own descriptor is gone by now
+            if (std::filesystem::read_symlink(e.path(), gone).string() == path) ++n;
+        }
+        return n;
+    }
+
+    // Every descriptor this process holds on a simulated line is the
+    // simulator's own end or a port the window knows as an instrument's: a
+    // port left open behind its back would make the next choice of that
+    // line "занят".
+    void ExpectNoStrayPorts() const {
+        if (!Server || !Main) return;
+        for (TSimDevice d : {sdCalibrator, sdMeter}) {
+            const std::string path = Server->DevicePath(d);
+            int known = 1;  // the simulator keeps its end open
+            for (THandle h : {Main->LinkState.PortHandleI, Main->LinkState.PortHandleU})
+                if (const TSerialPort* p = Comm.Port(h); p && p->Path().toStdString() == path) ++known;
+            EXPECT_EQ(OpenDescriptors(path), known) << path;
+        }
+    }
 
     // The simulator on pseudo-terminals: COM1 the calibrator, COM2 and COM12
     // the meter, COM3 a port that does not exist.

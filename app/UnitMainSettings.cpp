@@ -1,0 +1,348 @@
+// What a comparison is set up with on the main window: range, current or
+// power, Rоп, N, the zero setting and the thermostat option. Every change
+// works out again what the calibrator is set to, which input range the meter
+// reads on, and the error of the comparison the operator can expect.
+#include "app/UnitMain.h"
+
+#include "app/Ranges.h"
+#include "app/edits/FlEdit.h"
+#include "app/edits/NumEdit.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <cmath>
+
+namespace {
+
+// Range 7 below this Rоп (кОм), range 8 below ten times it: 20 V would
+// drive more than the calibrator may through the pair, so 10 V is taken.
+constexpr double TwentyVoltLimit7 = 9.6;
+constexpr double TwentyVoltLimit8 = 96;
+
+const String MeterRangeNames[MeterRangeCount] = {QStringLiteral("100mV"), QStringLiteral("1V"), QStringLiteral("10V")};
+
+TLabel* NewLabel(TComponent* owner, TWinControl* parent, int left, int top, const String& caption, bool bold = false) {
+    auto* l = new TLabel(owner);
+    l->SetParent(parent);
+    l->SetLeft(left);
+    l->SetTop(top);
+    l->SetCaption(caption);
+    if (bold) l->Font()->SetStyle(TFontStyles{fsBold});
+    return l;
+}
+
+TEdit* NewEdit(TComponent* owner, TWinControl* parent, const String& name, int left, int top, int width) {
+    auto* e = new TEdit(owner);
+    e->SetName(name);
+    e->SetParent(parent);
+    e->SetBounds(left, top, width, 21);
+    e->SetText(String());
+    return e;
+}
+
+TMenuItem* NewItem(const String& name, const String& caption, TNotifyEvent onClick = nullptr) {
+    auto* i = new TMenuItem(nullptr);
+    i->SetName(name);
+    i->SetCaption(caption);
+    i->OnClick = std::move(onClick);
+    return i;
+}
+
+}  // namespace
+
+String SettingsFileName() {
+    return ProgramFolder() + QStringLiteral("Comparison.ini");
+}
+
+// ------------------------------------------------------------------ building
+
+void TFormMain::BuildSettingsControls() {
+    for (int r = 0; r < RangeCount; ++r) {
+        Rnom[r] = Dig[r].nom;
+        TableDigits[r] = Dig[r].decimal;
+    }
+
+    // "Главная": the settings before the device parameters; the protocol
+    // items and the exit after the exchange display.
+    N12 = NewItem(QStringLiteral("N12"), QStringLiteral("Настройки..."), [this](TObject* s) { N12Click(s); });
+    NMain->Insert(NMain->IndexOf(NParams), N12);
+    NExtRep = NewItem(QStringLiteral("NExtRep"), QStringLiteral("Использовать расширенный протокол"));
+    NExtRep->SetAutoCheck(true);
+    NMain->Add(NExtRep);
+    // The header dialog of the extended protocol comes with the archive.
+    NCSMData = NewItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."));
+    NMain->Add(NCSMData);
+    N16 = NewItem(QStringLiteral("N16"), QStringLiteral("Выход"), [this](TObject* s) { N16Click(s); });
+    NMain->Add(N16);
+
+    // The measures: range and Rоп, current and power, then the identities
+    // of both measures.
+    Panel_Measures->SetHeight(160);
+    Label2 = NewLabel(this, Panel_Measures, 8, 35, QStringLiteral("Ток"));
+    Label2->SetName(QStringLiteral("Label2"));
+    Combo_Current->SetBounds(80, 32, 78, 21);
+    NewLabel(this, Panel_Measures, 170, 35, QStringLiteral("P ="));
+    Combo_Power = new TComboBox(this);
+    Combo_Power->SetName(QStringLiteral("Combo_Power"));
+    Combo_Power->SetParent(Panel_Measures);
+    Combo_Power->SetBounds(206, 32, 100, 21);
+    Combo_Power->SetStyle(csDropDownList);
+
+    auto group = [this](const String& name, const String& caption, int left) {
+        auto* g = new TGroupBox(this);
+        g->SetName(name);
+        g->SetParent(Panel_Measures);
+        g->SetBounds(left, 58, 166, 96);
+        g->SetCaption(caption);
+        return g;
+    };
+    GB_Rref = group(QStringLiteral("GB_Rref"), QStringLiteral(" Rоп "), 6);
+    NewLabel(this, GB_Rref, 8, 19, QStringLiteral("Тип меры:"));
+    Rref_Type = NewEdit(this, GB_Rref, QStringLiteral("Rref_Type"), 80, 16, 78);
+    NewLabel(this, GB_Rref, 8, 43, QStringLiteral("Номер меры:"));
+    Rref_Number = NewEdit(this, GB_Rref, QStringLiteral("Rref_Number"), 80, 40, 78);
+    // The list of reference measures comes with the archive.
+    B_ListRref = new TButton(this);
+    B_ListRref->SetName(QStringLiteral("B_ListRref"));
+    B_ListRref->SetParent(GB_Rref);
+    B_ListRref->SetBounds(8, 66, 150, 23);
+    B_ListRref->SetCaption(QStringLiteral("Список Rоп..."));
+
+    GB_Rx = group(QStringLiteral("GB_Rx"), QStringLiteral(" Rx "), 176);
+    NewLabel(this, GB_Rx, 8, 19, QStringLiteral("Тип меры:"));
+    Rx_Type = NewEdit(this, GB_Rx, QStringLiteral("Rx_Type"), 80, 16, 78);
+    NewLabel(this, GB_Rx, 8, 43, QStringLiteral("Номер меры:"));
+    Rx_Number = NewEdit(this, GB_Rx, QStringLiteral("Rx_Number"), 80, 40, 78);
+    NewLabel(this, GB_Rx, 8, 70, QStringLiteral("Pдейств.="));
+    // It keeps the text of the form; nothing updates it.
+    L_PRx = NewLabel(this, GB_Rx, 80, 70, QStringLiteral("100мВт"));
+    L_PRx->SetName(QStringLiteral("L_PRx"));
+
+    // The parameters: what the meter reads on and the error above what was
+    // there.
+    constexpr int shift = 42;
+    for (int i = 0; i < Panel_Params->ControlCount(); ++i) {
+        TControl* c = Panel_Params->Controls(i);
+        c->SetTop(c->Top() + shift);
+    }
+    Panel_Params->SetHeight(Panel_Params->Height() + shift);
+    NewLabel(this, Panel_Params, 8, 4, QStringLiteral("Предел измерения"));
+    L_BandU = NewLabel(this, Panel_Params, 180, 4, String(), true);
+    L_BandU->SetName(QStringLiteral("L_BandU"));
+    NewLabel(this, Panel_Params, 8, 20, QStringLiteral("Погрешность компарирования"));
+    L_Error = NewLabel(this, Panel_Params, 180, 20, String(), true);
+    L_Error->SetName(QStringLiteral("L_Error"));
+    NewLabel(this, Panel_Params, 180, 33, QStringLiteral("при равных номиналах"))->Font()->SetSize(7);
+    // The hidden panel of the temperatures keeps its place under the
+    // parameters for when it is shown.
+    Panel_WithoutTermostat->SetTop(Panel_Params->Top() + Panel_Params->Height());
+
+    // The readings grid of `data` (three columns, 4 title lines) goes
+    // between these panels and the result once the data grid is built.
+
+    Combo_Res->OnChange = [this](TObject* s) { Combo_ResChange(s); };
+    Combo_Current->OnChange = [this](TObject* s) { Combo_CurrentChange(s); };
+    Combo_Power->OnChange = [this](TObject* s) { Combo_PowerChange(s); };
+    FE_R20->OnChange = [this](TObject* s) { FE_R20Change(s); };
+    FE_R20->OnExit = [this](TObject* s) {
+        // A refused Rоп keeps the focus in the edit.
+        if (!FE_R20Exit(s)) Abort();
+    };
+    IE_NumMeas->OnChange = [this](TObject* s) { FE_R20Change(s); };
+    IE_NumMeas->OnExit = [this](TObject* s) { IE_NumMeasExit(s); };
+    IE_Interval->OnExit = [this](TObject* s) { IE_IntervalExit(s); };
+    for (TIntEdit* e : {IE_NumMeas, IE_Interval})
+        e->OnKeyPress = [this](TObject* s, WideChar& k) { IE_NumMeasKeyPress(s, k); };
+    CB_Termostated->OnClick = [this](TObject* s) { CB_TermostatedClick(s); };
+    CB_SetZero->OnClick = [this](TObject* s) { CB_SetZeroClick(s); };
+    for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        e->OnChange = [this](TObject* s) { FE_AlphaRrefChange(s); };
+}
+
+// ------------------------------------------------------------------ range and current
+
+void TFormMain::FillCurrentLists(int Range) {
+    Combo_Current->Items()->Clear();
+    Combo_Power->Items()->Clear();
+    const int rows = CompRowCount(Range);
+    for (int k = 0; k < rows; ++k) {
+        const TComp& c = Comp[CompRowIndex(Range, k)];
+        Combo_Current->Items()->Add(c.Curr_Str);
+        Combo_Power->Items()->Add(c.Pow_Str);
+    }
+}
+
+void TFormMain::Combo_ResChange(TObject*) {
+    const int range = ChosenRange();
+    if (PreviousRange >= 0 && PreviousRange < RangeCount) Rnom[PreviousRange] = FE_R20->Value();
+    Label6->SetCaption(Dig[range].pref);
+    const int kept = Combo_Current->ItemIndex();
+    FillCurrentLists(range);
+    const int item = kept >= 0 && kept < Combo_Current->Items()->Count() ? kept : 0;
+    Combo_Current->SetItemIndex(item);
+    Combo_Power->SetItemIndex(item);
+    {
+        // The decimals are set before the value: the old value shown with the
+        // new decimals is no Rоп of this range to work anything out from.
+        FChangingRange = true;
+        struct TEnd {
+            bool& Flag;
+            ~TEnd() { Flag = false; }
+        } end{FChangingRange};
+        FE_R20->SetDigits(TableDigits[range]);
+        FE_R20->SetValue(Rnom[range]);
+    }
+    PreviousRange = static_cast<signed char>(range);
+    FE_R20Change(FE_R20);
+}
+
+void TFormMain::Combo_CurrentChange(TObject* Sender) {
+    Combo_Power->SetItemIndex(Combo_Current->ItemIndex());
+    FE_R20Change(Sender);
+}
+
+void TFormMain::Combo_PowerChange(TObject* Sender) {
+    Combo_Current->SetItemIndex(Combo_Power->ItemIndex());
+    FE_R20Change(Sender);
+}
+
+void TFormMain::FE_R20Change(TObject*) {
+    if (FChangingRange) return;
+    // What a running comparison was started with stays as it was: the
+    // sequence reads the count, the levels and the meter range as it goes.
+    if (Phase != 0) return;
+    ComparisonState.SkipCount = 0;
+    UpdateStartEnabled();
+
+    const int range = ChosenRange();
+    const double rref = FE_R20->Value();
+    if ((range == 7 && rref < TwentyVoltLimit7) || (range == 8 && rref < TwentyVoltLimit8)) {
+        Combo_Current->SetItemIndex(1);
+        Combo_Power->SetItemIndex(1);
+    }
+    int item = Combo_Current->ItemIndex();
+    if (item < 0 || item >= CompRowCount(range)) item = 0;
+    const TComp& row = Comp[CompRowIndex(range, item)];
+    CurrentA = row.Curr_Float;
+    Sources.CalBand = row.band;
+    Sources.CalLevel = row.mul;
+    ComparisonState.ChosenLevel = row.mul;
+
+    if (row.mode == 0) {
+        ExpectedU = row.Pow_Float / row.Curr_Float;
+        Label2->SetCaption(QStringLiteral("Ток"));
+        ErrorU = ExpectedU;
+    } else {
+        Label2->SetCaption(QStringLiteral("Напряжение"));
+        const double v = row.Curr_Float;
+        if (range == 9) {
+            // The meter reads the two voltages themselves here, and the
+            // error is that of the voltage over the small reference.
+            ExpectedU = v / 1.01;
+            ErrorU = 0.1;
+        } else if (range == 10) {
+            ExpectedU = v / 1.001;
+            ErrorU = 0.01;
+        } else {
+            ExpectedU = v / 2;
+            ErrorU = ExpectedU;
+        }
+    }
+    const int meterRange = ExpectedU > 1.02 ? 2 : (ExpectedU > 0.102 ? 1 : 0);
+    Sources.MeterRange = static_cast<Byte>(meterRange);
+
+    CompError = MeterRelError(meterRange, ErrorU);
+    L_Error->SetCaption(CutZero(FloatToStrF(CompError, ffFixed, 4, 5)) + u'%');
+
+    const Int64 n = IE_NumMeas->Value();
+    if (n > 0) {
+        TComparisonState& c = ComparisonState;
+        c.ReadingCount = static_cast<int>(n);
+        L_ErrorN->SetCaption(CutZero(FloatToStrF(CompError / std::sqrt(double(n)), ffFixed, 4, 7)) + u'%');
+        if (n > 4) c.ReadingCount += 2;
+        c.ReadingsLeft = c.ReadingCount;
+    }
+    L_BandU->SetCaption(MeterRangeNames[meterRange]);
+}
+
+bool TFormMain::FE_R20Exit(TObject*) {
+    const TDig& dig = Dig[ChosenRange()];
+    const double r = FE_R20->Value();
+    if (0.09 * dig.nom <= r && r <= 1.01 * dig.nom) return true;
+    MessageDlg(QStringLiteral("Rоп действительное должно находиться\nв пределах от ") + FloatToStr(0.09 * dig.nom) +
+                   dig.pref + QStringLiteral(" до ") + FloatToStr(1.01 * dig.nom) + dig.pref,
+               mtError, TMsgDlgButtons{mbOK});
+    return false;
+}
+
+// ------------------------------------------------------------------ the other settings
+
+void TFormMain::CB_TermostatedClick(TObject*) {
+    const bool on = CB_Termostated->Checked();
+    Panel_WithoutTermostat->SetVisible(on);
+    Panel_WithoutTermostat->SetEnabled(on);
+}
+
+void TFormMain::FE_AlphaRrefChange(TObject*) {
+    if (ResultRx != 0 && TB_Compare->Enabled()) print_Rx();
+}
+
+void TFormMain::CB_SetZeroClick(TObject*) {
+    const bool once = CB_SetZero->Checked();
+    ComparisonState.SingleZero = once;
+    L_Interval->SetVisible(!once);
+    IE_Interval->SetVisible(!once);
+}
+
+void TFormMain::IE_IntervalExit(TObject*) {
+    if (IE_Interval->Value() < 1) IE_Interval->SetValue(1);
+}
+
+void TFormMain::IE_NumMeasExit(TObject*) {
+    if (IE_NumMeas->Value() < 2) IE_NumMeas->SetValue(2);
+}
+
+void TFormMain::IE_NumMeasKeyPress(TObject*, WideChar& Key) {
+    if (Key == QChar(8) || (Key >= u'0' && Key <= u'9')) return;
+    Key = QChar(0);
+}
+
+// ------------------------------------------------------------------ menu and window
+
+void TFormMain::N12Click(TObject*) {
+    // The settings window asks the pause once it is built; without it the
+    // command has nothing to show.
+    int pause = LinkState.RetryPause;
+    if (!AskRetryPause || !AskRetryPause(pause, pause)) return;
+    // A negative pause is no pause.
+    if (pause < 0) pause = 0;
+    LinkState.RetryPause = pause;
+    try {
+        TIniFile ini(SettingsFileName());
+        ini.WriteInteger(QStringLiteral("Data"), QStringLiteral("DELAY_REPEAT"), pause);
+    } catch (const Exception&) {
+        MessageDlg(QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"), mtError,
+                   TMsgDlgButtons{mbOK});
+    }
+}
+
+void TFormMain::N16Click(TObject*) {
+    Close();
+}
+
+void TFormMain::FormCanResize(TObject*, int& NewWidth, int&, bool& Resize) {
+    NewWidth = FixedWidth;
+    Resize = true;
+}
+
+void TFormMain::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    bool resize = true;
+    FormCanResize(this, AWidth, AHeight, resize);
+    if (resize) TForm::SetBounds(ALeft, ATop, AWidth, AHeight);
+}

@@ -1,0 +1,368 @@
+// The main window's start and close: the settings file read into the window,
+// the links restored, the database opened and the last result shown again;
+// at the close the settings written back and the links let go.
+#include "app/UnitMain.h"
+
+#include "app/Ranges.h"
+#include "app/UnitSettings.h"
+#include "app/edits/FlEdit.h"
+#include "app/edits/NumEdit.h"
+#include "archive/DataBase.h"
+#include "link/D2XXUnit.h"
+#include "link/UnitInterface.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
+#include "platform/db/SqliteDataSet.h"
+#include "platform/gfx/Cursors.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const String Data = QStringLiteral("Data");
+const String Form = QStringLiteral("Form");
+const String RrefSection = QStringLiteral("Rref");
+const String RxSection = QStringLiteral("Rx");
+const String RnomSection = QStringLiteral("Rnom");
+const String DigitsSection = QStringLiteral("TableDigits");
+const String ArchiveSection = QStringLiteral("FormArchive");
+const String MagazineSection = QStringLiteral("FormPutInArchiveMagazine");
+const String ListRrefSection = QStringLiteral("FormListRref");
+
+const String WriteFailedText = QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini");
+
+// A value outside what the window can take is a damaged one: the default
+// applies, as for a missing key.
+int ReadIntIn(TCustomIniFile& ini, const String& section, const String& key, int def, int lo, int hi) {
+    const int v = ini.ReadInteger(section, key, def);
+    return v >= lo && v <= hi ? v : def;
+}
+
+double ReadFloatIn(TCustomIniFile& ini, const String& section, const String& key, double def, double lo, double hi) {
+    const double v = ini.ReadFloat(section, key, def);
+    return std::isfinite(v) && v >= lo && v <= hi ? v : def;
+}
+
+void ReadEdit(TCustomIniFile& ini, const String& section, const String& key, TFloatEdit* e) {
+    e->SetValue(ReadFloatIn(ini, section, key, 0, e->Min(), e->Max()));
+}
+
+constexpr TCursor DragHandCursor = 14000;
+constexpr TCursor DragCursor = 14001;
+
+// Shortcut lists hold "Нет" and F2..F12.
+constexpr int ShortCutItems = 12;
+// Decimals of Rоп the edit can show.
+constexpr int MaxTableDigits = 18;
+
+}  // namespace
+
+// ------------------------------------------------------------------ start
+
+void TFormMain::FormCreate(TObject*) {
+    // The drag-and-drop cursors of the grids, once the pictures are among
+    // the resources; until then the grids' drags show the arrow.
+    for (const auto& [id, name] : {std::pair{DragHandCursor, "RX_HANDCUR"}, std::pair{DragCursor, "RX_DRAGCUR"}})
+        if (const HCURSOR h = LoadCursorFromResource(QString::fromLatin1(name))) SetScreenCursor(id, h);
+
+    ComparisonState.OhmmeterMode = false;
+    ResultZ = ResultRx = 0;
+    Sources.Parameters.FilterOn = false;
+    PreviousRange = -1;
+    LinkState.Closing = false;
+    ComparisonState.SkipCount = 0;
+    Phase = 0;
+    LinkState.ToCalibrator = true;
+    Sources.MeterRange = 0;
+    Sources.Parameters.TimeIndex = 1;
+    Sources.Bit5Mode = false;
+    StatusBar2->Panels()->Items(0)->SetText(String());
+
+    TIniFile ini(SettingsFileName());
+    ReadSettings(ini);
+    // The address of the meter is known before its port asks it who it is.
+    RestorePort(inCalibrator, ReadIntIn(ini, Data, QStringLiteral("COM_I"), 0, 0, 255));
+    RestorePort(inMeter, ReadIntIn(ini, Data, QStringLiteral("COM_U"), 0, 0, 255));
+
+    // A database that cannot be used is named in its own message; the window
+    // still works with the instruments, and nothing of the file is touched.
+    try {
+        TSqliteQuery* q = DataBase().ADOQuery();
+        if (!q->Active()) q->Open();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+        return;
+    }
+    try {
+        RestoreLastResult();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
+}
+
+void TFormMain::RestorePort(TInstrument Instrument, int Number) {
+    const bool cal = Instrument == inCalibrator;
+    TMenuItem* item = nullptr;
+    if (Number <= 0) {
+        item = cal ? NoPortI : NoPortU;
+    } else if (Number <= 4) {
+        TMenuItem* items[] = {cal ? COM_I1 : COM_U1, cal ? COM_I2 : COM_U2, cal ? COM_I3 : COM_U3,
+                              cal ? COM_I4 : COM_U4};
+        item = items[Number - 1];
+    } else {
+        item = cal ? COM_Ix : COM_Ux;
+        item->SetTag(Number);
+    }
+    // Choosing a port forgets the instrument's USB device; at the start the
+    // device read from the file stays, for the device search to find.
+    String& caption = cal ? USBCaptionI : USBCaptionU;
+    const String kept = caption;
+    try {
+        // "COM..." itself would ask for a number; its number is known here,
+        // so the port is chosen as the numbered items choose theirs.
+        if (item == COM_Ix || item == COM_Ux)
+            ChoosePort(Instrument, item);
+        else
+            item->Click();
+    } catch (const EAbort&) {
+        // A port that could not be set up has shown its message; the start
+        // goes on without that link.
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
+    caption = kept;
+}
+
+void TFormMain::ReadSettings(TCustomIniFile& Ini) {
+    LinkState.RetryPause = ReadIntIn(Ini, Data, QStringLiteral("DELAY_REPEAT"), 1000, 0, 3600000);
+    FormCOMNumberI = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_I"), 0, 0, 255));
+    FormCOMNumberU = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_U"), 0, 0, 255));
+
+    // Window and monitor. The window is made first: its menu bar comes with
+    // it, and a height set before would grow by the bar at every start.
+    HandleNeeded();
+    SetBounds(Ini.ReadInteger(Form, QStringLiteral("Left"), 0), Ini.ReadInteger(Form, QStringLiteral("Top"), 0),
+              Width(), ReadIntIn(Ini, Form, QStringLiteral("Height"), 700, 100, 10000));
+    MonitorSettings = ReadMonitorSettings(Ini);
+
+    // Rоп and decimals per range.
+    for (int r = 0; r < RangeCount; ++r) {
+        const String n = QString::number(r);
+        Rnom[r] = ReadFloatIn(Ini, RnomSection, QStringLiteral("Rnom") + n, Dig[r].nom, FE_R20->Min(), FE_R20->Max());
+        TableDigits[r] = static_cast<Byte>(ReadIntIn(Ini, DigitsSection, n, Dig[r].decimal, 0, MaxTableDigits));
+    }
+
+    // Both measures.
+    Rref_Type->SetText(Ini.ReadString(RrefSection, QStringLiteral("Rref type"), String()));
+    Rref_Number->SetText(Ini.ReadString(RrefSection, QStringLiteral("Rref number"), String()));
+    ReadEdit(Ini, RrefSection, QStringLiteral("Temperature Rref"), FE_TempRref);
+    ReadEdit(Ini, RrefSection, QStringLiteral("Alpha Rref"), FE_AlphaRref);
+    ReadEdit(Ini, RrefSection, QStringLiteral("Beta Rref"), FE_BetaRref);
+    Rx_Type->SetText(Ini.ReadString(RxSection, QStringLiteral("Rx type"), String()));
+    Rx_Number->SetText(Ini.ReadString(RxSection, QStringLiteral("Rx number"), String()));
+    ReadEdit(Ini, RxSection, QStringLiteral("Temperature Rx"), FE_TempRx);
+    ReadEdit(Ini, RxSection, QStringLiteral("Alpha Rx"), FE_AlphaRx);
+    ReadEdit(Ini, RxSection, QStringLiteral("Beta Rx"), FE_BetaRx);
+
+    // The comparison.
+    ResultZ = Ini.ReadFloat(Data, QStringLiteral("Sigma"), 0);
+    ResultRx = Ini.ReadFloat(Data, QStringLiteral("Rx_real"), 0);
+    if (!std::isfinite(ResultZ)) ResultZ = 0;
+    if (!std::isfinite(ResultRx)) ResultRx = 0;
+    const int range = ReadIntIn(Ini, Data, QStringLiteral("Resistance"), 0, 0, RangeCount - 1);
+    Combo_Res->SetItemIndex(range);
+    // The current lists of that range are there for the item to be chosen
+    // in; the range's change below fills them again and keeps it.
+    FillCurrentLists(range);
+    Combo_Current->SetItemIndex(
+        ReadIntIn(Ini, Data, QStringLiteral("Current"), 0, 0, std::max(0, CompRowCount(range) - 1)));
+    CB_Termostated->SetChecked(Ini.ReadBool(Data, QStringLiteral("Termostated"), false));
+    LinkState.MeterAddress = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("U address"), 1, 0, 255));
+    IE_NumMeas->SetValue(ReadIntIn(Ini, Data, QStringLiteral("NumMeas"), 8, 2, 1000000));
+    CB_SetZero->SetChecked(Ini.ReadBool(Data, QStringLiteral("SetZero"), true));
+    IE_Interval->SetValue(ReadIntIn(Ini, Data, QStringLiteral("Interval"), 10, 1, 1000000));
+    USBCaptionI = Ini.ReadString(Data, QStringLiteral("USB_I"), String());
+    USBCaptionU = Ini.ReadString(Data, QStringLiteral("USB_U"), String());
+    NExtRep->SetChecked(Ini.ReadBool(Data, QStringLiteral("ExtRep"), false));
+    NAutosearchUSB->SetChecked(Ini.ReadBool(Data, QStringLiteral("AutosearchUSB"), true));
+    CB_magazine->SetChecked(Ini.ReadBool(Data, QStringLiteral("Magazines"), false));
+
+    // Keys of the settings window (exchange display, ohmmeter start, hot
+    // keys) and of the archive windows; those windows read them themselves
+    // once they are built, the main window writes them back at the close.
+    ShowUSBExchange = Ini.ReadBool(Data, QStringLiteral("process USB"), true);
+    TOtherWindowKeys& o = OtherWindowKeys;
+    o.AutoStart = Ini.ReadBool(Data, QStringLiteral("auto start"), false);
+    o.ShortCutStart = ReadIntIn(Ini, Form, QStringLiteral("ShortCutStartCompare"), 0, 0, ShortCutItems - 1);
+    o.ShortCutStop = ReadIntIn(Ini, Form, QStringLiteral("ShortCutStopCompare"), 0, 0, ShortCutItems - 1);
+    o.RecNoCSM = Ini.ReadInteger(Data, QStringLiteral("RecNoCSM"), -1);
+    o.RecNoArchive = Ini.ReadInteger(Data, QStringLiteral("RecNoArchive"), 0);
+    o.ArchiveWidth = Ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970);
+    o.ArchiveHeight = Ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300);
+    o.ArchiveTop = Ini.ReadInteger(ArchiveSection, QStringLiteral("Top"), 0);
+    o.ArchiveLeft = Ini.ReadInteger(ArchiveSection, QStringLiteral("Left"), 0);
+    o.MagazineTop = Ini.ReadInteger(MagazineSection, QStringLiteral("Top"), 100);
+    o.MagazineLeft = Ini.ReadInteger(MagazineSection, QStringLiteral("Left"), 100);
+    o.RememberDecade = Ini.ReadBool(MagazineSection, QStringLiteral("AutoDetect/RememberDecade"), false);
+    o.ListRrefTop = Ini.ReadInteger(ListRrefSection, QStringLiteral("Top"), 0);
+    o.ListRrefLeft = Ini.ReadInteger(ListRrefSection, QStringLiteral("Left"), 0);
+
+    CB_SetZeroClick(CB_SetZero);
+    CB_TermostatedClick(CB_Termostated);
+
+    // The range shows its lists and its Rоп; then the Rоп of the last run.
+    PreviousRange = -1;
+    Combo_ResChange(Combo_Res);
+    // Without a value of its own (the first start) Rоп is the one stored for
+    // the range, which lies in the range's window: a fixed 1.0 would not on
+    // the lower ranges, and the first start and close would refuse it.
+    FE_R20->SetValue(ReadFloatIn(Ini, Data, QStringLiteral("R20 Value"), Rnom[range], FE_R20->Min(), FE_R20->Max()));
+    FE_R20Change(FE_R20);
+}
+
+void TFormMain::RestoreLastResult() {
+    if (ResultZ == 0 || ResultRx == 0) return;
+    const std::vector<TReadingRow> rows = ReadRows();
+    if (rows.empty()) return;
+    // The rows in the file are those of the finished run, N + 2 of them when
+    // more than four were asked for: their count, not today's N, is what the
+    // run rejected by and divided by. The thermostat option is the one shown.
+    ComparisonState.ReadingCount = static_cast<int>(rows.size());
+    ComparisonState.NoThermostat = CB_Termostated->Checked();
+    CalcMiss();
+    TSqliteQuery* q = DataBase().ADOQuery();
+    // The same rows as stored; nothing is left cached for the next start
+    // to find pending.
+    if (q->UpdatesPending()) q->UpdateBatch();
+    L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
+    print_Rx();
+}
+
+// ------------------------------------------------------------------ close
+
+void TFormMain::WriteSettings(TCustomIniFile& Ini) {
+    TOtherWindowKeys& o = OtherWindowKeys;
+    if (FormSettings) {
+        ShowUSBExchange = FormSettings->CB_ShowUSBExchange->Checked();
+        o.AutoStart = FormSettings->CB_OhmmeterAutoStartMeas->Checked();
+        o.ShortCutStart = FormSettings->CB_short_cut_start_compare->ItemIndex();
+        o.ShortCutStop = FormSettings->CB_short_cut_stop_compare->ItemIndex();
+    }
+    Ini.WriteInteger(Data, QStringLiteral("DELAY_REPEAT"), LinkState.RetryPause);
+    Ini.WriteBool(Data, QStringLiteral("process USB"), ShowUSBExchange);
+    Ini.WriteBool(Data, QStringLiteral("auto start"), o.AutoStart);
+
+    Ini.WriteInteger(Form, QStringLiteral("Top"), Top());
+    Ini.WriteInteger(Form, QStringLiteral("Left"), Left());
+    Ini.WriteInteger(Form, QStringLiteral("Height"), Height());
+    Ini.WriteInteger(Form, QStringLiteral("ShortCutStartCompare"), o.ShortCutStart);
+    Ini.WriteInteger(Form, QStringLiteral("ShortCutStopCompare"), o.ShortCutStop);
+
+    const bool shown = NShowParcels->Checked();
+    WriteMonitorSettings(Ini, FormInterface ? FormInterface->CurrentSettings(shown)
+                                            : TMonitorSettings{MonitorSettings.Width, MonitorSettings.Height, shown});
+
+    Ini.WriteString(RrefSection, QStringLiteral("Rref type"), Rref_Type->Text());
+    Ini.WriteString(RrefSection, QStringLiteral("Rref number"), Rref_Number->Text());
+    Ini.WriteFloat(RrefSection, QStringLiteral("Temperature Rref"), FE_TempRref->Value());
+    Ini.WriteFloat(RrefSection, QStringLiteral("Alpha Rref"), FE_AlphaRref->Value());
+    Ini.WriteFloat(RrefSection, QStringLiteral("Beta Rref"), FE_BetaRref->Value());
+    Ini.WriteString(RxSection, QStringLiteral("Rx type"), Rx_Type->Text());
+    Ini.WriteString(RxSection, QStringLiteral("Rx number"), Rx_Number->Text());
+    Ini.WriteFloat(RxSection, QStringLiteral("Temperature Rx"), FE_TempRx->Value());
+    Ini.WriteFloat(RxSection, QStringLiteral("Alpha Rx"), FE_AlphaRx->Value());
+    Ini.WriteFloat(RxSection, QStringLiteral("Beta Rx"), FE_BetaRx->Value());
+
+    Ini.WriteInteger(Data, QStringLiteral("Resistance"), Combo_Res->ItemIndex());
+    Ini.WriteInteger(Data, QStringLiteral("Current"), Combo_Current->ItemIndex());
+    Ini.WriteBool(Data, QStringLiteral("Termostated"), CB_Termostated->Checked());
+    Ini.WriteInteger(Data, QStringLiteral("U address"), LinkState.MeterAddress);
+    Ini.WriteInteger(Data, QStringLiteral("NumMeas"), static_cast<int>(IE_NumMeas->Value()));
+    Ini.WriteBool(Data, QStringLiteral("SetZero"), CB_SetZero->Checked());
+    Ini.WriteInteger(Data, QStringLiteral("Interval"), static_cast<int>(IE_Interval->Value()));
+    Ini.WriteInteger(Data, QStringLiteral("COM_U"), PortNumberU);
+    Ini.WriteInteger(Data, QStringLiteral("COM_I"), PortNumberI);
+    Ini.WriteInteger(Data, QStringLiteral("FormCOM_U"), FormCOMNumberU);
+    Ini.WriteInteger(Data, QStringLiteral("FormCOM_I"), FormCOMNumberI);
+    Ini.WriteFloat(Data, QStringLiteral("R20 Value"), FE_R20->Value());
+    Ini.WriteFloat(Data, QStringLiteral("Sigma"), ResultZ);
+    Ini.WriteFloat(Data, QStringLiteral("Rx_real"), ResultRx);
+    Ini.WriteBool(Data, QStringLiteral("ExtRep"), NExtRep->Checked());
+    Ini.WriteBool(Data, QStringLiteral("AutosearchUSB"), NAutosearchUSB->Checked());
+    Ini.WriteBool(Data, QStringLiteral("Magazines"), CB_magazine->Checked());
+    Ini.WriteInteger(Data, QStringLiteral("RecNoCSM"), o.RecNoCSM);
+
+    Ini.WriteInteger(ArchiveSection, QStringLiteral("Width"), o.ArchiveWidth);
+    Ini.WriteInteger(ArchiveSection, QStringLiteral("Height"), o.ArchiveHeight);
+    Ini.WriteInteger(ArchiveSection, QStringLiteral("Top"), o.ArchiveTop);
+    Ini.WriteInteger(ArchiveSection, QStringLiteral("Left"), o.ArchiveLeft);
+    Ini.WriteInteger(MagazineSection, QStringLiteral("Top"), o.MagazineTop);
+    Ini.WriteInteger(MagazineSection, QStringLiteral("Left"), o.MagazineLeft);
+    Ini.WriteBool(MagazineSection, QStringLiteral("AutoDetect/RememberDecade"), o.RememberDecade);
+    Ini.WriteInteger(ListRrefSection, QStringLiteral("Top"), o.ListRrefTop);
+    Ini.WriteInteger(ListRrefSection, QStringLiteral("Left"), o.ListRrefLeft);
+
+    // The device the instrument is linked to, or the one it was linked to
+    // while that device is away, so that it is linked again when found.
+    Ini.WriteString(Data, QStringLiteral("USB_U"), String(USBCaptionU).remove(u'&'));
+    Ini.WriteString(Data, QStringLiteral("USB_I"), String(USBCaptionI).remove(u'&'));
+    for (int r = 0; r < RangeCount; ++r) {
+        const String n = QString::number(r);
+        Ini.WriteFloat(RnomSection, QStringLiteral("Rnom") + n, Rnom[r]);
+        Ini.WriteInteger(DigitsSection, n, TableDigits[r]);
+    }
+    Ini.WriteInteger(Data, QStringLiteral("RecNoArchive"), o.RecNoArchive);
+}
+
+void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
+    LinkState.UsbDeviceI->FT_Enable_Error_Report = false;
+    LinkState.UsbDeviceU->FT_Enable_Error_Report = false;
+    LinkState.Closing = true;
+    // Its box may show; the close goes on.
+    FE_R20Exit(FE_R20);
+    for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
+
+    try {
+        TIniFile ini(SettingsFileName());
+        WriteSettings(ini);
+    } catch (const Exception&) {
+        MessageDlg(WriteFailedText, mtError, TMsgDlgButtons{mbOK});
+    }
+
+    StopExchangeU();
+    StopExchangeI();
+    // Choosing no port forgets the device's caption, which the failure
+    // message of its close names.
+    const String captionI = USBCaptionI, captionU = USBCaptionU;
+    // "нет подключения" closes the port (and a USB device) of each.
+    const struct {
+        TMenuItem* NoPort;
+        Byte Port;
+        const char16_t* Model;
+    } ports[] = {{NoPortU, PortNumberU, u" (TZ651К/Р)"}, {NoPortI, PortNumberI, u" (TZ651С)"}};
+    for (const auto& p : ports) {
+        try {
+            p.NoPort->Click();
+        } catch (const Exception&) {
+            MessageDlg(QStringLiteral("Невозможно закрыть COM") + QString::number(p.Port) + String::fromUtf16(p.Model),
+                       mtError, TMsgDlgButtons{mbOK});
+        }
+    }
+    const struct {
+        TUSB* Device;
+        const String* Caption;
+    } devices[] = {{LinkState.UsbDeviceI, &captionI}, {LinkState.UsbDeviceU, &captionU}};
+    for (const auto& d : devices) {
+        if (d.Device->FT_HANDLE == 0) continue;
+        if (d.Device->Close_USB_Device() != FT_OK)
+            MessageDlg(QStringLiteral("Невозможно закрыть ") + *d.Caption, mtError, TMsgDlgButtons{mbOK});
+        d.Device->FT_HANDLE = 0;
+    }
+    CanClose = true;
+}

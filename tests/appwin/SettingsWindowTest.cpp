@@ -1,0 +1,169 @@
+// The settings window by itself: its layout, what it reads from the
+// settings file, the hot-key lists that never share a key, the value list
+// of decimals, and the keys that close it.
+#include "app/UnitSettings.h"
+#include "app/edits/NumEdit.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsWindow : public ::testing::Test {
+protected:
+    // A program folder of the test's own, so that the settings file it
+    // writes is nobody else's.
+    TTempFolder Home;
+    QByteArray SavedHome = qgetenv("COMPARISON_HOME");
+    TFormSettings* Settings = nullptr;
+    String IniName;
+
+    void SetUp() override {
+        qputenv("COMPARISON_HOME", Home.Path().toLocal8Bit());
+        IniName = ProgramFolder() + QStringLiteral("Comparison.ini");
+    }
+    void Create() {
+        Settings = TCustomForm::Create<TFormSettings>(nullptr);
+        FormSettings = Settings;
+    }
+    void TearDown() override {
+        delete Settings;
+        FormSettings = nullptr;
+        TestHooks::ProcessEvents();
+        qputenv("COMPARISON_HOME", SavedHome);
+    }
+};
+
+TEST_F(SettingsWindow, IsLaidOutAsTheDialogOfSettings) {
+    Create();
+    EXPECT_EQ(Settings->Caption(), QStringLiteral("Настройки"));
+    EXPECT_EQ(Settings->BorderStyle(), bsDialog);
+    EXPECT_EQ(Settings->Position(), poMainFormCenter);
+    EXPECT_EQ(Settings->ClientWidth(), 298);
+    EXPECT_EQ(Settings->ClientHeight(), 384);
+    EXPECT_EQ(Settings->Label1->Caption(), QStringLiteral("Период повтора неудачной команды, мсек.:"));
+    EXPECT_EQ(Settings->CB_ShowUSBExchange->Caption(), QStringLiteral("Отображать обмен по USB"));
+    EXPECT_EQ(Settings->CB_OhmmeterAutoStartMeas->Caption(), QStringLiteral("Автозапуск измерения в режиме омметра"));
+    for (TComboBox* list : {Settings->CB_short_cut_start_compare, Settings->CB_short_cut_stop_compare}) {
+        ASSERT_EQ(list->Items()->Count(), 12);
+        EXPECT_EQ(list->Items()->Strings(0), QStringLiteral("Нет"));
+        EXPECT_EQ(list->Items()->Strings(1), QStringLiteral("F2"));
+        EXPECT_EQ(list->Items()->Strings(11), QStringLiteral("F12"));
+        EXPECT_EQ(list->Style(), csDropDownList);
+    }
+    TValueListEditor* v = Settings->ValueListEditor1;
+    EXPECT_EQ(v->TitleCaption(0), QStringLiteral("Предел"));
+    EXPECT_EQ(v->TitleCaption(1), QStringLiteral("Число знаков"));
+    EXPECT_EQ(v->ColWidths(0), 128);
+    EXPECT_EQ(v->ColWidths(1), 148);
+    EXPECT_EQ(v->RowCount(), 12);
+    EXPECT_EQ(v->PickList, (std::vector<String>{"5", "6", "7", "8", "9", "10", "11"}));
+    EXPECT_EQ(v->Editor()->Style(), csDropDownList);
+    // Everything fits the window.
+    for (int i = 0; i < Settings->ControlCount(); ++i) {
+        const TControl* c = Settings->Controls(i);
+        EXPECT_LE(c->Left() + c->Width(), 298) << c->Name().toStdString();
+        EXPECT_LE(c->Top() + c->Height(), 384) << c->Name().toStdString();
+    }
+}
+
+struct TReadCase {
+    const char* Name;
+    const char* ProcessUsb;  // nullptr: key absent
+    const char* AutoStart;
+    int StartItem, StopItem;  // written, -1 absent
+    bool ShowUsb, Auto;
+    int StartCode, StopCode;
+};
+
+const TReadCase ReadCases[] = {
+    {"Defaults", nullptr, nullptr, -1, -1, true, false, 0, 0},
+    {"Written", "0", "1", 4, 11, false, true, 116, 123},
+    // Indexes the lists do not have read as "Нет".
+    {"OutOfRange", "1", "0", 12, -3, true, false, 0, 0},
+    // One key for both: the list read last keeps it.
+    {"SameKey", "1", "0", 3, 3, true, false, 0, 115},
+};
+
+class SettingsRead : public SettingsWindow, public ::testing::WithParamInterface<TReadCase> {};
+
+TEST_P(SettingsRead, TakesItsKeysFromTheSettingsFile) {
+    const TReadCase& c = GetParam();
+    {
+        TIniFile ini(IniName);
+        if (c.ProcessUsb) ini.WriteString("Data", "process USB", c.ProcessUsb);
+        if (c.AutoStart) ini.WriteString("Data", "auto start", c.AutoStart);
+        if (c.StartItem != -1) ini.WriteInteger("Form", "ShortCutStartCompare", c.StartItem);
+        if (c.StopItem != -1) ini.WriteInteger("Form", "ShortCutStopCompare", c.StopItem);
+    }
+    Create();
+    EXPECT_EQ(Settings->CB_ShowUSBExchange->Checked(), c.ShowUsb);
+    EXPECT_EQ(Settings->CB_OhmmeterAutoStartMeas->Checked(), c.Auto);
+    EXPECT_EQ(ShortCutStartCompare, c.StartCode);
+    EXPECT_EQ(ShortCutStopCompare, c.StopCode);
+    EXPECT_EQ(Settings->CB_short_cut_start_compare->ItemIndex(), c.StartCode ? c.StartCode - 112 : 0);
+    EXPECT_EQ(Settings->CB_short_cut_stop_compare->ItemIndex(), c.StopCode ? c.StopCode - 112 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsRead, ::testing::ValuesIn(ReadCases),
+                         [](const ::testing::TestParamInfo<TReadCase>& i) { return std::string(i.param.Name); });
+
+TEST(SettingsHotKeys, CodesAndHints) {
+    EXPECT_EQ(HotKeyCode(0), 0);
+    EXPECT_EQ(HotKeyCode(1), 113);
+    EXPECT_EQ(HotKeyCode(11), 123);
+    EXPECT_EQ(HotKeyCode(12), 0);
+    EXPECT_EQ(HotKeyHint(QStringLiteral("Остановить компарирование"), 0), QStringLiteral("Остановить компарирование"));
+    EXPECT_EQ(HotKeyHint(QStringLiteral("Начать компарирование"), 116), QStringLiteral("Начать компарирование (F5)"));
+    EXPECT_EQ(HotKeyHint(QStringLiteral("Начать компарирование"), 123), QStringLiteral("Начать компарирование (F12)"));
+}
+
+// The value list: a click picks the row, the drop-down list on it sets the
+// value, and only the pick list's values can be chosen.
+TEST_F(SettingsWindow, ValueListPicksFromItsList) {
+    Create();
+    Settings->Show();
+    TValueListEditor* v = Settings->ValueListEditor1;
+    EXPECT_EQ(v->Row(), 1);
+    TestHooks::Click(v, TPoint(20, v->CellRect(0, 4).Top + 5));
+    EXPECT_EQ(v->Row(), 4);
+    TComboBox* e = v->Editor();
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(e->Top(), v->CellRect(1, 4).Top - 1);
+    ASSERT_EQ(e->Items()->Count(), 7);
+    int changes = 0;
+    v->OnValueChange = [&](TObject*) { ++changes; };
+    e->SetFocus();
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::PressKey(VK_DOWN);
+    EXPECT_EQ(v->Values(4), e->Items()->Strings(e->ItemIndex()));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(v->Values(3), QStringLiteral("0"));  // no main window: no decimals known
+    TestHooks::SaveWindowPicture(Settings, SnapshotFolder(), QStringLiteral("settings_window_alone"));
+}
+
+struct TCloseKey {
+    const char* Name;
+    Word Key;
+    bool Closes;
+};
+const TCloseKey CloseKeys[] = {{"Esc", VK_ESCAPE, true}, {"Enter", VK_RETURN, true}, {"Space", VK_SPACE, false}};
+
+class SettingsCloseKey : public SettingsWindow, public ::testing::WithParamInterface<TCloseKey> {};
+
+TEST_P(SettingsCloseKey, ClosesOnEscAndEnter) {
+    Create();
+    Settings->Show();
+    Settings->IntEdit1->SetFocus();
+    TestHooks::PressKey(GetParam().Key);
+    EXPECT_EQ(Settings->Visible(), !GetParam().Closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SettingsCloseKey, ::testing::ValuesIn(CloseKeys),
+                         [](const ::testing::TestParamInfo<TCloseKey>& i) { return std::string(i.param.Name); });
+
+}  // namespace
