@@ -5,6 +5,8 @@
 
 #include "platform/core/Variant.h"
 #include "platform/db/DB.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Mask.h"
 
 // ================================================================ field data link
 
@@ -83,3 +85,472 @@ protected:
 
 // Never raises: an empty text for a variant array or a failed conversion.
 String SafeVarToStr(const Variant& Value);
+
+// ================================================================ in-place hosting
+
+// The grid that hosts an editor as its cell editor.
+class IInplaceEditHolderLx {
+public:
+    virtual ~IInplaceEditHolderLx() = default;
+    virtual bool EditorCanModify(TWinControl* Editor) = 0;
+    // Where (screen) and when the holder last saw a mouse press.
+    virtual void GetEditorMouseDownInfo(TPoint& ScreenPos, Cardinal& Time) = 0;
+    // Sees every message of the editor first; a non-zero Result stops it.
+    virtual void EditorWndProc(TWinControl* Editor, TMessage& Message) = 0;
+    virtual void EditorKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift) = 0;
+    virtual void EditorKeyPress(TWinControl* Editor, WideChar& Key) = 0;
+    virtual void EditorKeyUp(TWinControl* Editor, Word& Key, TShiftState Shift) = 0;
+};
+
+// An editor that a grid can host.
+class IInplaceEditLx {
+public:
+    virtual ~IInplaceEditLx() = default;
+    virtual TFont* GetFont() = 0;
+    virtual void SetInplaceEditHolder(TWinControl* AInplaceEditHolder) = 0;
+    virtual void SetBorderStyle(TBorderStyle Value) = 0;
+    virtual void SetFont(TFont* Value) = 0;
+    virtual void SetColor(TColor Value) = 0;
+    virtual void SetOnKeyPress(const TKeyPressEvent& Value) = 0;
+    virtual void SetOnExit(const TNotifyEvent& Value) = 0;
+};
+
+// ================================================================ data-aware edit
+
+class TCustomDBEditLx;
+
+// The edit image asks its edit to rebuild the window with this (sent).
+constexpr UINT WM_EDITIMAGECHANGEDLX = WM_USER + 101;
+
+enum TDBEditLxValue { evAlignmentLx, evEditMaskLx };
+using TDBEditLxValues = TSet<TDBEditLxValue>;
+
+using TCheckDrawRequiredStateEventLx = std::function<void(TObject* Sender, bool& DrawState)>;
+using TGetImageIndexEventLx = std::function<void(TObject* Sender, int& ImageIndex)>;
+using TUpdateDataEventLx = std::function<void(TObject* Sender, bool& Handled)>;
+
+// The image at the left of an edit.
+class TEditImageLx : public TPersistent {
+public:
+    explicit TEditImageLx(TWinControl* EditControl) : FEditControl(EditControl) {}
+    void Assign(TPersistent* Source) override;
+    TWinControl* EditControl() const { return FEditControl; }
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
+    TCustomImageList* Images() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    bool UseImageHeight() const { return FUseImageHeight; }
+    void SetUseImageHeight(bool Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    int Width() const { return FWidth; }
+    void SetWidth(int Value);
+protected:
+    void NotifyEdit();
+    TWinControl* FEditControl;
+    int FImageIndex = -1;
+    TCustomImageList* FImages = nullptr;
+    bool FUseImageHeight = true;
+    bool FVisible = false;
+    int FWidth = 0;
+};
+
+// The placeholder an edit shows for an empty value.
+class TControlEmptyDataInfoLx : public TPersistent {
+public:
+    explicit TControlEmptyDataInfoLx(TCustomDBEditLx* Control);
+    ~TControlEmptyDataInfoLx() override;
+    void Assign(TPersistent* Source) override;
+    const String& Text() const { return FText; }
+    void SetText(const String& Value);
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment Value);
+    bool AlignmentIsStored() const { return FAlignmentIsStored; }
+    void SetAlignmentIsStored(bool Value);
+    bool Showing() const;
+    void PaintEmptyDataInfo(TCanvas* Canvas);
+    // Size, name and charset follow the edit's font while ParentFont.
+    void RefreshDefaultFont();
+protected:
+    void FontChanged(TObject* Sender);
+    TCustomDBEditLx* FControl;
+    String FText;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+    TAlignment FAlignment = taLeftJustify;
+    bool FAlignmentIsStored = false;
+    bool FRefreshing = false;
+};
+
+// The hint window of tool tips for cut text: it writes in the font it is
+// handed as hint data.
+class TToolTipsWindow : public THintWindow {
+public:
+    using THintWindow::THintWindow;
+    TRect CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
+};
+
+// A masked single-field editor bound to a field, or keeping a value of its
+// own when it has neither a data source nor a field name.
+class TCustomDBEditLx : public TCustomMaskEdit, public IComboEditLx, public IInplaceEditLx {
+public:
+    explicit TCustomDBEditLx(TComponent* AOwner);
+    ~TCustomDBEditLx() override;
+
+    // ---- properties
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment Value);
+    bool AlwaysShowBorder() const { return FAlwaysShowBorder; }
+    void SetAlwaysShowBorder(bool Value);
+    void SetAutoSize(bool Value);
+    TDBEditLxValues AssignedValues() const { return FAssignedValues; }
+    TEditButtonLx* EditButton() const { return FEditButton; }
+    void SetEditButton(TEditButtonLx* Value) { FEditButton->Assign(Value); }
+    TEditButtonsLx* EditButtons() const { return FEditButtons; }
+    void SetEditButtons(TEditButtonsLx* Value) { FEditButtons->Assign(Value); }
+    const String& EditMask() const { return TCustomMaskEdit::EditMask(); }
+    void SetEditMask(const String& Value);
+    TEditImageLx* EditImage() const { return FEditImage; }
+    TControlEmptyDataInfoLx* EmptyDataInfo() const { return FEmptyDataInfo; }
+    void SetEmptyDataInfo(TControlEmptyDataInfoLx* Value) { FEmptyDataInfo->Assign(Value); }
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    bool HighlightRequired() const { return FHighlightRequired; }
+    void SetHighlightRequired(bool Value) { FHighlightRequired = Value; Invalidate(); }
+    TCustomImageList* Images() const { return FEditImage->Images(); }
+    void SetImages(TCustomImageList* Value);
+    TMRUListLx* MRUList() const { return FMRUList; }
+    void SetMRUList(TMRUListLx* Value) { FMRUList->Assign(Value); }
+    TWinControl* MRUListControl() const { return FMRUListControl; }
+    void SetPasswordChar(WideChar Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+    String Text() const { return TCustomMaskEdit::Text(); }
+    void SetText(const String& Value);
+    bool Tooltips() const { return FTooltips; }
+    void SetTooltips(bool Value);
+    Variant Value() { return GetValueFromText(); }
+    void SetValue(const Variant& Value) { ApplyValue(Value); }
+    bool Visible() const;
+    void SetVisible(bool Value) override;
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool Value) { FWantReturns = Value; }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    TField* Field() const { return FDataLink->Field(); }
+    TFieldDataLinkLx* DataLink() const { return FDataLink; }
+    const String& CompleteKeyPress() const { return FCompleteKeyPress; }
+    bool DroppedDown() const { return FDroppedDown; }
+    bool InplaceMode() const { return FInplaceMode; }
+    TWinControl* InplaceEditHolder() const { return FInplaceEditHolder; }
+    int ButtonWidth() const { return FButtonWidth; }
+    int ButtonHeight() const { return FButtonHeight; }
+    int ImageWidth() const { return FImageWidth; }
+    bool BorderActive() const { return FBorderActive; }
+    const TEditButtonControlList& EditButtonControls() const { return FEditButtonControlList; }
+
+    TButtonClickEventLx OnButtonClick;
+    TButtonDownEventLx OnButtonDown;
+    TCheckDrawRequiredStateEventLx OnCheckDrawRequiredState;
+    const TGetImageIndexEventLx& OnGetImageIndex() const { return FOnGetImageIndex; }
+    void SetOnGetImageIndex(const TGetImageIndexEventLx& Value);
+    TUpdateDataEventLx OnUpdateData;
+
+    // ---- new virtual operations, in their order
+    virtual bool IsEnabledAndLinked();
+    virtual TFieldDataLinkLx* NewDataLink();
+    virtual TEditButtonLx* NewEditButton();
+    virtual TEditButtonControlLx* NewEditButtonControl();
+    virtual TEditButtonsLx* NewEditButtons();
+    virtual TEditImageLx* NewEditImage();
+    virtual TMRUListboxLx* NewMRUListbox();
+    virtual bool IsDataIndependent();
+    virtual TAlignment AlignmentFromField() const;
+    virtual String EditMaskFromField();
+    virtual int GetCurrentImageIndex();
+    virtual String DataField() const;
+    virtual TDataSource* DataSource() const;
+    virtual String DisplayTextForPaintCopy();
+    virtual Variant GetValueFromText();
+    virtual bool IsValidInputChar(WideChar Key);
+    virtual void DataLinkActiveChanged();
+    virtual void AdjustHeightToFont();
+    virtual void DropDownFromButton(bool FromKey);
+    virtual TRect TextAreaRect();
+    void CloseUp(bool Accept) override;
+    virtual void DataLinkDataChanged();
+    virtual void DropDown();
+    virtual void DispatchEditButtonClick(TObject* Sender);
+    virtual void DispatchEditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {}
+    virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void HandleEditingChange();
+    virtual void MRUItemMatches(const String& AText, bool& Accept);
+    virtual void ShowText(const String& AText);
+    virtual void ShowValue(const Variant& AValue);
+    virtual void PostTextToField();
+    virtual void StoreMRUListboxSize(TObject* Sender);
+    virtual void PaintHighlightRequired(TCanvas* Canvas);
+    virtual void SyncMaxLengthWithField();
+    virtual void SetDataField(const String& Value);
+    virtual void SetDataSource(TDataSource* Value);
+    virtual void SetFocusedState(bool AFocused);
+    virtual void ApplyValue(const Variant& AValue);
+    virtual void UpdateEditingAllowed();
+    virtual void UpdateAutoHeight();
+    virtual void UpdateShowHint();
+    virtual void UpdateImageIndex();
+    virtual void UpdateMRUFilter();
+    virtual void UpdateData();
+
+    // ---- platform operations
+    void Clear();
+    void Reset() override;
+    void Undo();
+    void Deselect();
+    void SetFocus() override;
+
+    // ---- in-place mode
+    void Move(const TRect& R);
+    void UpdateLoc(const TRect& R);
+    void Hide();
+    TFont* GetFont() override { return Font(); }
+    void SetInplaceEditHolder(TWinControl* AInplaceEditHolder) override;
+    void SetBorderStyle(TBorderStyle Value) override { TCustomEdit::SetBorderStyle(Value); }
+    void SetFont(TFont* Value) override { TControl::SetFont(Value); }
+    void SetColor(TColor Value) override { TControl::SetColor(Value); }
+    void SetOnKeyPress(const TKeyPressEvent& Value) override { OnKeyPress = Value; }
+    void SetOnExit(const TNotifyEvent& Value) override { OnExit = Value; }
+
+    // The rectangles of the painting (client coordinates).
+    TRect GetEditButtonsRect();
+    TRect GetEditImageRect();
+    TRect GetPaintTextRect();
+    void GetTextMargins(int& X, int& Y);
+    bool IsTextTruncated(int& TextWidth, int& TextHeight);
+    TCanvas* MeasureCanvas();
+
+protected:
+    friend class TControlEmptyDataInfoLx;
+    void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    bool EditCanModify() override;
+    void Change() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    void DefaultHandler(TMessage& Message) override;
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+
+    void WMChar(TWMKey& Message) override;
+    void WMCut(TMessage& Message) override;
+    void WMPaste(TMessage& Message) override;
+    void WMUndo(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void WMSetFocus(TWMSetFocus& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void WMLButtonDown(TWMMouse& Message) override;
+    void WMSize(TWMSize& Message) override;
+    void WMSetCursor(TWMSetCursor& Message) override;
+    void WMPaint(TWMPaint& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    void CMEnter(TMessage& Message) override;
+    void CMExit(TMessage& Message) override;
+    void CMWantSpecialKey(TWMKey& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMColorChanged(TMessage& Message) override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void CMHintShow(TCMHintShow& Message) override;
+    void CMParentShowHintChanged(TMessage& Message) override;
+    void CMSysColorChange(TMessage& Message) override;
+    void CMRecreateWnd(TMessage& Message) override;
+    void CMShowingChanged(TMessage& Message) override;
+    void CMCancelMode(TCMCancelMode& Message) override;
+    void CMMouseWheel(TCMMouseWheel& Message) override;
+    void CNCommand(TWMCommand& Message) override;
+
+    // Makes the data link, the buttons and the image again through the
+    // factories of the most derived class.
+    void RenewFactoryParts();
+    void WireDataLink();
+    void WireEditButtons();
+
+    // Painting over the window's own picture.
+    virtual void PaintOverlay(TCanvas* Canvas);
+    void PaintEditImage(TCanvas* Canvas);
+    void PaintFlatBorder(TCanvas* Canvas, bool Active);
+    bool IsFlatLook() const;
+    void UpdateBorderActive();
+    void ApplyTextAreaRect();
+    void SetInplaceBounds(const TRect& R, bool Redraw);
+    void ReplaceCaret();
+
+    // Buttons and the MRU list.
+    void UpdateEditButtonControlsLayout();
+    void SetupEditButtonControl(int Index, TEditButtonLx* Button, int AreaHeight, int& CommonHeight);
+    void UpdateEditButtonControlsState();
+    void EditButtonChanged(TObject* Sender);
+    TEditButtonLx* FindEditButtonByShortCut(TShortCut ShortCut, int& Index);
+    void MRUListDropDown(TObject* Sender);
+    void MRUListCloseUp(TObject* Sender, bool Accept);
+    void MRUListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    bool HandleMRUListKey(TMessage& Message);
+    String EmptyMaskText() const;
+
+    bool FAlwaysShowBorder = false;
+    TDBEditLxValues FAssignedValues;
+    std::unique_ptr<TBitmap> FCanvas;  // a small bitmap to measure text on
+    String FCompleteKeyPress;
+    TEditButtonLx* FEditButton = nullptr;
+    TEditButtonsLx* FEditButtons = nullptr;
+    TEditImageLx* FEditImage = nullptr;
+    TControlEmptyDataInfoLx* FEmptyDataInfo = nullptr;
+    bool FFlat = false;
+    bool FHighlightRequired = false;
+    TMRUListLx* FMRUList = nullptr;
+    TMRUListboxLx* FMRUListControl = nullptr;
+    TGetImageIndexEventLx FOnGetImageIndex;
+    bool FReadOnly = false;
+    bool FShowHint = false;
+    bool FTooltips = false;
+    bool FWantReturns = false;
+    bool FWantTabs = false;
+    bool FWordWrap = false;
+    TAlignment FAlignment = taLeftJustify;
+    bool FBorderActive = false;
+    int FButtonHeight = 0;
+    int FButtonWidth = 0;
+    TFieldDataLinkLx* FDataLink = nullptr;
+    bool FDataPosting = false;
+    int FDownButton = 0;
+    bool FDroppedDown = false;
+    TEditButtonControlList FEditButtonControlList;
+    bool FFocused = false;
+    int FImageWidth = 0;
+    TWinControl* FInplaceEditHolder = nullptr;
+    IInplaceEditHolderLx* FIntfInplaceEditHolder = nullptr;
+    bool FInplaceMode = false;
+    bool FMouseAboveControl = false;
+    bool FNoClickCloseUp = false;
+    bool FPressed = false;
+    TRect FPressedRect;
+    bool FUserTextChanged = false;
+    // The character of a key the open MRU list consumed (Enter, Escape).
+    Word FMRUConsumedChar = 0;
+};
+
+class TDBEditLx : public TCustomDBEditLx {
+public:
+    using TCustomDBEditLx::TCustomDBEditLx;
+};
+
+// ================================================================ data-aware check box
+
+// A check box that paints itself (box by the library's button painter, then
+// its caption) and maps its three states to a field through two lists of
+// accepted texts, or to a Boolean field directly.
+class TCustomDBCheckBoxLx : public TButtonControl {
+public:
+    explicit TCustomDBCheckBoxLx(TComponent* AOwner);
+    ~TCustomDBCheckBoxLx() override;
+
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool AllowGrayed() const { return FAllowGrayed; }
+    void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
+    bool AlwaysShowBorder() const { return FAlwaysShowBorder; }
+    void SetAlwaysShowBorder(bool Value);
+    bool Checked() const { return FState == cbChecked; }
+    void SetChecked(bool Value) { SetState(Value ? cbChecked : cbUnchecked); }
+    String DataField() const { return FDataLink->FieldName(); }
+    void SetDataField(const String& Value) { FDataLink->SetFieldName(Value); }
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* Value);
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+    TCheckBoxState State() const { return FState; }
+    void SetState(TCheckBoxState Value);
+    const String& ValueChecked() const { return FValueCheck; }
+    void SetValueChecked(const String& Value);
+    const String& ValueUnchecked() const { return FValueUncheck; }
+    void SetValueUnchecked(const String& Value);
+    TField* Field() const { return FDataLink->Field(); }
+    bool Modified() const { return FModified; }
+    TFieldDataLinkLx* DataLink() const { return FDataLink; }
+    TUpdateDataEventLx OnUpdateData;
+
+    virtual void PaintCheckBox();
+    virtual bool IsDataIndependent();
+    virtual void PaintCaption(const TRect& Rect, bool Focused);
+    virtual void PaintBox(const TRect& Rect, TCheckBoxState AState, bool Pressed, bool Hot, bool Focused);
+    virtual void PaintState(TCheckBoxState AState, bool Focused, bool Pressed, bool Hot);
+    virtual void ApplyState(TCheckBoxState AState);
+    virtual void PostStateToField();
+    virtual void Toggle();
+    virtual void UpdateData();
+
+    TCheckBoxState StateFromField();
+    void Click() override;
+    TCanvas* Canvas();
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    void CreateWnd() override;
+    void PaintWindow(HDC DC) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMSetFocus(TWMSetFocus& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void WMSize(TWMSize& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void CMTextChanged(TMessage& Message) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void CMDialogChar(TWMKey& Message) override;
+    void CMExit(TMessage& Message) override;
+    void CMWantSpecialKey(TWMKey& Message) override;
+
+    TAlignment FAlignment = taRightJustify;
+    bool FAllowGrayed = false;
+    bool FAlwaysShowBorder = false;
+    TFieldDataLinkLx* FDataLink = nullptr;
+    bool FFlat = false;
+    bool FModified = false;
+    bool FMouseAboveControl = false;
+    TCheckBoxState FState = cbUnchecked;
+    String FValueCheck;
+    String FValueUncheck;
+    TCanvas* FCanvas = nullptr;  // the canvas of the paint under way
+    bool FDataPosting = false;
+    bool FToggleKeyDown = false;
+};
+
+class TDBCheckBoxLx : public TCustomDBCheckBoxLx {
+public:
+    using TCustomDBCheckBoxLx::TCustomDBCheckBoxLx;
+};
+
+// Is Text one of the ';'-separated items of List (case-insensitive)? An
+// empty Text also matches an empty List and a List ending with ';'.
+bool ValueInListLx(const String& List, const String& Text);

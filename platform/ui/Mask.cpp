@@ -176,7 +176,8 @@ void TCustomMaskEdit::SetEditText(const String& v) {
             if (FMask.Positions[i].IsLiteral()) copy[i] = blank[i];
     }
     if (copy == EditText()) return;
-    TCustomEdit::SetText(FMask.EditTextToText(copy));
+    // Without a mask the edit text is the text itself.
+    TCustomEdit::SetText(IsMasked() ? FMask.EditTextToText(copy) : copy);
 }
 
 String TCustomMaskEdit::GetText() const {

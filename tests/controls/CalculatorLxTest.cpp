@@ -1,0 +1,172 @@
+// The calculator's state machine by key sequences, its keypad, and the
+// drop-down's talk with its owner.
+
+#include "controls/CalculatorLx.h"
+
+#include "platform/core/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "." in an expected text stands for the regional separator.
+String Regional(const char* Text) {
+    String s = QString::fromUtf8(Text);
+    s.replace(QChar('.'), FormatSettings().DecimalSeparator);
+    return s;
+}
+
+void Keys(TCalculatorLx& Calc, const char* Sequence) {
+    for (const char* p = Sequence; *p; ++p) {
+        ushort k = ushort(static_cast<unsigned char>(*p));
+        if (*p == '<') k = 8;   // backspace
+        if (*p == '\n') k = 13;  // Enter
+        if (*p == '.') k = FormatSettings().DecimalSeparator.unicode();
+        Calc.ProcessKey(WideChar(k));
+    }
+}
+
+TEST(Calculator, KeySequences) {
+    const struct {
+        const char* Keys;
+        const char* Display;
+        const char* Equal;
+    } cases[] = {
+        {"7+5", "5", "="},
+        {"7+5=", "12", "Ok"},
+        {"7+5==", "12", "Ok"},
+        {"50+10%", "55", "Ok"},
+        {"50*10%", "5", "Ok"},
+        {"8-3=", "5", "Ok"},
+        {"1/0=", "Error", "Ok"},
+        {"1/0=5+", "Error", "Ok"},
+        {"1/0=C", "0", "Ok"},
+        {"1/0=c7", "7", "Ok"},
+        {"2+3\n", "5", "Ok"},
+        {"2+", "2", "Ok"},
+        {"1234567890123456", "123456789012345", "Ok"},
+        {"5I1234567890123456", "-512345678901234", "Ok"},
+        {"5I<", "0", "Ok"},
+        {"123<", "12", "Ok"},
+        {"9S", "3", "Ok"},
+        {"4IS", "Error", "Ok"},
+        {"4R", "0.25", "Ok"},
+        {"0R", "Error", "Ok"},
+        {"1.5*2=", "3", "Ok"},
+        {"1..5", "1.5", "Ok"},
+        {"7A", "7", "Ok"},
+        {"7\x1b", "0", "Ok"},
+    };
+    for (const auto& c : cases) {
+        TCalculatorLx calc(nullptr);
+        Keys(calc, c.Keys);
+        EXPECT_EQ(calc.DisplayText(), Regional(c.Display)) << c.Keys;
+        EXPECT_EQ(calc.spEqual->Caption(), QString::fromUtf8(c.Equal)) << c.Keys;
+    }
+}
+
+TEST(Calculator, KeypadLayoutAndClicks) {
+    TCalculatorLx calc(nullptr);
+    EXPECT_EQ(calc.ClientWidth(), 184);
+    EXPECT_EQ(calc.ClientHeight(), 127);
+    const struct {
+        int Tag;
+        const char* Caption;
+        TRect Bounds;
+    } cases[] = {
+        {1, "7", TRect(6, 29, 33, 51)},      {6, "C", TRect(151, 29, 178, 75)},
+        {12, "Cancel", TRect(151, 52, 178, 74)}, {18, "<-", TRect(151, 77, 178, 99)},
+        {23, "Ok", TRect(122, 101, 178, 123)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(calc.Button(c.Tag)->Caption(), QString::fromUtf8(c.Caption)) << c.Tag;
+        EXPECT_EQ(calc.Button(c.Tag)->BoundsRect(), c.Bounds) << c.Tag;
+        EXPECT_TRUE(calc.Button(c.Tag)->Flat());
+    }
+    EXPECT_FALSE(calc.Button(12)->Visible()) << "Cancel would cover C";
+    calc.Button(1)->Click();   // 7
+    calc.Button(22)->Click();  // +
+    calc.Button(14)->Click();  // 2
+    calc.Button(23)->Click();  // =
+    EXPECT_EQ(calc.DisplayText(), "9");
+    calc.Perform(WM_KEYDOWN, VK_DELETE);
+    EXPECT_EQ(calc.DisplayText(), "0") << "Delete sends C";
+}
+
+TEST(Calculator, WheelCopyAndPaste) {
+    TCalculatorLx calc(nullptr);
+    Keys(calc, "41");
+    calc.Perform(WM_MOUSEWHEEL, MakeWParam(0, 120), 0);
+    EXPECT_EQ(calc.DisplayText(), "42");
+    calc.ProcessKey(WideChar(3));
+    EXPECT_EQ(Clipboard()->AsText(), "42");
+    Clipboard()->SetAsText(Regional("  2.5 "));
+    calc.ProcessKey(WideChar(22));
+    EXPECT_EQ(calc.DisplayText(), Regional("2.5"));
+    Keys(calc, "1/0=");
+    calc.Perform(WM_MOUSEWHEEL, MakeWParam(0, 120), 0);
+    EXPECT_EQ(calc.DisplayText(), "Error") << "no wheel in the error state";
+}
+
+// An owner that records how its drop-down closed.
+class TComboOwner : public TComponent, public IComboEditLx {
+public:
+    using TComponent::TComponent;
+    std::vector<bool> Closed;
+    void CloseUp(bool Accept) override { Closed.push_back(Accept); }
+};
+
+TEST(PopupCalculator, TalksToItsOwner) {
+    TComboOwner owner(nullptr);
+    auto* popup = new TPopupCalculatorLx(&owner);
+    IPopupCalculatorLx* intf = popup;
+    EXPECT_TRUE(intf->GetFlat());
+    EXPECT_EQ(popup->BorderWidthLx(), 2);
+    intf->SetValue(Variant(12.5));
+    EXPECT_EQ(popup->DisplayText(), Regional("12.5"));
+    popup->ProcessKey(WideChar(13));
+    EXPECT_EQ(owner.Closed, std::vector<bool>{true}) << "Enter right after opening accepts";
+
+    // 2 + 3 Enter computes; the next Enter accepts.
+    owner.Closed.clear();
+    intf->SetValue(Variant::Null());
+    Keys(*popup, "2+3");
+    EXPECT_FALSE(intf->GetEnableEqualButtonIsOk());
+    popup->ProcessKey(WideChar(13));
+    EXPECT_TRUE(owner.Closed.empty());
+    EXPECT_EQ(popup->DisplayText(), "5");
+    popup->ProcessKey(WideChar('='));
+    EXPECT_EQ(owner.Closed, std::vector<bool>{true});
+    EXPECT_EQ(intf->GetValue().AsDouble(), 5.0);
+
+    owner.Closed.clear();
+    popup->Perform(WM_KEYDOWN, VK_ESCAPE);
+    popup->Perform(WM_USER + 101);
+    EXPECT_EQ(owner.Closed, (std::vector<bool>{false, false}));
+    EXPECT_EQ(popup->Perform(CM_WANTSPECIALKEY, VK_RETURN), 1);
+
+    Keys(*popup, "1/0=");
+    EXPECT_EQ(VarType(intf->GetValue()), varError);
+    intf->SetFlat(false);
+    EXPECT_FALSE(popup->Button(5)->Flat());
+}
+
+TEST(Calculator, Snapshot) {
+    const String folder = SnapshotFolder();
+    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 230, 200);
+    auto* calc = new TCalculatorLx(&form);
+    calc->SetParent(&form);
+    calc->SetBounds(10, 10, calc->Width(), calc->Height());
+    Keys(*calc, "12+3");
+    form.Show();
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(TestHooks::SaveWindowPicture(&form, folder, "controls_calculator").isEmpty());
+}
+
+}  // namespace

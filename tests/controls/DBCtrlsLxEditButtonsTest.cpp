@@ -1,0 +1,266 @@
+// The data-aware edit's buttons (layout, presses, drop-down cycle, shortcut
+// keys, menus) and its most-recently-used list under the text.
+
+#include "controls/DBCtrlsLx.h"
+
+#include "platform/ui/TestHooks.h"
+#include "tests/support/FormFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestHooks;
+
+namespace {
+
+// Counts the drop-down cycle.
+class TDropEdit : public TDBEditLx {
+public:
+    using TDBEditLx::TDBEditLx;
+    int Drops = 0;
+    std::vector<bool> CloseUps;
+    void DropDown() override {
+        TDBEditLx::DropDown();
+        ++Drops;
+        FDroppedDown = true;
+    }
+    void CloseUp(bool Accept) override {
+        TDBEditLx::CloseUp(Accept);
+        CloseUps.push_back(Accept);
+        FDroppedDown = false;
+    }
+};
+
+class DBEditButtonsTest : public TFormFixture {
+protected:
+    DBEditButtonsTest() : TFormFixture(360, 220) {}
+    void SetUp() override {
+        TFormFixture::SetUp();
+        Other = new TEdit(Form);
+        Other->SetParent(Form);
+        Edit = new TDropEdit(Form);
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 40, 200, 21);
+        Form->Show();
+        ProcessEvents();
+    }
+    TEditButtonControlLx* Control(int Index) const {
+        return Edit->EditButtonControls()[std::size_t(Index)].EditButtonControl;
+    }
+    TEdit* Other = nullptr;
+    TDropEdit* Edit = nullptr;
+};
+
+TEST_F(DBEditButtonsTest, MainButtonStandsLeftOfTheExtraButtons) {
+    Edit->EditButton()->SetVisible(true);
+    for (int w : {15, 16, 18}) Edit->EditButtons()->Add()->SetWidth(w);
+    ASSERT_EQ(Edit->EditButtonControls().size(), 4u);
+    int sum = 0;
+    for (int i = 0; i < 4; ++i) {
+        sum += Control(i)->Width() + Edit->EditButtonControls()[std::size_t(i)].ButtonLine->Width();
+        if (i > 0) {
+            EXPECT_LT(Control(i - 1)->Left(), Control(i)->Left()) << i;
+        }
+    }
+    EXPECT_EQ(Control(3)->Left() + Control(3)->Width(), Edit->ClientWidth());
+    EXPECT_EQ(Edit->ButtonWidth(), sum);
+    EXPECT_EQ(Control(1)->Width(), 15);
+    EXPECT_EQ(Control(0)->Width(), GetSystemMetrics(SM_CXVSCROLL)) << "width 0: the scroll-bar width";
+    EXPECT_EQ(Edit->TextAreaRect().Right, Edit->ClientWidth() - sum) << "the text stops before the buttons";
+}
+
+TEST_F(DBEditButtonsTest, ButtonHeightsAndWidths) {
+    struct TCase {
+        bool Flat;
+        int Width;
+        int EditHeight;
+        int ExpectWidth, ExpectHeight;
+    } cases[] = {
+        {false, 17, 44, 17, 17},  // area 40 > 1.5 x 17: the width itself
+        {true, 17, 44, 17, 26},   // flat: 1.5 x 17 = 25.5 rounds to 26
+        {false, 17, 21, 17, 17},  // the whole area
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Flat << " " << c.EditHeight);
+        Edit->SetAutoSize(false);
+        Edit->SetFlat(c.Flat);
+        Edit->SetHeight(c.EditHeight);
+        Edit->EditButton()->SetVisible(true);
+        Edit->EditButton()->SetWidth(c.Width);
+        Edit->Perform(WM_SIZE);
+        EXPECT_EQ(Control(0)->Width(), c.ExpectWidth);
+        EXPECT_EQ(Control(0)->Height(), std::min(c.ExpectHeight, Edit->ClientHeight()));
+        EXPECT_EQ(Edit->EditButtonControls()[0].ButtonLine->Visible(), c.Flat && !AreThemesActive());
+    }
+    Edit->SetFlat(true);
+    Edit->EditButton()->SetWidth(0);
+    EXPECT_EQ(Control(0)->Width(), FlatButtonWidth());
+    Edit->EditButton()->SetVisible(false);
+    EXPECT_EQ(Edit->ButtonWidth(), 0) << "an invisible button takes no room";
+}
+
+TEST_F(DBEditButtonsTest, PressOpensAndTheNextClickCloses) {
+    Edit->EditButton()->SetVisible(true);
+    TEditButtonControlLx* b = Control(0);
+    const TPoint mid(b->Width() / 2, b->Height() / 2);
+    Click(b, mid);
+    EXPECT_EQ(Edit->Drops, 1);
+    EXPECT_TRUE(Edit->CloseUps.empty()) << "the click of the opening press does not close";
+    EXPECT_TRUE(b->AlwaysDown());
+    EXPECT_TRUE(Edit->Focused()) << "a press focuses the edit";
+    Click(b, mid);
+    EXPECT_EQ(Edit->Drops, 1);
+    EXPECT_EQ(Edit->CloseUps, std::vector<bool>{false});
+    EXPECT_FALSE(b->AlwaysDown());
+
+    // Up-down buttons never drop down.
+    Edit->EditButton()->SetStyle(ebsUpDownLx);
+    Click(b, TPoint(mid.X, 2));
+    EXPECT_EQ(Edit->Drops, 1);
+}
+
+TEST_F(DBEditButtonsTest, ShortcutKeysPressTheirButton) {
+    struct TCase {
+        TShortCut ShortCut;
+        Word Key;
+        TShiftState Shift;
+    } cases[] = {
+        {AltDownShortCutLx, VK_DOWN, TShiftState{ssAlt}},
+        {ShortCut(VK_F4, TShiftState()), VK_F4, TShiftState()},
+    };
+    Edit->EditButton()->SetVisible(true);
+    Edit->SetFocus();
+    ProcessEvents();
+    for (const TCase& c : cases) {
+        Edit->EditButton()->SetShortCut(c.ShortCut);
+        const int before = Edit->Drops;
+        PressKey(c.Key, c.Shift);
+        EXPECT_EQ(Edit->Drops, before + 1) << c.Key;
+        Edit->CloseUp(false);
+    }
+    // An extra button's shortcut clicks that button.
+    int clicks = 0;
+    TEditButtonLx* extra = Edit->EditButtons()->Add();
+    extra->SetShortCut(ShortCut(VK_F2, TShiftState()));
+    extra->OnClick = [&](TObject*, bool&) { ++clicks; };
+    PressKey(VK_F2);
+    EXPECT_EQ(clicks, 1);
+    extra->SetEnabled(false);
+    PressKey(VK_F2);
+    EXPECT_EQ(clicks, 1) << "a disabled button is not pressed";
+}
+
+TEST_F(DBEditButtonsTest, HandledButtonDownKeepsTheMenuShut) {
+    TPopupMenu menu(Form);
+    menu.Items()->Add(new TMenuItem(&menu));
+    int popups = 0;
+    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
+        ++popups;
+        return nullptr;
+    };
+    Edit->EditButton()->SetVisible(true);
+    Edit->EditButton()->SetDropdownMenu(&menu);
+    bool handle = true;
+    Edit->OnButtonDown = [&](TObject*, bool, bool&, bool& Handled) { Handled = handle; };
+    Click(Control(0), TPoint(3, 3));
+    EXPECT_EQ(popups, 0);
+    handle = false;
+    Click(Control(0), TPoint(3, 3));
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(Edit->Drops, 0) << "a menu button does not drop down";
+    TPopupMenu::PopupHook = nullptr;
+}
+
+// A descendant's own factories take effect once it renews the parts.
+class TVisibleButtonEdit : public TDBEditLx {
+public:
+    explicit TVisibleButtonEdit(TComponent* AOwner) : TDBEditLx(AOwner) { RenewFactoryParts(); }
+    TEditButtonLx* NewEditButton() override { return new TVisibleEditButtonLx(static_cast<TWinControl*>(this)); }
+};
+
+TEST_F(DBEditButtonsTest, DescendantFactories) {
+    auto* e = new TVisibleButtonEdit(Form);
+    e->SetParent(Form);
+    e->SetBounds(10, 80, 150, 21);
+    ProcessEvents();
+    EXPECT_TRUE(e->EditButton()->Visible());
+    EXPECT_EQ(e->EditButton()->ShortCut(), AltDownShortCutLx);
+    EXPECT_GT(e->ButtonWidth(), 0);
+    EXPECT_EQ(e->DataLink()->Control(), e);
+    e->SetText("x");
+    EXPECT_EQ(SafeVarToStr(e->DataLink()->DataIndependentValue), "x") << "the new link is wired";
+}
+
+// ---------------------------------------------------------------- MRU list
+
+class DBEditMRUTest : public DBEditButtonsTest {
+protected:
+    void SetUp() override {
+        DBEditButtonsTest::SetUp();
+        Edit->MRUList()->SetActive(true);
+        for (const char* s : {"apple", "apricot", "banana"}) Edit->MRUList()->Items()->Add(s);
+        Edit->SetFocus();
+        ProcessEvents();
+    }
+    TMRUListboxLx* List() const { return static_cast<TMRUListboxLx*>(Edit->MRUListControl()); }
+    bool Open() const { return Edit->MRUList()->DroppedDown(); }
+};
+
+TEST_F(DBEditMRUTest, TypingOpensAndFiltersEmptyingCloses) {
+    TypeText("a");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(List()->Items()->Count(), 2);
+    EXPECT_TRUE(List()->Visible());
+    EXPECT_GE(List()->Top(), Edit->ClientToScreen(TPoint(0, Edit->ClientHeight())).Y) << "below the text";
+    TypeText("pr");
+    EXPECT_EQ(List()->Items()->Count(), 1);
+    TypeText("x");
+    EXPECT_FALSE(Open()) << "nothing matches";
+    for (int i = 0; i < 4; ++i) PressKey(VK_BACK);
+    EXPECT_EQ(Edit->Text(), "");
+    EXPECT_FALSE(Open()) << "an empty text closes it";
+    PressKey(VK_BACK);
+    ASSERT_TRUE(Open()) << "Backspace on the empty text opens it";
+    EXPECT_EQ(List()->Items()->Count(), 3);
+}
+
+TEST_F(DBEditMRUTest, KeysWhileOpen) {
+    struct TCase {
+        const char* Name;
+        std::vector<Word> Keys;
+        const char* Text;
+    } cases[] = {
+        {"Down, Enter accepts", {VK_DOWN, VK_RETURN}, "apple"},
+        {"Down twice, Enter", {VK_DOWN, VK_DOWN, VK_RETURN}, "apricot"},
+        {"Escape keeps the text", {VK_DOWN, VK_ESCAPE}, "a"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Edit->SetText("");
+        TypeText("a");
+        ASSERT_TRUE(Open());
+        for (Word k : c.Keys) PressKey(k);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(Edit->Text(), c.Text);
+        EXPECT_TRUE(Edit->Focused());
+    }
+    // Alt+Down does not reach the open list.
+    Edit->SetText("");
+    TypeText("a");
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    EXPECT_EQ(List()->ItemIndex(), -1);
+}
+
+TEST_F(DBEditMRUTest, LeavingClosesAndRemembersTheText) {
+    TypeText("cherry");
+    EXPECT_FALSE(Open());
+    TypeText("");
+    Edit->SetText("");
+    TypeText("b");
+    ASSERT_TRUE(Open());
+    Other->SetFocus();
+    ProcessEvents();
+    EXPECT_FALSE(Open());
+    EXPECT_GE(Edit->MRUList()->Items()->IndexOf("b"), 0) << "AutoAdd keeps what was posted";
+}
+
+}  // namespace
