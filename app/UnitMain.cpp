@@ -36,16 +36,6 @@ TTimer* MakeTimer(TComponent* owner, const String& name, Cardinal interval, TNot
     return t;
 }
 
-TLabel* MakeLabel(TWinControl* parent, int left, int top, const String& caption, bool bold) {
-    auto* l = new TLabel(parent);
-    l->SetParent(parent);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    if (bold) l->Font()->SetStyle(TFontStyles{fsBold});
-    return l;
-}
-
 }  // namespace
 
 TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
@@ -62,6 +52,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
     LinkState.UsbDeviceU = FUsbU.get();
     HookUSBWindow();
     HookDeviceWindows();
+    HookBoxDialog(true);
     NoPortI->SetChecked(true);
     NoPortU->SetChecked(true);
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
@@ -81,6 +72,7 @@ TFormMain::~TFormMain() {
     }
     if (DataComm && FOwnComm && DataComm == FOwnComm.get()) DataComm = nullptr;
     UnhookDeviceWindows();
+    HookBoxDialog(false);
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -254,6 +246,8 @@ void TFormMain::BuildPanels() {
     TB_Test->OnClick = [this](TObject* s) { SB_TestClick(s); };
     TB_Meter = button(QStringLiteral("TB_Meter"), QStringLiteral("Режим омметра"));
     TB_Meter->SetEnabled(false);
+    TB_PutInArchive = button(QStringLiteral("TB_PutInArchive"), QStringLiteral("Добавить в архив"));
+    TB_PutInArchive->OnClick = [this](TObject* s) { TB_PutInArchiveClick(s); };
     CB_magazine = new TCheckBox(this);
     CB_magazine->SetName(QStringLiteral("CB_magazine"));
     CB_magazine->SetParent(ToolBar1);
@@ -282,10 +276,10 @@ void TFormMain::BuildPanels() {
     Panel_Transmit->SetAlign(alBottom);
     Panel_Transmit->SetHeight(36);
     Panel_Transmit->SetCaption(String());
-    MakeLabel(Panel_Transmit, 6, 3, QStringLiteral("Команда:"), false);
-    LabelCommand = MakeLabel(Panel_Transmit, 60, 3, String(), true);
-    MakeLabel(Panel_Transmit, 6, 18, QStringLiteral("Ответ:"), false);
-    LabelAnswer = MakeLabel(Panel_Transmit, 60, 18, String(), true);
+    NewLabel(Panel_Transmit, 6, 3, QStringLiteral("Команда:"), false);
+    LabelCommand = NewLabel(Panel_Transmit, 60, 3, String(), true);
+    NewLabel(Panel_Transmit, 6, 18, QStringLiteral("Ответ:"), false);
+    LabelAnswer = NewLabel(Panel_Transmit, 60, 18, String(), true);
     LabelCommand->SetName(QStringLiteral("LabelCommand"));
     LabelAnswer->SetName(QStringLiteral("LabelAnswer"));
     // Shown with "Показывать посылки".
@@ -352,55 +346,55 @@ void TFormMain::BuildComparisonPanels() {
     Combo_Current->SetParent(Panel_Measures);
     Combo_Current->SetBounds(8, 32, 150, 21);
     Combo_Current->SetStyle(csDropDownList);
-    MakeLabel(Panel_Measures, 170, 9, QStringLiteral("Rоп ="), false);
+    NewLabel(Panel_Measures, 170, 9, QStringLiteral("Rоп ="), false);
     FE_R20 = floatEdit(Panel_Measures, QStringLiteral("FE_R20"), 206, 6, 100, 1, 0, 101);
     FE_R20->SetValue(1.0);
-    Label6 = MakeLabel(Panel_Measures, 310, 9, Dig[0].pref, false);
+    Label6 = NewLabel(Panel_Measures, 310, 9, Dig[0].pref, false);
     Label6->SetName(QStringLiteral("Label6"));
 
     Panel_Params = panel(QStringLiteral("Panel_Params"), alTop, 74);
-    MakeLabel(Panel_Params, 8, 8, QStringLiteral("Число измерений N"), false);
+    NewLabel(Panel_Params, 8, 8, QStringLiteral("Число измерений N"), false);
     IE_NumMeas = intEdit(Panel_Params, QStringLiteral("IE_NumMeas"), 130, 5, 16);
-    MakeLabel(Panel_Params, 180, 8, QStringLiteral("при N измерениях"), false);
-    L_ErrorN = MakeLabel(Panel_Params, 280, 8, String(), true);
+    NewLabel(Panel_Params, 180, 8, QStringLiteral("при N измерениях"), false);
+    L_ErrorN = NewLabel(Panel_Params, 280, 8, String(), true);
     L_ErrorN->SetName(QStringLiteral("L_ErrorN"));
     CB_Termostated = checkBox(Panel_Params, QStringLiteral("CB_Termostated"), 8, 30, 120,
                               QStringLiteral("без термостата"));
     CB_SetZero = checkBox(Panel_Params, QStringLiteral("CB_SetZero"), 140, 30, 190,
                           QStringLiteral("однократная установка Ok"));
     CB_SetZero->SetChecked(true);
-    L_Interval = MakeLabel(Panel_Params, 8, 53, QStringLiteral("Интервал установки Ok"), false);
+    L_Interval = NewLabel(Panel_Params, 8, 53, QStringLiteral("Интервал установки Ok"), false);
     L_Interval->SetName(QStringLiteral("L_Interval"));
     IE_Interval = intEdit(Panel_Params, QStringLiteral("IE_Interval"), 150, 50, 10);
 
     Panel_WithoutTermostat = panel(QStringLiteral("Panel_WithoutTermostat"), alTop, 56);
     Panel_WithoutTermostat->SetVisible(false);
     Panel_WithoutTermostat->SetEnabled(false);
-    MakeLabel(Panel_WithoutTermostat, 8, 8, QStringLiteral("Rоп: t, °C"), false);
+    NewLabel(Panel_WithoutTermostat, 8, 8, QStringLiteral("Rоп: t, °C"), false);
     FE_TempRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_TempRref"), 70, 5, 50, 2, -50, 50);
-    MakeLabel(Panel_WithoutTermostat, 126, 8, QStringLiteral("α"), false);
+    NewLabel(Panel_WithoutTermostat, 126, 8, QStringLiteral("α"), false);
     FE_AlphaRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_AlphaRref"), 138, 5, 70, 5, -99, 99);
-    MakeLabel(Panel_WithoutTermostat, 214, 8, QStringLiteral("β"), false);
+    NewLabel(Panel_WithoutTermostat, 214, 8, QStringLiteral("β"), false);
     FE_BetaRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_BetaRref"), 226, 5, 70, 5, -99, 99);
-    MakeLabel(Panel_WithoutTermostat, 8, 33, QStringLiteral("Rx: t, °C"), false);
+    NewLabel(Panel_WithoutTermostat, 8, 33, QStringLiteral("Rx: t, °C"), false);
     FE_TempRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_TempRx"), 70, 30, 50, 2, -50, 50);
-    MakeLabel(Panel_WithoutTermostat, 126, 33, QStringLiteral("α"), false);
+    NewLabel(Panel_WithoutTermostat, 126, 33, QStringLiteral("α"), false);
     FE_AlphaRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_AlphaRx"), 138, 30, 70, 5, -99, 99);
-    MakeLabel(Panel_WithoutTermostat, 214, 33, QStringLiteral("β"), false);
+    NewLabel(Panel_WithoutTermostat, 214, 33, QStringLiteral("β"), false);
     FE_BetaRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_BetaRx"), 226, 30, 70, 5, -99, 99);
-    MakeLabel(Panel_WithoutTermostat, 300, 8, QStringLiteral("ppm/°C"), false);
-    MakeLabel(Panel_WithoutTermostat, 300, 33, QStringLiteral("ppm/°C"), false);
+    NewLabel(Panel_WithoutTermostat, 300, 8, QStringLiteral("ppm/°C"), false);
+    NewLabel(Panel_WithoutTermostat, 300, 33, QStringLiteral("ppm/°C"), false);
 
     Panel_Result = panel(QStringLiteral("Panel_Result"), alBottom, 48);
-    MakeLabel(Panel_Result, 8, 6, QStringLiteral("R ="), true);
-    L_Rx = MakeLabel(Panel_Result, 36, 6, QStringLiteral("???????"), true);
+    NewLabel(Panel_Result, 8, 6, QStringLiteral("R ="), true);
+    L_Rx = NewLabel(Panel_Result, 36, 6, QStringLiteral("???????"), true);
     L_Rx->SetName(QStringLiteral("L_Rx"));
-    MakeLabel(Panel_Result, 180, 6, QStringLiteral("Z="), true);
-    L_Sigma = MakeLabel(Panel_Result, 204, 6, QStringLiteral("???????"), true);
+    NewLabel(Panel_Result, 180, 6, QStringLiteral("Z="), true);
+    L_Sigma = NewLabel(Panel_Result, 204, 6, QStringLiteral("???????"), true);
     L_Sigma->SetName(QStringLiteral("L_Sigma"));
-    MakeLabel(Panel_Result, 8, 26, QStringLiteral("d  ="), true);
-    MakeLabel(Panel_Result, 16, 32, QStringLiteral("k"), false);
-    L_SigmaCompare = MakeLabel(Panel_Result, 36, 26, QStringLiteral("???????"), true);
+    NewLabel(Panel_Result, 8, 26, QStringLiteral("d  ="), true);
+    NewLabel(Panel_Result, 16, 32, QStringLiteral("k"), false);
+    L_SigmaCompare = NewLabel(Panel_Result, 36, 26, QStringLiteral("???????"), true);
     L_SigmaCompare->SetName(QStringLiteral("L_SigmaCompare"));
 }
 

@@ -27,16 +27,6 @@ constexpr double TwentyVoltLimit8 = 96;
 
 const String MeterRangeNames[MeterRangeCount] = {QStringLiteral("100mV"), QStringLiteral("1V"), QStringLiteral("10V")};
 
-TLabel* NewLabel(TComponent* owner, TWinControl* parent, int left, int top, const String& caption, bool bold = false) {
-    auto* l = new TLabel(owner);
-    l->SetParent(parent);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    if (bold) l->Font()->SetStyle(TFontStyles{fsBold});
-    return l;
-}
-
 TEdit* NewEdit(TComponent* owner, TWinControl* parent, const String& name, int left, int top, int width) {
     auto* e = new TEdit(owner);
     e->SetName(name);
@@ -84,10 +74,10 @@ void TFormMain::BuildSettingsControls() {
     // The measures: range and Rоп, current and power, then the identities
     // of both measures.
     Panel_Measures->SetHeight(160);
-    Label2 = NewLabel(this, Panel_Measures, 8, 35, QStringLiteral("Ток"));
+    Label2 = NewLabel(Panel_Measures, 8, 35, QStringLiteral("Ток"));
     Label2->SetName(QStringLiteral("Label2"));
     Combo_Current->SetBounds(80, 32, 78, 21);
-    NewLabel(this, Panel_Measures, 170, 35, QStringLiteral("P ="));
+    NewLabel(Panel_Measures, 170, 35, QStringLiteral("P ="));
     Combo_Power = new TComboBox(this);
     Combo_Power->SetName(QStringLiteral("Combo_Power"));
     Combo_Power->SetParent(Panel_Measures);
@@ -103,9 +93,9 @@ void TFormMain::BuildSettingsControls() {
         return g;
     };
     GB_Rref = group(QStringLiteral("GB_Rref"), QStringLiteral(" Rоп "), 6);
-    NewLabel(this, GB_Rref, 8, 19, QStringLiteral("Тип меры:"));
+    NewLabel(GB_Rref, 8, 19, QStringLiteral("Тип меры:"));
     Rref_Type = NewEdit(this, GB_Rref, QStringLiteral("Rref_Type"), 80, 16, 78);
-    NewLabel(this, GB_Rref, 8, 43, QStringLiteral("Номер меры:"));
+    NewLabel(GB_Rref, 8, 43, QStringLiteral("Номер меры:"));
     Rref_Number = NewEdit(this, GB_Rref, QStringLiteral("Rref_Number"), 80, 40, 78);
     // The list of reference measures comes with the archive.
     B_ListRref = new TButton(this);
@@ -115,13 +105,13 @@ void TFormMain::BuildSettingsControls() {
     B_ListRref->SetCaption(QStringLiteral("Список Rоп..."));
 
     GB_Rx = group(QStringLiteral("GB_Rx"), QStringLiteral(" Rx "), 176);
-    NewLabel(this, GB_Rx, 8, 19, QStringLiteral("Тип меры:"));
+    NewLabel(GB_Rx, 8, 19, QStringLiteral("Тип меры:"));
     Rx_Type = NewEdit(this, GB_Rx, QStringLiteral("Rx_Type"), 80, 16, 78);
-    NewLabel(this, GB_Rx, 8, 43, QStringLiteral("Номер меры:"));
+    NewLabel(GB_Rx, 8, 43, QStringLiteral("Номер меры:"));
     Rx_Number = NewEdit(this, GB_Rx, QStringLiteral("Rx_Number"), 80, 40, 78);
-    NewLabel(this, GB_Rx, 8, 70, QStringLiteral("Pдейств.="));
+    NewLabel(GB_Rx, 8, 70, QStringLiteral("Pдейств.="));
     // It keeps the text of the form; nothing updates it.
-    L_PRx = NewLabel(this, GB_Rx, 80, 70, QStringLiteral("100мВт"));
+    L_PRx = NewLabel(GB_Rx, 80, 70, QStringLiteral("100мВт"));
     L_PRx->SetName(QStringLiteral("L_PRx"));
 
     // The parameters: what the meter reads on and the error above what was
@@ -132,13 +122,13 @@ void TFormMain::BuildSettingsControls() {
         c->SetTop(c->Top() + shift);
     }
     Panel_Params->SetHeight(Panel_Params->Height() + shift);
-    NewLabel(this, Panel_Params, 8, 4, QStringLiteral("Предел измерения"));
-    L_BandU = NewLabel(this, Panel_Params, 180, 4, String(), true);
+    NewLabel(Panel_Params, 8, 4, QStringLiteral("Предел измерения"));
+    L_BandU = NewLabel(Panel_Params, 180, 4, String(), true);
     L_BandU->SetName(QStringLiteral("L_BandU"));
-    NewLabel(this, Panel_Params, 8, 20, QStringLiteral("Погрешность компарирования"));
-    L_Error = NewLabel(this, Panel_Params, 180, 20, String(), true);
+    NewLabel(Panel_Params, 8, 20, QStringLiteral("Погрешность компарирования"));
+    L_Error = NewLabel(Panel_Params, 180, 20, String(), true);
     L_Error->SetName(QStringLiteral("L_Error"));
-    NewLabel(this, Panel_Params, 180, 33, QStringLiteral("при равных номиналах"))->Font()->SetSize(7);
+    NewLabel(Panel_Params, 180, 33, QStringLiteral("при равных номиналах"))->Font()->SetSize(7);
     // The hidden panel of the temperatures keeps its place under the
     // parameters for when it is shown.
     Panel_WithoutTermostat->SetTop(Panel_Params->Top() + Panel_Params->Height());

@@ -34,15 +34,6 @@ String RangeUnit() {
     return Dig[FormMain ? FormMain->ChosenRange() : 0].pref;
 }
 
-TLabel* MakeLabel(TFormOhmmeter* form, int left, int top, const String& caption) {
-    auto* l = new TLabel(form);
-    l->SetParent(form);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    return l;
-}
-
 }  // namespace
 
 TFormOhmmeter::TFormOhmmeter(TComponent* AOwner) : TForm(AOwner) {
@@ -71,7 +62,7 @@ TFormOhmmeter::TFormOhmmeter(TComponent* AOwner) : TForm(AOwner) {
     S_Visual->Brush()->SetColor(clBlack);
     S_Visual->SetBounds(262, 22, 17, 17);
 
-    Label1 = MakeLabel(this, 8, 66, QStringLiteral("Режим:"));
+    Label1 = NewLabel(this, 8, 66, QStringLiteral("Режим:"));
     CB_Mode = new TComboBox(this);
     CB_Mode->SetName(QStringLiteral("CB_Mode"));
     CB_Mode->SetParent(this);
@@ -89,7 +80,7 @@ TFormOhmmeter::TFormOhmmeter(TComponent* AOwner) : TForm(AOwner) {
     B_OhmMeter->SetCaption(StartCaption);
     B_OhmMeter->OnClick = [this](TObject* s) { B_OhmMeterClick(s); };
 
-    Label2 = MakeLabel(this, 8, 106, QStringLiteral("Rном:"));
+    Label2 = NewLabel(this, 8, 106, QStringLiteral("Rном:"));
     Label2->SetName(QStringLiteral("Label2"));
     SFE_Nom = new TFloatEdit(this);
     SFE_Nom->SetName(QStringLiteral("SFE_Nom"));
@@ -99,7 +90,7 @@ TFormOhmmeter::TFormOhmmeter(TComponent* AOwner) : TForm(AOwner) {
     SFE_Nom->SetMax(1000);
     SFE_Nom->SetMin(0.0001);
     SFE_Nom->SetValue(100);
-    Label3 = MakeLabel(this, 204, 106, Dig[0].pref);
+    Label3 = NewLabel(this, 204, 106, Dig[0].pref);
     Label3->SetName(QStringLiteral("Label3"));
 
     OnCreate = [this](TObject* s) { FormCreate(s); };

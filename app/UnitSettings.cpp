@@ -22,15 +22,6 @@ constexpr int HotKeyItems = 12;  // "Нет", "F2" .. "F12"
 const String StartHint = QStringLiteral("Начать компарирование");
 const String StopHint = QStringLiteral("Остановить компарирование");
 
-TLabel* MakeLabel(TWinControl* parent, int left, int top, const String& caption) {
-    auto* l = new TLabel(parent);
-    l->SetParent(parent);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    return l;
-}
-
 // Applies a hot key to the main window's menu item and tool button.
 void ApplyHotKey(TMenuItem* Item, TControl* Button, const String& Hint, int Code) {
     if (Item) Item->SetShortCut(Code ? ShortCut(static_cast<Word>(Code), TShiftState()) : 0);
@@ -209,7 +200,7 @@ TFormSettings::TFormSettings(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(298);
     SetClientHeight(384);
 
-    Label1 = MakeLabel(this, 8, 12, QStringLiteral("Период повтора неудачной команды, мсек.:"));
+    Label1 = NewLabel(this, 8, 12, QStringLiteral("Период повтора неудачной команды, мсек.:"));
     IntEdit1 = new TIntEdit(this);
     IntEdit1->SetName(QStringLiteral("IntEdit1"));
     IntEdit1->SetParent(this);
@@ -242,12 +233,12 @@ TFormSettings::TFormSettings(TComponent* AOwner) : TForm(AOwner) {
     };
     CB_short_cut_start_compare = hotKeyList(QStringLiteral("CB_short_cut_start_compare"), 84);
     CB_short_cut_start_compare->OnChange = [this](TObject* s) { CB_short_cut_start_compareChange(s); };
-    Label2 = MakeLabel(this, 62, 88, QStringLiteral("горячая клавиша запуска компарирования"));
+    Label2 = NewLabel(this, 62, 88, QStringLiteral("горячая клавиша запуска компарирования"));
     CB_short_cut_stop_compare = hotKeyList(QStringLiteral("CB_short_cut_stop_compare"), 110);
     CB_short_cut_stop_compare->OnChange = [this](TObject* s) { CB_short_cut_stop_compareChange(s); };
-    Label3 = MakeLabel(this, 62, 114, QStringLiteral("горячая клавиша остановки компарирования"));
+    Label3 = NewLabel(this, 62, 114, QStringLiteral("горячая клавиша остановки компарирования"));
 
-    Label4 = MakeLabel(this, 8, 142, QStringLiteral("Число знаков после запятой по пределам:"));
+    Label4 = NewLabel(this, 8, 142, QStringLiteral("Число знаков после запятой по пределам:"));
     ValueListEditor1 = new TValueListEditor(this);
     ValueListEditor1->SetName(QStringLiteral("ValueListEditor1"));
     ValueListEditor1->SetParent(this);

@@ -16,16 +16,6 @@ namespace {
 
 const String Section = QStringLiteral("FormI");
 
-TLabel* MakeLabel(TFormInterface* form, int left, int top, const String& caption, bool bold) {
-    auto* l = new TLabel(form);
-    l->SetParent(form);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    if (bold) l->Font()->SetStyle(TFontStyles{fsBold});
-    return l;
-}
-
 }  // namespace
 
 TMonitorSettings ReadMonitorSettings(TCustomIniFile& Ini) {
@@ -55,12 +45,12 @@ TFormInterface::TFormInterface(TComponent* AOwner) : TForm(AOwner) {
     SetBorderIcons(TBorderIcons());
     SetBounds(0, 0, DefaultWidth, DefaultHeight);
 
-    Label1 = MakeLabel(this, 4, 2, QStringLiteral("Посылка в прибор:"), false);
-    LabelSend = MakeLabel(this, 112, 2, String(), true);
-    Label2 = MakeLabel(this, 4, 16, QStringLiteral("Ответ из прибора:"), false);
-    LabelReceive = MakeLabel(this, 112, 16, String(), true);
+    Label1 = NewLabel(this, 4, 2, QStringLiteral("Посылка в прибор:"), false);
+    LabelSend = NewLabel(this, 112, 2, String(), true);
+    Label2 = NewLabel(this, 4, 16, QStringLiteral("Ответ из прибора:"), false);
+    LabelReceive = NewLabel(this, 112, 16, String(), true);
     // The reading beside the two lines, so that the small window shows all.
-    L_Umeas = MakeLabel(this, 380, 9, QStringLiteral("Uизм="), false);
+    L_Umeas = NewLabel(this, 380, 9, QStringLiteral("Uизм="), false);
     LabelSend->SetName(QStringLiteral("LabelSend"));
     LabelReceive->SetName(QStringLiteral("LabelReceive"));
     L_Umeas->SetName(QStringLiteral("L_Umeas"));

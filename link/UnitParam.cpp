@@ -12,15 +12,6 @@ TFormParam* FormParam = nullptr;
 
 namespace {
 
-TLabel* MakeLabel(TFormParam* form, int left, int top, const String& caption) {
-    auto* l = new TLabel(form);
-    l->SetParent(form);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    return l;
-}
-
 TCheckBox* MakeCheckBox(TFormParam* form, const String& name, int left, int top, int width, const String& caption) {
     auto* c = new TCheckBox(form);
     c->SetName(name);
@@ -68,11 +59,11 @@ TFormParam::TFormParam(TComponent* AOwner) : TForm(AOwner) {
 
 void TFormParam::BuildControls() {
     // Left column: 1) to 5).
-    MakeLabel(this, 8, 10, QStringLiteral("1)"));
+    NewLabel(this, 8, 10, QStringLiteral("1)"));
     CB_Sound = MakeCheckBox(this, QStringLiteral("CB_Sound"), 28, 8, 120, QStringLiteral("Звук"));
 
-    MakeLabel(this, 8, 38, QStringLiteral("2)"));
-    MakeLabel(this, 28, 38, QStringLiteral("Яркость:"));
+    NewLabel(this, 8, 38, QStringLiteral("2)"));
+    NewLabel(this, 28, 38, QStringLiteral("Яркость:"));
     TrackBarBrihtness = new TTrackBar(this);
     TrackBarBrihtness->SetName(QStringLiteral("TrackBarBrihtness"));
     TrackBarBrihtness->SetParent(this);
@@ -81,8 +72,8 @@ void TFormParam::BuildControls() {
     TrackBarBrihtness->SetMax(7);
     TrackBarBrihtness->SetPosition(7);
 
-    MakeLabel(this, 8, 70, QStringLiteral("3)"));
-    MakeLabel(this, 28, 70, QStringLiteral("Адрес прибора:"));
+    NewLabel(this, 8, 70, QStringLiteral("3)"));
+    NewLabel(this, 28, 70, QStringLiteral("Адрес прибора:"));
     IntEditAddrDevice = new TIntEdit(this);
     IntEditAddrDevice->SetName(QStringLiteral("IntEditAddrDevice"));
     IntEditAddrDevice->SetParent(this);
@@ -92,38 +83,38 @@ void TFormParam::BuildControls() {
     IntEditAddrDevice->OnExit = [this](TObject* Sender) { IntEditAddrDeviceExit(Sender); };
     IntEditAddrDevice->OnKeyPress = [this](TObject* Sender, WideChar& Key) { IntEditAddrDeviceKeyPress(Sender, Key); };
 
-    MakeLabel(this, 8, 102, QStringLiteral("4)"));
+    NewLabel(this, 8, 102, QStringLiteral("4)"));
     GroupTimeInd = MakeGroup(this, QStringLiteral("GroupTimeInd"), 28, 96, 206, 106, QStringLiteral("Время индикации:"),
                              {u"0,3 секунды", u"0,6 секунд", u"1,3 секунды", u"2,6 секунды", u"5,1 секунды"});
 
-    MakeLabel(this, 8, 214, QStringLiteral("5)"));
+    NewLabel(this, 8, 214, QStringLiteral("5)"));
     GroupDigitalFilter = MakeGroup(this, QStringLiteral("GroupDigitalFilter"), 28, 208, 206, 60,
                                    QStringLiteral("Цифровой фильтр:"), {u"отключен", u"1", u"2", u"3"}, 2);
 
     // Right column: 6) to 11).
-    MakeLabel(this, 248, 10, QStringLiteral("6)"));
+    NewLabel(this, 248, 10, QStringLiteral("6)"));
     GroupNumDigits = MakeGroup(this, QStringLiteral("GroupNumDigits"), 270, 4, 203, 74,
                                QStringLiteral("Число разрядов при измерении:"), {u"8 1/2", u"7 1/2", u"6 1/2"});
 
-    MakeLabel(this, 248, 90, QStringLiteral("7)"));
+    NewLabel(this, 248, 90, QStringLiteral("7)"));
     GroupViewMode = MakeGroup(this, QStringLiteral("GroupViewMode"), 270, 84, 203, 74, QStringLiteral("Вид индикации:"),
                               {u"10.0000000V", u"10.000 000 0V", u"10.000m000u0V"});
 
-    MakeLabel(this, 248, 166, QStringLiteral("8)"));
-    MakeLabel(this, 270, 166, QStringLiteral("Пользовательская калибровка:"));
+    NewLabel(this, 248, 166, QStringLiteral("8)"));
+    NewLabel(this, 270, 166, QStringLiteral("Пользовательская калибровка:"));
     CB_CoefCalibr = MakeCheckBox(this, QStringLiteral("CB_CoefCalibr"), 280, 184, 90, QStringLiteral("калибратора"));
     CB_CoefComp = MakeCheckBox(this, QStringLiteral("CB_CoefComp"), 376, 184, 97, QStringLiteral("компаратора"));
 
-    MakeLabel(this, 248, 208, QStringLiteral("9)"));
+    NewLabel(this, 248, 208, QStringLiteral("9)"));
     CB_MoveCursor =
         MakeCheckBox(this, QStringLiteral("CB_MoveCursor"), 270, 206, 203, QStringLiteral("Переход курсора"));
 
-    MakeLabel(this, 248, 230, QStringLiteral("10)"));
+    NewLabel(this, 248, 230, QStringLiteral("10)"));
     CB_Blanking =
         MakeCheckBox(this, QStringLiteral("CB_Blanking"), 270, 228, 203, QStringLiteral("Гашение незначащих разрядов"));
 
-    MakeLabel(this, 248, 254, QStringLiteral("11)"));
-    MakeLabel(this, 270, 254, QStringLiteral("Коды ошибок:"));
+    NewLabel(this, 248, 254, QStringLiteral("11)"));
+    NewLabel(this, 270, 254, QStringLiteral("Коды ошибок:"));
     LB_Errors = new TListBox(this);
     LB_Errors->SetName(QStringLiteral("LB_Errors"));
     LB_Errors->SetParent(this);

@@ -774,3 +774,13 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
             return;
     }
 }
+
+TLabel* NewLabel(TWinControl* Parent, int Left, int Top, const String& Caption, bool Bold) {
+    auto* l = new TLabel(Parent);
+    l->SetParent(Parent);
+    l->SetLeft(Left);
+    l->SetTop(Top);
+    l->SetCaption(Caption);
+    if (Bold) l->Font()->SetStyle(TFontStyles{fsBold});
+    return l;
+}

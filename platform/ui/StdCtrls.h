@@ -498,3 +498,7 @@ protected:
 
 // EM_GETSEL / EM_SETSEL helpers on any edit window.
 void GetEditSelection(TWinControl* Edit, int& Start, int& End);
+
+// A label at (Left, Top) on Parent, owned by it: windows are built in code
+// and every one of them needs many.
+TLabel* NewLabel(TWinControl* Parent, int Left, int Top, const String& Caption, bool Bold = false);
