@@ -554,3 +554,206 @@ public:
 // Is Text one of the ';'-separated items of List (case-insensitive)? An
 // empty Text also matches an empty List and a List ending with ';'.
 bool ValueInListLx(const String& List, const String& Text);
+
+// ================================================================ number edit
+
+enum TDBNumberValue { evDisplayFormatLx, evCurrencyLx, evMaxValueLx, evMinValueLx };
+using TDBNumberValues = TSet<TDBNumberValue>;
+
+using TCloseUpEventLx = std::function<void(TObject* Sender, bool Accept)>;
+
+// An edit of a floating-point value (Null when empty): only characters that
+// keep a valid number get in, the integer digits are grouped while typing,
+// the value is limited and rounded, stepped by Increment and can be worked
+// out on a drop-down calculator.
+class TCustomDBNumberEditLx : public TCustomDBEditLx {
+public:
+    explicit TCustomDBNumberEditLx(TComponent* AOwner);
+    ~TCustomDBNumberEditLx() override;
+
+    bool currency() const;
+    void Setcurrency(bool Value);
+    Cardinal DecimalPlaces() const { return FDecimalPlaces; }
+    void SetDecimalPlaces(Cardinal Value);
+    String DisplayFormat() const;
+    void SetDisplayFormat(const String& Value);
+    double Increment() const { return FIncrement; }
+    void SetIncrement(double Value) { FIncrement = Value; }
+    double MaxValue() const;
+    void SetMaxValue(double Value);
+    double MinValue() const;
+    void SetMinValue(double Value);
+    TDBNumberValues AssignedNumberValues() const { return FAssignedValues; }
+    bool CalculatorVisible() const { return FCalculatorVisible; }
+    const String& EditFormat() const { return FEditFormat; }
+    TCloseUpEventLx OnCloseUp;
+    TNotifyEvent OnDropDown;
+
+    // ---- new virtual operations, in their order
+    virtual String DisplayText();
+    virtual TWinControl* GetDropDownCalculator();
+
+    TEditButtonLx* NewEditButton() override;
+    TAlignment AlignmentFromField() const override;
+    Variant GetValueFromText() override;
+    bool IsValidInputChar(WideChar Key) override;
+    void DropDownFromButton(bool FromKey) override;
+    void CloseUp(bool Accept) override;
+    void DataLinkDataChanged() override;
+    void DropDown() override;
+    void ShowText(const String& AText) override;
+    void ShowValue(const Variant& AValue) override;
+    void PostTextToField() override;
+
+    void IncrementValue(bool IsIncrease);
+    double CheckValue(double X) const;
+    // The text of a number with the regional separators: spaces trimmed,
+    // grouping dropped, "." and "," as the decimal separator.
+    static String NormalizeNumberText(const String& Text);
+    static bool IsNumberText(const String& Text, double* Value = nullptr);
+    static String InsertGrouping(const String& Text, bool Group);
+    // The focused format: digit placeholders, grouping and the decimal
+    // point of the first section.
+    static String EditFormatFromDisplayFormat(const String& Format);
+
+protected:
+    virtual void ReformatEditText(String Text);
+    String FormatNumberForDisplay(double X);
+    void UpdateValueFromText();
+    void PutText(const String& Text);
+
+    void CreateParams(TCreateParams& Params) override;
+    void Change() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void WndProc(TMessage& Message) override;
+    void WMPaste(TMessage& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void CMCancelMode(TCMCancelMode& Message) override;
+    void CMWantSpecialKey(TWMKey& Message) override;
+    void CMMouseWheel(TCMMouseWheel& Message) override;
+
+    TDBNumberValues FAssignedValues;
+    bool FCalculatorVisible = false;
+    bool FCurrency = false;
+    Cardinal FDecimalPlaces = 2;
+    String FDisplayFormat;
+    TWinControl* FDropDownCalculator = nullptr;
+    String FEditFormat;
+    double FIncrement = 1.0;
+    bool FInternalTextSetting = false;
+    double FMinValue = 0;
+    double FMaxValue = 0;
+    Variant FValue;
+};
+
+class TDBNumberEditLx : public TCustomDBNumberEditLx {
+public:
+    using TCustomDBNumberEditLx::TCustomDBNumberEditLx;
+};
+
+// ================================================================ date/time edit
+
+enum TDateTimeKindLx { dtkDateLx, dtkTimeLx, dtkDateTimeLx, dtkCustomLx };
+
+struct TElementMaskPosLx {
+    int Pos = -1;     // 1-based position of the first character in the text
+    int Length = -1;
+    bool Present = false;
+};
+
+struct TDateTimeElementsMaskPosLx {
+    TElementMaskPosLx Year, Month, Day, Hour, Min, Sec;
+};
+
+// An edit of a date-time value (Null when empty) typed through a mask built
+// from an element format ("DD/MM/YYYY", "HH:NN:SS"); missing date parts are
+// completed from today when the edit is left, the element under the caret
+// steps with keys, wheel and spinner, and a month calendar drops down.
+class TCustomDBDateTimeEditLx : public TCustomDBEditLx {
+public:
+    explicit TCustomDBDateTimeEditLx(TComponent* AOwner);
+    ~TCustomDBDateTimeEditLx() override;
+
+    const String& EditFormat() const { return FEditFormat; }
+    void SetEditFormat(const String& Value);
+    TDateTimeKindLx Kind() const { return FKind; }
+    void SetKind(TDateTimeKindLx Value);
+    bool CalendarVisible() const { return FCalendarVisible; }
+    const String& DateTimeFormat() const { return FDateTimeFormat; }
+    const TDateTimeElementsMaskPosLx& ElementsMaskPos() const { return FDateTimeMaskPos; }
+    TWinControl* DropDownCalendar() const { return FDropDownCalendar; }
+    TCloseUpEventLx OnCloseUp;
+    TNotifyEvent OnDropDown;
+
+    // ---- new virtual operations, in their order
+    virtual void UpdateFourDigitYear();
+    virtual void UpdateMask();
+
+    void ValidateEdit() override;
+    TEditButtonLx* NewEditButton() override;
+    String DisplayTextForPaintCopy() override;
+    Variant GetValueFromText() override;
+    void DropDownFromButton(bool FromKey) override;
+    void CloseUp(bool Accept) override;
+    void DataLinkDataChanged() override;
+    void DropDown() override;
+    void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
+    void MRUItemMatches(const String& AText, bool& Accept) override;
+    void ShowText(const String& AText) override;
+    void ShowValue(const Variant& AValue) override;
+    void PostTextToField() override;
+
+    void StepElementAtCaret(bool Up);
+
+    // The default formats of the locale.
+    static String DefaultDateEditFormat(bool FourDigitYear);
+    static String DefaultTimeEditFormat();
+    // The mask for the platform's masked edit and the element places;
+    // raises on a format that breaks the element rules.
+    static String EditFormatToMask(const String& Format, TDateTimeElementsMaskPosLx& Pos);
+    static String EditFormatToDisplayFormat(const String& Format);
+    static String EditFormatToElementTemplate(const String& Format);
+    // Two-digit years fall into the hundred years from the current year - 60.
+    static int ExpandTwoDigitYear(int Year);
+    // Parts of -1 are "none"; false (and V Null) for an invalid result.
+    static bool MergeElementsIntoValue(int Year, int Month, int Day, int Hour, int Min, int Sec,
+                                       const TDateTimeElementsMaskPosLx& Pos, Variant& V, bool Complete);
+    static bool TextToElements(const String& Text, const TDateTimeElementsMaskPosLx& Pos, int& Year, int& Month,
+                               int& Day, int& Hour, int& Min, int& Sec);
+
+protected:
+    bool IsMaskedFormat() const { return !FEditFormat.isEmpty(); }
+    void PutText(const String& Text);
+    void UpdateValueFromText();
+
+    void Change() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void WndProc(TMessage& Message) override;
+    void CMEnter(TMessage& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void CMCancelMode(TCMCancelMode& Message) override;
+    void CMWantSpecialKey(TWMKey& Message) override;
+    void CMMouseWheel(TCMMouseWheel& Message) override;
+
+    bool FCalendarVisible = false;
+    TWinControl* FDropDownCalendar = nullptr;
+    bool FEditValidating = false;
+    bool FInternalTextSetting = false;
+    TDateTimeKindLx FKind = dtkDateLx;
+    Variant FValue;
+    String FEditFormat;
+    String FDateTimeFormat;
+    TDateTimeElementsMaskPosLx FDateTimeMaskPos;
+    bool FFourDigitYear = true;
+};
+
+class TDBDateTimeEditLx : public TCustomDBDateTimeEditLx {
+public:
+    using TCustomDBDateTimeEditLx::TCustomDBDateTimeEditLx;
+};

@@ -1,0 +1,294 @@
+// The date/time edit under the Russian profile: formats and masks, typing
+// through the mask with completion on leaving, format errors, stepping, and
+// picking in the drop-down calendar.
+
+#include "controls/DBCtrlsLx.h"
+
+#include "platform/core/SysUtils.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestHooks;
+
+namespace {
+
+class DBDateTimeEditTest : public TFormFixture {
+protected:
+    DBDateTimeEditTest() : TFormFixture(320, 260) {}
+    void SetUp() override {
+        Saved = FormatSettings();
+        SetFormatSettings(TFormatSettings::Russian());
+        TFormFixture::SetUp();
+        Other = new TEdit(Form);
+        Other->SetParent(Form);
+        Edit = new TDBDateTimeEditLx(Form);
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 40, 150, 21);
+        Form->Show();
+        Other->SetFocus();
+        ProcessEvents();
+    }
+    void TearDown() override {
+        TFormFixture::TearDown();
+        SetFormatSettings(Saved);
+    }
+    void Enter() {
+        Edit->SetFocus();
+        ProcessEvents();
+    }
+    void Leave() {
+        Other->SetFocus();
+        ProcessEvents();
+    }
+    static int Today(int Part) {
+        int y, m, d;
+        DecodeDate(Date(), y, m, d);
+        return Part == 0 ? y : Part == 1 ? m : d;
+    }
+    TFormatSettings Saved;
+    TEdit* Other = nullptr;
+    TDBDateTimeEditLx* Edit = nullptr;
+};
+
+TEST_F(DBDateTimeEditTest, DefaultFormatsFollowTheLocale) {
+    const struct {
+        const char* ShortDate;
+        TDateTimeKindLx Kind;
+        const char* Format;
+        const char* Mask;
+        const char* Display;
+    } cases[] = {
+        {"dd.MM.yyyy", dtkDateLx, "DD/MM/YYYY", "!99/99/9999;1; ", "DD/MM/YYYY"},
+        {"M/d/yy", dtkDateLx, "MM/DD/YY", "!99/99/99;1; ", "MM/DD/YY"},
+        {"yyyy-MM-dd", dtkDateLx, "YYYY/MM/DD", "!9999/99/99;1; ", "YYYY/MM/DD"},
+        {"dd.MM.yyyy", dtkTimeLx, "HH:NN:SS", "!99:99:99;1; ", "HH:NN:SS"},
+        {"dd.MM.yyyy", dtkDateTimeLx, "DD/MM/YYYY HH:NN:SS", "!99/99/9999 99:99:99;1; ", "DD/MM/YYYY' 'HH:NN:SS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        TFormatSettings fs = TFormatSettings::Russian();
+        fs.ShortDateFormat = c.ShortDate;
+        SetFormatSettings(fs);
+        TDBDateTimeEditLx edit(nullptr);
+        edit.SetKind(c.Kind);
+        EXPECT_EQ(edit.EditFormat(), c.Format);
+        EXPECT_EQ(edit.EditMask(), c.Mask);
+        EXPECT_EQ(edit.DateTimeFormat(), c.Display);
+    }
+    EXPECT_EQ(Edit->ElementsMaskPos().Day.Pos, 1);
+    EXPECT_EQ(Edit->ElementsMaskPos().Month.Pos, 4);
+    EXPECT_EQ(Edit->ElementsMaskPos().Year.Pos, 7);
+    EXPECT_EQ(Edit->ElementsMaskPos().Year.Length, 4);
+    EXPECT_FALSE(Edit->ElementsMaskPos().Hour.Present);
+}
+
+TEST_F(DBDateTimeEditTest, EditFormatRulesAndErrors) {
+    const struct {
+        const char* Format;
+        const char* Mask;     // empty: raises
+        const char* Display;  // or the message
+    } cases[] = {
+        {"DD/MM/YYY", "", "Invalid datetime format element length: \"Y\""},
+        {"DDD", "", "Element in EditFormat: \"DDD\" is too long. Pos: 3"},
+        {"DD/MM/DD", "", "Duplicating datetime format element: \"D\""},
+        {"YYYY-MM-DD \\HHH", "!9999-99-99 H99;1; ", "YYYY'-'MM'-'DD' H'HH"},
+        {"\\D\\9 NN", "!D\\9 99;1; ", "'D9 'NN"},
+        {"dd.mm.yy", "!99.99.99;1; ", "DD'.'MM'.'YY"},
+        {"HH ч", "!99 ч;1; ", "HH' ч'"},
+        {"NN#0", "!99\\#\\0;1; ", "NN'#0'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        TDateTimeElementsMaskPosLx pos;
+        const String format = QString::fromUtf8(c.Format);
+        if (*c.Mask == 0) {
+            try {
+                TCustomDBDateTimeEditLx::EditFormatToMask(format, pos);
+                ADD_FAILURE() << "no error";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), c.Display);
+            }
+            EXPECT_THROW(Edit->SetEditFormat(format), Exception);
+            EXPECT_EQ(Edit->Kind(), dtkCustomLx);
+            continue;
+        }
+        EXPECT_EQ(TCustomDBDateTimeEditLx::EditFormatToMask(format, pos), QString::fromUtf8(c.Mask));
+        EXPECT_EQ(TCustomDBDateTimeEditLx::EditFormatToDisplayFormat(format), QString::fromUtf8(c.Display));
+    }
+}
+
+TEST_F(DBDateTimeEditTest, TypedDatesAreCompletedOnLeaving) {
+    const auto cy = String::number(Today(0));
+    const auto cm = String::number(Today(1)).rightJustified(2, u'0');
+    const struct {
+        const char* EditFormat;  // empty: the default date format
+        const char* Keys;
+        String Left;  // text after leaving
+    } cases[] = {
+        {"", "15032026", "15.03.2026"},
+        {"", "31042026", "30.04.2026"},
+        {"", "29022023", "28.02.2023"},
+        {"", "15", "15." + cm + "." + cy},
+        {"DD/MM/YY", "010170", "01.01.70"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        if (*c.EditFormat) Edit->SetEditFormat(c.EditFormat);
+        else Edit->SetKind(dtkDateLx);
+        Edit->SetValue(Variant::Null());
+        Enter();
+        Edit->SetSelStart(0);
+        TypeText(c.Keys);
+        Leave();
+        if (c.Left.isEmpty()) {
+            EXPECT_TRUE(Edit->Value().IsNull());
+            EXPECT_EQ(Edit->Text(), "  .  .    ") << "the blank mask";
+        } else {
+            EXPECT_EQ(Edit->Text(), c.Left);
+        }
+    }
+    // Two-digit years fall into the hundred years from sixty years back.
+    const int window = Today(0) - 60;
+    EXPECT_EQ(TCustomDBDateTimeEditLx::ExpandTwoDigitYear(window % 100), window);
+    EXPECT_EQ(TCustomDBDateTimeEditLx::ExpandTwoDigitYear((window - 1) % 100), window - 1 + 100);
+    EXPECT_EQ(TCustomDBDateTimeEditLx::ExpandTwoDigitYear(1970), 1970);
+}
+
+TEST_F(DBDateTimeEditTest, InvalidTextRaisesAndKeepsTheValue) {
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    try {
+        Edit->ShowText("32.13.2026");
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Invalid datetime: \"32.13.2026\"");
+    }
+    EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2026, 3, 15));
+    Edit->ShowText("01.02.2027");
+    EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2027, 2, 1));
+}
+
+TEST_F(DBDateTimeEditTest, SteppingTheElementAtTheCaret) {
+    const struct {
+        const char* EditFormat;
+        const char* Text;
+        int Caret;
+        bool Up;
+        const char* Expect;
+        int SelStart, SelLength;
+    } cases[] = {
+        {"DD/MM/YYYY", "31.01.2026", 0, true, "01.01.2026", 0, 2},
+        {"DD/MM/YYYY", "01.01.2026", 1, false, "31.01.2026", 0, 2},
+        {"DD/MM/YYYY", "15.12.2026", 3, true, "15.01.2026", 3, 2},
+        {"DD/MM/YYYY", "15.12.2026", 2, true, "15.01.2026", 3, 2},  // at a separator: the next element
+        {"DD/MM/YYYY", "15.12.9999", 8, true, "15.12.0001", 6, 4},
+        {"HH:NN:SS", "00:10:00", 0, false, "23:10:00", 0, 2},
+        {"HH:NN:SS", "00:59:00", 4, true, "00:00:00", 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Text << " @" << c.Caret);
+        Edit->SetEditFormat(c.EditFormat);
+        Enter();
+        Edit->ShowText(c.Text);
+        Edit->SetSelStart(c.Caret);
+        Edit->SetSelLength(0);
+        PressKey(c.Up ? VK_UP : VK_DOWN);
+        EXPECT_EQ(Edit->Text(), c.Expect);
+        EXPECT_EQ(Edit->SelStart(), c.SelStart);
+        EXPECT_EQ(Edit->SelLength(), c.SelLength);
+        Leave();
+    }
+}
+
+TEST_F(DBDateTimeEditTest, TypedSeparatorJumpsToTheNextElement) {
+    Enter();
+    Edit->ShowText("15.03.2026");
+    const struct {
+        int Caret;
+        int SelStart, SelLength;
+    } cases[] = {{0, 3, 2}, {3, 6, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caret);
+        Edit->SetSelStart(c.Caret);
+        Edit->SetSelLength(0);
+        TypeText(".");
+        EXPECT_EQ(Edit->Text(), "15.03.2026");
+        EXPECT_EQ(Edit->SelStart(), c.SelStart);
+        EXPECT_EQ(Edit->SelLength(), c.SelLength);
+    }
+}
+
+TEST_F(DBDateTimeEditTest, TimeOnlyEditKeepsTheFieldsDate) {
+    auto* data = new TMemDataSet(Form);
+    data->FieldDefs()->Add("At", ftDateTime);
+    data->Open();
+    data->Append();
+    data->FieldByName("At")->SetAsDateTime(EncodeDate(2026, 5, 9) + EncodeTime(8, 15, 0, 0));
+    data->Post();
+    auto* source = new TDataSource(Form);
+    source->SetDataSet(data);
+    Edit->SetKind(dtkTimeLx);
+    Edit->SetDataSource(source);
+    Edit->SetDataField("At");
+    EXPECT_EQ(Edit->Text(), "08:15:00");
+    Enter();
+    Edit->SelectAll();
+    TypeText("173000");
+    Leave();
+    EXPECT_DOUBLE_EQ(data->FieldByName("At")->AsDateTime(), EncodeDate(2026, 5, 9) + EncodeTime(17, 30, 0, 0));
+}
+
+TEST_F(DBDateTimeEditTest, DatePickedInTheCalendarKeepsTheTime) {
+    int closes = 0;
+    bool lastAccept = true;
+    Edit->OnCloseUp = [&](TObject*, bool Accept) {
+        ++closes;
+        lastAccept = Accept;
+    };
+    Edit->SetKind(dtkDateTimeLx);
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15) + EncodeTime(10, 30, 0, 0)));
+    Enter();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Edit->CalendarVisible());
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+    EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 3, 15));
+    EXPECT_GT(cal->Top(), Edit->ClientToScreen(TPoint(0, 0)).Y);
+    cal->SetDate(EncodeDate(2026, 4, 20));
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(Edit->CalendarVisible());
+    EXPECT_FALSE(cal->Visible());
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(lastAccept);
+    EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2026, 4, 20) + EncodeTime(10, 30, 0, 0));
+    EXPECT_EQ(Edit->Text(), "20.04.2026 10:30:00");
+
+    Edit->DropDown();
+    cal->SetDate(EncodeDate(2030, 1, 1));
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Edit->CalendarVisible());
+    EXPECT_FALSE(lastAccept);
+    EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2026, 4, 20) + EncodeTime(10, 30, 0, 0));
+}
+
+TEST_F(DBDateTimeEditTest, Snapshot) {
+    const String folder = SnapshotFolder();
+    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 12, 12)));
+    auto* both = new TDBDateTimeEditLx(Form);
+    both->SetParent(Form);
+    both->SetBounds(10, 10, 200, 21);
+    both->SetKind(dtkDateTimeLx);
+    both->SetValue(Variant::FromDate(EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 5, 0)));
+    ProcessEvents();
+    Edit->DropDown();
+    ProcessEvents();
+    EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbdatetimeedit").isEmpty());
+    EXPECT_FALSE(SaveWindowPicture(Edit->DropDownCalendar(), folder, "controls_dbdatetimeedit_calendar").isEmpty());
+    Edit->CloseUp(false);
+}
+
+}  // namespace
