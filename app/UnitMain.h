@@ -29,6 +29,7 @@ class TCheckBox;
 class TComboBox;
 class TCustomIniFile;
 class TDataBase;
+class TDataSet;
 class TEdit;
 class TGroupBox;
 class TFloatEdit;
@@ -233,6 +234,7 @@ public:
     TToolButton* TB_Params = nullptr;
     TToolButton* TB_Test = nullptr;
     TToolButton* TB_Meter = nullptr;
+    TToolButton* TB_PutInArchive = nullptr;  // "Добавить в архив"
     TCheckBox* CB_magazine = nullptr;  // "магазины"
 
     // What a comparison is set up with.
@@ -436,6 +438,20 @@ public:
     // The last comparison's result shown again from `data`.
     void RestoreLastResult();
 
+    // ------------------------------------------------------ the archive
+    // (UnitMainArchive.cpp) The finished comparison stored as a protocol
+    // with its readings, all or nothing; refused while a comparison or the
+    // ohmmeter runs.
+    void PutInArchive();
+    // The comparison stored as the resistance box's Ro row.
+    void PutRoInArchive();
+    void TB_PutInArchiveClick(TObject* Sender);
+    // The end of a comparison offers the protocol to the archive: the
+    // resistance-box dialog when boxes are verified, else a question.
+    void OfferArchive();
+    // ResultRx in ohms.
+    double ResultRxOhms() const;
+
 private:
     std::unique_ptr<TUSB> FUsbI, FUsbU;
     std::unique_ptr<TDataComm> FOwnComm;
@@ -478,6 +494,10 @@ private:
 
     // The sequence's steps.
     std::unique_ptr<TDataBase> FOwnDataBase;
+    // Appends and posts the archive row and its readings in one
+    // transaction; Fill sets the row's own columns.
+    void StoreProtocol(const std::function<void(TDataSet* Row)>& Fill);
+    void HookBoxDialog(bool On);
     TDataBase* FDataBase = nullptr;
     void SendCommand(Byte Code);
     void Arm(Byte Code);

@@ -483,19 +483,5 @@ void TFormMain::EndComparison() {
     print_Rx();
     DataBase().ADOQuery()->UpdateBatch();
     NStop->Click();
-    if (CB_magazine->Checked()) {
-        // The resistance-box dialog takes over here once the archive is
-        // built; with its automatic choice it preselects the range as the
-        // decade and BoxStageOf(ResultRx, range) as the stage.
-        return;
-    }
-    TMessageBoxInfo box;
-    box.Caption = QStringLiteral("Внимание!");
-    box.Text = QStringLiteral("Компарирование закончено.\nДобавить протокол в архив?");
-    box.Type = mtInformation;
-    box.Buttons = {mbYes, mbNo};
-    box.DefaultButton = 1;
-    if (ShowMessageBox(box) == mrYes) {
-        // Storing the protocol in the archive comes with the archive.
-    }
+    OfferArchive();
 }

@@ -8,6 +8,7 @@
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "archive/UnitPutInArchiveMagazine.h"
 #include "link/D2XXUnit.h"
 #include "link/UnitInterface.h"
 #include "platform/core/IniFiles.h"
@@ -302,6 +303,11 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
     Ini.WriteInteger(ArchiveSection, QStringLiteral("Height"), o.ArchiveHeight);
     Ini.WriteInteger(ArchiveSection, QStringLiteral("Top"), o.ArchiveTop);
     Ini.WriteInteger(ArchiveSection, QStringLiteral("Left"), o.ArchiveLeft);
+    if (FormPutInArchiveMagazine) {
+        o.MagazineTop = FormPutInArchiveMagazine->Top();
+        o.MagazineLeft = FormPutInArchiveMagazine->Left();
+        o.RememberDecade = FormPutInArchiveMagazine->RB_rememberdecade->Checked();
+    }
     Ini.WriteInteger(MagazineSection, QStringLiteral("Top"), o.MagazineTop);
     Ini.WriteInteger(MagazineSection, QStringLiteral("Left"), o.MagazineLeft);
     Ini.WriteBool(MagazineSection, QStringLiteral("AutoDetect/RememberDecade"), o.RememberDecade);

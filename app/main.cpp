@@ -6,6 +6,7 @@
 #include "app/UnitMessage.h"
 #include "app/UnitMeter.h"
 #include "app/UnitSettings.h"
+#include "archive/UnitPutInArchiveMagazine.h"
 #include "link/UnitAddrDevice.h"
 #include "link/UnitCOM.h"
 #include "link/UnitInterface.h"
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
     Application->CreateForm(FormMessage);
     // The verification-header window (TFormCSMData) comes here once built.
     Application->CreateForm(FormOhmmeter);
-    // The resistance-box dialog (TFormPutInArchiveMagazine) and the
-    // reference list (TFormListRref) come here once they are built.
+    Application->CreateForm(FormPutInArchiveMagazine);
+    // The reference list (TFormListRref) comes here once it is built.
     Application->CreateForm(FormSettings);
     Application->SetTitle(Title);
 

@@ -74,7 +74,9 @@ protected:
 
     static void Snapshot(TWinControl* Window, const char* Name) {
         const String folder = SnapshotFolder();
-        if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(Window, folder, QString::fromUtf8(Name)).isEmpty());
+        if (!folder.isEmpty()) {
+            EXPECT_FALSE(SaveWindowPicture(Window, folder, QString::fromUtf8(Name)).isEmpty());
+        }
     }
 };
 
