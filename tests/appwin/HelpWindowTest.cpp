@@ -21,15 +21,13 @@ class HelpFile : public ::testing::Test {
 protected:
     // A program folder of the test's own, so that the settings file it
     // writes is nobody else's.
-    TTempFolder Home;
-    QByteArray SavedHome = qgetenv("COMPARISON_HOME");
+    TOwnProgramFolder Home;
     TestHooks::TMessageBoxRecorder Boxes;
     std::vector<TLaunch> Launches;
     bool Starts = true;
     TProgramLauncher Saved;
 
     void SetUp() override {
-        qputenv("COMPARISON_HOME", Home.Path().toLocal8Bit());
         Saved = HelpLauncher;
         HelpLauncher = [this](const String& p, const String& a, const String& f) {
             Launches.push_back({p, a, f});
@@ -38,7 +36,6 @@ protected:
     }
     void TearDown() override {
         HelpLauncher = Saved;
-        qputenv("COMPARISON_HOME", SavedHome);
     }
 
     static void PutHelpFile() {

@@ -20,13 +20,11 @@ class OhmmeterWindow : public ::testing::Test {
 protected:
     // A program folder of the test's own, so that the settings file it
     // writes is nobody else's.
-    TTempFolder Home;
-    QByteArray SavedHome = qgetenv("COMPARISON_HOME");
+    TOwnProgramFolder Home;
     TFormOhmmeter* Meter = nullptr;
     String IniName;
 
     void SetUp() override {
-        qputenv("COMPARISON_HOME", Home.Path().toLocal8Bit());
         IniName = ProgramFolder() + QStringLiteral("Comparison.ini");
     }
     void Create() {
@@ -38,7 +36,6 @@ protected:
         delete Meter;
         FormOhmmeter = nullptr;
         TestHooks::ProcessEvents();
-        qputenv("COMPARISON_HOME", SavedHome);
     }
 };
 

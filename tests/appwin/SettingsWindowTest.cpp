@@ -17,13 +17,11 @@ class SettingsWindow : public ::testing::Test {
 protected:
     // A program folder of the test's own, so that the settings file it
     // writes is nobody else's.
-    TTempFolder Home;
-    QByteArray SavedHome = qgetenv("COMPARISON_HOME");
+    TOwnProgramFolder Home;
     TFormSettings* Settings = nullptr;
     String IniName;
 
     void SetUp() override {
-        qputenv("COMPARISON_HOME", Home.Path().toLocal8Bit());
         IniName = ProgramFolder() + QStringLiteral("Comparison.ini");
     }
     void Create() {
@@ -34,7 +32,6 @@ protected:
         delete Settings;
         FormSettings = nullptr;
         TestHooks::ProcessEvents();
-        qputenv("COMPARISON_HOME", SavedHome);
     }
 };
 

@@ -40,24 +40,6 @@ inline const String DescriptionI = QStringLiteral("TZ651C USB");
 inline const String IdU = QStringLiteral("TZ651К №20240017");
 inline const String IdI = QStringLiteral("TZ651С №20240042");
 
-// A program folder of the test's own for as long as the test lives: test
-// programs that run side by side may all be handed one folder, and another
-// program's ports in the settings file or its rows in the database must never
-// be read as this test's (nor its files cleared by this test).
-class TOwnProgramFolder {
-public:
-    TOwnProgramFolder() : FSaved(qgetenv("COMPARISON_HOME")) {
-        qputenv("COMPARISON_HOME", FFolder.Path().toLocal8Bit());
-    }
-    ~TOwnProgramFolder() { qputenv("COMPARISON_HOME", FSaved); }
-    TOwnProgramFolder(const TOwnProgramFolder&) = delete;
-    TOwnProgramFolder& operator=(const TOwnProgramFolder&) = delete;
-
-private:
-    TTempFolder FFolder;
-    QByteArray FSaved;
-};
-
 class MainWindowTest : public ::testing::Test {
 protected:
     // First made and last gone: set before anything of a derived fixture

@@ -3,6 +3,7 @@
 
 #include "platform/core/SysUtils.h"
 
+#include <QByteArray>
 #include <QTemporaryDir>
 
 // A throw-away folder; removed with the object.
@@ -13,6 +14,25 @@ public:
     String File(const String& name) const { return Path() + name; }
 private:
     QTemporaryDir FDir;
+};
+
+// A program folder of the test's own for as long as the test lives: test
+// programs that run side by side may all be handed one folder, and another
+// program's ports in the settings file or its rows in the database must never
+// be read as this test's (nor its files cleared by this test).
+class TOwnProgramFolder {
+public:
+    TOwnProgramFolder() : FSaved(qgetenv("COMPARISON_HOME")) {
+        qputenv("COMPARISON_HOME", FFolder.Path().toLocal8Bit());
+    }
+    ~TOwnProgramFolder() { qputenv("COMPARISON_HOME", FSaved); }
+    String Path() const { return FFolder.Path(); }
+    TOwnProgramFolder(const TOwnProgramFolder&) = delete;
+    TOwnProgramFolder& operator=(const TOwnProgramFolder&) = delete;
+
+private:
+    TTempFolder FFolder;
+    QByteArray FSaved;
 };
 
 // Pins the Russian regional profile for the lifetime of the object and
