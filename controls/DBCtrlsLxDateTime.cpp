@@ -634,12 +634,7 @@ void TCustomDBDateTimeEditLx::CMCancelMode(TCMCancelMode& Message) {
     TCustomDBEditLx::CMCancelMode(Message);
     if (!FCalendarVisible) return;
     TControl* sender = Message.Sender();
-    auto inside = [](TControl* c, TWinControl* w) {
-        for (; c; c = c->Parent())
-            if (c == w) return true;
-        return false;
-    };
-    if (inside(sender, this) || inside(sender, FDropDownCalendar)) return;
+    if (ContainsControl(sender) || (FDropDownCalendar && FDropDownCalendar->ContainsControl(sender))) return;
     CloseUp(false);
 }
 

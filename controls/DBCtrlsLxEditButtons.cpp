@@ -342,12 +342,7 @@ void TCustomDBEditLx::CMCancelMode(TCMCancelMode& Message) {
     if (TControl* capture = GetCaptureControl(); capture && capture->Parent() == this)
         capture->Perform(WM_CANCELMODE);
     TControl* sender = Message.Sender();
-    auto inside = [](TControl* c, TWinControl* w) {
-        for (; c; c = c->Parent())
-            if (c == w) return true;
-        return false;
-    };
-    if (sender == this || inside(sender, this) || (FMRUListControl && inside(sender, FMRUListControl))) return;
+    if (ContainsControl(sender) || (FMRUListControl && FMRUListControl->ContainsControl(sender))) return;
     if (FMRUList->DroppedDown()) MRUListCloseUp(FMRUList, false);
 }
 

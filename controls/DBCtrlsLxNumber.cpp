@@ -504,12 +504,7 @@ void TCustomDBNumberEditLx::CMCancelMode(TCMCancelMode& Message) {
     TCustomDBEditLx::CMCancelMode(Message);
     if (!FCalculatorVisible) return;
     TControl* sender = Message.Sender();
-    auto inside = [](TControl* c, TWinControl* w) {
-        for (; c; c = c->Parent())
-            if (c == w) return true;
-        return false;
-    };
-    if (sender != this && (inside(sender, this) || inside(sender, FDropDownCalculator))) return;
+    if (sender != this && (ContainsControl(sender) || (FDropDownCalculator && FDropDownCalculator->ContainsControl(sender)))) return;
     CloseUp(false);
 }
 
