@@ -5,6 +5,7 @@
 #include "controls/DBCtrlsLx.h"
 
 #include "platform/db/MemDataSet.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
@@ -310,6 +311,78 @@ TEST_F(DBComboBoxTest, BoundToAField) {
     PressKey(VK_DOWN);
     EXPECT_EQ(Combo->Text(), "Два");
     Combo->SetDataSource(nullptr);
+}
+
+TEST_F(DBComboBoxTest, KeyModeMouseAndPaste) {
+    SetItems({"Один", "Два", "Три"}, {"1", "2", "3"});
+    // A press on the text opens the list; the click that follows keeps it open.
+    Click(Combo, TPoint(20, 10));
+    EXPECT_TRUE(Combo->Focused());
+    EXPECT_TRUE(Combo->ListVisible());
+    QWidget* w = ListWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->isVisible());
+    Click(Combo, TPoint(20, 10));
+    EXPECT_FALSE(Combo->ListVisible()) << "a second click closes it";
+    EXPECT_FALSE(w->isVisible());
+
+    // Pasted text chooses as typed text does.
+    Clipboard()->SetAsText("Дв");
+    Combo->Perform(WM_PASTE);
+    EXPECT_EQ(Combo->Text(), "Два");
+    EXPECT_EQ(Combo->Value().AsString(), "2");
+    Combo->Clear();
+    EXPECT_EQ(SafeVarToStr(Combo->Value()), String());
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->Text(), String());
+}
+
+TEST_F(DBComboBoxTest, DragFromButtonIntoList) {
+    SetItems({"x", "y", "z"});
+    Enter();
+    TControl* button = Combo->EditButtonControls()[0].EditButtonControl;
+    ASSERT_TRUE(button->Visible());
+    MouseDown(button, TPoint(3, 3));
+    ASSERT_TRUE(Combo->ListVisible());
+    TPopupListboxLx* list = Combo->PopupListbox();
+    const TRect second = list->ItemRect(1);
+    const TPoint inList = list->ClientToScreen(TPoint(second.Left + 4, second.Top + 3));
+    MouseMove(button, button->ScreenToClient(inList), TShiftState{ssLeft});
+    MouseUp(list, TPoint(second.Left + 4, second.Top + 3));
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->Text(), "y");
+}
+
+TEST_F(DBComboBoxTest, EventsAndUpDownButton) {
+    int asked = 0;
+    Combo->OnGetItemsList = [&](TObject*) {
+        ++asked;
+        Combo->Items()->Add("filled");
+        Combo->Items()->Add("later");
+    };
+    Combo->DropDown();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Combo->PopupListbox()->Count(), 2);
+    Combo->CloseUp(false);
+
+    std::vector<String> notInList;
+    Combo->OnNotInList = [&](TObject*, const String& Text, bool&) { notInList.push_back(Text); };
+    Combo->SetText("later");
+    Combo->SetText("other");
+    EXPECT_EQ(notInList, std::vector<String>{"other"});
+
+    Combo->OnGetItemImageIndex = [](TObject*, int ItemIndex, int& ImageIndex) { ImageIndex = 10 + ItemIndex; };
+    Combo->SetItemIndex(0);
+    EXPECT_EQ(Combo->GetCurrentImageIndex(), 10);
+
+    // An up-down main button steps instead of dropping down.
+    Combo->EditButton()->SetStyle(ebsUpDownLx);
+    Combo->DropDownFromButton(true);  // lower half
+    EXPECT_EQ(Combo->Text(), "later");
+    Combo->DropDownFromButton(false);  // upper half
+    EXPECT_EQ(Combo->Text(), "filled");
+    EXPECT_FALSE(Combo->ListVisible());
 }
 
 TEST_F(DBComboBoxTest, Snapshot) {

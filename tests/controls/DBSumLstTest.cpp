@@ -194,6 +194,74 @@ TEST(DBSumList, DataSetHandlersAreChainedAndGivenBack) {
     EXPECT_EQ(calls, "edit post ");
 }
 
+TEST(DBSumList, FollowsMasterAndExternalRecalc) {
+    TMemDataSet master(nullptr);
+    master.FieldDefs()->Add("ID", ftInteger);
+    master.Open();
+    for (int id : {1, 2}) {
+        master.Append();
+        master.FieldByName("ID")->SetAsInteger(id);
+        master.Post();
+    }
+    master.First();
+    TDataSource source(nullptr);
+    source.SetDataSet(&master);
+    TMemDataSet detail(nullptr);
+    detail.FieldDefs()->Add("M", ftInteger);
+    detail.FieldDefs()->Add("V", ftFloat);
+    detail.Open();
+    for (auto [m, v] : {std::pair{1, 1.0}, {1, 2.0}, {2, 10.0}}) {
+        detail.Append();
+        detail.FieldByName("M")->SetAsInteger(m);
+        detail.FieldByName("V")->SetAsFloat(v);
+        detail.Post();
+    }
+    detail.SetIndexFieldNames("M");
+    detail.SetMasterFields("ID");
+    detail.SetMasterSource(&source);
+
+    std::string masterCalls;
+    master.AfterScroll = [&masterCalls](TDataSet*) { masterCalls += "scroll "; };
+    TDBSumListProducer p(nullptr);
+    TDBSum* sum = p.SumCollection()->Add();
+    sum->SetFieldName("V");
+    p.SetDataSet(&detail);
+    EXPECT_EQ(sum->SumValue.ToDouble(), 3);
+    master.Next();
+    EXPECT_EQ(sum->SumValue.ToDouble(), 10);
+    EXPECT_EQ(masterCalls, "scroll ") << "the master's own handler still runs";
+    master.First();
+    EXPECT_EQ(sum->SumValue.ToDouble(), 3);
+
+    // External recalculation: the handler produces the values, no scan.
+    int recalcs = 0, afters = 0;
+    p.OnRecalcAll = [&](TObject*) {
+        ++recalcs;
+        sum->SumValue = Currency::FromInt(42);
+    };
+    p.OnAfterRecalcAll = [&](TObject*) { ++afters; };
+    p.SetExternalRecalc(true);
+    EXPECT_EQ(recalcs, 1);
+    EXPECT_EQ(afters, 0);
+    EXPECT_EQ(sum->SumValue.ToDouble(), 42);
+    p.OnRecalcAll = nullptr;
+    p.SetExternalRecalc(false);
+    EXPECT_EQ(afters, 1);
+    EXPECT_EQ(sum->SumValue.ToDouble(), 3);
+
+    // A copy takes the settings and the aggregates.
+    TDBSumListProducer copy(nullptr);
+    copy.Assign(&p);
+    ASSERT_EQ(copy.SumCollection()->Count(), 1);
+    EXPECT_EQ(copy.SumCollection()->Items(0)->FieldName(), "V");
+    EXPECT_EQ(copy.DataSet(), &detail);
+    copy.SetDataSet(nullptr);
+    p.SetDataSet(nullptr);
+    EXPECT_FALSE(p.EventsOverloaded());
+    master.Next();
+    EXPECT_EQ(masterCalls, "scroll scroll scroll ");
+}
+
 TEST(DBSumList, RecordListOfUnsequencedDataSet) {
     TRows<TUnsequencedDataSet> r({10, 20, 30, 40});
     TDBSumListProducer p(nullptr);
