@@ -205,17 +205,12 @@ void TCustomDBComboBoxLx::SelectNextValue(bool IsPrior) {
 }
 
 void TCustomDBComboBoxLx::SetItemIndex(int Value) {
-    if (ComponentState().Contains(csDesigning) && !IsDataIndependent()) return;
-    const bool bound = !FDataLink->DataIndepended();
-    if (bound && DataSource() && DataSource()->DataSet()) DataSource()->DataSet()->Edit();
-    ApplyItemIndex(Value);
-    if (FDataPosting) return;
-    try {
-        UpdateData();
-    } catch (...) {
-        FDataLink->Reset();
-        throw;
-    }
+    // Through the value (or the text) of the item, so that the choice is
+    // written on to the field like any other.
+    GetItemsCount();
+    const bool valid = Value >= 0 && Value < FItemsCount;
+    if (FKeyBased) ApplyValue(valid ? Variant(FKeyItems->Strings(Value)) : Variant::Null());
+    else SetText(valid ? FItems->Strings(Value) : String());
 }
 
 void TCustomDBComboBoxLx::Clear() {

@@ -8,27 +8,12 @@
 #include "gridext/DbUtilsLx.h"
 
 #include "platform/core/SysUtils.h"
-#include "platform/db/FilterExpr.h"
+#include "platform/db/MemDataSet.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-class TOneColumnSource : public TFilterRowSource {
-public:
-    explicit TOneColumnSource(TFieldType Type) : FType(Type) {}
-    int FindColumn(const String& Name) const override {
-        return Name.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 ? 0 : -1;
-    }
-    TFieldType ColumnType(int) const override { return FType; }
-    bool IsNull(int, std::int64_t) const override { return false; }
-    double AsFloat(int, std::int64_t) const override { return 0; }
-    String AsText(int, std::int64_t) const override { return String(); }
-
-private:
-    TFieldType FType;
-};
 
 const char* const Dialects[] = {"STANDARD", "ORACLE", "INTRBASE", "INFORMIX", "MSACCESS", "MSSQL", "SYBASE", "DB2", ""};
 
@@ -62,9 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const String local = BuildFilterText(columns, LocalFilterConditionText, nullptr, {}, true);
     if (!local.isEmpty() && !local.contains(QLatin1String("'NOW'"))) {
         const TFieldType ft = type == botNumber ? ftFloat : type == botDateTime ? ftDateTime : ftString;
-        TOneColumnSource source(ft);
+        TMemDataSet data(nullptr);
+        data.FieldDefs()->Add("A", ft, ft == ftString ? 20 : 0);
+        data.Open();
+        data.SetFiltered(true);
         try {
-            TFilterExpr::Parse(local, source);
+            data.SetFilter(local);
         } catch (const Exception&) {
             std::abort();  // a condition that read must give a filter the data set accepts
         }

@@ -5,38 +5,23 @@
 #include "gridext/DbUtilsLx.h"
 
 #include "platform/core/SysUtils.h"
-#include "platform/db/FilterExpr.h"
+#include "platform/db/MemDataSet.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// One column "A" (and "B") of the given type, for the data set's own filter
-// parser: every local text we build must be one it accepts.
-class TOneRowSource : public TFilterRowSource {
-public:
-    explicit TOneRowSource(TFieldType Type) : FType(Type) {}
-    int FindColumn(const String& Name) const override {
-        return Name.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0   ? 0
-               : Name.compare(QLatin1String("B"), Qt::CaseInsensitive) == 0 ? 1
-                                                                            : -1;
-    }
-    TFieldType ColumnType(int) const override { return FType; }
-    bool IsNull(int, std::int64_t) const override { return false; }
-    double AsFloat(int, std::int64_t) const override { return 0; }
-    String AsText(int, std::int64_t) const override { return String(); }
-
-private:
-    TFieldType FType;
-};
-
-TFieldType FieldTypeOf(TSTOperandTypeLx t) {
-    switch (t) {
-    case botNumber: return ftFloat;
-    case botDateTime: return ftDateTime;
-    default: return ftString;
-    }
+// A data set with the columns A and B of the type: every local text we
+// build must be a Filter it accepts.
+void ExpectAcceptedFilter(const String& Local, TSTOperandTypeLx Type) {
+    const TFieldType ft = Type == botNumber ? ftFloat : Type == botDateTime ? ftDateTime : ftString;
+    TMemDataSet data(nullptr);
+    data.FieldDefs()->Add("A", ft, ft == ftString ? 20 : 0);
+    data.FieldDefs()->Add("B", ft, ft == ftString ? 20 : 0);
+    data.Open();
+    data.SetFiltered(true);
+    EXPECT_NO_THROW(data.SetFilter(Local)) << Local.toStdString();
 }
 
 String Local(const TSTFilterExpressionLx& e, bool SupportsLike = true) {
@@ -107,10 +92,7 @@ TEST_F(FilterTextTest, TextReadsAsConditionAndBuildsBothTexts) {
         EXPECT_EQ(local, QString::fromUtf8(c.Local));
         EXPECT_EQ(Sql(e), QString::fromUtf8(c.Sql));
         // "NOW" is left to the data set that is filtered (ours knows no such word).
-        if (!local.isEmpty() && !local.contains(QLatin1String("NOW"))) {
-            TOneRowSource source(FieldTypeOf(c.Type));
-            EXPECT_NO_THROW(TFilterExpr::Parse(local, source)) << local.toStdString();
-        }
+        if (!local.isEmpty() && !local.contains(QLatin1String("NOW"))) ExpectAcceptedFilter(local, c.Type);
     }
 }
 
