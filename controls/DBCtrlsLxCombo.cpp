@@ -48,6 +48,13 @@ TCustomDBComboBoxLx::TCustomDBComboBoxLx(TComponent* AOwner) : TCustomDBEditLx(A
 }
 
 TCustomDBComboBoxLx::~TCustomDBComboBoxLx() {
+    // The list outlives this part of the edit for a moment: it must not
+    // reach back into it.
+    if (FPopupListbox) {
+        FPopupListbox->SetExtItems(nullptr);
+        FPopupListbox->OnMouseUp = nullptr;
+        FPopupListbox->OnGetImageIndex = nullptr;
+    }
     delete FDropDownBox;
     FDropDownBox = nullptr;
     FKeyItems->OnChange = nullptr;

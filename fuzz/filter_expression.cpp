@@ -1,9 +1,11 @@
-// Built as a libFuzzer target linked with the gridext library (clang, -fsanitize=fuzzer,address,undefined).
+// Built as fuzz_filter_expression by the line comparison_fuzzer(filter_expression LIBS gridext) in fuzz/CMakeLists.txt.
 //
 // A typed column filter: the bytes are a filter text (UTF-8) for a column of
 // one of the value types. Whatever they hold, reading never crashes or
 // hangs; a text that reads gives a local filter the data set accepts and an
 // SQL condition for every dialect, and reads the same way a second time.
+// Byte 0 picks the column's value type, byte 1 the operator a bare value
+// gets; the rest is the text.
 
 #include "gridext/DbUtilsLx.h"
 
@@ -11,6 +13,7 @@
 #include "platform/db/MemDataSet.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -41,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     TSTFilterExpressionLx again;
     again.ExpressionType = type;
-    if (ParseSTFilterExpression(text, again, def) != second || !(again == e)) std::abort();
+    if (ParseSTFilterExpression(text, again, def) != second || !(again == e)) {
+        std::fprintf(stderr, "property broken: a condition reads the same way twice\n");
+        std::abort();
+    }
 
     const std::vector<TSTFilterColumnLx> columns{{QStringLiteral("A"), &e}};
     const String local = BuildFilterText(columns, LocalFilterConditionText, nullptr, {}, true);
@@ -54,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         try {
             data.SetFilter(local);
         } catch (const Exception&) {
-            std::abort();  // a condition that read must give a filter the data set accepts
+            std::fprintf(stderr, "property broken: the data set accepts the local filter (%s)\n",
+                         local.toUtf8().constData());
+            std::abort();
         }
     }
     for (const char* d : Dialects) {
