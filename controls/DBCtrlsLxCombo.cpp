@@ -112,6 +112,9 @@ void TCustomDBComboBoxLx::ItemsChanged(TObject*) {
     RecountItems();
     SyncItemIndexWithText();
     SyncMaxLengthWithField();
+    // The recount cleared the text; the stored key is still the value and
+    // is shown again with the new texts.
+    if (FKeyBased) ShowValue(FVarValue);
 }
 
 void TCustomDBComboBoxLx::KeyItemsChanged(TObject*) {

@@ -119,6 +119,11 @@ TEST_F(DBComboBoxTest, KeyModeChoosesByTyping) {
     PressKey(VK_BACK);
     EXPECT_EQ(Selected(), "ри");
 
+    // New texts for the same keys: the stored key shows its new text.
+    Combo->Items()->Put(2, "Три!");
+    EXPECT_EQ(Combo->Text(), "Три!");
+    EXPECT_EQ(Combo->Value().AsString(), "3");
+
     // Values that have no usable item show nothing.
     for (const Variant& v : {Variant("9"), Variant::Null()}) {
         Combo->SetValue(v);

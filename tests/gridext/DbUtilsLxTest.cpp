@@ -205,6 +205,19 @@ TEST_F(FilterTextTest, LongTextsReadInOnePass) {
     EXPECT_EQ(e.Operand1.AsString().size(), 100002);
 }
 
+TEST(FilterTextPointTest, PointDecimalKeepsListsForNumbers) {
+    TFormatSettings saved = FormatSettings();
+    SetFormatSettings(TFormatSettings::Point());
+    TSTFilterExpressionLx e;
+    e.ExpressionType = botNumber;
+    ParseSTFilterExpression(QStringLiteral("1,2.5"), e, fdoAuto);
+    EXPECT_EQ(Local(e), QStringLiteral(" ([A] = 1 OR [A] = 2.5) "));
+    EXPECT_EQ(Sql(e), QStringLiteral("A IN (1,2.5) "));
+    ParseSTFilterExpression(QStringLiteral("<> 2.5"), e, fdoAuto);
+    EXPECT_EQ(Local(e), QStringLiteral(" [A] <> 2.5 "));
+    SetFormatSettings(saved);
+}
+
 TEST_F(FilterTextTest, LikeWithoutSupportWritesEquality) {
     TSTFilterExpressionLx e;
     e.ExpressionType = botString;
