@@ -135,7 +135,6 @@ public:
     // other control characters left out, beyond ASCII \uN?.
     static QByteArray EscapeText(const String& Text);
 private:
-    struct TTables;
     void Line(const QByteArray& Bytes);
     void Put(const QByteArray& Bytes);
     int ColorIndex(TColor Color);
@@ -153,7 +152,7 @@ private:
 };
 
 // Writes one export of whole bands, in the grid's order: Start, the title
-// row (when Titles is set), the records, the footer rows, WriteEnd.
+// row (with HasTitles), the records, the footer rows, WriteEnd.
 struct TExportTableLx {
     bool HasTitles = true;
     std::vector<TExportCellLx> Titles;
@@ -169,9 +168,10 @@ std::vector<TExportCellLx> ExportCells(const std::vector<String>& Texts);
 
 // The tokenizer of the tab-separated texts: TAB separates cells, CR LF
 // rows, a 0 character or the end of the input ends it. A CR without its LF
-// is refused with "<class>.CheckState: Неверный формат текста". Quotes are
-// ordinary characters (the writers do not quote). The stream is read in
-// chunks from its position on.
+// is refused with "TDBGridLxImportAsText.CheckState: Неверный формат
+// текста" (the UTF-16 reader names TDBGridLxImportAsUnicodeText). Quotes
+// are ordinary characters: the writers do not quote. The stream is read in
+// chunks from its position on, so it may stand past the last row taken.
 class TTextImportReaderLx {
 public:
     TTextImportReaderLx(TStream* Stream, bool Unicode);
