@@ -55,17 +55,6 @@ String NumberText(const Variant& v) {
     return TryStrToFloat(v.AsString(), d) ? FloatToStr(d) : v.AsString();
 }
 
-// The main window's trimming of a number text: trailing zeros of the
-// decimals, then a trailing separator.
-String TrimZeros(const String& text) {
-    String s = text;
-    const QChar sep = FormatSettings().DecimalSeparator;
-    if (!s.contains(sep)) return s;
-    while (s.endsWith(u'0')) s.chop(1);
-    if (s.endsWith(sep)) s.chop(1);
-    return s;
-}
-
 TTextObject& Text(TBand& b, const char* name, double left, double top, double width, const String& text) {
     return b.Add(QString::fromLatin1(name), left, top, width, Line, text);
 }
@@ -198,12 +187,12 @@ void SetMeasureVariables(TReport& r, const TProtocolMeasures& m) {
     r.SetVariable(QStringLiteral("ErrorN"), m.ErrorN);
     r.SetVariable(QStringLiteral("NumMeas"), m.NumMeas);
     const String ppm = QStringLiteral("ppm/°C"), deg = QStringLiteral("°C");
-    r.SetVariable(QStringLiteral("AlphaRref"), TrimZeros(m.AlphaRref) + ppm);
-    r.SetVariable(QStringLiteral("BetaRref"), TrimZeros(m.BetaRref) + ppm);
-    r.SetVariable(QStringLiteral("TempRref"), TrimZeros(m.TempRref) + deg);
-    r.SetVariable(QStringLiteral("AlphaRx"), TrimZeros(m.AlphaRx) + ppm);
-    r.SetVariable(QStringLiteral("BetaRx"), TrimZeros(m.BetaRx) + ppm);
-    r.SetVariable(QStringLiteral("TempRx"), TrimZeros(m.TempRx) + deg);
+    r.SetVariable(QStringLiteral("AlphaRref"), m.AlphaRref + ppm);
+    r.SetVariable(QStringLiteral("BetaRref"), m.BetaRref + ppm);
+    r.SetVariable(QStringLiteral("TempRref"), m.TempRref + deg);
+    r.SetVariable(QStringLiteral("AlphaRx"), m.AlphaRx + ppm);
+    r.SetVariable(QStringLiteral("BetaRx"), m.BetaRx + ppm);
+    r.SetVariable(QStringLiteral("TempRx"), m.TempRx + deg);
     r.SetVariable(QStringLiteral("SigmaX"), m.SigmaX);
     r.SetVariable(QStringLiteral("SigmaCompare"), m.SigmaCompare);
     r.SetVariable(QStringLiteral("Rx"), m.Rx);

@@ -25,8 +25,8 @@ struct TProtocolMeasures {
     String R20;       // Rоп as its edit shows it
     String R20Unit;   // the range's unit of Rоп ("Ом", "кОм")
     String Error, ErrorN, NumMeas;
-    // The temperature data as their edits show them (trailing zeros are
-    // dropped here).
+    // The temperature data as their edits show them, trailing zeros
+    // dropped (the window's CutZero); the protocols add the units.
     String TempRref, AlphaRref, BetaRref, TempRx, AlphaRx, BetaRx;
     String SigmaX, SigmaCompare, Rx;  // the result labels
     bool Thermal = false;             // "без термостата": with temperature correction

@@ -526,6 +526,7 @@ private:
             const TCrossRow& r = rows[i];
             auto flowCell = [&](const String& text, int span, const TColumn& col, TTextAlign align) {
                 TPlacedText t = cell(String(), col, 0, rowH, text, false, align);
+                t.X -= R.MarginLeft;  // the flow counts from the margin
                 TFlowCell fc = FlowCell(t);
                 fc.RowSpan = span;
                 return fc;

@@ -5,6 +5,11 @@
 
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/report/ReportOutput.h"
+#include "tests/report/ReportFiles.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -201,6 +206,55 @@ TEST(BoxNominal, StageNominalsAndDecadeValues) {
     EXPECT_FALSE(StageNominal(QStringLiteral("1000"), 1, n));
     EXPECT_LT(DecadeOhms(QStringLiteral("100кОм")), DecadeOhms(QStringLiteral("1МОм")));
     EXPECT_LT(DecadeOhms(QStringLiteral("100 Ом")), DecadeOhms(QStringLiteral("1кОм")));
+}
+
+}  // namespace
+
+namespace {
+
+// The box protocol with Ro written to every format and read back.
+TEST_F(BoxProtocol, ExportsHoldTheProtocol) {
+    Row("Ro", 0, 0.0051);
+    Row("1кОм", 1, 100.0106);
+    Row("1кОм", 2, 200.0201);
+    Boxes.Answers = {mrYes};
+    Run();
+    ASSERT_EQ(Shown.size(), 1u);
+    TTempFolder dir;
+    const report::TPreparedReport& p = Shown[0].Prepared;
+    const String base = dir.File(Shown[0].ExportName);
+    for (report::TExportFormat f : {report::efPdf, report::efXlsx, report::efOdt, report::efRtf, report::efHtml})
+        report::Export(p, f, base + report::ExportExtension(f));
+    const String pdf = PdfText(base + QStringLiteral(".pdf")).simplified();
+    for (const char* s : {"Начальное сопротивление магазина Ro=0,0051 Ом (Rx=Rступени-Ro)", "Декада", "1кОм",
+                          "100,0055", "-0,0055", "200,015", "Поверку произвел:"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(s))) << s << "\n" << pdf.toStdString();
+    // The decade spans its two stages in the sheet, the numbers are numbers.
+    const String sheet = QString::fromUtf8(ZipMember(base + QStringLiteral(".xlsx"), QStringLiteral("xl/worksheets/sheet1.xml")));
+    const String strings = QString::fromUtf8(ZipMember(base + QStringLiteral(".xlsx"), QStringLiteral("xl/sharedStrings.xml")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("1кОм")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>100.0055")) || sheet.contains(QStringLiteral("<v>100.00549"))) << sheet.toStdString();
+    const QRegularExpression vertical(QStringLiteral("<mergeCell ref=\"[A-Z]+(\\d+):[A-Z]+(\\d+)\"/>"));
+    bool spans = false;
+    for (auto it = vertical.globalMatch(sheet); it.hasNext();) {
+        const auto m = it.next();
+        spans |= m.captured(2).toInt() == m.captured(1).toInt() + 1;
+    }
+    EXPECT_TRUE(spans) << sheet.toStdString();
+    const String odt = QString::fromUtf8(ZipMember(base + QStringLiteral(".odt"), QStringLiteral("content.xml")));
+    EXPECT_TRUE(odt.contains(QStringLiteral("table:number-rows-spanned=\"2\""))) << odt.toStdString();
+    EXPECT_TRUE(odt.contains(QStringLiteral("100,0055")));
+    QFile html(base + QStringLiteral(".html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const String markup = QString::fromUtf8(html.readAll());
+    EXPECT_TRUE(markup.contains(QStringLiteral("rowspan=\"2\""))) << markup.toStdString();
+    QFile rtf(base + QStringLiteral(".rtf"));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    bool ok = false;
+    const String text = RtfPlainText(rtf.readAll(), ok).simplified();
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ro=0,0051 Ом (Rx=Rступени-Ro)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("100,0055")));
 }
 
 }  // namespace

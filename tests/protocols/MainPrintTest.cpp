@@ -49,7 +49,8 @@ protected:
         Main->Rref_Type->SetText(QStringLiteral("Р331"));
         Main->Rx_Type->SetText(QStringLiteral("МСР-60"));
         Main->CB_Termostated->SetChecked(true);
-        Main->FE_AlphaRref->SetValue(1.5);
+        Main->FE_AlphaRref->SetText(QStringLiteral("1,500"));
+        Main->FE_TempRx->SetText(QStringLiteral("21,00"));
         Main->L_Sigma->SetCaption(QStringLiteral("0,0123%"));
         TSqliteQuery* q = Main->DataBase().ADOQuery();
         if (!q->Active()) q->Open();
@@ -74,7 +75,9 @@ TEST_F(MainPrint, ButtonPrintsTheKeptReadingsAndLeavesDataAsItWas) {
     EXPECT_EQ(Rows(), 16);
     EXPECT_EQ(Text("MemoRrefType"), QStringLiteral("Тип меры: Р331"));
     EXPECT_EQ(Text("MemoR20"), QStringLiteral("Rоп=") + Main->FE_R20->Text() + QStringLiteral(" кОм"));
+    // The window's texts with their trailing zeros dropped.
     EXPECT_EQ(Text("MemoAlphaRref"), QStringLiteral("α=1,5ppm/°C"));
+    EXPECT_EQ(Text("MemoTempRx"), QStringLiteral("t=21°C"));
     EXPECT_EQ(Text("MemoSigmaX"), QStringLiteral("Z=0,0123%"));
     EXPECT_EQ(Text("MemoDate"), DateToStr(Date()));
     EXPECT_EQ(Names[0], QStringLiteral("Протокол"));

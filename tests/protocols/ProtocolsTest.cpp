@@ -18,11 +18,11 @@ TProtocolMeasures Measures(bool thermal) {
     m.Error = QStringLiteral("0,0005%");
     m.ErrorN = QStringLiteral("0,000125%");
     m.NumMeas = QStringLiteral("16");
-    m.TempRref = QStringLiteral("20,50");
-    m.AlphaRref = QStringLiteral("1,500");
-    m.BetaRref = QStringLiteral("-0,50");
-    m.TempRx = QStringLiteral("21,00");
-    m.AlphaRx = QStringLiteral("2,0");
+    m.TempRref = QStringLiteral("20,5");
+    m.AlphaRref = QStringLiteral("1,5");
+    m.BetaRref = QStringLiteral("-0,5");
+    m.TempRx = QStringLiteral("21");
+    m.AlphaRx = QStringLiteral("2");
     m.BetaRx = QStringLiteral("0");
     m.SigmaX = QStringLiteral("0,0123%");
     m.SigmaCompare = QStringLiteral("0,000042%");
