@@ -164,9 +164,17 @@ TEST_F(BoxProtocol, RowsByDecadeValueAndStageOneLineEach) {
 TEST_F(BoxProtocol, LongBoxSplitsOverPages) {
     const char* decades[] = {"0.001 Ом", "0.01 Ом", "0.1 Ом", "1 Ом", "10 Ом", "100 Ом",
                              "1кОм", "10кОм", "100кОм", "1МОм", "10МОм", "1 Ом"};
+    // Stages a little off their nominals, with the deviation and the
+    // correction stored as the archive does.
     Db->Connection()->BeginTrans();
+    int k = 0;
     for (const char* d : decades)
-        for (int s = 0; s <= 10; ++s) Row(d, s, 1.0 + s);
+        for (int s = 0; s <= 10; ++s) {
+            double nominal = 0;
+            ASSERT_TRUE(StageNominal(QString::fromUtf8(d), s, nominal));
+            const double rx = s ? nominal * (1 + (++k % 7 - 3) * 1.7e-5) : 0.0049;
+            Row(d, s, rx, s ? Variant((rx - nominal) / nominal * 100) : Variant::Null(), Variant(nominal - rx));
+        }
     Db->Connection()->CommitTrans();
     Row("Ro", 0, 0.0051);
     Boxes.Answers = {mrNo};

@@ -134,6 +134,10 @@ TEST_F(MainPrint, RefusedWhileAComparisonRuns) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
     }
+    // The button shows the refusal as the program's error box.
+    TestHooks::Click(Main->TB_Print);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
     Main->Phase = 0;
     EXPECT_TRUE(Shown.empty());
 }
