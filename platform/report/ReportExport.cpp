@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 #include <map>
 #include <set>
 
@@ -42,6 +43,11 @@ void WriteFileAtomically(const String& fileName, const std::function<void(const 
     try {
         write(tempName);
         if (QFileInfo(tempName).size() == 0) fail(QStringLiteral("файл не записан."));
+        // The temporary file is private; the export gets the mode a new file
+        // of the user would get.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(tempName).constData(), 0666 & ~mask);
         if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
             fail(QStringLiteral("файл занят или недоступен для записи."));
     } catch (const Exception& e) {
@@ -195,8 +201,10 @@ namespace {
 
 QTextCharFormat CharFormat(const TFlowCell& c, const TRun& run, bool titleRow, bool table) {
     QTextCharFormat f;
-    const String family = ReportFontFamily(table ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
-    f.setFontFamilies({family});
+    // The documents name the fonts as the protocol does; our own metric
+    // twins follow for machines without them.
+    const String name = table ? QStringLiteral("Arial") : QStringLiteral("Times New Roman");
+    f.setFontFamilies({name, ReportFontFamily(name)});
     f.setFontPointSize(table ? 10 : 11);
     f.setFontWeight(c.Bold || run.Bold || titleRow ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.Italic);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTextDocument>
 
@@ -149,6 +150,10 @@ TEST_F(ReportExport, FailedWriteLeavesTheOldFileAndNoTemporary) {
     QFile check(f);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(Dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // A complete export replaces it, readable by others as a new file is.
+    ExportRtf(R.Prepared(), f);
+    EXPECT_TRUE(QFileInfo(f).permissions().testFlag(QFileDevice::ReadOther));
     EXPECT_EQ(QDir(Dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
