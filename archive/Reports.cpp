@@ -202,17 +202,20 @@ void SetMeasureVariables(TReport& r, const TProtocolMeasures& m) {
 
 // ------------------------------------------------------------ header and names
 
+namespace {
+// The header's texts, printed as they are under their own names.
+const std::pair<const char*, String TProtocolHeader::*> HeaderTexts[] = {
+    {"NameCSM", &TProtocolHeader::NameCSM}, {"dep", &TProtocolHeader::dep},
+    {"numb", &TProtocolHeader::numb}, {"description", &TProtocolHeader::description},
+    {"metodika", &TProtocolHeader::metodika}, {"qualification", &TProtocolHeader::qualification},
+    {"name", &TProtocolHeader::name}};
+}  // namespace
+
 TProtocolHeader ReadProtocolHeader(TDataSet* csm) {
     TProtocolHeader h;
     if (!csm || !csm->Active() || csm->IsEmpty()) return h;
-    h.NameCSM = FieldText(csm, "NameCSM");
-    h.dep = FieldText(csm, "dep");
-    h.numb = FieldText(csm, "numb");
-    h.description = FieldText(csm, "description");
+    for (const auto& [name, member] : HeaderTexts) h.*member = FieldText(csm, name);
     h.means = FieldText(csm, "means");
-    h.metodika = FieldText(csm, "metodika");
-    h.qualification = FieldText(csm, "qualification");
-    h.name = FieldText(csm, "name");
     h.data_protocol = FieldValue(csm, "data_protocol");
     h.temp = FieldValue(csm, "temp");
     h.humidity = FieldValue(csm, "humidity");
@@ -231,20 +234,14 @@ String ProtocolFileName(const TProtocolHeader& h) {
 }
 
 void SetHeaderVariables(TReport& r, const TProtocolHeader& h) {
-    r.SetVariable(QStringLiteral("NameCSM"), h.NameCSM);
-    r.SetVariable(QStringLiteral("dep"), h.dep);
-    r.SetVariable(QStringLiteral("numb"), h.numb);
+    for (const auto& [name, member] : HeaderTexts) r.SetVariable(QString::fromLatin1(name), h.*member);
     r.SetVariable(QStringLiteral("data_protocol"), ShortDate(h.data_protocol));
-    r.SetVariable(QStringLiteral("description"), h.description);
     r.SetVariable(QStringLiteral("means"), String(36, u' ') + h.means);
     const String temp = NumberText(h.temp);
     r.SetVariable(QStringLiteral("temp"), temp.isEmpty() ? temp : temp + QStringLiteral(" °C"));
     r.SetVariable(QStringLiteral("humidity"), NumberText(h.humidity));
     r.SetVariable(QStringLiteral("pressure"), NumberText(h.pressure));
     r.SetVariable(QStringLiteral("Uac"), NumberText(h.Uac));
-    r.SetVariable(QStringLiteral("metodika"), h.metodika);
-    r.SetVariable(QStringLiteral("qualification"), h.qualification);
-    r.SetVariable(QStringLiteral("name"), h.name);
 }
 
 std::unique_ptr<TReportDataSet> ReadingsDataSet(const std::vector<TProtocolReading>& rows) {
