@@ -189,6 +189,15 @@ bool RestoreDC(HDC DC, int SavedDC);
 
 bool SetWindowOrgEx(HDC DC, int X, int Y, TPoint* Old);
 bool GetWindowOrgEx(HDC DC, TPoint& Org);
+// Mapping modes: MM_TEXT (one logical unit is one pixel) and MM_ANISOTROPIC
+// (the extents below scale and may mirror, TCanvas::SetMapping). Setting
+// MM_TEXT resets the extents; setting MM_ANISOTROPIC keeps them until they
+// are set. A zero extent is refused.
+enum : int { MM_TEXT = 1, MM_ANISOTROPIC = 8 };
+int SetMapMode(HDC DC, int Mode);  // the previous mode, 0 on failure
+int GetMapMode(HDC DC);
+bool SetWindowExtEx(HDC DC, int X, int Y, TSize* Old);
+bool SetViewportExtEx(HDC DC, int X, int Y, TSize* Old);
 
 // ---------------------------------------------------------------- system colours and metrics
 
