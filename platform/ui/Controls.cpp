@@ -233,7 +233,7 @@ TNonClient OuterFrameOf(const TControl* c);
 
 void TControl::UpdateViewGeometry() {
     if (!FView) return;
-    if (FParent) {
+    if (FParent && !IsPopupWindow()) {
         TPoint o = FParent->ClientOffset();
         FView->setGeometry(o.X + FLeft, o.Y + FTop, FWidth, FHeight);
     } else if (auto* f = dynamic_cast<TCustomForm*>(this)) {
@@ -250,6 +250,11 @@ void TControl::SetClientHeight(int v) { SetHeight(v + (FHeight - ClientHeight())
 void TControl::SetClientSize(int w, int h) {
     SetClientWidth(w);
     SetClientHeight(h);
+}
+
+bool TControl::IsPopupWindow() const {
+    auto* w = dynamic_cast<const TWinControl*>(this);
+    return w && (!FParent || (w->WindowStyle() & WS_POPUP)) && !dynamic_cast<const TCustomForm*>(this);
 }
 
 TPoint TControl::ClientOrigin() const {
@@ -969,12 +974,21 @@ void TWinControl::ApplyCreateParams(const TCreateParams& Params) {
     FStyle = Params.Style;
     FExStyle = Params.ExStyle;
     FClassStyle = Params.WindowClass.style;
-    if (!FParent && FHandle) {
-        // A pop-up: a top-level tool window that never takes the focus, so
-        // that the control that opened it keeps the keyboard.
-        Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
-        if (FExStyle & WS_EX_TOPMOST || FExStyle & WS_EX_TOOLWINDOW) f |= Qt::WindowStaysOnTopHint;
-        if (FHandle->windowFlags() != f) FHandle->setWindowFlags(f);
+    if (FHandle && (!FParent || (FStyle & WS_POPUP))) {
+        // A pop-up (a parentless window, or any window styled WS_POPUP, such
+        // as a drop-down owned and parented by its edit): a top-level window
+        // without a frame, placed in screen coordinates, never clipped by
+        // the parent, above the other windows, and never activated, so that
+        // the control that opened it keeps the keyboard (the window
+        // managers and the offscreen platform activate every shown tool
+        // window; a window of the tool-tip kind they leave alone). A parent
+        // stays the logical parent.
+        Qt::WindowFlags f = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        if (FHandle->windowFlags() != f) {
+            const bool wasVisible = FHandle->isVisible();
+            FHandle->setWindowFlags(f);
+            if (wasVisible) FHandle->show();
+        }
         FHandle->setAttribute(Qt::WA_ShowWithoutActivating);
         FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
     }
@@ -1073,6 +1087,7 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
     for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
         TControl* c = *it;
         if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
+        if (c->IsPopupWindow()) continue;  // its bounds are on the screen, not in this client area
         if (c->Visible() && (AllowDisabled || c->Enabled()) && c->BoundsRect().Contains(Pos)) return c;
     }
     return nullptr;
@@ -1192,7 +1207,7 @@ TPoint TWinControl::ClientOrigin() const {
         return TPoint(p.x(), p.y());
     }
     TNonClient o = OuterFrameOf(this);
-    TPoint base = FParent ? FParent->ClientOrigin() : TPoint(0, 0);
+    TPoint base = FParent && !IsPopupWindow() ? FParent->ClientOrigin() : TPoint(0, 0);
     return TPoint(base.X + FLeft + o.Left + FNonClient.Left, base.Y + FTop + o.Top + FNonClient.Top);
 }
 

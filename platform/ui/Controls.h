@@ -157,6 +157,10 @@ public:
     void Hide();
     // Visible and every parent visible, up to a shown window.
     virtual bool Showing() const;
+    // A pop-up window: a windowed control without a parent, or one whose
+    // window style has WS_POPUP whatever its parent. Its window is a
+    // top-level one and its bounds are screen coordinates.
+    bool IsPopupWindow() const;
 
     bool Enabled() const { return FEnabled; }
     virtual void SetEnabled(bool v);
