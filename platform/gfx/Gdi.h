@@ -72,6 +72,11 @@ struct TTextMetric {
 using TEXTMETRIC = TTextMetric;
 // Metrics of the canvas's current font.
 bool GetTextMetrics(HDC DC, TTextMetric& TM);
+// Stock fonts. SYSTEM_FONT is the font a fresh device context of the screen
+// carries: a bold sans-serif face with a 16-pixel cell (tmHeight 16) at 96
+// pixels per inch. DEFAULT_GUI_FONT is the dialogs' 8-point face.
+enum : int { SYSTEM_FONT = 13, DEFAULT_GUI_FONT = 17 };
+void GetStockFont(int Which, TFont& Font);
 bool GetTextExtentPoint32(HDC DC, const String& Text, int Len, TSize& Size);
 
 // ---------------------------------------------------------------- edges and frame controls

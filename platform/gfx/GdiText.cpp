@@ -266,6 +266,16 @@ bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* R, const String
     return true;
 }
 
+void GetStockFont(int Which, TFont& Font) {
+    TFont f;
+    if (Which == SYSTEM_FONT) {
+        f.SetName(QStringLiteral("MS Sans Serif"));
+        f.SetStyle(TFontStyles{fsBold});
+        f.SetHeight(16);  // the cell height
+    }
+    Font.Assign(&f);
+}
+
 bool GetTextMetrics(HDC DC, TTextMetric& TM) {
     if (!DC) return false;
     const QFont font = TCanvasPrivate::Font(DC);
