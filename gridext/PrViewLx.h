@@ -161,6 +161,7 @@ protected:
 private:
     TPreviewBox* Box() const;
     TPoint FOldMousePos;
+    bool FLeftDown = false;
 };
 
 class TPreviewBox : public TCustomControl {

@@ -122,12 +122,15 @@ void TDrawPanel::Paint() {
 void TDrawPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomPanel::MouseDown(Button, Shift, X, Y);
     FOldMousePos = TPoint(X, Y);
+    if (Button == mbLeft) FLeftDown = true;
 }
 
 void TDrawPanel::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomPanel::MouseMove(Shift, X, Y);
     TPreviewBox* box = Box();
-    if (!box || !Shift.Contains(ssLeft) || !MouseCapture()) return;
+    // The left button is known held from its press (a move's shift state
+    // need not tell it).
+    if (!box || !(FLeftDown || Shift.Contains(ssLeft)) || !MouseCapture()) return;
     if (X == FOldMousePos.X && Y == FOldMousePos.Y && FCursor != HandCursor) return;
     SetCursor(HandCursor);
     const int oldV = box->VertPosition(), oldH = box->HorzPosition();
@@ -141,6 +144,7 @@ void TDrawPanel::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TDrawPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomPanel::MouseUp(Button, Shift, X, Y);
+    if (Button == mbLeft) FLeftDown = false;
     TPreviewBox* box = Box();
     if (box && Button == mbLeft && FCursor == MagnifierCursor) {
         if (box->ViewMode() == vmFullPage) {
@@ -159,11 +163,13 @@ void TDrawPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 
 void TDrawPanel::CMCancelMode(TCMCancelMode& Message) {
     TCustomPanel::CMCancelMode(Message);
+    FLeftDown = false;
     if (FCursor == HandCursor) SetCursor(MagnifierCursor);
 }
 
 void TDrawPanel::WMCancelMode(TMessage& Message) {
     TCustomPanel::WMCancelMode(Message);
+    FLeftDown = false;
     if (FCursor == HandCursor) SetCursor(MagnifierCursor);
 }
 
