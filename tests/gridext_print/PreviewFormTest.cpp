@@ -7,9 +7,12 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/gridext_print/PdfTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 namespace {
 
@@ -94,6 +97,21 @@ TEST_F(PreviewForm, OnlyStopDuringAJobAndCloseAndPrintAfterIt) {
     EXPECT_TRUE(F->tbtPrinterSetupDialog->Enabled());
     EXPECT_EQ(F->stbMain->SimpleText(), QStringLiteral("Страница 1 из 2"));
     EXPECT_EQ(F->Caption(), QStringLiteral("Предварительный просмотр - Табличная информация"));
+}
+
+TEST_F(PreviewForm, PrintButtonPrintsThePagesChosenInTheDialog) {
+    TTempFolder dir;
+    const QString file = dir.File("all.pdf");
+    P->Printer()->SetOutputFileName(file);
+    Record(2);
+    auto saved = PrintRangeDialog;
+    PrintRangeDialog = [](TPrinter*, int, int, int&, int&) { return true; };
+    TestHooks::Click(F->tbtPrint, TPoint(5, 5));
+    PrintRangeDialog = saved;
+    ASSERT_EQ(PdfPageCount(file), 2);
+    EXPECT_TRUE(PdfPageText(file, 2).contains(QStringLiteral("Страница 2 из 2")));
+    EXPECT_TRUE(PdfPageText(file, 1).contains(QStringLiteral("Протоколы компарирования")));
+    if (!SnapshotFolder().isEmpty()) QFile::copy(file, SnapshotFolder() + QStringLiteral("preview_printed.pdf"));
 }
 
 TEST_F(PreviewForm, NothingToPrintOnWithoutPrinters) {

@@ -2,6 +2,7 @@
 // told page by page, replay at the geometry the page was drawn with, and
 // replay onto a real (PDF) printer.
 #include "gridext/PrViewLx.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/gridext_print/PdfTools.h"
 #include "tests/support/FormFixture.h"
@@ -195,6 +196,29 @@ TEST_F(RecordingPrinter, ReplayKeepsTheRecordedGeometryAtAnyScale) {
     // Four capitals of 167-pixel type are several hundred page pixels wide.
     EXPECT_GT(text[0].width() * 10, 400);
     EXPECT_LT(text[0].width() * 10, 900);
+}
+
+// Clip regions set, saved and restored on the page replay as they were.
+TEST_F(RecordingPrinter, ReplayKeepsClippingAndItsRestore) {
+    P->BeginDoc();
+    TCanvas* c = P->Canvas();
+    c->Brush()->SetColor(clBlack);
+    const int saved = SaveDC(c);
+    IntersectClipRect(c, 100, 100, 200, 200);
+    c->FillRect(TRect(0, 0, 1000, 1000));
+    RestoreDC(c, saved);
+    c->FillRect(TRect(500, 500, 600, 600));
+    P->EndDoc();
+    QImage img(500, 500, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.scale(0.5, 0.5);
+    P->Page(1)->Play(&painter);
+    painter.end();
+    EXPECT_EQ(qGray(img.pixel(75, 75)), 0);      // inside the clip
+    EXPECT_EQ(qGray(img.pixel(40, 40)), 255);    // clipped away
+    EXPECT_EQ(qGray(img.pixel(150, 150)), 255);  // clipped away
+    EXPECT_EQ(qGray(img.pixel(275, 275)), 0);    // drawn after the restore
 }
 
 TEST_F(RecordingPrinter, PrintWithNothingRecordedDoesNothing) {
