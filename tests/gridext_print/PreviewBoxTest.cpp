@@ -5,37 +5,20 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/gridext_print/PdfTools.h"
-#include "tests/support/FormFixture.h"
+#include "tests/gridext_print/PreviewFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class PreviewBox : public TFormFixture {
+class PreviewBox : public TPreviewBoxFixture {
 protected:
-    PreviewBox() : TFormFixture(640, 480) {}
     void SetUp() override {
-        TFormFixture::SetUp();
-        Box = new TPreviewBox(Form);
-        Box->SetParent(Form);
-        Box->SetBounds(0, 0, 600, 400);
+        TPreviewBoxFixture::SetUp();
         Form->Show();
-        Box->OnPrinterPreviewChanged = [this](TObject*) { ++Changes; };
-        if (Box->Printer()->Printer()->Printers()->Count() > 0) Printers = true;
+        Printers = !NoPrinters();
     }
-    void RecordPages(int Count) {
-        TPrinterPreview* p = Box->Printer();
-        p->BeginDoc();
-        for (int i = 1; i <= Count; ++i) {
-            if (i > 1) p->NewPage();
-            p->Canvas()->TextOut(200, 200, QStringLiteral("Страница %1").arg(i));
-        }
-        p->EndDoc();
-    }
-    TRect Panel() const { return Box->DrawPanel()->BoundsRect(); }
-    TPreviewBox* Box = nullptr;
-    int Changes = 0;
     bool Printers = false;
 };
 
@@ -198,7 +181,7 @@ TEST_F(PreviewBox, HandDragScrollsThePageAndStopsAtTheLimits) {
 TEST_F(PreviewBox, PrintDialogPrintsTheChosenRange) {
     TTempFolder dir;
     const QString file = dir.File("range.pdf");
-    Box->Printer()->Printer()->SetOutputFileName(file);
+    P->Printer()->SetOutputFileName(file);
     RecordPages(3);
     int asked = 0;
     TPrintRangeDialogFunc saved = PrintRangeDialog;
@@ -224,7 +207,7 @@ TEST_F(PreviewBox, PrintDialogPrintsTheChosenRange) {
 
 TEST_F(PreviewBox, CancelledPrintDialogPrintsNothing) {
     TTempFolder dir;
-    Box->Printer()->Printer()->SetOutputFileName(dir.File("none.pdf"));
+    P->Printer()->SetOutputFileName(dir.File("none.pdf"));
     RecordPages(2);
     TPrintRangeDialogFunc saved = PrintRangeDialog;
     PrintRangeDialog = [](TPrinter*, int, int, int&, int&) { return false; };
@@ -237,7 +220,7 @@ TEST_F(PreviewBox, BuiltInSetupDialogLaysOutAgainWhenConfirmed) {
     if (Printers) GTEST_SKIP() << "this machine has printers";
     TTempFolder dir;
     RecordPages(1);
-    Box->Printer()->Printer()->SetOutputFileName(dir.File("a.pdf"));
+    P->Printer()->SetOutputFileName(dir.File("a.pdf"));
     Box->SetViewMode(vm100);
     const int portraitWidth = Panel().Width();
     int changed = 0;

@@ -5,7 +5,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/gridext_print/PdfTools.h"
-#include "tests/support/FormFixture.h"
+#include "tests/gridext_print/PreviewFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,33 +16,7 @@
 
 namespace {
 
-// A preview box on a form, with the box's notices counted.
-class RecordingPrinter : public TFormFixture {
-protected:
-    RecordingPrinter() : TFormFixture(640, 480) {}
-    void SetUp() override {
-        TFormFixture::SetUp();
-        Box = new TPreviewBox(Form);
-        Box->SetParent(Form);
-        Box->SetBounds(0, 0, 600, 400);
-        Box->OnOpenPreviewer = [this](TObject*) { ++Opens; };
-        Box->OnPrinterPreviewChanged = [this](TObject*) { ++Changes; };
-        P = Box->Printer();
-    }
-    // Records pages with one text each ("Страница 1" ...).
-    void RecordPages(int Count) {
-        P->BeginDoc();
-        for (int i = 1; i <= Count; ++i) {
-            if (i > 1) P->NewPage();
-            P->Canvas()->TextOut(200, 200, QStringLiteral("Страница %1").arg(i));
-        }
-        P->EndDoc();
-    }
-    bool NoPrinters() { return P->Printer()->Printers()->Count() == 0; }
-    TPreviewBox* Box = nullptr;
-    TPrinterPreview* P = nullptr;
-    int Opens = 0, Changes = 0;
-};
+using RecordingPrinter = TPreviewBoxFixture;
 
 // The extent of dark pixels in an image.
 QRect DarkArea(const QImage& img) {
