@@ -5,28 +5,14 @@
 
 #include <QPainter>
 
-namespace {
-
-// Makes a printer the current one for the life of the object.
-class TCurrentPrinter {
-public:
-    explicit TCurrentPrinter(TPrinter* p) : FPrevious(::SetPrinter(p)) {}
-    ~TCurrentPrinter() { ::SetPrinter(FPrevious); }
-    TCurrentPrinter(const TCurrentPrinter&) = delete;
-    TCurrentPrinter& operator=(const TCurrentPrinter&) = delete;
-private:
-    TPrinter* FPrevious;
-};
-
-// Prints pages First..Last of the recording on the current printer as one
-// job; a failure part-way aborts the job, so the printer is free again.
-void PrintPages(TPrinterPreview* Preview, int First, int Last) {
+// A failure part-way aborts the job, so the printer is free again.
+void TPrinterPreview::PrintPages(int First, int Last) {
     TPrinter* p = ::Printer();
-    p->SetTitle(Preview->Title());
+    p->SetTitle(Title());
     p->BeginDoc();
     try {
         for (int i = First; i <= Last; ++i) {
-            Preview->DrawPage(Preview, p->Canvas(), i);
+            DrawPage(this, p->Canvas(), i);
             if (i < Last) p->NewPage();
         }
     } catch (...) {
@@ -35,8 +21,6 @@ void PrintPages(TPrinterPreview* Preview, int First, int Last) {
     }
     p->EndDoc();
 }
-
-}  // namespace
 
 TPrinterPreview::TPrinterPreview() : FPrinter(std::make_unique<TPrinter>()) {}
 
@@ -152,12 +136,6 @@ void TPrinterPreview::DrawPage(TObject* Sender, TCanvas* ACanvas, int PageNumber
 
 void TPrinterPreview::Print() {
     if (FPages.empty()) return;
-    TCurrentPrinter current(FPrinter.get());
-    PrintPages(this, 1, static_cast<int>(FPages.size()));
-}
-
-// The box's page-range printing shares the job loop above.
-void PrintRecordedPages(TPrinterPreview* Preview, int First, int Last) {
-    TCurrentPrinter current(Preview->Printer());
-    PrintPages(Preview, First, Last);
+    TCurrentPrinterScope current(FPrinter.get());
+    PrintPages(1, static_cast<int>(FPages.size()));
 }

@@ -93,6 +93,8 @@ public:
     void OpenPreview();
     // Replays every recorded page on the own printer, as one job.
     void Print();
+    // Replays pages First..Last on the current printer, as one job.
+    void PrintPages(int First, int Last);
     // Draws recorded page PageNumber (1-based) at (0, 0) of the canvas.
     void DrawPage(TObject* Sender, TCanvas* ACanvas, int PageNumber);
 

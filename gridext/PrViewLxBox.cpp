@@ -12,7 +12,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-void PrintRecordedPages(TPrinterPreview* Preview, int First, int Last);  // PrViewLx.cpp
 
 // ---------------------------------------------------------------- the platform's dialogs
 
@@ -430,35 +429,23 @@ void TPreviewBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 void TPreviewBox::PrintDialog() {
     if (!FPrinter) return;
     TPrinter* own = FPrinter->Printer();
-    TPrinter* previous = ::SetPrinter(own);
-    try {
-        int from = 1, to = std::max(1, FPageCount);
-        const bool ok = PrintRangeDialog && PrintRangeDialog(own, 1, std::max(1, FPageCount), from, to);
-        // A range outside the recorded pages prints what there is of it.
-        from = std::max(1, from);
-        to = std::min(to, FPrinter->RecordedCount());
-        if (ok && FPrinter->RecordedCount() > 0 && from <= to) PrintRecordedPages(FPrinter, from, to);
-    } catch (...) {
-        ::SetPrinter(previous);
-        throw;
-    }
-    ::SetPrinter(previous);
+    TCurrentPrinterScope current(own);
+    int from = 1, to = std::max(1, FPageCount);
+    const bool ok = PrintRangeDialog && PrintRangeDialog(own, 1, std::max(1, FPageCount), from, to);
+    // A range outside the recorded pages prints what there is of it.
+    from = std::max(1, from);
+    to = std::min(to, FPrinter->RecordedCount());
+    if (ok && FPrinter->RecordedCount() > 0 && from <= to) FPrinter->PrintPages(from, to);
 }
 
 void TPreviewBox::PrinterSetupDialog() {
     if (!FPrinter) return;
     TPrinter* own = FPrinter->Printer();
-    TPrinter* previous = ::SetPrinter(own);
-    try {
-        if (OnPrinterSetupDialog) {
-            OnPrinterSetupDialog(this);
-        } else if (PrinterSetupDialogFunc && PrinterSetupDialogFunc(own)) {
-            UpdatePageSetup();
-            if (OnPrinterSetupChanged) OnPrinterSetupChanged(this);
-        }
-    } catch (...) {
-        ::SetPrinter(previous);
-        throw;
+    TCurrentPrinterScope current(own);
+    if (OnPrinterSetupDialog) {
+        OnPrinterSetupDialog(this);
+    } else if (PrinterSetupDialogFunc && PrinterSetupDialogFunc(own)) {
+        UpdatePageSetup();
+        if (OnPrinterSetupChanged) OnPrinterSetupChanged(this);
     }
-    ::SetPrinter(previous);
 }

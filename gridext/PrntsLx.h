@@ -130,6 +130,18 @@ private:
 TPrinter* Printer();
 TPrinter* SetPrinter(TPrinter* NewPrinter);
 
+// Makes a printer the current one for the life of the object; the previous
+// one comes back also when an exception leaves the scope.
+class TCurrentPrinterScope {
+public:
+    explicit TCurrentPrinterScope(TPrinter* p) : FPrevious(SetPrinter(p)) {}
+    ~TCurrentPrinterScope() { SetPrinter(FPrevious); }
+    TCurrentPrinterScope(const TCurrentPrinterScope&) = delete;
+    TCurrentPrinterScope& operator=(const TCurrentPrinterScope&) = delete;
+private:
+    TPrinter* FPrevious;
+};
+
 class TVirtualPrinter : public TObject {
 public:
     TVirtualPrinter() = default;
