@@ -71,6 +71,9 @@ void TPrinterPreview::PreviewChanged() {
 }
 
 void TPrinterPreview::BeginDoc() {
+    // The running job still draws on the page being recorded: a second job
+    // must not free it under that job's hands.
+    if (FPrinting) throw EPrinter(QStringLiteral("Печать уже выполняется."));
     FPages.clear();
     StartPage();
     FPageNumber = 1;

@@ -200,6 +200,7 @@ TPreviewBox::TPreviewBox(TComponent* AOwner) : TCustomControl(AOwner) {
 TPreviewBox::~TPreviewBox() {
     if (FPrinterSetupOwner) FPrinterSetupOwner->RemoveFreeNotification(this);
     delete FPrinter;
+    FPrinter = nullptr;
 }
 
 void TPreviewBox::CreateParams(TCreateParams& Params) {

@@ -102,6 +102,17 @@ TEST_F(RecordingPrinter, SecondJobDiscardsTheFirstJobsPages) {
     EXPECT_EQ(P->Page(1)->Texts(), std::vector<String>{QStringLiteral("Страница 1")});
 }
 
+TEST_F(RecordingPrinter, SecondJobWhileOneRecordsIsRefused) {
+    P->BeginDoc();
+    TCanvas* drawing = P->Canvas();
+    EXPECT_THROW(P->BeginDoc(), EPrinter);
+    // The running job's page is still there to draw on.
+    EXPECT_EQ(P->Canvas(), drawing);
+    drawing->TextOut(0, 0, QStringLiteral("дальше"));
+    P->EndDoc();
+    EXPECT_EQ(P->Page(1)->Texts(), std::vector<String>{QStringLiteral("дальше")});
+}
+
 TEST_F(RecordingPrinter, AbortOnlyMarksTheJob) {
     P->BeginDoc();
     P->Abort();
