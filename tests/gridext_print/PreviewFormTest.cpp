@@ -255,6 +255,17 @@ TEST_F(PreviewForm, Pictures) {
         EXPECT_FALSE(TestHooks::SaveWindowPicture(F, folder, QStringLiteral("preview_full_page")).isEmpty());
     }
     EXPECT_EQ(F->stbMain->SimpleText(), QStringLiteral("Страница 2 из 2"));
+    // The tool bar with pictures and captions, as the splitter makes it.
+    int size = 45;
+    bool accept = true;
+    F->SplitterCanResize(F->Splitter, size, accept);
+    size = 60;
+    F->SplitterCanResize(F->Splitter, size, accept);
+    F->tbrMain->ArrangeButtons();
+    TestHooks::ProcessEvents();
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(F, folder, QStringLiteral("preview_tool_pictures")).isEmpty());
+    }
 }
 
 TEST(GlobalPreview, OneWindowOwnedByTheApplication) {
