@@ -197,4 +197,25 @@ TEST(TextRoundTrip, RowsWrittenAsTextReadTheSame) {
     }
 }
 
+TEST(TextRoundTrip, TextReadAsRowsIsWrittenBackTheSame) {
+    // Texts as the writers make them: no line break after the last row.
+    const String texts[] = {
+        "1\t2\r\n3\t4",
+        QStringLiteral("Номер\t\t\"Rx\r\n\r\n\tОм\t"),
+        "a\nb\t\"\"c",
+        "\t",
+        "x\r\n\r\ny",
+    };
+    for (const auto kind : {tekText, tekUnicodeText}) {
+        const bool unicode = kind == tekUnicodeText;
+        for (const String& text : texts) {
+            TExportTableLx t;
+            t.HasTitles = false;
+            for (const auto& r : Read(Encoded(text, unicode), unicode)) t.Records.push_back(ExportCells(r));
+            TTextExportFormatLx format(kind);
+            EXPECT_EQ(Exported(format, t), Encoded(text, unicode)) << text.toStdString();
+        }
+    }
+}
+
 }  // namespace

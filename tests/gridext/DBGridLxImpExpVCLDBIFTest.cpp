@@ -72,6 +72,8 @@ TEST(VCLDBIF, ValuesReadBackAsWritten) {
         {Val(vtagNull, Variant::Null()), Val(vtagNoField), Val(vtagBytes, AnsiToString(Bin("\x00\x01\x98\xFF"))),
          Val(vtagWideString, "")},
         {Val(vtagFloat, std::nan("")), Val(vtagFloat, 1e308), Val(vtagAnsiString, ""), Val(vtagInteger, 0)},
+        {Val(vtagAnsiString, QString("a") + QChar(0) + "b"), Val(vtagWideString, QString(QChar(0))),
+         Val(vtagBytes, ""), Val(vtagWideString, QString(QChar(0xDC00)) + QChar(0xD800))},
     });
     d.Columns[1].Visible = false;
     const TVCLDBIFDataLx back = ReadAll(Write(d));
