@@ -128,7 +128,7 @@ protected:
     }
 
     // Range "10 Ом - 100 Ом", 10 mA, Rоп 100 Ом, N = 2.
-    void Setup() {
+    void SetUpComparison() {
         const int range = 5;
         Main->Combo_Res->SetItemIndex(range);
         Main->Combo_Current->Items()->Clear();
@@ -170,7 +170,7 @@ TEST_P(FaultMatrix, EndsWithTheReadingsOrAClearMessage) {
     const TMatrixCase& c = GetParam();
     Link(c.Transport, c.Kind == Corrupt);
     if (HasFatalFailure()) return;
-    Setup();
+    SetUpComparison();
     const int boxesBefore = Boxes.Count();
     if (c.Kind != Corrupt) {
         // The meter's readings, or the calibrator's output setting.

@@ -39,9 +39,17 @@ protected:
         FormInterface = TCustomForm::Create<TFormInterface>(nullptr);
     }
 
+    // The window's database let go, where it could be opened at all.
+    void LetGoOfDataBase() {
+        try {
+            Main->DataBase().Close();
+        } catch (const Exception&) {
+        }
+    }
+
     // The files of the first start: the window closed, its database let go.
     void FirstStartFiles() {
         ASSERT_TRUE(Main->CloseQuery());
-        Main->DataBase().Close();
+        LetGoOfDataBase();
     }
 };

@@ -63,7 +63,7 @@ TEST_F(DamagedFilesAtStart, DatabaseIsNamedAndLeftAsItWas) {
         EXPECT_TRUE(Boxes.Last().Text.contains(QString::fromUtf8(c.Says))) << Boxes.Last().Text.toStdString();
         EXPECT_EQ(Main->IE_NumMeas->Value(), 8);  // the rest of the start was done
         ASSERT_TRUE(Main->CloseQuery());
-        Main->DataBase().Close();
+        LetGoOfDataBase();
         EXPECT_TRUE(Bytes(DbPath()) == damaged);
     }
 }
