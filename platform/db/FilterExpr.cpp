@@ -36,26 +36,24 @@ struct TFilterExpr::TNode {
 
     explicit TNode(TKind k) : Kind(k) {}
 
+    // AND ends at the first false term, OR at the first true one; short of
+    // that, one unknown term makes the chain unknown.
+    TTri EvalChain(TTri decisive, const TFilterRowSource& src, std::int64_t row) const {
+        TTri r = decisive == triFalse ? triTrue : triFalse;
+        for (const auto& item : Items) {
+            const TTri a = item->Eval(src, row);
+            if (a == decisive) return decisive;
+            if (a == triUnknown) r = triUnknown;
+        }
+        return r;
+    }
+
     TTri Eval(const TFilterRowSource& src, std::int64_t row) const {
         switch (Kind) {
-        case nkAnd: {
-            TTri r = triTrue;
-            for (const auto& item : Items) {
-                const TTri a = item->Eval(src, row);
-                if (a == triFalse) return triFalse;
-                if (a == triUnknown) r = triUnknown;
-            }
-            return r;
-        }
-        case nkOr: {
-            TTri r = triFalse;
-            for (const auto& item : Items) {
-                const TTri a = item->Eval(src, row);
-                if (a == triTrue) return triTrue;
-                if (a == triUnknown) r = triUnknown;
-            }
-            return r;
-        }
+        case nkAnd:
+            return EvalChain(triFalse, src, row);
+        case nkOr:
+            return EvalChain(triTrue, src, row);
         case nkNot: {
             TTri a = A->Eval(src, row);
             return a == triUnknown ? triUnknown : (a == triTrue ? triFalse : triTrue);

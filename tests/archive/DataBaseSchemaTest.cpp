@@ -341,13 +341,6 @@ TEST(DataBase, FailedUpgradeLeavesTheFileAsItWas) {
 
 // ---------------------------------------------------- files never overwritten
 
-QByteArray RandomBytes(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    QByteArray b(n, '\0');
-    for (char& c : b) c = static_cast<char>(gen() & 0xFF);
-    return b;
-}
-
 TEST(DataBase, FileThatIsNotADataBaseIsReportedAndLeftUntouched) {
     const QByteArray cases[] = {
         RandomBytes(4096, 1),

@@ -201,7 +201,10 @@ TEST_P(FaultMatrix, EndsWithTheReadingsOrAClearMessage) {
         // A passing fault must not stop the comparison.
         if (c.Kind != Corrupt && !c.Lasting && c.Kind != sfVanish) ADD_FAILURE() << "stopped by a passing fault: " << text.toStdString();
     }
-    if (c.Kind != Corrupt && c.Lasting) EXPECT_FALSE(readingSet() && stored.size() == 2u) << "a lasting fault went unnoticed";
+    // A late answer is a real one: the next attempt may take it (it answers
+    // the same command). Every other lasting fault must stop the run.
+    if (c.Kind != Corrupt && c.Kind != sfLate && c.Lasting)
+        EXPECT_FALSE(readingSet() && stored.size() == 2u) << "a lasting fault went unnoticed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(Cases()), CaseName);

@@ -18,13 +18,6 @@ namespace {
 
 using DamagedFilesAtStart = StartOverFilesTest;
 
-QByteArray RandomBytes(int n, unsigned seed) {
-    std::mt19937 random(seed);
-    QByteArray b(n, '\0');
-    for (char& c : b) c = static_cast<char>(random() & 0xFF);
-    return b;
-}
-
 // Each damaged database: one message naming the file and what is wrong, the
 // window works without the archive, and the file is as it was after the close.
 TEST_F(DamagedFilesAtStart, DatabaseIsNamedAndLeftAsItWas) {
