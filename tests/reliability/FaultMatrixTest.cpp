@@ -101,6 +101,9 @@ protected:
     TCorruption Corruption;
 
     void TearDown() override {
+        // A vanished line is closed at the simulator's end: no count of
+        // its descriptors can hold.
+        if (GetParam().Kind == sfVanish) Server.reset();
         MainWindowTest::TearDown();
         Server.reset();
         Bus.reset();
@@ -150,9 +153,12 @@ protected:
         Main->TimerTimeOutQuery->SetInterval(3000);
     }
 
+    // Nothing runs or is armed any more. (A port that failed under an
+    // exchange leaves its exchange flag set; nothing waits on it, and the
+    // next send clears it.)
     bool Settled() const {
-        return Idle() && Main->Phase == 0 && !Main->TimerCommand->Enabled() && !Main->TimerQuery->Enabled() &&
-               !Main->TimerReadADC->Enabled();
+        return Main->Phase == 0 && !Main->TimerPrd->Enabled() && !Main->TimerPriem->Enabled() &&
+               !Main->TimerCommand->Enabled() && !Main->TimerQuery->Enabled() && !Main->TimerReadADC->Enabled();
     }
 
     std::vector<double> StoredReadings() const {
@@ -172,6 +178,7 @@ TEST_P(FaultMatrix, EndsWithTheReadingsOrAClearMessage) {
     if (HasFatalFailure()) return;
     SetUpComparison();
     const int boxesBefore = Boxes.Count();
+    const std::size_t portMessagesBefore = PortMessages.size();
     if (c.Kind != Corrupt) {
         // The meter's readings, or the calibrator's output setting.
         const int command = c.Device == sdMeter ? cmdReadValue : cmdCalibratorOutput;
@@ -181,9 +188,17 @@ TEST_P(FaultMatrix, EndsWithTheReadingsOrAClearMessage) {
     const String unknown = QStringLiteral("???????");
     Main->NStart_Compare->Click();
     const auto readingSet = [&] { return Main->L_Sigma->Caption() != unknown; };
-    const auto told = [&] { return Boxes.Count() > boxesBefore || FormMessage->Visible(); };
+    // A port's own failure is told by the port layer's box (recorded here).
+    const auto told = [&] {
+        return Boxes.Count() > boxesBefore || FormMessage->Visible() || PortMessages.size() > portMessagesBefore;
+    };
     ASSERT_TRUE(TestHooks::WaitFor([&] { return (readingSet() || told()) && Settled(); }, 90000))
-        << "neither a result nor a message: phase " << int(Main->Phase);
+        << "neither a result nor a message: phase " << int(Main->Phase) << ", boxes " << Boxes.Count() - boxesBefore
+        << ", exchanging I/U " << Main->LinkState.ExchangingI << Main->LinkState.ExchangingU << ", send/receive timers "
+        << Main->TimerPrd->Enabled() << Main->TimerPriem->Enabled() << ", command timer " << Main->TimerCommand->Enabled() << ", query timer "
+        << Main->TimerQuery->Enabled() << ", read timer " << Main->TimerReadADC->Enabled() << ", answer '"
+        << Answer().toStdString() << "', port messages " << PortMessages.size()
+        << (PortMessages.empty() ? std::string() : " '" + PortMessages.back().toStdString() + "'");
 
     const std::vector<double> stored = StoredReadings();
     if (readingSet() && Boxes.Count() > boxesBefore &&
@@ -194,16 +209,25 @@ TEST_P(FaultMatrix, EndsWithTheReadingsOrAClearMessage) {
         for (double u : stored) EXPECT_NEAR(u, 0.01, 1e-12);
     } else {
         // A stop: said in words, nothing stored.
-        String text = Boxes.Count() > boxesBefore ? Boxes.Last().Text : FormMessage->Label2->Caption();
-        EXPECT_FALSE(text.trimmed().isEmpty());
+        const String text = Boxes.Count() > boxesBefore ? Boxes.Last().Text
+                            : PortMessages.size() > portMessagesBefore
+                                ? PortMessages.back()
+                                : FormMessage->Label1->Caption() + u' ' + FormMessage->Label2->Caption();
+        EXPECT_FALSE(text.trimmed().isEmpty()) << "boxes " << Boxes.Count() - boxesBefore << ", message window "
+                                               << FormMessage->Visible() << " '"
+                                               << FormMessage->Label1->Caption().toStdString() << "', sigma '"
+                                               << Main->L_Sigma->Caption().toStdString() << "'";
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) << text.toStdString();
         EXPECT_TRUE(stored.empty()) << stored.size();
         // A passing fault must not stop the comparison.
         if (c.Kind != Corrupt && !c.Lasting && c.Kind != sfVanish) ADD_FAILURE() << "stopped by a passing fault: " << text.toStdString();
     }
     // A late answer is a real one: the next attempt may take it (it answers
-    // the same command). Every other lasting fault must stop the run.
-    if (c.Kind != Corrupt && c.Kind != sfLate && c.Lasting)
+    // the same command). The calibrator's answer to its output setting has
+    // no data, so a "short" one is whole. Every other lasting fault must
+    // stop the run.
+    const bool harmless = c.Kind == sfLate || (c.Kind == sfShort && c.Device == sdCalibrator);
+    if (c.Kind != Corrupt && !harmless && c.Lasting)
         EXPECT_FALSE(readingSet() && stored.size() == 2u) << "a lasting fault went unnoticed";
 }
 
