@@ -164,12 +164,12 @@ void TFormMain::TimerPriemTimer(TObject*) {
                 comm.SendFrame(frame);
                 portStatus = comm.ReceiveAnswer(Answer);
             } catch (const EAbort&) {
-                // The port has shown what failed (a line gone, say). The
-                // exchange ends as a failed one, so that a comparison stops
-                // rather than wait for an answer that cannot come.
+                // The port has shown what failed (a line gone, say) and the
+                // action ends with that message; a comparison stops rather
+                // than wait for an answer that cannot come.
                 LinkState.ExchangingI = false;
                 LinkState.ExchangingU = false;
-                LinkFailure(toCal);
+                if (Phase != 0) NStopClick(NStop);
                 return;
             }
         }
