@@ -160,8 +160,18 @@ void TFormMain::TimerPriemTimer(TObject*) {
         } else {
             TDataComm& comm = Comm();
             comm.SetCurrentHandle(toCal ? LinkState.PortHandleI : LinkState.PortHandleU);
-            comm.SendFrame(frame);
-            portStatus = comm.ReceiveAnswer(Answer);
+            try {
+                comm.SendFrame(frame);
+                portStatus = comm.ReceiveAnswer(Answer);
+            } catch (const EAbort&) {
+                // The port has shown what failed (a line gone, say) and the
+                // action ends with that message; a comparison stops rather
+                // than wait for an answer that cannot come.
+                LinkState.ExchangingI = false;
+                LinkState.ExchangingU = false;
+                if (Phase != 0) NStopClick(NStop);
+                return;
+            }
         }
         if (FormInterface) FormInterface->LabelReceive->SetCaption(ReceiveLine(Answer));
         const TAnswerCheck check = CheckAnswer(Answer, code, destination, LinkState.HostAddress, portStatus);

@@ -5,6 +5,7 @@
 
 #include "app/Ranges.h"
 #include "app/UnitSettings.h"
+#include "app/WindowPlace.h"
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
@@ -94,6 +95,7 @@ void TFormMain::FormCreate(TObject*) {
     // A database that cannot be used is named in its own message; the window
     // still works with the instruments, and nothing of the file is touched.
     try {
+        DataBase().CheckTables();
         TSqliteQuery* q = DataBase().ADOQuery();
         if (!q->Active()) q->Open();
     } catch (const Exception& e) {
@@ -148,8 +150,10 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     // Window and monitor. The window is made first: its menu bar comes with
     // it, and a height set before would grow by the bar at every start.
     HandleNeeded();
-    SetBounds(Ini.ReadInteger(Form, QStringLiteral("Left"), 0), Ini.ReadInteger(Form, QStringLiteral("Top"), 0),
-              Width(), ReadIntIn(Ini, Form, QStringLiteral("Height"), 700, 100, 10000));
+    const int height = ReadIntIn(Ini, Form, QStringLiteral("Height"), 700, 100, 10000);
+    const TPoint place = VisibleWindowPlace(Ini.ReadInteger(Form, QStringLiteral("Left"), 0),
+                                            Ini.ReadInteger(Form, QStringLiteral("Top"), 0), Width(), height);
+    SetBounds(place.X, place.Y, Width(), height);
     MonitorSettings = ReadMonitorSettings(Ini);
 
     // Rоп and decimals per range.
@@ -335,8 +339,10 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
 
     try {
-        TIniFile ini(SettingsFileName());
+        // Every key in memory first, then the file written once.
+        TMemIniFile ini(SettingsFileName());
         WriteSettings(ini);
+        ini.UpdateFile();
     } catch (const Exception&) {
         MessageDlg(WriteFailedText, mtError, TMsgDlgButtons{mbOK});
     }

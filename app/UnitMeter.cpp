@@ -3,6 +3,7 @@
 
 #include "app/Ranges.h"
 #include "app/UnitMain.h"
+#include "app/WindowPlace.h"
 #include "app/edits/FlEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
@@ -159,8 +160,10 @@ void TFormOhmmeter::FormCreate(TObject*) {
     const double nominal = ini.ReadFloat(Section, QStringLiteral("Rnom Ohmmeter"), 100);
     FNominalUnset = !(nominal > 0);
     if (!FNominalUnset) SFE_Nom->SetValue(nominal);
-    SetTop(ini.ReadInteger(Section, QStringLiteral("Top"), 0));
-    SetLeft(ini.ReadInteger(Section, QStringLiteral("Left"), 0));
+    const TPoint place = VisibleWindowPlace(ini.ReadInteger(Section, QStringLiteral("Left"), 0),
+                                            ini.ReadInteger(Section, QStringLiteral("Top"), 0), Width(), Height());
+    SetTop(place.Y);
+    SetLeft(place.X);
     CB_ModeChange(CB_Mode);
 }
 
