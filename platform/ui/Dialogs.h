@@ -31,7 +31,14 @@ struct TMessageBoxInfo {
     TMsgDlgType Type = mtInformation;
     std::vector<TMsgDlgBtn> Buttons;  // in the order shown
     int DefaultButton = 0;            // index into Buttons
+    // The window the box belongs to and opens centred on; when none is
+    // given, the active form if it is showing, else the main form if that
+    // is (and with neither, the box opens centred on the screen).
+    TCustomForm* Parent = nullptr;
 };
+
+// The window a box asked for now belongs to (see TMessageBoxInfo::Parent).
+TCustomForm* MessageBoxParent();
 
 // The caption of a button as shown ("Да", "Нет", "ОК", "Отмена" ...).
 String ButtonCaption(TMsgDlgBtn b);
