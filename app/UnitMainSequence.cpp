@@ -106,6 +106,9 @@ void TFormMain::NStart_CompareClick(TObject*) {
     c.ReadingsLeft = c.ReadingCount;
     c.NoThermostat = CB_Termostated->Checked();
     c.NextNum = 1;
+    // Every run tolerates the same few overloaded readings, whatever
+    // earlier runs met: a count carried over from them would let a lasting
+    // overload go unreported for up to 255 readings.
     c.OverloadCount = 3;
     c.ZeroReadings = 0;
 

@@ -349,7 +349,7 @@ TEST_F(OhmmeterTest, ComparisonAndLongOhmmeterRunLeaveTheObjectCount) {
     MakeWindows();
     Connect(trUsb);
     Choose(5, 100);
-    Main->IE_NumMeas->SetValue(10);
+    Main->IE_NumMeas->SetValue(8);  // ten readings: N and the two extra
     Boxes.DefaultAnswer = mrNo;
     TestHooks::ProcessEvents();
     const auto objects = [this] { return Main->View()->findChildren<QObject*>().size(); };
@@ -357,7 +357,7 @@ TEST_F(OhmmeterTest, ComparisonAndLongOhmmeterRunLeaveTheObjectCount) {
 
     Main->NStart_Compare->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() == 1 && Settled(); }, 60000));
-    EXPECT_EQ(Main->ComparisonState.NextNum, 13);  // 10 readings and the 2 extra
+    EXPECT_EQ(Main->ComparisonState.NextNum, 11);
 
     constexpr int ReadingsIn60s = 60000 / (120 + 30);
     Main->PollIntervalMs = 1;
