@@ -413,6 +413,12 @@ void TFormMain::BuildTimers() {
     TimerUSBFind = MakeTimer(this, QStringLiteral("TimerUSBFind"), 2000, [this](TObject* s) { TimerUSBFindTimer(s); });
     TimerMessageOff =
         MakeTimer(this, QStringLiteral("TimerMessageOff"), 2000, [this](TObject* s) { TimerMessageOffTimer(s); });
+    // The pauses and time limits of the exchange and of the sequence are
+    // minimums (a settling pause cut short spoils the zeroing): these timers
+    // never fire before their interval is over.
+    for (TTimer* t : {TimerPrd, TimerPriem, TimerCommand, TimerQuery, TimerReadADC, TimerTimeOutQuery, TimerTimeOutUSB,
+                      TimerMessageOff})
+        t->SetPrecise(true);
     // The device search runs 2 s after the window is made.
     TimerUSBFind->SetEnabled(true);
 }

@@ -163,6 +163,8 @@ public:
     double CurrentA = 0;
     // The settling pause after the DC-voltage mode is set, ms.
     int SettlingPauseMs = 2000;
+    // The pause between two polls of the meter, ms.
+    int PollIntervalMs = 120;
 
     // The database of the program folder, opened at first use; a test may
     // give its own before that (not owned).
@@ -522,6 +524,12 @@ private:
     void ShowPolarityError();
     void ZeroIntervalStep();
     void LockSettings(bool Locked);
+    // Every way a run ends comes here: idle again, the settings free, the
+    // ohmmeter's run over.
+    void RunEnded();
+    // The calibrator's band and level, the meter's range, the errors and the
+    // reading count from the range, the row, Rоп and N the window shows.
+    void ApplyChosenSettings();
     std::vector<TReadingRow> ReadRows();
 
     // The items and buttons that open the ohmmeter, settings and help windows.

@@ -164,12 +164,12 @@ void TFormMain::TimerPriemTimer(TObject*) {
                 comm.SendFrame(frame);
                 portStatus = comm.ReceiveAnswer(Answer);
             } catch (const EAbort&) {
-                // The port has shown what failed (a line gone, say) and the
-                // action ends with that message; a comparison stops rather
-                // than wait for an answer that cannot come.
+                // The port has said what failed and the exchange ends there;
+                // a run waiting for its answer would wait for ever with its
+                // settings held, so it stops.
                 LinkState.ExchangingI = false;
                 LinkState.ExchangingU = false;
-                if (Phase != 0) NStopClick(NStop);
+                if (Phase != 0 || StartPending) NStopClick(NStop);
                 return;
             }
         }
@@ -231,11 +231,16 @@ void TFormMain::LinkFailure(bool ToCalibrator) {
     // taken over.
     if (Superseded(generation) || LinkState.Closing) return;
     if (StartPending) {
-        // The instrument that failed is the one not ready.
+        // The instrument that failed is the one not ready; the start has
+        // come to nothing, so the settings are free again and no late
+        // reset answer takes the sequence further.
         if (ToCalibrator)
             LinkState.LinkReadyI = false;
         else
             LinkState.LinkReadyU = false;
+        TimerCommand->SetEnabled(false);
+        TimerCommand->SetInterval(10);
+        RunEnded();
         NStart_Compare->SetEnabled(false);
         TB_Compare->SetEnabled(false);
         TB_Meter->SetEnabled(false);
@@ -330,7 +335,7 @@ void TFormMain::TimerCommandTimer(TObject*) {
 }
 
 void TFormMain::TimerQueryTimer(TObject*) {
-    TimerQuery->SetInterval(120);
+    TimerQuery->SetInterval(static_cast<Cardinal>(PollIntervalMs));
     N24->Click();
     NSend->Click();
 }

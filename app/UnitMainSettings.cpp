@@ -209,7 +209,10 @@ void TFormMain::FE_R20Change(TObject*) {
     if (Phase != 0) return;
     ComparisonState.SkipCount = 0;
     UpdateStartEnabled();
+    ApplyChosenSettings();
+}
 
+void TFormMain::ApplyChosenSettings() {
     const int range = ChosenRange();
     const double rref = FE_R20->Value();
     if ((range == 7 && rref < TwentyVoltLimit7) || (range == 8 && rref < TwentyVoltLimit8)) {
