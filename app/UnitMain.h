@@ -32,6 +32,7 @@ class TDataBase;
 class TDataSet;
 class TEdit;
 class TGroupBox;
+class TImageList;
 class TFloatEdit;
 class TIntEdit;
 class TLabel;
@@ -235,7 +236,12 @@ public:
     TToolButton* TB_Test = nullptr;
     TToolButton* TB_Meter = nullptr;
     TToolButton* TB_PutInArchive = nullptr;  // "Добавить в архив"
+    TToolButton* TB_CSMdata = nullptr;       // "Данные расширенного протокола"
+    TToolButton* TB_Archive = nullptr;       // "Открыть архив"
+    TToolButton* TB_Print = nullptr;
     TCheckBox* CB_magazine = nullptr;  // "магазины"
+    // The pictures of the tool buttons.
+    TImageList* ImageList1 = nullptr;
 
     // What a comparison is set up with.
     TPanel* Panel_Measures = nullptr;
@@ -348,6 +354,15 @@ public:
     void MeterParametersSet();
     // The address dialog's field follows the address the link uses.
     void SyncAddressFields();
+
+    // ------------------------------------------------------ tool bar and protocol header
+    // (UnitMainToolBar.cpp)
+    // The header dialog of the verification protocol, modal.
+    void NCSMdataClick(TObject* Sender);
+    // Opens the archive window (to come; does nothing yet).
+    void TB_ArchiveClick(TObject* Sender);
+    // Prints the protocol (to come; does nothing yet).
+    void TB_PrintClick(TObject* Sender);
 
     // ------------------------------------------------------ ohmmeter, settings and help windows
     // (UnitMainWindows.cpp)
@@ -512,6 +527,9 @@ private:
     void LockSettings(bool Locked);
     std::vector<TReadingRow> ReadRows();
 
+    // The pictures of the tool buttons; the header dialog's database.
+    void BuildToolPictures();
+    void HookHeaderDialog(bool On);
     // The items and buttons that open the ohmmeter, settings and help windows.
     void BuildWindowItems();
     // The settings' controls and handlers.
