@@ -75,8 +75,8 @@ private:
         return FDataLink->Edit();
     }
     void ShowField() {
-        FShowing = true;
         TField* f = FDataLink->Field();
+        FShowing = true;
         SetText(f ? f->AsString() : String());
         FShowing = false;
     }

@@ -148,6 +148,24 @@ TEST_F(HeaderDialogTest, FailedWriteKeepsTheChangesAndSaysSo) {
     EXPECT_EQ(TSqlProbe(DbFile()).Value("SELECT numb FROM csm_data"), QStringLiteral("77"));
 }
 
+// A change inside the equipment list lands where the caret stands, also
+// when it is the key that puts the row into edit mode.
+TEST_F(HeaderDialogTest, MemoChangeLandsAtTheCaret) {
+    Start();
+    Quit();
+    TSqlProbe(DbFile()).Exec("INSERT INTO csm_data (means) VALUES ('Мост Р3009')");
+    Start();
+    ASSERT_TRUE(WithDialog([&] {
+        Focus(Dialog->M_means);
+        Dialog->M_means->SetSelStart(4);
+        Dialog->M_means->SetSelLength(0);
+        TypeText(QStringLiteral("овой"));
+        EXPECT_EQ(Dialog->M_means->Text(), QStringLiteral("Мостовой Р3009"));
+        PressKey(VK_ESCAPE);
+    }));
+    EXPECT_EQ(TSqlProbe(DbFile()).Value("SELECT means FROM csm_data"), QStringLiteral("Мостовой Р3009"));
+}
+
 // The header row the dialog was left on is the one it opens on after a
 // restart; a row that is gone gives the first.
 TEST_F(HeaderDialogTest, RecordIsKeptInTheSettingsFile) {
