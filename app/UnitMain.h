@@ -25,6 +25,7 @@
 #include <vector>
 
 class TButton;
+struct TProtocolMeasures;
 class TCheckBox;
 class TComboBox;
 class TCustomIniFile;
@@ -238,7 +239,6 @@ public:
     TToolButton* TB_PutInArchive = nullptr;  // "Добавить в архив"
     TToolButton* TB_CSMdata = nullptr;       // "Данные расширенного протокола"
     TToolButton* TB_Archive = nullptr;       // "Открыть архив"
-    TToolButton* TB_Print = nullptr;
     TCheckBox* CB_magazine = nullptr;  // "магазины"
     // The pictures of the tool buttons.
     TImageList* ImageList1 = nullptr;
@@ -361,8 +361,6 @@ public:
     void NCSMdataClick(TObject* Sender);
     // Opens the archive window (to come; does nothing yet).
     void TB_ArchiveClick(TObject* Sender);
-    // Prints the protocol (to come; does nothing yet).
-    void TB_PrintClick(TObject* Sender);
 
     // ------------------------------------------------------ ohmmeter, settings and help windows
     // (UnitMainWindows.cpp)
@@ -466,6 +464,17 @@ public:
     void OfferArchive();
     // ResultRx in ohms.
     double ResultRxOhms() const;
+
+    // ------------------------------------------------------ printed protocols
+    // (UnitMainPrint.cpp) The print button runs PrintProtocol: the box's
+    // protocol while "магазины" is checked, else the standard or the
+    // extended protocol of the comparison's kept readings; refused while a
+    // comparison or the ohmmeter runs.
+    TToolButton* TB_Print = nullptr;
+    void TB_PrintClick(TObject* Sender);
+    void PrintProtocol();
+    // What the protocols print of the window.
+    TProtocolMeasures ProtocolMeasures() const;
 
 private:
     std::unique_ptr<TUSB> FUsbI, FUsbU;

@@ -1,5 +1,5 @@
 // The main window's tool bar pictures and the buttons of the protocol's
-// windows: the verification header, the archive and the print.
+// windows: the verification header and the archive.
 #include "app/UnitMain.h"
 
 #include "archive/DataBase.h"
@@ -59,8 +59,4 @@ void TFormMain::NCSMdataClick(TObject*) {
 
 void TFormMain::TB_ArchiveClick(TObject*) {
     // The archive window is shown here once it is built.
-}
-
-void TFormMain::TB_PrintClick(TObject*) {
-    // The printed protocols are run from here once they are built.
 }

@@ -1,6 +1,6 @@
 // The main window's tool bar: its buttons in their order with their hints,
 // a picture of the program's own on every one (checked on the painted bar),
-// both sizes of every picture, and the buttons of the protocol's windows.
+// both sizes of every picture, and the buttons of the header and the archive.
 #include "tests/archivewin/ProgramFixture.h"
 
 #include "platform/gfx/ImgList.h"
@@ -167,10 +167,8 @@ TEST_F(ToolBarTest, HeaderButtonOpensTheHeaderDialog) {
     Main->NCSMData->Click();
     TCustomForm::ModalFormHook = nullptr;
     EXPECT_EQ(shown, 2);
-    // The archive and the print buttons have no window to open yet and
-    // do nothing.
+    // The archive button has no window to open yet and does nothing.
     Main->TB_Archive->Click();
-    Main->TB_Print->Click();
     EXPECT_EQ(Boxes.Count(), 0);
 }
 
