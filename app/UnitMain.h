@@ -33,6 +33,7 @@ class TDataBase;
 class TDataSet;
 class TEdit;
 class TGroupBox;
+class TImageList;
 class TFloatEdit;
 class TIntEdit;
 class TLabel;
@@ -238,7 +239,11 @@ public:
     TToolButton* TB_Test = nullptr;
     TToolButton* TB_Meter = nullptr;
     TToolButton* TB_PutInArchive = nullptr;  // "Добавить в архив"
+    TToolButton* TB_CSMdata = nullptr;       // "Данные расширенного протокола"
+    TToolButton* TB_Archive = nullptr;       // "Открыть архив"
     TCheckBox* CB_magazine = nullptr;  // "магазины"
+    // The pictures of the tool buttons.
+    TImageList* ImageList1 = nullptr;
 
     // What a comparison is set up with.
     TPanel* Panel_Measures = nullptr;
@@ -351,6 +356,13 @@ public:
     void MeterParametersSet();
     // The address dialog's field follows the address the link uses.
     void SyncAddressFields();
+
+    // ------------------------------------------------------ tool bar and protocol header
+    // (UnitMainToolBar.cpp)
+    // The header dialog of the verification protocol, modal.
+    void NCSMdataClick(TObject* Sender);
+    // Opens the archive window (to come; does nothing yet).
+    void TB_ArchiveClick(TObject* Sender);
 
     // ------------------------------------------------------ ohmmeter, settings and help windows
     // (UnitMainWindows.cpp)
@@ -532,6 +544,9 @@ private:
     void ApplyChosenSettings();
     std::vector<TReadingRow> ReadRows();
 
+    // The pictures of the tool buttons; the header dialog's database.
+    void BuildToolPictures();
+    void HookHeaderDialog(bool On);
     // The items and buttons that open the ohmmeter, settings and help windows.
     void BuildWindowItems();
     // The settings' controls and handlers.

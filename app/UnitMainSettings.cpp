@@ -65,8 +65,8 @@ void TFormMain::BuildSettingsControls() {
     NExtRep = NewItem(QStringLiteral("NExtRep"), QStringLiteral("Использовать расширенный протокол"));
     NExtRep->SetAutoCheck(true);
     NMain->Add(NExtRep);
-    // The header dialog of the extended protocol comes with the archive.
-    NCSMData = NewItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."));
+    NCSMData = NewItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."),
+                       [this](TObject* s) { NCSMdataClick(s); });
     NMain->Add(NCSMData);
     N16 = NewItem(QStringLiteral("N16"), QStringLiteral("Выход"), [this](TObject* s) { N16Click(s); });
     NMain->Add(N16);

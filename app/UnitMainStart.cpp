@@ -9,6 +9,7 @@
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "archive/UnitCSMData.h"
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "link/D2XXUnit.h"
 #include "link/UnitInterface.h"
@@ -104,6 +105,13 @@ void TFormMain::FormCreate(TObject*) {
     }
     try {
         RestoreLastResult();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
+    // An older file gets today's tables and columns at every start, before
+    // anything is stored in it.
+    try {
+        DataBase().CheckSchema();
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
     }
@@ -301,6 +309,7 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
     Ini.WriteBool(Data, QStringLiteral("ExtRep"), NExtRep->Checked());
     Ini.WriteBool(Data, QStringLiteral("AutosearchUSB"), NAutosearchUSB->Checked());
     Ini.WriteBool(Data, QStringLiteral("Magazines"), CB_magazine->Checked());
+    if (FormCSMData) o.RecNoCSM = FormCSMData->RecNoToKeep();
     Ini.WriteInteger(Data, QStringLiteral("RecNoCSM"), o.RecNoCSM);
 
     Ini.WriteInteger(ArchiveSection, QStringLiteral("Width"), o.ArchiveWidth);
@@ -345,6 +354,14 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
         ini.UpdateFile();
     } catch (const Exception&) {
         MessageDlg(WriteFailedText, mtError, TMsgDlgButtons{mbOK});
+    }
+    // Header changes that no close of the header dialog has written (those
+    // of an extraction) do not end with the program.
+    try {
+        if (FormCSMData) FormCSMData->ApplyCache();
+    } catch (const Exception& e) {
+        MessageDlg(QStringLiteral("Данные протокола поверки не записаны в базу данных:\n") + e.Message(), mtError,
+                   TMsgDlgButtons{mbOK});
     }
 
     StopExchangeU();

@@ -7,6 +7,7 @@
 #include "app/UnitMessage.h"
 #include "app/UnitMeter.h"
 #include "app/UnitSettings.h"
+#include "archive/UnitCSMData.h"
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "link/UnitAddrDevice.h"
 #include "link/UnitCOM.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(FormCOM);
     // The archive window (TFormArchive) comes here once it is built.
     Application->CreateForm(FormMessage);
-    // The verification-header window (TFormCSMData) comes here once built.
+    Application->CreateForm(FormCSMData);
     Application->CreateForm(FormOhmmeter);
     Application->CreateForm(FormPutInArchiveMagazine);
     // The reference list (TFormListRref) comes here once it is built.
