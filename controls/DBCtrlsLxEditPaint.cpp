@@ -371,6 +371,7 @@ void TCustomDBEditLx::CMHintShow(TCMHintShow& Message) {
         info->HintStr = Text();
         info->HintPos = ClientToScreen(TPoint(0, Height()));
         info->HintData = Font();
+        info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
         return;
     }
     if (!FShowHint) {

@@ -2069,6 +2069,14 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                 }
                 QPoint p = me->position().toPoint();
                 if (wc) p -= QPoint(wc->FNonClient.Left, wc->FNonClient.Top);
+                // The hint machinery follows the plain moves; a press ends a hint.
+                if (Application) {
+                    const QPoint g = me->globalPosition().toPoint();
+                    if (msg == WM_MOUSEMOVE && me->buttons() == Qt::NoButton)
+                        Application->HintMouseMessage(c, TPoint(g.x(), g.y()));
+                    else if (msg != WM_MOUSEMOVE)
+                        Application->CancelHint();
+                }
                 TMessage m(msg, MouseKeys(me->buttons(), me->modifiers()), PointToLParam(p.x(), p.y()));
                 performNative(c, m);
                 e->accept();
@@ -2200,12 +2208,11 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                 if (auto* f = dynamic_cast<TCustomForm*>(c)) f->Perform(CM_DEACTIVATE);
                 return host->NativeEvent(e);
 
-            case QEvent::ToolTip: {
-                Application->ActivateHint(GetCursorPos());
-                (void)c;
+            case QEvent::ToolTip:
+                // Hints come from the application's own pause (HintMouseMessage),
+                // not from Qt's tool tips.
                 e->accept();
                 return true;
-            }
 
             default:
                 break;

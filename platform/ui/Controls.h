@@ -81,6 +81,15 @@ using TMouseWheelEvent =
 using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
+class THintWindow;
+// The class of a hint window: makes one for the owner. MakeHintWindow<T>
+// gives it for a class T derived from THintWindow.
+using THintWindowClass = THintWindow* (*)(TComponent* Owner);
+template <typename T>
+THintWindow* MakeHintWindow(TComponent* Owner) {
+    return new T(Owner);
+}
+
 // What CM_HINTSHOW carries (LParam points to it).
 struct THintInfo {
     TControl* HintControl = nullptr;
@@ -91,6 +100,9 @@ struct THintInfo {
     TColor HintColor = clInfoBk;
     String HintStr;
     void* HintData = nullptr;  // e.g. a TFont* the hint window uses
+    // The window class the hint is shown in; nullptr: the application's
+    // standard hint window. A control may name its own in CM_HINTSHOW.
+    THintWindowClass HintWindowClass = nullptr;
 };
 struct TCMHintShow : TMessage {
     THintInfo* HintInfo() const { return reinterpret_cast<THintInfo*>(LParam); }
