@@ -272,8 +272,7 @@ void TCustomDBEditLx::MRUListDropDown(TObject*) {
     list->TControl::SetFont(Font());
     list->SetItemHeight(list->GetTextHeight());
     list->SetItemIndex(-1);
-    const int width = FMRUList->Width() > 0 ? FMRUList->Width() : fr.Width();
-    list->SetBounds(0, 0, width, list->Height());
+    list->SetBounds(0, 0, fr.Width(), list->Height());
     list->SetRowCount(rows);
     place();
     list->HandleNeeded();
@@ -318,14 +317,14 @@ bool TCustomDBEditLx::HandleMRUListKey(TMessage& Message) {
     if (Message.Msg != WM_KEYDOWN && Message.Msg != WM_CHAR && Message.Msg != WM_SYSKEYDOWN) return false;
     const Word key = Message.WParamLo();
     const TShiftState shift = KeyboardShiftState();
-    if (Message.Msg != WM_CHAR) {
-        const bool toList = key == VK_PRIOR || key == VK_NEXT ||
-                            ((key == VK_UP || key == VK_DOWN) && !shift.Contains(ssAlt)) ||
-                            ((key == VK_HOME || key == VK_END) && shift.Contains(ssCtrl));
-        if (toList) {
-            FMRUListControl->Perform(Message.Msg, Message.WParam, Message.LParam);
-            return true;
-        }
+    // Characters are judged by their code like keys: "!" (33) and "(" (40)
+    // go to the open list as Page Up and Down would.
+    const bool toList = key == VK_PRIOR || key == VK_NEXT ||
+                        ((key == VK_UP || key == VK_DOWN) && !shift.Contains(ssAlt)) ||
+                        ((key == VK_HOME || key == VK_END) && shift.Contains(ssCtrl));
+    if (toList) {
+        FMRUListControl->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return true;
     }
     if (key == VK_RETURN || key == VK_ESCAPE) {
         if (Message.Msg != WM_CHAR) {
