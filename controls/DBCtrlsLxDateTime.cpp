@@ -493,14 +493,14 @@ void TCustomDBDateTimeEditLx::KeyDown(Word& Key, TShiftState Shift) {
             }
             if (step) {
                 if (FDataLink->Edit()) StepElementAtCaret(Key == VK_UP);
-            } else {
-                const int pos = Key == VK_LEFT ? SelStart() : SelStart() + SelLength() - 1;
-                SetSelStart(pos);
-                SetSelLength(0);
+                // The caret stays where the step put it.
+                Key = 0;
+                return;
             }
-            // The caret stays where the step or the jump put it.
-            Key = 0;
-            return;
+            // The masked cursor goes to the element's first or last
+            // character; the inherited handling then moves on from there
+            // (Right ends after the element).
+            SetCursor(Key == VK_LEFT ? SelStart() : SelStart() + SelLength() - 1);
         }
     }
     TCustomDBEditLx::KeyDown(Key, Shift);

@@ -160,6 +160,7 @@ double TCustomDBNumberEditLx::MaxValue() const {
     if (FAssignedValues.Contains(evMaxValueLx)) return FMaxValue;
     if (auto* f = dynamic_cast<TIntegerField*>(Field())) return double(f->MaxValue());
     if (auto* f = dynamic_cast<TFloatField*>(Field())) return f->MaxValue();
+    if (auto* f = dynamic_cast<TBCDField*>(Field())) return double(f->MaxValue()) / 10000.0;
     return 0;
 }
 
@@ -167,6 +168,7 @@ double TCustomDBNumberEditLx::MinValue() const {
     if (FAssignedValues.Contains(evMinValueLx)) return FMinValue;
     if (auto* f = dynamic_cast<TIntegerField*>(Field())) return double(f->MinValue());
     if (auto* f = dynamic_cast<TFloatField*>(Field())) return f->MinValue();
+    if (auto* f = dynamic_cast<TBCDField*>(Field())) return double(f->MinValue()) / 10000.0;
     return 0;
 }
 
@@ -469,6 +471,8 @@ void TCustomDBNumberEditLx::DropDown() {
     calc->SetVisible(true);
     FCalculatorVisible = true;
     FDroppedDown = true;
+    // The keys go to the calculator now: no caret blinks in the edit.
+    if (HandleAllocated()) HideCaret(Handle());
     SetSelLength(0);
 }
 
@@ -477,6 +481,7 @@ void TCustomDBNumberEditLx::CloseUp(bool Accept) {
     if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE);
     FDropDownCalculator->SetVisible(false);
     FCalculatorVisible = false;
+    if (HandleAllocated()) ShowCaret(Handle());
     FDroppedDown = false;
     TCustomDBEditLx::CloseUp(Accept);
     if (HandleAllocated() && !FEditButtonControlList.empty())

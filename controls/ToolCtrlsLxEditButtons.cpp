@@ -166,10 +166,9 @@ void TEditButtonControlLx::MouseDown(TMouseButton Button, TShiftState Shift, int
     TSpeedButton::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft) return;
     UpdateButtonNum(X, Y);
-    // A press between the two halves of a spinner is no press at all: it
-    // reports nothing and starts no repeats.
-    if (FButtonNum < 1) return;
-    EditButtonDown(FButtonNum == 1, autoRepeat);
+    // A press between the two halves of a spinner reports nothing at once,
+    // but the repeats start as for any press of a spinner.
+    if (FButtonNum >= 1) EditButtonDown(FButtonNum == 1, autoRepeat);
     if (autoRepeat) StartRepeatTimer(400);
 }
 

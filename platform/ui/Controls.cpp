@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -128,6 +130,53 @@ void MessageBeep(UINT) {
 }
 int MessageBeepCount() { return gBeepCount; }
 Cardinal GetMessageTime() { return gMessageTime; }
+
+// --- caret
+
+namespace {
+
+// A style that draws the text caret zero pixels wide; the widget's own
+// style does everything else.
+class TNoCaretStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        return m == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(m, o, w);
+    }
+};
+
+const char* const kCaretHides = "comparisonCaretHides";
+
+}  // namespace
+
+bool HideCaret(HWND Wnd) {
+    if (!Wnd) return false;
+    const int n = Wnd->property(kCaretHides).toInt();
+    if (n == 0) {
+        auto* style = new TNoCaretStyle();
+        style->setParent(Wnd);
+        Wnd->setStyle(style);
+        Wnd->update();
+    }
+    Wnd->setProperty(kCaretHides, n + 1);
+    return true;
+}
+
+bool ShowCaret(HWND Wnd) {
+    if (!Wnd) return false;
+    const int n = Wnd->property(kCaretHides).toInt();
+    if (n <= 0) return false;
+    Wnd->setProperty(kCaretHides, n - 1);
+    if (n == 1) {
+        QStyle* old = Wnd->style();
+        Wnd->setStyle(nullptr);
+        if (old && old->parent() == Wnd) old->deleteLater();
+        Wnd->update();
+    }
+    return true;
+}
+
+bool CaretHidden(HWND Wnd) { return Wnd && Wnd->property(kCaretHides).toInt() > 0; }
 
 TPoint GetCursorPos() {
     QPoint p = QCursor::pos();

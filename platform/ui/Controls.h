@@ -646,6 +646,12 @@ void RemovePostedMessages(TWinControl* Control, UINT Msg);
 bool HasPostedMessage(TWinControl* Control, UINT Msg);
 
 bool IsWindowVisible(HWND Wnd);
+// The text caret of a window: HideCaret hides it (calls count, as the
+// system's do: each HideCaret needs a ShowCaret); the window keeps the
+// focus and its text. False for a window that is gone.
+bool HideCaret(HWND Wnd);
+bool ShowCaret(HWND Wnd);
+bool CaretHidden(HWND Wnd);
 HWND GetFocus();
 HWND SetFocus(HWND Wnd);
 TPoint GetCursorPos();
