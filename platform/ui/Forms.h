@@ -302,7 +302,9 @@ public:
     TScreen();
     int Width() const;
     int Height() const;
-    int PixelsPerInch() const { return 96; }
+    // The screen's pixels per inch: 96 unless set (a large-font screen).
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int v) { FPixelsPerInch = v > 0 ? v : 96; }
     TRect WorkAreaRect() const;
     TRect DesktopRect() const;
     int MonitorCount() const;
@@ -335,6 +337,7 @@ private:
     TCursor FCursor = crDefault;
     std::vector<TCustomForm*> FForms;
     std::unique_ptr<TFont> FHintFont;
+    int FPixelsPerInch = 96;
 };
 
 extern TScreen* Screen;
