@@ -25,6 +25,9 @@ public:
     void SetFieldName(const String& Value);
     TDataSource* DataSource() const { return TDataLink::DataSource(); }
     void SetDataSource(TDataSource* Value);
+    // An action that works on the data source runs (updates) for it.
+    bool ExecuteAction(TBasicAction* Action);
+    bool UpdateAction(TBasicAction* Action);
     bool MultiFields() const { return FMultiFields; }
     void SetMultiFields(bool Value);
     TComponent* Control() const { return FControl; }
@@ -200,6 +203,9 @@ class TCustomDBEditLx : public TCustomMaskEdit, public IComboEditLx, public IInp
 public:
     explicit TCustomDBEditLx(TComponent* AOwner);
     ~TCustomDBEditLx() override;
+    // Actions: the inherited answer first, otherwise the data link's.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // ---- properties
     TAlignment Alignment() const;
@@ -466,6 +472,9 @@ class TCustomDBCheckBoxLx : public TButtonControl {
 public:
     explicit TCustomDBCheckBoxLx(TComponent* AOwner);
     ~TCustomDBCheckBoxLx() override;
+    // Actions: the inherited answer first, otherwise the data link's.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);

@@ -391,3 +391,13 @@ void TCustomDBCheckBoxLx::CMWantSpecialKey(TWMKey& Message) {
     TButtonControl::CMWantSpecialKey(Message);
     if (Message.CharCode() == VK_ESCAPE && FModified) Message.Result = 1;
 }
+
+// ---------------------------------------------------------------- actions
+
+bool TCustomDBCheckBoxLx::ExecuteAction(TBasicAction* Action) {
+    return TButtonControl::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TCustomDBCheckBoxLx::UpdateAction(TBasicAction* Action) {
+    return TButtonControl::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+}

@@ -3,6 +3,8 @@
 
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/ui/ActnList.h"
+
 #include <algorithm>
 
 String SafeVarToStr(const Variant& Value) {
@@ -134,6 +136,20 @@ void TFieldDataLinkLx::UpdateDataIndepended() {
     DataIndependentValue = Variant::Null();
     LayoutChanged();
     if (independent) RecordChanged(nullptr);
+}
+
+bool TFieldDataLinkLx::ExecuteAction(TBasicAction* Action) {
+    TDataSource* src = DataSource();
+    if (!Action || !src || !Action->HandlesTarget(src)) return false;
+    Action->ExecuteTarget(src);
+    return true;
+}
+
+bool TFieldDataLinkLx::UpdateAction(TBasicAction* Action) {
+    TDataSource* src = DataSource();
+    if (!Action || !src || !Action->HandlesTarget(src)) return false;
+    Action->UpdateTarget(src);
+    return true;
 }
 
 void TFieldDataLinkLx::UpdateRightToLeft() {

@@ -700,3 +700,13 @@ void TCustomDBEditLx::WndProc(TMessage& Message) {
     if (HandleMRUListKey(Message)) return;
     TCustomMaskEdit::WndProc(Message);
 }
+
+// ---------------------------------------------------------------- actions
+
+bool TCustomDBEditLx::ExecuteAction(TBasicAction* Action) {
+    return TCustomMaskEdit::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TCustomDBEditLx::UpdateAction(TBasicAction* Action) {
+    return TCustomMaskEdit::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+}

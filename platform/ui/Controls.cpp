@@ -2,6 +2,7 @@
 // bridge that turns Qt events into messages.
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/ActnList.h"
 
 #include "platform/core/Filer.h"
 
@@ -405,6 +406,26 @@ void TControl::SetPopupMenu(TPopupMenu* v) {
     if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
     FPopupMenu = v;
     if (v) v->FreeNotification(this);
+}
+
+// --- actions
+
+bool TControl::ExecuteAction(TBasicAction* Action) {
+    if (!Action || !Action->HandlesTarget(this)) return false;
+    Action->ExecuteTarget(this);
+    return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+    if (!Action || !Action->HandlesTarget(this)) return false;
+    Action->UpdateTarget(this);
+    return true;
+}
+
+bool TBasicAction::DispatchActionToFocusedControl(TBasicAction* Action, bool Execute) {
+    TWinControl* c = FindFocusedControl();
+    if (!c) return false;
+    return Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action);
 }
 
 // --- streamed properties

@@ -31,6 +31,7 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TControlHost;
+class TBasicAction;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -280,6 +281,12 @@ public:
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
     TContextPopupEvent OnContextPopup;
+
+    // Actions offered to the control: when the action handles this control
+    // as its target, it runs (updates) for it and the answer is true.
+    // Descendants may hand an action on (a data-aware control to its link).
+    virtual bool ExecuteAction(TBasicAction* Action);
+    virtual bool UpdateAction(TBasicAction* Action);
 
     // The "dynamic" methods.
     virtual void Click();
