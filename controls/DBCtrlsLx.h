@@ -203,6 +203,8 @@ class TCustomDBEditLx : public TCustomMaskEdit, public IComboEditLx, public IInp
 public:
     explicit TCustomDBEditLx(TComponent* AOwner);
     ~TCustomDBEditLx() override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
     // Actions: the inherited answer first, otherwise the data link's.
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
@@ -472,6 +474,8 @@ class TCustomDBCheckBoxLx : public TButtonControl {
 public:
     explicit TCustomDBCheckBoxLx(TComponent* AOwner);
     ~TCustomDBCheckBoxLx() override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
     // Actions: the inherited answer first, otherwise the data link's.
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
@@ -579,6 +583,8 @@ class TCustomDBNumberEditLx : public TCustomDBEditLx {
 public:
     explicit TCustomDBNumberEditLx(TComponent* AOwner);
     ~TCustomDBNumberEditLx() override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
 
     bool currency() const;
     void Setcurrency(bool Value);
@@ -685,6 +691,8 @@ class TCustomDBDateTimeEditLx : public TCustomDBEditLx {
 public:
     explicit TCustomDBDateTimeEditLx(TComponent* AOwner);
     ~TCustomDBDateTimeEditLx() override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
 
     const String& EditFormat() const { return FEditFormat; }
     void SetEditFormat(const String& Value);

@@ -4,6 +4,8 @@
 
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 #include "platform/gfx/Gdi.h"
 
 bool ValueInListLx(const String& List, const String& Text) {
@@ -400,4 +402,24 @@ bool TCustomDBCheckBoxLx::ExecuteAction(TBasicAction* Action) {
 
 bool TCustomDBCheckBoxLx::UpdateAction(TBasicAction* Action) {
     return TButtonControl::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TCustomDBCheckBoxLx::DefineProperties(TFiler* Filer) {
+    TButtonControl::DefineProperties(Filer);
+    Filer->DefineProperty("Caption", [this](TReader* R) { SetCaption(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(Caption()); }, !Caption().isEmpty());
+    Filer->DefineProperty("ValueChecked", [this](TReader* R) { SetValueChecked(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FValueCheck); }, FValueCheck != QLatin1String("True"));
+    Filer->DefineProperty("ValueUnchecked", [this](TReader* R) { SetValueUnchecked(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FValueUncheck); },
+                          FValueUncheck != QLatin1String("False"));
+    Filer->DefineProperty("State",
+                          [this](TReader* R) {
+                              const auto v = R->ReadInteger();
+                              if (v >= cbUnchecked && v <= cbGrayed) SetState(TCheckBoxState(v));
+                          },
+                          [this](TWriter* W) { W->WriteInteger(FState); },
+                          FDataLink->DataIndepended() && FState != cbUnchecked);
 }

@@ -4,6 +4,8 @@
 
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 #include "platform/core/SysUtils.h"
 
 #include <QDate>
@@ -667,4 +669,19 @@ void TCustomDBDateTimeEditLx::WndProc(TMessage& Message) {
         }
     }
     TCustomDBEditLx::WndProc(Message);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TCustomDBDateTimeEditLx::DefineProperties(TFiler* Filer) {
+    // The kind and format come before the text and value of the base.
+    Filer->DefineProperty("Kind",
+                          [this](TReader* R) {
+                              const auto v = R->ReadInteger();
+                              if (v >= dtkDateLx && v <= dtkCustomLx) SetKind(TDateTimeKindLx(v));
+                          },
+                          [this](TWriter* W) { W->WriteInteger(FKind); }, FKind != dtkCustomLx);
+    Filer->DefineProperty("EditFormat", [this](TReader* R) { SetEditFormat(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FEditFormat); }, FKind == dtkCustomLx);
+    TCustomDBEditLx::DefineProperties(Filer);
 }

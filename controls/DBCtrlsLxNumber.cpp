@@ -4,6 +4,8 @@
 #include "controls/CalculatorLx.h"
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 #include "platform/core/SysUtils.h"
 
 #include <cmath>
@@ -541,4 +543,25 @@ void TCustomDBNumberEditLx::WndProc(TMessage& Message) {
         }
     }
     TCustomDBEditLx::WndProc(Message);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TCustomDBNumberEditLx::DefineProperties(TFiler* Filer) {
+    // The number settings come before the text and value of the base.
+    Filer->DefineProperty("currency", [this](TReader* R) { Setcurrency(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FCurrency); },
+                          FAssignedValues.Contains(evCurrencyLx));
+    Filer->DefineProperty("DecimalPlaces", [this](TReader* R) { SetDecimalPlaces(Cardinal(R->ReadInteger())); },
+                          [this](TWriter* W) { W->WriteInteger(FDecimalPlaces); }, FDecimalPlaces != 2);
+    Filer->DefineProperty("DisplayFormat", [this](TReader* R) { SetDisplayFormat(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FDisplayFormat); },
+                          FAssignedValues.Contains(evDisplayFormatLx));
+    Filer->DefineProperty("Increment", [this](TReader* R) { SetIncrement(R->ReadFloat()); },
+                          [this](TWriter* W) { W->WriteFloat(FIncrement); }, FIncrement != 1.0);
+    Filer->DefineProperty("MaxValue", [this](TReader* R) { SetMaxValue(R->ReadFloat()); },
+                          [this](TWriter* W) { W->WriteFloat(FMaxValue); }, FAssignedValues.Contains(evMaxValueLx));
+    Filer->DefineProperty("MinValue", [this](TReader* R) { SetMinValue(R->ReadFloat()); },
+                          [this](TWriter* W) { W->WriteFloat(FMinValue); }, FAssignedValues.Contains(evMinValueLx));
+    TCustomDBEditLx::DefineProperties(Filer);
 }

@@ -3,6 +3,8 @@
 
 #include "controls/ToolCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 // ---------------------------------------------------------------- images
 
 void TEditButtonImagesLx::Changed() {
@@ -497,4 +499,28 @@ TEditButtonsLx::TEditButtonsLx(TPersistent* Owner, TItemFactory EditButtonClass)
 void TEditButtonsLx::Update(TCollectionItem* Item) {
     TCollection::Update(Item);
     if (OnChanged) OnChanged(Item);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TEditButtonLx::DefineProperties(TFiler* Filer) {
+    TCollectionItem::DefineProperties(Filer);
+    Filer->DefineProperty("Enabled", [this](TReader* R) { SetEnabled(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FEnabled); }, IsEnabledStored() && !FEnabled);
+    Filer->DefineProperty("Hint", [this](TReader* R) { SetHint(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FHint); }, IsHintStored() && !FHint.isEmpty());
+    Filer->DefineProperty("NumGlyphs", [this](TReader* R) { SetNumGlyphs(int(R->ReadInteger())); },
+                          [this](TWriter* W) { W->WriteInteger(FNumGlyphs); }, FNumGlyphs != 1);
+    Filer->DefineProperty("ShortCut", [this](TReader* R) { SetShortCut(TShortCut(R->ReadInteger())); },
+                          [this](TWriter* W) { W->WriteInteger(FShortCut); }, IsShortCutStored());
+    Filer->DefineProperty("Style",
+                          [this](TReader* R) {
+                              const auto v = R->ReadInteger();
+                              if (v >= ebsDropDownLx && v <= ebsAltUpDownLx) SetStyle(TEditButtonStyleLx(v));
+                          },
+                          [this](TWriter* W) { W->WriteInteger(FStyle); }, true);
+    Filer->DefineProperty("Visible", [this](TReader* R) { SetVisible(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FVisible); }, IsVisibleStored());
+    Filer->DefineProperty("Width", [this](TReader* R) { SetWidth(int(R->ReadInteger())); },
+                          [this](TWriter* W) { W->WriteInteger(FWidth); }, FWidth != 0);
 }
