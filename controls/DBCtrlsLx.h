@@ -203,6 +203,8 @@ class TCustomDBEditLx : public TCustomMaskEdit, public IComboEditLx, public IInp
 public:
     explicit TCustomDBEditLx(TComponent* AOwner);
     ~TCustomDBEditLx() override;
+    // Mirrored when the field may be (DBUseRightToLeftAlignment).
+    bool UseRightToLeftAlignment() const override;
     // Streamed settings (platform/core/Filer.h).
     void DefineProperties(TFiler* Filer) override;
     // Actions: the inherited answer first, otherwise the data link's.
@@ -474,6 +476,9 @@ class TCustomDBCheckBoxLx : public TButtonControl {
 public:
     explicit TCustomDBCheckBoxLx(TComponent* AOwner);
     ~TCustomDBCheckBoxLx() override;
+    // taLeftJustify only with right-to-left reading and a right-justified
+    // caption, else taRightJustify.
+    TAlignment GetControlsAlignment() const override;
     // Streamed settings (platform/core/Filer.h).
     void DefineProperties(TFiler* Filer) override;
     // Actions: the inherited answer first, otherwise the data link's.

@@ -209,7 +209,10 @@ void TCustomDBCheckBoxLx::PaintCheckBox() {
 
 void TCustomDBCheckBoxLx::PaintState(TCheckBoxState AState, bool Focused, bool Pressed, bool Hot) {
     const TRect client = ClientRect();
-    const bool captionLeft = FAlignment == taLeftJustify;
+    // The caption is on the left for taLeftJustify, or, read right to left,
+    // for taRightJustify.
+    const bool rtlReading = UseRightToLeftReading();
+    const bool captionLeft = rtlReading ? FAlignment == taRightJustify : FAlignment == taLeftJustify;
     const TRect box = CheckBoxRect(client, captionLeft ? taRightJustify : taLeftJustify, tlCenter);
     const TRect caption = captionLeft ? TRect(0, 0, box.Left - 5, client.Bottom)
                                       : TRect(box.Right + 5, 0, client.Right, client.Bottom);
@@ -233,6 +236,7 @@ void TCustomDBCheckBoxLx::PaintCaption(const TRect& Rect, bool Focused) {
     DrawText(c->Handle(), caption, calc, DT_CALCRECT | DT_SINGLELINE);
     TRect r(Rect.Left, Height() / 2 - calc.Height() / 2, Rect.Left + calc.Width(), 0);
     r.Bottom = r.Top + calc.Height();
+    if (UseRightToLeftReading() && FAlignment == taRightJustify) r.Offset(Rect.Right - r.Right, 0);
     if (Enabled() || ComponentState().Contains(csDesigning)) {
         DrawText(c->Handle(), caption, r, DT_SINGLELINE);
     } else {
@@ -422,4 +426,8 @@ void TCustomDBCheckBoxLx::DefineProperties(TFiler* Filer) {
                           },
                           [this](TWriter* W) { W->WriteInteger(FState); },
                           FDataLink->DataIndepended() && FState != cbUnchecked);
+}
+
+TAlignment TCustomDBCheckBoxLx::GetControlsAlignment() const {
+    return UseRightToLeftReading() && FAlignment == taRightJustify ? taLeftJustify : taRightJustify;
 }

@@ -2,6 +2,7 @@
 // set, or keeping the control's value itself while nothing is bound.
 
 #include "controls/DBCtrlsLx.h"
+#include "controls/LxLibVCL.h"
 
 #include "platform/ui/ActnList.h"
 
@@ -153,8 +154,13 @@ bool TFieldDataLinkLx::UpdateAction(TBasicAction* Action) {
 }
 
 void TFieldDataLinkLx::UpdateRightToLeft() {
-    // The platform's controls have no right-to-left reading order, so the
-    // window never needs rebuilding for the field's alignment.
+    // A new field may change whether the control is shown mirrored; the
+    // window then is rebuilt with the other alignment.
+    auto* c = dynamic_cast<TWinControl*>(FControl);
+    if (!c || !c->IsRightToLeft() || !c->HandleAllocated()) return;
+    const bool r = (c->WindowExStyle() & WS_EX_RIGHT) != 0;
+    const bool d = DBUseRightToLeftAlignment(c, Field());
+    if (r != d) c->Perform(CM_RECREATEWND);
 }
 
 void TFieldDataLinkLx::ActiveChanged() {

@@ -446,7 +446,7 @@ void TCustomDBEditLx::CreateParams(TCreateParams& Params) {
     TCustomMaskEdit::CreateParams(Params);
     if (FWordWrap) Params.Style &= ~ES_AUTOHSCROLL;
     if (PasswordChar().isNull()) Params.Style |= ES_MULTILINE;
-    const bool rtl = false;  // the window layer has no right-to-left layout
+    const bool rtl = UseRightToLeftAlignment();
     DWORD align = rtl ? ES_RIGHT : ES_LEFT;
     if (FWordWrap) {
         switch (Alignment()) {

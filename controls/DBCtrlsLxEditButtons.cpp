@@ -13,8 +13,11 @@
 
 TRect TCustomDBEditLx::GetEditButtonsRect() {
     const int cw = ClientWidth(), ch = ClientHeight();
-    if (!Ctl3D() && BorderStyle() == bsSingle) return TRect(cw - FButtonWidth - 1, 1, cw - 1, ch - 1);
-    return TRect(cw - FButtonWidth, 0, cw, ch);
+    TRect r = (!Ctl3D() && BorderStyle() == bsSingle) ? TRect(cw - FButtonWidth - 1, 1, cw - 1, ch - 1)
+                                                       : TRect(cw - FButtonWidth, 0, cw, ch);
+    // A mirrored edit has its buttons at the left edge.
+    if (UseRightToLeftAlignment()) r.Offset(FButtonWidth - cw, 0);
+    return r;
 }
 
 void TCustomDBEditLx::SetupEditButtonControl(int Index, TEditButtonLx* Button, int AreaHeight, int& CommonHeight) {
@@ -80,7 +83,7 @@ void TCustomDBEditLx::UpdateEditButtonControlsLayout() {
     if (common == INT_MAX) common = h;
     // From the outer edge inwards, last entry first: each control, then its
     // separator on its inner side.
-    const bool rtl = false;  // the window layer has no right-to-left layout
+    const bool rtl = UseRightToLeftAlignment();
     int x = rtl ? area.Left : area.Right;
     int used = 0;
     for (int i = int(FEditButtonControlList.size()) - 1; i >= 0; --i) {

@@ -259,3 +259,26 @@ TEST_F(GridPaint, TheHotCellIsPaintedHot) {
     Grid->Perform(CM_MOUSELEAVE);
     EXPECT_EQ(Grid->HotTrackCell(), TGridCoord(-1, -1));
 }
+
+TEST_F(GridPaint, ARightToLeftGridIsPaintedMirrored) {
+    Grid->MakeRightToLeft();
+    ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+    const QImage img = Picture();
+    // The fixed column stands at the right edge, the data columns to its left.
+    struct {
+        const char* what;
+        int x, y;
+        TColor color;
+    } cases[] = {
+        {"corner fill at the right", 150 - 15, 10, clBtnFace},
+        {"indicator column at the right", 150 - 15, 50, clBtnFace},
+        {"data cell left of it", 150 - 75, 50, clWindow},
+        {"current cell in the first data column", 150 - 45, 30, clHighlight},
+        {"room at the left", 10, 50, clWindow},
+        {"titles row over the data", 150 - 75, 10, clBtnFace},
+    };
+    for (auto& c : cases) EXPECT_EQ(At(img, c.x, c.y), Rgb(c.color)) << c.what;
+    // The cells are painted where the layout puts them: hit tests agree.
+    EXPECT_EQ(Grid->MouseCoord(150 - 45, 30), TGridCoord(1, 1));
+    Snapshot("grid_base_right_to_left");
+}
