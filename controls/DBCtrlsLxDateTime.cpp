@@ -581,7 +581,7 @@ void TCustomDBDateTimeEditLx::DropDown() {
     auto* cal = static_cast<TPopupMonthCalendarLx*>(FDropDownCalendar);
     cal->SetDate(FValue.IsNullOrEmpty() ? Date() : DateOf(FValue.AsDateTime()));
     TPoint at;
-    PlaceDropDownUnderControl(this, cal, daLeft, at);
+    PlaceDropDownUnderControl(this, cal, UseRightToLeftAlignment() ? daRight : daLeft, at);
     cal->SetBounds(at.X, at.Y, cal->Width(), cal->Height());
     cal->HandleNeeded();
     cal->SetVisible(true);

@@ -467,7 +467,7 @@ void TCustomDBNumberEditLx::DropDown() {
         intf->SetFlat(Flat());
     }
     TPoint at;
-    PlaceDropDownUnderControl(this, calc, daLeft, at);
+    PlaceDropDownUnderControl(this, calc, UseRightToLeftAlignment() ? daRight : daLeft, at);
     calc->SetBounds(at.X, at.Y, calc->Width(), calc->Height());
     calc->HandleNeeded();
     calc->SetVisible(true);

@@ -231,6 +231,14 @@ TEST_F(DBEditPaintTest, ToolTipShowsAfterThePauseOverACutEditWithoutHint) {
     EXPECT_EQ(w->mapToGlobal(QPoint(0, 0)), QPoint(e->ClientToScreen(TPoint(0, e->Height())).X,
                                                    e->ClientToScreen(TPoint(0, e->Height())).Y));
     EXPECT_GT(w->width(), e->Width()) << "the whole text is shown";
+    {
+        // Every line fits inside the tip's text inset (2 pixels a side).
+        TBitmap probe(1, 1);
+        probe.Canvas()->Font()->Assign(e->Font());
+        TRect need(0, 0, w->width() - 5, 0);
+        DrawText(probe.Canvas(), text, need, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_LE(need.Height(), w->height() - 4);
+    }
     const String folder = SnapshotFolder();
     if (!folder.isEmpty()) GrabScreen(TRect(100, 100, 600, 260)).save(folder + "/controls_dbedit_tooltip.png");
     // Leaving the edit takes the tip away.

@@ -1,7 +1,7 @@
 // The library's controls in right-to-left mode (a right-to-left locale and
 // BiDiMode bdRightToLeft): mirrored edits with their buttons at the left,
-// numbers kept aligned, the check box caption on the other side, and the
-// list box image strip at the right.
+// numbers kept aligned, and the list box image strip at the right (the
+// check box's caption side is tested with the check box).
 
 #include "controls/DBCtrlsLx.h"
 
@@ -31,15 +31,6 @@ protected:
     void TearDown() override {
         TFormFixture::TearDown();
         SetSysLocaleMiddleEast(false);
-    }
-    static int InkColumnsFrom(const QImage& I, bool FromLeft, TColor Background) {
-        // First column (from the given side) holding a pixel not of the background.
-        for (int i = 0; i < I.width(); ++i) {
-            const int x = FromLeft ? i : I.width() - 1 - i;
-            for (int y = 0; y < I.height(); ++y)
-                if (QColorToColor(I.pixelColor(x, y)) != Background) return i;
-        }
-        return -1;
     }
 };
 
@@ -81,39 +72,6 @@ TEST_F(RightToLeftTest, AnEditIsMirroredWithItsButtonsAtTheLeft) {
     EXPECT_LT(e->TextAreaRect().Left, e->ButtonWidth());
 }
 
-class TPaintableBox : public TDBCheckBoxLx {
-public:
-    using TDBCheckBoxLx::TDBCheckBoxLx;
-    QImage Picture() {
-        QImage image(Width(), Height(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        TCanvas canvas;
-        canvas.Attach(&image);
-        PaintWindow(&canvas);
-        canvas.Detach();
-        return image;
-    }
-};
-
-TEST_F(RightToLeftTest, TheCheckBoxPutsItsCaptionOnTheOtherSide) {
-    auto* b = new TPaintableBox(Form);
-    b->SetParent(Form);
-    b->SetBounds(10, 40, 150, 17);
-    b->SetCaption(QStringLiteral("Годен"));
-    b->SetColor(clWhite);
-    ASSERT_EQ(b->Alignment(), taRightJustify);
-    // Read right to left, a right-justified caption stands left of the box,
-    // and the box at the right edge.
-    EXPECT_EQ(b->GetControlsAlignment(), taLeftJustify);
-    const QImage rtl = b->Picture();
-    EXPECT_LE(InkColumnsFrom(rtl, false, clWhite), 1) << "the box at the right edge";
-    b->SetBiDiMode(bdLeftToRight);
-    EXPECT_EQ(b->GetControlsAlignment(), taRightJustify);
-    const QImage ltr = b->Picture();
-    EXPECT_LE(InkColumnsFrom(ltr, true, clWhite), 1) << "the box at the left edge";
-    EXPECT_GT(InkColumnsFrom(ltr, false, clWhite), 20) << "the caption ends well before the right edge";
-}
-
 TEST_F(RightToLeftTest, TheListBoxImageStripGoesToTheRight) {
     TImageList images(Form);
     images.SetWidth(16);
@@ -148,6 +106,19 @@ TEST_F(RightToLeftTest, TheListBoxImageStripGoesToTheRight) {
     EXPECT_FALSE(redIn(ltr, 80, ltr.width()));
     EXPECT_TRUE(redIn(rtl, rtl.width() - 60, rtl.width()));
     EXPECT_FALSE(redIn(rtl, 0, 40));
+}
+
+TEST_F(RightToLeftTest, TheCalendarDropsDownAlignedToTheEditsRightEdge) {
+    auto* e = new TDBDateTimeEditLx(Form);
+    e->SetParent(Form);
+    e->SetBounds(60, 10, 200, 21);
+    ProcessEvents();
+    e->DropDown();
+    ASSERT_TRUE(e->CalendarVisible());
+    QWidget* w = e->DropDownCalendar()->Handle();
+    const TPoint editRight = Form->ClientToScreen(TPoint(e->Left() + e->Width(), 0));
+    EXPECT_EQ(w->mapToGlobal(QPoint(w->width(), 0)).x(), editRight.X);
+    e->CloseUp(false);
 }
 
 }  // namespace
