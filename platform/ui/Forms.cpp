@@ -796,6 +796,10 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     QWidget* w = QApplication::widgetAt(QPoint(CursorPos.X, CursorPos.Y));
     TControl* c = nullptr;
     for (; w && !c; w = w->parentWidget()) c = TControlHost::ControlOf(w);
+    // A control without a window of its own (a tool button) lies on its
+    // parent's: the hint is the one of the control under the cursor.
+    if (auto* wc = dynamic_cast<TWinControl*>(c))
+        if (TControl* g = wc->ControlAtPos(wc->ScreenToClient(CursorPos), true, false)) c = g;
     if (!c || !c->ShowHint()) return;
     // The text is the nearest one up the parents; the control itself hears
     // CM_HINTSHOW whether it has a text or not, and may supply one.
