@@ -62,9 +62,9 @@ enum TScrollBarKind { sbHorizontal, sbVertical };
 // bdRightToLeft: text read right to left, alignment and layout mirrored,
 // vertical scroll bar on the left. bdRightToLeftNoAlign: reading and scroll
 // bar only. bdRightToLeftReadingOnly: reading only. The modes act only when
-// the system locale reads right to left (SysLocaleMiddleEast), as the
-// Windows programs this library follows behave; the widget's Qt layout
-// direction follows UseRightToLeftReading.
+// the system locale reads right to left (SysLocaleMiddleEast), so that a
+// form set up for both kinds of users looks plain on a left-to-right
+// desktop; the widget's Qt layout direction follows UseRightToLeftReading.
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // Does the system locale read right to left? Taken from the system locale
