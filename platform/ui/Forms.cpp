@@ -667,10 +667,10 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) 
     else c->Font()->Assign(FFont.get());
     TRect r(0, 0, MaxWidth, 0);
     DrawText(c, AHint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-    // Room for the inset of the text in Paint: 2 pixels on every side and
-    // one more at the left.
-    r.Right += 6;
-    r.Bottom += 4;
+    // Room for the border (one pixel a side) and the inset of the text in
+    // Paint (2 pixels on every side and one more at the left).
+    r.Right += 8;
+    r.Bottom += 6;
     return r;
 }
 

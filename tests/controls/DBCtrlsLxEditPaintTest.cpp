@@ -232,12 +232,16 @@ TEST_F(DBEditPaintTest, ToolTipShowsAfterThePauseOverACutEditWithoutHint) {
                                                    e->ClientToScreen(TPoint(0, e->Height())).Y));
     EXPECT_GT(w->width(), e->Width()) << "the whole text is shown";
     {
-        // Every line fits inside the tip's text inset (2 pixels a side).
+        // Every line fits inside the tip's text inset (2 pixels a side, one
+        // more at the left) within its client area.
         TBitmap probe(1, 1);
         probe.Canvas()->Font()->Assign(e->Font());
-        TRect need(0, 0, w->width() - 5, 0);
+        TRect need(0, 0, tip->ClientWidth() - 5, 0);
         DrawText(probe.Canvas(), text, need, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-        EXPECT_LE(need.Height(), w->height() - 4);
+        EXPECT_LE(need.Height(), tip->ClientHeight() - 4);
+        TRect oneLine(0, 0, 1000, 0);
+        DrawText(probe.Canvas(), text, oneLine, DT_CALCRECT | DT_LEFT | DT_NOPREFIX);
+        EXPECT_EQ(need.Height() % oneLine.Height(), 0);
     }
     const String folder = SnapshotFolder();
     if (!folder.isEmpty()) GrabScreen(TRect(100, 100, 600, 260)).save(folder + "/controls_dbedit_tooltip.png");
