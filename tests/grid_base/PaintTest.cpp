@@ -15,6 +15,13 @@ TColor Rgb(TColor c) {
     return TColor(ColorToRGB(c));
 }
 
+// The colour expected at a pixel, and what stands there.
+struct TPixelCase {
+    const char* what;
+    int x, y;
+    TColor color;
+};
+
 // 4 x 4 cells of 30 x 20 with one fixed line each way in 150 x 100:
 // columns at 0, 31, 62, 93 (lines at 30, 61, 92, 123), rows at 0, 21, 42,
 // 63 (lines at 20, 41, 62, 83); the rest is empty room.
@@ -27,11 +34,7 @@ protected:
 
 TEST_F(GridPaint, PixelsOfLinesCellsAndFrames) {
     const QImage img = Picture();
-    struct {
-        const char* what;
-        int x, y;
-        TColor color;
-    } cases[] = {
+    const TPixelCase cases[] = {
         {"corner fill", 15, 10, clBtnFace},
         {"corner frame, top-left light", 0, 10, clBtnHighlight},
         {"corner frame, top edge light", 15, 0, clBtnHighlight},
@@ -265,11 +268,7 @@ TEST_F(GridPaint, ARightToLeftGridIsPaintedMirrored) {
     ASSERT_TRUE(Grid->UseRightToLeftAlignment());
     const QImage img = Picture();
     // The fixed column stands at the right edge, the data columns to its left.
-    struct {
-        const char* what;
-        int x, y;
-        TColor color;
-    } cases[] = {
+    const TPixelCase cases[] = {
         {"corner fill at the right", 150 - 15, 10, clBtnFace},
         {"indicator column at the right", 150 - 15, 50, clBtnFace},
         {"data cell left of it", 150 - 75, 50, clWindow},
