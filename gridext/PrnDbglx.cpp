@@ -29,6 +29,11 @@ TPrintDBGridLx::~TPrintDBGridLx() {
             pp->SetPrinterSetupOwner(nullptr);
             pp->OnPrinterSetupDialog = nullptr;
         }
+        TPreviewBox* box = pp->Previewer();
+        if (box && box->PrinterSetupOwner() == this) {
+            box->SetPrinterSetupOwner(nullptr);
+            box->OnPrinterSetupDialog = nullptr;
+        }
     }
 }
 

@@ -47,16 +47,21 @@ public:
     int Calls = 0;
 };
 
-// 600 dpi, printable 4800 x 6600 pixels at offsets of 100.
-class TFixedPreview : public TPrinterPreview {
+// 600 dpi (or Dpi), printable 4800 x 6600 pixels at offsets of 100: a
+// plain virtual printer or the recording one.
+template <typename TBase>
+class TFixedGeometry : public TBase {
 public:
+    int Dpi = 600;
     int PageWidth() override { return 4800; }
     int PageHeight() override { return 6600; }
     int FullPageWidth() override { return 5000; }
     int FullPageHeight() override { return 6800; }
-    int PixelsPerInchX() override { return 600; }
-    int PixelsPerInchY() override { return 600; }
+    int PixelsPerInchX() override { return Dpi; }
+    int PixelsPerInchY() override { return Dpi; }
 };
+using TFixedSheet = TFixedGeometry<TVirtualPrinter>;
+using TFixedPreview = TFixedGeometry<TPrinterPreview>;
 
 class TFakeGridPrint : public TPrintDBGridLx {
 public:

@@ -5,6 +5,7 @@
 #include "tests/gridext_print/PdfTools.h"
 
 #include "gridext/PrntsLx.h"
+#include "platform/ui/Forms.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Filer.h"
 #include "tests/support/TestSupport.h"
@@ -16,17 +17,6 @@
 namespace {
 
 Currency Cur(double v) { return Currency::FromDouble(v); }
-
-class TFixedPrinter : public TVirtualPrinter {
-public:
-    int W = 4800, H = 6600, FullW = 5000, FullH = 6800, Dpi = 600;
-    int PageWidth() override { return W; }
-    int PageHeight() override { return H; }
-    int FullPageWidth() override { return FullW; }
-    int FullPageHeight() override { return FullH; }
-    int PixelsPerInchX() override { return Dpi; }
-    int PixelsPerInchY() override { return Dpi; }
-};
 
 // A fixed "now": 5 March 2026, 14:07:09.
 struct TFixedNow {
@@ -152,7 +142,7 @@ TEST(PrintGridSettings, ForgetsAFreedGrid) {
 // ---------------------------------------------------------------- geometry
 
 TEST(PrintGeometry, AreaScalesInsetsAndLineWidth) {
-    TFixedPrinter p;
+    TFixedSheet p;
     TPageParams page;
     TPrintJobState s;
     CalcPageMetrics(s, &p, &page, MM, 96, 96, false);
@@ -172,7 +162,7 @@ TEST(PrintGeometry, AreaScalesInsetsAndLineWidth) {
 }
 
 TEST(PrintGeometry, APrinterBelowScreenResolutionPrintsColumnsNoWider) {
-    TFixedPrinter p;
+    TFixedSheet p;
     p.Dpi = 72;
     TPageParams page;
     TPrintJobState s;
@@ -371,6 +361,40 @@ TEST_F(GridPrintJob, AFailureEndsTheDocumentAndRestoresTheTexts) {
     G.PrintTo(&P);
     EXPECT_TRUE(PageText(P, 1).contains(QStringLiteral("Р-1: Р-1"))) << PageText(P, 1).toStdString();
     EXPECT_EQ(before->Text(), QStringLiteral("Образец: ОБРАЗЕЦ\nобразец\n"));
+}
+
+TEST_F(GridPrintJob, PreviewGivesThePreviewWindowItsSetUpHandler) {
+    TPreviewBox* box = GlobalPrinterPreview()->Previewer();
+    ASSERT_NE(box, nullptr);
+    {
+        TFakeGridPrint g;
+        g.Rows = 2;
+        g.Preview();
+        EXPECT_EQ(GlobalPrinterPreview()->RecordedCount(), 1);
+        EXPECT_EQ(box->PrinterSetupOwner(), &g);
+        EXPECT_EQ(g.Saves, 1);
+
+        // The window's set-up button: cancelled, no new preview; confirmed,
+        // the preview is made again with the new settings.
+        TModalResult answer = mrCancel;
+        TCustomForm::ModalFormHook = [&](TCustomForm* f) { f->SetModalResult(answer); };
+        box->PrinterSetupDialog();
+        EXPECT_EQ(g.Saves, 1);
+        answer = mrOk;
+        box->PrinterSetupDialog();
+        TCustomForm::ModalFormHook = nullptr;
+        EXPECT_EQ(g.Saves, 2);
+
+        int own = 0;
+        g.OnPrinterSetupDialog = [&](TObject*) { ++own; };
+        g.Preview();
+        box->PrinterSetupDialog();
+        EXPECT_EQ(own, 1);
+    }
+    // The component is gone: the window keeps no handler of it.
+    EXPECT_EQ(box->PrinterSetupOwner(), nullptr);
+    EXPECT_FALSE(box->OnPrinterSetupDialog);
+    if (auto* form = dynamic_cast<TCustomForm*>(box->Owner())) form->Hide();
 }
 
 // ---------------------------------------------------------------- rich texts

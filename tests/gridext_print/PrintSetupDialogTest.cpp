@@ -2,6 +2,7 @@
 // filling and reading through the component, the enabling of the fitting
 // choice, and its picture.
 #include "gridext/PrnDgDlg.h"
+#include "tests/gridext_print/GridPrintFixture.h"
 
 #include "gridext/PrntsLx.h"
 #include "platform/ui/ExtCtrls.h"
@@ -16,17 +17,6 @@
 using namespace TestHooks;
 
 namespace {
-
-// 600 dpi, printable 4800 x 6600 pixels at offsets of 100 (8.33 x 11.33 in).
-class TSheet : public TVirtualPrinter {
-public:
-    int PageWidth() override { return 4800; }
-    int PageHeight() override { return 6600; }
-    int FullPageWidth() override { return 5000; }
-    int FullPageHeight() override { return 6800; }
-    int PixelsPerInchX() override { return 600; }
-    int PixelsPerInchY() override { return 600; }
-};
 
 TPrintSetupValues Margins(const char* Top, const char* Bottom, const char* Left, const char* Right) {
     TPrintSetupValues v;
@@ -48,7 +38,7 @@ struct TModalAnswer {
 
 TEST(PrintSetupValidation, EveryFieldIsCheckedBeforeAnyIsStored) {
     TRussianProfile russian;
-    TSheet sheet;
+    TFixedSheet sheet;
     const struct {
         TPrintSetupValues Values;
         TMeasureUnits Units;
