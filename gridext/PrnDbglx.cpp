@@ -177,6 +177,8 @@ void TPrintDBGridLx::StartNewPage(TPrintJobState& S) {
         ++S.PageCounter;
         return;
     }
+    // A cancelled job ends at its next page.
+    if (S.Printer->Aborted()) throw EAbort();
     S.Printer->NewPage();
     S.Canvas = S.Printer->Canvas();
     PrepareCanvas(S);
@@ -276,6 +278,7 @@ void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
         if (savedBefore) FBeforeGridText->SetDocument(std::move(savedBefore));
         if (savedAfter) FAfterGridText->SetDocument(std::move(savedAfter));
         if (saved) GridRestoreDataSet();
+        if (S.FitMapping && S.Canvas) S.Canvas->SetMapping(TSize(1, 1), TSize(1, 1));
         APrinter->EndDoc();
     };
     try {

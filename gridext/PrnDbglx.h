@@ -139,6 +139,10 @@ public:
     void LoadFromStream(TStream* Stream);
     // RTF (or UTF-8 text with PlainText) at the stream's position.
     void SaveToStream(TStream* Stream);
+    // The same through a file (EFOpenError / EFCreateError when it cannot
+    // be opened).
+    void LoadFromFile(const String& FileName);
+    void SaveToFile(const String& FileName);
 
     // The text itself (owned; the printing back end lays it out).
     QTextDocument* Document() const { return FDocument.get(); }

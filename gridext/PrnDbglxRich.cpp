@@ -407,9 +407,23 @@ void ReplaceRichText(TRichEditStrings* Text, const String& Name, const String& V
 
 // ---------------------------------------------------------------- the string list
 
+namespace {
+
+// The text's own font where it names none: the system's dialog font in
+// points, so that a text lays out alike on every machine and device.
+void PrepareDocument(QTextDocument* Doc) {
+    Doc->setUndoRedoEnabled(false);
+    Doc->setDocumentMargin(0);
+    QFont f(TFont::MapFontName(QStringLiteral("MS Sans Serif")));
+    f.setPointSize(8);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    Doc->setDefaultFont(f);
+}
+
+}  // namespace
+
 TRichEditStrings::TRichEditStrings() : FDocument(std::make_unique<QTextDocument>()) {
-    FDocument->setUndoRedoEnabled(false);
-    FDocument->setDocumentMargin(0);
+    PrepareDocument(FDocument.get());
 }
 
 TRichEditStrings::~TRichEditStrings() = default;
@@ -480,8 +494,7 @@ void TRichEditStrings::Assign(TPersistent* Source) {
 void TRichEditStrings::SetDocument(std::unique_ptr<QTextDocument> Doc) {
     if (!Doc) return;
     FDocument = std::move(Doc);
-    FDocument->setUndoRedoEnabled(false);
-    FDocument->setDocumentMargin(0);
+    PrepareDocument(FDocument.get());
 }
 
 int TRichEditStrings::CharacterCount() const { return FDocument->characterCount(); }
@@ -510,6 +523,18 @@ void TRichEditStrings::SaveToStream(TStream* Stream) {
     } catch (const Exception&) {
         throw EOutOfResources(SaveFailed);
     }
+}
+
+void TRichEditStrings::LoadFromFile(const String& FileName) {
+    TMemoryStream s;
+    s.LoadFromFile(FileName);
+    LoadFromStream(&s);
+}
+
+void TRichEditStrings::SaveToFile(const String& FileName) {
+    TMemoryStream s;
+    SaveToStream(&s);
+    s.SaveToFile(FileName);
 }
 
 // ---------------------------------------------------------------- laying out a range

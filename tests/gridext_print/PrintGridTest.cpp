@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTextCursor>
 
 namespace {
@@ -434,6 +435,20 @@ TEST_F(GridPrintJob, ATextThatMakesNoProgressEndsWithoutAHang) {
     EXPECT_TRUE(PageText(P, 1).contains(QStringLiteral("Строка 2")));
 }
 
+TEST_F(GridPrintJob, ACancelledJobEndsAtItsNextPage) {
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Абзац %1").arg(i);
+    G.BeforeGridText()->SetText(lines.join(QLatin1Char('\n')));
+    G.Rows = 3;
+    int after = 0;
+    G.OnBeforePrint = [&](TObject*) { P.Abort(); };
+    G.OnAfterPrint = [&](TObject*) { ++after; };
+    EXPECT_THROW(G.PrintTo(&P), EAbort);
+    EXPECT_EQ(P.RecordedCount(), 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(P.Printing());
+}
+
 TEST(RichTextSubstitutes, AValueHoldingItsNameIsNotReplacedAgain) {
     TRichEditStrings t;
     t.SetText(QStringLiteral("Имя и ИМЯ, имяник"));
@@ -487,6 +502,31 @@ TEST(RichTextStrings, ListOperations) {
     EXPECT_EQ(t.Count(), 0);
 }
 
+TEST(RichTextStrings, FilesKeepTheFormatting) {
+    TTempFolder dir;
+    TRichEditStrings t;
+    t.SetText(QStringLiteral("Жирный и обычный"));
+    QTextCursor c(t.Document());
+    c.setPosition(0);
+    c.setPosition(6, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.mergeCharFormat(bold);
+    t.SaveToFile(dir.File("text.rtf"));
+    TRichEditStrings back;
+    back.LoadFromFile(dir.File("text.rtf"));
+    EXPECT_EQ(back.Text(), QStringLiteral("Жирный и обычный\n"));
+    const QTextBlock b = back.Document()->begin();
+    EXPECT_GE(b.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(b.begin().fragment().text(), QStringLiteral("Жирный"));
+    EXPECT_THROW(back.LoadFromFile(dir.File("missing.rtf")), EFOpenError);
+    back.SetPlainText(true);
+    back.SaveToFile(dir.File("text.txt"));
+    QFile f(dir.File("text.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("Жирный и обычный"));
+}
+
 TEST(RichTextStrings, PlainStreamsByTheirByteOrderMark) {
     const struct {
         QByteArray Bytes;
@@ -520,14 +560,19 @@ TEST(PrintGridPdf, ThreePagesWithTheirHeaders) {
     g.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
     g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date] &[Time]"));
     g.PageHeader()->SetLineType(pcltSingleLine);
+    g.BeforeGridText()->SetText(QStringLiteral("Протокол испытаний"));
+    g.AfterGridText()->SetText(QStringLiteral("Подпись поверителя"));
     g.Rows = 5;
     g.RowHeight = 2500;  // two rows a page on any paper of the A4 class
     g.Print();
+    if (!SnapshotFolder().isEmpty()) QFile::copy(dir.File("grid.pdf"), SnapshotFolder() + QStringLiteral("/grid_print.pdf"));
     ASSERT_EQ(PdfPageCount(dir.File("grid.pdf")), 3);
     for (int page = 1; page <= 3; ++page) {
         const QString text = PdfPageText(dir.File("grid.pdf"), page);
         EXPECT_TRUE(text.contains(QStringLiteral("Страница %1 из 3").arg(page))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Строка %1").arg(2 * page - 1)));
         EXPECT_TRUE(text.contains(QStringLiteral("05.03.2026 14:07:09")));
+        EXPECT_EQ(text.contains(QStringLiteral("Протокол испытаний")), page == 1);
+        EXPECT_EQ(text.contains(QStringLiteral("Подпись поверителя")), page == 3);
     }
 }
