@@ -159,8 +159,8 @@ private:
 
 // RTF of the subset the rich texts use: groups, \par \line \tab, \b \i \ul
 // \strike \fs \f \cf \plain \pard \ql \qc \qr \qj, font and colour tables,
-// \'hh (Windows-1251), \uN with \ucN, and {\*...} and other destinations
-// skipped. False when the bytes are not RTF (no "{\rtf" at the start);
+// \'hh (Windows-1251), \uN with \ucN, and {\*...}, other destinations and
+// \binN data skipped. False when the bytes are not RTF (no "{\rtf" at the start);
 // broken RTF reads as far as it goes. Never hangs, never recurses.
 bool ReadRtf(const QByteArray& Bytes, QTextDocument* Doc);
 // The document as RTF that ReadRtf reads back with the same formatting.

@@ -132,6 +132,11 @@ public:
                     }
                     if (i < n && B[i] == ' ') ++i;
                     if (negative) param = -param;
+                    if (word == "bin") {
+                        // Raw bytes follow: passed over, whatever they hold.
+                        if (param > 0) i += static_cast<qsizetype>(std::min<long long>(param, n - i));
+                        continue;
+                    }
                     Word(word, hasParam, static_cast<int>(param), st, pendingSkip);
                 } else if (d == '\'') {
                     ++i;

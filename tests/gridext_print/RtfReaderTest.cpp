@@ -37,6 +37,8 @@ TEST(RtfReader, TextsOfTheSubset) {
         {"{\\rtf1 a}trailing", u"a"},
         {"{\\rtf1 \\fs-999999999999 x\\cf99 y\\f77 z\\'}", u"xyz"},
         {"{\\rtf1 line\\line next}", u"line\x2028next"},
+        {"{\\rtf1 a{\\pict\\bin4 }}{x}b}", u"ab"},
+        {"{\\rtf1 a\\bin999 }}}", u"a"},
     };
     for (const auto& c : cases) {
         QTextDocument d;
