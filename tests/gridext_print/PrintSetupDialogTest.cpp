@@ -170,6 +170,25 @@ TEST_F(PrintSetupDialog, FontChoiceAndPrinterButton) {
     d->Hide();
 }
 
+TEST_F(PrintSetupDialog, LeavingAMarginWithLettersShowsTheError) {
+    TMessageBoxRecorder boxes;
+    TModalAnswer answer([&](TfPrnDBGridLxSetupDialog* d) {
+        d->seUpMargin->SetFocus();
+        d->seUpMargin->SetText(QString());
+        TypeText(QStringLiteral("1x"));
+        PressKey(VK_TAB);
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(d->FocusedControl(), d->seLowMargin);
+        PressKey(VK_TAB);  // a number: no box
+        EXPECT_EQ(boxes.Count(), 1);
+        Click(d->bCancel);
+    });
+    EXPECT_FALSE(G.PrinterSetupDialog());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Отступ «Верхний»: «1x» не является числом."));
+    EXPECT_EQ(boxes.Last().Type, mtError);
+}
+
 TEST_F(PrintSetupDialog, Picture) {
     TfPrnDBGridLxSetupDialog* d = PrnDBGridLxSetupDialog();
     TPrintSetupValues v = Margins("2", "2", "1,5", "1,5");
