@@ -252,6 +252,13 @@ public:
 };
 TPrintTextEngine* DefaultPrintTextEngine();
 
+// Optimal column widths: what a column title needs (at least 10; with
+// multi-level titles only the lowest level, the part after the last "|",
+// counts) and what a cell text needs, each with the text insets.
+int PrintTitleWidthNeed(TPrintTextEngine* Engine, TCanvas* ACanvas, const String& Caption, bool MultiLevel,
+                        int HorzTextInset);
+int PrintTextWidthNeed(TPrintTextEngine* Engine, TCanvas* ACanvas, const String& Text, int HorzTextInset);
+
 // ---------------------------------------------------------------- header and footer macros
 
 // The page header and footer macros, in replacement order.

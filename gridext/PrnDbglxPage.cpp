@@ -217,3 +217,14 @@ TPrintTextEngine* DefaultPrintTextEngine() {
     static TPrintTextEngine engine;
     return &engine;
 }
+
+int PrintTitleWidthNeed(TPrintTextEngine* Engine, TCanvas* ACanvas, const String& Caption, bool MultiLevel,
+                        int HorzTextInset) {
+    String text = Caption;
+    if (MultiLevel) text = text.mid(text.lastIndexOf(QLatin1Char('|')) + 1);
+    return std::max(10, Engine->TextWidth(ACanvas, text) + 2 * HorzTextInset);
+}
+
+int PrintTextWidthNeed(TPrintTextEngine* Engine, TCanvas* ACanvas, const String& Text, int HorzTextInset) {
+    return Engine->TextWidth(ACanvas, Text) + 2 * HorzTextInset;
+}

@@ -213,6 +213,27 @@ TEST(PrintGeometry, HorizontalPagesAndFitting) {
     EXPECT_LE(thirds[0] + thirds[1] + thirds[2], 2);
 }
 
+TEST(PrintGeometry, OptimalWidthNeedsOfTitlesAndTexts) {
+    TFixedMetricsEngine e;  // 10 pixels a character
+    TBitmap bmp(10, 10);
+    const struct {
+        const char16_t* Caption;
+        bool MultiLevel;
+        int Need;
+    } cases[] = {
+        {u"Сопротивление", false, 130 + 24},
+        {u"Измерение|Rx", true, 20 + 24},      // only the lowest level, no separator
+        {u"Измерение|Rx", false, 120 + 24},
+        {u"A|B|", true, 24},                   // an empty lowest level: the insets alone
+        {u"", false, 24},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintTitleWidthNeed(&e, bmp.Canvas(), String::fromUtf16(c.Caption), c.MultiLevel, 12), c.Need);
+    EXPECT_EQ(PrintTitleWidthNeed(&e, bmp.Canvas(), QString(), false, 0), 10);  // the least width
+    EXPECT_EQ(PrintTitleWidthNeed(&e, bmp.Canvas(), QStringLiteral("Rx"), false, 0), 20);
+    EXPECT_EQ(PrintTextWidthNeed(&e, bmp.Canvas(), QStringLiteral("12,5\nдлинная строка"), 12), 140 + 24);
+}
+
 TEST(PrintGeometry, FitByScalingShrinksTheAreaUnits) {
     TBitmap bmp(10, 10);
     TPrintJobState s;
