@@ -9,6 +9,8 @@
 
 #include <QTextDocument>
 
+#include <exception>
+
 namespace {
 
 const String TableInfoTitle = QStringLiteral("Табличная информация");
@@ -166,7 +168,7 @@ bool TPrintDBGridLx::NeedsPageCount() const {
 void TPrintDBGridLx::PrepareCanvas(TPrintJobState& S) {
     TCanvas* c = S.Canvas;
     c->Pen()->SetWidth(S.LineWidth);
-    c->Brush()->SetStyle(bsClear);
+    // Setting a colour makes the brush solid: the style comes after it.
     c->Brush()->SetColor(clWhite);
     c->Brush()->SetStyle(bsClear);
     SetFitMapping(S);
@@ -273,8 +275,15 @@ void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
     S.FirstPage = true;
     std::unique_ptr<QTextDocument> savedBefore, savedAfter;
     bool saved = false;
+    // Every closing step runs, also when the handler fails; its error then
+    // goes on to the caller after the document was ended.
+    std::exception_ptr handlerError;
     auto closing = [&] {
-        if (OnAfterPrint) OnAfterPrint(this);
+        try {
+            if (OnAfterPrint) OnAfterPrint(this);
+        } catch (...) {
+            handlerError = std::current_exception();
+        }
         if (savedBefore) FBeforeGridText->SetDocument(std::move(savedBefore));
         if (savedAfter) FAfterGridText->SetDocument(std::move(savedAfter));
         if (saved) GridRestoreDataSet();
@@ -333,4 +342,5 @@ void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
         throw;
     }
     closing();
+    if (handlerError) std::rethrow_exception(handlerError);
 }

@@ -385,6 +385,14 @@ TEST_F(GridPrintJob, AFailureEndsTheDocumentAndRestoresTheTexts) {
     EXPECT_EQ(before->Text(), QStringLiteral("Образец: ОБРАЗЕЦ\nобразец\n"));
 }
 
+TEST_F(GridPrintJob, AFailingAfterPrintHandlerStillEndsTheDocument) {
+    G.Rows = 1;
+    G.OnAfterPrint = [](TObject*) { throw Exception(QStringLiteral("обработчик")); };
+    EXPECT_THROW(G.PrintTo(&P), Exception);
+    EXPECT_FALSE(P.Printing());
+    EXPECT_EQ(G.Restores, 1);
+}
+
 TEST_F(GridPrintJob, PreviewGivesThePreviewWindowItsSetUpHandler) {
     TPreviewBox* box = GlobalPrinterPreview()->Previewer();
     ASSERT_NE(box, nullptr);
