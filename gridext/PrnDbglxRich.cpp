@@ -3,6 +3,8 @@
 // of a text range onto a printer page.
 #include "gridext/PrnDbglx.h"
 
+#include "gridext/DBGridLxImpExp.h"
+
 #include "platform/gfx/Graphics.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -23,26 +25,8 @@ namespace {
 const String LoadFailed = QStringLiteral("Failed to Load Stream");
 const String SaveFailed = QStringLiteral("Failed to Save Stream");
 
-// Windows-1251, the system's ANSI code page, for \'hh and BOM-less text.
-QString FromCp1251(const QByteArray& Bytes) {
-    static const char16_t High[128] = {
-        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-        0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
-        0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-        0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-        0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-    QString s;
-    s.reserve(Bytes.size());
-    for (const char c : Bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) s.append(QChar(b));
-        else if (b >= 0xC0) s.append(QChar(0x0410 + (b - 0xC0)));
-        else s.append(QChar(High[b - 0x80]));
-    }
-    return s;
-}
-
-QChar Cp1251Char(int b) { return FromCp1251(QByteArray(1, static_cast<char>(b))).at(0); }
+// The ANSI code page (Windows-1251) for \'hh and text without a byte-order mark.
+QChar Cp1251Char(int b) { return AnsiToString(QByteArray(1, static_cast<char>(b))).at(0); }
 
 // Plain text of unknown encoding: a byte-order mark tells UTF-16 or UTF-8,
 // else the ANSI code page.
@@ -50,7 +34,7 @@ QString DecodePlain(const QByteArray& b) {
     if (b.startsWith("\xFF\xFE")) return QStringDecoder(QStringDecoder::Utf16LE)(b.mid(2));
     if (b.startsWith("\xFE\xFF")) return QStringDecoder(QStringDecoder::Utf16BE)(b.mid(2));
     if (b.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(b.mid(3));
-    return FromCp1251(b);
+    return AnsiToString(b);
 }
 
 // Line breaks of any kind as paragraph breaks; one final break adds no
@@ -168,7 +152,7 @@ public:
                     --pendingSkip;
                     continue;
                 }
-                Char(st, FromCp1251(QByteArray(1, c)).at(0));
+                Char(st, Cp1251Char(static_cast<unsigned char>(c)));
             }
         }
         Flush(st);
@@ -194,7 +178,8 @@ private:
     }
 
     void Char(TRtfState& st, QChar ch) {
-        if (ch.unicode() == 0) return;
+        // Control characters have no place in the text (a tab comes as \tab).
+        if ((ch.unicode() < 0x20 && ch != QLatin1Char('\t')) || ch.unicode() == 0x7F) return;
         if (st.Dest == TRtfState::Text) Pending.append(ch);
         else if (st.Dest == TRtfState::FontTable) {
             if (ch == QLatin1Char(';')) EndFont();
@@ -312,22 +297,6 @@ private:
     int Red = 0, Green = 0, Blue = 0;
 };
 
-// ---------------------------------------------------------------- RTF writer
-
-void Escaped(QByteArray& out, const QString& s) {
-    for (const QChar ch : s) {
-        const char16_t u = ch.unicode();
-        if (u == '\\' || u == '{' || u == '}') {
-            out += '\\';
-            out += static_cast<char>(u);
-        } else if (u == QChar::LineSeparator) out += "\\line ";
-        else if (u == '\t') out += "\\tab ";
-        else if (u >= 0x20 && u < 0x80) out += static_cast<char>(u);
-        else if (u < 0x20) continue;
-        else out += "\\u" + QByteArray::number(static_cast<short>(u)) + '?';
-    }
-}
-
 }  // namespace
 
 bool ReadRtf(const QByteArray& Bytes, QTextDocument* Doc) {
@@ -375,7 +344,7 @@ QByteArray WriteRtf(const QTextDocument* Doc) {
             if (cf.hasProperty(QTextFormat::ForegroundBrush))
                 body += "\\cf" + QByteArray::number(colorIndex(cf.foreground().color()));
             body += ' ';
-            Escaped(body, f.text());
+            body += TRtfExportFormatLx::EscapeText(f.text());
             body += '}';
         }
     }
@@ -385,7 +354,7 @@ QByteArray WriteRtf(const QTextDocument* Doc) {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl";
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         out += "{\\f" + QByteArray::number(static_cast<int>(i)) + "\\fcharset204 ";
-        Escaped(out, fonts[i]);
+        out += TRtfExportFormatLx::EscapeText(fonts[i]);
         out += ";}";
     }
     out += "}{\\colortbl;";
