@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QStyleOption>
 #include <QStylePainter>
+
+#include <algorithm>
 #include <QRadioButton>
 #include <QRegularExpression>
 
@@ -200,8 +203,51 @@ TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
     FTabStop = true;
 }
 
+namespace {
+
+// A check box whose caption stands left of the box. Qt gets there only by
+// mirroring the whole widget, which right-aligns the caption against the box
+// and clips a caption that does not fit at its first letters; this one keeps
+// the caption at the left edge, clipped at its end, with the box at the right.
+class TLeftTextCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    bool LeftText = false;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!LeftText) {
+            QCheckBox::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        QStyleOptionButton box = opt;
+        box.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, this);
+        box.rect.moveLeft(width() - box.rect.width() - box.rect.left());
+        p.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
+        const int gap = style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt, this);
+        const QRect text(0, 0, std::max(0, box.rect.left() - gap), height());
+        p.setClipRect(text);
+        p.drawItemText(text, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                       palette(), isEnabled(), this->text(), QPalette::WindowText);
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = style()->itemTextRect(fontMetrics(), text, Qt::AlignLeft | Qt::AlignVCenter, isEnabled(),
+                                               this->text()).intersected(text);
+            p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+    // The whole control answers a click, the box at the right included.
+    bool hitButton(const QPoint& pos) const override { return LeftText ? rect().contains(pos) : QCheckBox::hitButton(pos); }
+};
+
+}  // namespace
+
 void TCustomCheckBox::CreateWindowHandle(const TCreateParams& Params) {
-    auto* b = new TQtWindow<QCheckBox>(this, FParent ? FParent->Handle() : nullptr);
+    auto* b = new TQtWindow<TLeftTextCheckBox>(this, FParent ? FParent->Handle() : nullptr);
     b->setText(FText);
     QObject::connect(b, &QCheckBox::clicked, b, [this] { GuardedCall([this] { Toggle(); }); });
     SetHandleWidget(b);
@@ -210,8 +256,11 @@ void TCustomCheckBox::CreateWindowHandle(const TCreateParams& Params) {
 
 void TCustomCheckBox::ApplyCreateParams(const TCreateParams& Params) {
     TButtonControl::ApplyCreateParams(Params);
-    if (auto* b = qobject_cast<QCheckBox*>(FHandle.data()))
-        b->setLayoutDirection(FAlignment == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+    if (auto* b = dynamic_cast<TLeftTextCheckBox*>(FHandle.data())) {
+        b->setLayoutDirection(Qt::LeftToRight);
+        b->LeftText = FAlignment == taLeftJustify;
+        b->update();
+    }
 }
 
 void TCustomCheckBox::SyncWidget() {
