@@ -522,6 +522,16 @@ void TCustomDBGridLx::StoreEditorText() {
     TCustomGridLx::StoreEditorText();
 }
 
+// Leaving the editor writes what was typed into the field; the record
+// itself is posted when the user leaves it.
+void TCustomDBGridLx::LeaveEditorMode() {
+    TCustomGridLx::LeaveEditorMode();
+    TDataSet* ds = DataSet();
+    if (FDataLink && FDataLink->Active() && FDataLink->Modified() && ds &&
+        (ds->State() == dsEdit || ds->State() == dsInsert))
+        FDataLink->UpdateRecord();
+}
+
 void TCustomDBGridLx::ReloadInplaceEditor() {
     if (InplaceEditor() && EditorMode()) ResetInplaceEditor();
 }

@@ -901,6 +901,7 @@ protected:
     bool IsEditCharAccepted(WideChar Key) override;
     int GetEditorMaxLength() override;
     void StoreEditorText() override;
+    void LeaveEditorMode() override;
     void QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx BorderType, bool& IsDraw, TColor& BorderColor,
                          bool& IsExtent) override;
     bool IsCellHotTracked(int ACol, int ARow) override;

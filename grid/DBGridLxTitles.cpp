@@ -164,7 +164,15 @@ void THeadTreeNode::CreateFieldTree(TCustomDBGridLx* AGrid) {
             if (nw.empty() || nw[0] != w || nx->GetLevel() != level || nx->Host != leaves[i].FLeaf->Host) break;
             ++j;
         }
-        for (std::size_t k = i; k <= j; ++k) leaves[k].FLeaf->Text = leaves[k].FLeaf->Text.mid(p - 1);
+        // Each leaf of the run loses its own first word: a shared cut at the
+        // first leaf's position would eat into the captions of leaves whose
+        // first word is followed by fewer separators.
+        for (std::size_t k = i; k <= j; ++k) {
+            int own = 0;
+            SplitTitleCaption(leaves[k].FLeaf->Text, &own);
+            String& t = leaves[k].FLeaf->Text;
+            t = own > 0 ? t.mid(own - 1) : String();
+        }
         Union(leaves[i].FLeaf, leaves[j].FLeaf, w, 20);
     }
 }

@@ -27,6 +27,7 @@ public:
     using TCustomGridLx::SetEditorMode;
     using TCustomGridLx::ColWidthsUpdated;
     using TCustomGridLx::ContraRowCount;
+    void AcceptCellEditTextForTest(const String& Text) { AcceptCellEditText(Col(), Row(), Text); }
 };
 
 class TGridTest : public ::testing::Test {
