@@ -20,6 +20,7 @@ String GridEmptyDataDefaultText;
 // ---------------------------------------------------------------- creation
 
 TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
+    InitDBGridLx();
     FColCellParamsLx = std::make_unique<TColCellParamsLx>();
     FDummiFont = std::make_unique<TFont>();
     FTitleFont = std::make_unique<TFont>();

@@ -11,6 +11,7 @@
 // titles, indicator, decorations, the empty-data notice).
 
 #include "controls/GridsLx.h"
+#include "controls/PropStorageLx.h"
 #include "platform/db/DB.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -464,6 +465,7 @@ protected:
     friend class TDBGridColumnsLx;
     friend class TColumnTitleLx;
     friend class TCustomDBGridLx;
+    friend class TColumnLxPropertyInterceptor;
     virtual void ApplyWidth(int v);
     void ColumnChanged(bool AllItems);
     void DefaultFontChanged();
@@ -1024,6 +1026,38 @@ private:
     int FPaintedDataCells = 0;
     bool FMovingDataSet = false;
 };
+
+// ---------------------------------------------------------------- storage interceptors
+
+// A column stored through a property storage: its width.
+class TColumnLxPropertyInterceptor : public TStoragePropertyInterceptor {
+public:
+    explicit TColumnLxPropertyInterceptor(TObject* ATarget) : TStoragePropertyInterceptor(ATarget) {}
+    int Width() const;
+    // With auto-fit the stored width is taken without a new layout.
+    void SetWidth(int v);
+    std::vector<String> PropertyNames() const override { return {QStringLiteral("Width")}; }
+    String GetPropertyValue(const String& Name) const override;
+    void SetPropertyValue(const String& Name, const String& Value) override;
+};
+
+// The column collection stored through a property storage: the order of
+// its columns as a comma text of quoted field names.
+class TColumnsLxPropertyInterceptor : public TStoragePropertyInterceptor {
+public:
+    explicit TColumnsLxPropertyInterceptor(TObject* ATarget) : TStoragePropertyInterceptor(ATarget) {}
+    String ColumnsIndex() const;
+    void SetColumnsIndex(const String& v);
+    std::vector<String> PropertyNames() const override { return {QStringLiteral("ColumnsIndex")}; }
+    String GetPropertyValue(const String& Name) const override;
+    void SetPropertyValue(const String& Name, const String& Value) override;
+private:
+    String FColumnsIndex;
+};
+
+// The grid unit's start-up: registers the column interceptors (and those of
+// the property storage); every further call does nothing.
+void InitDBGridLx();
 
 // The component placed on windows.
 class TDBGridLx : public TCustomDBGridLx {

@@ -84,14 +84,18 @@ struct TGridSide {
         Form->Show();
         Paint();
     }
-    void Paint() { Grid->Handle()->repaint(); }
-    void PageDownToEnd() {
+    // A whole paint of the window into an image, as the screen would get it.
+    void Paint() { benchmark::DoNotOptimize(Grid->Handle()->grab()); }
+    int PageDownToEnd() {
         Query->First();
         Paint();
+        int pages = 0;
         while (!Query->Eof()) {
             TestHooks::PressKeyTo(Grid, VK_NEXT);
             Paint();
+            ++pages;
         }
+        return pages;
     }
     void Close() { Form.reset(); }
 };
@@ -151,16 +155,19 @@ struct TQtSide {
         View->setCurrentIndex(Model->index(0, 0));
         Paint();
     }
-    void Paint() { View->viewport()->repaint(); }
-    void PageDownToEnd() {
+    void Paint() { benchmark::DoNotOptimize(View->grab()); }
+    int PageDownToEnd() {
         View->setCurrentIndex(Model->index(0, 0));
         Paint();
         const int last = Model->rowCount() - 1;
+        int pages = 0;
         while (View->currentIndex().row() < last) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
             QApplication::sendEvent(View.get(), &press);
             Paint();
+            ++pages;
         }
+        return pages;
     }
     void Close() {
         View.reset();
@@ -246,8 +253,10 @@ void AlternatingRatios(int Rounds) {
         const double go = Seconds([&] { g.Open(); });
         const double qo = Seconds([&] { q.Open(); });
         open.push_back(go / qo);
-        const double gp = Seconds([&] { g.PageDownToEnd(); });
-        const double qp = Seconds([&] { q.PageDownToEnd(); });
+        int gPages = 0, qPages = 0;
+        const double gp = Seconds([&] { gPages = g.PageDownToEnd(); });
+        const double qp = Seconds([&] { qPages = q.PageDownToEnd(); });
+        if (k == 0) std::printf("pages to the end: grid %d, QTableView %d\n", gPages, qPages);
         page.push_back(gp / qp);
         const int n = 50;
         const double gt = Seconds([&] { for (int i = 0; i < n; ++i) g.Paint(); });

@@ -471,3 +471,56 @@ TEST_F(TGridColumnsTest, RightToLeftGridWritesLeftAlignedTextAtTheRight) {
     EXPECT_GT(rtl.second, Grid->ClientWidth() - 20);
     EXPECT_GT(rtl.first, Grid->ClientWidth() - 150);
 }
+
+TEST_F(TGridColumnsTest, StorageInterceptorsAndTheStreamedColumns) {
+    MakeData(3);
+    MakeGrid();
+    Define({{"id", QString()}, {"name", QStringLiteral("Имя|Полное")}, {"val", QString()}});
+    TDBGridColumnsLx* cols = Grid->Columns();
+    auto ci = CreatePropertyInterceptor(cols);
+    ASSERT_NE(ci, nullptr);
+    EXPECT_EQ(ci->GetPropertyValue("ColumnsIndex"), "\"id\",\"name\",\"val\"");
+    ci->SetPropertyValue("ColumnsIndex", "\"val\",\"nothing\",\"id\"");
+    EXPECT_EQ(cols->GetColumn(0)->FieldName(), "val");
+    EXPECT_EQ(cols->GetColumn(1)->FieldName(), "id");
+    EXPECT_EQ(cols->GetColumn(2)->FieldName(), "name");
+    auto wi = CreatePropertyInterceptor(cols->GetColumn(2));
+    ASSERT_NE(wi, nullptr);
+    wi->SetPropertyValue("Width", "77");
+    EXPECT_EQ(cols->GetColumn(2)->Width(), 77);
+    EXPECT_EQ(Grid->GetColWidths(3), 77);
+    // The form interceptor rescales to the screen; a second registration
+    // for forms replaces the first.
+    Form->SetBounds(10, 20, 800, 600);
+    auto fi = CreatePropertyInterceptor(Form);
+    ASSERT_NE(fi, nullptr);
+    SetStorageScreenPixelsPerInch(120);
+    fi->Readed();
+    EXPECT_EQ(Form->Width(), 1000);
+    SetStorageScreenPixelsPerInch(96);
+    fi->SetPropertyValue("PixelsPerInch", "0");
+    fi->Readed();  // a stored 0 never divides
+    struct TOther : TStoragePropertyInterceptor {
+        using TStoragePropertyInterceptor::TStoragePropertyInterceptor;
+    };
+    RegisterPropertyInterceptor<TCustomForm, TOther>();
+    EXPECT_NE(dynamic_cast<TOther*>(CreatePropertyInterceptor(Form).get()), nullptr);
+    RegisterPropertyInterceptor<TCustomForm, TFormStoragePropertyInterceptor>();
+    std::int64_t key = 0;
+    EXPECT_TRUE(IdentToHKEY("HKEY_CURRENT_USER", key));
+    EXPECT_EQ(key, 0x80000001LL);
+    String name;
+    EXPECT_TRUE(HKEYToIdent(0x80000006LL, name));
+    EXPECT_EQ(name, "HKEY_DYN_DATA");
+    // The streamed "Columns" property gives the defined columns back.
+    cols->GetColumn(1)->SetWidth(55);
+    cols->GetColumn(1)->Title()->SetCaption("tab\there");
+    const String text = Grid->ColumnsStreamText();
+    Define({{"flag", QString()}});
+    Grid->ReadColumnsStreamText(text);
+    ASSERT_EQ(cols->Count(), 3);
+    EXPECT_EQ(cols->GetColumn(1)->FieldName(), "id");
+    EXPECT_EQ(cols->GetColumn(1)->Width(), 55);
+    EXPECT_EQ(cols->GetColumn(1)->Title()->Caption(), "tab\there");
+    EXPECT_EQ(cols->GetColumn(2)->Title()->Caption(), QStringLiteral("Имя|Полное"));
+}
