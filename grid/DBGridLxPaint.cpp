@@ -79,8 +79,26 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
     const String text = CellTextOf(Text);
     const TBrushStyle oldStyle = Canvas->Brush()->Style();
     const TColor oldColor = Canvas->Brush()->Color();
-    if (Opaque)
-        Canvas->FillRect(R);
+    if (!WordWrap && !EndEllipsis && LeftMarg == 0 && RightMarg == 0 && !RightToLeft &&
+        Text.size() <= MaxCellTextChars) {
+        // The plain path of one line: measured once, written clipped to the
+        // cell, the cell filled by the same call when opaque.
+        const int w = Alignment == taLeftJustify ? 0 : Canvas->TextWidth(text);
+        int x = R.Left + DX;
+        if (Alignment == taRightJustify) x = R.Right - w - 3;
+        if (Alignment == taCenter) x = R.Left + (R.Right - R.Left) / 2 - w / 2;
+        int y = R.Top;
+        if (Layout != tlTop) {
+            const int h = Canvas->TextHeight(text);
+            if (h < R.Height() - DY) y = Layout == tlCenter ? (R.Top + R.Bottom - h) / 2 - DY : R.Bottom - h - DY;
+        }
+        if (!Opaque) Canvas->Brush()->SetStyle(bsClear);
+        Canvas->TextRect(R, x, y + DY, text);
+        Canvas->Brush()->SetStyle(oldStyle);
+        Canvas->Brush()->SetColor(oldColor);
+        return;
+    }
+    if (Opaque) Canvas->FillRect(R);
     Canvas->Brush()->SetStyle(bsClear);
     UINT flags = (WordWrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_EXPANDTABS | DT_NOPREFIX | AlignFlag(Alignment);
     if (EndEllipsis) flags |= DT_END_ELLIPSIS;
@@ -88,22 +106,20 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
     TRect tr(R.Left + DX + LeftMarg, R.Top + DY, R.Right - DX - RightMarg, R.Bottom - DY);
     if (tr.Right <= tr.Left) tr.Right = tr.Left + 1;
     const TRect inner = tr;
-    if (Layout != tlTop || !WordWrap) {
+    if (Layout != tlTop) {
         TRect m = tr;
         DrawText(Canvas->Handle(), text, m, flags | DT_CALCRECT);
         const int th = m.Height();
         if (Layout == tlCenter)
             tr.Top = tr.Top + (tr.Height() - th) / 2;
-        else if (Layout == tlBottom)
+        else
             tr.Top = tr.Bottom - th;
-        if (!WordWrap) flags &= ~UINT(DT_SINGLELINE), flags |= DT_SINGLELINE;
     }
     if (DX > 0) tr.Bottom += 1;
-    const bool clip = tr.Top < inner.Top || tr.Bottom > R.Bottom;
-    HRGN saved;
-    if (clip) saved = ClipCanvasToRect(Canvas, inner);
+    // Text taller than the room is cut at the cell, whatever the layout.
+    HRGN saved = ClipCanvasToRect(Canvas, inner);
     DrawText(Canvas->Handle(), text, tr, flags);
-    if (clip) RestoreCanvasClip(Canvas, saved);
+    RestoreCanvasClip(Canvas, saved);
     Canvas->Brush()->SetStyle(oldStyle);
     Canvas->Brush()->SetColor(oldColor);
 }
@@ -254,7 +270,13 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
         c->FillRect(ARect);
         return;
     }
-    c->Font()->Assign(col->Font());
+    // The canvas keeps its font while the cells share one: a changed font
+    // makes the text engine start over.
+    TFont* cf = col->Font();
+    if (!c->Font()->IsEqual(*cf))
+        c->Font()->Assign(cf);
+    else if (c->Font()->Color() != cf->Color())
+        c->Font()->SetColor(cf->Color());
     c->Brush()->SetColor(col->Color());
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= FDataLink->RecordCount()) ||
@@ -284,7 +306,10 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
     p->FSuppressActiveCellColor = false;
     p->FText = col->DisplayText();
     p->FImageIndex = col->GetImageIndex();
-    p->FCheckboxState = col->CheckboxState();
+    const TColumnLxType type = col->GetColumnType();
+    // Only a check-box cell shows its state; other columns are spared the
+    // text conversion the state needs.
+    p->FCheckboxState = type == ctCheckboxes ? col->CheckboxState() : cbUnchecked;
     p->FBlankCell = false;
     p->FReadOnly = !col->CanModify(false);
     p->FCol = ACol;
@@ -369,7 +394,12 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
                                            Params->FBackground, Params->FFont);
     if (highlight) Params->FState.Include(gdSelected);
     c->Brush()->SetColor(Params->FBackground);
-    if (Params->FFont != c->Font()) c->Font()->Assign(Params->FFont);
+    if (Params->FFont != c->Font()) {
+        if (!c->Font()->IsEqual(*Params->FFont))
+            c->Font()->Assign(Params->FFont);
+        else
+            c->Font()->SetColor(Params->FFont->Color());
+    }
     // Hidden duplicates: the text of a record equal to the one above is left
     // out so that a run of equal values reads as one.
     if (Column->HideDuplicates() && !Params->FBlankCell && AreaCell.Y > 0) {

@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     int rounds = 5;
-    if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) rounds = std::max(1, r.toInt());
-    AlternatingRatios(rounds);
+    if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) rounds = std::max(0, r.toInt());
+    if (rounds > 0) AlternatingRatios(rounds);
     return 0;
 }

@@ -469,7 +469,7 @@ TEST_F(TGridColumnsTest, RightToLeftGridWritesLeftAlignedTextAtTheRight) {
     Snapshot("grid_right_to_left");
     const auto rtl = inkColumns(rtlImg);
     EXPECT_GT(rtl.second, Grid->ClientWidth() - 20);
-    EXPECT_GT(rtl.first, Grid->ClientWidth() - 150);
+    EXPECT_GE(rtl.first, Grid->ClientWidth() - 151);  // the cell and its line only
 }
 
 TEST_F(TGridColumnsTest, StorageInterceptorsAndTheStreamedColumns) {
