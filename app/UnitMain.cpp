@@ -248,6 +248,8 @@ void TFormMain::BuildPanels() {
     TB_Meter->SetEnabled(false);
     TB_PutInArchive = button(QStringLiteral("TB_PutInArchive"), QStringLiteral("Добавить в архив"));
     TB_PutInArchive->OnClick = [this](TObject* s) { TB_PutInArchiveClick(s); };
+    TB_Print = button(QStringLiteral("TB_Print"), String());
+    TB_Print->OnClick = [this](TObject* s) { TB_PrintClick(s); };
     CB_magazine = new TCheckBox(this);
     CB_magazine->SetName(QStringLiteral("CB_magazine"));
     CB_magazine->SetParent(ToolBar1);

@@ -25,6 +25,7 @@
 #include <vector>
 
 class TButton;
+struct TProtocolMeasures;
 class TCheckBox;
 class TComboBox;
 class TCustomIniFile;
@@ -451,6 +452,17 @@ public:
     void OfferArchive();
     // ResultRx in ohms.
     double ResultRxOhms() const;
+
+    // ------------------------------------------------------ printed protocols
+    // (UnitMainPrint.cpp) The print button runs PrintProtocol: the box's
+    // protocol while "магазины" is checked, else the standard or the
+    // extended protocol of the comparison's kept readings; refused while a
+    // comparison or the ohmmeter runs.
+    TToolButton* TB_Print = nullptr;
+    void TB_PrintClick(TObject* Sender);
+    void PrintProtocol();
+    // What the protocols print of the window.
+    TProtocolMeasures ProtocolMeasures() const;
 
 private:
     std::unique_ptr<TUSB> FUsbI, FUsbU;

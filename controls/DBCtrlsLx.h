@@ -757,3 +757,144 @@ class TDBDateTimeEditLx : public TCustomDBDateTimeEditLx {
 public:
     using TCustomDBDateTimeEditLx::TCustomDBDateTimeEditLx;
 };
+
+// ================================================================ combo box edit
+
+// The drop-down list settings of a combo box edit.
+class TDropDownBoxLx : public TPersistent {
+public:
+    // Copies Align, Rows, Width and Sizable (AutoDrop stays).
+    void Assign(TPersistent* Source) override;
+    TDropDownAlign Align() const { return FAlign; }
+    void SetAlign(TDropDownAlign Value) { FAlign = Value; }
+    bool AutoDrop() const { return FAutoDrop; }
+    void SetAutoDrop(bool Value) { FAutoDrop = Value; }
+    int Rows() const { return FRows; }
+    void SetRows(int Value) { FRows = Value; }
+    bool Sizable() const { return FSizable; }
+    void SetSizable(bool Value) { FSizable = Value; }
+    // -1: as wide as the widest item; below 1 otherwise: the edit's width.
+    int Width() const { return FWidth; }
+    void SetWidth(int Value) { FWidth = Value; }
+
+protected:
+    TDropDownAlign FAlign = daLeft;
+    bool FAutoDrop = false;
+    int FRows = 7;
+    bool FSizable = false;
+    int FWidth = 0;
+};
+
+using TAcceptEventLx = std::function<void(TObject* Sender, bool& Accept)>;
+using TNotInListEventLx = std::function<void(TObject* Sender, const String& NewText, bool& RecheckInList)>;
+// Makes the drop-down list of a combo box edit (owner: the edit).
+using TPopupListboxClassLx = std::function<TPopupListboxLx*(TComponent* Owner)>;
+
+// A data-aware edit with a drop-down list of choices. Without KeyItems the
+// text is free and the items are suggestions (typing completes them); with
+// KeyItems the edit shows Items[i] and stores KeyItems[i], and typing only
+// chooses items.
+class TCustomDBComboBoxLx : public TCustomDBEditLx {
+public:
+    explicit TCustomDBComboBoxLx(TComponent* AOwner);
+    ~TCustomDBComboBoxLx() override;
+
+    TDropDownBoxLx* DropDownBox() const { return FDropDownBox; }
+    void SetDropDownBox(TDropDownBoxLx* Value) { FDropDownBox->Assign(Value); }
+    int ItemIndex() const { return FItemIndex; }
+    // Selects the item and writes it through to the field.
+    void SetItemIndex(int Value);
+    TStrings* Items() const { return FItems; }
+    void SetItems(TStrings* Value) { FItems->Assign(Value); }
+    TStrings* KeyItems() const { return FKeyItems; }
+    void SetKeyItems(TStrings* Value) { FKeyItems->Assign(Value); }
+    const TPopupListboxClassLx& PopupListboxClass() const { return FPopupListboxClass; }
+    void SetPopupListboxClass(const TPopupListboxClassLx& Value) { FPopupListboxClass = Value; }
+    bool ListVisible() const { return FListVisible; }
+    bool KeyBased() const { return FKeyBased; }
+    // The usable number of items (in key mode no more than KeyItems holds).
+    int ItemsCount() const { return FItemsCount; }
+    // The list, made on first use.
+    TPopupListboxLx* PopupListbox();
+    // Key mode clears the value, text mode the text.
+    void Clear();
+    void SelectNextValue(bool IsPrior);
+
+    TCloseUpEventLx OnCloseUp;
+    TAcceptEventLx OnClosingUp;
+    TNotifyEvent OnDropDown;
+    TListGetImageIndexEventLx OnGetItemImageIndex;
+    TNotifyEvent OnGetItemsList;
+    TNotInListEventLx OnNotInList;
+
+    // ---- new virtual operations, in their order
+    virtual TDropDownBoxLx* NewDropDownBox();
+    virtual bool LocateItemByText(const String& AText, bool Partial);
+    virtual bool MatchTextToItems(const String& AText);
+    // Lets OnGetItemsList fill an empty list; answers the usable count.
+    virtual int GetItemsCount();
+    virtual void ApplyItemIndex(int Index);
+
+    TEditButtonLx* NewEditButton() override;
+    TAlignment AlignmentFromField() const override;
+    int GetCurrentImageIndex() override { return FDefaultItemIndex; }
+    String DisplayTextForPaintCopy() override;
+    Variant GetValueFromText() override;
+    bool IsValidInputChar(WideChar Key) override;
+    void DropDownFromButton(bool FromKey) override;
+    void CloseUp(bool Accept) override;
+    void DataLinkDataChanged() override;
+    void DropDown() override;
+    void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
+    void ShowText(const String& AText) override;
+    void ShowValue(const Variant& AValue) override;
+    void PostTextToField() override;
+    void SyncMaxLengthWithField() override;
+    void UpdateEditingAllowed() override;
+    void UpdateImageIndex() override;
+    void UpdateData() override;
+
+protected:
+    void Change() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void Click() override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void DefaultHandler(TMessage& Message) override;
+    void WndProc(TMessage& Message) override;
+    void WMChar(TWMKey& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void WMPaste(TMessage& Message) override;
+    void WMSetCursor(TWMSetCursor& Message) override;
+    void CMCancelMode(TCMCancelMode& Message) override;
+    void CMWantSpecialKey(TWMKey& Message) override;
+    void CMMouseWheel(TCMMouseWheel& Message) override;
+
+    void RecountItems();
+    void SyncItemIndexWithText();
+    void ItemsChanged(TObject* Sender);
+    void KeyItemsChanged(TObject* Sender);
+    void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A drag from the button into the open list becomes a press in the list.
+    bool ForwardDragToList(TControl* Mover, int X, int Y);
+
+    TDropDownBoxLx* FDropDownBox = nullptr;
+    int FItemIndex = -1;
+    TStringList* FItems = nullptr;
+    TStringListLx* FKeyItems = nullptr;
+    bool FListVisible = false;
+    TPopupListboxLx* FPopupListbox = nullptr;  // owned as a component
+    TPopupListboxClassLx FPopupListboxClass;
+    int FItemsCount = 0;
+    bool FKeyBased = false;
+    Variant FVarValue = Variant::Null();
+    int FDefaultItemIndex = -1;
+};
+
+class TDBComboBoxLx : public TCustomDBComboBoxLx {
+public:
+    using TCustomDBComboBoxLx::TCustomDBComboBoxLx;
+};

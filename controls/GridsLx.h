@@ -431,9 +431,8 @@ public:
     void DrawGridPolyline(const TPoint* Points, int Count);
     void DrawGridPolyPolyline(const TPoint* Points, const int* Counts, int PointCount);
 
-    // Right-to-left display: the layer has no bidirectional mode yet, so
-    // this stays off unless a descendant turns it on.
-    bool UseRightToLeftAlignment() const { return FRightToLeft; }
+    // Right-to-left display follows the control's BiDiMode (the layer's
+    // rule: a right-to-left locale and bdRightToLeft).
 
     // --- invalidation
     void InvalidateCellRange(const TGridRect& Range);
@@ -690,7 +689,6 @@ protected:
     bool FMovePosRightSite = false;
     TColor FInternalColor = clWindow;
     TColor FInternalFixedColor = clBtnFace;
-    bool FRightToLeft = false;
     // The sizing line and the row-move mark are overlays: the window cannot
     // be drawn on outside its paint, so they are painted last while shown.
     bool FSizingLineShown = false;

@@ -27,7 +27,7 @@ void TMemoryStreamLx::Realloc(std::int64_t& NewCapacity) {
         // A request this close to the end of the range cannot be rounded,
         // let alone allocated.
         if (NewCapacity > std::numeric_limits<std::int64_t>::max() - step) RaiseOutOfMemory();
-        NewCapacity = (NewCapacity + step - 1) & ~(step - 1);
+        NewCapacity = (NewCapacity + step - 1) / step * step;
     }
     if (NewCapacity == Capacity()) return;
     if (NewCapacity == 0) {
@@ -50,6 +50,11 @@ void TMemoryStreamLx::Realloc(std::int64_t& NewCapacity) {
 }
 
 void TMemoryStreamLx::SetCapacity(std::int64_t NewCapacity) { Realloc(NewCapacity); }
+
+void TMemoryStreamLx::SetHalfMemoryDelta(std::int32_t Value) {
+    if (Value < 1) throw EStreamError(QStringLiteral("Invalid memory stream growth step"));
+    FHalfMemoryDelta = Value;
+}
 
 std::int64_t TMemoryStreamLx::Write(const void* buffer, std::int64_t count) {
     if (FPosition < 0 || count <= 0) return 0;

@@ -28,6 +28,11 @@ public:
     void SetSize(std::int64_t size) override;
     std::int64_t Capacity() const { return static_cast<std::int64_t>(FData.capacity()); }
     void SetCapacity(std::int64_t NewCapacity);
+    // Half the growth step. The owner sets it before writing (the clipboard
+    // copy and the RTF writer take 65536); a value below 1 is refused with
+    // EStreamError and the step stays as it was.
+    std::int32_t HalfMemoryDelta() const { return FHalfMemoryDelta; }
+    void SetHalfMemoryDelta(std::int32_t Value);
 
 protected:
     // Takes the requested capacity (which it may round) and reallocates the

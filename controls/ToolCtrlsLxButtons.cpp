@@ -308,8 +308,10 @@ int CalcFlatButtonWidthFor(int TextHeight, bool Themed) {
 }
 
 int CalcFlatButtonWidth() {
+    // The default font of a screen device context: the system font.
     TBitmap screen(1, 1);
     TFont defaultFont;
+    GetStockFont(SYSTEM_FONT, defaultFont);
     screen.Canvas()->SetFont(&defaultFont);
     TTextMetric tm;
     GetTextMetrics(screen.Canvas(), tm);

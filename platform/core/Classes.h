@@ -37,8 +37,14 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+class TFiler;
+
 class TPersistent : public TObject {
 public:
+    // Names the properties this object writes to a stream and reads back
+    // (Filer.h): each class calls Filer->DefineProperty for its own ones
+    // and passes the call on to its base. The base defines none.
+    virtual void DefineProperties(TFiler* Filer) {}
     // Copies the source's settings into this object. The base raises
     // EConvertError "Cannot assign a %s to a %s" unless the source's AssignTo
     // handles it.

@@ -200,6 +200,8 @@ void TCanvasPrivate::ApplyTransform(TCanvas* c) {
     TCanvas::TState& s = *c->FState;
     if (!s.painter) return;
     QTransform t = s.base;
+    if (c->FWindowExt.cx && c->FWindowExt.cy && (c->FWindowExt != c->FViewportExt))
+        t.scale(double(c->FViewportExt.cx) / c->FWindowExt.cx, double(c->FViewportExt.cy) / c->FWindowExt.cy);
     t.translate(-c->FWindowOrg.X, -c->FWindowOrg.Y);
     s.painter->setWorldTransform(t);
 }
@@ -275,6 +277,8 @@ void TCanvasPrivate::DrawTextLine(TCanvas* c, int x, int y, const QString& s, bo
     p->save();
     if (clip) p->setClipRect(*clip, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     const int orientation = c->Font()->Orientation();
+    // In a mirrored mapping the text's cell is mirrored, its glyphs are not.
+    if (c->Mirrored()) UnmirrorSpan(p, x, fm.horizontalAdvance(s));
     p->translate(x, y);
     if (orientation != 0) p->rotate(-orientation / 10.0);
     if (opaque) p->fillRect(QRect(0, 0, fm.horizontalAdvance(s), fm.height()), ColorToQColor(c->Brush()->Color()));
@@ -634,4 +638,17 @@ TRect TCanvas::ClipRect() {
 void TCanvas::SetWindowOrg(const TPoint& p) {
     FWindowOrg = p;
     TCanvasPrivate::ApplyTransform(this);
+}
+
+void TCanvas::SetMapping(const TSize& WindowExt, const TSize& ViewportExt) {
+    FWindowExt = WindowExt;
+    FViewportExt = ViewportExt;
+    TCanvasPrivate::ApplyTransform(this);
+}
+
+void TCanvasPrivate::UnmirrorSpan(QPainter* p, int x, int w) {
+    // Maps [x, x + w] onto itself reversed; with the mirrored mapping the
+    // two reversals cancel, so text drawn in the span reads left to right.
+    p->translate(2 * x + w, 0);
+    p->scale(-1, 1);
 }

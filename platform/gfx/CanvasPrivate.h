@@ -13,6 +13,8 @@ struct TSavedCanvasState {
     bool clipping = false;
     QRegion clip;  // device units
     TPoint windowOrg;
+    TSize windowExt{1, 1};
+    TSize viewportExt{1, 1};
     std::unique_ptr<TFont> font;
     std::unique_ptr<TPen> pen;
     std::unique_ptr<TBrush> brush;
@@ -49,6 +51,9 @@ public:
     static void SetDeviceClip(TCanvas* c, const QRegion* r, Qt::ClipOperation op);
     static bool DeviceClip(TCanvas* c, QRegion& r);
     static void ApplyTransform(TCanvas* c);
+    // Cancels the horizontal mirror of the canvas mapping for [x, x + w]
+    // (logical), so that text drawn there is not mirrored.
+    static void UnmirrorSpan(QPainter* p, int x, int w);
     // Fills R (logical) with colour through the given composition.
     static void Fill(QPainter* p, const QRect& r, const QColor& color, QPainter::CompositionMode mode);
     // Copies src (an image) into dest with a raster copy mode.

@@ -72,6 +72,11 @@ struct TTextMetric {
 using TEXTMETRIC = TTextMetric;
 // Metrics of the canvas's current font.
 bool GetTextMetrics(HDC DC, TTextMetric& TM);
+// Stock fonts. SYSTEM_FONT is the font a fresh device context of the screen
+// carries: a bold sans-serif face with a 16-pixel cell (tmHeight 16) at 96
+// pixels per inch. DEFAULT_GUI_FONT is the dialogs' 8-point face.
+enum : int { SYSTEM_FONT = 13, DEFAULT_GUI_FONT = 17 };
+void GetStockFont(int Which, TFont& Font);
 bool GetTextExtentPoint32(HDC DC, const String& Text, int Len, TSize& Size);
 
 // ---------------------------------------------------------------- edges and frame controls
@@ -189,6 +194,15 @@ bool RestoreDC(HDC DC, int SavedDC);
 
 bool SetWindowOrgEx(HDC DC, int X, int Y, TPoint* Old);
 bool GetWindowOrgEx(HDC DC, TPoint& Org);
+// Mapping modes: MM_TEXT (one logical unit is one pixel) and MM_ANISOTROPIC
+// (the extents below scale and may mirror, TCanvas::SetMapping). Setting
+// MM_TEXT resets the extents; setting MM_ANISOTROPIC keeps them until they
+// are set. A zero extent is refused.
+enum : int { MM_TEXT = 1, MM_ANISOTROPIC = 8 };
+int SetMapMode(HDC DC, int Mode);  // the previous mode, 0 on failure
+int GetMapMode(HDC DC);
+bool SetWindowExtEx(HDC DC, int X, int Y, TSize* Old);
+bool SetViewportExtEx(HDC DC, int X, int Y, TSize* Old);
 
 // ---------------------------------------------------------------- system colours and metrics
 

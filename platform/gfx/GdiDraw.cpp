@@ -439,6 +439,8 @@ int SaveDC(HDC DC) {
     TSavedCanvasState s;
     s.clipping = TCanvasPrivate::DeviceClip(DC, s.clip);
     s.windowOrg = DC->WindowOrg();
+    s.windowExt = DC->WindowExt();
+    s.viewportExt = DC->ViewportExt();
     s.font = std::make_unique<TFont>();
     s.font->Assign(DC->Font());
     s.pen = std::make_unique<TPen>();
@@ -458,6 +460,7 @@ bool RestoreDC(HDC DC, int SavedDC) {
     TSavedCanvasState s = std::move(st.saved[level - 1]);
     st.saved.resize(level - 1);
     DC->SetWindowOrg(s.windowOrg);
+    DC->SetMapping(s.windowExt, s.viewportExt);
     TCanvasPrivate::SetDeviceClip(DC, s.clipping ? &s.clip : nullptr, Qt::ReplaceClip);
     DC->Font()->Assign(s.font.get());
     DC->Pen()->Assign(s.pen.get());
@@ -475,6 +478,34 @@ bool SetWindowOrgEx(HDC DC, int X, int Y, TPoint* Old) {
 bool GetWindowOrgEx(HDC DC, TPoint& Org) {
     if (!DC) return false;
     Org = DC->WindowOrg();
+    return true;
+}
+
+// The mapping mode lives in the extents: MM_TEXT is the (1, 1) pair.
+int SetMapMode(HDC DC, int Mode) {
+    if (!DC) return 0;
+    const int old = GetMapMode(DC);
+    if (Mode == MM_TEXT) DC->SetMapping(TSize(1, 1), TSize(1, 1));
+    else if (Mode != MM_ANISOTROPIC) return 0;
+    return old;
+}
+
+int GetMapMode(HDC DC) {
+    if (!DC) return 0;
+    return (DC->WindowExt() == TSize(1, 1) && DC->ViewportExt() == TSize(1, 1)) ? MM_TEXT : MM_ANISOTROPIC;
+}
+
+bool SetWindowExtEx(HDC DC, int X, int Y, TSize* Old) {
+    if (!DC || X == 0 || Y == 0) return false;
+    if (Old) *Old = DC->WindowExt();
+    DC->SetMapping(TSize(X, Y), DC->ViewportExt());
+    return true;
+}
+
+bool SetViewportExtEx(HDC DC, int X, int Y, TSize* Old) {
+    if (!DC || X == 0 || Y == 0) return false;
+    if (Old) *Old = DC->ViewportExt();
+    DC->SetMapping(DC->WindowExt(), TSize(X, Y));
     return true;
 }
 

@@ -203,6 +203,12 @@ int DrawTextEx(HDC DC, const String& Text, int Len, TRect& R, UINT Format, TDraw
         else if (Format & DT_RIGHT) x = R.Right - rightMargin - w;
         if (opaque && w > 0) p->fillRect(QRect(x, y, w, lineHeight), back);
         p->setPen(textColor);
+        // A mirrored canvas mirrors the line's place, not its glyphs.
+        const bool unmirror = DC->Mirrored();
+        if (unmirror) {
+            p->save();
+            TCanvasPrivate::UnmirrorSpan(p, x, w);
+        }
         if (L.expandTabs && l.text.contains(QLatin1Char('\t'))) {
             int cx = 0;
             const QStringList parts = l.text.split(QLatin1Char('\t'));
@@ -220,6 +226,7 @@ int DrawTextEx(HDC DC, const String& Text, int Len, TRect& R, UINT Format, TDraw
             const int uw = L.fm.horizontalAdvance(l.text.at(u));
             p->fillRect(QRect(ux, y + L.fm.ascent() + 1, std::max(1, uw), 1), textColor);
         }
+        if (unmirror) p->restore();
         y += lineHeight;
     }
     p->restore();
@@ -257,6 +264,16 @@ bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* R, const String
     }
     p->restore();
     return true;
+}
+
+void GetStockFont(int Which, TFont& Font) {
+    TFont f;
+    if (Which == SYSTEM_FONT) {
+        f.SetName(QStringLiteral("MS Sans Serif"));
+        f.SetStyle(TFontStyles{fsBold});
+        f.SetHeight(16);  // the cell height
+    }
+    Font.Assign(&f);
 }
 
 bool GetTextMetrics(HDC DC, TTextMetric& TM) {

@@ -259,6 +259,19 @@ public:
     // Window origin (logical point shown at the device origin).
     TPoint WindowOrg() const { return FWindowOrg; }
     void SetWindowOrg(const TPoint& p);
+    // The scaling from logical to device units (the anisotropic mapping of
+    // the device-context calls): device = (logical - WindowOrg) x
+    // ViewportExt / WindowExt, per axis. Both are (1, 1) in the plain
+    // mapping. A window extent of (-Width, Height) with the origin at
+    // (Width, 0) and a viewport extent of (Width, Height) mirrors the
+    // picture horizontally for right-to-left painting: lines, fills and
+    // pictures land mirrored, while text stays readable (each line is put
+    // at its mirrored place and drawn left to right there).
+    TSize WindowExt() const { return FWindowExt; }
+    TSize ViewportExt() const { return FViewportExt; }
+    void SetMapping(const TSize& WindowExt, const TSize& ViewportExt);
+    // Is the horizontal axis mirrored?
+    bool Mirrored() const { return (FWindowExt.cx < 0) != (FViewportExt.cx < 0); }
 
     // --- change notification and locking (single thread: Lock is a counter)
     void Lock() { ++FLockCount; }
@@ -270,7 +283,10 @@ public:
     TNotifyEvent OnChanging;
 
     // Mapping from logical (canvas) to device coordinates.
-    TPoint LogicalToDevice(const TPoint& p) const { return TPoint(p.X - FWindowOrg.X, p.Y - FWindowOrg.Y); }
+    TPoint LogicalToDevice(const TPoint& p) const {
+        return TPoint(FWindowExt.cx ? (p.X - FWindowOrg.X) * FViewportExt.cx / FWindowExt.cx : 0,
+                      FWindowExt.cy ? (p.Y - FWindowOrg.Y) * FViewportExt.cy / FWindowExt.cy : 0);
+    }
 
 protected:
     virtual void CreateHandle() {}  // derived canvases open a device on demand
@@ -289,6 +305,8 @@ private:
     std::unique_ptr<TState> FState;
     TPoint FPenPos;
     TPoint FWindowOrg;
+    TSize FWindowExt{1, 1};
+    TSize FViewportExt{1, 1};
     TCopyMode FCopyMode = cmSrcCopy;
     int FLockCount = 0;
 };

@@ -3,6 +3,8 @@
 
 #include "platform/ui/Controls.h"
 
+#include "platform/core/Filer.h"
+
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -230,7 +233,7 @@ TNonClient OuterFrameOf(const TControl* c);
 
 void TControl::UpdateViewGeometry() {
     if (!FView) return;
-    if (FParent) {
+    if (FParent && !IsPopupWindow()) {
         TPoint o = FParent->ClientOffset();
         FView->setGeometry(o.X + FLeft, o.Y + FTop, FWidth, FHeight);
     } else if (auto* f = dynamic_cast<TCustomForm*>(this)) {
@@ -247,6 +250,11 @@ void TControl::SetClientHeight(int v) { SetHeight(v + (FHeight - ClientHeight())
 void TControl::SetClientSize(int w, int h) {
     SetClientWidth(w);
     SetClientHeight(h);
+}
+
+bool TControl::IsPopupWindow() const {
+    auto* w = dynamic_cast<const TWinControl*>(this);
+    return w && (!FParent || (w->WindowStyle() & WS_POPUP)) && !dynamic_cast<const TCustomForm*>(this);
 }
 
 TPoint TControl::ClientOrigin() const {
@@ -350,6 +358,119 @@ void TControl::SetPopupMenu(TPopupMenu* v) {
     if (v) v->FreeNotification(this);
 }
 
+// --- streamed properties
+
+void TControl::DefineProperties(TFiler* Filer) {
+    TComponent::DefineProperties(Filer);
+    auto integer = [Filer](const char* name, const std::function<int()>& get, const std::function<void(int)>& set,
+                           bool stored) {
+        Filer->DefineProperty(name, [set](TReader* r) { set(static_cast<int>(r->ReadInteger())); },
+                              [get](TWriter* w) { w->WriteInteger(get()); }, stored);
+    };
+    integer("Left", [this] { return FLeft; }, [this](int v) { SetLeft(v); }, true);
+    integer("Top", [this] { return FTop; }, [this](int v) { SetTop(v); }, true);
+    integer("Width", [this] { return FWidth; }, [this](int v) { SetWidth(v); }, true);
+    integer("Height", [this] { return FHeight; }, [this](int v) { SetHeight(v); }, true);
+    Filer->DefineProperty("Visible", [this](TReader* r) { SetVisible(r->ReadBoolean()); },
+                          [this](TWriter* w) { w->WriteBoolean(FVisible); }, !FVisible);
+    Filer->DefineProperty("Enabled", [this](TReader* r) { SetEnabled(r->ReadBoolean()); },
+                          [this](TWriter* w) { w->WriteBoolean(FEnabled); }, !FEnabled);
+    Filer->DefineProperty("Hint", [this](TReader* r) { SetHint(r->ReadString()); },
+                          [this](TWriter* w) { w->WriteString(FHint); }, !FHint.isEmpty());
+    Filer->DefineProperty("ShowHint", [this](TReader* r) { SetShowHint(r->ReadBoolean()); },
+                          [this](TWriter* w) { w->WriteBoolean(FShowHint); }, !FParentShowHint);
+    integer("Color", [this] { return int(FColor); }, [this](int v) { SetColor(TColor(v)); }, !FParentColor);
+    integer("BiDiMode", [this] { return int(FBiDiMode); },
+            [this](int v) {
+                if (v >= bdLeftToRight && v <= bdRightToLeftReadingOnly) SetBiDiMode(TBiDiMode(v));
+            },
+            !FParentBiDiMode);
+}
+
+// --- bidirectional mode
+
+namespace {
+int gMiddleEast = -1;  // -1: not yet taken from the system locale
+}
+
+bool SysLocaleMiddleEast() {
+    if (gMiddleEast < 0) gMiddleEast = QLocale::system().textDirection() == Qt::RightToLeft ? 1 : 0;
+    return gMiddleEast == 1;
+}
+void SetSysLocaleMiddleEast(bool v) { gMiddleEast = v ? 1 : 0; }
+
+void TControl::SetBiDiMode(TBiDiMode v) {
+    FParentBiDiMode = false;
+    if (FBiDiMode == v) return;
+    FBiDiMode = v;
+    Perform(CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+    if (FParentBiDiMode == v) return;
+    FParentBiDiMode = v;
+    if (v && FParent && FParent->BiDiMode() != FBiDiMode) {
+        FBiDiMode = FParent->BiDiMode();
+        Perform(CM_BIDIMODECHANGED);
+    }
+}
+
+bool TControl::UseRightToLeftAlignment() const { return SysLocaleMiddleEast() && FBiDiMode == bdRightToLeft; }
+bool TControl::UseRightToLeftReading() const { return SysLocaleMiddleEast() && FBiDiMode != bdLeftToRight; }
+bool TControl::UseRightToLeftScrollBar() const {
+    return SysLocaleMiddleEast() && (FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign);
+}
+bool TControl::IsRightToLeft() const {
+    return UseRightToLeftAlignment() || UseRightToLeftReading() || UseRightToLeftScrollBar();
+}
+
+UINT TControl::DrawTextBiDiModeFlags(UINT Flags) const {
+    if (UseRightToLeftAlignment()) {
+        if ((Flags & DT_RIGHT) == DT_RIGHT) Flags &= ~UINT(DT_RIGHT);
+        else if (!(Flags & DT_CENTER)) Flags |= DT_RIGHT;
+    }
+    return Flags | DrawTextBiDiModeFlagsReadingOnly();
+}
+
+UINT TControl::DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? UINT(DT_RTLREADING) : 0u; }
+
+TAlignment TControl::GetControlsAlignment() const { return taLeftJustify; }
+
+// The widget reads its text in the control's direction; alignment stays the
+// control's own business (the styles), so it is not flipped twice.
+static void ApplyLayoutDirection(TControl* c, QWidget* w) {
+    if (!w) return;
+    const Qt::LayoutDirection d = c->UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight;
+    if (w->layoutDirection() != d) w->setLayoutDirection(d);
+}
+
+void TControl::CMBiDiModeChanged(TMessage& Message) {
+    ApplyLayoutDirection(this, FView.data());
+    Invalidate();
+    DefaultHandler(Message);
+}
+
+void TControl::CMParentBiDiModeChanged(TMessage& Message) {
+    if (FParentBiDiMode && FParent && FParent->BiDiMode() != FBiDiMode) {
+        FBiDiMode = FParent->BiDiMode();
+        Perform(CM_BIDIMODECHANGED);
+    }
+    DefaultHandler(Message);
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage& Message) {
+    TControl::CMBiDiModeChanged(Message);
+    // The extended style carries the mode; the window is rebuilt with it.
+    if (HandleAllocated() && SysLocaleMiddleEast()) RecreateWnd();
+    for (size_t i = 0; i < FControls.size(); ++i) FControls[i]->Perform(CM_PARENTBIDIMODECHANGED);
+}
+
+void TWinControl::AddBiDiModeExStyle(DWORD& ExStyle) const {
+    if (UseRightToLeftReading()) ExStyle |= WS_EX_RTLREADING;
+    if (UseRightToLeftScrollBar()) ExStyle |= WS_EX_LEFTSCROLLBAR;
+    if (UseRightToLeftAlignment() && GetControlsAlignment() == taLeftJustify) ExStyle |= WS_EX_RIGHT;
+}
+
 void TControl::SetAlign(TAlign v) {
     if (FAlign == v) return;
     FAlign = v;
@@ -405,6 +526,8 @@ void TControl::Dispatch(TMessage& m) {
         case CM_PARENTCOLORCHANGED: CMParentColorChanged(m); break;
         case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(m); break;
         case CM_HINTSHOW: CMHintShow(static_cast<TCMHintShow&>(m)); break;
+        case CM_BIDIMODECHANGED: CMBiDiModeChanged(m); break;
+        case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(m); break;
         case CM_SHOWINGCHANGED: CMShowingChanged(m); break;
         case CM_SYSCOLORCHANGE: CMSysColorChange(m); break;
         case WM_PAINT: WMPaint(static_cast<TWMPaint&>(m)); break;
@@ -742,6 +865,7 @@ void TControl::ViewNeeded() {
     SetCursor(FCursor);
     w->setEnabled(FEnabled);
     w->setVisible(FVisible);
+    ApplyLayoutDirection(this, w);
 }
 
 void TControl::DestroyView() {
@@ -814,6 +938,7 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.WndParent = FParent ? FParent->FHandle.data() : FParentWindow;
     Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW;
     if (FControlStyle.Contains(csDoubleClicks)) Params.WindowClass.style |= CS_DBLCLKS;
+    AddBiDiModeExStyle(Params.ExStyle);
 }
 
 void TWinControl::CreateWnd() {
@@ -838,6 +963,7 @@ void TWinControl::SetHandleWidget(QWidget* w) {
     ApplyViewColor();
     SetCursor(FCursor);
     w->setEnabled(FEnabled);
+    ApplyLayoutDirection(this, w);
     if (FParent) {
         UpdateViewGeometry();
         w->setVisible(FVisible);
@@ -848,12 +974,21 @@ void TWinControl::ApplyCreateParams(const TCreateParams& Params) {
     FStyle = Params.Style;
     FExStyle = Params.ExStyle;
     FClassStyle = Params.WindowClass.style;
-    if (!FParent && FHandle) {
-        // A pop-up: a top-level tool window that never takes the focus, so
-        // that the control that opened it keeps the keyboard.
-        Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
-        if (FExStyle & WS_EX_TOPMOST || FExStyle & WS_EX_TOOLWINDOW) f |= Qt::WindowStaysOnTopHint;
-        if (FHandle->windowFlags() != f) FHandle->setWindowFlags(f);
+    if (FHandle && (!FParent || (FStyle & WS_POPUP))) {
+        // A pop-up (a parentless window, or any window styled WS_POPUP, such
+        // as a drop-down owned and parented by its edit): a top-level window
+        // without a frame, placed in screen coordinates, never clipped by
+        // the parent, above the other windows, and never activated, so that
+        // the control that opened it keeps the keyboard (the window
+        // managers and the offscreen platform activate every shown tool
+        // window; a window of the tool-tip kind they leave alone). A parent
+        // stays the logical parent.
+        Qt::WindowFlags f = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        if (FHandle->windowFlags() != f) {
+            const bool wasVisible = FHandle->isVisible();
+            FHandle->setWindowFlags(f);
+            if (wasVisible) FHandle->show();
+        }
         FHandle->setAttribute(Qt::WA_ShowWithoutActivating);
         FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
     }
@@ -923,6 +1058,10 @@ void TWinControl::InsertControl(TControl* AControl) {
     if (AControl->FParentFont) AControl->Perform(CM_PARENTFONTCHANGED);
     if (AControl->FParentColor) AControl->Perform(CM_PARENTCOLORCHANGED);
     if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
+    if (AControl->FParentBiDiMode && AControl->FBiDiMode != FBiDiMode) {
+        AControl->FBiDiMode = FBiDiMode;
+        AControl->Perform(CM_BIDIMODECHANGED);
+    }
     if (HandleAllocated()) AControl->ViewNeeded();
     Realign();
 }
@@ -948,6 +1087,7 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
     for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
         TControl* c = *it;
         if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
+        if (c->IsPopupWindow()) continue;  // its bounds are on the screen, not in this client area
         if (c->Visible() && (AllowDisabled || c->Enabled()) && c->BoundsRect().Contains(Pos)) return c;
     }
     return nullptr;
@@ -1067,7 +1207,7 @@ TPoint TWinControl::ClientOrigin() const {
         return TPoint(p.x(), p.y());
     }
     TNonClient o = OuterFrameOf(this);
-    TPoint base = FParent ? FParent->ClientOrigin() : TPoint(0, 0);
+    TPoint base = FParent && !IsPopupWindow() ? FParent->ClientOrigin() : TPoint(0, 0);
     return TPoint(base.X + FLeft + o.Left + FNonClient.Left, base.Y + FTop + o.Top + FNonClient.Top);
 }
 
@@ -1391,7 +1531,9 @@ void TWinControl::PlaceScrollBars() {
     int sb = GetSystemMetrics(SM_CXVSCROLL);
     // The bars sit inside the border, at the right and bottom of the client area.
     TRect c(FNonClient.Left, FNonClient.Top, w - FNonClient.Right, h - FNonClient.Bottom);
-    if (QScrollBar* v = FBars[SB_VERT].Widget.data()) v->setGeometry(c.Right, c.Top, sb, c.Height());
+    // A right-to-left window keeps its vertical bar on the left.
+    if (QScrollBar* v = FBars[SB_VERT].Widget.data())
+        v->setGeometry((FExStyle & WS_EX_LEFTSCROLLBAR) ? c.Left - sb : c.Right, c.Top, sb, c.Height());
     if (QScrollBar* hb = FBars[SB_HORZ].Widget.data()) hb->setGeometry(c.Left, c.Bottom, c.Width(), sb);
 }
 
@@ -1698,7 +1840,10 @@ void TWinControl::DefaultHandler(TMessage& Message) {
             if (FStyle & WS_BORDER) b += 1;
             r->Inflate(-b, -b);
             int sb = GetSystemMetrics(SM_CXVSCROLL);
-            if (FBars[SB_VERT].Shown) r->Right -= sb;
+            if (FBars[SB_VERT].Shown) {
+                if (FExStyle & WS_EX_LEFTSCROLLBAR) r->Left += sb;
+                else r->Right -= sb;
+            }
             if (FBars[SB_HORZ].Shown) r->Bottom -= sb;
             break;
         }
@@ -1717,12 +1862,16 @@ void TWinControl::DefaultHandler(TMessage& Message) {
             if (FBars[SB_VERT].Shown && FBars[SB_HORZ].Shown) {
                 int sb = GetSystemMetrics(SM_CXVSCROLL);
                 TRect corner(r.Right - sb, r.Bottom - sb, r.Right, r.Bottom);
+                if (FExStyle & WS_EX_LEFTSCROLLBAR) corner = TRect(r.Left, r.Bottom - sb, r.Left + sb, r.Bottom);
                 corner.Offset(-FBorderWidth, -FBorderWidth);
                 ::FillRect(c, corner, clBtnFace);
             }
             if (FBorderWidth > 0) {
                 TRect inner = r;
-                if (FBars[SB_VERT].Shown) inner.Right -= GetSystemMetrics(SM_CXVSCROLL);
+                if (FBars[SB_VERT].Shown) {
+                    if (FExStyle & WS_EX_LEFTSCROLLBAR) inner.Left += GetSystemMetrics(SM_CXVSCROLL);
+                    else inner.Right -= GetSystemMetrics(SM_CXVSCROLL);
+                }
                 if (FBars[SB_HORZ].Shown) inner.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
                 TRect bw = inner;
                 c->Brush()->SetColor(FColor);

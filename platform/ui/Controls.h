@@ -56,6 +56,20 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 using TBorderStyle = TFormBorderStyle;
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
+
+// Reading direction and mirroring of a control. bdLeftToRight: none.
+// bdRightToLeft: text read right to left, alignment and layout mirrored,
+// vertical scroll bar on the left. bdRightToLeftNoAlign: reading and scroll
+// bar only. bdRightToLeftReadingOnly: reading only. The modes act only when
+// the system locale reads right to left (SysLocaleMiddleEast), as the
+// Windows programs this library follows behave; the widget's Qt layout
+// direction follows UseRightToLeftReading.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+// Does the system locale read right to left? Taken from the system locale
+// at the first call; tests and the program may set it.
+bool SysLocaleMiddleEast();
+void SetSysLocaleMiddleEast(bool v);
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -143,6 +157,10 @@ public:
     void Hide();
     // Visible and every parent visible, up to a shown window.
     virtual bool Showing() const;
+    // A pop-up window: a windowed control without a parent, or one whose
+    // window style has WS_POPUP whatever its parent. Its window is a
+    // top-level one and its bounds are screen coordinates.
+    bool IsPopupWindow() const;
 
     bool Enabled() const { return FEnabled; }
     virtual void SetEnabled(bool v);
@@ -177,6 +195,37 @@ public:
 
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign v);
+
+    // Streams the bounds, Visible, Enabled, Hint, ShowHint (when not taken
+    // from the parent), Color (likewise) and BiDiMode (likewise); the
+    // classes add their own (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
+
+    // Bidirectional mode. A control with ParentBiDiMode (the default)
+    // follows its parent; setting BiDiMode clears ParentBiDiMode. A change
+    // sends CM_BIDIMODECHANGED to the control, which passes
+    // CM_PARENTBIDIMODECHANGED to its children and rebuilds a window so
+    // that its extended style carries the right-to-left bits.
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode v);
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool v);
+    // Mirrored alignment and layout: a right-to-left locale and bdRightToLeft.
+    virtual bool UseRightToLeftAlignment() const;
+    // Right-to-left reading: a right-to-left locale and any mode but bdLeftToRight.
+    virtual bool UseRightToLeftReading() const;
+    // Vertical scroll bar on the left: a right-to-left locale and
+    // bdRightToLeft or bdRightToLeftNoAlign.
+    virtual bool UseRightToLeftScrollBar() const;
+    // Any of the three above.
+    bool IsRightToLeft() const;
+    // DrawText flags for this control: DT_LEFT and DT_RIGHT exchanged with
+    // right-to-left alignment, DT_RTLREADING added with right-to-left reading.
+    UINT DrawTextBiDiModeFlags(UINT Flags) const;
+    UINT DrawTextBiDiModeFlagsReadingOnly() const;
+    // The alignment the control's own content is given (for the WS_EX_RIGHT
+    // rule of AddBiDiModeExStyle); the base answers taLeftJustify.
+    virtual TAlignment GetControlsAlignment() const;
     TAnchors Anchors() const { return FAnchors; }
     void SetAnchors(const TAnchors& v) { FAnchors = v; }
 
@@ -275,6 +324,8 @@ protected:
     virtual void CMParentColorChanged(TMessage& Message);
     virtual void CMParentShowHintChanged(TMessage& Message);
     virtual void CMHintShow(TCMHintShow& Message);
+    virtual void CMBiDiModeChanged(TMessage& Message);
+    virtual void CMParentBiDiModeChanged(TMessage& Message);
     virtual void CMShowingChanged(TMessage& Message);
     virtual void CMSysColorChange(TMessage& Message);
     virtual void WMPaint(TWMPaint& Message);
@@ -304,6 +355,8 @@ protected:
     TPopupMenu* FPopupMenu = nullptr;
     TAlign FAlign = alNone;
     TAnchors FAnchors{akLeft, akTop};
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     TControlStyle FControlStyle;
     TControlState FControlState;
     QPointer<QWidget> FView;
@@ -420,6 +473,11 @@ protected:
 
     virtual void CreateHandle();
     virtual void CreateParams(TCreateParams& Params);
+    // Adds the extended styles of the bidirectional mode: WS_EX_RTLREADING
+    // with right-to-left reading, WS_EX_LEFTSCROLLBAR with the bar on the
+    // left, and with right-to-left alignment WS_EX_RIGHT when the control's
+    // own alignment is left-justified. The base CreateParams calls it.
+    void AddBiDiModeExStyle(DWORD& ExStyle) const;
     virtual void CreateWnd();
     // Makes the widget of the window. The base makes a TQtWindow<QWidget>.
     virtual void CreateWindowHandle(const TCreateParams& Params);
@@ -457,6 +515,7 @@ protected:
     void CMShowingChanged(TMessage& Message) override;
     void CMEnabledChanged(TMessage& Message) override;
     void CMVisibleChanged(TMessage& Message) override;
+    void CMBiDiModeChanged(TMessage& Message) override;
 
     virtual void WMSetFocus(TWMSetFocus& Message);
     virtual void WMKillFocus(TWMKillFocus& Message);

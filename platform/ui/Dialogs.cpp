@@ -82,7 +82,9 @@ TModalResult ShowMessageBox(const TMessageBoxInfo& Info) {
     QPushButton* cancel = nullptr;
     for (size_t i = 0; i < Info.Buttons.size(); ++i) {
         TMsgDlgBtn b = Info.Buttons[i];
-        QPushButton* pb = box.addButton(ButtonCaption(b), QMessageBox::ActionRole);
+        const String caption = i < Info.ButtonCaptions.size() ? Info.ButtonCaptions[i] : ButtonCaption(b);
+        QPushButton* pb = box.addButton(caption, QMessageBox::ActionRole);
+        if (Info.ButtonWidth > 0) pb->setFixedWidth(Info.ButtonWidth);
         buttons.emplace_back(pb, ButtonModalResult(b));
         if (int(i) == Info.DefaultButton) box.setDefaultButton(pb);
         if (b == mbCancel || (b == mbNo && !cancel) || (b == mbOK && Info.Buttons.size() == 1)) cancel = pb;

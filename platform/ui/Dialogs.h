@@ -31,6 +31,10 @@ struct TMessageBoxInfo {
     TMsgDlgType Type = mtInformation;
     std::vector<TMsgDlgBtn> Buttons;  // in the order shown
     int DefaultButton = 0;            // index into Buttons
+    // Captions in place of the buttons' own, in the order of Buttons (empty:
+    // the own ones), and a width for every button in pixels (0: its own).
+    std::vector<String> ButtonCaptions;
+    int ButtonWidth = 0;
 };
 
 // The caption of a button as shown ("Да", "Нет", "ОК", "Отмена" ...).

@@ -163,3 +163,41 @@ private:
     Cardinal FInterval = 1000;
     std::unique_ptr<QTimer> FTimer;
 };
+
+// ---------------------------------------------------------------- splitter
+
+enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+using TCanResizeEvent = std::function<void(TObject* Sender, int& NewSize, bool& Accept)>;
+
+// A bar between an aligned control and the rest of its parent: dragging it
+// resizes the control that is aligned to the same side right before it
+// (never below MinSize). OnCanResize may change or refuse each new size;
+// with rsUpdate the control follows the mouse while dragging, otherwise it
+// takes the last size on release. OnMoved runs after a drag.
+class TSplitter : public TGraphicControl {
+public:
+    explicit TSplitter(TComponent* AOwner);
+    int MinSize() const { return FMinSize; }
+    void SetMinSize(int v) { FMinSize = v > 0 ? v : 1; }
+    TResizeStyle ResizeStyle() const { return FResizeStyle; }
+    void SetResizeStyle(TResizeStyle v) { FResizeStyle = v; }
+    // The control the splitter resizes (nullptr when none is beside it).
+    TControl* ResizeControl() const;
+    TCanResizeEvent OnCanResize;
+    TNotifyEvent OnMoved;
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    virtual bool CanResize(int& NewSize);
+private:
+    void ApplySize(int NewSize);
+    int FMinSize = 30;
+    TResizeStyle FResizeStyle = rsPattern;
+    TControl* FControl = nullptr;
+    TPoint FDownPos;
+    int FStartSize = 0;
+    int FNewSize = 0;
+    bool FDragging = false;
+};

@@ -4,7 +4,12 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/QtHost.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QPointer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -186,6 +191,84 @@ TMessageBoxRecorder::TMessageBoxRecorder() {
 }
 
 TMessageBoxRecorder::~TMessageBoxRecorder() { SetMessageBoxHook(std::move(FPrevious)); }
+
+namespace {
+
+// Visible top-level windows, bottom first.
+std::vector<QWidget*> ScreenStack() {
+    std::vector<QWidget*> normal, above;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Desktop) continue;
+        const Qt::WindowType t = w->windowType();
+        if (t == Qt::Tool || t == Qt::Popup || t == Qt::ToolTip || (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            above.push_back(w);
+        else
+            normal.push_back(w);
+    }
+    // Tool tips are above everything else.
+    std::stable_partition(above.begin(), above.end(), [](QWidget* w) { return w->windowType() != Qt::ToolTip; });
+    normal.insert(normal.end(), above.begin(), above.end());
+    return normal;
+}
+
+}  // namespace
+
+QImage GrabScreen(const TRect& R) {
+    QImage img(std::max(1, R.Width()), std::max(1, R.Height()), QImage::Format_RGB32);
+    img.fill(ColorToQColor(clBackground));
+    QPainter p(&img);
+    for (QWidget* w : ScreenStack()) {
+        const QPoint at = w->mapToGlobal(QPoint(0, 0)) - QPoint(R.Left, R.Top);
+        p.drawPixmap(at, w->grab());
+    }
+    p.end();
+    return img;
+}
+
+QWidget* WindowAtScreen(TPoint P) {
+    const std::vector<QWidget*> stack = ScreenStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        QWidget* w = *it;
+        if (QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(QPoint(P.X, P.Y))) return w;
+    }
+    return nullptr;
+}
+
+namespace {
+QWidget* WidgetAtScreen(TPoint P, QPoint& local) {
+    QWidget* top = WindowAtScreen(P);
+    if (!top) return nullptr;
+    const QPoint g(P.X, P.Y);
+    QWidget* w = top->childAt(top->mapFromGlobal(g));
+    if (!w) w = top;
+    local = w->mapFromGlobal(g);
+    return w;
+}
+}  // namespace
+
+bool ClickScreen(TPoint P, TMouseButton Button) {
+    QPoint local;
+    QWidget* w = WidgetAtScreen(P, local);
+    if (!w) return false;
+    QPointer<QWidget> guard(w);
+    const Qt::MouseButton b = Btn(Button);
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(local), QPointF(P.X, P.Y), b, b, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    if (!guard) return true;
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(local), QPointF(P.X, P.Y), b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+    return true;
+}
+
+bool MoveMouseScreen(TPoint P) {
+    QCursor::setPos(P.X, P.Y);
+    QPoint local;
+    QWidget* w = WidgetAtScreen(P, local);
+    if (!w) return false;
+    QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(P.X, P.Y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+    return true;
+}
 
 String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name) {
     if (Folder.isEmpty() || !Window) return String();

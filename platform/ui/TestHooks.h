@@ -6,6 +6,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <deque>
+
+class QImage;
+class QWidget;
 #include <vector>
 
 namespace TestHooks {
@@ -48,6 +51,22 @@ public:
 private:
     TMessageBoxHook FPrevious;
 };
+
+// The screen as a person sees it: every visible top-level window painted at
+// its screen place, ordinary windows first and pop-ups, tool windows and
+// tool tips above them (the offscreen platform has no compositor). The
+// rectangle is in screen coordinates; where no window is, the desktop
+// colour (clBackground) shows.
+QImage GrabScreen(const TRect& ScreenRect);
+// The top-level window (its Qt widget) a person sees at a screen point, or
+// nullptr: the last pop-up or tool window there, else an ordinary window.
+QWidget* WindowAtScreen(TPoint ScreenPos);
+// A click of a person at a screen point: press and release go to the
+// innermost widget of the window seen there. False when no window is there.
+bool ClickScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
+// Moves the mouse to a screen point (the move goes to the widget seen there;
+// the cursor position answers the point from then on).
+bool MoveMouseScreen(TPoint ScreenPos);
 
 // Saves a picture of the window (a form with a classic caption and frame
 // drawn around its client area) as Folder/Name.png; returns the file path,

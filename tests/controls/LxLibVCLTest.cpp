@@ -45,6 +45,22 @@ TEST(MemoryStreamLx, WritesPieceByPieceAndReadsBack) {
     EXPECT_EQ(back[2], 0xAB);
 }
 
+TEST(MemoryStreamLx, TheOwnerSetsTheGrowthStep) {
+    struct Case { std::int32_t Half; std::int64_t Bytes, Capacity; };
+    const Case cases[] = {{65536, 1, 131072}, {65536, 131073, 262144}, {100, 201, 400}, {4096, 8192, 8192}};
+    for (const Case& c : cases) {
+        TMemoryStreamLx s;
+        s.SetHalfMemoryDelta(c.Half);
+        EXPECT_EQ(s.HalfMemoryDelta(), c.Half);
+        const std::vector<std::uint8_t> data(static_cast<std::size_t>(c.Bytes), 1);
+        s.WriteBuffer(data.data(), c.Bytes);
+        EXPECT_EQ(s.Capacity(), c.Capacity) << c.Half << " " << c.Bytes;
+    }
+    TMemoryStreamLx s;
+    EXPECT_THROW(s.SetHalfMemoryDelta(0), EStreamError);
+    EXPECT_EQ(s.HalfMemoryDelta(), 4096);
+}
+
 TEST(MemoryStreamLx, SetSizeRoundsExceptTheCurrentSizeAndZeroFrees) {
     TMemoryStreamLx s;
     s.SetSize(100);

@@ -44,6 +44,15 @@ TEST(ToolCtrlsLxButtons, MeasuresFixedAtStart) {
     EXPECT_EQ(DefaultCheckBoxHeight(), 13);
     EXPECT_GT(FlatButtonWidth(), 0);
     EXPECT_EQ(FlatButtonWidth() % 2, 1) << "odd without visual styles";
+    // Measured from the screen's default (system) font, whose cell is 16.
+    EXPECT_EQ(FlatButtonWidth(), 11);
+    TBitmap screen(1, 1);
+    TFont system;
+    GetStockFont(SYSTEM_FONT, system);
+    screen.Canvas()->SetFont(&system);
+    TTextMetric tm;
+    GetTextMetrics(screen.Canvas(), tm);
+    EXPECT_EQ(tm.tmHeight, 16);
 }
 
 TEST(ToolCtrlsLxButtons, CheckBoxRectInACell) {

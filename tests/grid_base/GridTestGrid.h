@@ -19,6 +19,9 @@ struct TPaintedCell {
 class TTestGrid : public TCustomGridLx {
 public:
     explicit TTestGrid(TComponent* AOwner = nullptr) : TCustomGridLx(AOwner) {}
+    ~TTestGrid() override {
+        if (FLocaleSet) SetSysLocaleMiddleEast(false);
+    }
 
     using TCustomGridLx::ApplyGridSize;
     using TCustomGridLx::ApplyScrollBarAction;
@@ -120,7 +123,14 @@ public:
     int& FrozenRows() { return FFrozenRowCount; }
     int& DefaultColWidthField() { return FDefaultColWidth; }
     bool& SaveCellExtents() { return FSaveCellExtents; }
-    bool& RightToLeft() { return FRightToLeft; }
+    // Right-to-left through the layer's mode; the locale switch is undone
+    // when the grid goes.
+    void MakeRightToLeft() {
+        FLocaleSet = true;
+        SetSysLocaleMiddleEast(true);
+        SetBiDiMode(bdRightToLeft);
+    }
+    bool FLocaleSet = false;
     TColor FixedLineColor() const { return FFixedLineColor; }
     bool& MovePosRightSite() { return FMovePosRightSite; }
     TSize GridDataSize() const { return FGridDataSize; }

@@ -156,7 +156,7 @@ TEST(GridLayout, HitTestingAtExactPixels) {
         g.SetColCount(4);
         g.OutBoundaryData()->SetRightIndent(30);
     };
-    auto rtl = [](TTestGrid& g) { g.RightToLeft() = true; };
+    auto rtl = [](TTestGrid& g) { g.MakeRightToLeft(); };
     const TCase cases[] = {
         {"first pixel", none, 0, 0, {0, 0}},
         {"last pixel of fixed cell", none, 63, 23, {0, 0}},
@@ -220,7 +220,7 @@ TEST(GridLayout, CellRectangles) {
          [](TTestGrid& g) { g.SetLeftCol(3); }, {3, 1, 3, 1}, false, {65, 25, 129, 49}},
         {"contra column", [](TTestGrid& g) { g.SetContraColCount(1); }, {5, 1, 5, 1}, false, {255, 25, 319, 49}},
         {"contra row", [](TTestGrid& g) { g.SetContraRowCount(1); }, {1, 5, 1, 5}, true, {65, 95, 130, 120}},
-        {"right-to-left", [](TTestGrid& g) { g.RightToLeft() = true; }, {1, 1, 1, 1}, false, {191, 25, 255, 49}},
+        {"right-to-left", [](TTestGrid& g) { g.MakeRightToLeft(); }, {1, 1, 1, 1}, false, {191, 25, 255, 49}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,289 @@
+#include "platform/core/Filer.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+constexpr char kSignature[4] = {'L', 'X', 'P', '1'};
+constexpr int kMaxDepth = 32;
+
+[[noreturn]] void Invalid() { throw EReadError(QStringLiteral("Invalid property value")); }
+[[noreturn]] void BadFormat() { throw EReadError(QStringLiteral("Invalid stream format")); }
+
+template <typename T>
+void PutLE(TStream* s, T v) {
+    unsigned char b[sizeof(T)];
+    qToLittleEndian(v, b);
+    s->WriteBuffer(b, sizeof(T));
+}
+
+template <typename T>
+T GetLE(TStream* s) {
+    unsigned char b[sizeof(T)];
+    s->ReadBuffer(b, sizeof(T));
+    return qFromLittleEndian<T>(b);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TWriter
+
+void TWriter::WriteTag(TValueType Tag) {
+    const std::uint8_t t = Tag;
+    FStream->WriteBuffer(&t, 1);
+}
+
+void TWriter::WriteName(const String& Name) {
+    const QByteArray b = Name.toUtf8();
+    if (b.isEmpty() || b.size() > 255) throw EWriteError(QStringLiteral("Invalid property name: ") + Name);
+    const std::uint8_t n = static_cast<std::uint8_t>(b.size());
+    FStream->WriteBuffer(&n, 1);
+    FStream->WriteBuffer(b.constData(), b.size());
+}
+
+void TWriter::WriteBytes(const QByteArray& Bytes) {
+    PutLE<std::uint32_t>(FStream, static_cast<std::uint32_t>(Bytes.size()));
+    if (!Bytes.isEmpty()) FStream->WriteBuffer(Bytes.constData(), Bytes.size());
+}
+
+void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
+    if (!HasData || !WriteData) return;
+    WriteName(Name);
+    WriteData(this);
+}
+
+void TWriter::DefineBinaryProperty(const String& Name, const TStreamProc&, const TStreamProc& WriteData,
+                                   bool HasData) {
+    if (!HasData || !WriteData) return;
+    WriteName(Name);
+    TMemoryStream data;
+    WriteData(&data);
+    WriteTag(vaBinary);
+    WriteBytes(data.ToByteArray());
+}
+
+void TWriter::WriteInteger(std::int64_t Value) {
+    WriteTag(vaInteger);
+    PutLE<std::int64_t>(FStream, Value);
+}
+
+void TWriter::WriteFloat(double Value) {
+    WriteTag(vaFloat);
+    std::uint64_t bits;
+    std::memcpy(&bits, &Value, sizeof bits);
+    PutLE<std::uint64_t>(FStream, bits);
+}
+
+void TWriter::WriteString(const String& Value) {
+    WriteTag(vaString);
+    WriteBytes(Value.toUtf8());
+}
+
+void TWriter::WriteBoolean(bool Value) { WriteTag(Value ? vaTrue : vaFalse); }
+void TWriter::WriteNull() { WriteTag(vaNull); }
+void TWriter::WriteListBegin() { WriteTag(vaList); }
+void TWriter::WriteListEnd() { WriteTag(vaEndOfList); }
+
+void TWriter::WriteCollection(TCollection* Value) {
+    WriteTag(vaCollection);
+    if (Value)
+        for (int i = 0; i < Value->Count(); ++i) WriteProperties(Value->Items(i));
+    WriteTag(vaEndOfList);
+}
+
+void TWriter::WriteObject(TPersistent* Value) {
+    WriteTag(vaObject);
+    WriteProperties(Value);
+}
+
+void TWriter::WriteProperties(TPersistent* Instance) {
+    // The ancestor applies to the outermost object only: nested objects are
+    // written whole.
+    TPersistent* ancestor = FAncestor;
+    if (Instance) Instance->DefineProperties(this);
+    FAncestor = nullptr;
+    const std::uint8_t end = 0;
+    FStream->WriteBuffer(&end, 1);
+    FAncestor = ancestor;
+}
+
+// ---------------------------------------------------------------- TReader
+
+TValueType TReader::ReadTag() {
+    std::uint8_t t = 0;
+    FStream->ReadBuffer(&t, 1);
+    if (t > vaObject) BadFormat();
+    return static_cast<TValueType>(t);
+}
+
+TValueType TReader::NextValue() {
+    const TValueType t = ReadTag();
+    FStream->Seek(-1, soCurrent);
+    return t;
+}
+
+void TReader::Expect(TValueType Tag) {
+    if (ReadTag() != Tag) Invalid();
+}
+
+String TReader::ReadName() {
+    std::uint8_t n = 0;
+    FStream->ReadBuffer(&n, 1);
+    if (n == 0) return String();
+    QByteArray b(n, Qt::Uninitialized);
+    FStream->ReadBuffer(b.data(), n);
+    return String::fromUtf8(b);
+}
+
+QByteArray TReader::ReadBytes() {
+    const std::uint32_t n = GetLE<std::uint32_t>(FStream);
+    // A length past the end of the stream is a damaged stream, not a reason
+    // to allocate gigabytes.
+    if (static_cast<std::int64_t>(n) > FStream->Size() - FStream->Position()) BadFormat();
+    QByteArray b(static_cast<qsizetype>(n), Qt::Uninitialized);
+    if (n) FStream->ReadBuffer(b.data(), n);
+    return b;
+}
+
+void TReader::Enter() {
+    if (FDepth >= kMaxDepth) BadFormat();
+}
+
+void TReader::DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
+    if (FPropRead || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0) return;
+    FPropRead = true;
+    ReadData(this);
+}
+
+void TReader::DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc&, bool) {
+    if (FPropRead || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0) return;
+    FPropRead = true;
+    Expect(vaBinary);
+    const QByteArray b = ReadBytes();
+    TMemoryStream data;
+    if (!b.isEmpty()) data.WriteBuffer(b.constData(), b.size());
+    data.SetPosition(0);
+    ReadData(&data);
+}
+
+std::int64_t TReader::ReadInteger() {
+    Expect(vaInteger);
+    return GetLE<std::int64_t>(FStream);
+}
+
+double TReader::ReadFloat() {
+    const TValueType t = ReadTag();
+    if (t == vaInteger) return static_cast<double>(GetLE<std::int64_t>(FStream));
+    if (t != vaFloat) Invalid();
+    const std::uint64_t bits = GetLE<std::uint64_t>(FStream);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+String TReader::ReadString() {
+    Expect(vaString);
+    return String::fromUtf8(ReadBytes());
+}
+
+bool TReader::ReadBoolean() {
+    const TValueType t = ReadTag();
+    if (t != vaTrue && t != vaFalse) Invalid();
+    return t == vaTrue;
+}
+
+void TReader::ReadListBegin() { Expect(vaList); }
+void TReader::ReadListEnd() { Expect(vaEndOfList); }
+bool TReader::EndOfList() { return NextValue() == vaEndOfList; }
+
+void TReader::ReadCollection(TCollection* Value) {
+    Expect(vaCollection);
+    if (Value) {
+        Value->BeginUpdate();
+        try {
+            Value->Clear();
+            while (!EndOfList()) ReadProperties(Value->Add());
+        } catch (...) {
+            Value->EndUpdate();
+            throw;
+        }
+        Value->EndUpdate();
+    } else {
+        while (!EndOfList()) ReadProperties(nullptr);
+    }
+    Expect(vaEndOfList);
+}
+
+void TReader::ReadObject(TPersistent* Value) {
+    Expect(vaObject);
+    ReadProperties(Value);
+}
+
+void TReader::ReadProperties(TPersistent* Instance) {
+    Enter();
+    ++FDepth;
+    const String outerName = FPropName;
+    const bool outerRead = FPropRead;
+    try {
+        for (String name = ReadName(); !name.isEmpty(); name = ReadName()) {
+            FPropName = name;
+            FPropRead = false;
+            if (Instance) Instance->DefineProperties(this);
+            if (!FPropRead) SkipValue();
+        }
+    } catch (...) {
+        --FDepth;
+        FPropName = outerName;
+        FPropRead = outerRead;
+        throw;
+    }
+    --FDepth;
+    FPropName = outerName;
+    FPropRead = outerRead;
+}
+
+void TReader::SkipValue() {
+    switch (ReadTag()) {
+        case vaNull: case vaFalse: case vaTrue: break;
+        case vaInteger: case vaFloat: FStream->Seek(8, soCurrent); break;
+        case vaString: case vaBinary: ReadBytes(); break;
+        case vaList:
+            Enter();
+            ++FDepth;
+            while (!EndOfList()) SkipValue();
+            --FDepth;
+            ReadTag();
+            break;
+        case vaCollection:
+            while (!EndOfList()) ReadProperties(nullptr);
+            ReadTag();
+            break;
+        case vaObject: ReadProperties(nullptr); break;
+        case vaEndOfList: BadFormat();
+    }
+}
+
+// ---------------------------------------------------------------- whole objects
+
+void WritePersistent(TStream* Stream, TPersistent* Instance, TPersistent* Ancestor) {
+    Stream->WriteBuffer(kSignature, sizeof kSignature);
+    TWriter w(Stream);
+    w.SetAncestor(Ancestor);
+    w.WriteProperties(Instance);
+}
+
+void ReadPersistent(TStream* Stream, TPersistent* Instance) {
+    char sig[sizeof kSignature] = {};
+    if (Stream->Read(sig, sizeof sig) != sizeof sig || std::memcmp(sig, kSignature, sizeof sig) != 0) BadFormat();
+    TReader r(Stream);
+    auto* component = dynamic_cast<TComponent*>(Instance);
+    if (component) component->BeginLoad();
+    try {
+        r.ReadProperties(Instance);
+    } catch (...) {
+        if (component) component->Loaded();
+        throw;
+    }
+    if (component) component->Loaded();
+}

@@ -1,0 +1,148 @@
+#pragma once
+// Streamed properties: an object's settings written to a stream and read
+// back. A class names its properties in DefineProperties (TPersistent):
+//
+//     void TMyControl::DefineProperties(TFiler* Filer) {
+//         TBase::DefineProperties(Filer);
+//         Filer->DefineProperty("Caption",
+//             [this](TReader* R) { SetCaption(R->ReadString()); },
+//             [this](TWriter* W) { W->WriteString(Caption()); },
+//             !Caption().isEmpty());                  // stored only when set
+//         Filer->DefineBinaryProperty("Picture", readProc, writeProc, HasPicture());
+//     }
+//
+// The writer calls the write procedure of every property whose HasData is
+// true; the reader calls the read procedure of the property whose name it
+// has just read (names compare without regard to case). A read or write
+// procedure handles exactly one value.
+//
+// The format (all integers little-endian):
+//   stream  := "LXP1" body
+//   body    := { name value } 0x00           -- a zero-length name ends it
+//   name    := length:u8 (1..255) bytes      -- UTF-8
+//   value   := tag:u8 payload
+//     0x00 null        (none)
+//     0x01 list        { value } 0x02        -- 0x02 ends the list
+//     0x03 integer     i64
+//     0x04 float       f64 (IEEE double)
+//     0x05 string      length:u32 bytes      -- UTF-8
+//     0x06 false, 0x07 true
+//     0x08 binary      length:u32 bytes
+//     0x09 collection  { body } 0x02         -- one body per item
+//     0x0A object      body                  -- a nested object's properties
+// A reader refuses a stream without the signature, a length beyond the end
+// of the stream, an unknown tag and nesting deeper than 32 levels with
+// EReadError; it skips the value of a property nobody defines, so that a
+// stream written by a later version still loads.
+
+#include "platform/core/Classes.h"
+
+#include <cstdint>
+#include <functional>
+
+class TReader;
+class TWriter;
+class TCollection;
+
+using TReaderProc = std::function<void(TReader* Reader)>;
+using TWriterProc = std::function<void(TWriter* Writer)>;
+using TStreamProc = std::function<void(TStream* Stream)>;
+
+enum TValueType : std::uint8_t {
+    vaNull = 0x00, vaList = 0x01, vaEndOfList = 0x02, vaInteger = 0x03, vaFloat = 0x04, vaString = 0x05,
+    vaFalse = 0x06, vaTrue = 0x07, vaBinary = 0x08, vaCollection = 0x09, vaObject = 0x0A
+};
+
+class TFiler : public TObject {
+public:
+    explicit TFiler(TStream* Stream) : FStream(Stream) {}
+    TStream* Stream() const { return FStream; }
+    // The object the written one descends from, whose values need not be
+    // written again (nullptr: none, every stored value is written).
+    TPersistent* Ancestor() const { return FAncestor; }
+    void SetAncestor(TPersistent* v) { FAncestor = v; }
+    virtual void DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                                bool HasData) = 0;
+    virtual void DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
+                                      bool HasData) = 0;
+protected:
+    TStream* FStream;
+    TPersistent* FAncestor = nullptr;
+};
+
+class TWriter : public TFiler {
+public:
+    using TFiler::TFiler;
+    void DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                        bool HasData) override;
+    void DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
+                              bool HasData) override;
+
+    void WriteInteger(std::int64_t Value);
+    void WriteFloat(double Value);
+    void WriteString(const String& Value);
+    void WriteBoolean(bool Value);
+    void WriteNull();
+    void WriteListBegin();
+    void WriteListEnd();
+    // Every item's properties, in order.
+    void WriteCollection(TCollection* Value);
+    // A nested object's properties as one value.
+    void WriteObject(TPersistent* Value);
+    // The properties of Instance followed by the end of the body.
+    void WriteProperties(TPersistent* Instance);
+
+private:
+    void WriteTag(TValueType Tag);
+    void WriteName(const String& Name);
+    void WriteBytes(const QByteArray& Bytes);
+};
+
+class TReader : public TFiler {
+public:
+    using TFiler::TFiler;
+    void DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                        bool HasData) override;
+    void DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
+                              bool HasData) override;
+
+    // The tag of the next value, without taking it.
+    TValueType NextValue();
+    // Each read raises EReadError "Invalid property value" when the next
+    // value is of another kind (an integer is accepted as a float).
+    std::int64_t ReadInteger();
+    double ReadFloat();
+    String ReadString();
+    bool ReadBoolean();
+    void ReadListBegin();
+    void ReadListEnd();
+    bool EndOfList();
+    // Replaces the collection's items by the streamed ones.
+    void ReadCollection(TCollection* Value);
+    // Reads a nested object's properties into Value.
+    void ReadObject(TPersistent* Value);
+    // Reads a body of properties into Instance.
+    void ReadProperties(TPersistent* Instance);
+    // Passes over the next value whatever it is.
+    void SkipValue();
+    // The property being read (for error texts).
+    const String& PropName() const { return FPropName; }
+
+private:
+    TValueType ReadTag();
+    void Expect(TValueType Tag);
+    String ReadName();
+    QByteArray ReadBytes();
+    void Enter();
+    String FPropName;
+    bool FPropRead = false;
+    int FDepth = 0;
+};
+
+// Writes Instance's streamed properties (signature and body) at the
+// stream's position. With an ancestor, the properties that compare with it
+// are left out where the classes say so.
+void WritePersistent(TStream* Stream, TPersistent* Instance, TPersistent* Ancestor = nullptr);
+// Reads them back into Instance. A component is loading meanwhile (csLoading
+// from BeginLoad; Loaded at the end, also after a failure).
+void ReadPersistent(TStream* Stream, TPersistent* Instance);

@@ -1,0 +1,415 @@
+// The exports written from the prepared report's flow: XLSX, ODT, HTML and
+// RTF; and the writing of every file under a temporary name.
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportText.h"
+
+#include "platform/core/SysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextTable>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+#include <map>
+#include <set>
+
+namespace report {
+
+// ------------------------------------------------------------ atomic write
+
+void WriteFileAtomically(const String& fileName, const std::function<void(const String& tempName)>& write) {
+    const QFileInfo target(fileName);
+    auto fail = [&](const String& reason) {
+        throw Exception(QStringLiteral("Не удалось сохранить файл «%1»:\n%2").arg(QDir::toNativeSeparators(fileName), reason));
+    };
+    if (target.isDir()) fail(QStringLiteral("это папка."));
+    if (!target.absoluteDir().exists()) fail(QStringLiteral("папка не существует."));
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
+    temp.setAutoRemove(false);
+    if (!temp.open()) fail(QStringLiteral("нет доступа к папке для записи."));
+    const String tempName = temp.fileName();
+    temp.close();
+    try {
+        write(tempName);
+        if (QFileInfo(tempName).size() == 0) fail(QStringLiteral("файл не записан."));
+        // The temporary file is private; the export gets the mode a new file
+        // of the user would get.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(tempName).constData(), 0666 & ~mask);
+        if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+            fail(QStringLiteral("файл занят или недоступен для записи."));
+    } catch (const Exception& e) {
+        QFile::remove(tempName);
+        if (e.Message().startsWith(QStringLiteral("Не удалось сохранить файл"))) throw;
+        fail(e.Message());
+    } catch (...) {
+        QFile::remove(tempName);
+        throw;
+    }
+}
+
+String ExportExtension(TExportFormat f) {
+    switch (f) {
+        case efPdf: return QStringLiteral(".pdf");
+        case efXlsx: return QStringLiteral(".xlsx");
+        case efOdt: return QStringLiteral(".odt");
+        case efRtf: return QStringLiteral(".rtf");
+        case efHtml: return QStringLiteral(".html");
+    }
+    return String();
+}
+
+void Export(const TPreparedReport& r, TExportFormat f, const String& fileName) {
+    switch (f) {
+        case efPdf: ExportPdf(r, fileName); break;
+        case efXlsx: ExportXlsx(r, fileName); break;
+        case efOdt: ExportOdt(r, fileName); break;
+        case efRtf: ExportRtf(r, fileName); break;
+        case efHtml: ExportHtml(r, fileName); break;
+    }
+}
+
+namespace {
+
+double ContentWidth(const TPreparedReport& r) { return r.PageWidth - r.MarginLeft - r.MarginRight; }
+
+// The column edges (mm) that every table cell and every piece of a line
+// starts or ends on; close edges are one.
+std::vector<double> ColumnEdges(const TPreparedReport& r) {
+    std::set<double> raw{0.0, ContentWidth(r)};
+    for (const TFlowLine& l : r.Flow)
+        for (const TFlowCell& c : l.Cells) {
+            raw.insert(std::round(c.X * 2) / 2);
+            if (l.Table) raw.insert(std::round((c.X + c.W) * 2) / 2);
+        }
+    std::vector<double> edges;
+    for (double e : raw)
+        if (edges.empty() || e - edges.back() >= 2) edges.push_back(e);
+    return edges;
+}
+
+int ColumnAt(const std::vector<double>& edges, double x) {
+    int c = 0;
+    for (int i = 0; i < int(edges.size()); ++i)
+        if (edges[i] <= x + 1.0) c = i;
+    return c;
+}
+
+// The columns a cell covers: [first, last].
+std::vector<std::pair<int, int>> CellColumns(const TFlowLine& l, const std::vector<double>& edges) {
+    const int last = int(edges.size()) - 2;
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 0; i < l.Cells.size(); ++i) {
+        const TFlowCell& c = l.Cells[i];
+        int a = std::min(ColumnAt(edges, c.X), last);
+        int b;
+        if (l.Table)
+            b = std::max(a, std::min(last, ColumnAt(edges, c.X + c.W) - 1));
+        else if (l.Cells.size() == 1)
+            a = 0, b = last;
+        else
+            b = i + 1 < l.Cells.size() ? std::max(a, ColumnAt(edges, l.Cells[i + 1].X) - 1) : last;
+        out.emplace_back(a, b);
+    }
+    return out;
+}
+
+String CellText(const TFlowCell& c) { return c.Label.isEmpty() ? c.Text : c.Label + u' ' + c.Text; }
+
+}  // namespace
+
+// ------------------------------------------------------------ XLSX
+
+void ExportXlsx(const TPreparedReport& r, const String& fileName) {
+    WriteFileAtomically(fileName, [&](const String& temp) {
+        lxw_workbook* wb = workbook_new(QFile::encodeName(temp).constData());
+        if (!wb) throw Exception(QStringLiteral("Не удалось создать книгу XLSX."));
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "Протокол");
+        // Printed from the spreadsheet as from the preview: A4, the same margins.
+        worksheet_set_paper(ws, 9);
+        worksheet_set_portrait(ws);
+        worksheet_set_margins(ws, r.MarginLeft / 25.4, r.MarginRight / 25.4, r.MarginTop / 25.4, r.MarginBottom / 25.4);
+        const std::vector<double> edges = ColumnEdges(r);
+        for (size_t i = 0; i + 1 < edges.size(); ++i)
+            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), (edges[i + 1] - edges[i]) / 1.9, nullptr);
+        // One format per style.
+        std::map<int, lxw_format*> formats;
+        auto formatOf = [&](bool table, bool bold, bool italic, TTextAlign a, bool wrap) {
+            const int key = int(table) | int(bold) << 1 | int(italic) << 2 | int(a) << 3 | int(wrap) << 5;
+            lxw_format*& f = formats[key];
+            if (!f) {
+                f = workbook_add_format(wb);
+                if (table) format_set_border(f, LXW_BORDER_THIN);
+                if (bold) format_set_bold(f);
+                if (italic) format_set_italic(f);
+                format_set_align(f, a == taCenter ? LXW_ALIGN_CENTER : a == taRight ? LXW_ALIGN_RIGHT : LXW_ALIGN_LEFT);
+                format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+                if (wrap) format_set_text_wrap(f);
+            }
+            return f;
+        };
+        TTextMeasure measure(QStringLiteral("Times New Roman"), 11, false, false);
+        lxw_row_t row = 0;
+        for (const TFlowLine& l : r.Flow) {
+            const auto cols = CellColumns(l, edges);
+            int lines = 1;
+            for (size_t i = 0; i < l.Cells.size(); ++i) {
+                const TFlowCell& c = l.Cells[i];
+                if (l.Table && c.RowSpan == 0) continue;
+                const String text = CellText(c);
+                const QByteArray utf8 = text.toUtf8();
+                const bool wrap = text.contains(u'\n') || !l.Table;
+                lxw_format* f = formatOf(l.Table, c.Bold || l.TitleRow, c.Italic, c.Align, wrap);
+                const auto [a, b] = cols[i];
+                const int rows = l.Table ? std::max(1, c.RowSpan) : 1;
+                if (b > a || rows > 1) {
+                    worksheet_merge_range(ws, row, lxw_col_t(a), lxw_row_t(row + rows - 1), lxw_col_t(b), "", f);
+                }
+                if (c.IsNumber)
+                    worksheet_write_number(ws, row, lxw_col_t(a), c.Number, f);
+                else
+                    worksheet_write_string(ws, row, lxw_col_t(a), utf8.constData(), f);
+                // Merged cells do not grow by themselves: give the row the
+                // lines its text needs.
+                const double width = edges[b + 1] - edges[a];
+                int need = int(text.count(u'\n')) + 1;
+                if (!l.Table) need = std::max(need, int(std::ceil(measure.Width(text) / std::max(10.0, width - 2))));
+                lines = std::max(lines, need);
+            }
+            if (lines > 1) worksheet_set_row(ws, row, 15.0 * lines, nullptr);
+            ++row;
+        }
+        if (workbook_close(wb) != LXW_NO_ERROR) throw Exception(QStringLiteral("Не удалось записать книгу XLSX."));
+    });
+}
+
+// ------------------------------------------------------------ QTextDocument (ODT, HTML)
+
+namespace {
+
+QTextCharFormat CharFormat(const TFlowCell& c, const TRun& run, bool titleRow, bool table) {
+    QTextCharFormat f;
+    // The documents name the fonts as the protocol does; our own metric
+    // twins follow for machines without them.
+    const String name = table ? QStringLiteral("Arial") : QStringLiteral("Times New Roman");
+    f.setFontFamilies({name, ReportFontFamily(name)});
+    f.setFontPointSize(table ? 10 : 11);
+    f.setFontWeight(c.Bold || run.Bold || titleRow ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(c.Italic);
+    if (run.Subscript) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    return f;
+}
+
+Qt::Alignment AlignOf(TTextAlign a) {
+    return a == taCenter ? Qt::AlignHCenter : a == taRight ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+void InsertCell(QTextCursor& cur, const TFlowCell& c, bool titleRow, bool table) {
+    if (!c.Label.isEmpty()) {
+        TRun label{c.Label + u' ', false, true};
+        cur.insertText(label.Text, CharFormat(c, label, titleRow, table));
+    }
+    for (const TRun& run : c.Runs) cur.insertText(run.Text, CharFormat(c, run, titleRow, table));
+}
+
+void BuildDocument(const TPreparedReport& r, QTextDocument& doc) {
+    doc.setDocumentMargin(0);
+    QTextCursor cur(&doc);
+    const double width = ContentWidth(r);
+    bool first = true;
+    for (size_t i = 0; i < r.Flow.size();) {
+        const TFlowLine& l = r.Flow[i];
+        if (!l.Table && l.Cells.size() <= 1) {
+            QTextBlockFormat bf;
+            bf.setAlignment(l.Cells.empty() ? Qt::AlignLeft : AlignOf(l.Cells[0].Align));
+            if (first)
+                cur.setBlockFormat(bf);
+            else
+                cur.insertBlock(bf);
+            first = false;
+            if (!l.Cells.empty()) InsertCell(cur, l.Cells[0], false, false);
+            ++i;
+            continue;
+        }
+        // A run of table lines of one table, or one line of pieces side by side.
+        size_t j = i + 1;
+        if (l.Table)
+            while (j < r.Flow.size() && r.Flow[j].Table && r.Flow[j].TableId == l.TableId) ++j;
+        int cols = 0;
+        for (size_t k = i; k < j; ++k) cols = std::max(cols, int(r.Flow[k].Cells.size()));
+        if (!first) cur.insertBlock();
+        first = false;
+        QTextTableFormat tf;
+        tf.setBorder(l.Table ? 1 : 0);
+        tf.setBorderBrush(Qt::black);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(l.Table ? 3 : 1);
+        QList<QTextLength> widths;
+        for (const TFlowCell& c : r.Flow[i].Cells) {
+            double w = c.W;
+            if (!l.Table) w = (&c == &r.Flow[i].Cells.back() ? width : (&c + 1)->X) - c.X;
+            widths << QTextLength(QTextLength::PercentageLength, 100.0 * w / width);
+        }
+        tf.setColumnWidthConstraints(widths);
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, l.Table ? std::min(100.0, 100.0 * (r.Flow[i].Cells.back().X + r.Flow[i].Cells.back().W - r.Flow[i].Cells.front().X) / width) : 100));
+        tf.setAlignment(Qt::AlignHCenter);
+        QTextTable* table = cur.insertTable(int(j - i), cols, tf);
+        for (size_t k = i; k < j; ++k) {
+            const TFlowLine& line = r.Flow[k];
+            for (int c = 0; c < int(line.Cells.size()); ++c) {
+                const TFlowCell& cell = line.Cells[c];
+                if (line.Table && cell.RowSpan == 0) continue;
+                QTextTableCell tc = table->cellAt(int(k - i), c);
+                QTextCursor cc = tc.firstCursorPosition();
+                QTextBlockFormat bf;
+                bf.setAlignment(AlignOf(cell.Align));
+                cc.setBlockFormat(bf);
+                InsertCell(cc, cell, line.TitleRow, line.Table);
+                if (line.Table && cell.RowSpan > 1) table->mergeCells(int(k - i), c, cell.RowSpan, 1);
+            }
+        }
+        cur = table->lastCursorPosition();
+        cur.movePosition(QTextCursor::NextBlock);
+        i = j;
+    }
+}
+
+}  // namespace
+
+void ExportOdt(const TPreparedReport& r, const String& fileName) {
+    WriteFileAtomically(fileName, [&](const String& temp) {
+        QTextDocument doc;
+        BuildDocument(r, doc);
+        QTextDocumentWriter w(temp, "odf");
+        if (!w.write(&doc)) throw Exception(QStringLiteral("Не удалось записать документ ODT."));
+    });
+}
+
+void ExportHtml(const TPreparedReport& r, const String& fileName) {
+    WriteFileAtomically(fileName, [&](const String& temp) {
+        QTextDocument doc;
+        BuildDocument(r, doc);
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(doc.toHtml().toUtf8()) < 0 || !f.flush())
+            throw Exception(f.errorString());
+        f.close();
+    });
+}
+
+// ------------------------------------------------------------ RTF
+
+namespace {
+
+void RtfText(QByteArray& out, const String& s) {
+    for (const QChar ch : s) {
+        const ushort u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u == '\t') {
+            out += "\\tab ";
+        } else if (u < 0x20) {
+            // Other control characters have no place in a protocol.
+        } else if (u < 0x80) {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(int(short(u))) + '?';
+        }
+    }
+}
+
+void RtfCell(QByteArray& out, const TFlowCell& c, bool titleRow) {
+    if (!c.Label.isEmpty()) {
+        out += "{\\b ";
+        RtfText(out, c.Label + u' ');
+        out += '}';
+    }
+    for (const TRun& run : c.Runs) {
+        out += '{';
+        QByteArray flags;
+        if (c.Bold || run.Bold || titleRow) flags += "\\b";
+        if (c.Italic) flags += "\\i";
+        if (run.Subscript) flags += "\\sub";
+        // The blank ends the last control word; without one it would be text.
+        if (!flags.isEmpty()) out += flags + ' ';
+        RtfText(out, run.Text);
+        out += '}';
+    }
+}
+
+const char* RtfAlign(TTextAlign a) { return a == taCenter ? "\\qc" : a == taRight ? "\\qr" : "\\ql"; }
+
+int Twips(double mm) { return int(std::lround(mm * 1440 / 25.4)); }
+
+}  // namespace
+
+QByteArray RtfOf(const TPreparedReport& r) {
+    QByteArray out;
+    out += "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n";
+    out += "{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}{\\f1\\fswiss\\fcharset204 Arial;}}\n";
+    out += "\\paperw" + QByteArray::number(Twips(r.PageWidth)) + "\\paperh" + QByteArray::number(Twips(r.PageHeight));
+    out += "\\margl" + QByteArray::number(Twips(r.MarginLeft)) + "\\margr" + QByteArray::number(Twips(r.MarginRight));
+    out += "\\margt" + QByteArray::number(Twips(r.MarginTop)) + "\\margb" + QByteArray::number(Twips(r.MarginBottom)) + '\n';
+    const double width = ContentWidth(r);
+    for (const TFlowLine& l : r.Flow) {
+        if (!l.Table && l.Cells.size() <= 1) {
+            out += "\\pard\\plain\\f0\\fs22";
+            out += l.Cells.empty() ? "\\ql" : RtfAlign(l.Cells[0].Align);
+            out += ' ';
+            if (!l.Cells.empty()) RtfCell(out, l.Cells[0], false);
+            out += "\\par\n";
+            continue;
+        }
+        // A table row, or pieces side by side as a row without borders.
+        out += "\\trowd\\trgaph60";
+        for (size_t i = 0; i < l.Cells.size(); ++i) {
+            const TFlowCell& c = l.Cells[i];
+            if (l.Table) {
+                out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+                if (c.RowSpan > 1) out += "\\clvmgf";
+                if (c.RowSpan == 0) out += "\\clvmrg";
+            }
+            const double right = l.Table ? c.X + c.W : (i + 1 < l.Cells.size() ? l.Cells[i + 1].X : width);
+            out += "\\cellx" + QByteArray::number(Twips(right));
+        }
+        out += '\n';
+        for (const TFlowCell& c : l.Cells) {
+            out += "\\pard\\intbl\\plain";
+            out += l.Table ? "\\f1\\fs20" : "\\f0\\fs22";
+            out += RtfAlign(c.Align);
+            out += ' ';
+            if (!(l.Table && c.RowSpan == 0)) RtfCell(out, c, l.TitleRow);
+            out += "\\cell\n";
+        }
+        out += "\\row\n";
+    }
+    out += "}\n";
+    return out;
+}
+
+void ExportRtf(const TPreparedReport& r, const String& fileName) {
+    WriteFileAtomically(fileName, [&](const String& temp) {
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(RtfOf(r)) < 0 || !f.flush())
+            throw Exception(f.errorString());
+        f.close();
+    });
+}
+
+}  // namespace report

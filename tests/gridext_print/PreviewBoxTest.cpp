@@ -1,0 +1,252 @@
+// The preview box: the page panel laid out for each zoom mode, page
+// navigation, scrolling by keys, wheel and the hand, zooming with the
+// magnifier, printing a page range and the printer set-up hook.
+#include "gridext/PrViewLx.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+#include "tests/gridext_print/PdfTools.h"
+#include "tests/gridext_print/PreviewFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreviewBox : public TPreviewBoxFixture {
+protected:
+    void SetUp() override {
+        TPreviewBoxFixture::SetUp();
+        Form->Show();
+        Printers = !NoPrinters();
+    }
+    bool Printers = false;
+};
+
+struct TZoomCase {
+    TViewMode Mode;
+    TRect Panel;  // with a 600 x 400 box and the 600-dpi sheet of 198 x 285 mm
+    int HorzRange, VertRange, Scale;
+};
+
+}  // namespace
+
+TEST_F(PreviewBox, ZoomModesLayThePageOut) {
+    if (Printers) GTEST_SKIP() << "this machine has printers";
+    const TZoomCase cases[] = {
+        // 4676 * 100 * 96 / 600 / 100 = 748 wide, 748 * 285 / 198 = 1076 high:
+        // larger than the box, so at (8, 8) with ranges of size + 16.
+        {vm100, TRect(8, 8, 8 + 748, 8 + 1076), 764, 1092, 100},
+        // 187 x 269 fits: centred.
+        {vm25, TRect(206, 65, 206 + 187, 65 + 269), 203, 285, 25},
+        // The box's width less 20 and the scroll bar: 563 wide, 810 high.
+        {vmPageWidth, TRect(8, 8, 8 + 563, 8 + 810), 0, 826, 75},
+        // The client height less 16: 384 high, 266 wide, centred.
+        {vmFullPage, TRect(167, 8, 167 + 266, 8 + 384), 0, 0, 100},
+    };
+    for (const TZoomCase& c : cases) {
+        Box->SetViewMode(c.Mode);
+        Box->UpdatePageSetup();
+        EXPECT_EQ(Panel(), c.Panel) << c.Mode;
+        EXPECT_EQ(Box->HorzRange(), c.HorzRange) << c.Mode;
+        EXPECT_EQ(Box->VertRange(), c.VertRange) << c.Mode;
+        EXPECT_EQ(Box->ScalePercent(), c.Scale) << c.Mode;
+        const TRect shadow = Box->ShadowPanel()->BoundsRect();
+        EXPECT_EQ(shadow, TRect(c.Panel.Left + 4, c.Panel.Top + 4, c.Panel.Right + 4, c.Panel.Bottom + 4)) << c.Mode;
+    }
+}
+
+TEST_F(PreviewBox, FullPageFitsTheClientWithAMargin) {
+    Box->SetBounds(0, 0, 300, 460);  // narrow: the width decides
+    Box->SetViewMode(vmFullPage);
+    const TRect r = Panel();
+    EXPECT_GE(r.Left, 8);
+    EXPECT_GE(r.Top, 8);
+    EXPECT_LE(r.Right, Box->ClientWidth() - 8);
+    EXPECT_LE(r.Bottom, Box->ClientHeight() - 8);
+    EXPECT_EQ(r.Width(), Box->ClientWidth() - 16);
+    EXPECT_EQ(r.Left, (Box->ClientWidth() - r.Width()) / 2);
+    EXPECT_EQ(r.Top, (Box->ClientHeight() - r.Height()) / 2);
+}
+
+TEST_F(PreviewBox, ViewModeChangeTellsTheWindowEvenWhenUnchanged) {
+    Changes = 0;
+    Box->SetViewMode(vmFullPage);  // the mode it has
+    EXPECT_EQ(Changes, 1);
+    Box->SetViewMode(vm50);
+    EXPECT_EQ(Changes, 2);
+    EXPECT_EQ(Box->ScalePercent(), 50);
+}
+
+TEST_F(PreviewBox, PageIndexIsClampedToTheRecordedPages) {
+    Box->SetPageIndex(3);
+    EXPECT_EQ(Box->PageIndex(), 0);  // no pages
+    RecordPages(3);
+    const struct { int Set, Expected; } cases[] = {{2, 2}, {0, 1}, {-5, 1}, {4, 3}, {99, 3}};
+    for (auto c : cases) {
+        Box->SetPageIndex(c.Set);
+        EXPECT_EQ(Box->PageIndex(), c.Expected) << c.Set;
+    }
+    Changes = 0;
+    Box->SetPageIndex(3);  // no change, no notice
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(PreviewBox, WheelTurnsPagesWhenThePageFitsAndScrollsOtherwise) {
+    RecordPages(3);
+    Box->SetViewMode(vmFullPage);
+    const TPoint mid(300, 200);
+    TestHooks::Wheel(Box, mid, -WHEEL_DELTA);
+    EXPECT_EQ(Box->PageIndex(), 2);
+    TestHooks::Wheel(Box, mid, -WHEEL_DELTA);
+    TestHooks::Wheel(Box, mid, -WHEEL_DELTA);
+    EXPECT_EQ(Box->PageIndex(), 3);  // stops at the last page
+    TestHooks::Wheel(Box, mid, WHEEL_DELTA);
+    EXPECT_EQ(Box->PageIndex(), 2);
+
+    Box->SetViewMode(vm200);
+    TestHooks::Wheel(Box, mid, -WHEEL_DELTA);
+    EXPECT_EQ(Box->PageIndex(), 2);
+    // An increment of 8, 3 lines a notch, at 200 percent.
+    EXPECT_EQ(Box->VertPosition(), 8 * 3 * 200 / 100);
+}
+
+TEST_F(PreviewBox, KeysScrollByIncrementPageAndToTheEnds) {
+    if (Printers) GTEST_SKIP() << "this machine has printers";
+    RecordPages(1);
+    Box->SetViewMode(vm100);
+    Box->SetFocus();
+    const int page = Box->ClientHeight() - TPreviewBox::Increment;
+    const int maxV = Box->VertRange() - Box->ClientHeight(), maxH = Box->HorzRange() - Box->ClientWidth();
+    TestHooks::PressKeyTo(Box, VK_DOWN);
+    EXPECT_EQ(Box->VertPosition(), 8);
+    TestHooks::PressKeyTo(Box, VK_NEXT);
+    EXPECT_EQ(Box->VertPosition(), 8 + page);
+    TestHooks::PressKeyTo(Box, VK_UP, TShiftState{ssCtrl});
+    EXPECT_EQ(Box->VertPosition(), 8);
+    TestHooks::PressKeyTo(Box, VK_RIGHT);
+    EXPECT_EQ(Box->HorzPosition(), 8);
+    TestHooks::PressKeyTo(Box, VK_END, TShiftState{ssCtrl});
+    EXPECT_EQ(Box->HorzPosition(), maxH);
+    EXPECT_EQ(Box->VertPosition(), maxV);
+    // The page moved with the scroll positions.
+    EXPECT_EQ(Panel().Left, 8 - maxH);
+    EXPECT_EQ(Panel().Top, 8 - maxV);
+    TestHooks::PressKeyTo(Box, VK_HOME);
+    EXPECT_EQ(Box->HorzPosition(), 0);
+    EXPECT_EQ(Box->VertPosition(), maxV);
+    TestHooks::PressKeyTo(Box, VK_PRIOR, TShiftState{ssCtrl});
+    EXPECT_EQ(Box->VertPosition(), 0);
+}
+
+TEST_F(PreviewBox, MagnifierClickZoomsInAndOut) {
+    RecordPages(1);
+    Box->SetViewMode(vmFullPage);
+    TDrawPanel* panel = Box->DrawPanel();
+    EXPECT_EQ(panel->Cursor(), MagnifierCursor);
+    TestHooks::Click(panel, TPoint(100, 150));
+    EXPECT_EQ(Box->ViewMode(), vm150);
+    // The clicked point is kept near the mouse.
+    EXPECT_GT(Box->VertPosition(), 0);
+    TestHooks::Click(panel, TPoint(50, 50));
+    EXPECT_EQ(Box->ViewMode(), vmFullPage);
+    TestHooks::Click(panel, TPoint(50, 50), mbRight);
+    EXPECT_EQ(Box->ViewMode(), vmFullPage);
+}
+
+TEST_F(PreviewBox, HandDragScrollsThePageAndStopsAtTheLimits) {
+    RecordPages(1);
+    Box->SetViewMode(vm100);
+    TDrawPanel* panel = Box->DrawPanel();
+    TestHooks::MouseDown(panel, TPoint(200, 200));
+    TestHooks::MouseMove(panel, TPoint(200, 160), TShiftState{ssLeft});
+    EXPECT_EQ(panel->Cursor(), HandCursor);
+    EXPECT_EQ(Box->VertPosition(), 40);
+    // The page moved under the mouse: the same screen point is 40 pixels
+    // further down the page.
+    TestHooks::MouseMove(panel, TPoint(200, 200 - 40 + 40 - 30), TShiftState{ssLeft});
+    EXPECT_EQ(Box->VertPosition(), 70);
+    // Dragging down past the top keeps the page still...
+    TestHooks::MouseMove(panel, TPoint(200, 400), TShiftState{ssLeft});
+    EXPECT_EQ(Box->VertPosition(), 0);
+    TestHooks::MouseMove(panel, TPoint(200, 420), TShiftState{ssLeft});
+    EXPECT_EQ(Box->VertPosition(), 0);
+    // ...and moving back moves it at once.
+    TestHooks::MouseMove(panel, TPoint(200, 410), TShiftState{ssLeft});
+    EXPECT_EQ(Box->VertPosition(), 10);
+    TestHooks::MouseUp(panel, TPoint(200, 410));
+    EXPECT_EQ(panel->Cursor(), MagnifierCursor);
+    EXPECT_EQ(Box->ViewMode(), vm100);  // the end of a drag does not zoom
+}
+
+TEST_F(PreviewBox, PrintDialogPrintsTheChosenRange) {
+    TTempFolder dir;
+    const QString file = dir.File("range.pdf");
+    P->Printer()->SetOutputFileName(file);
+    RecordPages(3);
+    int asked = 0;
+    TPrintRangeDialogFunc saved = PrintRangeDialog;
+    PrintRangeDialog = [&](TPrinter* p, int minPage, int maxPage, int& from, int& to) {
+        ++asked;
+        EXPECT_EQ(p, Box->Printer()->Printer());
+        EXPECT_EQ(Printer(), p);  // the own printer is current meanwhile
+        EXPECT_EQ(minPage, 1);
+        EXPECT_EQ(maxPage, 3);
+        from = 2;
+        to = 3;
+        return true;
+    };
+    TPrinter* before = Printer();
+    Box->PrintDialog();
+    PrintRangeDialog = saved;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Printer(), before);
+    ASSERT_EQ(PdfPageCount(file), 2);
+    EXPECT_TRUE(PdfPageText(file, 1).contains(QStringLiteral("Страница 2")));
+    EXPECT_TRUE(PdfPageText(file, 2).contains(QStringLiteral("Страница 3")));
+}
+
+TEST_F(PreviewBox, CancelledPrintDialogPrintsNothing) {
+    TTempFolder dir;
+    P->Printer()->SetOutputFileName(dir.File("none.pdf"));
+    RecordPages(2);
+    TPrintRangeDialogFunc saved = PrintRangeDialog;
+    PrintRangeDialog = [](TPrinter*, int, int, int&, int&) { return false; };
+    Box->PrintDialog();
+    PrintRangeDialog = saved;
+    EXPECT_FALSE(QFile::exists(dir.File("none.pdf")));
+}
+
+TEST_F(PreviewBox, BuiltInSetupDialogLaysOutAgainWhenConfirmed) {
+    if (Printers) GTEST_SKIP() << "this machine has printers";
+    TTempFolder dir;
+    RecordPages(1);
+    P->Printer()->SetOutputFileName(dir.File("a.pdf"));
+    Box->SetViewMode(vm100);
+    const int portraitWidth = Panel().Width();
+    int changed = 0;
+    Box->OnPrinterSetupChanged = [&](TObject*) { ++changed; };
+    TPrinterSetupDialogFunc saved = PrinterSetupDialogFunc;
+    PrinterSetupDialogFunc = [](TPrinter* p) {
+        p->SetOrientation(poLandscape);
+        return true;
+    };
+    Box->PrinterSetupDialog();
+    PrinterSetupDialogFunc = saved;
+    EXPECT_EQ(changed, 1);
+    EXPECT_GT(Panel().Width(), portraitWidth);  // landscape A4 is wider
+}
+
+TEST(PreviewCursors, RegisteredUnderFreeNumbers) {
+    TForm f(nullptr);
+    TPreviewBox box(&f);  // registers them on first use
+    EXPECT_GE(MagnifierCursor, 1);
+    EXPECT_GE(HandCursor, 1);
+    EXPECT_NE(MagnifierCursor, HandCursor);
+    EXPECT_NE(GetScreenCursor(MagnifierCursor), GetScreenCursor(crArrow));
+    try {
+        RegisterResourceCursor(QStringLiteral("NOSUCHCURSOR"));
+        FAIL() << "a missing cursor was registered";
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot load cursor resource"));
+    }
+}

@@ -1,0 +1,145 @@
+// The main window's print button: which protocol, what it reads of the
+// window and of `data`, and what it leaves behind.
+
+#include "tests/mainwin/MainWinFixture.h"
+
+#include "app/Ranges.h"
+#include "app/edits/FlEdit.h"
+#include "app/edits/NumEdit.h"
+#include "archive/DataBase.h"
+#include "platform/db/SqliteDataSet.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
+
+namespace {
+
+class MainPrint : public MainWindowTest {
+protected:
+    std::vector<report::TPreparedReport> Shown;
+    std::vector<String> Names;
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        report::TReportPreview::ShowHook = [this](report::TReportPreview& p) {
+            Shown.push_back(p.Prepared());
+            Names.push_back(p.ExportName());
+        };
+    }
+    void TearDown() override {
+        report::TReportPreview::ShowHook = nullptr;
+        MainWindowTest::TearDown();
+    }
+    String Text(const char* name, int report = 0) const {
+        for (const report::TPage& p : Shown.at(report).Pages)
+            if (const report::TPlacedText* t = p.Find(QString::fromLatin1(name))) return t->Text();
+        return QStringLiteral("<none>");
+    }
+    int Rows(int report = 0) const {
+        int n = 0;
+        for (const report::TPage& p : Shown.at(report).Pages)
+            n += int(std::count(p.Bands.begin(), p.Bands.end(), QStringLiteral("MasterData1")));
+        return n;
+    }
+    // A finished comparison of N = 16: 18 readings, the 4th and the 11th
+    // rejected, still only in the query's cache.
+    void Finished() {
+        TRussianProfile ru;
+        Main->Combo_Res->SetItemIndex(7);
+        Main->Combo_ResChange(Main->Combo_Res);
+        Main->FE_R20->SetValue(10.0002);
+        Main->Rref_Type->SetText(QStringLiteral("Р331"));
+        Main->Rx_Type->SetText(QStringLiteral("МСР-60"));
+        Main->CB_Termostated->SetChecked(true);
+        Main->FE_AlphaRref->SetText(QStringLiteral("1,500"));
+        Main->FE_TempRx->SetText(QStringLiteral("21,00"));
+        Main->L_Sigma->SetCaption(QStringLiteral("0,0123%"));
+        TSqliteQuery* q = Main->DataBase().ADOQuery();
+        if (!q->Active()) q->Open();
+        for (int i = 1; i <= 18; ++i) {
+            q->Append();
+            q->FieldByName("num")->SetAsInteger(i);
+            q->FieldByName("U20")->SetAsFloat(0.0123 + i * 1e-5);
+            q->FieldByName("Uizm")->SetAsFloat(i * 1e-5);
+            q->FieldByName("miss")->SetAsBoolean(i == 4 || i == 11);
+            q->Post();
+        }
+    }
+};
+
+TEST_F(MainPrint, ButtonPrintsTheKeptReadingsAndLeavesDataAsItWas) {
+    TRussianProfile ru;
+    Finished();
+    TSqliteQuery* q = Main->DataBase().ADOQuery();
+    q->SetRecNo(5);
+    TestHooks::Click(Main->TB_Print);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Rows(), 16);
+    EXPECT_EQ(Text("MemoRrefType"), QStringLiteral("Тип меры: Р331"));
+    EXPECT_EQ(Text("MemoR20"), QStringLiteral("Rоп=") + Main->FE_R20->Text() + QStringLiteral(" кОм"));
+    // The window's texts with their trailing zeros dropped.
+    EXPECT_EQ(Text("MemoAlphaRref"), QStringLiteral("α=1,5ppm/°C"));
+    EXPECT_EQ(Text("MemoTempRx"), QStringLiteral("t=21°C"));
+    EXPECT_EQ(Text("MemoSigmaX"), QStringLiteral("Z=0,0123%"));
+    EXPECT_EQ(Text("MemoDate"), DateToStr(Date()));
+    EXPECT_EQ(Names[0], QStringLiteral("Протокол"));
+    // The readings of the 4th and the 11th are not in the table.
+    for (const report::TPage& p : Shown[0].Pages)
+        for (const report::TPlacedText& t : p.Texts)
+            if (t.Name == QStringLiteral("DataNum")) EXPECT_NE(t.Text(), QStringLiteral("4"));
+    // The query still holds all 18, unwritten, at the row it was on.
+    EXPECT_EQ(q->SQL(), QStringLiteral("select * from data"));
+    EXPECT_EQ(q->RecordCount(), 18);
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(q->RecNo(), 5);
+    EXPECT_FALSE(q->ControlsDisabled());
+}
+
+TEST_F(MainPrint, ExtendedProtocolWithTheUnsavedHeader) {
+    TRussianProfile ru;
+    Finished();
+    Main->NExtRep->SetChecked(true);
+    TSqliteQuery* h = Main->DataBase().ADOQueryCSM();
+    if (!h->Active()) h->Open();
+    h->Append();
+    h->FieldByName("numb")->SetAsString(QStringLiteral("12"));
+    h->FieldByName("name")->SetAsString(QStringLiteral("Иванов И.И."));
+    h->FieldByName("NameCSM")->SetAsString(QStringLiteral("ФБУ «Тест»"));
+    h->FieldByName("data_protocol")->SetAsDateTime(EncodeDate(2023, 5, 12));
+    h->FieldByName("temp")->SetAsFloat(21.5);
+    h->Post();
+    Main->PrintProtocol();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Names[0], QStringLiteral("Протокол №12 от 12.05.2023"));
+    EXPECT_EQ(Text("MemoNameCSM"), QStringLiteral("ФБУ «Тест»"));
+    EXPECT_EQ(Text("MemoProtocol"), QStringLiteral("Протокол № 12 от 12.05.2023"));
+    EXPECT_EQ(Text("MemoTemp"), QStringLiteral("температура окр. воздуха: 21,5 °C"));
+    EXPECT_EQ(Text("MemoVerifier"), QStringLiteral("   ___________________  Иванов И.И."));
+    EXPECT_EQ(Rows(), 16);
+}
+
+TEST_F(MainPrint, BoxesCheckedRunsTheBoxProtocol) {
+    Main->CB_magazine->SetChecked(true);
+    Boxes.Answers = {mrNo};
+    Main->PrintProtocol();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ro для данного магазина не измерялось!\nВывести протокол на печать?"));
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(MainPrint, RefusedWhileAComparisonRuns) {
+    Finished();
+    Main->Phase = 3;
+    try {
+        Main->PrintProtocol();
+        ADD_FAILURE() << "printed during a comparison";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
+    }
+    // The button shows the refusal as the program's error box.
+    TestHooks::Click(Main->TB_Print);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
+    Main->Phase = 0;
+    EXPECT_TRUE(Shown.empty());
+}
+
+}  // namespace
