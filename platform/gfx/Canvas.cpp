@@ -140,8 +140,23 @@ void TCanvasPrivate::DrawPolyline(TCanvas* c, const TPoint* pts, int n, bool clo
     if (pen->Width() <= 1) {
         QPolygon pix;
         int phase = 0;
-        for (int i = 0; i + 1 < n; ++i) LinePixels(pts[i], pts[i + 1], pen->Style(), phase, pix);
-        if (closed) LinePixels(pts[n - 1], pts[0], pen->Style(), phase, pix);
+        // Solid horizontal and vertical segments (grid lines) are filled as
+        // one-pixel rectangles: the same pixels, end point left out, without
+        // a point per pixel.
+        auto segment = [&](const TPoint& a, const TPoint& b) {
+            if (pen->Style() == psSolid && (a.X == b.X || a.Y == b.Y) && !(a.X == b.X && a.Y == b.Y)) {
+                QRect r;
+                if (a.Y == b.Y)
+                    r = a.X < b.X ? QRect(QPoint(a.X, a.Y), QPoint(b.X - 1, a.Y)) : QRect(QPoint(b.X + 1, a.Y), QPoint(a.X, a.Y));
+                else
+                    r = a.Y < b.Y ? QRect(QPoint(a.X, a.Y), QPoint(a.X, b.Y - 1)) : QRect(QPoint(a.X, b.Y + 1), QPoint(a.X, a.Y));
+                p->fillRect(r, color);
+                return;
+            }
+            LinePixels(a, b, pen->Style(), phase, pix);
+        };
+        for (int i = 0; i + 1 < n; ++i) segment(pts[i], pts[i + 1]);
+        if (closed) segment(pts[n - 1], pts[0]);
         QPen qp(color);
         qp.setWidth(0);
         qp.setCosmetic(true);

@@ -1,0 +1,739 @@
+// The data grid: creation and destruction, the two locks that defer the
+// layout, properties and their setters, the data link's reactions, the
+// editor queries of the base grid and the write-back of edited text.
+
+#include "grid/DBGridLx.h"
+
+#include "controls/ToolCtrlsLx.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+
+#include <algorithm>
+
+// The deferred layout is a message the grid posts to itself.
+constexpr UINT WM_DEFERRED_RELAYOUT_LX = WM_USER + 100;
+
+String GridEmptyDataDefaultText;
+int GridIncSearchTimeOut = 1500;
+TColor GridIncSearchColor = TColor(0x00FFFF);
+TColor GridIncSearchFontColor = TColor(0);
+bool GridBufferedPaintOff = false;
+
+// ---------------------------------------------------------------- creation
+
+TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
+    InitDBGridLx();
+    FColCellParamsLx = std::make_unique<TColCellParamsLx>();
+    FDummiFont = std::make_unique<TFont>();
+    FTitleFont = std::make_unique<TFont>();
+    FTitleFont->Assign(Font());
+    FTitleFont->OnChange = [this](TObject*) { TitleFontChanged(); };
+    FFooterFont = std::make_unique<TFont>();
+    FFooterFont->Assign(Font());
+    FColumnDefValues = std::make_unique<TColumnDefValuesLx>(this);
+    FColumns.reset(TCustomDBGridLx::NewColumns());
+    FDataLink = std::make_unique<TGridDataLinkLx>(this);
+    FEmptyDataInfo = std::make_unique<TGridEmptyDataInfoLx>(this);
+    FHorzScrollBar.reset(TCustomDBGridLx::NewScrollBar(sbHorizontalLx));
+    FVertScrollBar.reset(TCustomDBGridLx::NewScrollBar(sbVerticalLx));
+    FHeadTree = std::make_unique<THeadTreeNode>(QStringLiteral("Root"), 10, 0);
+    // The base grid's own cell drawing is not used: every cell is the data
+    // grid's. Cells are read from the data set, not kept by the base grid.
+    FDefaultDrawing = false;
+    DesignOptionsBoost = TGridOptions{goColSizing};
+    VirtualView = true;
+    FSaveCellExtents = false;
+    FInplaceEditorButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
+    ApplyOptionsToBase();
+    FStdDefaultRowHeight = CalcStdDefaultRowHeight();
+    FTitleRowHeight = FStdDefaultRowHeight;
+    FInplaceEditorButtonHeight = FStdDefaultRowHeight;
+    SetDefaultRowHeight(FStdDefaultRowHeight);
+    SetBounds(Left(), Top(), 300, 150);
+}
+
+TCustomDBGridLx::~TCustomDBGridLx() {
+    Destroying();
+    // The link goes first so that no data-set notice reaches a grid that is
+    // half gone; the columns next, while the grid still answers them.
+    FDataLink.reset();
+    FLeafFieldArr.clear();
+    FHeadTree.reset();
+    FVisibleColumns.Clear();
+    FSortMarkedColumns.Clear();
+    FColumns.reset();
+}
+
+TDBGridColumnsLx* TCustomDBGridLx::NewColumns() {
+    return new TDBGridColumnsLx(this, CollectionItemFactory<TDBGridColumnLx>());
+}
+
+void TCustomDBGridLx::SetColumns(TDBGridColumnsLx* v) { FColumns->Assign(v); }
+
+// ---------------------------------------------------------------- locks
+
+void TCustomDBGridLx::BeginLayout() { ++FLayoutLock; }
+
+void TCustomDBGridLx::EndLayout() {
+    if (FLayoutLock > 0) --FLayoutLock;
+    if (FLayoutLock == 0 && FUpdateLock == 0) InternalLayout();
+}
+
+bool TCustomDBGridLx::TryBeginLayout() {
+    if (FUpdateLock > 0 || FLayoutLock > 0) return false;
+    BeginLayout();
+    return true;
+}
+
+void TCustomDBGridLx::EndLayoutWithoutRelayout() {
+    if (FLayoutLock > 0) --FLayoutLock;
+}
+
+void TCustomDBGridLx::UnlockUpdates() {
+    if (FUpdateLock > 0) --FUpdateLock;
+    if (FUpdateLock == 0 && FLayoutChangedInUpdateLock) {
+        FLayoutChangedInUpdateLock = false;
+        RequestRelayout();
+    }
+}
+
+void TCustomDBGridLx::RequestRelayout() {
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+    if (TryBeginLayout()) {
+        EndLayout();
+    } else if (FUpdateLock > 0) {
+        FLayoutChangedInUpdateLock = true;
+    }
+}
+
+void TCustomDBGridLx::PostDeferredRelayout() {
+    if (HandleAllocated() && !FDeferredPosted) {
+        FDeferredPosted = true;
+        PostMessage(this, WM_DEFERRED_RELAYOUT_LX);
+    }
+}
+
+void TCustomDBGridLx::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_DEFERRED_RELAYOUT_LX) {
+        FDeferredPosted = false;
+        if (TryBeginLayout())
+            EndLayout();
+        else
+            PostDeferredRelayout();
+        return;
+    }
+    TCustomGridLx::WndProc(Message);
+}
+
+// ---------------------------------------------------------------- data source
+
+TDataSource* TCustomDBGridLx::DataSource() const { return FDataLink->DataSource(); }
+
+void TCustomDBGridLx::SetDataSource(TDataSource* v) {
+    if (v == DataSource()) return;
+    if (TDataSource* old = DataSource()) old->RemoveFreeNotification(this);
+    FDataLink->SetDataSource(v);
+    if (v) v->FreeNotification(this);
+    LinkActiveChanged(FDataLink->Active());
+}
+
+TDataSet* TCustomDBGridLx::DataSet() const { return FDataLink->DataSet(); }
+
+void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomGridLx::Notification(AComponent, Operation);
+    if (Operation != opRemove || !FDataLink) return;
+    if (AComponent == DataSource()) {
+        // A data source freed under the grid leaves an empty grid.
+        FDataLink->SetDataSource(nullptr);
+        LinkActiveChanged(false);
+    } else if (AComponent == FTitleImages) {
+        FTitleImages = nullptr;
+        RequestRelayout();
+    } else if (auto* f = dynamic_cast<TField*>(AComponent)) {
+        BeginLayout();
+        for (int i = 0; i < FColumns->Count(); ++i)
+            if (FColumns->GetColumn(i)->FField == f) FColumns->GetColumn(i)->FField = nullptr;
+        EndLayout();
+    }
+}
+
+int TCustomDBGridLx::FieldCount() const { return FDataLink->FieldCount(); }
+TField* TCustomDBGridLx::Fields(int Index) const { return FDataLink->GetFields(Index); }
+
+void TCustomDBGridLx::CollectDataSetFields(std::vector<TField*>& List) {
+    TDataSet* ds = DataSet();
+    if (!ds) return;
+    for (int i = 0; i < ds->FieldCount(); ++i) List.push_back(ds->Fields()->Fields(i));
+}
+
+TField* TCustomDBGridLx::SelectedField() {
+    const int i = SelectedIndex();
+    if (i < 0 || i >= FColumns->Count()) return nullptr;
+    return FColumns->GetColumn(i)->Field();
+}
+
+void TCustomDBGridLx::SetSelectedField(TField* v) {
+    if (!v) return;
+    for (int i = 0; i < FColumns->Count(); ++i)
+        if (FColumns->GetColumn(i)->Field() == v) {
+            SetSelectedIndex(i);
+            return;
+        }
+}
+
+int TCustomDBGridLx::SelectedIndex() const { return GridColToColumnIndex(Col()); }
+
+void TCustomDBGridLx::SetSelectedIndex(int v) {
+    const int col = ColumnIndexToGridCol(v);
+    if (col >= 0 && col < ColCount()) SetCol(col);
+}
+
+int TCustomDBGridLx::ColumnIndexToGridCol(int Index) const {
+    if (Index < 0 || Index >= FColumns->Count()) return -1;
+    const int k = FVisibleColumns.IndexOf(FColumns->GetColumn(Index));
+    return k < 0 ? -1 : k + FIndicatorOffset;
+}
+
+int TCustomDBGridLx::GridColToColumnIndex(int ACol) const {
+    const int k = ACol - FIndicatorOffset;
+    if (k < 0 || k >= FVisibleColumns.Count()) return -1;
+    return FVisibleColumns[k]->Index();
+}
+
+TColumnLx* TCustomDBGridLx::FindFieldColumn(const String& FieldName) {
+    for (int i = 0; i < FColumns->Count(); ++i)
+        if (CompareStringsIgnoreCase(FColumns->GetColumn(i)->FieldName(), FieldName) == 0)
+            return FColumns->GetColumn(i);
+    return nullptr;
+}
+
+TColumnLx* TCustomDBGridLx::GetFieldColumns(const String& FieldName) {
+    TColumnLx* c = FindFieldColumn(FieldName);
+    if (!c) InvalidGridOperationLx(QStringLiteral("Имя поля '%1' не найдено").arg(FieldName));
+    return c;
+}
+
+void TCustomDBGridLx::SetSortMarkedColumns() {
+    FSortMarkedColumns.Clear();
+    std::vector<TColumnLx*> marked;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TColumnLx* c = FColumns->GetColumn(i);
+        if (c->Title()->SortMarker() != smNoneLx && c->Title()->SortIndex() > 0) marked.push_back(c);
+    }
+    std::stable_sort(marked.begin(), marked.end(),
+                     [](TColumnLx* a, TColumnLx* b) { return a->Title()->SortIndex() < b->Title()->SortIndex(); });
+    // Gaps in the indexes leave no empty entries behind.
+    for (TColumnLx* c : marked) FSortMarkedColumns.Add(c);
+}
+
+void TCustomDBGridLx::FireSelectionChanged() {
+    if (OnSelectionChanged && !ComponentState().Contains(csDestroying)) OnSelectionChanged(this);
+}
+
+// ---------------------------------------------------------------- options
+
+void TCustomDBGridLx::ApplyOptionsToBase() {
+    TGridOptions o{goFixedVertLine, goFixedHorzLine};
+    if (FOptions.Contains(dgColLines)) o.Include(goVertLine);
+    if (FOptions.Contains(dgRowLines)) o.Include(goHorzLine);
+    if (FOptions.Contains(dgColumnResize) || FOptionsLx.Contains(dghColumnResize)) o.Include(goColSizing);
+    if (FOptionsLx.Contains(dghColumnMove)) o.Include(goColMoving);
+    if (FOptions.Contains(dgEditing)) o.Include(goEditing);
+    if (FOptions.Contains(dgAlwaysShowEditor)) o.Include(goAlwaysShowEditor);
+    if (FOptions.Contains(dgRowSelect)) o.Include(goRowSelect);
+    if (FOptions.Contains(dgTabs)) o.Include(goTabs);
+    if (FOptionsLx.Contains(dghExtendVertLines)) o.Include(goExtendVertLines);
+    if (FRowSizingAllowed) o.Include(goRowSizing);
+    TCustomGridLx::SetOptions(o);
+}
+
+void TCustomDBGridLx::SetOptions(TDBGridOptions v) {
+    if (v == FOptions) return;
+    // Row selection and an always-shown editor exclude each other.
+    if (v.Contains(dgRowSelect)) v.Exclude(dgAlwaysShowEditor);
+    FOptions = v;
+    ApplyOptionsToBase();
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::SetOptionsLx(TDBGridLxOptions v) {
+    if (v == FOptionsLx) return;
+    FOptionsLx = v;
+    ApplyOptionsToBase();
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::SetIndicatorOptions(TDBGridLxIndicatorOptions v) {
+    if (v == FIndicatorOptions) return;
+    FIndicatorOptions = v;
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::SetEditButtonsShowOptions(TEditButtonsShowOptionsLx v) {
+    FEditButtonsShowOptions = v;
+    Invalidate();
+}
+
+void TCustomDBGridLx::SetAutoFitColWidths(bool v) {
+    if (v == FAutoFitColWidths) return;
+    FAutoFitColWidths = v;
+    if (v) {
+        // The widths the columns have now set their shares.
+        FColumns->TCollection::BeginUpdate();
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            TColumnLx* c = FColumns->GetColumn(i);
+            c->FInitWidth = c->Width();
+        }
+        FColumns->TCollection::EndUpdate();
+    }
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::SetMinAutoFitWidth(int v) {
+    if (v == FMinAutoFitWidth) return;
+    FMinAutoFitWidth = std::max(0, v);
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::SetFrozenCols(int v) {
+    v = std::max(0, v);
+    if (v == FFrozenCols) return;
+    FFrozenCols = v;
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::SetContraColCountProp(int v) {
+    if (v < 0) InvalidGridOperationLx(SContraColNegativeLx);
+    if (v == FContraColCountProp) return;
+    FContraColCountProp = v;
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::SetReadOnly(bool v) {
+    if (v == FReadOnly) return;
+    FReadOnly = v;
+    Invalidate();
+}
+
+void TCustomDBGridLx::SetDefaultDrawing(bool v) {
+    FDBDefaultDrawing = v;
+    Invalidate();
+}
+void TCustomDBGridLx::SetDrawGraphicData(bool v) {
+    FDrawGraphicData = v;
+    Invalidate();
+}
+void TCustomDBGridLx::SetDrawMemoText(bool v) {
+    FDrawMemoText = v;
+    Invalidate();
+}
+void TCustomDBGridLx::SetEvenRowColor(TColor v) {
+    FEvenRowColor = v;
+    FEvenRowColorAssigned = true;
+    Invalidate();
+}
+void TCustomDBGridLx::SetOddRowColor(TColor v) {
+    FOddRowColor = v;
+    FOddRowColorAssigned = true;
+    Invalidate();
+}
+void TCustomDBGridLx::SetFooterRowCount(int v) {
+    v = std::max(0, v);
+    if (v == FFooterRowCount) return;
+    FFooterRowCount = v;
+    RequestRelayout();
+}
+void TCustomDBGridLx::SetTitleFont(TFont* v) { FTitleFont->Assign(v); }
+void TCustomDBGridLx::TitleFontChanged() {
+    for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->Title()->Font();
+    RequestRelayout();
+}
+void TCustomDBGridLx::SetTitleHeight(int v) {
+    if (v == FTitleHeight) return;
+    FTitleHeight = std::max(0, v);
+    RequestRelayout();
+}
+void TCustomDBGridLx::SetTitleLines(int v) {
+    if (v == FTitleLines) return;
+    FTitleLines = std::max(0, v);
+    RequestRelayout();
+}
+void TCustomDBGridLx::SetTitleImages(TCustomImageList* v) {
+    if (v == FTitleImages) return;
+    FTitleImages = v;
+    if (v) v->FreeNotification(this);
+    RequestRelayout();
+}
+void TCustomDBGridLx::SetUseMultiTitle(bool v) {
+    if (v == FUseMultiTitle) return;
+    FUseMultiTitle = v;
+    RequestRelayout();
+}
+void TCustomDBGridLx::SetVTitleMargin(int v) {
+    if (v == FVTitleMargin) return;
+    FVTitleMargin = v;
+    RequestRelayout();
+}
+void TCustomDBGridLx::SetRowHeight(int v) {
+    if (v == FNewRowHeight) return;
+    FNewRowHeight = std::max(0, v);
+    RequestRelayout();
+}
+void TCustomDBGridLx::SetRowLines(int v) {
+    if (v == FRowLines) return;
+    FRowLines = std::max(0, v);
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::SetCanvasMirrored(bool Mirrored) {
+    TCanvas* c = Canvas();
+    const int w = ClientWidth(), h = std::max(1, ClientHeight());
+    if (Mirrored) {
+        c->SetMapping(TSize(-std::max(1, w), h), TSize(std::max(1, w), h));
+        c->SetWindowOrg(TPoint(w, 0));
+    } else {
+        c->SetMapping(TSize(1, 1), TSize(1, 1));
+        c->SetWindowOrg(TPoint(0, 0));
+    }
+}
+
+void TCustomDBGridLx::CMFontChanged(TMessage& Message) {
+    TCustomGridLx::CMFontChanged(Message);
+    FEmptyDataInfo->RefreshDefaultFont();
+    for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->RefreshDefaultFont();
+    FStdDefaultRowHeight = CalcStdDefaultRowHeight();
+    RequestRelayout();
+}
+
+// ---------------------------------------------------------------- data link reactions
+
+void TCustomDBGridLx::LinkActiveChanged(bool Value) {
+    if (!Value && !ComponentState().Contains(csDestroying)) LeaveEditorMode();
+    if (ComponentState().Contains(csDestroying)) return;
+    FColumns->ActiveChanged();
+    RequestRelayout();
+    if (Value && FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
+    UpdateVertScrollBarInfo();
+    Invalidate();
+}
+
+void TCustomDBGridLx::LinkDataSetChanged() {
+    if (!HandleAllocated()) return;
+    const int w = CalcIndicatorColWidth();
+    if (w == FRecNoTextWidth) {
+        UpdateRowCountAndHeights();
+    } else {
+        FRecNoTextWidth = w;
+        FSizeChanged = true;
+        RequestRelayout();
+    }
+    UpdateVertScrollBarInfo();
+    SyncCurrentRowWithDataSet();
+    ReloadInplaceEditor();
+    Invalidate();
+}
+
+void TCustomDBGridLx::LinkEditingChanged() {
+    if (!HandleAllocated()) return;
+    if (FDataLink->Active() && FDataLink->DataSet()) InvalidateRowAt(Row());
+    if (!FDataLink->Editing()) ReloadInplaceEditor();
+}
+
+void TCustomDBGridLx::LinkRecordChanged(TField* Field) {
+    if (!HandleAllocated()) return;
+    if (Field) {
+        for (int i = 0; i < FColumns->Count(); ++i)
+            if (FColumns->GetColumn(i)->FField == Field) InvalidateGridRow(this, Row());
+    } else {
+        Invalidate();
+    }
+    TField* sel = SelectedField();
+    if ((!Field || Field == sel) && sel && InplaceEditor() && InplaceEditor()->Visible()) {
+        TColumnLx* c = FColumns->GetColumn(SelectedIndex());
+        const String text = c->GetColumnType() == ctKeyPickList ? c->DisplayText() : sel->Text();
+        if (text != FEditText) {
+            ReloadInplaceEditor();
+            InplaceEditor()->Deselect();
+        }
+    }
+}
+
+void TCustomDBGridLx::LinkFocusControl(TField** Field) {
+    if (!Field || !*Field) return;
+    if (TColumnLx* c = FindFieldColumn((*Field)->FieldName())) {
+        if (CanFocus()) SetFocus();
+        SetSelectedIndex(c->Index());
+        *Field = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- editing
+
+bool TCustomDBGridLx::CanModifyData() const {
+    TDataSet* ds = DataSet();
+    if (!FDataLink->Active() || !ds) return false;
+    const bool inserting = ds->State() == dsInsert;
+    if (!FAllowedOperations.Contains(alopUpdateLx) && !inserting) return false;
+    if (ds->IsEmpty() && !inserting &&
+        !(FAllowedOperations.Contains(alopInsertLx) || FAllowedOperations.Contains(alopAppendLx)))
+        return false;
+    return true;
+}
+
+bool TCustomDBGridLx::IsDataEditable() const { return !FReadOnly && FDataLink->Active() && !FDataLink->ReadOnly(); }
+
+bool TCustomDBGridLx::CanEditCurrentCell() {
+    const int i = SelectedIndex();
+    if (i < 0) return false;
+    TColumnLx* c = FColumns->GetColumn(i);
+    return c->CanModify(true) && c->CurrentCellTextEditing();
+}
+
+bool TCustomDBGridLx::IsEditorShowAllowed() {
+    if (!TCustomGridLx::IsEditorShowAllowed()) return false;
+    if (!FDataLink->Active() || FReadOnly || Row() < TopDataOffset()) return false;
+    const int i = SelectedIndex();
+    if (i < 0) return false;
+    TColumnLx* c = FColumns->GetColumn(i);
+    return !c->ReadOnly() && c->TextEditing() && c->Field() != nullptr;
+}
+
+bool TCustomDBGridLx::IsEditModifyAllowed() { return CanEditCurrentCell(); }
+
+bool TCustomDBGridLx::IsEditCharAccepted(WideChar Key) {
+    const int i = SelectedIndex();
+    if (i < 0) return false;
+    return FColumns->GetColumn(i)->CanEditAcceptKey(Key);
+}
+
+int TCustomDBGridLx::GetEditorMaxLength() {
+    const int i = SelectedIndex();
+    if (i < 0) return 0;
+    TField* f = FColumns->GetColumn(i)->Field();
+    if (f && IsStringFieldType(f->DataType()) && f->DataType() != ftMemo && f->DataType() != ftWideMemo &&
+        FColumns->GetColumn(i)->GetColumnType() == ctCommon)
+        return f->Size();
+    return 0;
+}
+
+String TCustomDBGridLx::GetCellEditText(int ACol, int ARow) {
+    const int i = GridColToColumnIndex(ACol);
+    FEditText = i < 0 ? String() : FColumns->GetColumn(i)->ColumnEditText();
+    return FEditText;
+}
+
+String TCustomDBGridLx::GetCellEditMask(int ACol, int ARow) {
+    const int i = GridColToColumnIndex(ACol);
+    return i < 0 ? String() : FColumns->GetColumn(i)->ColumnEditMask();
+}
+
+void TCustomDBGridLx::AcceptCellEditText(int ACol, int ARow, const String& Value) { FEditText = Value; }
+
+void TCustomDBGridLx::StoreEditorText() {
+    TCustomGridLx::StoreEditorText();
+}
+
+// Leaving the editor writes what was typed into the field; the record
+// itself is posted when the user leaves it.
+void TCustomDBGridLx::LeaveEditorMode() {
+    TCustomGridLx::LeaveEditorMode();
+    TDataSet* ds = DataSet();
+    if (FDataLink && FDataLink->Active() && FDataLink->Modified() && ds &&
+        (ds->State() == dsEdit || ds->State() == dsInsert))
+        FDataLink->UpdateRecord();
+}
+
+void TCustomDBGridLx::ReloadInplaceEditor() {
+    if (InplaceEditor() && EditorMode()) ResetInplaceEditor();
+}
+
+void TCustomDBGridLx::UpdateData() {
+    const int i = SelectedIndex();
+    if (i < 0) return;
+    TColumnLx* c = FColumns->GetColumn(i);
+    TField* f = c->Field();
+    const String text = FEditText;
+    if (!f) {
+        c->UpdateDataValues(text, Variant(text), true);
+        return;
+    }
+    switch (c->GetColumnType()) {
+        case ctPickList: {
+            if (c->OnNotInList && FindListItemByText(c->PickList(), text) < 0) {
+                bool accept = false;
+                c->OnNotInList(c, text, accept);
+            }
+            c->UpdateDataValues(text, Variant(text), true);
+            return;
+        }
+        case ctKeyPickList: {
+            TStrings* pick = c->PickList();
+            TStrings* keys = c->KeyList();
+            int k = pick->IndexOf(text);
+            // A text without its key, or not in the list at all, writes
+            // Null: never a key left from another record.
+            FEditKeyValue = Variant::Null();
+            if (k >= 0 && k < keys->Count()) {
+                FEditKeyValue = Variant(keys->Get(k));
+            } else if (k < 0 && !text.isEmpty() && c->OnNotInList) {
+                bool accept = false;
+                c->OnNotInList(c, text, accept);
+                if (accept) {
+                    k = pick->IndexOf(text);
+                    if (k >= 0 && k < keys->Count()) FEditKeyValue = Variant(keys->Get(k));
+                }
+            }
+            c->UpdateDataValues(text, FEditKeyValue, false);
+            return;
+        }
+        case ctLookupField:
+            if (!f->KeyFields().isEmpty() && !FEditKeyValue.IsNull()) {
+                const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
+                if (AllFieldsCanModify(keys)) {
+                    FDataLink->Edit();
+                    c->UpdateDataValues(text, FEditKeyValue, false);
+                }
+            }
+            return;
+        default:
+            c->UpdateDataValues(text, Variant(text), true);
+            return;
+    }
+}
+
+// ---------------------------------------------------------------- empty-data notice
+
+TGridEmptyDataInfoLx::TGridEmptyDataInfoLx(TCustomDBGridLx* AGrid)
+    : FGrid(AGrid), FFont(std::make_unique<TFont>()) {
+    FFont->Assign(AGrid->Font());
+    FFont->SetColor(clGray);
+    FFont->OnChange = [this](TObject*) {
+        FParentFont = false;
+        FGrid->Invalidate();
+    };
+}
+
+TGridEmptyDataInfoLx::~TGridEmptyDataInfoLx() = default;
+
+String TGridEmptyDataInfoLx::Text() const {
+    if (!FText.isEmpty()) return FText;
+    return GridEmptyDataDefaultText.isEmpty() ? QStringLiteral("Нет данных") : GridEmptyDataDefaultText;
+}
+
+void TGridEmptyDataInfoLx::SetText(const String& v) {
+    if (v == FText) return;
+    FText = v;
+    FGrid->Invalidate();
+}
+
+void TGridEmptyDataInfoLx::SetActive(bool v) {
+    if (v == FActive) return;
+    FActive = v;
+    FGrid->Invalidate();
+}
+void TGridEmptyDataInfoLx::SetParentFont(bool v) {
+    if (v == FParentFont) return;
+    FParentFont = v;
+    RefreshDefaultFont();
+    FGrid->Invalidate();
+}
+void TGridEmptyDataInfoLx::RefreshDefaultFont() {
+    if (!FParentFont) return;
+    TNotifyEvent saved = std::move(FFont->OnChange);
+    FFont->OnChange = nullptr;
+    try {
+        FFont->SetSize(FGrid->Font()->Size());
+        FFont->SetName(FGrid->Font()->Name());
+        FFont->SetCharset(FGrid->Font()->Charset());
+    } catch (...) {
+        FFont->OnChange = std::move(saved);
+        throw;
+    }
+    FFont->OnChange = std::move(saved);
+}
+
+bool TGridEmptyDataInfoLx::Showing() const {
+    if (!FActive || Text().isEmpty()) return false;
+    TDataSet* ds = FGrid->DataSet();
+    return ds && ds->Active() && ds->IsEmpty();
+}
+
+void TGridEmptyDataInfoLx::SetFont(TFont* v) { FFont->Assign(v); }
+
+// ---------------------------------------------------------------- scroll bar settings
+
+TDBGridLxScrollBar::TDBGridLxScrollBar(TCustomDBGridLx* AGrid, TScrollBarKindLx AKind)
+    : FDBGridLx(AGrid), FKind(AKind) {}
+
+void TDBGridLxScrollBar::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TDBGridLxScrollBar*>(Source)) {
+        SetVisible(s->Visible());
+        FTracking = s->FTracking;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TDBGridLxScrollBar::SetVisible(bool v) { SetVisibleMode(v ? sbAutoShowLx : sbNeverShowLx); }
+
+void TDBGridLxScrollBar::SetVisibleMode(TScrollBarVisibleModeLx v) {
+    if (v == FVisibleMode) return;
+    FVisibleMode = v;
+    if (FKind == sbVerticalLx) FDBGridLx->UpdateVertScrollBarInfo();
+    FDBGridLx->RequestRelayout();
+}
+
+void TDBGridLxScrollBar::SetSmoothStep(bool v) {
+    if (v == FSmoothStep) return;
+    FSmoothStep = v;
+    SmoothStepChanged();
+}
+
+bool TDBGridLxScrollBar::IsScrollBarShowing() {
+    if (FVisibleMode == sbAlwaysShowLx) return true;
+    if (FVisibleMode == sbNeverShowLx) return false;
+    TScrollInfo si;
+    si.fMask = SIF_ALL;
+    FDBGridLx->GetScrollInfo(FKind == sbHorizontalLx ? SB_HORZ : SB_VERT, si);
+    // A page that is as large as the range still leaves something to scroll
+    // when the range holds more than one page of lines.
+    return si.nMin < si.nMax && int(si.nPage) <= si.nMax - si.nMin;
+}
+
+THorzDBGridLxScrollBar::THorzDBGridLxScrollBar(TCustomDBGridLx* AGrid) : TDBGridLxScrollBar(AGrid, sbHorizontalLx) {
+    FSmoothStep = true;
+}
+
+void THorzDBGridLxScrollBar::SmoothStepChanged() { FDBGridLx->RequestRelayout(); }
+
+void TVertDBGridLxScrollBar::SmoothStepChanged() {
+    if (FDBGridLx->HandleAllocated()) FDBGridLx->RequestRelayout();
+}
+
+TDBGridLxScrollBar* TCustomDBGridLx::NewScrollBar(TScrollBarKindLx Kind) {
+    if (Kind == sbVerticalLx) return new TVertDBGridLxScrollBar(this);
+    return new THorzDBGridLxScrollBar(this);
+}
+
+bool TCustomDBGridLx::IsHorzPixelScroll() { return FHorzScrollBar && FHorzScrollBar->SmoothStep(); }
+
+// ---------------------------------------------------------------- line colours
+
+TGridLineColorsLx* TCustomDBGridLx::NewGridLineColors() { return new TDBGridhLineColorsLx(this); }
+
+TColor TDBGridhLineColorsLx::GetBrightColor() {
+    if (FBrightColor != clDefault) return TGridLineColorsLx::GetBrightColor();
+    auto* g = static_cast<TCustomDBGridLx*>(FGrid);
+    if (!g->Flat() && AreThemesActive() && g->OptionsLx().Contains(dghFixed3D)) return TColor(0xF0F0F0);
+    return TGridLineColorsLx::GetBrightColor();
+}
+
+TColor TDBGridhLineColorsLx::GetDarkColor() {
+    if (FDarkColor != clDefault) return TGridLineColorsLx::GetDarkColor();
+    auto* g = static_cast<TCustomDBGridLx*>(FGrid);
+    if (g->Flat()) return TColor(0x808080);
+    if (AreThemesActive()) return g->OptionsLx().Contains(dghFixed3D) ? TColor(0xB8C7CB) : cl3DDkShadow;
+    return TColor(0);
+}

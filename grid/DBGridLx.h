@@ -1,0 +1,1161 @@
+#pragma once
+// The library's data grid: a base grid whose columns are bound to the fields
+// of a data set reached through a data source. The grid, its columns, their
+// titles, the data link and the multi-level title tree share this unit.
+//
+// Topics: DBGridLxColumns.cpp (columns, titles, the column collection, the
+// column defaults, cell parameters), DBGridLxTitles.cpp (the multi-level
+// title tree), DBGridLx.cpp (creation, locks, properties, the data link and
+// the editor queries), DBGridLxLayout.cpp (column-to-cell layout, rows,
+// scrolling with the data set, widths), DBGridLxPaint.cpp (cell painting,
+// titles, indicator, decorations, the empty-data notice).
+
+#include "controls/GridsLx.h"
+#include "controls/PropStorageLx.h"
+#include "platform/db/DB.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCanvas;
+class TFont;
+class TCustomImageList;
+class TPopupMenu;
+class TCustomDBGridLx;
+class TColumnLx;
+class TDBGridColumnsLx;
+class TGridDataLinkLx;
+class THeadTreeNode;
+
+// ---------------------------------------------------------------- enumerations
+
+enum TDBGridOption {
+    dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+    dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+};
+using TDBGridOptions = TSet<TDBGridOption, 16>;
+
+enum TDBGridLxOption {
+    dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart, dghHighlightFocus,
+    dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking, dghEnterAsTab,
+    dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight, dghDblClickOptimizeColWidth,
+    dghDialogFind, dghRecordMoving, dghShowRecNo, dghColumnResize, dghColumnMove, dghAutoFitRowHeight,
+    dghHotTrack, dghExtendVertLines
+};
+using TDBGridLxOptions = TSet<TDBGridLxOption, 32>;
+
+enum TDBGridLxIndicatorOption { gioShowRowIndicatorLx, gioShowRecNoLx, gioShowRowselCheckboxesLx };
+using TDBGridLxIndicatorOptions = TSet<TDBGridLxIndicatorOption, 8>;
+
+enum TDBGridLxAllowedOperation { alopInsertLx, alopUpdateLx, alopDeleteLx, alopAppendLx };
+using TDBGridLxAllowedOperations = TSet<TDBGridLxAllowedOperation, 8>;
+
+enum TDBGridLxSelectionType { gstRecordBookmarks, gstRectangle, gstColumns, gstAll, gstNon };
+using TDBGridLxAllowedSelections = TSet<TDBGridLxSelectionType, 8>;
+
+enum TDBGridLxEditAction { geaCutLx, geaCopyLx, geaPasteLx, geaDeleteLx, geaSelectAllLx };
+using TDBGridLxEditActions = TSet<TDBGridLxEditAction, 8>;
+
+enum TEditButtonsShowOptionLx {
+    sebShowOnlyForCurCellLx, sebShowOnlyForCurRowLx, sebShowOnlyWhenGridActiveLx, sebShowOnlyWhenDataEditingLx
+};
+using TEditButtonsShowOptionsLx = TSet<TEditButtonsShowOptionLx, 8>;
+
+enum TDBGridLxState {
+    dgsNormal, dgsRowSelecting, dgsColSelecting, dgsRectSelecting, dgsPosTracing, dgsTitleDown, dgsColSizing,
+    dgsRowMoving, dgsTitleFilterButtonDown, dgsGroupPanelTitleMoving, dgsGroupPanelTitleDown
+};
+
+enum TDBGridColumnsState { csDefault, csCustomized };
+enum TColumnLxType { ctCommon, ctPickList, ctLookupField, ctKeyPickList, ctKeyImageList, ctCheckboxes, ctGraphicData };
+enum TSortMarkerLx { smNoneLx, smDownLx, smUpLx };
+enum TTextOrientationLx { tohHorizontal, tohVertical };
+enum TSTFilterLocationLx { stflUnderTitleFilterLx, stflInTitleFilterLx };
+enum TColumnButtonStyleLx { cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown, cbsAltUpDown, cbsAltDropDown };
+
+// The assigned-value bits of a column (bits 5 to 12 belong to its title).
+enum TColumnLxValue {
+    cvColor, cvWidth, cvFont, cvAlignment, cvReadOnly, cvTitleColor, cvTitleCaption, cvTitleAlignment,
+    cvTitleFont, cvTitleButton, cvTitleEndEllipsis, cvTitleToolTips, cvTitleOrientation, cvImeMode, cvImeName,
+    cvWordWrap, cvLookupDisplayFields, cvCheckboxes, cvAlwaysShowEditButton, cvEndEllipsis, cvAutoDropDown,
+    cvDblClickNextVal, cvToolTips, cvDropDownSizing, cvDropDownShowTitles, cvLayout, cvHighlightRequired,
+    cvBiDiMode, cvTextEditing
+};
+using TColumnLxValues = TSet<TColumnLxValue, 32>;
+
+// Cell kinds: horizontal part and vertical part of a grid cell.
+enum : int { gctIndicatorLx = 0, gctDataColLx = 1 };
+enum : int { gctTitleLx = 0, gctFilterLx = 1, gctDataRowLx = 2, gctFooterLx = 4 };
+struct TCellTypeLx {
+    int Horz = 0;
+    int Vert = 0;
+};
+
+// ---------------------------------------------------------------- shared routines
+
+// Each RGB channel moves from Color towards Target by Amount/255, rounded to
+// the nearest integer (ties to even).
+TColor BlendColors(TColor Color, TColor Target, double Amount);
+// (a * b) / c rounded; 0 instead of the platform's -1 when c is 0 or below,
+// so that a width never turns negative through a division by nothing.
+int SafeMulDiv(int a, int b, int c);
+// Every cell of a grid row, contra columns included.
+void InvalidateGridRow(TCustomDBGridLx* Grid, int Row);
+// The text of a field under a display format: the field's display text
+// without a format; numbers and dates formatted; empty for other fields.
+String FormatFieldText(TField* Field, const String& Format);
+// Each ';'-separated item of ValueList compared with Text ignoring case.
+bool TextInValueList(const String& ValueList, const String& Text);
+// Index of the first item equal to Text ignoring case, -1 when none.
+int FindListItemByText(TStrings* List, const String& Text);
+// True when every field of the list can be modified (also for none).
+bool AllFieldsCanModify(const std::vector<TField*>& Fields);
+// The registry path of a component for storing layouts.
+String ComponentStoragePath(TComponent* Component);
+
+// The cell-text routine: writes Text into R with the margins, alignment,
+// vertical layout, word wrap and end ellipsis; right-to-left mirrors the
+// alignment and reads the text from the right. Opaque fills R first with
+// the brush. Text is cut at the first NUL and drawn without prefixes.
+void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY, const String& Text,
+                   TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis, int LeftMarg,
+                   int RightMarg, bool RightToLeft);
+void WriteCellTextSimple(TCanvas* Canvas, const TRect& R, int DX, TAlignment Alignment, const String& Text,
+                         int DY);
+// Text rotated by 90 degrees (bottom to top); measuring only returns the
+// vertical extent the text needs.
+int DrawVerticalCellText(TCanvas* Canvas, const TRect& R, bool Fill, int DX, int DY, const String& Text,
+                         TAlignment Alignment, TTextLayout Layout, bool EndEllipsis, bool MeasureOnly);
+// True when the text does not fit into R less the margin (less 2); its
+// measured height and width come back.
+bool MeasureCellText(TCanvas* Canvas, int Margin, int& TextHeight, int& TextWidth, bool WordWrap, const TRect& R,
+                     const String& Text);
+// Turns a rectangle by 90 degrees around its top-left corner.
+TRect SwapRectSides(const TRect& R);
+
+// ---------------------------------------------------------------- cell parameters
+
+class TColCellParamsLx : public TObject {
+public:
+    TAlignment FAlignment = taLeftJustify;
+    bool FBlankCell = false;
+    TColor FBackground = clWindow;
+    bool FSuppressActiveCellColor = false;
+    TCheckBoxState FCheckboxState = cbUnchecked;
+    int FCol = 0;
+    TFont* FFont = nullptr;  // not owned
+    int FImageIndex = -1;
+    bool FReadOnly = false;
+    int FRow = -1;
+    TGridDrawState FState;
+    String FText;
+    bool FTextEditing = true;
+    TRect FCellRect;
+};
+
+using TGetColCellParamsEventLx = std::function<void(TObject* Sender, bool EditMode, TColCellParamsLx* Params)>;
+using TColumnLxUpdateDataEvent =
+    std::function<void(TObject* Sender, String& Text, Variant& Value, bool& UseText, bool& Handled)>;
+using TColumnLxNotInListEvent = std::function<void(TObject* Sender, const String& NewText, bool& RecheckInList)>;
+using TDBGridLxAdvDrawColumnDataEvent =
+    std::function<void(TCustomDBGridLx* Sender, TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column,
+                       const TRect& ARect, TColCellParamsLx* Params, bool& Processed)>;
+
+// ---------------------------------------------------------------- column lists
+
+// An ordered list of column references that never frees its columns.
+class TColumnsLxList {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TColumnLx* operator[](int Index) const { return FItems.at(Index); }
+    TColumnLx* Items(int Index) const { return FItems.at(Index); }
+    void Add(TColumnLx* Column) { FItems.push_back(Column); }
+    void Clear() { FItems.clear(); }
+    int IndexOf(const TColumnLx* Column) const;
+    void Remove(const TColumnLx* Column);
+    void Exchange(int A, int B) { std::swap(FItems.at(A), FItems.at(B)); }
+    std::vector<TColumnLx*>::const_iterator begin() const { return FItems.begin(); }
+    std::vector<TColumnLx*>::const_iterator end() const { return FItems.end(); }
+private:
+    std::vector<TColumnLx*> FItems;
+};
+
+// ---------------------------------------------------------------- column defaults
+
+class TColumnTitleDefValuesLx : public TPersistent {
+public:
+    explicit TColumnTitleDefValuesLx(TCustomDBGridLx* AGrid) : FGrid(AGrid) {}
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment v);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v);
+    bool EndEllipsis() const { return FEndEllipsis; }
+    void SetEndEllipsis(bool v);
+    TTextOrientationLx Orientation() const { return FOrientation; }
+    void SetOrientation(TTextOrientationLx v);
+    bool TitleButton() const { return FTitleButton; }
+    void SetTitleButton(bool v);
+    bool ToolTips() const { return FToolTips; }
+    void SetToolTips(bool v) { FToolTips = v; }
+    void Assign(TPersistent* Source) override;
+private:
+    void Changed();
+    TCustomDBGridLx* FGrid;
+    TAlignment FAlignment = taLeftJustify;
+    TColor FColor = clBtnFace;
+    bool FEndEllipsis = false;
+    TTextOrientationLx FOrientation = tohHorizontal;
+    bool FTitleButton = false;
+    bool FToolTips = false;
+};
+
+// The defaults of a grid's columns: a column that did not assign a setting
+// reads it here.
+class TColumnDefValuesLx : public TPersistent {
+public:
+    explicit TColumnDefValuesLx(TCustomDBGridLx* AGrid);
+    ~TColumnDefValuesLx() override;
+    bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
+    void SetAlwaysShowEditButton(bool v);
+    bool AutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(bool v) { FAutoDropDown = v; }
+    bool DblClickNextVal() const { return FDblClickNextVal; }
+    void SetDblClickNextVal(bool v) { FDblClickNextVal = v; }
+    bool DropDownShowTitles() const { return FDropDownShowTitles; }
+    void SetDropDownShowTitles(bool v) { FDropDownShowTitles = v; }
+    bool DropDownSizing() const { return FDropDownSizing; }
+    void SetDropDownSizing(bool v) { FDropDownSizing = v; }
+    bool EndEllipsis() const { return FEndEllipsis; }
+    void SetEndEllipsis(bool v);
+    bool HighlightRequired() const { return FHighlightRequired; }
+    void SetHighlightRequired(bool v);
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout v);
+    bool ToolTips() const { return FToolTips; }
+    void SetToolTips(bool v) { FToolTips = v; }
+    TColumnTitleDefValuesLx* Title() const { return FTitle.get(); }
+    void Assign(TPersistent* Source) override;
+    TCustomDBGridLx* Grid() const { return FGrid; }
+private:
+    friend class TColumnTitleDefValuesLx;
+    void Changed();
+    TCustomDBGridLx* FGrid;
+    bool FAlwaysShowEditButton = false, FAutoDropDown = false, FDblClickNextVal = false;
+    bool FDropDownShowTitles = false, FDropDownSizing = false, FEndEllipsis = false;
+    bool FHighlightRequired = false, FToolTips = false;
+    TTextLayout FLayout = tlTop;
+    std::unique_ptr<TColumnTitleDefValuesLx> FTitle;
+};
+
+// ---------------------------------------------------------------- column title
+
+class TColumnTitleLx : public TPersistent {
+public:
+    explicit TColumnTitleLx(TColumnLx* Column);
+    ~TColumnTitleLx() override;
+    void Assign(TPersistent* Source) override;
+
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment v);
+    // "|" separates the levels of a multi-level title.
+    String Caption() const;
+    virtual void SetCaption(const String& v);
+    TColor Color() const;
+    void SetColor(TColor v);
+    bool EndEllipsis() const;
+    void SetEndEllipsis(bool v);
+    TFont* Font();
+    void SetFont(TFont* v);
+    String Hint() const { return FHint; }
+    void SetHint(const String& v) { FHint = v; }
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int v);
+    TTextOrientationLx Orientation() const;
+    void SetOrientation(TTextOrientationLx v);
+    int SortIndex() const { return FSortIndex; }
+    void SetSortIndex(int v);
+    TSortMarkerLx SortMarker() const { return FSortMarker; }
+    void SetSortMarker(TSortMarkerLx v);
+    bool TitleButton() const;
+    void SetTitleButton(bool v);
+    bool ToolTips() const;
+    void SetToolTips(bool v);
+    TColumnLx* Column() const { return FColumn; }
+
+    TAlignment DefaultAlignment() const;
+    String DefaultCaption() const;
+    TColor DefaultColor() const;
+    TFont* DefaultFont() const;
+    bool DefaultEndEllipsis() const;
+    TTextOrientationLx DefaultOrientation() const;
+    bool DefaultTitleButton() const;
+    bool DefaultToolTips() const;
+    virtual void RestoreDefaults();
+    void SetNextSortMarkerValue(bool KeepMulti);
+    int GetSortMarkingWidth();
+    // No filter button lives in titles yet.
+    int GetFilterButtonAreaWidth() const { return 0; }
+
+private:
+    void RefreshDefaultFont();
+    void FontChanged();
+    TAlignment FAlignment = taLeftJustify;
+    String FCaption;
+    TColor FColor = clBtnFace;
+    TColumnLx* FColumn;
+    bool FEndEllipsis = false;
+    std::unique_ptr<TFont> FFont;
+    String FHint;
+    int FImageIndex = -1;
+    TTextOrientationLx FOrientation = tohHorizontal;
+    int FSortIndex = 0;
+    bool FToolTips = false;
+    TSortMarkerLx FSortMarker = smNoneLx;
+    bool FTitleButton = false;
+    bool FRefreshing = false;
+};
+
+// ---------------------------------------------------------------- column
+
+class TColumnLx : public TCollectionItem {
+public:
+    explicit TColumnLx(TCollection* Collection);
+    ~TColumnLx() override;
+    void Assign(TPersistent* Source) override;
+    String DisplayName() const override;
+    // The column's stored settings, each only when it was set.
+    void DefineProperties(TFiler* Filer) override;
+
+    // "Column_" + index + "_" + FieldName.
+    String Name() const;
+    TCustomDBGridLx* Grid() const;
+    // Made from the data set's fields, not by the user.
+    virtual bool IsDefaultColumn() const { return !FStored; }
+
+    // --- binding
+    const String& FieldName() const { return FFieldName; }
+    void SetFieldName(const String& v);
+    TField* Field();
+    void SetField(TField* v);
+
+    // --- appearance (assigned value or default)
+    TAlignment Alignment();
+    void SetAlignment(TAlignment v);
+    TAlignment DefaultAlignment();
+    bool AlwaysShowEditButton() const;
+    void SetAlwaysShowEditButton(bool v);
+    bool AutoFitColWidth() const { return FAutoFitColWidth; }
+    void SetAutoFitColWidth(bool v);
+    TColumnButtonStyleLx ButtonStyle() const { return FButtonStyle; }
+    void SetButtonStyle(TColumnButtonStyleLx v);
+    bool Checkboxes();
+    void SetCheckboxes(bool v);
+    TColor Color() const;
+    void SetColor(TColor v);
+    TColor DefaultColor() const;
+    bool DblClickNextVal() const;
+    void SetDblClickNextVal(bool v);
+    const String& DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const String& v);
+    int DropDownRows() const { return FDropDownRows; }
+    void SetDropDownRows(int v) { FDropDownRows = v; }
+    int DropDownWidth() const { return FDropDownWidth; }
+    void SetDropDownWidth(int v) { FDropDownWidth = v; }
+    const String& EditMask() const { return FEditMask; }
+    void SetEditMask(const String& v) { FEditMask = v; }
+    bool EndEllipsis() const;
+    void SetEndEllipsis(bool v);
+    TFont* Font();
+    void SetFont(TFont* v);
+    TFont* DefaultFont() const;
+    void RefreshDefaultFont();
+    bool HideDuplicates() const { return FHideDuplicates; }
+    void SetHideDuplicates(bool v);
+    bool HighlightRequired() const;
+    void SetHighlightRequired(bool v);
+    TCustomImageList* ImageList() const { return FImageList; }
+    void SetImageList(TCustomImageList* v);
+    double Increment() const { return FIncrement; }
+    void SetIncrement(double v) { FIncrement = v; }
+    TStrings* KeyList();
+    void SetKeyList(TStrings* v);
+    TTextLayout Layout() const;
+    void SetLayout(TTextLayout v);
+    int MaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(int v);
+    int MinWidth() const { return FMinWidth; }
+    void SetMinWidth(int v);
+    int NotInKeyListIndex() const { return FNotInKeyListIndex; }
+    void SetNotInKeyListIndex(int v);
+    TStrings* PickList();
+    void SetPickList(TStrings* v);
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* v) { FPopupMenu = v; }
+    bool ReadOnly();
+    void SetReadOnly(bool v);
+    bool ShowImageAndText() const { return FShowImageAndText; }
+    void SetShowImageAndText(bool v);
+    int Tag() const { return FTag; }
+    void SetTag(int v) { FTag = v; }
+    bool TextEditing();
+    void SetTextEditing(bool v);
+    TColumnTitleLx* Title() const { return FTitle.get(); }
+    void SetTitle(TColumnTitleLx* v) { FTitle->Assign(v); }
+    bool ToolTips() const;
+    void SetToolTips(bool v);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    bool WordWrap();
+    void SetWordWrap(bool v);
+    bool UseRightToLeftAlignment() const;
+    TColumnLxValues AssignedValues() const { return FAssignedValues; }
+
+    // --- widths
+    int Width();
+    void SetWidth(int v) { ApplyWidth(v); }
+    int DefaultWidth();
+    // The width plus the grid's extra first-column width for the first
+    // visible column.
+    int FullWidth();
+    // The width clamped to the limits, each used only when above 0; the
+    // lower limit wins.
+    int ColumnWidthInLimits(int AWidth) const;
+    int EditButtonsWidth();
+    // Is the data row taller than one text line of the column font?
+    bool CurLineWordWrap(int RowHeight);
+
+    // --- kind, texts, values
+    TColumnLxType GetColumnType();
+    String DisplayText();
+    String EditText();
+    int GetImageIndex();
+    TCheckBoxState CheckboxState();
+    void SetCheckboxState(TCheckBoxState v);
+    void FillColCellParams(TColCellParamsLx* Params);
+    virtual void GetColCellParams(bool EditMode, TColCellParamsLx* Params);
+    bool CanModify(bool TryEdit);
+    bool IsTabStop();
+    bool CanEditAcceptKey(QChar Key);
+    String GetAcceptableEditText(const String& InputEditText);
+    // Writes a new value: through OnUpdateData first, then into the field.
+    void UpdateDataValues(const String& Text, const Variant& Value, bool UseText);
+    void WriteFieldValue(const String& Text, const Variant& Value, bool UseText) {
+        UpdateDataValues(Text, Value, UseText);
+    }
+    void SetNextFieldValue(double Step);
+    // The column's edit mask and editor text for the current record.
+    String ColumnEditMask();
+    String ColumnEditText();
+    bool CurrentCellTextEditing();
+    // The grid's width optimisation for this column only (a later step).
+    virtual void OptimizeWidth() {}
+
+    TGetColCellParamsEventLx OnGetCellParams;
+    TColumnLxUpdateDataEvent OnUpdateData;
+    TColumnLxNotInListEvent OnNotInList;
+    TDBGridLxAdvDrawColumnDataEvent OnAdvDrawDataCell;
+
+    // --- the grid's bookkeeping
+    bool FStored = false;
+    int FInitWidth = 0;
+    bool FNotInWidthRange = false;
+    std::vector<bool> FCheckedDuplicates;
+
+protected:
+    friend class TDBGridColumnsLx;
+    friend class TColumnTitleLx;
+    friend class TCustomDBGridLx;
+    friend class TColumnLxPropertyInterceptor;
+    virtual void ApplyWidth(int v);
+    void ColumnChanged(bool AllItems);
+    void DefaultFontChanged();
+    bool IsAssigned(TColumnLxValue v) const { return FAssignedValues.Contains(v); }
+
+    TAlignment FAlignment = taLeftJustify;
+    TColumnLxValues FAssignedValues;
+    TColumnButtonStyleLx FButtonStyle = cbsAuto;
+    bool FCheckboxes = false;
+    TColor FColor = clWindow;
+    bool FDblClickNextVal = false;
+    String FDisplayFormat;
+    int FDropDownRows = 7;
+    String FEditMask;
+    TField* FField = nullptr;
+    String FFieldName;
+    std::unique_ptr<TFont> FFont;
+    bool FHideDuplicates = false, FHighlightRequired = false;
+    TCustomImageList* FImageList = nullptr;
+    double FIncrement = 1.0;
+    TTextLayout FLayout = tlTop;
+    std::unique_ptr<TStrings> FKeyList;
+    int FMaxWidth = 0, FMinWidth = 0;
+    int FNotInKeyListIndex = -1;
+    std::unique_ptr<TStrings> FPickList;
+    TPopupMenu* FPopupMenu = nullptr;
+    bool FReadonly = false;
+    bool FShowImageAndText = false;
+    int FTag = 0;
+    bool FTextEditing = true;
+    std::unique_ptr<TColumnTitleLx> FTitle;
+    bool FToolTips = false;
+    bool FVisible = true;
+    int FWidth = 0;
+    bool FAlwaysShowEditButton = false;
+    bool FAutoFitColWidth = true;
+    int FDropDownWidth = 0;
+    bool FEndEllipsis = false;
+    bool FWordWrap = false;
+    bool FFontRefreshing = false;
+};
+
+// The item class of the data grid's collection.
+class TDBGridColumnLx : public TColumnLx {
+public:
+    explicit TDBGridColumnLx(TCollection* Collection) : TColumnLx(Collection) {}
+};
+
+// ---------------------------------------------------------------- column collection
+
+class TDBGridColumnsLx : public TCollection {
+public:
+    TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory);
+    TColumnLx* Add() { return static_cast<TColumnLx*>(TCollection::Add()); }
+    TColumnLx* GetColumn(int Index) const { return static_cast<TColumnLx*>(Items(Index)); }
+    TColumnLx* operator[](int Index) const { return GetColumn(Index); }
+    TCustomDBGridLx* Grid() const { return FGrid; }
+    // csDefault while the columns come from the fields, csCustomized once
+    // a column is defined in code.
+    TDBGridColumnsState State() const;
+    void SetState(TDBGridColumnsState v);
+    TColumnLx* FindColumnByName(const String& Name) const;
+    void RestoreDefaults();
+    void RebuildColumns();
+    // Every column forgets its field (resolved again on demand).
+    void ActiveChanged();
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    TColumnLx* GetNextTabColumn(TColumnLx* Column, bool Forward);
+    TColumnLx* GetFirstTabColumn();
+    TColumnLx* GetLastTabColumn();
+protected:
+    void Update(TCollectionItem* Item) override;
+private:
+    TCustomDBGridLx* FGrid;
+};
+
+// ---------------------------------------------------------------- data link
+
+class TGridDataLinkLx : public TDataLink {
+public:
+    explicit TGridDataLinkLx(TCustomDBGridLx* AGrid);
+    ~TGridDataLinkLx() override;
+    TCustomDBGridLx* Grid() const { return FGrid; }
+    bool Modified() const { return FModified; }
+    void Modified_() { FModified = true; }
+    int FieldCount() const { return static_cast<int>(FFieldMap.size()); }
+    TField* GetFields(int Index) const;
+    // Adds a field to the map; nullptr fields keep their place (sparse map).
+    bool AddMapping(const String& FieldName);
+    void ClearMapping();
+    bool SparseMap() const { return FSparseMap; }
+    void SetSparseMap(bool v) { FSparseMap = v; }
+    // The data set makes its fields from definitions and every field is mapped.
+    bool GetDefaultFields() const;
+    void Reset();
+    void UpdateData() override;
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void DataSetScrolled(int Distance) override;
+    void LayoutChanged() override;
+    void RecordChanged(TField* Field) override;
+    void EditingChanged() override;
+    void FocusControl(TField** Field) override;
+
+private:
+    friend class TCustomDBGridLx;
+    TCustomDBGridLx* FGrid;
+    std::vector<TField*> FFieldMap;
+    bool FSparseMap = false;
+    bool FModified = false;
+    bool FInUpdateData = false;
+    int FLayoutLock = 0;
+};
+
+// ---------------------------------------------------------------- multi-level titles
+
+class THeadTreeNode {
+public:
+    THeadTreeNode();
+    THeadTreeNode(const String& AText, int AHeight, int AWidth);
+    ~THeadTreeNode();
+    THeadTreeNode* Child = nullptr;
+    TColumnLx* Column = nullptr;
+    bool Drawed = false;
+    int Height = 0;
+    int HeightPrn = 0;
+    THeadTreeNode* Host = nullptr;
+    THeadTreeNode* Next = nullptr;
+    String Text;
+    int VLineWidth = 0;
+    int Width = 0;
+    int WidthPrn = 0;
+    int WIndent = 0;
+
+    THeadTreeNode* Add(THeadTreeNode* AAfter, const String& AText, int AHeight, int AWidth);
+    THeadTreeNode* AddChild(THeadTreeNode* ANode, const String& AText, int AHeight, int AWidth);
+    bool Find(THeadTreeNode* ANode);
+    int GetLevel() const;
+    static int GetDepth(const THeadTreeNode* ANode) { return ANode ? ANode->GetLevel() : 0; }
+    void FreeAllChild();
+    void Union(THeadTreeNode* AFrom, THeadTreeNode* ATo, const String& AText, int AHeight);
+    void CreateFieldTree(TCustomDBGridLx* AGrid);
+    void DoForAllNode(const std::function<void(THeadTreeNode*)>& Proc);
+};
+
+struct TLeafCol {
+    THeadTreeNode* FLeaf = nullptr;
+    TColumnLx* FColumn = nullptr;
+};
+
+// Splits a caption into its levels at runs of "|"; empty words do not count.
+// Position of word 2 (1-based) comes back in Word2Pos (0 when none).
+std::vector<String> SplitTitleCaption(const String& Caption, int* Word2Pos = nullptr);
+
+// ---------------------------------------------------------------- empty-data notice
+
+class TGridEmptyDataInfoLx : public TPersistent {
+public:
+    explicit TGridEmptyDataInfoLx(TCustomDBGridLx* AGrid);
+    ~TGridEmptyDataInfoLx() override;
+    bool Active() const { return FActive; }
+    void SetActive(bool v);
+    // "Нет данных" unless the program set a default text of its own.
+    String Text() const;
+    void SetText(const String& v);
+    TFont* Font() const { return FFont.get(); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool v);
+    // The text is active and not empty, and the data set is open and empty.
+    bool Showing() const;
+    void SetFont(TFont* v);
+    void PaintEmptyDataInfo();
+    void RefreshDefaultFont();
+private:
+    TCustomDBGridLx* FGrid;
+    bool FActive = false;
+    String FText;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+};
+
+extern String GridEmptyDataDefaultText;
+
+// ---------------------------------------------------------------- scroll bar settings
+
+enum TScrollBarVisibleModeLx { sbAlwaysShowLx, sbNeverShowLx, sbAutoShowLx };
+enum TScrollBarKindLx { sbHorizontalLx, sbVerticalLx };
+
+class TDBGridLxScrollBar : public TPersistent {
+public:
+    TDBGridLxScrollBar(TCustomDBGridLx* AGrid, TScrollBarKindLx AKind);
+    void Assign(TPersistent* Source) override;
+    TScrollBarKindLx Kind() const { return FKind; }
+    bool Tracking() const { return FTracking; }
+    void SetTracking(bool v) { FTracking = v; }
+    bool Visible() const { return FVisibleMode != sbNeverShowLx; }
+    void SetVisible(bool v);
+    TScrollBarVisibleModeLx VisibleMode() const { return FVisibleMode; }
+    void SetVisibleMode(TScrollBarVisibleModeLx v);
+    bool SmoothStep() const { return FSmoothStep; }
+    void SetSmoothStep(bool v);
+    // Is a bar needed: always, never, or when the content does not fit.
+    bool IsScrollBarShowing();
+protected:
+    virtual void SmoothStepChanged() {}
+    TCustomDBGridLx* FDBGridLx;
+    TScrollBarKindLx FKind;
+    bool FTracking = true;
+    TScrollBarVisibleModeLx FVisibleMode = sbAutoShowLx;
+    bool FSmoothStep = false;
+};
+
+class THorzDBGridLxScrollBar : public TDBGridLxScrollBar {
+public:
+    explicit THorzDBGridLxScrollBar(TCustomDBGridLx* AGrid);
+protected:
+    void SmoothStepChanged() override;
+};
+
+class TVertDBGridLxScrollBar : public TDBGridLxScrollBar {
+public:
+    explicit TVertDBGridLxScrollBar(TCustomDBGridLx* AGrid) : TDBGridLxScrollBar(AGrid, sbVerticalLx) {}
+protected:
+    void SmoothStepChanged() override;
+};
+
+// The grid's line colours: the bright and dark lines of a flat grid and of
+// themed 3-D titles.
+class TDBGridhLineColorsLx : public TGridLineColorsLx {
+public:
+    explicit TDBGridhLineColorsLx(TCustomGridLx* AGrid) : TGridLineColorsLx(AGrid) {}
+    TColor GetBrightColor() override;
+    TColor GetDarkColor() override;
+};
+
+// Settings shared by every grid of the program.
+extern int GridIncSearchTimeOut;    // 1500 ms
+extern TColor GridIncSearchColor;   // yellow
+extern TColor GridIncSearchFontColor;
+extern bool GridBufferedPaintOff;
+
+// ---------------------------------------------------------------- the grid
+
+using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& Rect, int DataCol,
+                                                  TColumnLx* Column, TGridDrawState State)>;
+using TDrawDataCellEvent =
+    std::function<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+using TGetCellLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Column, TFont* AFont,
+                                                 TColor& Background, TGridDrawState State)>;
+using TGetBtnLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Column, TFont* AFont,
+                                                TColor& Background, TSortMarkerLx& SortMarker, bool IsDown)>;
+using TDBGridLxClickEvent = std::function<void(TColumnLx* Column)>;
+using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
+
+class TCustomDBGridLx : public TCustomGridLx {
+public:
+    explicit TCustomDBGridLx(TComponent* AOwner);
+    ~TCustomDBGridLx() override;
+
+    // --- data
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* v);
+    TGridDataLinkLx* DataLink() const { return FDataLink.get(); }
+    TDataSet* DataSet() const;
+    int FieldCount() const;
+    TField* Fields(int Index) const;
+    TField* SelectedField();
+    void SetSelectedField(TField* v);
+    int SelectedIndex() const;
+    void SetSelectedIndex(int v);
+
+    // --- columns
+    TDBGridColumnsLx* Columns() const { return FColumns.get(); }
+    void SetColumns(TDBGridColumnsLx* v);
+    TColumnDefValuesLx* ColumnDefValues() const { return FColumnDefValues.get(); }
+    const TColumnsLxList& VisibleColumns() const { return FVisibleColumns; }
+    TColumnsLxList& SortMarkedColumns() { return FSortMarkedColumns; }
+    // Rebuilds SortMarkedColumns from the columns' sort indexes.
+    void SetSortMarkedColumns();
+    TColumnLx* FindFieldColumn(const String& FieldName);
+    TColumnLx* GetFieldColumns(const String& FieldName);
+    THeadTreeNode* HeadTree() const { return FHeadTree.get(); }
+    const std::vector<TLeafCol>& LeafFieldArr() const { return FLeafFieldArr; }
+    virtual TDBGridColumnsLx* NewColumns();
+    void CollectDataSetFields(std::vector<TField*>& List);
+
+    // --- options and appearance
+    TDBGridOptions Options() const { return FOptions; }
+    void SetOptions(TDBGridOptions v);
+    TDBGridLxOptions OptionsLx() const { return FOptionsLx; }
+    void SetOptionsLx(TDBGridLxOptions v);
+    TDBGridLxIndicatorOptions IndicatorOptions() const { return FIndicatorOptions; }
+    void SetIndicatorOptions(TDBGridLxIndicatorOptions v);
+    TDBGridLxAllowedOperations AllowedOperations() const { return FAllowedOperations; }
+    void SetAllowedOperations(TDBGridLxAllowedOperations v) { FAllowedOperations = v; }
+    TDBGridLxAllowedSelections AllowedSelections() const { return FAllowedSelections; }
+    void SetAllowedSelections(TDBGridLxAllowedSelections v) { FAllowedSelections = v; }
+    TDBGridLxEditActions EditActions() const { return FEditActions; }
+    void SetEditActions(TDBGridLxEditActions v) { FEditActions = v; }
+    TEditButtonsShowOptionsLx EditButtonsShowOptions() const { return FEditButtonsShowOptions; }
+    void SetEditButtonsShowOptions(TEditButtonsShowOptionsLx v);
+    bool AutoFitColWidths() const { return FAutoFitColWidths; }
+    void SetAutoFitColWidths(bool v);
+    int MinAutoFitWidth() const { return FMinAutoFitWidth; }
+    void SetMinAutoFitWidth(int v);
+    int FrozenCols() const { return FFrozenCols; }
+    void SetFrozenCols(int v);
+    int ContraColCountProp() const { return FContraColCountProp; }
+    void SetContraColCountProp(int v);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool v);
+    bool DefaultDrawing() const { return FDBDefaultDrawing; }
+    void SetDefaultDrawing(bool v);
+    bool DrawGraphicData() const { return FDrawGraphicData; }
+    void SetDrawGraphicData(bool v);
+    bool DrawMemoText() const { return FDrawMemoText; }
+    void SetDrawMemoText(bool v);
+    TColor EvenRowColor() const { return FEvenRowColorAssigned ? FEvenRowColor : Color(); }
+    void SetEvenRowColor(TColor v);
+    TColor OddRowColor() const { return FOddRowColorAssigned ? FOddRowColor : Color(); }
+    void SetOddRowColor(TColor v);
+    TColor FooterColor() const { return FFooterColor; }
+    void SetFooterColor(TColor v) { FFooterColor = v; Invalidate(); }
+    TFont* FooterFont() const { return FFooterFont.get(); }
+    int FooterRowCount() const { return FFooterRowCount; }
+    void SetFooterRowCount(int v);
+    TFont* TitleFont() const { return FTitleFont.get(); }
+    void SetTitleFont(TFont* v);
+    int TitleHeight() const { return FTitleHeight; }
+    void SetTitleHeight(int v);
+    int TitleLines() const { return FTitleLines; }
+    void SetTitleLines(int v);
+    TCustomImageList* TitleImages() const { return FTitleImages; }
+    void SetTitleImages(TCustomImageList* v);
+    bool UseMultiTitle() const { return FUseMultiTitle; }
+    void SetUseMultiTitle(bool v);
+    int VTitleMargin() const { return FVTitleMargin; }
+    void SetVTitleMargin(int v);
+    int RowHeight() const { return FNewRowHeight; }
+    void SetRowHeight(int v);
+    int RowLines() const { return FRowLines; }
+    void SetRowLines(int v);
+    bool RowSizingAllowed() const { return FRowSizingAllowed; }
+    void SetRowSizingAllowed(bool v) { FRowSizingAllowed = v; }
+    TGridEmptyDataInfoLx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
+    TDBGridLxScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+    TDBGridLxScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+    virtual TDBGridLxScrollBar* NewScrollBar(TScrollBarKindLx Kind);
+    // The edit button under a point of a cell (relative to the cell): 0 the
+    // default button, n the n-th of the column's buttons, -1 none.
+    int EditButtonAt(int ACol, int ARow, TColumnLx* Column, int X, int Y);
+    int HotTrackEditButton() const { return FHotTrackEditButton; }
+    bool BufferedPaint() const { return FBufferedPaint; }
+    void SetBufferedPaint(bool v) { FBufferedPaint = v; }
+    // Lines of text in between rows when measuring word wrap.
+    int Interlinear() const { return FInterlinear; }
+
+    // --- the base grid's surface the grid's users see
+    using TCustomGridLx::Col;
+    using TCustomGridLx::ColCount;
+    using TCustomGridLx::ContraColCount;
+    using TCustomGridLx::FixedCols;
+    using TCustomGridLx::FixedRows;
+    using TCustomGridLx::FrozenColCount;
+    using TCustomGridLx::ScrollBars;
+    using TCustomGridLx::SetCol;
+    using TCustomGridLx::CellBoundsRect;
+
+    // --- rows, cells and records
+    int IndicatorOffset() const { return FIndicatorOffset; }
+    int TitleOffset() const { return TitleRowCount(); }
+    int TopDataOffset() const { return TitleRowCount() + STFilterRowCount(); }
+    virtual int TitleRowCount() const { return FOptions.Contains(dgTitles) ? 1 : 0; }
+    // The filter row under the titles comes with the filter-row step.
+    virtual int STFilterRowCount() const { return 0; }
+    TCellTypeLx GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow);
+    // Grid column of a column index and back (-1 when not shown).
+    int ColumnIndexToGridCol(int Index) const;
+    int GridColToColumnIndex(int ACol) const;
+    int DataToGridColumn(int DataCol) const { return DataCol + FIndicatorOffset; }
+    int VisibleDataRowsCount();
+    // The grid's data rows (footer rows excluded).
+    int DataRowCount() const;
+    TRect CellRect(int ACol, int ARow) { return CellBoundsRect(ACol, ARow); }
+    // The client rectangle of the data cells.
+    TRect DataRect();
+    void InvalidateTitle();
+    bool CanSelectType(TDBGridLxSelectionType SelectionType) const;
+    // The record number of a data row, read without moving the data set; 0
+    // while the link is inactive.
+    int DataRowToRecNo(int DataRow);
+    // The current record and its screen row, remembered and brought back.
+    // Saves nest: each RestoreBookmark returns to the position of the latest
+    // SaveBookmark not yet restored.
+    void SaveBookmark();
+    void RestoreBookmark();
+    // The data box in grid coordinates: first and last data column and row.
+    TGridRect DataBox();
+    // The record of a data row is made readable without moving the data set
+    // (the link's active buffer points at it); Leave gives the old one back.
+    bool EnterInstantReadRow(int DataRow);
+    void LeaveInstantReadRow();
+    bool IsIndicatorColumnShown() const;
+    int CalcIndicatorColWidth();
+    int CalcStdDefaultRowHeight();
+    int StdDefaultRowHeight() const { return FStdDefaultRowHeight; }
+    int TitleRowHeight() const { return FTitleRowHeight; }
+    int CalcHeadTreeHeights(THeadTreeNode* Node);
+    bool IsUseMultiTitle() const { return FUseMultiTitle; }
+    int ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
+
+    // --- layout
+    void BeginLayout();
+    void EndLayout();
+    bool TryBeginLayout();
+    void EndLayoutWithoutRelayout();
+    void LockUpdates() { ++FUpdateLock; }
+    void UnlockUpdates();
+    bool IsUpdateLocked() const { return FUpdateLock > 0; }
+    virtual void RequestRelayout();
+    void PostDeferredRelayout();
+    virtual void InternalLayout();
+    void UpdateColWidthsFromColumns();
+    void UpdateRowCountAndHeights();
+    void SyncCurrentRowWithDataSet();
+    void UpdateVertScrollBarInfo();
+    void UpdateHorzScrollBarInfo() {}
+    void MapDataLinkFields();
+    int LayoutCount() const { return FLayoutCount; }
+
+    // --- data link reactions
+    virtual void LinkActiveChanged(bool Value);
+    virtual void LinkDataSetChanged();
+    virtual void LinkDataSetScrolled(int Distance);
+    void LinkEditingChanged();
+    void LinkRecordChanged(TField* Field);
+    void LinkFocusControl(TField** Field);
+
+    // --- editing
+    // Writes the edit text of the selected column back into its field.
+    void UpdateData();
+    void ReloadInplaceEditor();
+    bool CanEditCurrentCell();
+    bool IsDataEditable() const;
+    bool CanModifyData() const;
+    const String& EditText() const { return FEditText; }
+    const Variant& EditKeyValue() const { return FEditKeyValue; }
+    void SetEditKeyValue(const Variant& v) { FEditKeyValue = v; }
+
+    // --- painting
+    void DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumnLx* Column, TGridDrawState State);
+    void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+    void DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column, const TRect& AreaRect,
+                                   TColCellParamsLx* Params);
+    bool CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column, const TRect& AreaRect,
+                           TColCellParamsLx* Params) { return false; }
+    bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
+                                TColor& AColor, TFont* AFont);
+    bool IsCell3D(TCellTypeLx CellType, TGridDrawState State) const;
+    bool IsThemedCellDrawing() const { return false; }
+    TColor FixedLineColor() const { return FFixedLineColor; }
+    // The last paint pass's notes, for the window tests.
+    int PaintedDataCells() const { return FPaintedDataCells; }
+
+    // --- right-to-left output: the canvas is mirrored while the grid paints
+    void SetCanvasMirrored(bool Mirrored);
+
+    // --- events
+    TDrawColumnLxCellEvent OnDrawColumnCell;
+    TDrawDataCellEvent OnDrawDataCell;
+    TGetCellLxParamsEvent OnGetCellParams;
+    TGetBtnLxParamsEvent OnGetBtnParams;
+    TDBGridLxAdvDrawColumnDataEvent OnAdvDrawDataCell;
+    TNotifyEvent OnColWidthsChanged;
+    TMovedEvent OnColumnMoved;
+    TNotifyEvent OnSelectionChanged;
+    TDBGridLxClickEvent OnCellClick;
+    TDBGridLxClickEvent OnTitleClick;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
+
+    // --- stand-ins of later steps: selection, sorting, footers, filter row
+    virtual void FireSortMarkingChanged() {}
+    void FireSelectionChanged();
+    bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark) { return false; }
+    void UpdateFilterEdit() {}
+    void StopInplaceSearch() {}
+
+protected:
+    // --- the base grid's contract
+    void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+    void Paint() override;
+    void ColWidthsUpdated() override;
+    void ColumnRelocated(int FromIndex, int ToIndex) override;
+    void ActivateCell(int ACol, int ARow, bool MoveAnchor) override;
+    String GetCellEditText(int ACol, int ARow) override;
+    String GetCellEditMask(int ACol, int ARow) override;
+    void AcceptCellEditText(int ACol, int ARow, const String& Value) override;
+    bool IsEditorShowAllowed() override;
+    bool IsEditModifyAllowed() override;
+    bool IsEditCharAccepted(WideChar Key) override;
+    int GetEditorMaxLength() override;
+    void StoreEditorText() override;
+    void LeaveEditorMode() override;
+    void QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx BorderType, bool& IsDraw, TColor& BorderColor,
+                         bool& IsExtent) override;
+    bool IsCellHotTracked(int ACol, int ARow) override;
+    void UpdateHotTrackCell(int X, int Y) override;
+    TGridLineColorsLx* NewGridLineColors() override;
+    bool IsHorzPixelScroll() override;
+    void RowHeightsUpdated() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void WMVScroll(TWMScroll& Message) override;
+    void WMSize(TWMSize& Message) override;
+    void WndProc(TMessage& Message) override;
+    void CreateWnd() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CMFontChanged(TMessage& Message) override;
+    // After reading from a stream: auto-fit shares, sort list, layout.
+    void Loaded() override;
+    // The extra streamed properties "Columns" and "DesignInfoCollection".
+    void DefineProperties(TFiler* Filer) override;
+
+    // --- painters
+    void DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                      TCellTypeLx CellType);
+    void DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                       TCellTypeLx CellType);
+    void DrawIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                           TCellTypeLx CellType);
+    void DrawFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                        TCellTypeLx CellType);
+    void DrawTitleCaption(TColumnLx* Column, const TRect& ARect, const String& Caption, TColor BackColor,
+                          bool Down, bool Is3D, bool WordWrap);
+    void DrawUpperTitleLevels(THeadTreeNode* Node, const TRect& ARect, bool EndEllipsis, TGridDrawState State);
+    void DrawIndicatorMark(const TRect& ARect, int Kind);
+    void DrawSortMarker(int X, int Y, TSortMarkerLx Marker);
+    void DrawCheckBoxCell(const TRect& ARect, TCheckBoxState State, TColor Color);
+    void DrawCellFrame3D(const TRect& ARect, bool Highlight, bool Down);
+    void PaintFadedCellButton(const TRect& ButtonRect, const TRect& OuterRect, bool Hot, int Level, TColor Color);
+    bool IsEditButtonsShown(TColumnLx* Column, int AreaRow, TGridDrawState State);
+
+    // --- the cell parameters of the painted cell
+    std::unique_ptr<TColCellParamsLx> FColCellParamsLx;
+    std::unique_ptr<TFont> FDummiFont;
+
+private:
+    friend class TGridDataLinkLx;
+    friend class TColumnLx;
+    friend class TDBGridColumnsLx;
+    friend class TGridEmptyDataInfoLx;
+    friend class THeadTreeNode;
+    void ApplyOptionsToBase();
+    void CheckBrowseModeOnMove();
+    void MoveDataSetBy(int Distance);
+    void TitleFontChanged();
+    void RecalcAutoFitWidths();
+    void ScaleRowsAfterResize();
+    int DataRowStep() const;
+
+    std::unique_ptr<TGridDataLinkLx> FDataLink;
+    std::unique_ptr<TDBGridColumnsLx> FColumns;
+    std::unique_ptr<TColumnDefValuesLx> FColumnDefValues;
+    std::unique_ptr<TFont> FTitleFont;
+    std::unique_ptr<TFont> FFooterFont;
+    std::unique_ptr<TGridEmptyDataInfoLx> FEmptyDataInfo;
+    std::unique_ptr<TDBGridLxScrollBar> FHorzScrollBar;
+    std::unique_ptr<TDBGridLxScrollBar> FVertScrollBar;
+    int FHotTrackEditButton = -1;
+    std::unique_ptr<THeadTreeNode> FHeadTree;
+    std::vector<TLeafCol> FLeafFieldArr;
+    TColumnsLxList FVisibleColumns;
+    TColumnsLxList FSortMarkedColumns;
+
+    TDBGridOptions FOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                            dgConfirmDelete, dgCancelOnExit};
+    TDBGridLxOptions FOptionsLx{dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind, dghColumnResize,
+                                dghColumnMove, dghExtendVertLines};
+    TDBGridLxIndicatorOptions FIndicatorOptions{gioShowRowIndicatorLx};
+    TDBGridLxAllowedOperations FAllowedOperations{alopInsertLx, alopUpdateLx, alopDeleteLx, alopAppendLx};
+    TDBGridLxAllowedSelections FAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
+    TDBGridLxEditActions FEditActions;
+    TEditButtonsShowOptionsLx FEditButtonsShowOptions;
+    TDBGridLxState FDBGridLxState = dgsNormal;
+
+    bool FAutoFitColWidths = false;
+    int FMinAutoFitWidth = 0;
+    int FFrozenCols = 0;
+    int FContraColCountProp = 0;
+    bool FReadOnly = false;
+    bool FDBDefaultDrawing = true;
+    bool FDrawGraphicData = false;
+    bool FDrawMemoText = false;
+    TColor FEvenRowColor = clWindow, FOddRowColor = clWindow;
+    bool FEvenRowColorAssigned = false, FOddRowColorAssigned = false;
+    TColor FFooterColor = clWindow;
+    int FFooterRowCount = 0;
+    int FTitleHeight = 0, FTitleLines = 0;
+    TCustomImageList* FTitleImages = nullptr;
+    bool FUseMultiTitle = false;
+    int FVTitleMargin = 10;
+    int FNewRowHeight = 0, FRowLines = 0;
+    bool FRowSizingAllowed = false;
+    bool FBufferedPaint = true;
+    int FInterlinear = 4;
+
+    int FIndicatorOffset = 1;
+    int FStdDefaultRowHeight = 18;
+    int FTitleRowHeight = 18;
+    int FTitleHeightFull = 0;
+    bool FAllowWordWrap = false;
+    int FInplaceEditorButtonWidth = 16;
+    int FInplaceEditorButtonHeight = 16;
+    int FExtraFirstColumnWidth = 0;
+    bool FColWidthsChanged = false;
+    int FRecNoTextWidth = 0;
+    bool FSizeChanged = false;
+
+    int FUpdateLock = 0;
+    int FLayoutLock = 0;
+    bool FLayoutChangedInUpdateLock = false;
+    bool FLayoutFromDataSet = false;
+    bool FDeferredPosted = false;
+    int FLayoutCount = 0;
+    bool FInLayout = false;
+
+    String FEditText;
+    Variant FEditKeyValue;
+    int FInstantReadSaved = -1;
+    int FInstantReadDepth = 0;
+    bool FRowHeightChanging = false;
+    int FPaintedDataCells = 0;
+    bool FMovingDataSet = false;
+    // Design-time data of a form designer: none at run time; a stream that
+    // carries it is read past.
+    std::unique_ptr<TCollection> FDesignInfoCollection;
+    struct TSavedPosition {
+        TBookmark Bookmark;
+        int Offset = 0;
+    };
+    std::vector<TSavedPosition> FSavedPositions;
+};
+
+// Word extraction from delimited texts (1-based positions): runs of
+// delimiters separate words, leading ones are skipped.
+int FindNthWordStart(int N, const String& S, const String& Delims);
+String ExtractNthWord(int N, const String& S, const String& Delims);
+String ExtractNthWordAt(int N, const String& S, const String& Delims, int& Pos);
+
+// ---------------------------------------------------------------- storage interceptors
+
+// A column stored through a property storage: its width.
+class TColumnLxPropertyInterceptor : public TStoragePropertyInterceptor {
+public:
+    explicit TColumnLxPropertyInterceptor(TObject* ATarget) : TStoragePropertyInterceptor(ATarget) {}
+    int Width() const;
+    // With auto-fit the stored width is taken without a new layout.
+    void SetWidth(int v);
+    std::vector<String> PropertyNames() const override { return {QStringLiteral("Width")}; }
+    String GetPropertyValue(const String& Name) const override;
+    void SetPropertyValue(const String& Name, const String& Value) override;
+};
+
+// The column collection stored through a property storage: the order of
+// its columns as a comma text of quoted field names.
+class TColumnsLxPropertyInterceptor : public TStoragePropertyInterceptor {
+public:
+    explicit TColumnsLxPropertyInterceptor(TObject* ATarget) : TStoragePropertyInterceptor(ATarget) {}
+    String ColumnsIndex() const;
+    void SetColumnsIndex(const String& v);
+    std::vector<String> PropertyNames() const override { return {QStringLiteral("ColumnsIndex")}; }
+    String GetPropertyValue(const String& Name) const override;
+    void SetPropertyValue(const String& Name, const String& Value) override;
+private:
+    String FColumnsIndex;
+};
+
+// The grid unit's start-up: registers the column interceptors (and those of
+// the property storage); every further call does nothing.
+void InitDBGridLx();
+
+// The component placed on windows.
+class TDBGridLx : public TCustomDBGridLx {
+public:
+    explicit TDBGridLx(TComponent* AOwner) : TCustomDBGridLx(AOwner) {}
+};

@@ -1,0 +1,1225 @@
+// The grid's columns: their titles, the assigned-value mechanism, the cell
+// values of the current record, editing permission and writing, the column
+// collection with its streamed text, the column defaults and the data link.
+
+#include "grid/DBGridLx.h"
+
+#include "controls/ToolCtrlsLx.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/ImgList.h"
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Filer.h"
+
+// ---------------------------------------------------------------- shared routines
+
+int SafeMulDiv(int a, int b, int c) { return c <= 0 ? 0 : MulDiv(a, b, c); }
+
+TColor BlendColors(TColor Color, TColor Target, double Amount) {
+    const TColorRef c1 = ColorToRGB(Color), c2 = ColorToRGB(Target);
+    auto ch = [&](int shift) {
+        const int a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
+        const auto v = static_cast<int>(Round(a + (b - a) / 255.0 * Amount));
+        return std::clamp(v, 0, 255);
+    };
+    return TColor(ch(0) | (ch(8) << 8) | (ch(16) << 16));
+}
+
+String FormatFieldText(TField* Field, const String& Format) {
+    if (!Field) return String();
+    if (Format.isEmpty()) return Field->DisplayText();
+    if (Field->IsNull()) return String();
+    if (dynamic_cast<TNumericField*>(Field)) return FormatFloat(Format, Field->AsFloat());
+    if (dynamic_cast<TDateTimeField*>(Field)) return FormatDateTime(Format, Field->AsDateTime());
+    return String();
+}
+
+bool TextInValueList(const String& ValueList, const String& Text) {
+    if (ValueList.isEmpty()) return Text.isEmpty();
+    const QStringList items = ValueList.split(QLatin1Char(';'));
+    for (const QString& item : items)
+        if (CompareStringsIgnoreCase(item, Text) == 0) return true;
+    return false;
+}
+
+int FindListItemByText(TStrings* List, const String& Text) {
+    if (!List) return -1;
+    for (int i = 0; i < List->Count(); ++i)
+        if (CompareStringsIgnoreCase(List->Get(i), Text) == 0) return i;
+    return -1;
+}
+
+bool AllFieldsCanModify(const std::vector<TField*>& Fields) {
+    for (TField* f : Fields)
+        if (!f || !f->CanModify()) return false;
+    return true;
+}
+
+String ComponentStoragePath(TComponent* Component) {
+    if (!Component) return String();
+    String path = Component->Name();
+    String formClass;
+    for (TComponent* o = Component->Owner(); o; o = o->Owner()) {
+        if (dynamic_cast<TCustomForm*>(o)) {
+            formClass = o->ClassName();
+            break;
+        }
+        path = o->Name() + QStringLiteral(".") + path;
+    }
+    return formClass + path;
+}
+
+// ---------------------------------------------------------------- column lists
+
+int TColumnsLxList::IndexOf(const TColumnLx* Column) const {
+    auto it = std::find(FItems.begin(), FItems.end(), Column);
+    return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TColumnsLxList::Remove(const TColumnLx* Column) {
+    auto it = std::find(FItems.begin(), FItems.end(), Column);
+    if (it != FItems.end()) FItems.erase(it);
+}
+
+// ---------------------------------------------------------------- column defaults
+
+void TColumnTitleDefValuesLx::Changed() {
+    if (FGrid) FGrid->RequestRelayout();
+}
+void TColumnTitleDefValuesLx::SetAlignment(TAlignment v) { if (v != FAlignment) { FAlignment = v; Changed(); } }
+void TColumnTitleDefValuesLx::SetColor(TColor v) { if (v != FColor) { FColor = v; Changed(); } }
+void TColumnTitleDefValuesLx::SetEndEllipsis(bool v) { if (v != FEndEllipsis) { FEndEllipsis = v; Changed(); } }
+void TColumnTitleDefValuesLx::SetOrientation(TTextOrientationLx v) {
+    if (v != FOrientation) { FOrientation = v; Changed(); }
+}
+void TColumnTitleDefValuesLx::SetTitleButton(bool v) { if (v != FTitleButton) { FTitleButton = v; Changed(); } }
+void TColumnTitleDefValuesLx::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TColumnTitleDefValuesLx*>(Source)) {
+        FAlignment = s->FAlignment;
+        FColor = s->FColor;
+        FEndEllipsis = s->FEndEllipsis;
+        FOrientation = s->FOrientation;
+        FTitleButton = s->FTitleButton;
+        FToolTips = s->FToolTips;
+        Changed();
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+TColumnDefValuesLx::TColumnDefValuesLx(TCustomDBGridLx* AGrid)
+    : FGrid(AGrid), FTitle(std::make_unique<TColumnTitleDefValuesLx>(AGrid)) {}
+TColumnDefValuesLx::~TColumnDefValuesLx() = default;
+
+void TColumnDefValuesLx::Changed() {
+    if (FGrid) FGrid->Invalidate();
+}
+void TColumnDefValuesLx::SetAlwaysShowEditButton(bool v) {
+    if (v != FAlwaysShowEditButton) { FAlwaysShowEditButton = v; Changed(); }
+}
+void TColumnDefValuesLx::SetEndEllipsis(bool v) { if (v != FEndEllipsis) { FEndEllipsis = v; Changed(); } }
+void TColumnDefValuesLx::SetHighlightRequired(bool v) {
+    if (v != FHighlightRequired) { FHighlightRequired = v; Changed(); }
+}
+void TColumnDefValuesLx::SetLayout(TTextLayout v) { if (v != FLayout) { FLayout = v; Changed(); } }
+void TColumnDefValuesLx::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TColumnDefValuesLx*>(Source)) {
+        FAlwaysShowEditButton = s->FAlwaysShowEditButton;
+        FAutoDropDown = s->FAutoDropDown;
+        FDblClickNextVal = s->FDblClickNextVal;
+        FDropDownShowTitles = s->FDropDownShowTitles;
+        FDropDownSizing = s->FDropDownSizing;
+        FEndEllipsis = s->FEndEllipsis;
+        FHighlightRequired = s->FHighlightRequired;
+        FToolTips = s->FToolTips;
+        FLayout = s->FLayout;
+        FTitle->Assign(s->FTitle.get());
+        Changed();
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------- column title
+
+TColumnTitleLx::TColumnTitleLx(TColumnLx* Column) : FColumn(Column), FFont(std::make_unique<TFont>()) {
+    FFont->Assign(DefaultFont());
+    FFont->OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TColumnTitleLx::~TColumnTitleLx() = default;
+
+void TColumnTitleLx::FontChanged() {
+    if (FRefreshing) return;
+    FColumn->FAssignedValues.Include(cvTitleFont);
+    FColumn->ColumnChanged(true);
+}
+
+void TColumnTitleLx::RefreshDefaultFont() {
+    if (FColumn->IsAssigned(cvTitleFont)) return;
+    TFont* d = DefaultFont();
+    if (!d || FFont->IsEqual(*d)) return;
+    FRefreshing = true;
+    FFont->Assign(d);
+    FRefreshing = false;
+}
+
+void TColumnTitleLx::Assign(TPersistent* Source) {
+    auto* s = dynamic_cast<TColumnTitleLx*>(Source);
+    if (!s) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (s->FColumn->IsAssigned(cvTitleAlignment)) SetAlignment(s->Alignment());
+    if (s->FColumn->IsAssigned(cvTitleColor)) SetColor(s->Color());
+    if (s->FColumn->IsAssigned(cvTitleCaption)) SetCaption(s->Caption());
+    if (s->FColumn->IsAssigned(cvTitleFont)) SetFont(s->Font());
+    SetHint(s->Hint());
+    SetImageIndex(s->ImageIndex());
+    if (s->FColumn->IsAssigned(cvTitleOrientation)) SetOrientation(s->Orientation());
+    SetSortIndex(s->SortIndex());
+    SetSortMarker(s->SortMarker());
+    if (s->FColumn->IsAssigned(cvTitleButton)) SetTitleButton(s->TitleButton());
+    if (s->FColumn->IsAssigned(cvTitleEndEllipsis)) SetEndEllipsis(s->EndEllipsis());
+    if (s->FColumn->IsAssigned(cvTitleToolTips)) SetToolTips(s->ToolTips());
+}
+
+static TColumnTitleDefValuesLx* TitleDefaults(const TColumnLx* c) {
+    TCustomDBGridLx* g = c->Grid();
+    return g ? g->ColumnDefValues()->Title() : nullptr;
+}
+
+TAlignment TColumnTitleLx::DefaultAlignment() const {
+    auto* d = TitleDefaults(FColumn);
+    return d ? d->Alignment() : taLeftJustify;
+}
+String TColumnTitleLx::DefaultCaption() const {
+    if (TField* f = FColumn->Field()) return f->DisplayName();
+    return FColumn->FieldName();
+}
+TColor TColumnTitleLx::DefaultColor() const {
+    auto* d = TitleDefaults(FColumn);
+    return d ? d->Color() : clBtnFace;
+}
+TFont* TColumnTitleLx::DefaultFont() const {
+    if (TCustomDBGridLx* g = FColumn->Grid()) return g->TitleFont();
+    return FColumn->FFont.get();
+}
+bool TColumnTitleLx::DefaultEndEllipsis() const {
+    auto* d = TitleDefaults(FColumn);
+    return d && d->EndEllipsis();
+}
+TTextOrientationLx TColumnTitleLx::DefaultOrientation() const {
+    auto* d = TitleDefaults(FColumn);
+    return d ? d->Orientation() : tohHorizontal;
+}
+bool TColumnTitleLx::DefaultTitleButton() const {
+    auto* d = TitleDefaults(FColumn);
+    return d && d->TitleButton();
+}
+bool TColumnTitleLx::DefaultToolTips() const {
+    auto* d = TitleDefaults(FColumn);
+    return d && d->ToolTips();
+}
+
+TAlignment TColumnTitleLx::Alignment() const {
+    return FColumn->IsAssigned(cvTitleAlignment) ? FAlignment : DefaultAlignment();
+}
+String TColumnTitleLx::Caption() const {
+    return FColumn->IsAssigned(cvTitleCaption) ? FCaption : DefaultCaption();
+}
+TColor TColumnTitleLx::Color() const { return FColumn->IsAssigned(cvTitleColor) ? FColor : DefaultColor(); }
+bool TColumnTitleLx::EndEllipsis() const {
+    return FColumn->IsAssigned(cvTitleEndEllipsis) ? FEndEllipsis : DefaultEndEllipsis();
+}
+TFont* TColumnTitleLx::Font() {
+    RefreshDefaultFont();
+    return FFont.get();
+}
+TTextOrientationLx TColumnTitleLx::Orientation() const {
+    return FColumn->IsAssigned(cvTitleOrientation) ? FOrientation : DefaultOrientation();
+}
+bool TColumnTitleLx::TitleButton() const {
+    return FColumn->IsAssigned(cvTitleButton) ? FTitleButton : DefaultTitleButton();
+}
+bool TColumnTitleLx::ToolTips() const {
+    return FColumn->IsAssigned(cvTitleToolTips) ? FToolTips : DefaultToolTips();
+}
+
+#define TITLE_SETTER(Setter, Field, Bit, Type)                                  \
+    void TColumnTitleLx::Setter(Type v) {                                       \
+        if (FColumn->IsAssigned(Bit) && Field == v) return;                     \
+        Field = v;                                                              \
+        FColumn->FAssignedValues.Include(Bit);                                  \
+        FColumn->ColumnChanged(false);                                          \
+    }
+TITLE_SETTER(SetAlignment, FAlignment, cvTitleAlignment, TAlignment)
+TITLE_SETTER(SetColor, FColor, cvTitleColor, TColor)
+TITLE_SETTER(SetTitleButton, FTitleButton, cvTitleButton, bool)
+TITLE_SETTER(SetEndEllipsis, FEndEllipsis, cvTitleEndEllipsis, bool)
+TITLE_SETTER(SetOrientation, FOrientation, cvTitleOrientation, TTextOrientationLx)
+#undef TITLE_SETTER
+
+void TColumnTitleLx::SetToolTips(bool v) {
+    FToolTips = v;
+    FColumn->FAssignedValues.Include(cvTitleToolTips);
+}
+
+void TColumnTitleLx::SetFont(TFont* v) { FFont->Assign(v); }
+
+void TColumnTitleLx::SetCaption(const String& v) {
+    TCustomDBGridLx* g = FColumn->Grid();
+    if (FColumn->IsDefaultColumn() && g) {
+        // A default column keeps nothing of its own: the caption is the
+        // field's label.
+        if (g->DataLink()->Active())
+            if (TField* f = FColumn->Field()) f->SetDisplayLabel(v);
+        return;
+    }
+    if (FColumn->IsAssigned(cvTitleCaption) && FCaption == v) return;
+    FCaption = v;
+    FColumn->FAssignedValues.Include(cvTitleCaption);
+    FColumn->ColumnChanged(false);
+}
+
+void TColumnTitleLx::SetImageIndex(int v) {
+    FImageIndex = v;
+    TCustomDBGridLx* g = FColumn->Grid();
+    if (g && FColumn->Collection() && FColumn->Collection()->UpdateCount() == 0) g->RequestRelayout();
+}
+
+void TColumnTitleLx::RestoreDefaults() {
+    const bool fontAssigned = FColumn->IsAssigned(cvTitleFont);
+    for (int b = cvTitleColor; b <= cvTitleOrientation; ++b) FColumn->FAssignedValues.Exclude(TColumnLxValue(b));
+    FCaption.clear();
+    RefreshDefaultFont();
+    FColumn->ColumnChanged(fontAssigned);
+}
+
+void TColumnTitleLx::SetSortMarker(TSortMarkerLx v) {
+    if (v == FSortMarker) return;
+    FSortMarker = v;
+    TCollection* coll = FColumn->Collection();
+    if (coll && coll->UpdateCount() > 0) return;
+    TCustomDBGridLx* g = FColumn->Grid();
+    if (!g) return;
+    TColumnsLxList& marked = g->SortMarkedColumns();
+    TDBGridColumnsLx* cols = g->Columns();
+    if (g->OptionsLx().Contains(dghMultiSortMarking)) {
+        if (v != smNoneLx && FSortIndex == 0) {
+            int n = 0;
+            for (int i = 0; i < cols->Count(); ++i)
+                if (cols->GetColumn(i)->Title()->FSortIndex != 0) ++n;
+            FSortIndex = n + 1;
+            marked.Add(FColumn);
+        } else if (v == smNoneLx && FSortIndex != 0) {
+            for (int i = 0; i < cols->Count(); ++i) {
+                TColumnTitleLx* t = cols->GetColumn(i)->Title();
+                if (t->FSortIndex > FSortIndex) --t->FSortIndex;
+            }
+            marked.Remove(FColumn);
+            FSortIndex = 0;
+        }
+    } else if (v != smNoneLx) {
+        for (int i = 0; i < cols->Count(); ++i) {
+            TColumnTitleLx* t = cols->GetColumn(i)->Title();
+            if (t != this && t->FSortMarker != smNoneLx) t->SetSortMarker(smNoneLx);
+        }
+        FSortIndex = 1;
+        marked.Clear();
+        marked.Add(FColumn);
+    } else {
+        FSortIndex = 0;
+        marked.Clear();
+    }
+    FColumn->ColumnChanged(false);
+}
+
+void TColumnTitleLx::SetSortIndex(int v) {
+    if (v < 0) v = 0;
+    if (v == FSortIndex) return;
+    TCollection* coll = FColumn->Collection();
+    if (coll && coll->UpdateCount() > 0) {
+        FSortIndex = v;
+        return;
+    }
+    TCustomDBGridLx* g = FColumn->Grid();
+    if (!g || FSortMarker == smNoneLx) return;
+    TDBGridColumnsLx* cols = g->Columns();
+    for (int i = 0; i < cols->Count(); ++i) {
+        TColumnTitleLx* t = cols->GetColumn(i)->Title();
+        if (t != this && t->FSortIndex == v) {
+            t->FSortIndex = FSortIndex;
+            FSortIndex = v;
+            TColumnsLxList& marked = g->SortMarkedColumns();
+            const int a = marked.IndexOf(FColumn), b = marked.IndexOf(t->FColumn);
+            if (a >= 0 && b >= 0) marked.Exchange(a, b);
+            FColumn->ColumnChanged(false);
+            return;
+        }
+    }
+}
+
+void TColumnTitleLx::SetNextSortMarkerValue(bool KeepMulti) {
+    TCustomDBGridLx* g = FColumn->Grid();
+    if (!KeepMulti && g) {
+        TDBGridColumnsLx* cols = g->Columns();
+        for (int i = 0; i < cols->Count(); ++i) {
+            TColumnTitleLx* t = cols->GetColumn(i)->Title();
+            if (t != this && t->SortMarker() != smNoneLx) t->SetSortMarker(smNoneLx);
+        }
+    }
+    switch (FSortMarker) {
+        case smNoneLx: SetSortMarker(smDownLx); break;
+        case smDownLx: SetSortMarker(smUpLx); break;
+        case smUpLx: SetSortMarker(KeepMulti ? smNoneLx : smDownLx); break;
+    }
+}
+
+int TColumnTitleLx::GetSortMarkingWidth() {
+    if (FSortIndex == 0) return 0;
+    int w = 16, digits = 0;
+    TCustomDBGridLx* g = FColumn->Grid();
+    if (g && g->SortMarkedColumns().Count() >= 2) {
+        TCanvas* c = g->Canvas();
+        digits = c->TextWidth(String::number(FSortIndex));
+        w += digits;
+    }
+    const int colW = FColumn->Width();
+    if (w > colW - 4) w -= 14;
+    // Never below zero, whatever the digits measured.
+    if (w > colW - 4) w = std::max(0, w - (digits + 2));
+    return std::max(0, w);
+}
+
+// ---------------------------------------------------------------- column
+
+TColumnLx::TColumnLx(TCollection* Collection)
+    : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
+    if (TFont* d = DefaultFont()) FFont->Assign(d);
+    FFont->OnChange = [this](TObject*) { DefaultFontChanged(); };
+    FTitle = std::make_unique<TColumnTitleLx>(this);
+    // A column made while the grid's columns are customized is a defined one.
+    if (auto* cols = dynamic_cast<TDBGridColumnsLx*>(Collection))
+        FStored = cols->Grid() && !cols->Grid()->FLayoutFromDataSet;
+}
+
+TColumnLx::~TColumnLx() {
+    if (TCustomDBGridLx* g = Grid()) {
+        g->FSortMarkedColumns.Remove(this);
+        g->FVisibleColumns.Remove(this);
+        for (TLeafCol& l : g->FLeafFieldArr)
+            if (l.FColumn == this) l.FColumn = nullptr;
+    }
+}
+
+void TColumnLx::DefaultFontChanged() {
+    if (FFontRefreshing) return;
+    FAssignedValues.Include(cvFont);
+    ColumnChanged(false);
+}
+
+TCustomDBGridLx* TColumnLx::Grid() const {
+    auto* cols = dynamic_cast<TDBGridColumnsLx*>(Collection());
+    return cols ? cols->Grid() : nullptr;
+}
+
+String TColumnLx::Name() const {
+    return QStringLiteral("Column_%1_%2").arg(Index()).arg(FFieldName);
+}
+
+String TColumnLx::DisplayName() const {
+    const String c = FTitle->Caption();
+    return c.isEmpty() ? Name() : c;
+}
+
+void TColumnLx::ColumnChanged(bool AllItems) { Changed(AllItems); }
+
+void TColumnLx::Assign(TPersistent* Source) {
+    auto* s = dynamic_cast<TColumnLx*>(Source);
+    if (!s) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (Collection()) Collection()->BeginUpdate();
+    try {
+        FFieldName = s->FFieldName;
+        FField = nullptr;
+        if (s->IsAssigned(cvColor)) SetColor(s->Color());
+        if (s->IsAssigned(cvWidth)) SetWidth(s->FWidth);
+        if (s->IsAssigned(cvFont)) SetFont(s->FFont.get());
+        if (s->IsAssigned(cvAlignment)) SetAlignment(s->FAlignment);
+        if (s->IsAssigned(cvReadOnly)) SetReadOnly(s->FReadonly);
+        if (s->IsAssigned(cvCheckboxes)) SetCheckboxes(s->FCheckboxes);
+        if (s->IsAssigned(cvWordWrap)) SetWordWrap(s->FWordWrap);
+        if (s->IsAssigned(cvEndEllipsis)) SetEndEllipsis(s->FEndEllipsis);
+        if (s->IsAssigned(cvLayout)) SetLayout(s->FLayout);
+        if (s->IsAssigned(cvTextEditing)) SetTextEditing(s->FTextEditing);
+        if (s->IsAssigned(cvToolTips)) SetToolTips(s->FToolTips);
+        FTitle->Assign(s->FTitle.get());
+        FButtonStyle = s->FButtonStyle;
+        FDisplayFormat = s->FDisplayFormat;
+        FDropDownRows = s->FDropDownRows;
+        FDropDownWidth = s->FDropDownWidth;
+        FEditMask = s->FEditMask;
+        FHideDuplicates = s->FHideDuplicates;
+        FImageList = s->FImageList;
+        FIncrement = s->FIncrement;
+        if (s->FKeyList) KeyList()->Assign(s->FKeyList.get());
+        if (s->FPickList) PickList()->Assign(s->FPickList.get());
+        FMaxWidth = s->FMaxWidth;
+        FMinWidth = s->FMinWidth;
+        FNotInKeyListIndex = s->FNotInKeyListIndex;
+        FPopupMenu = s->FPopupMenu;
+        FShowImageAndText = s->FShowImageAndText;
+        FTag = s->FTag;
+        FVisible = s->FVisible;
+        FAutoFitColWidth = s->FAutoFitColWidth;
+        OnGetCellParams = s->OnGetCellParams;
+        OnUpdateData = s->OnUpdateData;
+        OnNotInList = s->OnNotInList;
+        OnAdvDrawDataCell = s->OnAdvDrawDataCell;
+    } catch (...) {
+        if (Collection()) Collection()->EndUpdate();
+        throw;
+    }
+    if (Collection()) Collection()->EndUpdate();
+}
+
+void TColumnLx::SetFieldName(const String& v) {
+    if (FFieldName == v) return;
+    FFieldName = v;
+    FField = nullptr;
+    ColumnChanged(false);
+}
+
+TField* TColumnLx::Field() {
+    if (!FField && !FFieldName.isEmpty())
+        if (TCustomDBGridLx* g = Grid())
+            if (g->DataLink()->Active())
+                if (TDataSet* ds = g->DataSet()) FField = ds->FindField(FFieldName);
+    return FField;
+}
+
+void TColumnLx::SetField(TField* v) {
+    if (FField == v) return;
+    FField = v;
+    if (v) FFieldName = v->FieldName();
+    ColumnChanged(false);
+}
+
+TAlignment TColumnLx::DefaultAlignment() {
+    if (TField* f = Field()) return f->Alignment();
+    return taLeftJustify;
+}
+TAlignment TColumnLx::Alignment() { return IsAssigned(cvAlignment) ? FAlignment : DefaultAlignment(); }
+TColor TColumnLx::DefaultColor() const {
+    if (TCustomDBGridLx* g = Grid()) return g->Color();
+    return clWindow;
+}
+TColor TColumnLx::Color() const { return IsAssigned(cvColor) ? FColor : DefaultColor(); }
+
+static TColumnDefValuesLx* ColDefaults(const TColumnLx* c) {
+    TCustomDBGridLx* g = c->Grid();
+    return g ? g->ColumnDefValues() : nullptr;
+}
+
+bool TColumnLx::AlwaysShowEditButton() const {
+    if (IsAssigned(cvAlwaysShowEditButton)) return FAlwaysShowEditButton;
+    auto* d = ColDefaults(this);
+    return d && d->AlwaysShowEditButton();
+}
+bool TColumnLx::DblClickNextVal() const {
+    if (IsAssigned(cvDblClickNextVal)) return FDblClickNextVal;
+    auto* d = ColDefaults(this);
+    return d && d->DblClickNextVal();
+}
+bool TColumnLx::EndEllipsis() const {
+    if (IsAssigned(cvEndEllipsis)) return FEndEllipsis;
+    auto* d = ColDefaults(this);
+    return d && d->EndEllipsis();
+}
+bool TColumnLx::HighlightRequired() const {
+    if (IsAssigned(cvHighlightRequired)) return FHighlightRequired;
+    auto* d = ColDefaults(this);
+    return d && d->HighlightRequired();
+}
+TTextLayout TColumnLx::Layout() const {
+    if (IsAssigned(cvLayout)) return FLayout;
+    auto* d = ColDefaults(this);
+    return d ? d->Layout() : tlTop;
+}
+bool TColumnLx::ToolTips() const {
+    if (IsAssigned(cvToolTips)) return FToolTips;
+    auto* d = ColDefaults(this);
+    return d && d->ToolTips();
+}
+bool TColumnLx::Checkboxes() {
+    if (IsAssigned(cvCheckboxes)) return FCheckboxes;
+    TField* f = Field();
+    return f && f->DataType() == ftBoolean;
+}
+bool TColumnLx::ReadOnly() {
+    if (IsAssigned(cvReadOnly)) return FReadonly;
+    TCustomDBGridLx* g = Grid();
+    TField* f = Field();
+    return (g && g->ReadOnly()) || (f && f->ReadOnly());
+}
+bool TColumnLx::TextEditing() {
+    if (IsAssigned(cvTextEditing)) return FTextEditing;
+    const TColumnLxType t = GetColumnType();
+    return t != ctKeyImageList && t != ctCheckboxes;
+}
+bool TColumnLx::WordWrap() {
+    if (IsAssigned(cvWordWrap)) return FWordWrap;
+    TField* f = Grid() ? Field() : nullptr;
+    if (!f) return false;
+    switch (f->DataType()) {
+        case ftString: case ftMemo: case ftFmtMemo: case ftWideString: case ftOraClob: case ftWideMemo:
+            return true;
+        default:
+            return false;
+    }
+}
+bool TColumnLx::UseRightToLeftAlignment() const {
+    TCustomDBGridLx* g = Grid();
+    return g && g->UseRightToLeftAlignment();
+}
+
+#define COLUMN_SETTER(Setter, Field, Bit, Type)            \
+    void TColumnLx::Setter(Type v) {                       \
+        if (IsAssigned(Bit) && Field == v) return;         \
+        Field = v;                                         \
+        FAssignedValues.Include(Bit);                      \
+        ColumnChanged(false);                              \
+    }
+COLUMN_SETTER(SetAlignment, FAlignment, cvAlignment, TAlignment)
+COLUMN_SETTER(SetAlwaysShowEditButton, FAlwaysShowEditButton, cvAlwaysShowEditButton, bool)
+COLUMN_SETTER(SetColor, FColor, cvColor, TColor)
+COLUMN_SETTER(SetDblClickNextVal, FDblClickNextVal, cvDblClickNextVal, bool)
+COLUMN_SETTER(SetEndEllipsis, FEndEllipsis, cvEndEllipsis, bool)
+COLUMN_SETTER(SetHighlightRequired, FHighlightRequired, cvHighlightRequired, bool)
+COLUMN_SETTER(SetLayout, FLayout, cvLayout, TTextLayout)
+COLUMN_SETTER(SetReadOnly, FReadonly, cvReadOnly, bool)
+COLUMN_SETTER(SetTextEditing, FTextEditing, cvTextEditing, bool)
+COLUMN_SETTER(SetWordWrap, FWordWrap, cvWordWrap, bool)
+#undef COLUMN_SETTER
+
+void TColumnLx::SetToolTips(bool v) {
+    FToolTips = v;
+    FAssignedValues.Include(cvToolTips);
+}
+
+void TColumnLx::SetCheckboxes(bool v) {
+    FCheckboxes = v;
+    FAssignedValues.Include(cvCheckboxes);
+    ColumnChanged(false);
+}
+
+void TColumnLx::SetAutoFitColWidth(bool v) {
+    if (FAutoFitColWidth == v) return;
+    FAutoFitColWidth = v;
+    ColumnChanged(true);
+}
+void TColumnLx::SetButtonStyle(TColumnButtonStyleLx v) {
+    if (FButtonStyle == v) return;
+    FButtonStyle = v;
+    ColumnChanged(false);
+}
+void TColumnLx::SetDisplayFormat(const String& v) {
+    if (FDisplayFormat == v) return;
+    FDisplayFormat = v;
+    ColumnChanged(false);
+}
+void TColumnLx::SetHideDuplicates(bool v) {
+    if (FHideDuplicates == v) return;
+    FHideDuplicates = v;
+    ColumnChanged(false);
+}
+void TColumnLx::SetImageList(TCustomImageList* v) {
+    if (FImageList == v) return;
+    FImageList = v;
+    ColumnChanged(false);
+}
+void TColumnLx::SetShowImageAndText(bool v) {
+    if (FShowImageAndText == v) return;
+    FShowImageAndText = v;
+    ColumnChanged(false);
+}
+void TColumnLx::SetNotInKeyListIndex(int v) {
+    if (FNotInKeyListIndex == v) return;
+    FNotInKeyListIndex = v;
+    ColumnChanged(false);
+}
+void TColumnLx::SetMaxWidth(int v) {
+    FMaxWidth = v;
+    ColumnChanged(true);
+}
+void TColumnLx::SetMinWidth(int v) {
+    FMinWidth = v;
+    ColumnChanged(true);
+}
+void TColumnLx::SetVisible(bool v) {
+    if (FVisible == v) return;
+    FVisible = v;
+    ColumnChanged(true);
+}
+
+TStrings* TColumnLx::KeyList() {
+    if (!FKeyList) FKeyList = std::make_unique<TStringList>();
+    return FKeyList.get();
+}
+void TColumnLx::SetKeyList(TStrings* v) { KeyList()->Assign(v); ColumnChanged(false); }
+TStrings* TColumnLx::PickList() {
+    if (!FPickList) FPickList = std::make_unique<TStringList>();
+    return FPickList.get();
+}
+void TColumnLx::SetPickList(TStrings* v) { PickList()->Assign(v); ColumnChanged(false); }
+
+TFont* TColumnLx::DefaultFont() const {
+    if (TCustomDBGridLx* g = Grid()) return g->Font();
+    return nullptr;
+}
+
+void TColumnLx::RefreshDefaultFont() {
+    if (IsAssigned(cvFont)) return;
+    TFont* d = DefaultFont();
+    if (!d || FFont->IsEqual(*d)) return;
+    FFontRefreshing = true;
+    FFont->Assign(d);
+    FFontRefreshing = false;
+}
+
+TFont* TColumnLx::Font() {
+    RefreshDefaultFont();
+    return FFont.get();
+}
+void TColumnLx::SetFont(TFont* v) { FFont->Assign(v); }
+
+// ---------------------------------------------------------------- widths
+
+int TColumnLx::DefaultWidth() {
+    TCustomDBGridLx* g = Grid();
+    TField* f = Field();
+    if (!g || !f) return 64;
+    TCanvas* c = g->Canvas();
+    c->Font()->Assign(Font());
+    const int dw = std::max(1, f->DisplayWidth());
+    int w = dw * c->TextWidth(QStringLiteral("0")) + 4;
+    c->Font()->Assign(FTitle->Font());
+    const int tw = c->TextWidth(FTitle->Caption().section(QLatin1Char('|'), -1)) + 4;
+    // Multi-level captions count their own cell's word only.
+    return std::max(w, tw);
+}
+
+int TColumnLx::Width() { return IsAssigned(cvWidth) ? FWidth : DefaultWidth(); }
+
+int TColumnLx::ColumnWidthInLimits(int AWidth) const {
+    if (FMaxWidth > 0 && AWidth > FMaxWidth) AWidth = FMaxWidth;
+    if (FMinWidth > 0 && AWidth < FMinWidth) AWidth = FMinWidth;
+    return AWidth;
+}
+
+void TColumnLx::ApplyWidth(int v) {
+    v = ColumnWidthInLimits(std::max(0, v));
+    if (IsAssigned(cvWidth) && FWidth == v) return;
+    FWidth = v;
+    FAssignedValues.Include(cvWidth);
+    ColumnChanged(false);
+}
+
+int TColumnLx::FullWidth() {
+    int w = Width();
+    if (TCustomDBGridLx* g = Grid())
+        if (g->VisibleColumns().Count() > 0 && g->VisibleColumns()[0] == this) w += g->ExtraFirstColumnWidth();
+    return w;
+}
+
+int TColumnLx::EditButtonsWidth() {
+    TCustomDBGridLx* g = Grid();
+    if (!g) return 0;
+    const TColumnLxType t = GetColumnType();
+    const bool hasDefault = FButtonStyle != cbsNone &&
+                            (t == ctPickList || t == ctKeyPickList || t == ctLookupField || FButtonStyle != cbsAuto);
+    return hasDefault ? g->FInplaceEditorButtonWidth : 0;
+}
+
+bool TColumnLx::CurLineWordWrap(int RowHeight) {
+    TCustomDBGridLx* g = Grid();
+    if (!g) return false;
+    TCanvas* c = g->Canvas();
+    c->Font()->Assign(Font());
+    TTextMetric tm{};
+    GetTextMetrics(c->Handle(), tm);
+    return RowHeight > tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + g->Interlinear();
+}
+
+// ---------------------------------------------------------------- kind and texts
+
+TColumnLxType TColumnLx::GetColumnType() {
+    if (Checkboxes()) return ctCheckboxes;
+    TField* f = Field();
+    TCustomDBGridLx* g = Grid();
+    if (f && f->DataType() == ftGraphic && g && g->DrawGraphicData()) return ctGraphicData;
+    if (f && f->FieldKind() == fkLookup) return ctLookupField;
+    const bool pick = FPickList && FPickList->Count() > 0, key = FKeyList && FKeyList->Count() > 0;
+    if (pick && !key) return ctPickList;
+    if (FImageList && !FShowImageAndText) return ctKeyImageList;
+    if (key && pick) return ctKeyPickList;
+    return ctCommon;
+}
+
+static bool IsMemoType(TFieldType t) { return t == ftMemo || t == ftOraClob || t == ftWideMemo; }
+
+String TColumnLx::DisplayText() {
+    TField* f = Field();
+    if (!f) return String();
+    const TColumnLxType t = GetColumnType();
+    if (t == ctKeyImageList) return String();
+    if (FKeyList && FKeyList->Count() > 0) {
+        const int i = FKeyList->IndexOf(f->Text());
+        TStrings* pick = PickList();
+        if (i >= 0 && i < pick->Count()) return pick->Get(i);
+        if (FNotInKeyListIndex >= 0 && FNotInKeyListIndex < pick->Count()) return pick->Get(FNotInKeyListIndex);
+        return String();
+    }
+    TCustomDBGridLx* g = Grid();
+    if (g && g->DrawMemoText() && IsMemoType(f->DataType())) return f->AsString();
+    return FormatFieldText(f, FDisplayFormat);
+}
+
+String TColumnLx::EditText() {
+    TField* f = Field();
+    if (!f) return String();
+    const TColumnLxType t = GetColumnType();
+    if (t == ctKeyImageList) return String();
+    if (!(FKeyList && FKeyList->Count() > 0)) {
+        TCustomDBGridLx* g = Grid();
+        if (g && g->DrawMemoText() && IsMemoType(f->DataType())) return f->AsString();
+        if (t != ctLookupField) return f->Text();
+    }
+    return DisplayText();
+}
+
+String TColumnLx::ColumnEditMask() {
+    TCustomDBGridLx* g = Grid();
+    if (!g || !g->DataLink()->Active()) return String();
+    if (!FEditMask.isEmpty()) return FEditMask;
+    TField* f = Field();
+    if (!f || (FKeyList && FKeyList->Count() > 0)) return String();
+    return f->EditMask();
+}
+
+String TColumnLx::ColumnEditText() {
+    TCustomDBGridLx* g = Grid();
+    if (!g || !g->DataLink()->Active()) return String();
+    TField* f = Field();
+    String text;
+    if (f && FKeyList && FKeyList->Count() > 0) {
+        const int i = FKeyList->IndexOf(f->Text());
+        if (i >= 0 && i < PickList()->Count()) text = PickList()->Get(i);
+    } else if (f) {
+        if (g->DrawMemoText() && IsMemoType(f->DataType())) {
+            text = f->AsString();
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        } else {
+            text = f->Text();
+        }
+    }
+    g->SetEditKeyValue(Variant::Null());
+    if (f && f->FieldKind() == fkLookup && !f->KeyFields().isEmpty())
+        g->SetEditKeyValue(f->DataSet()->FieldValues(f->KeyFields()));
+    TColCellParamsLx p;
+    p.FText = text;
+    p.FFont = g->Canvas()->Font();
+    GetColCellParams(true, &p);
+    return p.FText;
+}
+
+int TColumnLx::GetImageIndex() {
+    TField* f = Field();
+    if (!f) return -1;
+    int r = -1;
+    if (FKeyList && FKeyList->Count() > 0) {
+        r = FKeyList->IndexOf(f->Text());
+    } else if (FPickList && FPickList->Count() > 0) {
+        r = FPickList->IndexOf(f->Text());
+    } else if (!f->IsNull()) {
+        switch (f->DataType()) {
+            case ftSmallint: case ftInteger: case ftWord: r = f->AsInteger(); break;
+            case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: {
+                const double v = f->AsFloat();
+                if (v >= -2147483648.0 && v <= 2147483647.0) r = f->AsInteger();
+                break;
+            }
+            default: break;
+        }
+    }
+    return r == -1 ? FNotInKeyListIndex : r;
+}
+
+TCheckBoxState TColumnLx::CheckboxState() {
+    TField* f = Field();
+    if (!f) return cbUnchecked;
+    const bool keys = FKeyList && FKeyList->Count() > 0;
+    const TFieldType t = f->DataType();
+    if (t == ftBoolean && !keys) {
+        if (f->IsNull()) return cbGrayed;
+        return f->AsBoolean() ? cbChecked : cbUnchecked;
+    }
+    if (!keys && (t == ftSmallint || t == ftInteger || t == ftFloat || t == ftCurrency || t == ftBCD ||
+                  t == ftFMTBcd)) {
+        if (f->IsNull()) return cbGrayed;
+        return f->AsFloat() == 1.0 ? cbChecked : cbUnchecked;
+    }
+    // An empty key list reads as an empty first item, never past its end.
+    const String text = f->Text();
+    const String first = keys ? FKeyList->Get(0) : String();
+    if (TextInValueList(first, text)) return cbChecked;
+    if (keys && FKeyList->Count() >= 2 && TextInValueList(FKeyList->Get(1), text)) return cbUnchecked;
+    return cbGrayed;
+}
+
+void TColumnLx::SetCheckboxState(TCheckBoxState v) {
+    TField* f = Field();
+    if (!f) return;
+    const bool keys = FKeyList && FKeyList->Count() > 0;
+    const TFieldType t = f->DataType();
+    if (v == cbGrayed) {
+        UpdateDataValues(String(), Variant::Null(), false);
+    } else if (t == ftBoolean && !keys) {
+        UpdateDataValues(String(), Variant(v == cbChecked), false);
+    } else if (!keys && (t == ftSmallint || t == ftInteger || t == ftFloat || t == ftCurrency || t == ftBCD ||
+                         t == ftFMTBcd)) {
+        UpdateDataValues(String(), Variant(v == cbChecked ? 1 : 0), false);
+    } else {
+        String s;
+        if (v == cbChecked)
+            s = keys ? FKeyList->Get(0) : String();
+        else
+            s = keys && FKeyList->Count() >= 2 ? FKeyList->Get(1) : String();
+        s = s.section(QLatin1Char(';'), 0, 0);
+        UpdateDataValues(s, Variant(s), true);
+    }
+}
+
+void TColumnLx::FillColCellParams(TColCellParamsLx* Params) {
+    TCustomDBGridLx* g = Grid();
+    Params->FRow = -1;
+    Params->FCol = g ? g->ColumnIndexToGridCol(Index()) : -1;
+    Params->FState = TGridDrawState();
+    Params->FFont = g ? g->FDummiFont.get() : nullptr;
+    Params->FBackground = Color();
+    Params->FAlignment = Alignment();
+    Params->FImageIndex = GetImageIndex();
+    Params->FText = DisplayText();
+    Params->FCheckboxState = CheckboxState();
+    Params->FReadOnly = ReadOnly();
+    Params->FTextEditing = TextEditing();
+    Params->FBlankCell = false;
+}
+
+void TColumnLx::GetColCellParams(bool EditMode, TColCellParamsLx* Params) {
+    if (OnGetCellParams) OnGetCellParams(this, EditMode, Params);
+}
+
+bool TColumnLx::CurrentCellTextEditing() {
+    TColCellParamsLx p;
+    FillColCellParams(&p);
+    TCustomDBGridLx* g = Grid();
+    if (!g || !g->ComponentState().Contains(csLoading)) GetColCellParams(false, &p);
+    return p.FTextEditing;
+}
+
+bool TColumnLx::CanModify(bool TryEdit) {
+    TCustomDBGridLx* g = Grid();
+    bool r = !g || (!g->ReadOnly() && g->DataLink()->Active() && !g->DataLink()->ReadOnly());
+    r = r && !ReadOnly();
+    if (!r) return false;
+    TField* f = Field();
+    if (!f) return false;
+    TField* tested = f;
+    if (f->FieldKind() == fkLookup) {
+        if (f->KeyFields().isEmpty()) return false;
+        const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
+        if (keys.empty() || !AllFieldsCanModify(keys)) return false;
+        tested = keys.front();
+    }
+    if (!tested->CanModify()) return false;
+    const bool blob = tested->DataType() == ftBlob || IsMemoType(tested->DataType()) ||
+                      tested->DataType() == ftGraphic || tested->DataType() == ftFmtMemo;
+    if (blob && !tested->OnSetText && !(g && g->DrawMemoText() && IsMemoType(tested->DataType()))) return false;
+    if (g && !g->CanModifyData()) return false;
+    if (g) {
+        g->FColCellParamsLx->FReadOnly = ReadOnly();
+        GetColCellParams(true, g->FColCellParamsLx.get());
+        if (g->FColCellParamsLx->FReadOnly) return false;
+    }
+    if (TryEdit && g) {
+        g->DataLink()->Edit();
+        r = g->DataLink()->Editing();
+        if (r) g->DataLink()->Modified_();
+    }
+    return r;
+}
+
+bool TColumnLx::IsTabStop() {
+    TCustomDBGridLx* g = Grid();
+    TField* f = Field();
+    return FVisible && !ReadOnly() && g && g->DataLink()->Active() && f && f->FieldKind() != fkCalculated &&
+           !f->ReadOnly();
+}
+
+bool TColumnLx::CanEditAcceptKey(QChar Key) {
+    TField* f = Field();
+    if (!f) return static_cast<bool>(OnUpdateData);
+    if (FKeyList && FKeyList->Count() > 0) return true;
+    return f->IsValidChar(Key);
+}
+
+String TColumnLx::GetAcceptableEditText(const String& InputEditText) {
+    String r;
+    for (QChar ch : InputEditText)
+        if (CanEditAcceptKey(ch)) r += ch;
+    return r;
+}
+
+void TColumnLx::UpdateDataValues(const String& Text, const Variant& Value, bool UseText) {
+    TCustomDBGridLx* g = Grid();
+    if (!g) return;
+    String t = Text;
+    Variant v = Value;
+    bool use = UseText, handled = false;
+    if (OnUpdateData) OnUpdateData(this, t, v, use, handled);
+    TField* f = Field();
+    if (handled || !f) return;
+    if (!use) {
+        if (f->FieldKind() == fkLookup && !f->KeyFields().isEmpty())
+            AssignVariantToFields(f->DataSet(), f->KeyFields(), v);
+        else
+            f->SetAsVariant(v);
+    } else if (g->DrawMemoText() && IsMemoType(f->DataType())) {
+        f->SetAsString(t);
+    } else {
+        f->SetText(t);
+    }
+}
+
+void TColumnLx::SetNextFieldValue(double Step) {
+    if (!CanModify(true)) return;
+    TField* f = Field();
+    const bool forward = Step == 1.0;
+    const TColumnLxType t = GetColumnType();
+    if (t == ctCheckboxes) {
+        SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
+        return;
+    }
+    auto stepIndex = [&](int i, int n) {
+        if (forward) return (i < 0 || i >= n - 1) ? 0 : i + 1;
+        return (i <= 0) ? n - 1 : i - 1;
+    };
+    if ((t == ctKeyPickList || t == ctKeyImageList) && FKeyList && FKeyList->Count() > 0) {
+        const int n = FKeyList->Count();
+        const int i = stepIndex(FKeyList->IndexOf(f->Text()), n);
+        UpdateDataValues(f->Text(), Variant(FKeyList->Get(i)), false);
+        return;
+    }
+    if (t == ctPickList) {
+        const int n = PickList()->Count();
+        const String item = PickList()->Get(stepIndex(PickList()->IndexOf(f->Text()), n));
+        UpdateDataValues(item, Variant(item), true);
+        return;
+    }
+    switch (f->DataType()) {
+        case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: {
+            const double cur = f->IsNull() ? -Step : f->AsFloat();
+            try {
+                UpdateDataValues(String(), Variant(cur + Step), false);
+            } catch (const EDatabaseError&) {
+                // The value stays when the field refuses the step.
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- column collection
+
+TDBGridColumnsLx::TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory)
+    : TCollection(std::move(ColumnFactory)), FGrid(AGrid) {}
+
+TDBGridColumnsState TDBGridColumnsLx::State() const {
+    for (int i = 0; i < Count(); ++i)
+        if (GetColumn(i)->FStored) return csCustomized;
+    return csDefault;
+}
+
+void TDBGridColumnsLx::SetState(TDBGridColumnsState v) {
+    if (v == State()) return;
+    if (v == csDefault)
+        Clear();
+    else
+        for (int i = 0; i < Count(); ++i) GetColumn(i)->FStored = true;
+    if (FGrid) FGrid->RequestRelayout();
+}
+
+TColumnLx* TDBGridColumnsLx::FindColumnByName(const String& Name) const {
+    for (int i = 0; i < Count(); ++i)
+        if (GetColumn(i)->Name() == Name) return GetColumn(i);
+    return nullptr;
+}
+
+void TDBGridColumnsLx::RestoreDefaults() {
+    BeginUpdate();
+    for (int i = 0; i < Count(); ++i) {
+        TColumnLx* c = GetColumn(i);
+        c->FAssignedValues = TColumnLxValues();
+        c->FTitle->RestoreDefaults();
+    }
+    EndUpdate();
+}
+
+void TDBGridColumnsLx::RebuildColumns() {
+    if (!FGrid) return;
+    BeginUpdate();
+    Clear();
+    std::vector<TField*> fields;
+    FGrid->CollectDataSetFields(fields);
+    for (TField* f : fields) {
+        TColumnLx* c = Add();
+        c->FFieldName = f->FieldName();
+        c->FStored = true;
+    }
+    EndUpdate();
+}
+
+void TDBGridColumnsLx::ActiveChanged() {
+    for (int i = 0; i < Count(); ++i) GetColumn(i)->FField = nullptr;
+}
+
+void TDBGridColumnsLx::BeginUpdate() {
+    TCollection::BeginUpdate();
+    if (FGrid) FGrid->BeginLayout();
+}
+
+void TDBGridColumnsLx::EndUpdate() {
+    const bool outer = UpdateCount() == 1;
+    TCollection::EndUpdate();
+    if (FGrid) {
+        if (outer) FGrid->SetSortMarkedColumns();
+        FGrid->EndLayout();
+    }
+}
+
+void TDBGridColumnsLx::Update(TCollectionItem* Item) {
+    if (!FGrid || FGrid->ComponentState().Contains(csLoading) ||
+        FGrid->ComponentState().Contains(csDestroying))
+        return;
+    if (!Item) {
+        FGrid->RequestRelayout();
+        return;
+    }
+    // One column changed: its cells repaint and its width goes to the grid.
+    auto* c = static_cast<TColumnLx*>(Item);
+    const int col = FGrid->ColumnIndexToGridCol(c->Index());
+    if (col >= 0 && col < FGrid->ColCount()) {
+        FGrid->UpdateColWidthsFromColumns();
+        FGrid->InvalidateColumnAt(col);
+    } else {
+        FGrid->RequestRelayout();
+    }
+}
+
+TColumnLx* TDBGridColumnsLx::GetNextTabColumn(TColumnLx* Column, bool Forward) {
+    const int n = Count();
+    int i = Column ? Column->Index() : (Forward ? -1 : n);
+    for (int k = 0; k < n; ++k) {
+        i += Forward ? 1 : -1;
+        if (i < 0 || i >= n) break;
+        TColumnLx* c = GetColumn(i);
+        if (c->Visible() && c->IsTabStop()) return c;
+    }
+    return Column;
+}
+TColumnLx* TDBGridColumnsLx::GetFirstTabColumn() { return GetNextTabColumn(nullptr, true); }
+TColumnLx* TDBGridColumnsLx::GetLastTabColumn() { return GetNextTabColumn(nullptr, false); }
+
+// ---------------------------------------------------------------- data link
+
+TGridDataLinkLx::TGridDataLinkLx(TCustomDBGridLx* AGrid) : FGrid(AGrid) { SetVisualControl(true); }
+TGridDataLinkLx::~TGridDataLinkLx() = default;
+
+TField* TGridDataLinkLx::GetFields(int Index) const {
+    if (Index < 0 || Index >= FieldCount()) return nullptr;
+    return FFieldMap[Index];
+}
+
+bool TGridDataLinkLx::AddMapping(const String& FieldName) {
+    if (FieldCount() >= 256) InvalidGridOperationLx(QStringLiteral("Grid requested to display more than 256 columns"));
+    TField* f = nullptr;
+    if (TDataSet* ds = DataSet()) f = ds->FindField(FieldName);
+    if (f || FSparseMap) FFieldMap.push_back(f);
+    return f != nullptr;
+}
+
+void TGridDataLinkLx::ClearMapping() { FFieldMap.clear(); }
+
+bool TGridDataLinkLx::GetDefaultFields() const {
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->DefaultFields()) return false;
+    if (FSparseMap) {
+        for (TField* f : FFieldMap)
+            if (!f) return false;
+    }
+    return true;
+}
+
+void TGridDataLinkLx::Reset() {
+    if (FModified)
+        RecordChanged(nullptr);
+    else if (TDataSet* ds = DataSet())
+        ds->Cancel();
+}
+
+void TGridDataLinkLx::UpdateData() {
+    if (!FModified || FInUpdateData) return;
+    FInUpdateData = true;
+    try {
+        FGrid->UpdateData();
+    } catch (...) {
+        FInUpdateData = false;
+        throw;
+    }
+    FInUpdateData = false;
+    FModified = false;
+}
+
+void TGridDataLinkLx::ActiveChanged() {
+    FModified = false;
+    FGrid->LinkActiveChanged(Active());
+}
+void TGridDataLinkLx::DataSetChanged() {
+    FModified = false;
+    FGrid->LinkDataSetChanged();
+}
+void TGridDataLinkLx::DataSetScrolled(int Distance) { FGrid->LinkDataSetScrolled(Distance); }
+void TGridDataLinkLx::LayoutChanged() {
+    // The fields may be others now: the grid lays itself out again, which
+    // also repaints and follows the records.
+    FGrid->RequestRelayout();
+    FGrid->LinkDataSetChanged();
+}
+void TGridDataLinkLx::RecordChanged(TField* Field) {
+    FGrid->LinkRecordChanged(Field);
+    FModified = false;
+}
+void TGridDataLinkLx::EditingChanged() { FGrid->LinkEditingChanged(); }
+void TGridDataLinkLx::FocusControl(TField** Field) { FGrid->LinkFocusControl(Field); }

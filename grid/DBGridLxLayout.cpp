@@ -1,0 +1,869 @@
+// The column-to-cell layout, the rows that follow the data set's record
+// buffer, scrolling by records (keys, wheel, scroll bar), the widths that
+// flow between the columns and the base grid, and the cell classification.
+
+#include "grid/DBGridLx.h"
+
+#include "controls/ToolCtrlsLx.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+
+#include <algorithm>
+
+namespace {
+// The base grid's geometry changes while the layout runs; its notices of
+// changed widths must not flow back into the columns then.
+struct TFlagScope {
+    bool& Flag;
+    bool Old;
+    explicit TFlagScope(bool& f) : Flag(f), Old(f) { Flag = true; }
+    ~TFlagScope() { Flag = Old; }
+};
+}  // namespace
+
+// ---------------------------------------------------------------- queries
+
+bool TCustomDBGridLx::IsIndicatorColumnShown() const {
+    return FOptions.Contains(dgIndicator) || FOptionsLx.Contains(dghShowRecNo) ||
+           FIndicatorOptions.Contains(gioShowRowselCheckboxesLx);
+}
+
+int TCustomDBGridLx::DataRowStep() const {
+    return GetRowHeights(std::min(TopDataOffset(), RowCount() - 1)) + (FOptions.Contains(dgRowLines) ? 1 : 0);
+}
+
+int TCustomDBGridLx::DataRowCount() const { return RowCount() - TopDataOffset(); }
+
+TRect TCustomDBGridLx::DataRect() {
+    return CellRangeRect(FIndicatorOffset, TopDataOffset(), TotalColCount() - 1, RowCount() - 1);
+}
+
+void TCustomDBGridLx::InvalidateTitle() {
+    for (int r = 0; r < TopDataOffset() && r < RowCount(); ++r) InvalidateRowAt(r);
+}
+
+bool TCustomDBGridLx::CanSelectType(TDBGridLxSelectionType SelectionType) const {
+    if (SelectionType == gstNon) return true;
+    if (!FOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(SelectionType)) return false;
+    if (FOptions.Contains(dgRowSelect) && (SelectionType == gstRectangle || SelectionType == gstColumns)) return false;
+    return true;
+}
+
+int TCustomDBGridLx::DataRowToRecNo(int DataRow) {
+    if (!FDataLink->Active()) return 0;
+    if (!EnterInstantReadRow(DataRow)) return 0;
+    int n = 0;
+    try {
+        n = DataSet()->RecNo();
+    } catch (...) {
+        LeaveInstantReadRow();
+        throw;
+    }
+    LeaveInstantReadRow();
+    return n;
+}
+
+void TCustomDBGridLx::SaveBookmark() {
+    TDataSet* ds = DataSet();
+    if (!ds || !FDataLink->Active()) return;
+    const int a = FDataLink->ActiveRecord(), c = FDataLink->RecordCount();
+    const int offset = a - (c / 2) + ((c + 1) % 2);
+    ds->MoveBy(-offset);
+    FSavedPositions.push_back({ds->Bookmark(), offset});
+    ds->MoveBy(offset);
+}
+
+void TCustomDBGridLx::RestoreBookmark() {
+    if (FSavedPositions.empty()) return;
+    const TSavedPosition saved = FSavedPositions.back();
+    FSavedPositions.pop_back();
+    TDataSet* ds = DataSet();
+    if (!ds || !FDataLink->Active() || !ds->BookmarkValid(saved.Bookmark)) return;
+    ds->GotoBookmark(saved.Bookmark);
+    ds->MoveBy(saved.Offset);
+}
+
+int FindNthWordStart(int N, const String& S, const String& Delims) {
+    int count = 0;
+    const int n = S.size();
+    for (int i = 0; i < n;) {
+        while (i < n && Delims.contains(S[i])) ++i;
+        if (i >= n) break;
+        if (++count == N) return i + 1;
+        while (i < n && !Delims.contains(S[i])) ++i;
+    }
+    return 0;
+}
+
+String ExtractNthWordAt(int N, const String& S, const String& Delims, int& Pos) {
+    Pos = FindNthWordStart(N, S, Delims);
+    if (Pos == 0) return String();
+    int e = Pos - 1;
+    while (e < S.size() && !Delims.contains(S[e])) ++e;
+    return S.mid(Pos - 1, e - (Pos - 1));
+}
+
+String ExtractNthWord(int N, const String& S, const String& Delims) {
+    int pos = 0;
+    return ExtractNthWordAt(N, S, Delims, pos);
+}
+
+TGridRect TCustomDBGridLx::DataBox() {
+    const int first = TopDataOffset();
+    return TGridRect(FIndicatorOffset, first, ColCount() - 1 + ContraColCount(), std::max(first, RowCount() - 1));
+}
+
+int TCustomDBGridLx::VisibleDataRowsCount() {
+    TGridLayoutLx l;
+    CalcAxisLayout(l);
+    return std::max(1, l.Vert.LastFullVisibleCell - TopDataOffset() + 1);
+}
+
+TCellTypeLx TCustomDBGridLx::GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow) {
+    const TGridRect box = DataBox();
+    TCellTypeLx t;
+    if (ACol < box.Left) {
+        t.Horz = gctIndicatorLx;
+        AreaCol = ACol;
+    } else {
+        t.Horz = gctDataColLx;
+        AreaCol = ACol - FIndicatorOffset;
+    }
+    const int titles = TitleRowCount();
+    if (ARow < titles) {
+        t.Vert = gctTitleLx;
+        AreaRow = ARow;
+    } else if (ARow < titles + STFilterRowCount()) {
+        t.Vert = gctFilterLx;
+        AreaRow = ARow - titles;
+    } else if (ARow >= box.Top && ARow <= box.Bottom) {
+        t.Vert = gctDataRowLx;
+        AreaRow = ARow - TopDataOffset();
+    } else if (ARow > box.Bottom) {
+        t.Vert = gctFooterLx;
+        AreaRow = ARow - (box.Bottom + 1);
+    } else {
+        throw EInvalidGridOperationLx(QStringLiteral("Algorithm error in TCustomDBGridLx.GetCellType"));
+    }
+    return t;
+}
+
+bool TCustomDBGridLx::EnterInstantReadRow(int DataRow) {
+    if (!FDataLink->Active() || DataRow < 0 || DataRow >= FDataLink->RecordCount()) return false;
+    if (FInstantReadDepth++ == 0) FInstantReadSaved = FDataLink->ActiveRecord();
+    FDataLink->SetActiveRecord(DataRow);
+    return true;
+}
+
+void TCustomDBGridLx::LeaveInstantReadRow() {
+    if (FInstantReadDepth <= 0) return;
+    if (--FInstantReadDepth == 0) FDataLink->SetActiveRecord(FInstantReadSaved);
+}
+
+// ---------------------------------------------------------------- measurements
+
+int TCustomDBGridLx::CalcStdDefaultRowHeight() {
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Font());
+    const int p = c->TextHeight(QStringLiteral("Wg"));
+    return p + (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+}
+
+int TCustomDBGridLx::CalcIndicatorColWidth() {
+    int w = FOptions.Contains(dgIndicator) ? 11 : 0;
+    if (FOptionsLx.Contains(dghShowRecNo) && DataSet()) {
+        const int n = FDataLink->Active() ? DataSet()->RecordCount() : 0;
+        int digits = 1;
+        for (int v = n; v >= 10 && digits < 102; v /= 10) ++digits;
+        TCanvas* c = Canvas();
+        c->Font()->Assign(Font());
+        c->Font()->SetSize(c->Font()->Size() - 1);
+        w = (w == 0 ? 2 : w) + c->TextWidth(String(digits, QLatin1Char('0'))) + 2;
+        w = std::max(w, 11);
+    }
+    if (FIndicatorOptions.Contains(gioShowRowselCheckboxesLx)) {
+        TCanvas* c = Canvas();
+        c->Font()->Assign(Font());
+        w += c->TextWidth(QStringLiteral("0")) + DefaultCheckBoxWidth();
+    }
+    return w;
+}
+
+// ---------------------------------------------------------------- the layout
+
+void TCustomDBGridLx::MapDataLinkFields() {
+    if (FColumns->State() == csCustomized) {
+        FDataLink->SetSparseMap(true);
+        for (int i = 0; i < FColumns->Count(); ++i) FDataLink->AddMapping(FColumns->GetColumn(i)->FieldName());
+    } else {
+        FDataLink->SetSparseMap(false);
+        if (TDataSet* ds = DataSet())
+            for (int i = 0; i < ds->FieldCount(); ++i)
+                if (ds->Fields()->Fields(i)->Visible()) FDataLink->AddMapping(ds->Fields()->Fields(i)->FieldName());
+    }
+}
+
+void TCustomDBGridLx::InternalLayout() {
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying) || FInLayout) return;
+    TFlagScope inLayout(FInLayout);
+    ++FLayoutCount;
+    FColWidthsChanged = false;
+    if (HandleAllocated()) RemovePostedMessages(this, WM_USER + 100);
+    FDeferredPosted = false;
+    LockPainting();
+    try {
+        // Default columns followed by a defined one: the defaults go.
+        bool seenDefault = false, mixed = false;
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            if (!FColumns->GetColumn(i)->FStored)
+                seenDefault = true;
+            else if (seenDefault)
+                mixed = true;
+        }
+        FColumns->TCollection::BeginUpdate();
+        try {
+            if (mixed)
+                for (int i = FColumns->Count() - 1; i >= 0; --i)
+                    if (!FColumns->GetColumn(i)->FStored) delete FColumns->GetColumn(i);
+            FIndicatorOffset = IsIndicatorColumnShown() ? 1 : 0;
+            FDataLink->ClearMapping();
+            if (FDataLink->Active()) MapDataLinkFields();
+            if (FColumns->State() == csCustomized) {
+                FColumns->ActiveChanged();
+            } else {
+                TFlagScope fromDataSet(FLayoutFromDataSet);
+                if (FDataLink->Active() || !FDataLink->GetDefaultFields()) {
+                    for (int i = FColumns->Count() - 1; i >= 0; --i) {
+                        TColumnLx* c = FColumns->GetColumn(i);
+                        TField* f = c->FField;
+                        const bool mapped = f && std::find(FDataLink->FFieldMap.begin(), FDataLink->FFieldMap.end(),
+                                                           f) != FDataLink->FFieldMap.end();
+                        if (!mapped) delete c;
+                    }
+                } else {
+                    FColumns->Clear();
+                }
+                int n = FDataLink->FieldCount();
+                const bool empty = n == 0 && FColumns->Count() == 0;
+                if (empty) n = 1;
+                for (int i = 0; i < n; ++i) {
+                    TField* f = FDataLink->GetFields(i);
+                    TColumnLx* c = nullptr;
+                    if (f)
+                        for (int j = i; j < FColumns->Count(); ++j)
+                            if (FColumns->GetColumn(j)->FField == f) {
+                                c = FColumns->GetColumn(j);
+                                break;
+                            }
+                    if (!c) {
+                        c = FColumns->Add();
+                        c->FStored = false;
+                        if (f) {
+                            c->FField = f;
+                            c->FFieldName = f->FieldName();
+                        }
+                    }
+                    if (c->Index() != i && i < FColumns->Count()) c->SetIndex(i);
+                }
+            }
+        } catch (...) {
+            FColumns->TCollection::EndUpdate();
+            throw;
+        }
+        FColumns->TCollection::EndUpdate();
+
+        FVisibleColumns.Clear();
+        for (int i = 0; i < FColumns->Count(); ++i)
+            if (FColumns->GetColumn(i)->Visible()) FVisibleColumns.Add(FColumns->GetColumn(i));
+        // Hidden columns inside the frozen stretch do not use up frozen places.
+        int hidden = 0;
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            if (FColumns->GetColumn(i)->Visible()) {
+                if (i >= FFrozenCols + hidden) break;
+            } else if (i < FFrozenCols + hidden + 1) {
+                ++hidden;
+            }
+        }
+        const int vis = FVisibleColumns.Count();
+        int F = FFrozenCols < vis ? FFrozenCols + FIndicatorOffset : FIndicatorOffset + vis - 1;
+        const bool real = FDataLink->Active() || FColumns->State() == csCustomized;
+        // The base grid counts grid columns, and a hidden column has none.
+        const int total = vis + FIndicatorOffset;
+        int contra = 0;
+        if (real) {
+            contra = std::max(0, std::min(FContraColCountProp, vis - (F - FIndicatorOffset) - 1));
+        } else {
+            F = FIndicatorOffset + (vis == 0 ? -1 : 0);
+            F = std::max(F, FIndicatorOffset);
+            if (F >= total) F = total - 1;
+        }
+        F = std::max(0, std::min(F, total - contra - 1));
+        if (ContraColCount() > 0) SetContraColCount(0);
+        SetColCount(std::max(1, total - contra));
+        SetContraColCount(contra);
+        SetFixedCols(F);
+        SetFrozenColCount(real ? std::max(0, F - FIndicatorOffset) : 0);
+
+        // Row heights from the font.
+        TCanvas* c = Canvas();
+        c->Font()->Assign(Font());
+        TTextMetric tm{};
+        GetTextMetrics(c->Handle(), tm);
+        const int B = (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+        const int P = c->TextHeight(QStringLiteral("Wg"));
+        if (FNewRowHeight > 0 || FRowLines > 0)
+            FStdDefaultRowHeight = FNewRowHeight + (tm.tmExternalLeading + tm.tmHeight) * FRowLines;
+        else
+            FStdDefaultRowHeight = B + P;
+        if (FOptionsLx.Contains(dghFitRowHeightToText) && P > 0) {
+            // One unit only ("Wg" height) so that fitting twice changes nothing.
+            const int Q = FStdDefaultRowHeight;
+            const int K = (Q - B) / P, R = (Q - B) % P;
+            FStdDefaultRowHeight = (P / 2 >= R && K > 0) ? B + K * P : B + (K + 1) * P;
+            FRowLines = (FStdDefaultRowHeight - B) / P;
+            FNewRowHeight = B;
+            FStdDefaultRowHeight = FNewRowHeight + P * FRowLines;
+        }
+        FStdDefaultRowHeight = std::max(1, FStdDefaultRowHeight);
+        const int W = FInplaceEditorButtonWidth;
+        FInplaceEditorButtonHeight = Round(W * 3 / 2.0) >= FStdDefaultRowHeight
+                                         ? FStdDefaultRowHeight
+                                         : EditButtonHeightFor(W, Flat());
+        FAllowWordWrap = tm.tmExternalLeading + tm.tmHeight + tm.tmInternalLeading + FInterlinear < FStdDefaultRowHeight;
+        if (FOptions.Contains(dgTitles) && !FUseMultiTitle) {
+            int h = 0;
+            for (int i = 0; i < FColumns->Count(); ++i) {
+                c->Font()->Assign(FColumns->GetColumn(i)->Title()->Font());
+                h = std::max(h, c->TextHeight(QStringLiteral("Wg")) + FInterlinear);
+            }
+            if (h == 0) {
+                c->Font()->Assign(TitleFont());
+                h = c->TextHeight(QStringLiteral("Wg")) + FInterlinear;
+            }
+            FTitleRowHeight = h;
+        }
+
+        // The vertical bar follows the records, not the base grid's rows.
+        const TScrollStyle style = !FAutoFitColWidths && FHorzScrollBar->Visible() ? ssHorizontal : ssNone;
+        if (style != ScrollBars()) SetScrollBars(style);
+
+        UpdateColWidthsFromColumns();
+        if (FAutoFitColWidths && HandleAllocated()) {
+            UpdateVertScrollBarInfo();
+            RecalcAutoFitWidths();
+        }
+        if (FOptions.Contains(dgTitles)) {
+            if (FTitleHeight > 0 || FTitleLines > 0) {
+                c->Font()->Assign(TitleFont());
+                for (int i = 0; i < FColumns->Count(); ++i) {
+                    TFont* tf = FColumns->GetColumn(i)->Title()->Font();
+                    if (std::abs(tf->Height()) > std::abs(c->Font()->Height())) c->Font()->Assign(tf);
+                }
+                GetTextMetrics(c->Handle(), tm);
+                FTitleHeightFull = FTitleLines * tm.tmHeight + tm.tmExternalLeading + FTitleHeight + 2 +
+                                   (FOptions.Contains(dgRowLines) ? 1 : 0);
+                FTitleRowHeight = FTitleHeightFull;
+            }
+            if (IsUseMultiTitle()) {
+                FLeafFieldArr.assign(FColumns->Count(), TLeafCol());
+                for (int i = 0; i < FColumns->Count(); ++i) FLeafFieldArr[i].FColumn = FColumns->GetColumn(i);
+                c->Font()->Assign(TitleFont());
+                FHeadTree->CreateFieldTree(this);
+                FTitleRowHeight = CalcHeadTreeHeights(FHeadTree.get()) - (FOptionsLx.Contains(dghFixed3D) ? 1 : 3);
+                FTitleRowHeight = std::max(1, FTitleRowHeight);
+            } else {
+                FLeafFieldArr.clear();
+                FHeadTree->FreeAllChild();
+            }
+        }
+        UpdateColWidthsFromColumns();
+        UpdateRowCountAndHeights();
+        SyncCurrentRowWithDataSet();
+        InvalidateWholeGrid();
+    } catch (...) {
+        UnlockPainting();
+        RecalcScrollBars();
+        throw;
+    }
+    UnlockPainting();
+    RecalcScrollBars();
+    UpdateVertScrollBarInfo();
+    UpdateFilterEdit();
+    Invalidate();
+}
+
+// The client width shared out among the auto-fit columns in proportion to
+// their initial widths; columns stopped by their limits keep them and the
+// others share the rest. Every division is guarded: all-zero initial widths
+// give the columns nothing rather than a division by zero.
+void TCustomDBGridLx::RecalcAutoFitWidths() {
+    const int vis = FVisibleColumns.Count();
+    if (vis == 0) return;
+    for (TColumnLx* col : FVisibleColumns) col->FNotInWidthRange = false;
+    const bool colLines = FOptions.Contains(dgColLines);
+    int avail = 0, sum = 0;
+    for (int pass = 0; pass < vis; ++pass) {
+        int fixedW = 0, init = 0;
+        for (TColumnLx* col : FVisibleColumns) {
+            if (!col->AutoFitColWidth() || col->FNotInWidthRange)
+                fixedW += col->Width();
+            else
+                init += std::max(0, col->FInitWidth);
+        }
+        avail = std::max(0, std::max(FMinAutoFitWidth, ClientWidth()) - fixedW);
+        if (IsIndicatorColumnShown()) avail -= CalcIndicatorColWidth();
+        if (colLines) avail -= vis + (IsIndicatorColumnShown() ? 1 : 0);
+        avail -= FExtraFirstColumnWidth;
+        avail = std::max(0, avail);
+        bool clipped = false;
+        sum = 0;
+        for (TColumnLx* col : FVisibleColumns) {
+            if (!col->AutoFitColWidth() || col->FNotInWidthRange) continue;
+            const int want = SafeMulDiv(std::max(0, col->FInitWidth), avail, init);
+            col->FWidth = col->ColumnWidthInLimits(want);
+            col->FAssignedValues.Include(cvWidth);
+            if (col->FWidth != want) {
+                col->FNotInWidthRange = true;
+                clipped = true;
+            }
+            sum += col->FWidth;
+        }
+        if (!clipped) break;
+    }
+    if (sum != avail)
+        for (int k = vis - 1; k >= 0; --k) {
+            TColumnLx* col = FVisibleColumns[k];
+            if (col->AutoFitColWidth() && !col->FNotInWidthRange) {
+                col->FWidth = std::max(0, col->FWidth + (avail - sum));
+                break;
+            }
+        }
+    UpdateColWidthsFromColumns();
+}
+
+void TCustomDBGridLx::UpdateColWidthsFromColumns() {
+    FExtraFirstColumnWidth = 0;
+    TFlagScope inLayout(FInLayout);
+    const bool colLines = FOptions.Contains(dgColLines);
+    for (int k = 0; k < FVisibleColumns.Count(); ++k) {
+        TColumnLx* col = FVisibleColumns[k];
+        const int gc = k + FIndicatorOffset;
+        if (gc >= TotalColCount()) break;
+        int w = col->Visible() ? col->Width() : (colLines ? -1 : 0);
+        if (k == 0) w += FExtraFirstColumnWidth;
+        if (GetColWidths(gc) != w) SetColWidths(gc, w);
+        SetTabStops(gc, col->IsTabStop());
+    }
+    if (IsIndicatorColumnShown() && TotalColCount() > 0) {
+        const int w = CalcIndicatorColWidth();
+        if (GetColWidths(0) != w) SetColWidths(0, w);
+        SetTabStops(0, false);
+    }
+}
+
+void TCustomDBGridLx::UpdateRowCountAndHeights() {
+    if (!FDataLink) return;
+    TFlagScope inLayout(FRowHeightChanging);
+    const int oldRows = RowCount();
+    const int top = TopDataOffset();
+    if (top >= RowCount()) SetRowCount(top + 1);
+    SetFixedRows(top);
+    if (DefaultRowHeight() != FStdDefaultRowHeight) SetDefaultRowHeight(FStdDefaultRowHeight);
+    if (FOptions.Contains(dgTitles)) SetRowHeights(0, FTitleRowHeight);
+    const int lw = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    const int step = FStdDefaultRowHeight + lw;
+    int fixedH = 0;
+    if (FOptions.Contains(dgTitles)) fixedH += FTitleRowHeight + lw;
+    fixedH += (top - TitleRowCount()) * step;
+    fixedH += FFooterRowCount * step + (FFooterRowCount > 0 ? lw : 0);
+    if (FDataLink->Active() && HandleAllocated()) {
+        const int buffer = std::max(1, (ClientHeight() - fixedH) / std::max(1, step));
+        FDataLink->SetBufferCount(buffer);
+        const int records = std::max(1, FDataLink->RecordCount());
+        if (Row() >= top + records) MoveCurrentCell(Col(), top + records - 1, true, false, false);
+        SetRowCount(top + records);
+        SetContraRowCount(FFooterRowCount);
+        SyncCurrentRowWithDataSet();
+    } else {
+        if (Row() > top) MoveCurrentCell(Col(), top, true, false, false);
+        SetRowCount(top + 1);
+        SetContraRowCount(FFooterRowCount);
+    }
+    if (TopRow() != top) SetTopRow(top);
+    if (RowCount() != oldRows) InvalidateWholeGrid();
+}
+
+void TCustomDBGridLx::SyncCurrentRowWithDataSet() {
+    StopInplaceSearch();
+    if (!FDataLink->Active() || !HandleAllocated() || ComponentState().Contains(csLoading)) return;
+    const int target = FDataLink->ActiveRecord() + TopDataOffset();
+    if (target != Row() && target < RowCount()) {
+        if (!FOptions.Contains(dgAlwaysShowEditor)) HideInplaceEditor();
+        const int col = std::clamp(Col(), FixedCols() - FrozenColCount(), std::max(0, ColCount() - 1));
+        MoveCurrentCell(col, target, true, false, false);
+        ReloadInplaceEditor();
+    }
+}
+
+void TCustomDBGridLx::UpdateVertScrollBarInfo() {
+    if (!FDataLink || !HandleAllocated()) return;
+    TScrollInfo si;
+    si.fMask = SIF_ALL;
+    si.nMin = 0;
+    si.nMax = 1;
+    si.nPage = 2;
+    si.nPos = 0;
+    if (FDataLink->Active() && DataSet()) {
+        TDataSet* ds = DataSet();
+        if (ds->IsSequenced()) {
+            const int page = VisibleDataRowsCount();
+            si.nMin = 1;
+            si.nPage = page;
+            si.nMax = ds->RecordCount() + page - 1;
+            if (ds->State() != dsInsert) si.nPos = std::max(1, ds->RecNo());
+        } else {
+            si.nMin = 0;
+            si.nPage = 0;
+            si.nMax = 4;
+            si.nPos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
+        }
+    }
+    const TScrollBarVisibleModeLx mode = FVertScrollBar->VisibleMode();
+    if (mode == sbNeverShowLx) si.nMax = si.nMin;
+    if (mode == sbAlwaysShowLx) si.fMask |= SIF_DISABLENOSCROLL;
+    TScrollInfo old;
+    old.fMask = SIF_ALL;
+    GetScrollInfo(SB_VERT, old);
+    if (old.nMin == si.nMin && old.nMax == si.nMax && old.nPage == si.nPage && old.nPos == si.nPos) return;
+    SetScrollInfo(SB_VERT, si, true);
+}
+
+// ---------------------------------------------------------------- following the data set
+
+void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
+    if (!HandleAllocated()) return;
+    if (FDataLink->ActiveRecord() >= RowCount() - TopDataOffset()) UpdateRowCountAndHeights();
+    UpdateVertScrollBarInfo();
+    const int oldRow = Row();
+    SyncCurrentRowWithDataSet();
+    InvalidateGridRow(this, oldRow);
+    InvalidateGridRow(this, Row());
+    if (Distance != 0) {
+        if (!FOptions.Contains(dgAlwaysShowEditor)) HideInplaceEditor();
+        // The window's pixels cannot be moved outside its paint, so the data
+        // rows are painted anew; the records are read from the buffer only.
+        const TGridRect box = DataBox();
+        InvalidateCellRange(TGridRect(0, box.Top, TotalColCount() - 1, box.Bottom));
+        if (FOptions.Contains(dgAlwaysShowEditor)) SyncInplaceEditor();
+    }
+    if (!IsUpdateLocked()) Update();
+}
+
+void TCustomDBGridLx::MoveDataSetBy(int Distance) {
+    TDataSet* ds = DataSet();
+    if (!ds || !FDataLink->Active() || Distance == 0) return;
+    if (EditorMode()) StoreEditorText();
+    ds->MoveBy(Distance);
+}
+
+void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
+    const int top = TopDataOffset();
+    if (FDataLink->Active() && ARow >= top && ARow != Row() && !FMovingDataSet) {
+        TFlagScope moving(FMovingDataSet);
+        const int want = ARow - Row();
+        MoveDataSetBy(want);
+        ARow = FDataLink->ActiveRecord() + top;
+    }
+    if (ARow < top) ARow = Row();
+    const int oldCol = Col();
+    TCustomGridLx::ActivateCell(ACol, ARow, MoveAnchor);
+    if (Col() != oldCol) {
+        if (OnColExit) OnColExit(this);
+        if (OnColEnter) OnColEnter(this);
+    }
+}
+
+void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
+    if (!FDataLink->Active() || Shift.Contains(ssAlt)) {
+        TCustomGridLx::KeyDown(Key, Shift);
+        return;
+    }
+    TDataSet* ds = DataSet();
+    const bool ctrl = Shift.Contains(ssCtrl);
+    switch (Key) {
+        case VK_UP:
+            if (ctrl) break;
+            MoveDataSetBy(-1);
+            Key = 0;
+            return;
+        case VK_DOWN:
+            if (ctrl) break;
+            MoveDataSetBy(1);
+            Key = 0;
+            return;
+        case VK_PRIOR:
+            if (EditorMode()) StoreEditorText();
+            MoveDataSetBy(-VisibleDataRowsCount());
+            Key = 0;
+            return;
+        case VK_NEXT:
+            if (EditorMode()) StoreEditorText();
+            MoveDataSetBy(VisibleDataRowsCount());
+            Key = 0;
+            return;
+        case VK_HOME:
+        case VK_END:
+            if (!ctrl && !FOptions.Contains(dgRowSelect)) break;
+            if (EditorMode()) StoreEditorText();
+            if (Key == VK_HOME) ds->First(); else ds->Last();
+            Key = 0;
+            return;
+        case VK_RETURN:
+            if (EditorMode()) {
+                // The typed text goes into the field now; the record is
+                // posted when the user leaves it.
+                StoreEditorText();
+                if (FDataLink->Modified()) FDataLink->UpdateRecord();
+                Key = 0;
+                return;
+            }
+            break;
+        case VK_ESCAPE:
+            if (ds->State() == dsEdit || ds->State() == dsInsert) {
+                FDataLink->Reset();
+                ds->Cancel();
+                ReloadInplaceEditor();
+                Key = 0;
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    TCustomGridLx::KeyDown(Key, Shift);
+}
+
+bool TCustomDBGridLx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    if (!FDataLink->Active()) return TCustomGridLx::DoMouseWheelDown(Shift, MousePos);
+    if (OnMouseWheelDown) {
+        bool handled = false;
+        OnMouseWheelDown(this, Shift, MousePos, handled);
+        if (handled) return true;
+    }
+    MoveDataSetBy(1);
+    return true;
+}
+
+bool TCustomDBGridLx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    if (!FDataLink->Active()) return TCustomGridLx::DoMouseWheelUp(Shift, MousePos);
+    if (OnMouseWheelUp) {
+        bool handled = false;
+        OnMouseWheelUp(this, Shift, MousePos, handled);
+        if (handled) return true;
+    }
+    MoveDataSetBy(-1);
+    return true;
+}
+
+void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
+    TDataSet* ds = DataSet();
+    if (!FDataLink->Active() || !ds) return;
+    if (!Focused() && CanFocus() && Showing()) SetFocus();
+    switch (Message.ScrollCode()) {
+        case SB_LINEUP: MoveDataSetBy(-1); break;
+        case SB_LINEDOWN: MoveDataSetBy(1); break;
+        case SB_PAGEUP: MoveDataSetBy(-VisibleDataRowsCount()); break;
+        case SB_PAGEDOWN: MoveDataSetBy(VisibleDataRowsCount()); break;
+        case SB_TOP: ds->First(); break;
+        case SB_BOTTOM: ds->Last(); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: {
+            TScrollInfo si;
+            si.fMask = SIF_TRACKPOS | SIF_POS;
+            GetScrollInfo(SB_VERT, si);
+            // A dragged thumb moves the records only with tracking on.
+            if (Message.ScrollCode() == SB_THUMBTRACK && !FVertScrollBar->Tracking()) break;
+            const int pos = Message.ScrollCode() == SB_THUMBTRACK ? si.nTrackPos : Message.Pos();
+            if (ds->IsSequenced()) {
+                if (EditorMode()) StoreEditorText();
+                ds->SetRecNo(std::clamp(pos, 1, std::max(1, ds->RecordCount())));
+            } else if (pos <= 0) {
+                ds->First();
+            } else if (pos >= 4) {
+                ds->Last();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    UpdateVertScrollBarInfo();
+}
+
+void TCustomDBGridLx::WMSize(TWMSize& Message) {
+    TCustomGridLx::WMSize(Message);
+    if (FAutoFitColWidths)
+        RequestRelayout();
+    else if (FLayoutLock == 0 && FUpdateLock == 0)
+        UpdateRowCountAndHeights();
+    UpdateVertScrollBarInfo();
+}
+
+void TCustomDBGridLx::CreateWnd() {
+    LockUpdates();
+    try {
+        TCustomGridLx::CreateWnd();
+    } catch (...) {
+        --FUpdateLock;
+        throw;
+    }
+    --FUpdateLock;
+    FInplaceEditorButtonWidth = Flat() ? FlatButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+    FInplaceEditorButtonHeight = Round(FInplaceEditorButtonWidth * 3 / 2.0) < FStdDefaultRowHeight
+                                     ? EditButtonHeightFor(FInplaceEditorButtonWidth, Flat())
+                                     : FStdDefaultRowHeight;
+    if (FAutoFitColWidths) {
+        RequestRelayout();
+    } else if (FLayoutLock == 0 && !ComponentState().Contains(csLoading)) {
+        RequestRelayout();
+    }
+    UpdateVertScrollBarInfo();
+}
+
+// ---------------------------------------------------------------- widths back to the columns
+
+void TCustomDBGridLx::ColWidthsUpdated() {
+    if (FInLayout || !FDataLink) {
+        TCustomGridLx::ColWidthsUpdated();
+        return;
+    }
+    if ((FDataLink->Active() || FColumns->State() == csCustomized) && TryBeginLayout()) {
+        try {
+            TCustomGridLx::ColWidthsUpdated();
+            TFlagScope guard(FInLayout);
+            for (int k = 0; k < FVisibleColumns.Count(); ++k) {
+                const int gc = k + FIndicatorOffset;
+                if (gc >= TotalColCount()) break;
+                TColumnLx* col = FVisibleColumns[k];
+                const int extra = k == 0 ? FExtraFirstColumnWidth : 0;
+                const int gw = GetColWidths(gc);
+                const int limited = col->ColumnWidthInLimits(gw - extra) + extra;
+                if (limited != gw) SetColWidths(gc, limited);
+                const int nw = limited - extra;
+                if (!FAutoFitColWidths) {
+                    col->FWidth = nw;
+                    col->FAssignedValues.Include(cvWidth);
+                } else if (nw != col->Width()) {
+                    if (col->AutoFitColWidth()) {
+                        const int oldInit = col->FInitWidth;
+                        // A zero old width has no proportion to keep.
+                        col->FInitWidth = col->Width() > 0 ? SafeMulDiv(col->FInitWidth, nw, col->Width()) : nw;
+                        if (k + 1 < FVisibleColumns.Count()) {
+                            TColumnLx* next = FVisibleColumns[k + 1];
+                            next->FInitWidth = std::max(0, next->FInitWidth - (col->FInitWidth - oldInit));
+                        }
+                    } else {
+                        col->FWidth = nw;
+                        col->FAssignedValues.Include(cvWidth);
+                    }
+                }
+            }
+        } catch (...) {
+            FColWidthsChanged = true;
+            EndLayout();
+            throw;
+        }
+        FColWidthsChanged = true;
+        EndLayout();
+    } else {
+        TCustomGridLx::ColWidthsUpdated();
+    }
+    ReloadInplaceEditor();
+    if (OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {
+    const int from = GridColToColumnIndex(FromIndex), to = GridColToColumnIndex(ToIndex);
+    if (from >= 0 && to >= 0) {
+        FColumns->GetColumn(from)->SetIndex(to);
+        if (OnColumnMoved) OnColumnMoved(this, from, to);
+    }
+    TCustomGridLx::ColumnRelocated(FromIndex, ToIndex);
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::RowHeightsUpdated() {
+    if (!FRowHeightChanging && !FInLayout) {
+        const int first = FOptions.Contains(dgTitles) ? TopDataOffset() : 0;
+        for (int r = first; r < RowCount(); ++r)
+            if (GetRowHeights(r) != FStdDefaultRowHeight) {
+                FRowLines = 0;
+                SetRowHeight(GetRowHeights(r));
+                UpdateVertScrollBarInfo();
+                break;
+            }
+    }
+    TCustomGridLx::RowHeightsUpdated();
+}
+
+bool TCustomDBGridLx::IsCellHotTracked(int ACol, int ARow) {
+    if (FOptionsLx.Contains(dghHotTrack)) return ACol >= 0 && ARow >= 0;
+    if (IsIndicatorColumnShown() && ACol == 0) return true;
+    // Cells with buttons fade them in while the mouse is over them.
+    return ARow >= TopDataOffset() && ACol >= FIndicatorOffset;
+}
+
+void TCustomDBGridLx::QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx BorderType, bool& IsDraw,
+                                      TColor& BorderColor, bool& IsExtent) {
+    TCustomGridLx::QueryCellBorder(ACol, ARow, BorderType, IsDraw, BorderColor, IsExtent);
+    // Inside a multi-level title the bands draw their own lines.
+    if (IsUseMultiTitle() && ARow == 0 && FOptions.Contains(dgTitles) && ACol >= FIndicatorOffset &&
+        (BorderType == cbtRightLx || BorderType == cbtLeftLx))
+        IsDraw = false;
+}
+
+void InvalidateGridRow(TCustomDBGridLx* Grid, int Row) {
+    if (!Grid || Row < 0 || Row >= Grid->TotalRowCount()) return;
+    Grid->InvalidateRowAt(Row);
+}
+
+// ---------------------------------------------------------------- hot tracking
+
+int TCustomDBGridLx::EditButtonAt(int ACol, int ARow, TColumnLx* Column, int X, int Y) {
+    if (!Column || ARow < TopDataOffset()) return -1;
+    const TRect cell = CellBoundsRect(ACol, ARow);
+    const int total = Column->EditButtonsWidth();
+    if (total <= 0) return -1;
+    const int flatExtra = Flat() ? 1 : 0;
+    const int left = cell.Width() - total;
+    if (Y > FInplaceEditorButtonHeight || X < left) return -1;
+    if (X < left + FInplaceEditorButtonWidth + flatExtra) return 0;
+    return -1;
+}
+
+void TCustomDBGridLx::UpdateHotTrackCell(int X, int Y) {
+    const TGridCoord old = FHotTrackCell;
+    TCustomGridLx::UpdateHotTrackCell(X, Y);
+    if (FHotTrackCell != old) {
+        FHotTrackEditButton = -1;
+        if (FOptionsLx.Contains(dghHotTrack) &&
+            (FOptionsLx.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect)) && FHotTrackCell.Y != old.Y) {
+            if (old.Y >= 0) InvalidateGridRow(this, old.Y);
+            if (FHotTrackCell.Y >= 0) InvalidateGridRow(this, FHotTrackCell.Y);
+        }
+        return;
+    }
+    if (FHotTrackCell.X < FIndicatorOffset || FHotTrackCell.X < 0) {
+        FHotTrackEditButton = -1;
+        return;
+    }
+    const int i = GridColToColumnIndex(FHotTrackCell.X);
+    TColumnLx* c = i >= 0 ? FColumns->GetColumn(i) : nullptr;
+    const int b = EditButtonAt(FHotTrackCell.X, FHotTrackCell.Y, c, FHotTrackInCellPos.X, FHotTrackInCellPos.Y);
+    if (b != FHotTrackEditButton) {
+        FHotTrackEditButton = b;
+        InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
+    }
+}

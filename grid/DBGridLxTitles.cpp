@@ -1,0 +1,214 @@
+// The multi-level title tree: captions split at "|", equal first words of
+// neighbouring columns merged into one band, and the band heights measured
+// with the title fonts.
+
+#include "grid/DBGridLx.h"
+
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+
+#include <algorithm>
+
+std::vector<String> SplitTitleCaption(const String& Caption, int* Word2Pos) {
+    std::vector<String> words;
+    if (Word2Pos) *Word2Pos = 0;
+    const int n = Caption.size();
+    int i = 0;
+    while (i < n) {
+        while (i < n && Caption[i] == QLatin1Char('|')) ++i;
+        if (i >= n) break;
+        const int start = i;
+        while (i < n && Caption[i] != QLatin1Char('|')) ++i;
+        words.push_back(Caption.mid(start, i - start));
+        if (words.size() == 2 && Word2Pos) *Word2Pos = start + 1;
+    }
+    return words;
+}
+
+THeadTreeNode::THeadTreeNode() { Next = this; }
+
+THeadTreeNode::THeadTreeNode(const String& AText, int AHeight, int AWidth)
+    : Height(AHeight), Text(AText), Width(AWidth) {
+    Next = this;
+}
+
+THeadTreeNode::~THeadTreeNode() {
+    if (!Host) FreeAllChild();
+}
+
+bool THeadTreeNode::Find(THeadTreeNode* ANode) {
+    THeadTreeNode* n = this;
+    do {
+        if (n == ANode) return true;
+        if (n->Child && n->Child->Find(ANode)) return true;
+        n = n->Next;
+    } while (n && n != this);
+    return false;
+}
+
+THeadTreeNode* THeadTreeNode::Add(THeadTreeNode* AAfter, const String& AText, int AHeight, int AWidth) {
+    if (!Find(AAfter)) throw Exception(QStringLiteral("Node not in Tree"));
+    auto* n = new THeadTreeNode(AText, AHeight, AWidth);
+    n->Host = AAfter->Host;
+    n->Next = AAfter->Next;
+    AAfter->Next = n;
+    return n;
+}
+
+THeadTreeNode* THeadTreeNode::AddChild(THeadTreeNode* ANode, const String& AText, int AHeight, int AWidth) {
+    if (!Find(ANode)) throw Exception(QStringLiteral("Node not in Tree"));
+    auto* n = new THeadTreeNode(AText, AHeight, AWidth);
+    n->Host = ANode;
+    if (!ANode->Child) {
+        ANode->Child = n;
+    } else {
+        THeadTreeNode* last = ANode->Child;
+        while (last->Next != ANode->Child) last = last->Next;
+        last->Next = n;
+        n->Next = ANode->Child;
+    }
+    return n;
+}
+
+int THeadTreeNode::GetLevel() const {
+    int l = 0;
+    for (const THeadTreeNode* h = Host; h; h = h->Host) ++l;
+    return l;
+}
+
+void THeadTreeNode::FreeAllChild() {
+    if (!Child) return;
+    THeadTreeNode* first = Child;
+    THeadTreeNode* n = first;
+    do {
+        THeadTreeNode* next = n->Next;
+        n->FreeAllChild();
+        n->Host = nullptr;  // a freed member is no root: no second walk
+        n->Child = nullptr;
+        delete n;
+        n = next;
+    } while (n != first);
+    Child = nullptr;
+}
+
+void THeadTreeNode::Union(THeadTreeNode* AFrom, THeadTreeNode* ATo, const String& AText, int AHeight) {
+    if (!Find(AFrom)) throw Exception(QStringLiteral("Node not in Tree"));
+    THeadTreeNode* host = AFrom->Host;
+    if (AFrom != ATo) {
+        THeadTreeNode* n = AFrom->Next;
+        while (n != ATo) {
+            if (host && n == host->Child) throw Exception(QStringLiteral("ATo not in level"));
+            n = n->Next;
+        }
+    }
+    THeadTreeNode* g = Add(ATo, AText, AHeight, 0);
+    g->VLineWidth = ATo->VLineWidth;
+    THeadTreeNode* before = AFrom;
+    while (before->Next != AFrom) before = before->Next;
+    before->Next = g;
+    g->Child = AFrom;
+    if (host && host->Child == AFrom) host->Child = g;
+    int sum = 0;
+    for (THeadTreeNode* m = AFrom;; m = m->Next) {
+        m->Height -= AHeight;
+        m->Host = g;
+        sum += m->Width + g->VLineWidth;
+        if (m == ATo) break;
+    }
+    ATo->Next = AFrom;
+    g->Width = g->VLineWidth > 0 ? sum - g->VLineWidth : sum;
+}
+
+void THeadTreeNode::DoForAllNode(const std::function<void(THeadTreeNode*)>& Proc) {
+    if (!Child) return;
+    THeadTreeNode* n = Child;
+    do {
+        Proc(n);
+        n->DoForAllNode(Proc);
+        n = n->Next;
+    } while (n != Child);
+}
+
+void THeadTreeNode::CreateFieldTree(TCustomDBGridLx* AGrid) {
+    FreeAllChild();
+    std::vector<TLeafCol>& leaves = AGrid->FLeafFieldArr;
+    const bool colLines = AGrid->Options().Contains(dgColLines);
+    const int titleH = AGrid->RowCount() > 0 ? AGrid->GetRowHeights(0) : AGrid->TitleRowHeight();
+    for (TLeafCol& l : leaves) {
+        TColumnLx* c = l.FColumn;
+        const int w = c->Visible() ? c->FullWidth() : (colLines ? -1 : 0);
+        THeadTreeNode* leaf = AddChild(this, c->Title()->Caption(), titleH, w);
+        leaf->Column = c;
+        leaf->WIndent = c->Title()->SortMarker() != smNoneLx ? 16 : 0;
+        leaf->VLineWidth = colLines ? 1 : 0;
+        l.FLeaf = leaf;
+    }
+    // Merge passes until no leaf has a second word.
+    for (;;) {
+        std::size_t i = 0;
+        int p = 0;
+        std::vector<String> words;
+        for (; i < leaves.size(); ++i) {
+            words = SplitTitleCaption(leaves[i].FLeaf->Text, &p);
+            if (words.size() >= 2) break;
+        }
+        if (i >= leaves.size()) break;
+        const String w = words[0];
+        const int level = leaves[i].FLeaf->GetLevel();
+        std::size_t j = i;
+        while (j + 1 < leaves.size()) {
+            THeadTreeNode* nx = leaves[j + 1].FLeaf;
+            const std::vector<String> nw = SplitTitleCaption(nx->Text);
+            // Only siblings can share a band: equal words under different
+            // upper bands stay apart (a union across hosts cannot exist).
+            if (nw.empty() || nw[0] != w || nx->GetLevel() != level || nx->Host != leaves[i].FLeaf->Host) break;
+            ++j;
+        }
+        // Each leaf of the run loses its own first word: a shared cut at the
+        // first leaf's position would eat into the captions of leaves whose
+        // first word is followed by fewer separators.
+        for (std::size_t k = i; k <= j; ++k) {
+            int own = 0;
+            SplitTitleCaption(leaves[k].FLeaf->Text, &own);
+            String& t = leaves[k].FLeaf->Text;
+            t = own > 0 ? t.mid(own - 1) : String();
+        }
+        Union(leaves[i].FLeaf, leaves[j].FLeaf, w, 20);
+    }
+}
+
+int TCustomDBGridLx::CalcHeadTreeHeights(THeadTreeNode* Node) {
+    if (!Node || !Node->Child) return 0;
+    TCanvas* c = Canvas();
+    struct TTotal {
+        THeadTreeNode* Node;
+        int Sub;
+    };
+    std::vector<TTotal> totals;
+    THeadTreeNode* m = Node->Child;
+    int a = 0;
+    do {
+        const int sub = m->Child ? CalcHeadTreeHeights(m) : 0;
+        c->Font()->Assign(m->Column ? m->Column->Title()->Font() : TitleFont());
+        int own = 0;
+        const String text = m->Text.isEmpty() ? QStringLiteral(" ") : m->Text;
+        if (m->Column && m->Column->Title()->Orientation() == tohVertical) {
+            own = m->Width > 0 ? DrawVerticalCellText(c, TRect(), false, 0, 0, text, taLeftJustify, tlTop, false,
+                                                      true) + 6
+                               : 0;
+        } else if (m->Width > 0) {
+            TRect r(0, 0, std::max(1, m->Width - m->WIndent - 4), 0);
+            DrawText(c->Handle(), text, r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            own = r.Height() + FVTitleMargin;
+        }
+        own = std::max(0, own);
+        totals.push_back({m, sub});
+        a = std::max(a, sub + own);
+        m = m->Next;
+    } while (m != Node->Child);
+    // A leaf reaches down to the bottom; a group's own band fills what its
+    // subtree leaves free.
+    for (const TTotal& t : totals) t.Node->Height = t.Node->Child ? a - t.Sub : a;
+    Node->Height = a;
+    return a;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// A shown form holding one data grid over an in-memory data set of known
+// rows: the grid without a frame, so widget pixels are client pixels.
+
+#include "grid/DBGridLx.h"
+
+#include "platform/db/MemDataSet.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QWidget>
+
+// The protected surface the tests look at.
+class TTestDBGrid : public TDBGridLx {
+public:
+    explicit TTestDBGrid(TComponent* AOwner) : TDBGridLx(AOwner) {}
+    using TCustomGridLx::GetColWidths;
+    using TCustomGridLx::GetRowHeights;
+    using TCustomGridLx::GetTabStops;
+    using TCustomGridLx::SetColWidths;
+    using TCustomGridLx::TopRow;
+    using TCustomGridLx::Row;
+    using TCustomGridLx::RowCount;
+    using TCustomGridLx::SetEditorMode;
+    using TCustomGridLx::ColWidthsUpdated;
+    using TCustomGridLx::ContraRowCount;
+    void AcceptCellEditTextForTest(const String& Text) { AcceptCellEditText(Col(), Row(), Text); }
+};
+
+class TGridTest : public ::testing::Test {
+protected:
+    // Rows: id, name (text 20), val (float), flag (boolean), d (date).
+    void MakeData(int Rows) {
+        Data = new TMemDataSet(nullptr);
+        Data->FieldDefs()->Add("id", ftInteger);
+        Data->FieldDefs()->Add("name", ftWideString, 20);
+        Data->FieldDefs()->Add("val", ftFloat);
+        Data->FieldDefs()->Add("flag", ftBoolean);
+        Data->FieldDefs()->Add("d", ftDate);
+        Data->Open();
+        for (int i = 1; i <= Rows; ++i) {
+            Data->Append();
+            Data->FieldByName("id")->SetAsInteger(i);
+            Data->FieldByName("name")->SetAsString(QStringLiteral("n%1").arg(i));
+            Data->FieldByName("val")->SetAsFloat(i * 1.5);
+            Data->FieldByName("flag")->SetAsBoolean(i % 2 == 0);
+            Data->FieldByName("d")->SetAsDateTime(45000 + i);
+            Data->Post();
+        }
+        Data->First();
+    }
+    void MakeGrid(int W = 400, int H = 200, bool Bind = true) {
+        Form = new TForm(nullptr);
+        Form->SetBorderStyle(bsNone);
+        Form->SetBounds(50, 50, W + 40, H + 40);
+        Source = new TDataSource(Form);
+        Source->SetDataSet(Data);
+        Grid = new TTestDBGrid(Form);
+        Grid->SetBorderStyle(bsNone);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, W, H);
+        if (Bind) Grid->SetDataSource(Source);
+        Form->Show();
+        TestHooks::ProcessEvents();
+    }
+    void TearDown() override {
+        delete Form;
+        Form = nullptr;
+        delete Data;
+        Data = nullptr;
+        TestHooks::ProcessEvents();
+    }
+    QImage Picture() {
+        TestHooks::ProcessEvents();
+        return Grid->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static TColor At(const QImage& img, int x, int y) {
+        const QRgb p = img.pixel(x, y);
+        return TColor(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+    }
+    void Snapshot(const char* Name) {
+        const String folder = SnapshotFolder();
+        if (!folder.isEmpty()) TestHooks::SaveWindowPicture(Grid, folder, Name);
+    }
+    // Text of a data cell: the record of data row Row read in place.
+    String CellText(int Column, int DataRow) {
+        String t;
+        if (Grid->EnterInstantReadRow(DataRow)) {
+            t = Grid->Columns()->GetColumn(Column)->DisplayText();
+            Grid->LeaveInstantReadRow();
+        }
+        return t;
+    }
+    TMemDataSet* Data = nullptr;
+    TForm* Form = nullptr;
+    TDataSource* Source = nullptr;
+    TTestDBGrid* Grid = nullptr;
+};

@@ -1,0 +1,153 @@
+// What the grid paints: titles on several levels, the indicator, data cells
+// with their colours, check boxes, pick lists and images, and the notice of
+// an empty grid. Pictures are saved when COMPARISON_SNAPSHOTS names a folder.
+
+#include "GridFixture.h"
+
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/ImgList.h"
+
+namespace {
+bool HasColor(const QImage& img, const TRect& r, TColor c) {
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (TColor(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16)) == c) return true;
+        }
+    return false;
+}
+bool HasDarkPixel(const QImage& img, const TRect& r) {
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if (qGray(img.pixel(x, y)) < 100) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(TGridTest, ThreeLevelTitlesIndicatorAndFrozenColumn) {
+    TRussianProfile profile;
+    MakeData(40);
+    MakeGrid(520, 260);
+    Grid->Columns()->BeginUpdate();
+    Grid->Columns()->Clear();
+    const char* captions[][2] = {{"id", "№"},
+                                 {"name", "Измерение|Мера|Наименование"},
+                                 {"val", "Измерение|Мера|Значение, Ом"},
+                                 {"d", "Измерение|Дата"},
+                                 {"flag", "Брак"}};
+    for (auto& c : captions) {
+        TColumnLx* col = Grid->Columns()->Add();
+        col->SetFieldName(c[0]);
+        col->Title()->SetCaption(QString::fromUtf8(c[1]));
+    }
+    Grid->Columns()->GetColumn(2)->SetDisplayFormat("0.000");
+    Grid->Columns()->GetColumn(0)->SetWidth(30);
+    Grid->Columns()->EndUpdate();
+    Grid->SetUseMultiTitle(true);
+    Grid->SetFrozenCols(1);
+    Grid->SetOddRowColor(TColor(0xF0FFF0));
+    Data->MoveBy(3);
+    TestHooks::ProcessEvents();
+
+    // The tree: a band "Измерение" over "Мера" (over two leaves) and "Дата".
+    THeadTreeNode* root = Grid->HeadTree();
+    ASSERT_NE(root->Child, nullptr);
+    const std::vector<TLeafCol>& leaves = Grid->LeafFieldArr();
+    ASSERT_EQ(leaves.size(), 5u);
+    EXPECT_EQ(leaves[1].FLeaf->Text, QStringLiteral("Наименование"));
+    EXPECT_EQ(leaves[1].FLeaf->Host->Text, QStringLiteral("Мера"));
+    EXPECT_EQ(leaves[1].FLeaf->Host->Host->Text, QStringLiteral("Измерение"));
+    EXPECT_EQ(leaves[3].FLeaf->Host->Text, QStringLiteral("Измерение"));
+    EXPECT_EQ(leaves[4].FLeaf->Host, root);
+    // Three bands: the title row holds all of them.
+    EXPECT_GE(Grid->TitleRowHeight(), 3 * (Grid->StdDefaultRowHeight() - 4));
+    EXPECT_EQ(Grid->FixedCols(), 2);
+    EXPECT_EQ(Grid->FrozenColCount(), 1);
+
+    const QImage img = Picture();
+    Snapshot("grid_three_level_titles");
+    // The indicator arrow on the current row (the fourth record).
+    const TRect ind = Grid->CellBoundsRect(0, Grid->Row());
+    EXPECT_TRUE(HasDarkPixel(img, TRect(ind.Left + 2, ind.Top + 2, ind.Right - 1, ind.Bottom - 2)));
+    // Odd records are tinted, even ones keep the window colour.
+    const TRect first = Grid->CellBoundsRect(2, 1);
+    EXPECT_EQ(At(img, first.Right - 3, first.Bottom - 2), TColor(0xF0FFF0));
+    const TRect second = Grid->CellBoundsRect(2, 2);
+    EXPECT_EQ(At(img, second.Right - 3, second.Bottom - 2), clWhite);
+    EXPECT_EQ(CellText(2, 0), "1,500");
+}
+
+TEST_F(TGridTest, CheckBoxImageAndPickListColumns) {
+    MakeData(12);
+    MakeGrid(460, 220);
+    auto* images = new TCustomImageList(Form, 10, 10);
+    for (TColor c : {clRed, clGreen, clBlue}) {
+        TBitmap bmp(10, 10);
+        bmp.Canvas()->Brush()->SetColor(c);
+        bmp.Canvas()->FillRect(TRect(0, 0, 10, 10));
+        images->Add(&bmp, nullptr);
+    }
+    Grid->Columns()->BeginUpdate();
+    Grid->Columns()->Clear();
+    TColumnLx* name = Grid->Columns()->Add();
+    name->SetFieldName("name");
+    TColumnLx* flag = Grid->Columns()->Add();
+    flag->SetFieldName("flag");
+    flag->Title()->SetCaption(QStringLiteral("Флаг"));
+    TColumnLx* pick = Grid->Columns()->Add();
+    pick->SetFieldName("id");
+    pick->Title()->SetCaption(QStringLiteral("Вид"));
+    pick->KeyList()->SetText("1\n2\n3\n");
+    pick->PickList()->SetText(QStringLiteral("один\nдва\nтри\n"));
+    pick->SetNotInKeyListIndex(-1);
+    TColumnLx* img = Grid->Columns()->Add();
+    img->SetFieldName("id");
+    img->Title()->SetCaption(QStringLiteral("Знак"));
+    img->KeyList()->SetText("1\n2\n3\n");
+    img->SetImageList(images);
+    img->SetWidth(40);
+    Grid->Columns()->EndUpdate();
+    TestHooks::ProcessEvents();
+
+    EXPECT_EQ(flag->GetColumnType(), ctCheckboxes);
+    EXPECT_EQ(pick->GetColumnType(), ctKeyPickList);
+    EXPECT_EQ(img->GetColumnType(), ctKeyImageList);
+    EXPECT_EQ(CellText(2, 1), QStringLiteral("два"));
+    EXPECT_EQ(CellText(2, 5), "");
+
+    const QImage shot = Picture();
+    Snapshot("grid_checkbox_image_picklist");
+    // Row 2 holds id 2: the green image centred in its cell.
+    const TRect ic = Grid->CellBoundsRect(4, 2);
+    EXPECT_TRUE(HasColor(shot, ic, clGreen));
+    EXPECT_FALSE(HasColor(shot, Grid->CellBoundsRect(4, 5), clGreen));
+    // A checked box for an even id draws its mark; an unchecked one does not.
+    const TRect on = Grid->CellBoundsRect(2, 2), off = Grid->CellBoundsRect(2, 3);
+    auto dark = [&](const TRect& r) {
+        int n = 0;
+        for (int y = r.Top + 4; y < r.Bottom - 4; ++y)
+            for (int x = r.Left + (r.Width() - 13) / 2 + 3; x < r.Left + (r.Width() - 13) / 2 + 10; ++x)
+                if (qGray(shot.pixel(x, y)) < 60) ++n;
+        return n;
+    };
+    EXPECT_GT(dark(on), dark(off));
+}
+
+TEST_F(TGridTest, EmptyGridShowsItsNotice) {
+    MakeData(0);
+    MakeGrid(400, 200);
+    Grid->EmptyDataInfo()->SetActive(true);
+    EXPECT_TRUE(Grid->EmptyDataInfo()->Showing());
+    const QImage img = Picture();
+    Snapshot("grid_empty_notice");
+    // The gray text in the middle of the data area.
+    EXPECT_TRUE(HasColor(img, TRect(150, 90, 250, 130), clGray));
+    Data->Append();
+    Data->FieldByName("name")->SetAsString("x");
+    Data->Post();
+    EXPECT_FALSE(Grid->EmptyDataInfo()->Showing());
+    const QImage after = Picture();
+    EXPECT_FALSE(HasColor(after, TRect(150, 90, 250, 130), clGray));
+    Data->Close();
+    EXPECT_FALSE(Grid->EmptyDataInfo()->Showing());
+}
