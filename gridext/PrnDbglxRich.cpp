@@ -238,9 +238,10 @@ private:
                 EndFont();
                 FontNumber = param;
             } else {
-                for (const auto& [num, name] : Fonts)
-                    if (num == param) {
-                        change([&](QTextCharFormat& f) { f.setFontFamilies({TFont::MapFontName(name)}); });
+                for (const auto& font : Fonts)
+                    if (font.first == param) {
+                        const String family = TFont::MapFontName(font.second);
+                        change([&](QTextCharFormat& f) { f.setFontFamilies({family}); });
                         break;
                     }
             }
