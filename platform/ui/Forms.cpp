@@ -763,6 +763,10 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     QWidget* w = QApplication::widgetAt(QPoint(CursorPos.X, CursorPos.Y));
     TControl* c = nullptr;
     for (; w && !c; w = w->parentWidget()) c = TControlHost::ControlOf(w);
+    // A control without a window of its own (a tool button) lies on its
+    // parent's: the hint is the one of the control under the cursor.
+    if (auto* wc = dynamic_cast<TWinControl*>(c))
+        if (TControl* g = wc->ControlAtPos(wc->ScreenToClient(CursorPos), true, false)) c = g;
     // The hint of the nearest control that has one.
     while (c && c->Hint().isEmpty()) c = c->Parent();
     if (!c || !c->ShowHint()) return;
