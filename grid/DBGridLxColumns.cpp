@@ -497,6 +497,7 @@ void TColumnLx::SetFieldName(const String& v) {
     if (FFieldName == v) return;
     FFieldName = v;
     FField = nullptr;
+    EnsureSumValues();
     ColumnChanged(false);
 }
 
