@@ -71,6 +71,8 @@ void TCustomDBGridLx::SetSumList(TDBGridLxSumList* v) {
 
 void TCustomDBGridLx::SumListFollowDataSet() {
     if (!FSumList) return;
+    if (!ComponentState().Contains(csDestroying))
+        for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->EnsureSumValues();
     FSumList->SetDataSet(FDataLink ? FDataLink->DataSet() : nullptr);
 }
 
@@ -373,7 +375,13 @@ void TColumnFooterLx::EnsureSumValue() {
             FDBSum->SetFieldName(String());
         } else {
             FDBSum->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
-            FDBSum->SetFieldName(FFieldName.isEmpty() ? FColumn->FieldName() : FFieldName);
+            // A field the open data set does not have, or one that holds no
+            // number, would make every recalculation fail; such a footer
+            // shows its zero instead.
+            const String name = FFieldName.isEmpty() ? FColumn->FieldName() : FFieldName;
+            TDataSet* ds = Grid()->DataSet();
+            TField* f = ds && ds->Active() ? ds->FindField(name) : nullptr;
+            FDBSum->SetFieldName(f && IsNumericFieldType(f->DataType()) ? name : String());
         }
     };
     if (FDBSum) {
