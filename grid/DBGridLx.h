@@ -756,6 +756,64 @@ private:
 
 extern String GridEmptyDataDefaultText;
 
+// ---------------------------------------------------------------- scroll bar settings
+
+enum TScrollBarVisibleModeLx { sbAlwaysShowLx, sbNeverShowLx, sbAutoShowLx };
+enum TScrollBarKindLx { sbHorizontalLx, sbVerticalLx };
+
+class TDBGridLxScrollBar : public TPersistent {
+public:
+    TDBGridLxScrollBar(TCustomDBGridLx* AGrid, TScrollBarKindLx AKind);
+    void Assign(TPersistent* Source) override;
+    TScrollBarKindLx Kind() const { return FKind; }
+    bool Tracking() const { return FTracking; }
+    void SetTracking(bool v) { FTracking = v; }
+    bool Visible() const { return FVisibleMode != sbNeverShowLx; }
+    void SetVisible(bool v);
+    TScrollBarVisibleModeLx VisibleMode() const { return FVisibleMode; }
+    void SetVisibleMode(TScrollBarVisibleModeLx v);
+    bool SmoothStep() const { return FSmoothStep; }
+    void SetSmoothStep(bool v);
+    // Is a bar needed: always, never, or when the content does not fit.
+    bool IsScrollBarShowing();
+protected:
+    virtual void SmoothStepChanged() {}
+    TCustomDBGridLx* FDBGridLx;
+    TScrollBarKindLx FKind;
+    bool FTracking = true;
+    TScrollBarVisibleModeLx FVisibleMode = sbAutoShowLx;
+    bool FSmoothStep = false;
+};
+
+class THorzDBGridLxScrollBar : public TDBGridLxScrollBar {
+public:
+    explicit THorzDBGridLxScrollBar(TCustomDBGridLx* AGrid);
+protected:
+    void SmoothStepChanged() override;
+};
+
+class TVertDBGridLxScrollBar : public TDBGridLxScrollBar {
+public:
+    explicit TVertDBGridLxScrollBar(TCustomDBGridLx* AGrid) : TDBGridLxScrollBar(AGrid, sbVerticalLx) {}
+protected:
+    void SmoothStepChanged() override;
+};
+
+// The grid's line colours: the bright and dark lines of a flat grid and of
+// themed 3-D titles.
+class TDBGridhLineColorsLx : public TGridLineColorsLx {
+public:
+    explicit TDBGridhLineColorsLx(TCustomGridLx* AGrid) : TGridLineColorsLx(AGrid) {}
+    TColor GetBrightColor() override;
+    TColor GetDarkColor() override;
+};
+
+// Settings shared by every grid of the program.
+extern int GridIncSearchTimeOut;    // 1500 ms
+extern TColor GridIncSearchColor;   // yellow
+extern TColor GridIncSearchFontColor;
+extern bool GridBufferedPaintOff;
+
 // ---------------------------------------------------------------- the grid
 
 using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& Rect, int DataCol,
@@ -860,6 +918,13 @@ public:
     bool RowSizingAllowed() const { return FRowSizingAllowed; }
     void SetRowSizingAllowed(bool v) { FRowSizingAllowed = v; }
     TGridEmptyDataInfoLx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
+    TDBGridLxScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+    TDBGridLxScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+    virtual TDBGridLxScrollBar* NewScrollBar(TScrollBarKindLx Kind);
+    // The edit button under a point of a cell (relative to the cell): 0 the
+    // default button, n the n-th of the column's buttons, -1 none.
+    int EditButtonAt(int ACol, int ARow, TColumnLx* Column, int X, int Y);
+    int HotTrackEditButton() const { return FHotTrackEditButton; }
     bool BufferedPaint() const { return FBufferedPaint; }
     void SetBufferedPaint(bool v) { FBufferedPaint = v; }
     // Lines of text in between rows when measuring word wrap.
@@ -889,8 +954,21 @@ public:
     int GridColToColumnIndex(int ACol) const;
     int DataToGridColumn(int DataCol) const { return DataCol + FIndicatorOffset; }
     int VisibleDataRowsCount();
-    // Data rows holding records (the buffered records).
+    // The grid's data rows (footer rows excluded).
     int DataRowCount() const;
+    TRect CellRect(int ACol, int ARow) { return CellBoundsRect(ACol, ARow); }
+    // The client rectangle of the data cells.
+    TRect DataRect();
+    void InvalidateTitle();
+    bool CanSelectType(TDBGridLxSelectionType SelectionType) const;
+    // The record number of a data row, read without moving the data set; 0
+    // while the link is inactive.
+    int DataRowToRecNo(int DataRow);
+    // The current record and its screen row, remembered and brought back.
+    // Saves nest: each RestoreBookmark returns to the position of the latest
+    // SaveBookmark not yet restored.
+    void SaveBookmark();
+    void RestoreBookmark();
     // The data box in grid coordinates: first and last data column and row.
     TGridRect DataBox();
     // The record of a data row is made readable without moving the data set
@@ -1049,6 +1127,9 @@ protected:
     void QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx BorderType, bool& IsDraw, TColor& BorderColor,
                          bool& IsExtent) override;
     bool IsCellHotTracked(int ACol, int ARow) override;
+    void UpdateHotTrackCell(int X, int Y) override;
+    TGridLineColorsLx* NewGridLineColors() override;
+    bool IsHorzPixelScroll() override;
     void RowHeightsUpdated() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
@@ -1105,6 +1186,9 @@ private:
     std::unique_ptr<TFont> FTitleFont;
     std::unique_ptr<TFont> FFooterFont;
     std::unique_ptr<TGridEmptyDataInfoLx> FEmptyDataInfo;
+    std::unique_ptr<TDBGridLxScrollBar> FHorzScrollBar;
+    std::unique_ptr<TDBGridLxScrollBar> FVertScrollBar;
+    int FHotTrackEditButton = -1;
     std::unique_ptr<THeadTreeNode> FHeadTree;
     std::vector<TLeafCol> FLeafFieldArr;
     TColumnsLxList FVisibleColumns;
@@ -1172,6 +1256,11 @@ private:
     // Design-time data of a form designer: none at run time; a stream that
     // carries it is read past.
     std::unique_ptr<TCollection> FDesignInfoCollection;
+    struct TSavedPosition {
+        TBookmark Bookmark;
+        int Offset = 0;
+    };
+    std::vector<TSavedPosition> FSavedPositions;
 
     // --- sorting, centre, footers, width optimisation
     friend class TColumnFooterLx;
@@ -1181,6 +1270,7 @@ private:
     };
     void SumListFollowDataSet();
     void PaintFooterCellContent(int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State);
+    void FooterTextPlace(TRect& R, int& DX, int& DY) const;
     int TitleNeedWidth(TColumnLx* Column);
     int DataNeedWidth(TColumnLx* Column);
     int FooterNeedWidth(TColumnLx* Column);
@@ -1191,6 +1281,12 @@ private:
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
     bool FSumListRecalcing = false;
 };
+
+// Word extraction from delimited texts (1-based positions): runs of
+// delimiters separate words, leading ones are skipped.
+int FindNthWordStart(int N, const String& S, const String& Delims);
+String ExtractNthWord(int N, const String& S, const String& Delims);
+String ExtractNthWordAt(int N, const String& S, const String& Delims, int& Pos);
 
 // ---------------------------------------------------------------- storage interceptors
 

@@ -34,9 +34,80 @@ int TCustomDBGridLx::DataRowStep() const {
     return GetRowHeights(std::min(TopDataOffset(), RowCount() - 1)) + (FOptions.Contains(dgRowLines) ? 1 : 0);
 }
 
-int TCustomDBGridLx::DataRowCount() const {
-    if (!FDataLink || !FDataLink->Active()) return 0;
-    return FDataLink->RecordCount();
+int TCustomDBGridLx::DataRowCount() const { return RowCount() - TopDataOffset(); }
+
+TRect TCustomDBGridLx::DataRect() {
+    return CellRangeRect(FIndicatorOffset, TopDataOffset(), TotalColCount() - 1, RowCount() - 1);
+}
+
+void TCustomDBGridLx::InvalidateTitle() {
+    for (int r = 0; r < TopDataOffset() && r < RowCount(); ++r) InvalidateRowAt(r);
+}
+
+bool TCustomDBGridLx::CanSelectType(TDBGridLxSelectionType SelectionType) const {
+    if (SelectionType == gstNon) return true;
+    if (!FOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(SelectionType)) return false;
+    if (FOptions.Contains(dgRowSelect) && (SelectionType == gstRectangle || SelectionType == gstColumns)) return false;
+    return true;
+}
+
+int TCustomDBGridLx::DataRowToRecNo(int DataRow) {
+    if (!FDataLink->Active()) return 0;
+    if (!EnterInstantReadRow(DataRow)) return 0;
+    int n = 0;
+    try {
+        n = DataSet()->RecNo();
+    } catch (...) {
+        LeaveInstantReadRow();
+        throw;
+    }
+    LeaveInstantReadRow();
+    return n;
+}
+
+void TCustomDBGridLx::SaveBookmark() {
+    TDataSet* ds = DataSet();
+    if (!ds || !FDataLink->Active()) return;
+    const int a = FDataLink->ActiveRecord(), c = FDataLink->RecordCount();
+    const int offset = a - (c / 2) + ((c + 1) % 2);
+    ds->MoveBy(-offset);
+    FSavedPositions.push_back({ds->Bookmark(), offset});
+    ds->MoveBy(offset);
+}
+
+void TCustomDBGridLx::RestoreBookmark() {
+    if (FSavedPositions.empty()) return;
+    const TSavedPosition saved = FSavedPositions.back();
+    FSavedPositions.pop_back();
+    TDataSet* ds = DataSet();
+    if (!ds || !FDataLink->Active() || !ds->BookmarkValid(saved.Bookmark)) return;
+    ds->GotoBookmark(saved.Bookmark);
+    ds->MoveBy(saved.Offset);
+}
+
+int FindNthWordStart(int N, const String& S, const String& Delims) {
+    int count = 0;
+    const int n = S.size();
+    for (int i = 0; i < n;) {
+        while (i < n && Delims.contains(S[i])) ++i;
+        if (i >= n) break;
+        if (++count == N) return i + 1;
+        while (i < n && !Delims.contains(S[i])) ++i;
+    }
+    return 0;
+}
+
+String ExtractNthWordAt(int N, const String& S, const String& Delims, int& Pos) {
+    Pos = FindNthWordStart(N, S, Delims);
+    if (Pos == 0) return String();
+    int e = Pos - 1;
+    while (e < S.size() && !Delims.contains(S[e])) ++e;
+    return S.mid(Pos - 1, e - (Pos - 1));
+}
+
+String ExtractNthWord(int N, const String& S, const String& Delims) {
+    int pos = 0;
+    return ExtractNthWordAt(N, S, Delims, pos);
 }
 
 TGridRect TCustomDBGridLx::DataBox() {
@@ -275,7 +346,7 @@ void TCustomDBGridLx::InternalLayout() {
         }
 
         // The vertical bar follows the records, not the base grid's rows.
-        const TScrollStyle style = FAutoFitColWidths ? ssNone : ssHorizontal;
+        const TScrollStyle style = !FAutoFitColWidths && FHorzScrollBar->Visible() ? ssHorizontal : ssNone;
         if (style != ScrollBars()) SetScrollBars(style);
 
         UpdateColWidthsFromColumns();
@@ -459,6 +530,9 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
             si.nPos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
         }
     }
+    const TScrollBarVisibleModeLx mode = FVertScrollBar->VisibleMode();
+    if (mode == sbNeverShowLx) si.nMax = si.nMin;
+    if (mode == sbAlwaysShowLx) si.fMask |= SIF_DISABLENOSCROLL;
     TScrollInfo old;
     old.fMask = SIF_ALL;
     GetScrollInfo(SB_VERT, old);
@@ -609,6 +683,8 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
             TScrollInfo si;
             si.fMask = SIF_TRACKPOS | SIF_POS;
             GetScrollInfo(SB_VERT, si);
+            // A dragged thumb moves the records only with tracking on.
+            if (Message.ScrollCode() == SB_THUMBTRACK && !FVertScrollBar->Tracking()) break;
             const int pos = Message.ScrollCode() == SB_THUMBTRACK ? si.nTrackPos : Message.Pos();
             if (ds->IsSequenced()) {
                 if (EditorMode()) StoreEditorText();
@@ -744,11 +820,50 @@ void TCustomDBGridLx::QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx 
     TCustomGridLx::QueryCellBorder(ACol, ARow, BorderType, IsDraw, BorderColor, IsExtent);
     // Inside a multi-level title the bands draw their own lines.
     if (IsUseMultiTitle() && ARow == 0 && FOptions.Contains(dgTitles) && ACol >= FIndicatorOffset &&
-        BorderType == cbtRightLx)
+        (BorderType == cbtRightLx || BorderType == cbtLeftLx))
         IsDraw = false;
 }
 
 void InvalidateGridRow(TCustomDBGridLx* Grid, int Row) {
     if (!Grid || Row < 0 || Row >= Grid->TotalRowCount()) return;
     Grid->InvalidateRowAt(Row);
+}
+
+// ---------------------------------------------------------------- hot tracking
+
+int TCustomDBGridLx::EditButtonAt(int ACol, int ARow, TColumnLx* Column, int X, int Y) {
+    if (!Column || ARow < TopDataOffset()) return -1;
+    const TRect cell = CellBoundsRect(ACol, ARow);
+    const int total = Column->EditButtonsWidth();
+    if (total <= 0) return -1;
+    const int flatExtra = Flat() ? 1 : 0;
+    const int left = cell.Width() - total;
+    if (Y > FInplaceEditorButtonHeight || X < left) return -1;
+    if (X < left + FInplaceEditorButtonWidth + flatExtra) return 0;
+    return -1;
+}
+
+void TCustomDBGridLx::UpdateHotTrackCell(int X, int Y) {
+    const TGridCoord old = FHotTrackCell;
+    TCustomGridLx::UpdateHotTrackCell(X, Y);
+    if (FHotTrackCell != old) {
+        FHotTrackEditButton = -1;
+        if (FOptionsLx.Contains(dghHotTrack) &&
+            (FOptionsLx.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect)) && FHotTrackCell.Y != old.Y) {
+            if (old.Y >= 0) InvalidateGridRow(this, old.Y);
+            if (FHotTrackCell.Y >= 0) InvalidateGridRow(this, FHotTrackCell.Y);
+        }
+        return;
+    }
+    if (FHotTrackCell.X < FIndicatorOffset || FHotTrackCell.X < 0) {
+        FHotTrackEditButton = -1;
+        return;
+    }
+    const int i = GridColToColumnIndex(FHotTrackCell.X);
+    TColumnLx* c = i >= 0 ? FColumns->GetColumn(i) : nullptr;
+    const int b = EditButtonAt(FHotTrackCell.X, FHotTrackCell.Y, c, FHotTrackInCellPos.X, FHotTrackInCellPos.Y);
+    if (b != FHotTrackEditButton) {
+        FHotTrackEditButton = b;
+        InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
+    }
 }

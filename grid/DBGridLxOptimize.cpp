@@ -65,7 +65,7 @@ void TCustomDBGridLx::OptimizeColsWidth(const TColumnsLxList& ColumnsList) {
     if (!FDataLink->Active()) return;
     TDataSet* ds = DataSet();
     ds->DisableControls();
-    const TBookmark saved = ds->GetBookmark();
+    SaveBookmark();
     try {
         ds->First();
         while (!ds->Eof()) {
@@ -74,11 +74,11 @@ void TCustomDBGridLx::OptimizeColsWidth(const TColumnsLxList& ColumnsList) {
             ds->Next();
         }
     } catch (...) {
-        ds->GotoBookmark(saved);
+        RestoreBookmark();
         ds->EnableControls();
         throw;
     }
-    ds->GotoBookmark(saved);
+    RestoreBookmark();
     ds->EnableControls();
     const bool lock = !FAutoFitColWidths;
     if (lock) BeginLayout();

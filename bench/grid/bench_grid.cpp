@@ -5,6 +5,7 @@
 // sides alternately and prints the median of the pairwise ratios.
 
 #include "grid/DBGridLx.h"
+#include "gridext/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
@@ -19,7 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ namespace {
 const int Rows = 100000;
 const int Width = 1024, Height = 768;
 QString DbPath;
+// The grid's data row step, so that both sides show as many rows a page.
+int RowStep = 17;
 
 void CreateFile() {
     TSqliteConnection c(nullptr);
@@ -149,7 +152,8 @@ struct TQtSide {
         Model = std::make_unique<TSqliteModel>(DbPath);
         View = std::make_unique<QTableView>();
         View->setModel(Model.get());
-        View->verticalHeader()->setDefaultSectionSize(17);
+        View->verticalHeader()->setMinimumSectionSize(1);
+        View->verticalHeader()->setDefaultSectionSize(RowStep);
         View->resize(Width, Height);
         View->show();
         View->setCurrentIndex(Model->index(0, 0));
@@ -228,10 +232,18 @@ BENCHMARK(BM_QtPaintPage)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- alternating ratios
 
+// Processor time of the whole process (all its threads): on a shared,
+// loaded machine it varies far less than the wall clock.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 double Seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuSeconds();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return CpuSeconds() - t0;
 }
 
 double Median(std::vector<double> v) {
@@ -241,7 +253,7 @@ double Median(std::vector<double> v) {
 }
 
 void Report(const char* Name, const std::vector<double>& Ratios) {
-    std::printf("ratio %-22s grid/QTableView median %.3f over %zu pairs (goal <= 1.0)\n", Name, Median(Ratios),
+    std::printf("ratio %-22s grid/QTableView median %.3f of processor time over %zu pairs (goal <= 1.0)\n", Name, Median(Ratios),
                 Ratios.size());
 }
 
@@ -270,6 +282,91 @@ void AlternatingRatios(int Rounds) {
     Report("paint-one-page", paint);
 }
 
+// ---------------------------------------------------------------- sorting
+
+// The same ORDER BY statement run bare: every row stepped and every column
+// read, as loading the rows would.
+void BareOrderBy(const char* Sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(DbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, Sql, -1, &st, nullptr);
+    const int cols = sqlite3_column_count(st);
+    double sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < cols; ++i) {
+            if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                sink += sqlite3_column_bytes(st, i);
+            else
+                sink += sqlite3_column_double(st, i);
+        }
+    benchmark::DoNotOptimize(sink);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// Markers set on the titles as clicks would leave them, then the grid's
+// sorting entry point: the behaviour centre hands the markers to the
+// query's features (its Sort text with SortLocal, else its ORDER BY line
+// and a reopen).
+void GridSort(TGridSide& g, bool Descending, bool TwoColumns) {
+    TDBGridColumnsLx* cols = g.Grid->Columns();
+    TColumnLx* first = nullptr;
+    for (int i = 0; i < cols->Count(); ++i) cols->GetColumn(i)->Title()->SetSortMarker(smNoneLx);
+    for (int i = 0; i < cols->Count(); ++i) {
+        TColumnLx* c = cols->GetColumn(i);
+        if (c->FieldName() == (TwoColumns ? "name" : "n")) first = c;
+    }
+    first->Title()->SetSortMarker(Descending ? smUpLx : smDownLx);
+    if (TwoColumns)
+        for (int i = 0; i < cols->Count(); ++i)
+            if (cols->GetColumn(i)->FieldName() == "a")
+                cols->GetColumn(i)->Title()->SetSortMarker(Descending ? smDownLx : smUpLx);
+    g.Grid->FireSortMarkingChanged();
+}
+
+void SortRatios(int Rounds, bool Local) {
+    std::vector<double> one, two;
+    TGridSide g;
+    g.Open();
+    TDBGridLxOptions o = g.Grid->OptionsLx();
+    o.Include(dghAutoSortMarking);
+    o.Include(dghMultiSortMarking);
+    g.Grid->SetOptionsLx(o);
+    g.Grid->SetSortLocal(Local);
+    if (!Local) {
+        // Defined columns keep their markers when the query reopens.
+        TDBGridColumnsLx* cols = g.Grid->Columns();
+        cols->BeginUpdate();
+        for (const char* f : {"id", "n", "a", "b", "d1", "d2", "name", "note"}) cols->Add()->SetFieldName(f);
+        cols->EndUpdate();
+        g.Query->Close();
+        g.Query->SetSQL("select * from t\nORDER BY id");
+        g.Query->Open();
+    }
+    for (int k = 0; k < Rounds; ++k) {
+        const bool desc = k % 2 == 1;
+        const double g1 = Seconds([&] { GridSort(g, desc, false); });
+        const double b1 = Seconds([&] { BareOrderBy(desc ? "select * from t order by n desc" : "select * from t order by n"); });
+        one.push_back(g1 / b1);
+        const double g2 = Seconds([&] { GridSort(g, desc, true); });
+        const double b2 = Seconds([&] {
+            BareOrderBy(desc ? "select * from t order by name desc, a" : "select * from t order by name, a desc");
+        });
+        two.push_back(g2 / b2);
+    }
+    if (Local)
+        std::printf("sort text of the query: %s\n", qPrintable(g.Query->Sort()));
+    else
+        std::printf("statement of the query: %s\n", qPrintable(g.Query->SQL()));
+    g.Close();
+    const char* how = Local ? "in memory" : "ORDER BY + reopen";
+    std::printf("ratio sort-one-column %-18s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
+                Median(one), one.size());
+    std::printf("ratio sort-two-columns %-17s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
+                Median(two), two.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,11 +376,22 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     DbPath = dir.filePath("bench.sqlite");
     CreateFile();
+    {
+        TGridSide g;
+        g.Open();
+        RowStep = g.Grid->StdDefaultRowHeight() + 1;
+        g.Close();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     int rounds = 5;
     if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) rounds = std::max(0, r.toInt());
     if (rounds > 0) AlternatingRatios(rounds);
+    InitLxLibADO();
+    if (rounds > 0) {
+        SortRatios(rounds * 2, true);
+        SortRatios(rounds * 2, false);
+    }
     return 0;
 }
