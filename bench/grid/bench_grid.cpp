@@ -387,7 +387,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     int rounds = 5;
     if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) rounds = std::max(0, r.toInt());
-    if (rounds > 0) AlternatingRatios(rounds);
+    // BENCH_GRID_SORT_ONLY=1 leaves out the paging comparison.
+    if (rounds > 0 && qgetenv("BENCH_GRID_SORT_ONLY") != "1") AlternatingRatios(rounds);
     InitLxLibADO();
     if (rounds > 0) {
         SortRatios(rounds * 2, true);
