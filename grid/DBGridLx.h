@@ -814,6 +814,24 @@ extern TColor GridIncSearchColor;   // yellow
 extern TColor GridIncSearchFontColor;
 extern bool GridBufferedPaintOff;
 
+// ---------------------------------------------------------------- indicator title (DBGridLxCenter.cpp)
+
+// The top-left cell: a button that pops up the grids' shared menu of
+// visible columns and edit commands, and the program's own menu items.
+class TDBGridLxIndicatorTitle : public TPersistent {
+public:
+    bool TitleButton() const { return FTitleButton; }
+    void SetTitleButton(bool v) { FTitleButton = v; }
+    bool UseGlobalMenu() const { return FUseGlobalMenu; }
+    void SetUseGlobalMenu(bool v) { FUseGlobalMenu = v; }
+    TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+    void SetDropdownMenu(TPopupMenu* v) { FDropdownMenu = v; }
+private:
+    bool FTitleButton = false;
+    bool FUseGlobalMenu = true;
+    TPopupMenu* FDropdownMenu = nullptr;
+};
+
 // ---------------------------------------------------------------- the grid
 
 using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& Rect, int DataCol,
@@ -1088,6 +1106,16 @@ public:
     virtual void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin) {}
     virtual bool STFilterLocal() const { return true; }
     virtual bool STFilterInstantApply() const { return true; }
+    TDBGridLxIndicatorTitle* IndicatorTitle();
+    // A press on the indicator title: the centre's handler, by default the
+    // grid's event or its menu popped up under the cell.
+    void IndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DefaultIndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    TGridLxCellMouseEvent OnIndicatorTitleMouseDown;
+    // The edit commands of the indicator-title menu; none is offered until
+    // the clipboard commands come (select all with multi-selection).
+    virtual bool IsEditActionAvailable(TDBGridLxEditAction Action);
+    virtual void RunEditAction(TDBGridLxEditAction Action) {}
 
     // --- footers (DBGridLxFooters.cpp)
     TDBGridLxSumList* SumList();
@@ -1279,6 +1307,7 @@ private:
     TDBGridLxCenter* FCenter = nullptr;
     bool FCenterSet = false;
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
+    std::unique_ptr<TDBGridLxIndicatorTitle> FIndicatorTitle;
     bool FSumListRecalcing = false;
 };
 
