@@ -361,8 +361,19 @@ public:
     // (UnitMainToolBar.cpp)
     // The header dialog of the verification protocol, modal.
     void NCSMdataClick(TObject* Sender);
-    // Opens the archive window (to come; does nothing yet).
+    // Shows the archive window (not modally).
     void TB_ArchiveClick(TObject* Sender);
+
+    // ------------------------------------------------------ archive window and reference list
+    // (UnitMainArchiveWindows.cpp)
+    // Shows the reference list (not modally).
+    void Rref_ListClick(TObject* Sender);
+    // The archive row Protocol with its readings becomes the current
+    // comparison. Refused (Exception, in Russian) while a comparison or the
+    // ohmmeter runs, and when the row cannot be taken over whole (readings
+    // missing, values that are no numbers, a range or current not in the
+    // tables); a refusal changes nothing.
+    void ExtractProtocol(TDataSet* Protocol, TDataSet* Readings);
 
     // ------------------------------------------------------ ohmmeter, settings and help windows
     // (UnitMainWindows.cpp)
@@ -547,6 +558,7 @@ private:
     // The pictures of the tool buttons; the header dialog's database.
     void BuildToolPictures();
     void HookHeaderDialog(bool On);
+    void HookArchiveWindows(bool On);
     // The items and buttons that open the ohmmeter, settings and help windows.
     void BuildWindowItems();
     // The settings' controls and handlers.
