@@ -109,6 +109,7 @@ void TFormMain::BuildForm() {
     BuildMenus();
     BuildPanels();
     BuildComparisonPanels();
+    BuildReadingsGrid();
     BuildTimers();
 }
 

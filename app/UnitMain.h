@@ -30,7 +30,10 @@ class TCheckBox;
 class TComboBox;
 class TCustomIniFile;
 class TDataBase;
+class TColumnLx;
 class TDataSet;
+class TDataSource;
+class TDBGridLx;
 class TEdit;
 class TGroupBox;
 class TImageList;
@@ -364,6 +367,18 @@ public:
     // Shows the archive window (not modally).
     void TB_ArchiveClick(TObject* Sender);
 
+    // ------------------------------------------------------ readings table
+    // (UnitMainReadings.cpp) The readings of the comparison, rejected ones
+    // drawn red.
+    TDataSource* DataSource1 = nullptr;
+    TDBGridLx* DBGridLx = nullptr;
+    // The grid's cell-drawing event (Selected: the cell is drawn selected).
+    void DBGridLxDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumnLx* Column, bool Selected);
+    // The font colour the last rejected cell was drawn with (clNone before).
+    TColor LastRejectedFontColor = clNone;
+    // The table shows the readings query.
+    void ShowReadings(TDataSet* Readings);
+
     // ------------------------------------------------------ archive window and reference list
     // (UnitMainArchiveWindows.cpp)
     // Shows the reference list (not modally).
@@ -509,6 +524,7 @@ private:
     void BuildPanels();
     void BuildTimers();
     void BuildComparisonPanels();
+    void BuildReadingsGrid();
     void HookUSBWindow();
     void BuildDeviceItems();
     void HookDeviceWindows();

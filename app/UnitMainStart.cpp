@@ -101,6 +101,7 @@ void TFormMain::FormCreate(TObject*) {
         DataBase().CheckTables();
         TSqliteQuery* q = DataBase().ADOQuery();
         if (!q->Active()) q->Open();
+        ShowReadings(q);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
         return;

@@ -17,6 +17,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 using namespace TestHooks;
 
 namespace {
@@ -374,6 +378,50 @@ TEST_F(ListRrefTest, RowsAreAddedAndDeletedAtOnce) {
     Entries()->FieldByName(QStringLiteral("res"))->SetAsFloat(3);
     Entries()->Post();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QStringLiteral("2"));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the main window's readings
+
+namespace {
+
+class ReadingsTableTest : public ProgramTest {};
+
+int RedPixels(const QImage& Image, const QRect& Area) {
+    int n = 0;
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x) {
+            const QColor c = Image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++n;
+        }
+    return n;
+}
+
+TEST_F(ReadingsTableTest, RejectedReadingsAreDrawnRed) {
+    Start();
+    Main->DataBase().ExecSQL(QStringLiteral("delete from data"));
+    for (int i = 1; i <= 3; ++i)
+        Main->DataBase().ExecSQL(QStringLiteral("insert into data (num, U20, Uizm, miss) values (?, ?, 0.0001, ?)"),
+                                 {Variant(i), Variant(0.001 * i), Variant(i == 2)});
+    Restart();
+    TDBGridLx* grid = Main->DBGridLx;
+    ASSERT_EQ(grid->DataSet(), Main->DataBase().ADOQuery());
+    ASSERT_EQ(grid->Columns()->Count(), 3);
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->Caption(),
+              QStringLiteral("Измеренная относительная разность Z, %"));
+    Main->Show();
+    ProcessEvents();
+    EXPECT_EQ(Main->LastRejectedFontColor, clRed);
+    // Only the second data row shows red text.
+    const QImage image = grid->View()->grab().toImage();
+    const int top = grid->CellRect(1, grid->TopDataOffset()).Top;
+    const int h = grid->CellRect(1, grid->TopDataOffset()).Height();
+    const int w = grid->Width();
+    EXPECT_EQ(RedPixels(image, QRect(0, top, w, h)), 0);
+    EXPECT_GT(RedPixels(image, QRect(0, top + h, w, h)), 0);
+    EXPECT_EQ(RedPixels(image, QRect(0, top + 2 * h, w, h)), 0);
+    Snapshot(Main, "main-readings");
 }
 
 }  // namespace
