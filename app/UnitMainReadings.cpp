@@ -19,6 +19,10 @@ void TFormMain::BuildReadingsGrid() {
     DBGridLx->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                                         dgConfirmDelete, dgCancelOnExit});
     DBGridLx->SetTitleLines(4);
+    // The readings of a long comparison run past the table's height; its
+    // bar stands from the start, so that the window's make-up does not
+    // change in the middle of a run.
+    DBGridLx->VertScrollBar()->SetVisibleMode(sbAlwaysShowLx);
     DBGridLx->TitleFont()->SetStyle(TFontStyles{fsBold});
     DBGridLx->SetDataSource(DataSource1);
     const struct {

@@ -287,6 +287,43 @@ TEST_F(ArchiveWindowTest, AnEmptyArchiveHasNothingToExtractOrDelete) {
     EXPECT_EQ(Boxes.Count(), 0);
 }
 
+TEST_F(ArchiveWindowTest, ADoubleClickAsksTheExtractionQuestion) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Restart();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    Boxes.Answers = {mrNo};
+    ASSERT_TRUE(Archive->DBGridLx->OnDblClick);
+    Archive->DBGridLx->OnDblClick(Archive->DBGridLx);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Извлечь протокол из архива?\nДанные текущего протокола будут потеряны."));
+}
+
+TEST_F(ArchiveWindowTest, WindowPlacesAndTheRecordAreKeptInTheSettings) {
+    Start();
+    for (int i = 0; i < 3; ++i) Store(3, 1, 1, 4, 4);
+    Quit();
+    {
+        TIniFile ini(ArchiveIniFileName());
+        ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), 800);
+        ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Height"), 350);
+        ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Left"), 20);
+        ini.WriteInteger(QStringLiteral("FormListRref"), QStringLiteral("Left"), 40);
+    }
+    StartAll();
+    EXPECT_EQ(Archive->Width(), 800);
+    EXPECT_EQ(Archive->Height(), 350);
+    EXPECT_EQ(Archive->Left(), 20);
+    EXPECT_EQ(List->Left(), 40);
+    Archive->SetBounds(30, 40, 900, 320);
+    Rows()->SetRecNo(3);
+    Quit();
+    TIniFile ini(ArchiveIniFileName());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), 0), 900);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("FormArchive"), QStringLiteral("Top"), 0), 40);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 3);
+}
+
 // ------------------------------------------------------------ the reference list
 
 class ListRrefTest : public ArchiveWindowTest {
