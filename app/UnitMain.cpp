@@ -54,6 +54,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
     HookDeviceWindows();
     HookBoxDialog(true);
     HookHeaderDialog(true);
+    HookArchiveWindows(true);
     NoPortI->SetChecked(true);
     NoPortU->SetChecked(true);
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
@@ -75,6 +76,7 @@ TFormMain::~TFormMain() {
     UnhookDeviceWindows();
     HookBoxDialog(false);
     HookHeaderDialog(false);
+    HookArchiveWindows(false);
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -107,6 +109,7 @@ void TFormMain::BuildForm() {
     BuildMenus();
     BuildPanels();
     BuildComparisonPanels();
+    BuildReadingsGrid();
     BuildTimers();
 }
 

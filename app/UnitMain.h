@@ -30,7 +30,10 @@ class TCheckBox;
 class TComboBox;
 class TCustomIniFile;
 class TDataBase;
+class TColumnLx;
 class TDataSet;
+class TDataSource;
+class TDBGridLx;
 class TEdit;
 class TGroupBox;
 class TImageList;
@@ -361,8 +364,31 @@ public:
     // (UnitMainToolBar.cpp)
     // The header dialog of the verification protocol, modal.
     void NCSMdataClick(TObject* Sender);
-    // Opens the archive window (to come; does nothing yet).
+    // Shows the archive window (not modally).
     void TB_ArchiveClick(TObject* Sender);
+
+    // ------------------------------------------------------ readings table
+    // (UnitMainReadings.cpp) The readings of the comparison, rejected ones
+    // drawn red.
+    TDataSource* DataSource1 = nullptr;
+    TDBGridLx* DBGridLx = nullptr;
+    // The grid's cell-drawing event (Selected: the cell is drawn selected).
+    void DBGridLxDrawColumnCell(TObject* Sender, const TRect& Rect, int DataCol, TColumnLx* Column, bool Selected);
+    // The font colour the last rejected cell was drawn with (clNone before).
+    TColor LastRejectedFontColor = clNone;
+    // The table shows the readings query.
+    void ShowReadings(TDataSet* Readings);
+
+    // ------------------------------------------------------ archive window and reference list
+    // (UnitMainArchiveWindows.cpp)
+    // Shows the reference list (not modally).
+    void Rref_ListClick(TObject* Sender);
+    // The archive row Protocol with its readings becomes the current
+    // comparison. Refused (Exception, in Russian) while a comparison or the
+    // ohmmeter runs, and when the row cannot be taken over whole (readings
+    // missing, values that are no numbers, a range or current not in the
+    // tables); a refusal changes nothing.
+    void ExtractProtocol(TDataSet* Protocol, TDataSet* Readings);
 
     // ------------------------------------------------------ ohmmeter, settings and help windows
     // (UnitMainWindows.cpp)
@@ -498,6 +524,7 @@ private:
     void BuildPanels();
     void BuildTimers();
     void BuildComparisonPanels();
+    void BuildReadingsGrid();
     void HookUSBWindow();
     void BuildDeviceItems();
     void HookDeviceWindows();
@@ -547,6 +574,7 @@ private:
     // The pictures of the tool buttons; the header dialog's database.
     void BuildToolPictures();
     void HookHeaderDialog(bool On);
+    void HookArchiveWindows(bool On);
     // The items and buttons that open the ohmmeter, settings and help windows.
     void BuildWindowItems();
     // The settings' controls and handlers.

@@ -103,6 +103,7 @@ void TFormMain::BuildSettingsControls() {
     B_ListRref->SetParent(GB_Rref);
     B_ListRref->SetBounds(8, 66, 150, 23);
     B_ListRref->SetCaption(QStringLiteral("Список Rоп..."));
+    B_ListRref->OnClick = [this](TObject* s) { Rref_ListClick(s); };
 
     GB_Rx = group(QStringLiteral("GB_Rx"), QStringLiteral(" Rx "), 176);
     NewLabel(GB_Rx, 8, 19, QStringLiteral("Тип меры:"));

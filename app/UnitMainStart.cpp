@@ -9,7 +9,9 @@
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "archive/UnitArchive.h"
 #include "archive/UnitCSMData.h"
+#include "archive/UnitListRref.h"
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "link/D2XXUnit.h"
 #include "link/UnitInterface.h"
@@ -99,6 +101,7 @@ void TFormMain::FormCreate(TObject*) {
         DataBase().CheckTables();
         TSqliteQuery* q = DataBase().ADOQuery();
         if (!q->Active()) q->Open();
+        ShowReadings(q);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
         return;
@@ -312,6 +315,13 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
     if (FormCSMData) o.RecNoCSM = FormCSMData->RecNoToKeep();
     Ini.WriteInteger(Data, QStringLiteral("RecNoCSM"), o.RecNoCSM);
 
+    if (FormArchive) {
+        o.RecNoArchive = FormArchive->RecNoToKeep();
+        o.ArchiveWidth = FormArchive->Width();
+        o.ArchiveHeight = FormArchive->Height();
+        o.ArchiveTop = FormArchive->Top();
+        o.ArchiveLeft = FormArchive->Left();
+    }
     Ini.WriteInteger(ArchiveSection, QStringLiteral("Width"), o.ArchiveWidth);
     Ini.WriteInteger(ArchiveSection, QStringLiteral("Height"), o.ArchiveHeight);
     Ini.WriteInteger(ArchiveSection, QStringLiteral("Top"), o.ArchiveTop);
@@ -324,6 +334,10 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
     Ini.WriteInteger(MagazineSection, QStringLiteral("Top"), o.MagazineTop);
     Ini.WriteInteger(MagazineSection, QStringLiteral("Left"), o.MagazineLeft);
     Ini.WriteBool(MagazineSection, QStringLiteral("AutoDetect/RememberDecade"), o.RememberDecade);
+    if (FormListRref) {
+        o.ListRrefTop = FormListRref->Top();
+        o.ListRrefLeft = FormListRref->Left();
+    }
     Ini.WriteInteger(ListRrefSection, QStringLiteral("Top"), o.ListRrefTop);
     Ini.WriteInteger(ListRrefSection, QStringLiteral("Left"), o.ListRrefLeft);
 

@@ -56,7 +56,3 @@ void TFormMain::HookHeaderDialog(bool On) {
 void TFormMain::NCSMdataClick(TObject*) {
     if (FormCSMData) FormCSMData->ShowModal();
 }
-
-void TFormMain::TB_ArchiveClick(TObject*) {
-    // The archive window is shown here once it is built.
-}

@@ -7,7 +7,9 @@
 #include "app/UnitMessage.h"
 #include "app/UnitMeter.h"
 #include "app/UnitSettings.h"
+#include "archive/UnitArchive.h"
 #include "archive/UnitCSMData.h"
+#include "archive/UnitListRref.h"
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "link/UnitAddrDevice.h"
 #include "link/UnitCOM.h"
@@ -70,12 +72,12 @@ int main(int argc, char** argv) {
     Application->CreateForm(FormInterface);
     Application->CreateForm(FormHelp);
     Application->CreateForm(FormCOM);
-    // The archive window (TFormArchive) comes here once it is built.
+    Application->CreateForm(FormArchive);
     Application->CreateForm(FormMessage);
     Application->CreateForm(FormCSMData);
     Application->CreateForm(FormOhmmeter);
     Application->CreateForm(FormPutInArchiveMagazine);
-    // The reference list (TFormListRref) comes here once it is built.
+    Application->CreateForm(FormListRref);
     Application->CreateForm(FormSettings);
     SetApplicationTitle();
 

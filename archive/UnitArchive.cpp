@@ -1,0 +1,286 @@
+// The archive window: its form, its grid and the start over the database.
+// The deletion and the extraction live in UnitArchiveActions.cpp.
+#include "archive/UnitArchive.h"
+
+#include "app/Ranges.h"
+#include "archive/DataBase.h"
+#include "grid/DBGridLx.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
+#include "platform/db/DB.h"
+#include "platform/db/SqliteDataSet.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+
+TFormArchive* FormArchive = nullptr;
+std::function<TDataBase*()> TFormArchive::DataBaseSource;
+std::function<void(TDataSet*, TDataSet*)> TFormArchive::ExtractTarget;
+
+String ArchiveIniFileName() {
+    return ProgramFolder() + QStringLiteral("Comparison.ini");
+}
+
+namespace {
+
+const String Section = QStringLiteral("FormArchive");
+const String RefField = QStringLiteral("Rref_pref");
+
+// One column of the grid: field, title (none: the field's name), width
+// (0: the grid's default), alignment of the cells.
+struct TColumnDef {
+    const char* Field;
+    const char16_t* Title;
+    int Width;
+    TAlignment Alignment;
+    bool CentredTitle;
+};
+
+const TColumnDef Columns[] = {
+    {"numb", u"№", 0, taLeftJustify, true},
+    {"date1", u"Дата", 65, taLeftJustify, false},
+    {"Rx_type", u"Тип меры", 75, taLeftJustify, false},
+    {"Rx_num", u"№ меры", 0, taLeftJustify, false},
+    {"Rx", u"Rx, Ом", 93, taLeftJustify, true},
+    {"Rx_alpha", u"α Rx", 0, taLeftJustify, true},
+    {"Rx_beta", u"β Rx", 0, taLeftJustify, true},
+    {"A", nullptr, 0, taLeftJustify, false},
+    {"description", u"Принадлежит", 312, taLeftJustify, false},
+    {"name", u"Поверитель", 0, taLeftJustify, false},
+    {"Rref_type", u"Тип Rоп", 0, taLeftJustify, false},
+    {"Rref_num", u"№ Rоп", 0, taLeftJustify, false},
+    {"Rref_temp", u"t° Rоп", 0, taLeftJustify, false},
+    {"Rref_alpha", u"α Rоп", 0, taLeftJustify, false},
+    {"Rref_beta", u"β Rоп", 0, taLeftJustify, false},
+    {"num_meas", u"N измер.", 0, taLeftJustify, false},
+    {"Rx_power", u"P Rx, Вт", 0, taLeftJustify, false},
+    {"Rx_temp", u"t° Rx", 0, taLeftJustify, false},
+    {"sigma", u"Z, %", 0, taLeftJustify, false},
+    {"sigmacompare", u"σ, %", 0, taLeftJustify, false},
+    {"Rref_pref", u"Rоп", 0, taLeftJustify, false},
+    {"decade", u"Декада", 0, taCenter, false},
+    {"stage", u"Ступень", 0, taCenter, false},
+    {"error", u"Погрешность, %", 0, taLeftJustify, false},
+    {"correction", u"Поправка, Ом", 0, taLeftJustify, false},
+    {"Ro", u"Ro, Ом", 0, taLeftJustify, false},
+    {"RoAdd", u"Учитывать Ro", 0, taLeftJustify, false},
+};
+
+const char16_t* const Decades[] = {u"0,001 Ом", u"0,01 Ом", u"0,1 Ом", u"1 Ом",   u"10 Ом", u"100 Ом",
+                                   u"1кОм",     u"10кОм",   u"100кОм", u"1МОм", u"10МОм"};
+
+}  // namespace
+
+String TFormArchive::ResistanceText(double Value) {
+    return FloatToStrF(Value, ffGeneral, 10, 0);
+}
+
+TFormArchive::TFormArchive(TComponent* AOwner) : TForm(AOwner) {
+    SetName(QStringLiteral("FormArchive"));
+    SetCaption(QStringLiteral("Архив"));
+    SetBorderIcons(TBorderIcons{biSystemMenu});
+    Font()->SetName(QStringLiteral("Tahoma"));
+    Font()->SetSize(8);
+    SetBounds(0, 0, 970, 300);
+
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->SetName(QStringLiteral("ToolBar1"));
+    ToolBar1->SetParent(this);
+    ToolBar1->SetAlign(alTop);
+    ToolBar1->SetHeight(29);
+    ToolBar1->SetShowHint(true);
+    // The program has no pictures for these actions: the buttons say what
+    // they do.
+    ToolBar1->SetShowCaptions(true);
+    ToolBar1->SetButtonWidth(112);
+    ToolBar1->SetButtonHeight(23);
+    auto button = [this](const char* name, const String& hint) {
+        auto* b = new TToolButton(this);
+        b->SetName(QString::fromLatin1(name));
+        b->SetHint(hint);
+        b->SetCaption(hint);
+        b->SetParentShowHint(true);
+        b->SetParent(ToolBar1);
+        return b;
+    };
+    TB_Exit = button("TB_Exit", QStringLiteral("Закрыть"));
+    TB_Exit->OnClick = [this](TObject* s) { TB_ExitClick(s); };
+    TB_Print = button("TB_Print", QStringLiteral("Распечатать выделенное"));
+    TB_Print->SetVisible(false);
+    TB_Print->OnClick = [this](TObject* s) { NPrintClick(s); };
+    TB_FromArchive = button("TB_FromArchive", QStringLiteral("Извлечь из архива"));
+    TB_FromArchive->OnClick = [this](TObject* s) { NExtractClick(s); };
+    ToolButton2 = button("ToolButton2", QStringLiteral("Удалить протокол"));
+    ToolButton2->OnClick = [this](TObject* s) { ToolButton2Click(s); };
+    ToolButton1 = button("ToolButton1", QStringLiteral("Справка"));
+    ToolButton1->SetVisible(false);
+
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
+    NPrint = new TMenuItem(this);
+    NPrint->SetName(QStringLiteral("NPrint"));
+    NPrint->SetCaption(QStringLiteral("Распечатать выделенное"));
+    NPrint->SetVisible(false);
+    NPrint->OnClick = [this](TObject* s) { NPrintClick(s); };
+    PopupMenu1->Items()->Add(NPrint);
+    NExtract = new TMenuItem(this);
+    NExtract->SetName(QStringLiteral("NExtract"));
+    NExtract->SetCaption(QStringLiteral("Извлечь из архива"));
+    NExtract->OnClick = [this](TObject* s) { NExtractClick(s); };
+    PopupMenu1->Items()->Add(NExtract);
+
+    BuildGrid();
+
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    if (!FormArchive) FormArchive = this;
+}
+
+TFormArchive::~TFormArchive() {
+    // The database may outlive the window (a test's, or the program's own
+    // while the main window still lives): its data sets forget the window.
+    if (TDataBase* db = DataBaseSource ? DataBaseSource() : nullptr) {
+        TSqliteQuery* a = db->DataSet_Archive();
+        a->OnCalcFields = nullptr;
+        a->BeforeDelete = nullptr;
+        a->AfterDelete = nullptr;
+        a->AfterOpen = nullptr;
+        if (TField* rx = a->FindField(QStringLiteral("Rx"))) rx->OnGetText = nullptr;
+    }
+    if (FormArchive == this) FormArchive = nullptr;
+}
+
+void TFormArchive::BuildGrid() {
+    DBGridLx = new TDBGridLx(this);
+    DBGridLx->SetName(QStringLiteral("DBGridLx"));
+    DBGridLx->SetParent(this);
+    DBGridLx->SetAlign(alClient);
+    DBGridLx->SetPopupMenu(PopupMenu1);
+    DBGridLx->SetOptions(TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
+                                        dgTabs, dgAlwaysShowSelection, dgCancelOnExit, dgMultiSelect});
+    DBGridLx->SetOptionsLx(TDBGridLxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghAutoSortMarking,
+                                            dghMultiSortMarking, dghIncSearch, dghDblClickOptimizeColWidth,
+                                            dghDialogFind, dghColumnResize, dghColumnMove, dghExtendVertLines});
+    DBGridLx->TitleFont()->SetStyle(TFontStyles{fsBold});
+    DBGridLx->OnDblClick = [this](TObject* s) { DBGridLxDblClick(s); };
+
+    for (const TColumnDef& d : Columns) {
+        TColumnLx* c = DBGridLx->Columns()->Add();
+        const String field = QString::fromLatin1(d.Field);
+        c->SetFieldName(field);
+        c->Title()->SetCaption(d.Title ? String::fromUtf16(d.Title) : field);
+        if (d.CentredTitle) c->Title()->SetAlignment(taCenter);
+        if (d.Width > 0) c->SetWidth(d.Width);
+        c->SetAlignment(d.Alignment);
+        // The calculated reference has no order of its own to sort by.
+        c->Title()->SetTitleButton(field != RefField);
+    }
+    DBGridLx->FindFieldColumn(QStringLiteral("Rx_power"))->SetReadOnly(true);
+    for (const char* f : {"error", "correction"})
+        DBGridLx->FindFieldColumn(QString::fromLatin1(f))->SetDisplayFormat(QStringLiteral("0.00000"));
+    TStrings* decades = DBGridLx->FindFieldColumn(QStringLiteral("decade"))->PickList();
+    for (const char16_t* d : Decades) decades->Add(String::fromUtf16(d));
+    TStrings* stages = DBGridLx->FindFieldColumn(QStringLiteral("stage"))->PickList();
+    for (int s = 0; s <= 11; ++s) stages->Add(QString::number(s));
+}
+
+TSqliteQuery* TFormArchive::DataSet_Archive() const {
+    TDataBase* db = DataBaseSource ? DataBaseSource() : nullptr;
+    return db ? db->DataSet_Archive() : nullptr;
+}
+
+TSqliteQuery* TFormArchive::DataSet_DataArchive() const {
+    TDataBase* db = DataBaseSource ? DataBaseSource() : nullptr;
+    return db ? db->DataSet_DataArchive() : nullptr;
+}
+
+void TFormArchive::AttachDataSets(TDataBase* Db) {
+    TSqliteQuery* archive = Db->DataSet_Archive();
+    if (!archive->FindField(RefField)) {
+        // The calculated field is one of the data set's own and can only
+        // join it while it is closed (the main window may have opened it).
+        if (archive->Active()) {
+            Db->DataSet_DataArchive()->Close();
+            archive->Close();
+        }
+        auto* ref = new TStringField(archive);
+        ref->SetFieldName(RefField);
+        ref->SetSize(15);
+        ref->SetFieldKind(fkCalculated);
+        ref->SetDataSet(archive);
+    }
+    archive->OnCalcFields = [this](TDataSet* d) { DataSet_ArchiveCalcFields(d); };
+    archive->BeforeDelete = [this](TDataSet* d) { DataSet_ArchiveBeforeDelete(d); };
+    archive->AfterDelete = [this](TDataSet* d) { DataSet_ArchiveAfterDelete(d); };
+    // Rx's field is made afresh at every opening.
+    auto hookRx = [this](TDataSet* d) {
+        if (TField* rx = d->FindField(QStringLiteral("Rx")))
+            rx->OnGetText = [this](TField* f, String& t, bool shown) { DataSet_ArchiveRxGetText(f, t, shown); };
+    };
+    archive->AfterOpen = hookRx;
+    Db->OpenArchiveDataSets();
+    hookRx(archive);
+    DBGridLx->SetDataSource(Db->DS_Archive());
+}
+
+void TFormArchive::FormCreate(TObject*) {
+    TIniFile ini(ArchiveIniFileName());
+    // The grid's column layout under "ArchiveParams" is restored here, before
+    // the data sets open, once the grid can keep its layout in the settings
+    // file (RestoreColumnsLayoutIni).
+    SetBounds(ini.ReadInteger(Section, QStringLiteral("Left"), 0), ini.ReadInteger(Section, QStringLiteral("Top"), 0),
+              ini.ReadInteger(Section, QStringLiteral("Width"), 970),
+              ini.ReadInteger(Section, QStringLiteral("Height"), 300));
+    TDataBase* db = DataBaseSource ? DataBaseSource() : nullptr;
+    // Without a database (the main window has said why) the list is empty.
+    if (!db) return;
+    try {
+        AttachDataSets(db);
+        TSqliteQuery* archive = db->DataSet_Archive();
+        const int recNo = ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0);
+        // A record that is no longer there leaves the list on its first.
+        if (recNo < 1 || recNo > archive->RecordCount()) archive->First();
+        else archive->SetRecNo(recNo);
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
+}
+
+void TFormArchive::FormClose(TObject*, TCloseAction& Action) {
+    Action = caHide;
+    // The grid's column layout is saved under "ArchiveParams" here once the
+    // grid can keep its layout in the settings file (SaveColumnsLayoutIni).
+}
+
+int TFormArchive::RecNoToKeep() const {
+    TSqliteQuery* a = DataSet_Archive();
+    if (!a || !a->Active() || a->IsEmpty()) return 0;
+    return std::max(0, a->RecNo());
+}
+
+void TFormArchive::DataSet_ArchiveCalcFields(TDataSet* DataSet) {
+    TField* rref = DataSet->FieldByName(QStringLiteral("Rref"));
+    TField* range = DataSet->FieldByName(QStringLiteral("Combo_Res"));
+    String text;
+    if (!rref->IsNull()) {
+        // A row stored without a range (a box's Ro) counts as range 0.
+        const int r = range->IsNull() ? 0 : range->AsInteger();
+        text = FloatToStr(rref->AsFloat()) + (IsValidRange(r) ? Dig[r].pref : String());
+    }
+    DataSet->FieldByName(RefField)->SetAsString(text.left(15));
+}
+
+void TFormArchive::DataSet_ArchiveRxGetText(TField* Sender, String& Text, bool) {
+    Text = Sender->IsNull() ? String() : ResistanceText(Sender->AsFloat());
+}
+
+void TFormArchive::DBGridLxDblClick(TObject*) {
+    TB_FromArchive->Click();
+}
+
+void TFormArchive::TB_ExitClick(TObject*) {
+    Close();
+}
+
+void TFormArchive::NPrintClick(TObject*) {}

@@ -1,0 +1,92 @@
+#pragma once
+// The archive window "Архив": the stored protocols in a data grid, the
+// deletion of a protocol together with its readings, and the extraction of a
+// protocol back into the main window as the current comparison. Made once
+// at start-up; the main window's tool button shows it (not modally).
+//
+// The window knows nothing of the main window: the database comes through
+// DataBaseSource and the extraction's taking over of a protocol through
+// ExtractTarget, both set by the main window while it lives.
+
+#include "platform/ui/Forms.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDataBase;
+class TDataSet;
+class TField;
+class TDBGridLx;
+class TMenuItem;
+class TPopupMenu;
+class TSqliteQuery;
+class TToolBar;
+class TToolButton;
+
+class TFormArchive : public TForm {
+public:
+    explicit TFormArchive(TComponent* AOwner);
+    ~TFormArchive() override;
+
+    // The program's open database, or nullptr when there is none.
+    static std::function<TDataBase*()> DataBaseSource;
+    // Takes the protocol of the archive row Protocol with its readings
+    // Readings over as the current comparison. Raises Exception with the
+    // reason, in the operator's language, when it refuses; a refusal
+    // leaves the current comparison as it was.
+    static std::function<void(TDataSet* Protocol, TDataSet* Readings)> ExtractTarget;
+
+    TToolBar* ToolBar1 = nullptr;
+    TToolButton* TB_Exit = nullptr;         // "Закрыть"
+    TToolButton* TB_Print = nullptr;        // "Распечатать выделенное", hidden
+    TToolButton* TB_FromArchive = nullptr;  // "Извлечь из архива"
+    TToolButton* ToolButton2 = nullptr;     // "Удалить протокол"
+    TToolButton* ToolButton1 = nullptr;     // "Справка", hidden
+    TPopupMenu* PopupMenu1 = nullptr;
+    TMenuItem* NPrint = nullptr;    // hidden
+    TMenuItem* NExtract = nullptr;  // "Извлечь из архива"
+    TDBGridLx* DBGridLx = nullptr;
+
+    // The archive and its readings (the database's), nullptr without one.
+    TSqliteQuery* DataSet_Archive() const;
+    TSqliteQuery* DataSet_DataArchive() const;
+
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void DataSet_ArchiveBeforeDelete(TDataSet* DataSet);
+    void DataSet_ArchiveAfterDelete(TDataSet* DataSet);
+    void DataSet_ArchiveCalcFields(TDataSet* DataSet);
+    void DataSet_ArchiveRxGetText(TField* Sender, String& Text, bool DisplayText);
+    void DBGridLxDblClick(TObject* Sender);
+    void NExtractClick(TObject* Sender);
+    void ExtractFromArchive();
+    void ToolButton2Click(TObject* Sender);
+    void TB_ExitClick(TObject* Sender);
+    void NPrintClick(TObject* Sender);
+
+    // Deletes the rows, each after its own question, with the list's
+    // controls disabled meanwhile; "Нет" ends the run. Whatever happens the
+    // controls are enabled again and the list is read afresh.
+    void DeleteRows(const std::vector<std::shared_ptr<const std::vector<std::uint8_t>>>& Bookmarks);
+
+    // The record number "RecNoArchive" keeps (0 without a current row).
+    int RecNoToKeep() const;
+
+    // The text of a resistance with at most 10 significant digits.
+    static String ResistanceText(double Value);
+
+private:
+    void BuildGrid();
+    void AttachDataSets(TDataBase* Db);
+    // The deletion's transaction, from the question's "Да" to the row's
+    // own deletion; rolled back when the row's deletion fails.
+    bool FDeleting = false;
+    void EndDeletion(bool Commit);
+};
+
+extern TFormArchive* FormArchive;
+
+// The name of the settings file the archive windows read.
+String ArchiveIniFileName();
