@@ -3,6 +3,8 @@
 // editor queries of the base grid and the write-back of edited text.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxSumList.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -56,6 +58,7 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
 
 TCustomDBGridLx::~TCustomDBGridLx() {
     Destroying();
+    if (FCenterSet && FCenter) FCenter->RemoveChangeNotification(this);
     // The link goes first so that no data-set notice reaches a grid that is
     // half gone; the columns next, while the grid still answers them.
     FDataLink.reset();
@@ -260,6 +263,10 @@ void TCustomDBGridLx::SetOptions(TDBGridOptions v) {
 
 void TCustomDBGridLx::SetOptionsLx(TDBGridLxOptions v) {
     if (v == FOptionsLx) return;
+    // Leaving multi-column sorting keeps only the first sort key.
+    if (FOptionsLx.Contains(dghMultiSortMarking) && !v.Contains(dghMultiSortMarking))
+        for (int i = FSortMarkedColumns.Count() - 1; i >= 1; --i)
+            if (TColumnLx* c = FSortMarkedColumns[i]) c->Title()->SetSortMarker(smNoneLx);
     FOptionsLx = v;
     ApplyOptionsToBase();
     RequestRelayout();
@@ -410,6 +417,7 @@ void TCustomDBGridLx::CMFontChanged(TMessage& Message) {
 // ---------------------------------------------------------------- data link reactions
 
 void TCustomDBGridLx::LinkActiveChanged(bool Value) {
+    SumListFollowDataSet();
     if (!Value && !ComponentState().Contains(csDestroying)) LeaveEditorMode();
     if (ComponentState().Contains(csDestroying)) return;
     FColumns->ActiveChanged();

@@ -28,6 +28,10 @@ class TColumnLx;
 class TDBGridColumnsLx;
 class TGridDataLinkLx;
 class THeadTreeNode;
+// Sorting, the behaviour centre, footers (DBGridLxSort.cpp, DBGridLxCenter.cpp, DBGridLxFooters.cpp).
+class TDBGridLxCenter;
+class TDBGridLxSumList;
+struct TSTFilterColumnLx;
 
 // ---------------------------------------------------------------- enumerations
 
@@ -317,6 +321,91 @@ private:
     bool FRefreshing = false;
 };
 
+// ---------------------------------------------------------------- footers (DBGridLxFooters.cpp)
+
+enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
+enum TColumnFooterLxValue { cvFooterAlignment, cvFooterFont, cvFooterColor, cvFooterToolTips };
+using TColumnFooterValues = TSet<TColumnFooterLxValue, 8>;
+
+class TDBSum;
+
+// What one footer cell of a column shows, and how.
+class TColumnFooterLx : public TCollectionItem {
+public:
+    explicit TColumnFooterLx(TCollection* Collection);
+    // The column's own footer, outside any collection.
+    static TColumnFooterLx* CreateApart(TColumnLx* Column);
+    ~TColumnFooterLx() override;
+    void Assign(TPersistent* Source) override;
+
+    TColumnLx* Column() const { return FColumn; }
+    TColumnFooterValues AssignedValues() const { return FAssignedValues; }
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment v);
+    TColor Color() const;
+    void SetColor(TColor v);
+    TFont* Font();
+    void SetFont(TFont* v);
+    bool ToolTips() const;
+    void SetToolTips(bool v);
+    bool EndEllipsis() const { return FEndEllipsis; }
+    void SetEndEllipsis(bool v);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool v);
+    const String& Value() const { return FValue; }
+    void SetValue(const String& v);
+    const String& DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const String& v);
+    const String& FieldName() const { return FFieldName; }
+    void SetFieldName(const String& v);
+    TFooterValueType ValueType() const { return FValueType; }
+    void SetValueType(TFooterValueType v);
+    // Null without a registered aggregate, else its value (Currency).
+    Variant SumValue() const;
+    TDBSum* DBSum() const { return FDBSum; }
+
+    TAlignment DefaultAlignment() const;
+    TColor DefaultColor() const;
+    TFont* DefaultFont() const;
+    bool DefaultToolTips() const { return false; }
+    void RestoreDefaults();
+    // Registers, updates or drops the aggregate in the grid's sum list.
+    void EnsureSumValue();
+
+private:
+    TColumnFooterLx(TColumnLx* Column, bool Apart);
+    void Init();
+    void Changed();
+    void FontChanged();
+    TCustomDBGridLx* Grid() const;
+    TAlignment FAlignment = taLeftJustify;
+    TColumnFooterValues FAssignedValues;
+    TColor FColor = clWindow;
+    TColumnLx* FColumn = nullptr;
+    String FDisplayFormat;
+    bool FEndEllipsis = false;
+    String FFieldName;
+    std::unique_ptr<TFont> FFont;
+    bool FToolTips = false;
+    String FValue;
+    TFooterValueType FValueType = fvtNon;
+    bool FWordWrap = false;
+    TDBSum* FDBSum = nullptr;
+    bool FFontCopying = false;
+};
+
+class TColumnFootersLx : public TCollection {
+public:
+    explicit TColumnFootersLx(TColumnLx* Column);
+    TColumnLx* Column() const { return FColumn; }
+    TColumnFooterLx* Items(int Index) const { return static_cast<TColumnFooterLx*>(TCollection::Items(Index)); }
+    TColumnFooterLx* operator[](int Index) const { return Items(Index); }
+    void SetItems(int Index, TColumnFooterLx* v) { Items(Index)->Assign(v); }
+    TColumnFooterLx* Add() { return static_cast<TColumnFooterLx*>(TCollection::Add()); }
+private:
+    TColumnLx* FColumn;
+};
+
 // ---------------------------------------------------------------- column
 
 class TColumnLx : public TCollectionItem {
@@ -449,8 +538,17 @@ public:
     String ColumnEditMask();
     String ColumnEditText();
     bool CurrentCellTextEditing();
-    // The grid's width optimisation for this column only (a later step).
-    virtual void OptimizeWidth() {}
+    // The grid's width optimisation for this column only.
+    virtual void OptimizeWidth();
+
+    // --- footers (DBGridLxFooters.cpp)
+    TColumnFooterLx* Footer();
+    void SetFooter(TColumnFooterLx* v) { Footer()->Assign(v); }
+    TColumnFootersLx* Footers();
+    // Footers[Index] when the collection has it, else Footer.
+    TColumnFooterLx* UsedFooter(int Index);
+    // Every footer of the column registers its aggregate again.
+    void EnsureSumValues();
 
     TGetColCellParamsEventLx OnGetCellParams;
     TColumnLxUpdateDataEvent OnUpdateData;
@@ -468,6 +566,7 @@ protected:
     friend class TColumnTitleLx;
     friend class TCustomDBGridLx;
     friend class TColumnLxPropertyInterceptor;
+    friend class TColumnFooterLx;
     virtual void ApplyWidth(int v);
     void ColumnChanged(bool AllItems);
     void DefaultFontChanged();
@@ -508,6 +607,9 @@ protected:
     bool FEndEllipsis = false;
     bool FWordWrap = false;
     bool FFontRefreshing = false;
+    // footers, made on first use
+    std::unique_ptr<TColumnFooterLx> FFooter;
+    std::unique_ptr<TColumnFootersLx> FFooters;
 };
 
 // The item class of the data grid's collection.
@@ -953,11 +1055,58 @@ public:
     TNotifyEvent OnColExit;
 
     // --- stand-ins of later steps: selection, sorting, footers, filter row
-    virtual void FireSortMarkingChanged() {}
+    virtual void FireSortMarkingChanged();
     void FireSelectionChanged();
     bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark) { return false; }
     void UpdateFilterEdit() {}
     void StopInplaceSearch() {}
+
+    // --- sorting (DBGridLxSort.cpp)
+    // Asks the data set's features to sort locally (their Sort text).
+    bool SortLocal() const { return FSortLocal; }
+    void SetSortLocal(bool v) { FSortLocal = v; }
+    // A marking with Ctrl held is going on and not applied yet.
+    bool SortMarking() const { return FSortMarking; }
+    virtual void DefaultApplySorting();
+    virtual void FireTitleBtnClick(int DataCol, TColumnLx* Column);
+    // What a click released over a column's title button does: the event,
+    // the next marker (kept with the others while Ctrl is held) and, without
+    // Ctrl, the sort at once.
+    void TitleButtonClick(TColumnLx* Column, bool CtrlHeld);
+    // Ctrl released or the focus gone: a marking in progress is applied once.
+    void EndSortMarking();
+    TNotifyEvent OnSortMarkingChanged;
+    TDBGridLxClickEvent OnTitleBtnClick;
+
+    // --- behaviour centre and filter (DBGridLxCenter.cpp)
+    // The shared centre unless another one was set.
+    TDBGridLxCenter* Center() const;
+    void SetCenter(TDBGridLxCenter* v);
+    virtual void DefaultApplyFilter();
+    // The filter row's conditions: one entry per filtered column (the filter
+    // row fills them; none without it).
+    virtual void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin) {}
+    virtual bool STFilterLocal() const { return true; }
+    virtual bool STFilterInstantApply() const { return true; }
+
+    // --- footers (DBGridLxFooters.cpp)
+    TDBGridLxSumList* SumList();
+    void SetSumList(TDBGridLxSumList* v);
+    // The text of footer row Row (0-based) of a column.
+    virtual void GetFooterValue(int Row, TColumnLx* Column, String& Text);
+    virtual void FireGetFooterParams(int DataCol, int Row, TColumnLx* Column, TFont* AFont, TColor& Background,
+                                     TAlignment& Alignment, TGridDrawState State, String& Text);
+    void DefaultDrawFooterCell(const TRect& Rect, int DataCol, int Row, TColumnLx* Column, TGridDrawState State);
+    void InvalidateFooter();
+    std::function<void(TObject* Sender, int DataCol, int Row, TColumnLx* Column, TFont* AFont, TColor& Background,
+                       TAlignment& Alignment, TGridDrawState State, String& Text)>
+        OnGetFooterParams;
+    TNotifyEvent OnSumListRecalcAll;
+    TNotifyEvent OnSumListAfterRecalcAll;
+
+    // --- column width optimisation (DBGridLxOptimize.cpp)
+    void OptimizeColsWidth(const TColumnsLxList& ColumnsList);
+    void OptimizeAllColsWidth();
 
 protected:
     // --- the base grid's contract
@@ -1112,6 +1261,24 @@ private:
         int Offset = 0;
     };
     std::vector<TSavedPosition> FSavedPositions;
+
+    // --- sorting, centre, footers, width optimisation
+    friend class TColumnFooterLx;
+    friend class TDBGridLxCenter;
+    struct TSumListDeleterLx {
+        void operator()(TDBGridLxSumList* p) const;
+    };
+    void SumListFollowDataSet();
+    void PaintFooterCellContent(int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State);
+    int TitleNeedWidth(TColumnLx* Column);
+    int DataNeedWidth(TColumnLx* Column);
+    int FooterNeedWidth(TColumnLx* Column);
+    bool FSortLocal = false;
+    bool FSortMarking = false;
+    TDBGridLxCenter* FCenter = nullptr;
+    bool FCenterSet = false;
+    std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
+    bool FSumListRecalcing = false;
 };
 
 // Word extraction from delimited texts (1-based positions): runs of

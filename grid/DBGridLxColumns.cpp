@@ -495,6 +495,7 @@ void TColumnLx::SetFieldName(const String& v) {
     if (FFieldName == v) return;
     FFieldName = v;
     FField = nullptr;
+    EnsureSumValues();
     ColumnChanged(false);
 }
 

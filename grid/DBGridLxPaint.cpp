@@ -498,10 +498,10 @@ void TCustomDBGridLx::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGri
 
 void TCustomDBGridLx::DrawFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
                                      TGridDrawState State, TCellTypeLx CellType) {
-    // Footer values come with the footer step; the cells keep their colour.
     TCanvas* c = Canvas();
     c->Brush()->SetColor(FFooterColor);
     c->FillRect(ARect);
+    if (CellType.Horz == gctDataColLx) PaintFooterCellContent(AreaCol, AreaRow, ARect, State);
     if (IsCell3D(CellType, State)) DrawCellFrame3D(ARect, false, false);
 }
 

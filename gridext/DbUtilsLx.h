@@ -111,3 +111,148 @@ String BuildFilterText(const std::vector<TSTFilterColumnLx>& Columns, const TSTF
 // "/*FILTER*/ (" + the condition, or "1=1" when empty, + ")". False (and the
 // statement unchanged) when there is no such line.
 bool ReplaceSQLFilterLine(String& Statement, const String& FilterText);
+
+// ---------------------------------------------------------------- data set features
+// What the grid can do with a data set of a given class: sort it by the
+// title markers, filter it by the filter row, search its text. The grid's
+// behaviour centre asks the registry for the object registered for the
+// nearest class of the data set and hands the work to it.
+
+#include <typeinfo>
+
+class TCustomDBGridLx;
+class TField;
+class TBMListLx;
+class TStrings;
+class TColumnLx;
+class TObject;
+
+// A data set class as the registry knows it: its name, whether a data set
+// is of it, and whether it derives from another registered class.
+struct TDataSetClassLx {
+    String Name;
+    bool (*IsInstance)(const TDataSet* DataSet) = nullptr;
+    void (*ThrowNull)() = nullptr;              // throws a null pointer of the class
+    bool (*CatchesAsThis)(void (*Thrower)()) = nullptr;  // the thrown class is this one or derives from it
+    bool Assigned() const { return IsInstance != nullptr; }
+    // True when Other is this class or one of its ancestors.
+    bool InheritsFrom(const TDataSetClassLx& Other) const { return Other.CatchesAsThis(ThrowNull); }
+};
+
+String DataSetClassNameLx(const char* MangledName);
+
+template <class T>
+TDataSetClassLx DataSetClassLx() {
+    TDataSetClassLx c;
+    c.Name = DataSetClassNameLx(typeid(T).name());
+    c.IsInstance = [](const TDataSet* d) { return dynamic_cast<const T*>(d) != nullptr; };
+    c.ThrowNull = [] { throw static_cast<T*>(nullptr); };
+    c.CatchesAsThis = [](void (*Thrower)()) {
+        try {
+            Thrower();
+        } catch (T*) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+        return false;
+    };
+    return c;
+}
+
+enum TLocateTextOptionLx { ltsoCaseInsensitiveLx, ltsoWholeCellLx, ltsoFromCurrentLx };
+enum TLocateTextDirectionLx { ltdAllLx, ltdDownLx, ltdUpLx };
+enum TLocateTextMatchingLx { ltmAnyPartLx, ltmWholeLx, ltmFromBegingLx };
+enum TLocateTextTreeFindRangeLx { lttrAllLx, lttrExpandedLx, lttrInCurrentNodeLx };
+
+class TDatasetFeaturesLx {
+public:
+    TDatasetFeaturesLx() = default;
+    TDatasetFeaturesLx(const TDatasetFeaturesLx&) = delete;
+    TDatasetFeaturesLx& operator=(const TDatasetFeaturesLx&) = delete;
+    virtual ~TDatasetFeaturesLx() = default;
+    const TDataSetClassLx& DataSetClass() const { return FDataSetClass; }
+
+    // Text search; the grid's own column search unless a class knows better
+    // (false while no search routine is installed).
+    virtual bool LocateText(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text, int AOptions,
+                            TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                            TLocateTextTreeFindRangeLx TreeFindRange);
+    // Record moving is not offered: a move through delete and insert would
+    // renumber the keys the archive's readings refer to.
+    virtual bool MoveRecords(TObject* Sender, TBMListLx* BookmarkList, int ToRecNo, bool CheckOnly) { return false; }
+    virtual void ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) {}
+    virtual void ApplyFilter(TObject* Sender, TDataSet* DataSet, bool IsReopen) {}
+    virtual void ExecuteFindDialog(TObject* Sender, const String& Text, const String& FieldName, bool Modal) {}
+    virtual void FillSTFilterListDataValues(TCustomDBGridLx* AGrid, TColumnLx* Column, TStrings* Items);
+
+private:
+    friend void RegisterDatasetFeaturesLxObject(TDatasetFeaturesLx* Features, const TDataSetClassLx& DataSetClass);
+    TDataSetClassLx FDataSetClass;
+};
+
+// Data sets whose statement can be rewritten: the ORDER BY line for the
+// sort, the "/*FILTER*/" line for the filter (values written as literals
+// with their quotes doubled), or the data set's own Filter when the grid
+// filters locally.
+class TSQLDatasetFeaturesLx : public TDatasetFeaturesLx {
+public:
+    TSQLDatasetFeaturesLx();
+    void ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) override;
+    void ApplyFilter(TObject* Sender, TDataSet* DataSet, bool IsReopen) override;
+
+    bool SortUsingFieldName() const { return FSortUsingFieldName; }
+    void SetSortUsingFieldName(bool v) { FSortUsingFieldName = v; }
+    const String& SQLPropName() const { return FSQLPropName; }
+    void SetSQLPropName(const String& v) { FSQLPropName = v; }
+    const TDateValueToSQLStringProcLx& DateValueToSQLString() const { return FDateValueToSQLString; }
+    void SetDateValueToSQLString(const TDateValueToSQLStringProcLx& v) { FDateValueToSQLString = v; }
+    bool SupportsLocalLike() const { return FSupportsLocalLike; }
+    void SetSupportsLocalLike(bool v) { FSupportsLocalLike = v; }
+
+    // The statement held by the data set's property named SQLPropName.
+    // Raises "<class> is not SQL based dataset" when it has none.
+    virtual String GetStatement(TDataSet* DataSet) const;
+    virtual void SetStatement(TDataSet* DataSet, const String& Statement) const;
+
+protected:
+    // Closes, writes the statement, reopens when asked; the data set's
+    // controls are enabled again whatever happens.
+    void RewriteStatement(TDataSet* DataSet, const String& Statement, bool IsReopen) const;
+
+    bool FSortUsingFieldName = false;
+    String FSQLPropName;
+    TDateValueToSQLStringProcLx FDateValueToSQLString;
+    bool FSupportsLocalLike = false;
+};
+
+class TCommandTextDatasetFeaturesLx : public TSQLDatasetFeaturesLx {
+public:
+    TCommandTextDatasetFeaturesLx();
+};
+
+// Registers a features object (owned by the registry from now on) for a
+// data set class; a second registration for the same class replaces the
+// first object.
+void RegisterDatasetFeaturesLxObject(TDatasetFeaturesLx* Features, const TDataSetClassLx& DataSetClass);
+template <class TFeatures, class TDataSetClass>
+void RegisterDatasetFeaturesLx() {
+    RegisterDatasetFeaturesLxObject(new TFeatures(), DataSetClassLx<TDataSetClass>());
+}
+// The object of the nearest registered class of the data set (itself or its
+// nearest registered ancestor); nullptr when none is registered.
+TDatasetFeaturesLx* DataSetFeaturesForDataSet(TDataSet* DataSet);
+// Frees every registered object (the unit's end; tests).
+void UnregisterAllDatasetFeaturesLx();
+
+// The order text of the grid's sort-marked columns: per column, in sort
+// order, Item(column) followed by " DESC" for a descending marker, joined
+// by ", ". Columns that are missing or whose field the data set no longer
+// has are skipped.
+String BuildGridSortText(TCustomDBGridLx* Grid, TDataSet* DataSet,
+                         const std::function<String(TColumnLx* Column, TField* Field)>& Item);
+// The filter text of the grid's filter row for a data set: each column's
+// condition through the formatter, joined by " AND ".
+String BuildGridFilterText(TCustomDBGridLx* Grid, const TSTFilterConditionFormatterLx& Formatter,
+                           const TDateValueToSQLStringProcLx& DateValueToSQLString, bool UseFieldOrigin,
+                           bool SupportsLike);

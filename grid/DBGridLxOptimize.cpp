@@ -1,0 +1,107 @@
+// Column width optimisation: each listed column gets the width of its
+// widest title, data value over all records, and footer text.
+
+#include "grid/DBGridLx.h"
+
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/ImgList.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int CheckBoxWidthLx = 13;
+}
+
+int TCustomDBGridLx::TitleNeedWidth(TColumnLx* Column) {
+    TColumnTitleLx* t = Column->Title();
+    int margin = 4;
+    const int sortW = t->GetSortMarkingWidth();
+    if (sortW >= 3) margin = sortW + 2;
+    if (FTitleImages && t->ImageIndex() != -1) return margin + FTitleImages->Width();
+    String caption = t->Caption();
+    if (IsUseMultiTitle()) {
+        const std::vector<String> words = SplitTitleCaption(caption);
+        caption = words.empty() ? String() : words.back();
+    }
+    TCanvas* c = Canvas();
+    c->Font()->Assign(t->Font());
+    int h = 0, w = 0;
+    const TRect r(0, 0, 100000, 100000);
+    MeasureCellText(c, 0, h, w, false, r, caption);
+    return t->Orientation() == tohVertical ? margin + h : w + margin;
+}
+
+int TCustomDBGridLx::DataNeedWidth(TColumnLx* Column) {
+    int base = Column->AlwaysShowEditButton() ? Column->EditButtonsWidth() + 4 : 4;
+    if (!FVisibleColumns.Count() || FVisibleColumns[0] == Column) base += FExtraFirstColumnWidth;
+    const TColumnLxType kind = Column->GetColumnType();
+    if (Column->ShowImageAndText() && Column->ImageList()) base += Column->ImageList()->Width() + 4;
+    if (kind == ctKeyImageList) return base + (Column->ImageList() ? Column->ImageList()->Width() : 0);
+    if (kind == ctCheckboxes) return base + CheckBoxWidthLx;
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Column->Font());
+    return c->TextWidth(Column->DisplayText()) + base;
+}
+
+int TCustomDBGridLx::FooterNeedWidth(TColumnLx* Column) {
+    int need = 0;
+    TCanvas* c = Canvas();
+    for (int row = 0; row < FFooterRowCount; ++row) {
+        TColumnFooterLx* footer = Column->UsedFooter(row);
+        c->Font()->Assign(footer->Font());
+        TColor back = footer->Color();
+        TAlignment align = footer->Alignment();
+        String text;
+        GetFooterValue(row, Column, text);
+        FireGetFooterParams(Column->Index(), row, Column, c->Font(), back, align, TGridDrawState(), text);
+        need = std::max(need, c->TextWidth(text) + 5);
+    }
+    return need;
+}
+
+void TCustomDBGridLx::OptimizeColsWidth(const TColumnsLxList& ColumnsList) {
+    std::vector<int> need;
+    for (TColumnLx* col : ColumnsList) need.push_back(col ? TitleNeedWidth(col) : 0);
+    if (!FDataLink->Active()) return;
+    TDataSet* ds = DataSet();
+    ds->DisableControls();
+    const TBookmark saved = ds->GetBookmark();
+    try {
+        ds->First();
+        while (!ds->Eof()) {
+            for (int i = 0; i < ColumnsList.Count(); ++i)
+                if (TColumnLx* col = ColumnsList[i]) need[i] = std::max(need[i], DataNeedWidth(col));
+            ds->Next();
+        }
+    } catch (...) {
+        ds->GotoBookmark(saved);
+        ds->EnableControls();
+        throw;
+    }
+    ds->GotoBookmark(saved);
+    ds->EnableControls();
+    const bool lock = !FAutoFitColWidths;
+    if (lock) BeginLayout();
+    try {
+        for (int i = 0; i < ColumnsList.Count(); ++i)
+            if (TColumnLx* col = ColumnsList[i]) col->SetWidth(std::max(need[i], FooterNeedWidth(col)));
+    } catch (...) {
+        if (lock) EndLayout();
+        throw;
+    }
+    if (lock) EndLayout();
+}
+
+void TCustomDBGridLx::OptimizeAllColsWidth() {
+    TColumnsLxList all;
+    for (int i = 0; i < FColumns->Count(); ++i) all.Add(FColumns->GetColumn(i));
+    OptimizeColsWidth(all);
+}
+
+void TColumnLx::OptimizeWidth() {
+    TCustomDBGridLx* g = Grid();
+    if (!g) return;
+    TColumnsLxList one;
+    one.Add(this);
+    g->OptimizeColsWidth(one);
+}

@@ -1,0 +1,183 @@
+// The data set features registry and the features of data sets that hold
+// an SQL statement.
+
+#include "gridext/DbUtilsLx.h"
+
+#include "grid/DBGridLx.h"
+#include "grid/DBGridLxCenter.h"
+#include "platform/db/SqliteDataSet.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct TFeaturesEntry {
+    String Name;
+    std::unique_ptr<TDatasetFeaturesLx> Features;
+};
+
+// The registry, in registration order; freed with the program.
+std::vector<TFeaturesEntry>& Registry() {
+    static std::vector<TFeaturesEntry> r;
+    return r;
+}
+
+// Re-enables a data set's controls however the block is left.
+struct TControlsDisabled {
+    explicit TControlsDisabled(TDataSet* d) : D(d) { D->DisableControls(); }
+    ~TControlsDisabled() { D->EnableControls(); }
+    TDataSet* D;
+};
+
+}  // namespace
+
+String DataSetClassNameLx(const char* MangledName) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(MangledName, nullptr, nullptr, &status);
+    String name = QString::fromLatin1(status == 0 && demangled ? demangled : MangledName);
+    std::free(demangled);
+    const int colons = name.lastIndexOf(QStringLiteral("::"));
+    return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
+// ---------------------------------------------------------------- registry
+
+void RegisterDatasetFeaturesLxObject(TDatasetFeaturesLx* Features, const TDataSetClassLx& DataSetClass) {
+    std::unique_ptr<TDatasetFeaturesLx> owned(Features);
+    if (!Features || !DataSetClass.Assigned()) return;
+    Features->FDataSetClass = DataSetClass;
+    DataSetFeaturesLookupLx = DataSetFeaturesForDataSet;
+    for (TFeaturesEntry& e : Registry())
+        if (e.Name.compare(DataSetClass.Name, Qt::CaseInsensitive) == 0) {
+            e.Features = std::move(owned);
+            return;
+        }
+    Registry().push_back({DataSetClass.Name, std::move(owned)});
+}
+
+TDatasetFeaturesLx* DataSetFeaturesForDataSet(TDataSet* DataSet) {
+    if (!DataSet) return nullptr;
+    TDatasetFeaturesLx* best = nullptr;
+    // The registered classes the data set belongs to form one line of
+    // ancestors; the nearest is the one that derives from all the others.
+    for (const TFeaturesEntry& e : Registry()) {
+        const TDataSetClassLx& c = e.Features->DataSetClass();
+        if (!c.IsInstance(DataSet)) continue;
+        if (!best || (c.InheritsFrom(best->DataSetClass()) && !best->DataSetClass().InheritsFrom(c)))
+            best = e.Features.get();
+    }
+    return best;
+}
+
+void UnregisterAllDatasetFeaturesLx() { Registry().clear(); }
+
+// ---------------------------------------------------------------- base features
+
+bool TDatasetFeaturesLx::LocateText(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text,
+                                    int AOptions, TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                                    TLocateTextTreeFindRangeLx TreeFindRange) {
+    // The column text search arrives with the search step.
+    return false;
+}
+
+void TDatasetFeaturesLx::FillSTFilterListDataValues(TCustomDBGridLx* AGrid, TColumnLx* Column, TStrings* Items) {
+    // The centre's standard fill of the filter list arrives with the filter row.
+}
+
+// ---------------------------------------------------------------- texts from the grid
+
+String BuildGridSortText(TCustomDBGridLx* Grid, TDataSet* DataSet,
+                         const std::function<String(TColumnLx* Column, TField* Field)>& Item) {
+    String text;
+    for (TColumnLx* c : Grid->SortMarkedColumns()) {
+        // An entry left empty by a gap in the sort indexes, or a column whose
+        // field has gone from the data set, takes no part in the order.
+        if (!c || c->FieldName().isEmpty()) continue;
+        TField* f = DataSet ? DataSet->FindField(c->FieldName()) : nullptr;
+        if (DataSet && !f) continue;
+        if (!text.isEmpty()) text += QStringLiteral(", ");
+        text += Item(c, f);
+        if (c->Title()->SortMarker() == smUpLx) text += QStringLiteral(" DESC");
+    }
+    return text;
+}
+
+String BuildGridFilterText(TCustomDBGridLx* Grid, const TSTFilterConditionFormatterLx& Formatter,
+                           const TDateValueToSQLStringProcLx& DateValueToSQLString, bool UseFieldOrigin,
+                           bool SupportsLike) {
+    std::vector<TSTFilterColumnLx> columns;
+    Grid->CollectSTFilterColumns(columns, UseFieldOrigin);
+    return BuildFilterText(columns, Formatter, Grid->DataSet(), DateValueToSQLString, SupportsLike);
+}
+
+// ---------------------------------------------------------------- SQL features
+
+TSQLDatasetFeaturesLx::TSQLDatasetFeaturesLx() : FSQLPropName(QStringLiteral("SQL")) {}
+
+TCommandTextDatasetFeaturesLx::TCommandTextDatasetFeaturesLx() { FSQLPropName = QStringLiteral("CommandText"); }
+
+String TSQLDatasetFeaturesLx::GetStatement(TDataSet* DataSet) const {
+    if (auto* q = dynamic_cast<TSqliteQuery*>(DataSet);
+        q && FSQLPropName.compare(QStringLiteral("SQL"), Qt::CaseInsensitive) == 0)
+        return q->SQL();
+    throw Exception(DataSet->ClassName() + QStringLiteral(" is not SQL based dataset"));
+}
+
+void TSQLDatasetFeaturesLx::SetStatement(TDataSet* DataSet, const String& Statement) const {
+    if (auto* q = dynamic_cast<TSqliteQuery*>(DataSet);
+        q && FSQLPropName.compare(QStringLiteral("SQL"), Qt::CaseInsensitive) == 0) {
+        q->SetSQL(Statement);
+        return;
+    }
+    throw Exception(DataSet->ClassName() + QStringLiteral(" is not SQL based dataset"));
+}
+
+void TSQLDatasetFeaturesLx::RewriteStatement(TDataSet* DataSet, const String& Statement, bool IsReopen) const {
+    TControlsDisabled lock(DataSet);
+    if (DataSet->Active()) DataSet->Close();
+    SetStatement(DataSet, Statement);
+    if (IsReopen) DataSet->Open();
+}
+
+void TSQLDatasetFeaturesLx::ApplyFilter(TObject* Sender, TDataSet* DataSet, bool IsReopen) {
+    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
+    if (!grid) return;
+    if (grid->STFilterLocal()) {
+        TDataSet* d = grid->DataSet();
+        if (!d) return;
+        d->SetFilter(BuildGridFilterText(grid, LocalFilterConditionText, nullptr, false, FSupportsLocalLike));
+        d->SetFiltered(true);
+        return;
+    }
+    String statement = GetStatement(DataSet);
+    String filter = BuildGridFilterText(grid, SQLFilterConditionText, FDateValueToSQLString, true, false);
+    // The values are written as literals with their quotes doubled, so a
+    // typed text stays a text inside the statement.
+    if (!ReplaceSQLFilterLine(statement, filter)) return;
+    RewriteStatement(DataSet, statement, IsReopen);
+}
+
+void TSQLDatasetFeaturesLx::ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) {
+    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
+    if (!grid) return;
+    if (grid->SortLocal())
+        throw Exception(QStringLiteral("TSQLDatasetFeaturesLx can not sort data in dataset \"") + DataSet->Name() +
+                        QStringLiteral("\" in local mode"));
+    String statement = GetStatement(DataSet);
+    String order = BuildGridSortText(grid, DataSet, [this](TColumnLx* c, TField* f) {
+        return FSortUsingFieldName || !f ? c->FieldName() : String::number(f->FieldNo());
+    });
+    if (!order.isEmpty()) order = QStringLiteral("ORDER BY ") + order;
+    QStringList lines = statement.split(u'\n');
+    int at = -1;
+    for (int i = 0; i < lines.size() && at < 0; ++i)
+        if (lines[i].left(8).toUpper() == QStringLiteral("ORDER BY")) at = i;
+    if (at < 0) {
+        lines.append(String());
+        at = lines.size() - 1;
+    }
+    lines[at] = order;
+    RewriteStatement(DataSet, lines.join(u'\n'), IsReopen);
+}
