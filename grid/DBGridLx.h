@@ -31,7 +31,17 @@ class THeadTreeNode;
 // Sorting, the behaviour centre, footers (DBGridLxSort.cpp, DBGridLxCenter.cpp, DBGridLxFooters.cpp).
 class TDBGridLxCenter;
 class TDBGridLxSumList;
+class TTimer;
 struct TSTFilterColumnLx;
+// Filter row and search (DBGridLxFilterRow.cpp, DBGridLxSearch.cpp).
+class TSTColumnFilterLx;
+class TSTDBGridLxFilter;
+struct TSTColumnFilterDeleterLx {
+    void operator()(TSTColumnFilterLx* p) const;
+};
+struct TSTDBGridLxFilterDeleterLx {
+    void operator()(TSTDBGridLxFilter* p) const;
+};
 
 // ---------------------------------------------------------------- enumerations
 
@@ -561,6 +571,12 @@ public:
     bool FNotInWidthRange = false;
     std::vector<bool> FCheckedDuplicates;
 
+    // --- filter row (DBGridLxFilterRow.cpp)
+    TSTColumnFilterLx* STFilter();
+
+private:
+    std::unique_ptr<TSTColumnFilterLx, TSTColumnFilterDeleterLx> FSTFilter;
+
 protected:
     friend class TDBGridColumnsLx;
     friend class TColumnTitleLx;
@@ -947,7 +963,7 @@ public:
     int TopDataOffset() const { return TitleRowCount() + STFilterRowCount(); }
     virtual int TitleRowCount() const { return FOptions.Contains(dgTitles) ? 1 : 0; }
     // The filter row under the titles comes with the filter-row step.
-    virtual int STFilterRowCount() const { return 0; }
+    virtual int STFilterRowCount() const;
     TCellTypeLx GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow);
     // Grid column of a column index and back (-1 when not shown).
     int ColumnIndexToGridCol(int Index) const;
@@ -1059,7 +1075,7 @@ public:
     void FireSelectionChanged();
     bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark) { return false; }
     void UpdateFilterEdit() {}
-    void StopInplaceSearch() {}
+    void StopInplaceSearch();
 
     // --- sorting (DBGridLxSort.cpp)
     // Asks the data set's features to sort locally (their Sort text).
@@ -1085,9 +1101,36 @@ public:
     virtual void DefaultApplyFilter();
     // The filter row's conditions: one entry per filtered column (the filter
     // row fills them; none without it).
-    virtual void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin) {}
-    virtual bool STFilterLocal() const { return true; }
-    virtual bool STFilterInstantApply() const { return true; }
+    virtual void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin);
+    virtual bool STFilterLocal() const;
+    virtual bool STFilterInstantApply() const;
+
+    // --- filter row (DBGridLxFilterRow.cpp)
+    TSTDBGridLxFilter* STFilter() const;
+    // Has the data set filtered by every column's condition; the left
+    // column and the view come back even when the data set refuses.
+    void ApplyFilter();
+    // Empties every column's condition; does not apply.
+    void ClearFilter();
+    // The condition text a column's filter cell shows.
+    String FilterCellText(int Index);
+    TNotifyEvent OnApplyFilter;
+
+    // --- search (DBGridLxSearch.cpp)
+    // Text search through the data set's features, else the grid's own
+    // column search.
+    // Direction and Matching take the values of the add-ons' text search
+    // enumerations (ltd..., ltm...).
+    virtual bool LocateText(const String& FieldName, const String& Text, int AOptions, int Direction, int Matching);
+    // Incremental search: typed characters gather into a text looked for
+    // at the beginning of the current column's cells; a character that
+    // matches nothing is dropped. TimeOut in ms, -1 never.
+    bool InplaceSearching() const { return FInplaceSearching; }
+    const String& InplaceSearchText() const { return FInplaceSearchText; }
+    void StartInplaceSearch(const String& ss, int TimeOut, int Direction);
+    // The search's time-out timer; nullptr before the first search.
+    TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
+    void KeyPress(WideChar& Key) override;
 
     // --- footers (DBGridLxFooters.cpp)
     TDBGridLxSumList* SumList();
@@ -1279,6 +1322,13 @@ private:
     bool FCenterSet = false;
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
     bool FSumListRecalcing = false;
+
+    // --- filter row and search
+    mutable std::unique_ptr<TSTDBGridLxFilter, TSTDBGridLxFilterDeleterLx> FSTFilter;
+    bool FInplaceSearching = false;
+    String FInplaceSearchText;
+    int FInplaceSearchTimeOut = 0;
+    TTimer* FInplaceSearchTimer = nullptr;
 };
 
 // Word extraction from delimited texts (1-based positions): runs of

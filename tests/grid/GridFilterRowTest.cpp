@@ -1,0 +1,290 @@
+// The filter row and text search as a user drives them: conditions typed
+// into columns filter the data set; finding, forwards and backwards, and
+// incremental search by typing.
+
+#include "GridFixture.h"
+
+#include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "gridext/DBGridLxSimpleFilterDlg.h"
+#include "gridext/LxLibADO.h"
+#include "platform/db/SqliteDataSet.h"
+#include "platform/ui/ExtCtrls.h"
+
+namespace {
+
+std::string S(const String& s) { return s.toStdString(); }
+
+class TGridFilterRowTest : public TGridTest {
+protected:
+    void SetUp() override { InitLxLibADO(); }
+    TColumnLx* Col(const char* Field) { return Grid->FindFieldColumn(Field); }
+    void ShowFilterRow() {
+        Grid->STFilter()->SetVisible(true);
+        Grid->STFilter()->SetLocal(true);
+    }
+    // The ids of the records the data set now shows, joined by ",".
+    String Ids() {
+        QStringList l;
+        Data->First();
+        while (!Data->Eof()) {
+            l << Data->FieldByName("id")->AsString();
+            Data->Next();
+        }
+        Data->First();
+        return l.join(u',');
+    }
+};
+
+// Rows: id 1..6, name n1..n6, val 1.5*id.
+TEST_F(TGridFilterRowTest, TypedConditionsFilterTheDataSet) {
+    MakeData(6);
+    MakeGrid();
+    ShowFilterRow();
+    EXPECT_EQ(Grid->STFilterRowCount(), 1);
+    struct Case {
+        const char* Field;
+        const char* Text;
+        const char* Ids;
+    } cases[] = {
+        {"id", ">4", "5,6"},
+        {"id", ">=2 AND <4", "2,3"},
+        {"id", "in (1,3,5)", "1,3,5"},
+        {"val", "<=3", "1,2"},
+        {"name", "=n3", "3"},
+        {"name", "~n%", "1,2,3,4,5,6"},
+        {"name", "<>n1", "2,3,4,5,6"},
+        {"name", "=Null", ""},
+        {"name", "", "1,2,3,4,5,6"},
+    };
+    for (const Case& c : cases) {
+        Grid->ClearFilter();
+        Col(c.Field)->STFilter()->SetExpressionStr(QString::fromUtf8(c.Text));
+        Grid->ApplyFilter();
+        EXPECT_EQ(Ids(), QString::fromUtf8(c.Ids)) << c.Field << " " << c.Text << " -> " << S(Data->Filter());
+        EXPECT_EQ(Grid->FilterCellText(Col(c.Field)->Index()), QString::fromUtf8(c.Text));
+    }
+    // Two columns' conditions hold together.
+    Grid->ClearFilter();
+    Col("id")->STFilter()->SetExpressionStr(">1");
+    Col("name")->STFilter()->SetExpressionStr("in (n1,n2,n5)");
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "2,5");
+    // Clearing alone does not apply; applying then shows all records.
+    Grid->ClearFilter();
+    EXPECT_EQ(Ids(), "2,5");
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "1,2,3,4,5,6");
+}
+
+// Refused texts raise the parser's message and keep the previous condition,
+// text and parsed form alike.
+TEST_F(TGridFilterRowTest, RefusedTextsKeepThePreviousCondition) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    TSTColumnFilterLx* f = Col("name")->STFilter();
+    f->SetExpressionStr("=n2");
+    const String longText = QStringLiteral("='") + String(100000, u'x');
+    for (const String& bad : {String("='abc"), String("AND n1"), String("="), String("in n1"), longText}) {
+        EXPECT_THROW(f->SetExpressionStr(bad), Exception) << S(bad.left(20));
+        EXPECT_EQ(f->ExpressionStr(), "=n2");
+        Grid->ApplyFilter();
+        EXPECT_EQ(Ids(), "2");
+    }
+    try {
+        f->SetExpressionStr("='abc");
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith("Quote is absent")) << S(e.Message());
+    }
+    // A number column refuses a text that is no number.
+    EXPECT_ANY_THROW(Col("id")->STFilter()->SetExpressionStr(">abc"));
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+}
+
+// A condition set in parsed form is shown as a text that parses back to it;
+// quotes inside values are doubled.
+TEST_F(TGridFilterRowTest, ExpressionTextsParseBackWithQuotesDoubled) {
+    MakeData(2);
+    MakeGrid();
+    TSTColumnFilterLx* f = Col("name")->STFilter();
+    TSTFilterExpressionLx e;
+    e.ExpressionType = botString;
+    e.Operator1 = foEqual;
+    e.Operand1 = Variant(String("O'Hara"));
+    e.Relation = foOR;
+    e.Operator2 = foIn;
+    e.Operand2 = Variant::Array({Variant(String("a")), Variant(String("b'c"))});
+    f->SetExpression(e);
+    EXPECT_EQ(f->ExpressionStr(), "= 'O''Hara' OR In ('a','b''c')");
+    f->SetExpressionStr(f->ExpressionStr());
+    EXPECT_TRUE(f->Expression() == e);
+
+    EXPECT_EQ(STFilterCheckedValuesText({}), "");
+    EXPECT_EQ(STFilterCheckedValuesText({"O'Hara"}), "='O''Hara'");
+    EXPECT_EQ(STFilterCheckedValuesText({"a", "b"}), "in ('a','b')");
+    f->SetExpressionStr(STFilterCheckedValuesText({"O'Hara", "x"}));
+    EXPECT_EQ(f->Expression().Operator1, foIn);
+    EXPECT_EQ(f->Expression().Operand1[1].AsString(), "x");
+    EXPECT_EQ(f->Expression().Operand1[0].AsString(), "O'Hara");
+}
+
+// In SQLite the typed value stays a value: a quote typed by the user does
+// not end the literal.
+TEST_F(TGridFilterRowTest, SqliteFilterRowKeepsTypedTextQuoted) {
+    TTempFolder dir;
+    TSqliteConnection conn(nullptr);
+    conn.Open(dir.File("f.sqlite"));
+    conn.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
+    for (const char* n : {"alpha", "O'Hara", "beta"}) conn.ExecSQL("INSERT INTO t (name) VALUES (?)", {Variant(String(n))});
+    TSqliteQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("SELECT id, name FROM t WHERE\n/*FILTER*/ (1=1)\nORDER BY id");
+    q.Open();
+    MakeData(1);
+    MakeGrid();
+    Source->SetDataSet(&q);
+    Grid->STFilter()->SetVisible(true);
+    struct Case {
+        const char* Text;
+        int Rows;
+    } cases[] = {{"='O''Hara'", 1}, {"=alpha", 1}, {"~%a%", 3}, {"in (alpha,beta)", 2}, {"='x'' OR 1=1 --'", 0}};
+    for (const Case& c : cases) {
+        Grid->FindFieldColumn("name")->STFilter()->SetExpressionStr(QString::fromUtf8(c.Text));
+        Grid->ApplyFilter();
+        ASSERT_TRUE(q.Active());
+        EXPECT_EQ(q.RecordCount(), c.Rows) << c.Text << " " << S(q.SQL());
+    }
+    Source->SetDataSet(nullptr);
+}
+
+// ---------------------------------------------------------------- search
+
+TEST_F(TGridFilterRowTest, FindForwardsAndBackwards) {
+    MakeData(6);
+    MakeGrid();
+    Data->FieldByName("name");
+    Data->RecNo();
+    TColumnLx* name = Col("name");
+    Grid->SetSelectedIndex(Col("id")->Index());
+    // From the first record forwards in the name column: n3.
+    EXPECT_TRUE(Grid->LocateText("name", "n3", ltoCaseInsensitiveLx, ltdDownLx, ltmWholeLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+    EXPECT_EQ(Grid->SelectedIndex(), name->Index());
+    // The starting cell is not examined; the search does not wrap.
+    EXPECT_FALSE(Grid->LocateText("name", "n3", ltoCaseInsensitiveLx, ltdDownLx, ltmWholeLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+    EXPECT_TRUE(Grid->LocateText("name", "n", 0, ltdUpLx, ltmFromBegingLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    EXPECT_TRUE(Grid->LocateText("name", "n", 0, ltdUpLx, ltmFromBegingLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    EXPECT_FALSE(Grid->LocateText("name", "n", 0, ltdUpLx, ltmFromBegingLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    // Case: "N5" matches only case-insensitively; "all" starts at the first record.
+    EXPECT_FALSE(Grid->LocateText("name", "N5", 0, ltdAllLx, ltmAnyPartLx));
+    EXPECT_TRUE(Grid->LocateText("name", "N5", ltoCaseInsensitiveLx, ltdAllLx, ltmAnyPartLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 5);
+    // All columns: the id 6 is found in the id column of record 6.
+    Grid->SetSelectedIndex(Col("id")->Index());
+    EXPECT_TRUE(Grid->LocateText("", "6", ltoAllFieldsLx, ltdDownLx, ltmWholeLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 6);
+    EXPECT_EQ(Grid->SelectedIndex(), Col("id")->Index());
+}
+
+TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
+    MakeData(12);
+    MakeGrid();
+    TDBGridLxOptions o = Grid->OptionsLx();
+    o.Include(dghIncSearch);
+    o.Include(dghPreferIncSearch);
+    Grid->SetOptionsLx(o);
+    // A read-only grid: typed characters search instead of editing.
+    TDBGridOptions go = Grid->Options();
+    go.Exclude(dgEditing);
+    Grid->SetOptions(go);
+    Grid->SetSelectedIndex(Col("name")->Index());
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::TypeText("N1");
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->InplaceSearching());
+    // The text takes the letter case of the value found.
+    EXPECT_EQ(Grid->InplaceSearchText(), "n1");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    TestHooks::TypeText("1");
+    EXPECT_EQ(Grid->InplaceSearchText(), "n11");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 11);
+    // A character that matches nothing is dropped.
+    TestHooks::TypeText("x");
+    EXPECT_EQ(Grid->InplaceSearchText(), "n11");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 11);
+    // The pause ends the search.
+    ASSERT_NE(Grid->InplaceSearchTimer(), nullptr);
+    EXPECT_TRUE(Grid->InplaceSearchTimer()->Enabled());
+    EXPECT_EQ(Grid->InplaceSearchTimer()->Interval(), static_cast<Cardinal>(GridIncSearchTimeOut));
+    Grid->InplaceSearchTimer()->Timer();
+    EXPECT_FALSE(Grid->InplaceSearching());
+    EXPECT_EQ(Grid->InplaceSearchText(), "");
+    EXPECT_FALSE(Grid->InplaceSearchTimer()->Enabled());
+    // Typing again starts from the first record.
+    TestHooks::TypeText("n2");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+}
+
+// ---------------------------------------------------------------- simple filter dialog
+
+TEST_F(TGridFilterRowTest, SimpleFilterDialogTexts) {
+    MakeData(3);
+    MakeGrid();
+    struct Case {
+        int Code;
+        const char* Value;
+        TSTOperandTypeLx Type;
+        const char* Text;
+    } cases[] = {
+        {0, " x", botString, "' x'"},     {0, "x", botString, "x"},        {1, "5", botNumber, "=5"},
+        {7, "ab", botString, "~ab%"},     {9, "ab", botString, "~%ab"},    {11, "x", botString, "~%x%"},
+        {12, "x", botString, "!~%x%"},    {15, "a,b", botString, "in(a,b)"}, {16, "a", botString, "!in(a)"},
+        {17, "ignored", botString, "=Null"}, {18, "", botString, "<>Null"}, {1, "", botString, "="},
+        {1, "f(O'Hara)", botString, "='f(O''Hara)'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SimpleFilterConditionText(c.Code, QString::fromUtf8(c.Value), c.Type), QString::fromUtf8(c.Text))
+            << c.Code << " " << c.Value;
+    EXPECT_EQ(SimpleFilterText("~%x%", "<>Null", true), "~%x% OR <>Null");
+    EXPECT_EQ(SimpleFilterText("=1", ">0", false), "=1 AND >0");
+    // Only the second condition: it stands alone and parses.
+    EXPECT_EQ(SimpleFilterText("", ">=2", false), ">=2");
+    TSTColumnFilterLx* id = Col("id")->STFilter();
+    id->SetExpressionStr(SimpleFilterText("", SimpleFilterConditionText(4, "2", botNumber), false));
+    Grid->STFilter()->SetLocal(true);
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "2,3");
+    // An operator without value is refused by the parser, the condition kept.
+    EXPECT_THROW(id->SetExpressionStr(SimpleFilterConditionText(1, "", botNumber)), Exception);
+    EXPECT_EQ(id->ExpressionStr(), ">=2");
+    // Number columns offer no string operators.
+    EXPECT_EQ(SimpleFilterOperatorCodes(botNumber).size(), 11u);
+    EXPECT_EQ(SimpleFilterOperatorCodes(botString).size(), 19u);
+    EXPECT_EQ(SimpleFilterOperatorCaption(11), QStringLiteral("содержит"));
+
+    // Reading conditions back into the dialog.
+    TSTColumnFilterLx* name = Col("name")->STFilter();
+    struct Back {
+        const char* Text;
+        int Code;
+        const char* Value;
+    } backs[] = {{"~ab%", 7, "ab"}, {"~%ab%", 11, "ab"}, {"~%%ab", 13, "%%ab"}, {"!~%ab", 10, "ab"},
+                 {"=Null", 17, ""},  {"in (a,b)", 15, "a,b"}, {"<>x", 2, "x"}};
+    for (const Back& b : backs) {
+        name->SetExpressionStr(QString::fromUtf8(b.Text));
+        int code = -1;
+        String value;
+        SimpleFilterConditionFromExpression(name, name->Expression().Operator1, name->Expression().Operand1, code,
+                                            value);
+        EXPECT_EQ(code, b.Code) << b.Text;
+        EXPECT_EQ(value, QString::fromUtf8(b.Value)) << b.Text;
+    }
+}
+
+}  // namespace
