@@ -32,6 +32,11 @@ class THeadTreeNode;
 class TDBGridLxCenter;
 class TDBGridLxSumList;
 class TTimer;
+class TPopupListboxLx;
+struct TSTFilterListStateLx;
+struct TSTFilterListStateDeleterLx {
+    void operator()(TSTFilterListStateLx* p) const;
+};
 struct TSTFilterColumnLx;
 // Filter row and search (DBGridLxFilterRow.cpp, DBGridLxSearch.cpp).
 class TSTColumnFilterLx;
@@ -1115,6 +1120,19 @@ public:
     // The condition text a column's filter cell shows.
     String FilterCellText(int Index);
     TNotifyEvent OnApplyFilter;
+    // The drop-down list of a column's filter cell (data column Index): the
+    // commands, then the field's distinct values with their ticks. A top-level
+    // window under the cell, shown without taking the focus.
+    void ShowSTFilterList(int Index);
+    // Hides the list; with Apply its current command item is carried out.
+    void HideSTFilterList(bool Apply);
+    TPopupListboxLx* STFilterListbox() const;
+    bool STFilterListVisible() const;
+    virtual void DefaultFillSTFilterListValues(TColumnLx* Column, TStrings* Items);
+    // A value item of the shown list ticked or unticked; without KeepOthers
+    // the other ticks go first. The ticked values become the condition.
+    void ToggleSTFilterListValue(int ItemIndex, bool KeepOthers);
+    bool STFilterListValueTicked(int ItemIndex) const;
 
     // --- search (DBGridLxSearch.cpp)
     // Text search through the data set's features, else the grid's own
@@ -1331,6 +1349,8 @@ private:
     String FInplaceSearchText;
     int FInplaceSearchTimeOut = 0;
     TTimer* FInplaceSearchTimer = nullptr;
+    std::unique_ptr<TSTFilterListStateLx, TSTFilterListStateDeleterLx> FSTFilterList;
+    void ExecuteSTFilterListCommand(const String& Command);
 };
 
 // Word extraction from delimited texts (1-based positions): runs of

@@ -260,3 +260,229 @@ void TCustomDBGridLx::ApplyFilter() {
     else
         DefaultApplyFilter();
 }
+
+// ---------------------------------------------------------------- the drop-down list
+
+#include "controls/ToolCtrlsLx.h"
+#include "platform/gfx/Graphics.h"
+
+#include <algorithm>
+
+struct TSTFilterListStateLx {
+    TPopupListboxLx* List = nullptr;  // owned by the grid as a component
+    TStringList Items;
+    int Column = -1;
+    std::vector<bool> IsValue;
+};
+
+void TSTFilterListStateDeleterLx::operator()(TSTFilterListStateLx* p) const {
+    // The list refers to the items: it goes first.
+    if (p->List) {
+        p->List->SetExtItems(nullptr);
+        delete p->List;
+    }
+    delete p;
+}
+
+namespace {
+
+TCustomDBGridLx* GridOfList(TPopupListboxLx* List) { return dynamic_cast<TCustomDBGridLx*>(List->Owner()); }
+
+// A distinct value of the column: a check box and the text; a click ticks
+// it alone, Space adds it to the ticked ones; the list stays open.
+class TSTFilterValueItemLx : public TPopupListboxItemLx {
+public:
+    void PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect, TOwnerDrawState State) override {
+        TCanvas* c = Sender->Canvas();
+        c->FillRect(ARect);
+        TCustomDBGridLx* g = GridOfList(Sender);
+        const bool ticked = g && g->STFilterListValueTicked(ItemIndex);
+        const int box = std::min(13, ARect.Height() - 2);
+        TRect r(ARect.Left + 2, ARect.Top + (ARect.Height() - box) / 2, ARect.Left + 2 + box,
+                ARect.Top + (ARect.Height() - box) / 2 + box);
+        PaintCheckBoxButton(c->Handle(), r, ticked ? cbChecked : cbUnchecked, false, false, true, true);
+        c->Brush()->SetStyle(bsClear);
+        c->TextOut(r.Right + 4, ARect.Top, Sender->ItemText(ItemIndex));
+        c->Brush()->SetStyle(bsSolid);
+    }
+    void HandleItemMouseUp(TPopupListboxLx* Sender, int ItemIndex, const TPoint&, TMouseButton, TShiftState,
+                           bool& IsCloseListbox) override {
+        IsCloseListbox = false;
+        if (TCustomDBGridLx* g = GridOfList(Sender)) g->ToggleSTFilterListValue(ItemIndex, false);
+    }
+    void HandleItemKeyPress(TPopupListboxLx* Sender, int ItemIndex, WideChar& Key, TShiftState,
+                            bool& IsCloseListbox) override {
+        if (Key != QChar(u' ')) return;
+        IsCloseListbox = false;
+        Key = QChar(0);
+        if (TCustomDBGridLx* g = GridOfList(Sender)) g->ToggleSTFilterListValue(ItemIndex, true);
+    }
+    bool CloseOnExecute(TPopupListboxLx*, int) override { return false; }
+};
+
+TSTFilterValueItemLx& ValueItem() {
+    static TSTFilterValueItemLx item;
+    return item;
+}
+
+}  // namespace
+
+TPopupListboxLx* TCustomDBGridLx::STFilterListbox() const { return FSTFilterList ? FSTFilterList->List : nullptr; }
+
+bool TCustomDBGridLx::STFilterListVisible() const {
+    return FSTFilterList && FSTFilterList->List && FSTFilterList->List->Visible();
+}
+
+bool TCustomDBGridLx::STFilterListValueTicked(int ItemIndex) const {
+    if (!FSTFilterList || FSTFilterList->Column < 0 || FSTFilterList->Column >= Columns()->Count()) return false;
+    auto& ticks = (*Columns())[FSTFilterList->Column]->STFilter()->ListValuesCheckingState();
+    return ItemIndex >= 0 && ItemIndex < static_cast<int>(ticks.size()) && ticks[ItemIndex];
+}
+
+void TCustomDBGridLx::DefaultFillSTFilterListValues(TColumnLx* Column, TStrings* Items) {
+    if (TDBGridLxCenter* c = Center()) c->DefaultFillSTFilterListCommandValues(this, Column, Items);
+    TDataSet* ds = DataSet();
+    TField* f = Column->Field();
+    if (!ds || !ds->Active() || !f) return;
+    // The values of all records: a local filter is switched off while they
+    // are read, so that the values filtered away can be picked again.
+    QStringList values;
+    const bool local = STFilterLocal() && ds->Filtered();
+    ds->DisableControls();
+    SaveBookmark();
+    try {
+        if (local) ds->SetFiltered(false);
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (!f->IsNull()) values << f->AsString();
+        if (local) ds->SetFiltered(true);
+        RestoreBookmark();
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+    values.removeDuplicates();
+    values.sort(Qt::CaseInsensitive);
+    for (const String& v : values) Items->AddObject(v, &ValueItem());
+}
+
+void TCustomDBGridLx::ShowSTFilterList(int Index) {
+    if (STFilterListVisible()) HideSTFilterList(false);
+    if (Index < 0 || Index >= Columns()->Count() || STFilterRowCount() == 0) return;
+    TColumnLx* column = (*Columns())[Index];
+    if (!column->STFilter()->Visible()) return;
+    if (!FSTFilterList) FSTFilterList.reset(new TSTFilterListStateLx);
+    TSTFilterListStateLx& st = *FSTFilterList;
+    if (!st.List) {
+        st.List = new TPopupListboxLx(this);
+        st.List->SetUseItemObjects(true);
+        st.List->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
+            if (FSTFilterList->List->IsMouseUpCloseListbox()) HideSTFilterList(true);
+        };
+    }
+    st.Column = Index;
+    st.Items.Clear();
+    DefaultFillSTFilterListValues(column, &st.Items);
+    TSTColumnFilterLx* filter = column->STFilter();
+    // Ticks from the condition: the values of "=" (and of "= OR =") or of "in".
+    auto& ticks = filter->ListValuesCheckingState();
+    ticks.assign(st.Items.Count(), false);
+    QStringList current;
+    const TSTFilterExpressionLx& e = filter->ExpressionRef();
+    if (e.Operator1 == foIn && e.Operand1.IsArray()) {
+        for (int i = e.Operand1.ArrayLowBound(); i <= e.Operand1.ArrayHighBound(); ++i)
+            current << e.Operand1[i].AsString();
+    } else if (e.Operator1 == foEqual) {
+        current << e.Operand1.AsString();
+        if (e.Relation == foOR && e.Operator2 == foEqual) current << e.Operand2.AsString();
+    }
+    for (int i = 0; i < st.Items.Count(); ++i)
+        if (st.Items.Objects(i) == &ValueItem() && current.contains(st.Items.Strings(i))) ticks[i] = true;
+
+    TPopupListboxLx* list = st.List;
+    list->SetColor(Color());
+    list->TControl::SetFont(Font());
+    list->SetItemHeight(list->GetTextHeight());
+    list->SetExtItems(&st.Items);
+    list->SetCount(st.Items.Count());
+    list->SetItemIndex(-1);
+    list->SetRowCount(std::min(st.Items.Count(), filter->DropDownListRows() > 0 ? filter->DropDownListRows() : 17));
+    TCanvas* canvas = Canvas();
+    int width = filter->DropDownListWidth() > 0 ? filter->DropDownListWidth() : 100;
+    for (int i = 0; i < st.Items.Count(); ++i)
+        width = std::max(width, canvas->TextWidth(st.Items.Strings(i)) + 13 + 8 + 20 + 8);
+    width = std::max(width, column->Width());
+    list->SetBounds(list->Left(), list->Top(), width, list->Height());
+    const TRect cell = CellRect(DataToGridColumn(Index), TopDataOffset() - 1);
+    const TPoint tl = ClientToScreen(TPoint(cell.Left, cell.Top));
+    const TPoint br = ClientToScreen(TPoint(cell.Right, cell.Bottom));
+    TPoint at;
+    PlaceDropDownNearRect(TRect(tl.X, tl.Y, br.X, br.Y), list, daLeft, at);
+    list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+    list->HandleNeeded();
+    list->Show();
+    list->SizeGrip()->SetVisible(true);
+    list->SetSizeGripResized(false);
+}
+
+void TCustomDBGridLx::HideSTFilterList(bool Apply) {
+    if (!STFilterListVisible()) return;
+    TSTFilterListStateLx& st = *FSTFilterList;
+    TPopupListboxLx* list = st.List;
+    if (list->SizeGripResized() && st.Column >= 0 && st.Column < Columns()->Count()) {
+        TSTColumnFilterLx* f = (*Columns())[st.Column]->STFilter();
+        f->SetDropDownListRows(list->RowCount());
+        f->SetDropDownListWidth(list->Width());
+    }
+    list->Hide();
+    const int i = list->ItemIndex();
+    if (Apply && i >= 0 && i < st.Items.Count() && st.Items.Objects(i) != &ValueItem())
+        ExecuteSTFilterListCommand(st.Items.Strings(i));
+}
+
+void TCustomDBGridLx::ExecuteSTFilterListCommand(const String& Command) {
+    TSTFilterListStateLx& st = *FSTFilterList;
+    if (st.Column < 0 || st.Column >= Columns()->Count()) return;
+    TColumnLx* column = (*Columns())[st.Column];
+    TSTColumnFilterLx* f = column->STFilter();
+    const bool instant = STFilterInstantApply();
+    if (Command == QStringLiteral("(Очистить фильтр)")) {
+        ClearFilter();
+        ApplyFilter();
+    } else if (Command == QStringLiteral("(Применить фильтр)")) {
+        ApplyFilter();
+    } else if (Command == QStringLiteral("(Условие...)")) {
+        if (STFilterConditionDialogLx && STFilterConditionDialogLx(column) && instant) ApplyFilter();
+    } else if (Command == QStringLiteral("(Все)") || Command == QStringLiteral("(Не пустые)") ||
+               Command == QStringLiteral("(Пустые)")) {
+        f->SetExpressionStr(Command == QStringLiteral("(Все)")         ? String()
+                            : Command == QStringLiteral("(Не пустые)") ? QStringLiteral("<>Null")
+                                                                       : QStringLiteral("=Null"));
+        if (instant) ApplyFilter();
+    } else if (Command == QStringLiteral("(Сортировка по убыванию)") ||
+               Command == QStringLiteral("(Сортировка по возрастанию)")) {
+        if (STFilterSortCommandLx)
+            STFilterSortCommandLx(this, column, Command == QStringLiteral("(Сортировка по убыванию)"));
+    }
+}
+
+void TCustomDBGridLx::ToggleSTFilterListValue(int ItemIndex, bool KeepOthers) {
+    if (!FSTFilterList || FSTFilterList->Column < 0 || FSTFilterList->Column >= Columns()->Count()) return;
+    TSTFilterListStateLx& st = *FSTFilterList;
+    if (ItemIndex < 0 || ItemIndex >= st.Items.Count() || st.Items.Objects(ItemIndex) != &ValueItem()) return;
+    TSTColumnFilterLx* f = (*Columns())[st.Column]->STFilter();
+    auto& ticks = f->ListValuesCheckingState();
+    ticks.resize(st.Items.Count(), false);
+    const bool was = ticks[ItemIndex];
+    if (!KeepOthers) std::fill(ticks.begin(), ticks.end(), false);
+    ticks[ItemIndex] = !was;
+    std::vector<String> checked;
+    for (int i = 0; i < st.Items.Count(); ++i)
+        if (ticks[i]) checked.push_back(st.Items.Strings(i));
+    f->SetExpressionStr(STFilterCheckedValuesText(checked));
+    if (st.List) st.List->Invalidate();
+    if (STFilterInstantApply()) ApplyFilter();
+}
+
+bool (*STFilterConditionDialogLx)(TColumnLx* Column) = nullptr;
+void (*STFilterSortCommandLx)(TCustomDBGridLx* Grid, TColumnLx* Column, bool Descending) = nullptr;

@@ -97,3 +97,9 @@ TSTOperandTypeLx STFilterOperandTypeOfField(TFieldType DataType);
 // The text of the ticked value items of a filter list: "='a'" for one,
 // "in ('a','b')" for several, empty for none; quotes inside doubled.
 String STFilterCheckedValuesText(const std::vector<String>& Checked);
+
+// The "(Условие...)" entry of a filter list: the simple filter dialog,
+// installed by the add-ons; true when closed with OK.
+extern bool (*STFilterConditionDialogLx)(TColumnLx* Column);
+// The sort entries of a filter list, installed with sorting.
+extern void (*STFilterSortCommandLx)(TCustomDBGridLx* Grid, TColumnLx* Column, bool Descending);

@@ -9,7 +9,10 @@
 #include "gridext/DBGridLxSimpleFilterDlg.h"
 #include "gridext/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
+#include "controls/ToolCtrlsLx.h"
 #include "platform/ui/ExtCtrls.h"
+
+#include <QDir>
 
 namespace {
 
@@ -156,6 +159,69 @@ TEST_F(TGridFilterRowTest, SqliteFilterRowKeepsTypedTextQuoted) {
         EXPECT_EQ(q.RecordCount(), c.Rows) << c.Text << " " << S(q.SQL());
     }
     Source->SetDataSet(nullptr);
+}
+
+// The drop-down of a filter cell: a visible top-level list under the cell,
+// commands first, then the values; a click ticks one value alone, Space adds
+// one more; the ticks follow the condition and the filter applies at once.
+TEST_F(TGridFilterRowTest, FilterCellDropDownListWithTicks) {
+    MakeData(4);
+    MakeGrid(400, 200);
+    ShowFilterRow();
+    TestHooks::ProcessEvents();
+    const int nameIndex = Col("name")->Index();
+    Grid->ShowSTFilterList(nameIndex);
+    TestHooks::ProcessEvents();
+    TPopupListboxLx* list = Grid->STFilterListbox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    ASSERT_TRUE(list->Handle()->isWindow());
+    ASSERT_TRUE(list->Handle()->isVisible());
+    // Under the filter cell, at its left edge.
+    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(nameIndex), Grid->TopDataOffset() - 1);
+    const TPoint cellBottomLeft = Grid->ClientToScreen(TPoint(cell.Left, cell.Bottom));
+    const QPoint listAt = list->Handle()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(listAt.y(), cellBottomLeft.Y);
+    EXPECT_EQ(listAt.x(), cellBottomLeft.X);
+    // Commands (clear, condition, all, not empty, empty), then n1..n4.
+    ASSERT_EQ(list->Count(), 5 + 4);
+    EXPECT_EQ(list->ItemText(5), "n1");
+    auto clickItem = [&](int i) {
+        const TRect r = list->ItemRect(i);
+        TestHooks::Click(list, TPoint(r.Left + 30, r.Top + r.Height() / 2));
+        TestHooks::ProcessEvents();
+    };
+    clickItem(6);
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n2'");
+    EXPECT_EQ(Ids(), "2");
+    EXPECT_TRUE(Grid->STFilterListVisible());
+    // Space on n4 adds it; the list offers all values though the set is filtered.
+    list->SetItemIndex(8);
+    TestHooks::PressKeyTo(list, VK_SPACE, TShiftState(), " ");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "in ('n2','n4')");
+    EXPECT_EQ(Ids(), "2,4");
+    EXPECT_TRUE(Grid->STFilterListValueTicked(6));
+    EXPECT_FALSE(Grid->STFilterListValueTicked(7));
+    EXPECT_TRUE(Grid->STFilterListValueTicked(8));
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) {
+        const TPoint formAt = Form->ClientToScreen(TPoint(0, 0));
+        TestHooks::GrabScreen(TRect(formAt.X, formAt.Y, formAt.X + 440, formAt.Y + 300))
+            .save(QDir(folder).filePath("grid-filter-dropdown.png"));
+    }
+    // Reopened, the ticks come from the condition; "(Все)" clears and applies.
+    Grid->HideSTFilterList(false);
+    EXPECT_FALSE(list->Handle()->isVisible());
+    Grid->ShowSTFilterList(nameIndex);
+    EXPECT_EQ(list->Count(), 9);
+    EXPECT_TRUE(Grid->STFilterListValueTicked(6));
+    EXPECT_TRUE(Grid->STFilterListValueTicked(8));
+    EXPECT_EQ(list->ItemText(2), QStringLiteral("(Все)"));
+    clickItem(2);
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "");
+    EXPECT_EQ(Ids(), "1,2,3,4");
 }
 
 // ---------------------------------------------------------------- search
