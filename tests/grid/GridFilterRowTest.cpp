@@ -6,7 +6,10 @@
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxFilterRow.h"
+#include "controls/DBCtrlsLx.h"
+#include "gridext/DBGridLxFindDlgs.h"
 #include "gridext/DBGridLxSimpleFilterDlg.h"
+#include "platform/ui/StdCtrls.h"
 #include "gridext/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
 #include "controls/ToolCtrlsLx.h"
@@ -255,6 +258,50 @@ TEST_F(TGridFilterRowTest, FindForwardsAndBackwards) {
     EXPECT_TRUE(Grid->LocateText("", "6", ltoAllFieldsLx, ltdDownLx, ltmWholeLx));
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 6);
     EXPECT_EQ(Grid->SelectedIndex(), Col("id")->Index());
+}
+
+// The find window: the first "find next" with "Все" starts at the first
+// record, the next continues down, Ctrl turns it up; a changed text starts
+// over; the history keeps a text once.
+TEST_F(TGridFilterRowTest, FindDialogSearchesForwardsAndBackwards) {
+    MakeData(6);
+    MakeGrid();
+    Grid->SetSelectedIndex(Col("name")->Index());
+    Data->MoveBy(3);
+    ExecuteDBGridLxFindDialogProc(Grid, "n", false);
+    TestHooks::ProcessEvents();
+    TDBGridLxFindDlg* dlg = DBGridLxFindDlg();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->Handle()->isVisible());
+    EXPECT_EQ(dlg->Caption(), QStringLiteral("Поиск"));
+    // The visible columns by caption, then "<All>"; the current column chosen.
+    ASSERT_EQ(dlg->cbFindIn->Items()->Count(), Grid->VisibleColumns().Count() + 1);
+    EXPECT_EQ(dlg->cbFindIn->Items()->Strings(dlg->cbFindIn->Items()->Count() - 1), "<All>");
+    EXPECT_EQ(dlg->cbFindIn->Items()->Strings(dlg->cbFindIn->ItemIndex()), "name");
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) TestHooks::SaveWindowPicture(dlg, folder, "grid-find-dialog");
+    TestHooks::Click(dlg->bFind, TPoint(10, 10));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    TestHooks::Click(dlg->bFind, TPoint(10, 10));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    dlg->bFindClick(false);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+    dlg->bFindClick(true);  // Ctrl held: upwards
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    // Whole cell, one column; a changed text starts from the first record again.
+    dlg->cbText->SetText("N5");
+    dlg->cbMatchinType->SetItemIndex(1);
+    dlg->bFindClick(false);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 5);
+    // Case counts when asked: "N5" is not found and the record stays.
+    dlg->cbCharCase->SetChecked(true);
+    dlg->cbFindDirection->SetItemIndex(0);
+    dlg->bFindClick(false);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 5);
+    EXPECT_EQ(dlg->cbText->Items()->Count(), 2);  // "n" and "N5", each once
+    dlg->Close();
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(dlg->Handle()->isVisible());
 }
 
 TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
