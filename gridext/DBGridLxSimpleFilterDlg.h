@@ -25,3 +25,59 @@ String SimpleFilterText(const String& First, const String& Second, bool Or);
 // leading or trailing "%" become begins-with, ends-with and contains.
 void SimpleFilterConditionFromExpression(TSTColumnFilterLx* Filter, TSTFilterOperatorLx Operator,
                                          const Variant& Operand, int& Code, String& Value);
+
+// ---------------------------------------------------------------- the dialog
+
+#include "platform/ui/Forms.h"
+
+class TComboBox;
+class TEdit;
+class TLabel;
+class TBevel;
+class TRadioButton;
+class TButton;
+class TDBComboBoxLx;
+class TColumnLx;
+
+class TDBGridLxSimpleFilterDialog : public TForm {
+public:
+    explicit TDBGridLxSimpleFilterDialog(TComponent* AOwner);
+
+    // Lists and values from the column's current condition.
+    void Init();
+    void InitSignComboBox(TComboBox* ComboBox);
+    void InitValuesComboBox(TDBComboBoxLx* ComboBox);
+    void FillDialogFromColumnFilter(TSTColumnFilterLx* STFilter);
+    // Stores the dialog's text in the column's filter; a text the parser
+    // refuses raises its message and leaves the condition as it was.
+    void SetFilterFromDialog();
+    bool CloseQuery() override;
+
+    TComboBox* ComboBox1;
+    TComboBox* ComboBox2;
+    TLabel* Label1;
+    TBevel* Bevel1;
+    TRadioButton* rbAnd;
+    TRadioButton* rbOr;
+    TLabel* Label2;
+    TLabel* Label3;
+    TButton* bOk;
+    TButton* bCancel;
+    TDBComboBoxLx* DBComboBoxLx1;
+    TDBComboBoxLx* DBComboBoxLx2;
+    TColumnLx* Column = nullptr;
+
+private:
+    void FillCondition(TSTFilterOperatorLx Operator, const Variant& Operand, TComboBox* OperatorBox,
+                       TDBComboBoxLx* OperandBox);
+    String ConditionText(TComboBox* OperatorBox, TDBComboBoxLx* OperandBox);
+    TSTOperandTypeLx ColumnType() const;
+};
+
+// The one dialog, made on first use; true when closed with OK (the filter
+// is then stored in the column).
+bool ExecuteSimpleFilterDialog(TColumnLx* Column);
+// The dialog, nullptr before its first use.
+TDBGridLxSimpleFilterDialog* SimpleFilterDialogLx();
+// Makes the filter lists' "(Условие...)" entry open the dialog.
+void InitSimpleFilterDialogLx();

@@ -400,4 +400,51 @@ TEST_F(TGridFilterRowTest, SimpleFilterDialogTexts) {
     }
 }
 
+// The dialog as the user sees it: opened on a column's condition, it shows
+// the friendlier operator and the value; OK stores the conditions; a text
+// the parser refuses keeps the dialog open with the message.
+TEST_F(TGridFilterRowTest, SimpleFilterDialogReadsAndStoresTheCondition) {
+    MakeData(4);
+    MakeGrid();
+    TColumnLx* name = Col("name");
+    name->STFilter()->SetExpressionStr("~n% OR =n3");
+    auto* dlg = new TDBGridLxSimpleFilterDialog(Form);
+    dlg->Column = name;
+    dlg->Init();
+    dlg->Show();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(dlg->ComboBox1->Items()->Count(), 19);
+    EXPECT_EQ(dlg->ComboBox1->Items()->Strings(dlg->ComboBox1->ItemIndex()), QStringLiteral("начинается с"));
+    EXPECT_EQ(dlg->DBComboBoxLx1->Text(), "n");
+    EXPECT_TRUE(dlg->rbOr->Checked());
+    EXPECT_EQ(dlg->ComboBox2->Items()->Strings(dlg->ComboBox2->ItemIndex()), QStringLiteral("равно"));
+    EXPECT_EQ(dlg->DBComboBoxLx2->Text(), "n3");
+    // The value boxes offer the column's values.
+    EXPECT_EQ(dlg->DBComboBoxLx1->Items()->Count(), 4);
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) TestHooks::SaveWindowPicture(dlg, folder, "grid-simple-filter-dialog");
+    // "содержит 2" AND "не пустые".
+    dlg->ComboBox1->SetItemIndex(dlg->ComboBox1->Items()->IndexOf(QStringLiteral("содержит")));
+    dlg->DBComboBoxLx1->SetText("2");
+    dlg->rbAnd->SetChecked(true);
+    dlg->ComboBox2->SetItemIndex(dlg->ComboBox2->Items()->IndexOf(QStringLiteral("не пустые")));
+    dlg->SetModalResult(mrOk);
+    EXPECT_TRUE(dlg->CloseQuery());
+    EXPECT_EQ(name->STFilter()->ExpressionStr(), "~%2% AND <>Null");
+    // An operator without its value: refused, the dialog stays, the condition too.
+    TestHooks::TMessageBoxRecorder boxes;
+    dlg->ComboBox1->SetItemIndex(dlg->ComboBox1->Items()->IndexOf(QStringLiteral("равно")));
+    dlg->DBComboBoxLx1->SetText("");
+    dlg->ComboBox2->SetItemIndex(0);
+    dlg->DBComboBoxLx2->SetText("");
+    EXPECT_FALSE(dlg->CloseQuery());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(name->STFilter()->ExpressionStr(), "~%2% AND <>Null");
+    // A number column offers no string operators.
+    dlg->Column = Col("id");
+    dlg->Init();
+    EXPECT_EQ(dlg->ComboBox1->Items()->Count(), 11);
+    delete dlg;
+}
+
 }  // namespace
