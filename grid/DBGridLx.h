@@ -33,6 +33,7 @@ class TDBGridLxCenter;
 class TDBGridLxSumList;
 class TTimer;
 class TPopupListboxLx;
+class TDBComboBoxLx;
 struct TSTFilterListStateLx;
 struct TSTFilterListStateDeleterLx {
     void operator()(TSTFilterListStateLx* p) const;
@@ -1133,6 +1134,15 @@ public:
     // the other ticks go first. The ticked values become the condition.
     void ToggleSTFilterListValue(int ItemIndex, bool KeepOthers);
     bool STFilterListValueTicked(int ItemIndex) const;
+    // A column's cell of the filter row: its condition in blue on a window
+    // colour tinted toward the fixed colour, and the drop-down button.
+    virtual void DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State);
+    // The filter row's editor on a column's filter cell (data column Index):
+    // the condition follows the typing, Enter applies, Down or Esc leaves.
+    void StartFilterEdit(int Index);
+    void StopFilterEdit();
+    TDBComboBoxLx* FilterEdit() const { return FFilterEdit; }
+    int FilterCol() const { return FFilterCol; }
 
     // --- search (DBGridLxSearch.cpp)
     // Text search through the data set's features, else the grid's own
@@ -1351,6 +1361,9 @@ private:
     TTimer* FInplaceSearchTimer = nullptr;
     std::unique_ptr<TSTFilterListStateLx, TSTFilterListStateDeleterLx> FSTFilterList;
     void ExecuteSTFilterListCommand(const String& Command);
+    TDBComboBoxLx* FFilterEdit = nullptr;  // owned as a component
+    int FFilterCol = -1;
+    bool StoreFilterEditText(bool Raise);
 };
 
 // Word extraction from delimited texts (1-based positions): runs of

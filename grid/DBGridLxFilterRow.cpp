@@ -486,3 +486,104 @@ void TCustomDBGridLx::ToggleSTFilterListValue(int ItemIndex, bool KeepOthers) {
 
 bool (*STFilterConditionDialogLx)(TColumnLx* Column) = nullptr;
 void (*STFilterSortCommandLx)(TCustomDBGridLx* Grid, TColumnLx* Column, bool Descending) = nullptr;
+
+// ---------------------------------------------------------------- painting and the editor
+
+#include "controls/DBCtrlsLx.h"
+
+void TCustomDBGridLx::DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State) {
+    TCanvas* c = Canvas();
+    const TColor back = BlendColors(clWindow, FixedColor(), 8.0 / 255.0);
+    c->Brush()->SetColor(back);
+    c->FillRect(ARect);
+    if (!Column || !Column->STFilter()->Visible()) return;
+    const int bw = FlatButtonWidth() + 1;
+    TRect text = ARect;
+    text.Right = std::max(text.Left, ARect.Right - bw);
+    c->Font()->Assign(Font());
+    c->Font()->SetColor(TColor(0xFF0000));
+    c->Brush()->SetStyle(bsClear);
+    c->TextRect(text, text.Left + 2, text.Top + 1, Column->STFilter()->ExpressionStr());
+    c->Brush()->SetStyle(bsSolid);
+    if (Column->STFilter()->HasDropDownButton() && ARect.Right - bw > ARect.Left) {
+        TRect b(ARect.Right - bw + 1, ARect.Top, ARect.Right, std::min(ARect.Bottom, ARect.Top + 16));
+        DrawButtonControl(c, bcsDropDownLx, b, false, false, false, true, true);
+    }
+}
+
+bool TCustomDBGridLx::StoreFilterEditText(bool Raise) {
+    if (!FFilterEdit || FFilterCol < 0 || FFilterCol >= Columns()->Count()) return true;
+    TColumnLx* col = (*Columns())[FFilterCol];
+    if (col->FieldName().isEmpty()) return true;
+    const String text = FFilterEdit->Text();
+    if (text == col->STFilter()->ExpressionStr()) return true;
+    try {
+        col->STFilter()->SetExpressionStr(text);
+    } catch (const Exception&) {
+        // While typing a half-written condition is no error; on Enter and
+        // on leaving the cell the parser's message reaches the user.
+        if (Raise) throw;
+        return false;
+    }
+    return true;
+}
+
+void TCustomDBGridLx::StartFilterEdit(int Index) {
+    if (STFilterRowCount() == 0 || Index < 0 || Index >= Columns()->Count()) return;
+    TColumnLx* column = (*Columns())[Index];
+    if (!column->Visible() || !column->STFilter()->Visible()) return;
+    if (TDataSet* ds = DataSet(); ds && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Post();
+    if (!FFilterEdit) {
+        FFilterEdit = new TDBComboBoxLx(this);
+        FFilterEdit->SetVisible(false);
+        FFilterEdit->SetParent(this);
+        FFilterEdit->SetBorderStyle(bsNone);
+        FFilterEdit->TControl::SetFont(Font());
+        FFilterEdit->Font()->SetColor(TColor(0xFF0000));
+        FFilterEdit->SetColor(BlendColors(clWindow, FixedColor(), 8.0 / 255.0));
+        FFilterEdit->OnChange = [this](TObject*) { StoreFilterEditText(false); };
+        FFilterEdit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) {
+            if (Key == VK_RETURN) {
+                Key = 0;
+                try {
+                    StoreFilterEditText(true);
+                    ApplyFilter();
+                } catch (const Exception& e) {
+                    Application->ShowException(e);
+                }
+            } else if ((Key == VK_DOWN && !Shift.Contains(ssAlt)) || Key == VK_ESCAPE) {
+                Key = 0;
+                StopFilterEdit();
+            }
+        };
+        // The drop-down button opens the cell's list.
+        FFilterEdit->OnDropDown = [this](TObject*) {};
+    }
+    if (FFilterCol != Index) StopFilterEdit();
+    FFilterCol = Index;
+    if (EditorMode()) LeaveEditorMode();
+    const TRect cell = CellRect(DataToGridColumn(Index), TopDataOffset() - 1);
+    FFilterEdit->SetBounds(cell.Left + 1, cell.Top, std::max(0, cell.Width() - 1), cell.Height());
+    FFilterEdit->SetText(column->STFilter()->ExpressionStr());
+    FFilterEdit->SetVisible(true);
+    FFilterEdit->SetFocus();
+    FFilterEdit->SelectAll();
+}
+
+void TCustomDBGridLx::StopFilterEdit() {
+    if (!FFilterEdit || FFilterCol < 0) return;
+    if (STFilter()->UpdateCount() > 0) return;
+    const int col = FFilterCol;
+    try {
+        StoreFilterEditText(true);
+    } catch (const Exception& e) {
+        // The editor stays on the cell with the typed text.
+        Application->ShowException(e);
+        return;
+    }
+    FFilterCol = -1;
+    if (FFilterEdit->Focused() && CanFocus()) SetFocus();
+    FFilterEdit->SetVisible(false);
+    (void)col;
+    Invalidate();
+}

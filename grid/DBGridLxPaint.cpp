@@ -675,9 +675,7 @@ void TCustomDBGridLx::DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow
     }
     TColor back = col->Title()->Color();
     if (CellType.Vert == gctFilterLx) {
-        c->Brush()->SetColor(back);
-        c->FillRect(ARect);
-        if (is3D) DrawCellFrame3D(ARect, false, false);
+        DrawSTFilterCell(col, ARect, State);
         return;
     }
     const bool down = FDBGridLxState == dgsTitleDown && false;

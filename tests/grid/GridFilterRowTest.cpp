@@ -83,6 +83,51 @@ TEST_F(TGridFilterRowTest, TypedConditionsFilterTheDataSet) {
     EXPECT_EQ(Ids(), "1,2,3,4,5,6");
 }
 
+// Typing into the filter row: the editor sits on the filter cell, Enter
+// applies, a refused text shows the parser's message and keeps the previous
+// condition, Down leaves the row.
+TEST_F(TGridFilterRowTest, TypingInTheFilterRowFiltersOnEnter) {
+    MakeData(6);
+    MakeGrid();
+    ShowFilterRow();
+    TestHooks::ProcessEvents();
+    const int idIndex = Col("id")->Index();
+    Grid->StartFilterEdit(idIndex);
+    TestHooks::ProcessEvents();
+    ASSERT_NE(Grid->FilterEdit(), nullptr);
+    EXPECT_TRUE(Grid->FilterEdit()->Visible());
+    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(idIndex), Grid->TopDataOffset() - 1);
+    EXPECT_EQ(Grid->FilterEdit()->Top(), cell.Top);
+    TestHooks::TypeText(">4");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), ">4");
+    EXPECT_EQ(Ids(), "1,2,3,4,5,6");  // not applied before Enter
+    TestHooks::PressKey(VK_RETURN);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Ids(), "5,6");
+    // A half-typed text is no error while typing; Enter shows the message.
+    TestHooks::TMessageBoxRecorder boxes;
+    Grid->FilterEdit()->SetText("");
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+    TestHooks::TypeText("='7");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+    TestHooks::PressKey(VK_RETURN);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+    EXPECT_EQ(Ids(), "5,6");
+    EXPECT_TRUE(Grid->FilterEdit()->Visible());
+    Grid->FilterEdit()->SetText("<6");
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "<6");
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "1,2,3,4,5");
+}
+
 // Refused texts raise the parser's message and keep the previous condition,
 // text and parsed form alike.
 TEST_F(TGridFilterRowTest, RefusedTextsKeepThePreviousCondition) {
