@@ -556,8 +556,6 @@ void TCustomDBGridLx::StartFilterEdit(int Index) {
                 StopFilterEdit();
             }
         };
-        // The drop-down button opens the cell's list.
-        FFilterEdit->OnDropDown = [this](TObject*) {};
     }
     if (FFilterCol != Index) StopFilterEdit();
     FFilterCol = Index;

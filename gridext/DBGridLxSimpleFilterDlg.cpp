@@ -138,6 +138,11 @@ bool ExecuteSimpleFilterDialog(TColumnLx* Column) {
 
 void InitSimpleFilterDialogLx() { STFilterConditionDialogLx = ExecuteSimpleFilterDialog; }
 
+namespace {
+// The unit's start: the filter lists open this dialog.
+const bool GSimpleFilterDialogInstalled = (InitSimpleFilterDialogLx(), true);
+}  // namespace
+
 TDBGridLxSimpleFilterDialog::TDBGridLxSimpleFilterDialog(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
