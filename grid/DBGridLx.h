@@ -836,6 +836,24 @@ extern TColor GridIncSearchColor;   // yellow
 extern TColor GridIncSearchFontColor;
 extern bool GridBufferedPaintOff;
 
+// ---------------------------------------------------------------- indicator title (DBGridLxCenter.cpp)
+
+// The top-left cell: a button that pops up the grids' shared menu of
+// visible columns and edit commands, and the program's own menu items.
+class TDBGridLxIndicatorTitle : public TPersistent {
+public:
+    bool TitleButton() const { return FTitleButton; }
+    void SetTitleButton(bool v) { FTitleButton = v; }
+    bool UseGlobalMenu() const { return FUseGlobalMenu; }
+    void SetUseGlobalMenu(bool v) { FUseGlobalMenu = v; }
+    TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+    void SetDropdownMenu(TPopupMenu* v) { FDropdownMenu = v; }
+private:
+    bool FTitleButton = false;
+    bool FUseGlobalMenu = true;
+    TPopupMenu* FDropdownMenu = nullptr;
+};
+
 // ---------------------------------------------------------------- the grid
 
 using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& Rect, int DataCol,
@@ -1159,6 +1177,16 @@ public:
     // The search's time-out timer; nullptr before the first search.
     TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
     void KeyPress(WideChar& Key) override;
+    TDBGridLxIndicatorTitle* IndicatorTitle();
+    // A press on the indicator title: the centre's handler, by default the
+    // grid's event or its menu popped up under the cell.
+    void IndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DefaultIndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    TGridLxCellMouseEvent OnIndicatorTitleMouseDown;
+    // The edit commands of the indicator-title menu; none is offered until
+    // the clipboard commands come (select all with multi-selection).
+    virtual bool IsEditActionAvailable(TDBGridLxEditAction Action);
+    virtual void RunEditAction(TDBGridLxEditAction Action) {}
 
     // --- footers (DBGridLxFooters.cpp)
     TDBGridLxSumList* SumList();
@@ -1343,6 +1371,7 @@ private:
     };
     void SumListFollowDataSet();
     void PaintFooterCellContent(int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State);
+    void FooterTextPlace(TRect& R, int& DX, int& DY) const;
     int TitleNeedWidth(TColumnLx* Column);
     int DataNeedWidth(TColumnLx* Column);
     int FooterNeedWidth(TColumnLx* Column);
@@ -1351,6 +1380,7 @@ private:
     TDBGridLxCenter* FCenter = nullptr;
     bool FCenterSet = false;
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
+    std::unique_ptr<TDBGridLxIndicatorTitle> FIndicatorTitle;
     bool FSumListRecalcing = false;
 
     // --- filter row and search

@@ -4,6 +4,7 @@
 #include "grid/DBGridLxCenter.h"
 
 #include "gridext/DbUtilsLx.h"
+#include "platform/ui/Menus.h"
 
 #include <algorithm>
 
@@ -93,7 +94,176 @@ void TDBGridLxCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridLx* Grid
     Items->EndUpdate();
 }
 
+// ---------------------------------------------------------------- indicator-title menu
+
+namespace {
+
+// Owner of the shared menu and of its shared edit items; lives as long as
+// the program, as the menus do.
+TComponent* SharedMenuOwner() {
+    static TComponent* owner = new TComponent(nullptr);
+    return owner;
+}
+
+struct TEditEntry {
+    TDBGridLxStyleIndicatorTitleMenuLx Menu;
+    TDBGridLxEditAction Action;
+    const char16_t* Caption;
+};
+const TEditEntry EditEntries[] = {
+    {itmCut, geaCutLx, u"Вырезать"},       {itmCopy, geaCopyLx, u"Копировать"},
+    {itmPaste, geaPasteLx, u"Вставить"},   {itmDelete, geaDeleteLx, u"Удалить"},
+    {itmSelectAll, geaSelectAllLx, u"Выбрать все"},
+};
+
+// The five shared edit items; each runs its command for the grid it was
+// last built for.
+TMenuItem* SharedEditItem(int Index, TCustomDBGridLx*& Grid) {
+    static TMenuItem* items[5] = {};
+    static TCustomDBGridLx* grid = nullptr;
+    if (!items[Index]) {
+        items[Index] = new TMenuItem(SharedMenuOwner());
+        items[Index]->SetCaption(String::fromUtf16(EditEntries[Index].Caption));
+        const TDBGridLxEditAction a = EditEntries[Index].Action;
+        items[Index]->OnClick = [a](TObject*) {
+            if (grid) grid->RunEditAction(a);
+        };
+    }
+    grid = Grid;
+    return items[Index];
+}
+
+}  // namespace
+
+TPopupMenu* DBGridLxIndicatorTitlePopupMenu() {
+    static TPopupMenu* menu = [] {
+        auto* m = new TPopupMenu(SharedMenuOwner());
+        m->SetName(QStringLiteral("DBGridLxIndicatorTitlePopupMenu"));
+        return m;
+    }();
+    return menu;
+}
+
+void TDBGridLxCenter::BuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu) {
+    if (OnBuildIndicatorTitleMenu)
+        OnBuildIndicatorTitleMenu(Grid, PopupMenu);
+    else
+        DefaultBuildIndicatorTitleMenu(Grid, PopupMenu);
+}
+
+void TDBGridLxCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu) {
+    TPopupMenu* menu = DBGridLxIndicatorTitlePopupMenu();
+    TMenuItem* root = menu->Items();
+    // Items of the menu's own are freed; the shared ones only leave it.
+    while (root->Count() > 0) {
+        TMenuItem* item = root->Items(root->Count() - 1);
+        if (item->Owner() == menu)
+            root->Delete(root->Count() - 1);
+        else
+            root->Remove(item);
+    }
+    PopupMenu = menu;
+    TDBGridLxIndicatorTitle* title = Grid->IndicatorTitle();
+    if (title->UseGlobalMenu()) {
+        if (FIndicatorTitleMenus.Contains(itmVisibleColumnsLx)) {
+            auto* sub = new TMenuItem(menu);
+            sub->SetCaption(QStringLiteral("Видимые столбцы"));
+            root->Add(sub);
+            TDBGridColumnsLx* cols = Grid->Columns();
+            for (int i = 0; i < cols->Count(); ++i) {
+                TColumnLx* col = cols->GetColumn(i);
+                if (col->Title()->Caption().isEmpty()) continue;
+                auto* item = new TMenuItem(menu);
+                item->SetCaption(col->Title()->Caption());
+                item->SetChecked(col->Visible());
+                item->OnClick = [Grid, col](TObject*) {
+                    if (!col->Visible()) {
+                        col->SetVisible(true);
+                        return;
+                    }
+                    // The last visible column stays.
+                    int visible = 0;
+                    for (int k = 0; k < Grid->Columns()->Count(); ++k) visible += Grid->Columns()->GetColumn(k)->Visible();
+                    if (visible > 1) col->SetVisible(false);
+                };
+                sub->Add(item);
+            }
+        }
+        for (int i = 0; i < 5; ++i) {
+            if (!FIndicatorTitleMenus.Contains(EditEntries[i].Menu)) continue;
+            TMenuItem* item = SharedEditItem(i, Grid);
+            item->SetEnabled(Grid->EditActions().Contains(EditEntries[i].Action) &&
+                             Grid->IsEditActionAvailable(EditEntries[i].Action));
+            root->Add(item);
+        }
+    }
+    if (TPopupMenu* own = title->DropdownMenu()) {
+        if (root->Count() > 0) {
+            auto* line = new TMenuItem(menu);
+            line->SetCaption(QStringLiteral("-"));
+            root->Add(line);
+        }
+        TMenuItem* src = own->Items();
+        for (int i = 0; i < src->Count(); ++i) {
+            TMenuItem* from = src->Items(i);
+            auto* copy = new TMenuItem(menu);
+            copy->SetAutoCheck(from->AutoCheck());
+            copy->SetCaption(from->Caption());
+            copy->SetChecked(from->Checked());
+            copy->SetDefault(from->Default());
+            copy->SetEnabled(from->Enabled());
+            copy->SetGroupIndex(from->GroupIndex());
+            copy->SetHint(from->Hint());
+            copy->SetImageIndex(from->ImageIndex());
+            copy->SetRadioItem(from->RadioItem());
+            copy->SetShortCut(from->ShortCut());
+            copy->SetVisible(from->Visible());
+            copy->OnClick = from->OnClick;
+            root->Add(copy);
+        }
+    }
+}
+
+void TDBGridLxCenter::IndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button,
+                                              TShiftState Shift, int X, int Y) {
+    if (OnIndicatorTitleMouseDown)
+        OnIndicatorTitleMouseDown(Grid, Cell, Button, Shift, X, Y);
+    else
+        DefaultIndicatorTitleMouseDown(Grid, Cell, Button, Shift, X, Y);
+}
+
+void TDBGridLxCenter::DefaultIndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button,
+                                                     TShiftState Shift, int X, int Y) {
+    if (Grid->OnIndicatorTitleMouseDown)
+        Grid->OnIndicatorTitleMouseDown(Grid, Cell, Button, Shift, X, Y);
+    else
+        Grid->DefaultIndicatorTitleMouseDown(Button, Shift, X, Y);
+}
+
 // ---------------------------------------------------------------- the grid's side
+
+TDBGridLxIndicatorTitle* TCustomDBGridLx::IndicatorTitle() {
+    if (!FIndicatorTitle) FIndicatorTitle = std::make_unique<TDBGridLxIndicatorTitle>();
+    return FIndicatorTitle.get();
+}
+
+bool TCustomDBGridLx::IsEditActionAvailable(TDBGridLxEditAction Action) {
+    return Action == geaSelectAllLx && FOptions.Contains(dgMultiSelect);
+}
+
+void TCustomDBGridLx::IndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (TDBGridLxCenter* c = Center()) c->IndicatorTitleMouseDown(this, TGridCoord{0, 0}, Button, Shift, X, Y);
+}
+
+void TCustomDBGridLx::DefaultIndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (!IndicatorTitle()->TitleButton() || !Center()) return;
+    TPopupMenu* menu = nullptr;
+    Center()->BuildIndicatorTitleMenu(this, menu);
+    if (!menu) return;
+    const TRect r = CellBoundsRect(0, 0);
+    const TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
+    menu->Popup(at.X, at.Y);
+}
 
 TDBGridLxCenter* TCustomDBGridLx::Center() const { return FCenterSet ? FCenter : SharedDBGridLxCenter(); }
 

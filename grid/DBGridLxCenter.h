@@ -9,6 +9,12 @@
 
 class TDatasetFeaturesLx;
 class TStrings;
+class TPopupMenu;
+class TMenuItem;
+
+enum TDBGridLxStyleIndicatorTitleMenuLx { itmVisibleColumnsLx, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
+using TDBGridLxStyleIndicatorTitleMenusLx = TSet<TDBGridLxStyleIndicatorTitleMenuLx, 8>;
+using TDBGridLxBuildIndicatorTitleMenu = std::function<void(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu)>;
 
 // The registry's lookup, installed by the features unit when a class is
 // registered; without it no grid finds features.
@@ -37,12 +43,29 @@ public:
     // the filter applies at once), condition, all, not empty, empty.
     virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items);
 
+    // The indicator-title menu: the shared menu filled for the grid.
+    void BuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu);
+    virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu);
+    void IndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
+                                 int X, int Y);
+    virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button,
+                                                TShiftState Shift, int X, int Y);
+    TDBGridLxStyleIndicatorTitleMenusLx IndicatorTitleMenus() const { return FIndicatorTitleMenus; }
+    void SetIndicatorTitleMenus(TDBGridLxStyleIndicatorTitleMenusLx v) { FIndicatorTitleMenus = v; }
+
     TNotifyEvent OnApplyFilter;
     TNotifyEvent OnApplySorting;
+    TDBGridLxBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
+    TGridLxCellMouseEvent OnIndicatorTitleMouseDown;
 
 private:
     std::vector<TCustomDBGridLx*> FGrids;
+    TDBGridLxStyleIndicatorTitleMenusLx FIndicatorTitleMenus{itmVisibleColumnsLx, itmCut, itmCopy, itmPaste,
+                                                             itmDelete, itmSelectAll};
 };
+
+// The pop-up menu all grids share for their indicator title; made on first use.
+TPopupMenu* DBGridLxIndicatorTitlePopupMenu();
 
 // The centre every grid uses unless given another; made on first use.
 TDBGridLxCenter* SharedDBGridLxCenter();

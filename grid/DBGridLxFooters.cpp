@@ -160,15 +160,21 @@ void TCustomDBGridLx::FireGetFooterParams(int DataCol, int Row, TColumnLx* Colum
     if (OnGetFooterParams) OnGetFooterParams(this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
 }
 
+// A 3-D footer keeps its frame: a pixel less on every side, a smaller margin.
+void TCustomDBGridLx::FooterTextPlace(TRect& R, int& DX, int& DY) const {
+    DX = 2;
+    if (FOptionsLx.Contains(dghFooter3D)) {
+        DX = 1;
+        R = TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+    }
+    DY = Flat() ? DX - 1 : DX;
+}
+
 void TCustomDBGridLx::DefaultDrawFooterCell(const TRect& Rect, int DataCol, int Row, TColumnLx* Column,
                                             TGridDrawState State) {
     TRect r = Rect;
-    int dx = 2;
-    if (FOptionsLx.Contains(dghFooter3D)) {
-        dx = 1;
-        r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-    }
-    const int dy = Flat() ? dx - 1 : dx;
+    int dx = 0, dy = 0;
+    FooterTextPlace(r, dx, dy);
     String text;
     GetFooterValue(Row, Column, text);
     TCanvas* c = Canvas();
@@ -195,12 +201,9 @@ void TCustomDBGridLx::PaintFooterCellContent(int AreaCol, int AreaRow, const TRe
     FireGetFooterParams(col->Index(), AreaRow, col, c->Font(), back, align, State, text);
     c->Brush()->SetColor(back);
     TRect r = ARect;
-    int dx = 2;
-    if (FOptionsLx.Contains(dghFooter3D)) {
-        dx = 1;
-        r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-    }
-    WriteCellText(c, r, true, dx, Flat() ? dx - 1 : dx, text, align, col->Layout(),
+    int dx = 0, dy = 0;
+    FooterTextPlace(r, dx, dy);
+    WriteCellText(c, r, true, dx, dy, text, align, col->Layout(),
                   footer->WordWrap() && FAllowWordWrap, footer->EndEllipsis(), 0, 0, UseRightToLeftReading());
 }
 

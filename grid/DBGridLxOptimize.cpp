@@ -38,9 +38,20 @@ int TCustomDBGridLx::DataNeedWidth(TColumnLx* Column) {
     if (Column->ShowImageAndText() && Column->ImageList()) base += Column->ImageList()->Width() + 4;
     if (kind == ctKeyImageList) return base + (Column->ImageList() ? Column->ImageList()->Width() : 0);
     if (kind == ctCheckboxes) return base + CheckBoxWidthLx;
+    // The text measured is the one painting would show: the cell-parameter
+    // events may change it, and the font it is drawn in.
     TCanvas* c = Canvas();
     c->Font()->Assign(Column->Font());
-    return c->TextWidth(Column->DisplayText()) + base;
+    TColCellParamsLx p;
+    p.FBackground = c->Brush()->Color();
+    p.FFont = c->Font();
+    p.FAlignment = Column->Alignment();
+    p.FText = Column->DisplayText();
+    p.FCol = ColumnIndexToGridCol(Column->Index());
+    p.FRow = 0;
+    if (OnGetCellParams) OnGetCellParams(this, Column, c->Font(), p.FBackground, p.FState);
+    Column->GetColCellParams(false, &p);
+    return c->TextWidth(p.FText) + base;
 }
 
 int TCustomDBGridLx::FooterNeedWidth(TColumnLx* Column) {
@@ -65,7 +76,7 @@ void TCustomDBGridLx::OptimizeColsWidth(const TColumnsLxList& ColumnsList) {
     if (!FDataLink->Active()) return;
     TDataSet* ds = DataSet();
     ds->DisableControls();
-    const TBookmark saved = ds->GetBookmark();
+    SaveBookmark();
     try {
         ds->First();
         while (!ds->Eof()) {
@@ -74,11 +85,11 @@ void TCustomDBGridLx::OptimizeColsWidth(const TColumnsLxList& ColumnsList) {
             ds->Next();
         }
     } catch (...) {
-        ds->GotoBookmark(saved);
+        RestoreBookmark();
         ds->EnableControls();
         throw;
     }
-    ds->GotoBookmark(saved);
+    RestoreBookmark();
     ds->EnableControls();
     const bool lock = !FAutoFitColWidths;
     if (lock) BeginLayout();

@@ -5,6 +5,7 @@
 // sides alternately and prints the median of the pairwise ratios.
 
 #include "grid/DBGridLx.h"
+#include "gridext/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
@@ -281,6 +282,91 @@ void AlternatingRatios(int Rounds) {
     Report("paint-one-page", paint);
 }
 
+// ---------------------------------------------------------------- sorting
+
+// The same ORDER BY statement run bare: every row stepped and every column
+// read, as loading the rows would.
+void BareOrderBy(const char* Sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(DbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, Sql, -1, &st, nullptr);
+    const int cols = sqlite3_column_count(st);
+    double sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < cols; ++i) {
+            if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                sink += sqlite3_column_bytes(st, i);
+            else
+                sink += sqlite3_column_double(st, i);
+        }
+    benchmark::DoNotOptimize(sink);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// Markers set on the titles as clicks would leave them, then the grid's
+// sorting entry point: the behaviour centre hands the markers to the
+// query's features (its Sort text with SortLocal, else its ORDER BY line
+// and a reopen).
+void GridSort(TGridSide& g, bool Descending, bool TwoColumns) {
+    TDBGridColumnsLx* cols = g.Grid->Columns();
+    TColumnLx* first = nullptr;
+    for (int i = 0; i < cols->Count(); ++i) cols->GetColumn(i)->Title()->SetSortMarker(smNoneLx);
+    for (int i = 0; i < cols->Count(); ++i) {
+        TColumnLx* c = cols->GetColumn(i);
+        if (c->FieldName() == (TwoColumns ? "name" : "n")) first = c;
+    }
+    first->Title()->SetSortMarker(Descending ? smUpLx : smDownLx);
+    if (TwoColumns)
+        for (int i = 0; i < cols->Count(); ++i)
+            if (cols->GetColumn(i)->FieldName() == "a")
+                cols->GetColumn(i)->Title()->SetSortMarker(Descending ? smDownLx : smUpLx);
+    g.Grid->FireSortMarkingChanged();
+}
+
+void SortRatios(int Rounds, bool Local) {
+    std::vector<double> one, two;
+    TGridSide g;
+    g.Open();
+    TDBGridLxOptions o = g.Grid->OptionsLx();
+    o.Include(dghAutoSortMarking);
+    o.Include(dghMultiSortMarking);
+    g.Grid->SetOptionsLx(o);
+    g.Grid->SetSortLocal(Local);
+    if (!Local) {
+        // Defined columns keep their markers when the query reopens.
+        TDBGridColumnsLx* cols = g.Grid->Columns();
+        cols->BeginUpdate();
+        for (const char* f : {"id", "n", "a", "b", "d1", "d2", "name", "note"}) cols->Add()->SetFieldName(f);
+        cols->EndUpdate();
+        g.Query->Close();
+        g.Query->SetSQL("select * from t\nORDER BY id");
+        g.Query->Open();
+    }
+    for (int k = 0; k < Rounds; ++k) {
+        const bool desc = k % 2 == 1;
+        const double g1 = Seconds([&] { GridSort(g, desc, false); });
+        const double b1 = Seconds([&] { BareOrderBy(desc ? "select * from t order by n desc" : "select * from t order by n"); });
+        one.push_back(g1 / b1);
+        const double g2 = Seconds([&] { GridSort(g, desc, true); });
+        const double b2 = Seconds([&] {
+            BareOrderBy(desc ? "select * from t order by name desc, a" : "select * from t order by name, a desc");
+        });
+        two.push_back(g2 / b2);
+    }
+    if (Local)
+        std::printf("sort text of the query: %s\n", qPrintable(g.Query->Sort()));
+    else
+        std::printf("statement of the query: %s\n", qPrintable(g.Query->SQL()));
+    g.Close();
+    const char* how = Local ? "in memory" : "ORDER BY + reopen";
+    std::printf("ratio sort-one-column %-18s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
+                Median(one), one.size());
+    std::printf("ratio sort-two-columns %-17s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
+                Median(two), two.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +387,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     int rounds = 5;
     if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) rounds = std::max(0, r.toInt());
-    if (rounds > 0) AlternatingRatios(rounds);
+    // BENCH_GRID_SORT_ONLY=1 leaves out the paging comparison.
+    if (rounds > 0 && qgetenv("BENCH_GRID_SORT_ONLY") != "1") AlternatingRatios(rounds);
+    InitLxLibADO();
+    if (rounds > 0) {
+        SortRatios(rounds * 2, true);
+        SortRatios(rounds * 2, false);
+    }
     return 0;
 }

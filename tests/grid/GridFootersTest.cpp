@@ -152,6 +152,14 @@ TEST_F(TGridFootersTest, OptimizedWidthFitsTheWidestValueTitleAndFooter) {
     Col(0)->OptimizeWidth();
     EXPECT_EQ(Col(0)->Width(), footW + 5);
 
+    // The text the cell-parameter event leaves is what is measured.
+    Col(2)->OnGetCellParams = [](TObject*, bool, TColCellParamsLx* P) { P->FText += QStringLiteral(" единиц"); };
+    c->Font()->Assign(Col(2)->Font());
+    const int unitsW = c->TextWidth(QStringLiteral("4,5 единиц"));
+    Col(2)->OptimizeWidth();
+    EXPECT_EQ(Col(2)->Width(), unitsW + 4);
+    Col(2)->OnGetCellParams = nullptr;
+
     // A closed data set changes nothing.
     const int w = Col(2)->Width();
     Data->Close();

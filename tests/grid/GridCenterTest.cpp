@@ -1,0 +1,98 @@
+// The indicator-title menu of the behaviour centre: its entries, the
+// visible-columns submenu, the program's own items, and the menu popped up
+// under the indicator title.
+
+#include "GridFixture.h"
+
+#include "grid/DBGridLxCenter.h"
+#include "platform/ui/Menus.h"
+
+class TGridCenterTest : public TGridTest {
+protected:
+    void SetUp() override {
+        MakeData(3);
+        MakeGrid();
+    }
+    TPopupMenu* Build() {
+        TPopupMenu* menu = nullptr;
+        Grid->Center()->BuildIndicatorTitleMenu(Grid, menu);
+        return menu;
+    }
+    static QStringList Captions(TMenuItem* Item) {
+        QStringList l;
+        for (int i = 0; i < Item->Count(); ++i) l << Item->Items(i)->Caption();
+        return l;
+    }
+};
+
+TEST_F(TGridCenterTest, MenuOffersColumnsAndEditCommands) {
+    TDBGridOptions o = Grid->Options();
+    o.Include(dgMultiSelect);
+    Grid->SetOptions(o);
+    Grid->SetEditActions(TDBGridLxEditActions{geaCopyLx, geaSelectAllLx});
+    TPopupMenu* menu = Build();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Name(), "DBGridLxIndicatorTitlePopupMenu");
+    EXPECT_EQ(Captions(menu->Items()).join(u'|').toStdString(),
+              "Видимые столбцы|Вырезать|Копировать|Вставить|Удалить|Выбрать все");
+    TMenuItem* cols = menu->Items()->Items(0);
+    EXPECT_EQ(Captions(cols).join(u'|').toStdString(), "id|name|val|flag|d");
+    for (int i = 0; i < cols->Count(); ++i) EXPECT_TRUE(cols->Items(i)->Checked());
+    // Only select all can run: the clipboard commands are not offered yet.
+    EXPECT_FALSE(menu->Items()->Items(2)->Enabled());
+    EXPECT_TRUE(menu->Items()->Items(5)->Enabled());
+    Grid->SetEditActions(TDBGridLxEditActions{});
+    EXPECT_FALSE(Build()->Items()->Items(5)->Enabled());
+}
+
+TEST_F(TGridCenterTest, ColumnItemsHideAndShowButKeepTheLastColumn) {
+    for (int i = 0; i < 4; ++i) Build()->Items()->Items(0)->Items(i)->Click();
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(Grid->Columns()->GetColumn(i)->Visible());
+    TMenuItem* cols = Build()->Items()->Items(0);
+    EXPECT_FALSE(cols->Items(0)->Checked());
+    cols->Items(4)->Click();  // the only visible column
+    EXPECT_TRUE(Grid->Columns()->GetColumn(4)->Visible());
+    Build()->Items()->Items(0)->Items(1)->Click();
+    EXPECT_TRUE(Grid->Columns()->GetColumn(1)->Visible());
+}
+
+TEST_F(TGridCenterTest, EntriesFollowTheCentreAndTheProgramsMenu) {
+    TDBGridLxCenter own;
+    Grid->SetCenter(&own);
+    own.SetIndicatorTitleMenus(TDBGridLxStyleIndicatorTitleMenusLx{itmCopy, itmPaste});
+    TPopupMenu* mine = new TPopupMenu(Form);
+    int clicks = 0;
+    for (const char* c : {"Первый", "Второй"}) {
+        auto* it = new TMenuItem(mine);
+        it->SetCaption(c);
+        it->OnClick = [&](TObject*) { ++clicks; };
+        mine->Items()->Add(it);
+    }
+    Grid->IndicatorTitle()->SetDropdownMenu(mine);
+    EXPECT_EQ(Captions(Build()->Items()).join(u'|').toStdString(), "Копировать|Вставить|-|Первый|Второй");
+    Grid->IndicatorTitle()->SetUseGlobalMenu(false);
+    TPopupMenu* menu = Build();
+    EXPECT_EQ(Captions(menu->Items()).join(u'|').toStdString(), "Первый|Второй");
+    menu->Items()->Items(1)->Click();
+    EXPECT_EQ(clicks, 1);
+    Grid->SetCenter(nullptr);
+}
+
+TEST_F(TGridCenterTest, MenuPopsUpUnderTheIndicatorTitle) {
+    TPoint shownAt(-1, -1);
+    TPopupMenu::PopupHook = [&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
+        shownAt = At;
+        return Menu->Items()->Items(0)->Items(2);  // "val"
+    };
+    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 4, 4);
+    EXPECT_EQ(shownAt.X, -1);  // not a title button: nothing pops up
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 4, 4);
+    TPopupMenu::PopupHook = nullptr;
+    const TRect r = Grid->CellBoundsRect(0, 0);
+    const TPoint expected = Grid->ClientToScreen(TPoint(r.Left, r.Bottom));
+    EXPECT_EQ(shownAt.X, expected.X);
+    EXPECT_EQ(shownAt.Y, expected.Y);
+    EXPECT_GT(shownAt.Y, Form->Top());
+    EXPECT_FALSE(Grid->Columns()->GetColumn(2)->Visible());
+}
