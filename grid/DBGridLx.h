@@ -1177,6 +1177,9 @@ public:
     // The search's time-out timer; nullptr before the first search.
     TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
     void KeyPress(WideChar& Key) override;
+    // The matched beginning of the searched cell's text in the search colours.
+    void PaintInplaceSearchHighlight(TColumnLx* Column, const TRect& TextRect, int DX, int DY,
+                                     TColCellParamsLx* Params);
     TDBGridLxIndicatorTitle* IndicatorTitle();
     // A press on the indicator title: the centre's handler, by default the
     // grid's event or its menu popped up under the cell.

@@ -434,6 +434,7 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
                 TRect r = tr;
                 WriteCellText(c, r, true, hm, vm, Params->FText, Params->FAlignment,
                               Column->Layout(), wrap, Column->EndEllipsis(), 0, 0, rtl);
+                PaintInplaceSearchHighlight(Column, tr, hm, vm, Params);
                 break;
             }
         }

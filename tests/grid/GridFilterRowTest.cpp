@@ -369,6 +369,16 @@ TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
     // The text takes the letter case of the value found.
     EXPECT_EQ(Grid->InplaceSearchText(), "n1");
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    // The matched beginning of the current cell shows in the search colours.
+    auto yellowInCurrentCell = [&] {
+        const QImage img = Picture();
+        const TRect cell = Grid->CellRect(Grid->Col(), Grid->Row());
+        int n = 0;
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x) n += At(img, x, y) == GridIncSearchColor;
+        return n;
+    };
+    EXPECT_GT(yellowInCurrentCell(), 20);
     TestHooks::TypeText("1");
     EXPECT_EQ(Grid->InplaceSearchText(), "n11");
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 11);
@@ -384,6 +394,7 @@ TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
     EXPECT_FALSE(Grid->InplaceSearching());
     EXPECT_EQ(Grid->InplaceSearchText(), "");
     EXPECT_FALSE(Grid->InplaceSearchTimer()->Enabled());
+    EXPECT_EQ(yellowInCurrentCell(), 0);
     // Typing again starts from the first record.
     TestHooks::TypeText("n2");
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
