@@ -1177,6 +1177,9 @@ public:
     // The search's time-out timer; nullptr before the first search.
     TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
     void KeyPress(WideChar& Key) override;
+    // Ctrl+F, and in search mode Enter, Esc, F2, Ctrl+(Shift+)Enter and
+    // Backspace; true when the key was used.
+    bool HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift);
     // The matched beginning of the searched cell's text in the search colours.
     void PaintInplaceSearchHighlight(TColumnLx* Column, const TRect& TextRect, int DX, int DY,
                                      TColCellParamsLx* Params);

@@ -1,6 +1,7 @@
 // Text location in the grid's data set and incremental search by typing.
 
 #include "grid/DBGridLxCenter.h"
+#include "gridext/DBGridLxFindDlgs.h"
 #include "gridext/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/gfx/Graphics.h"
@@ -106,4 +107,42 @@ void TCustomDBGridLx::PaintInplaceSearchHighlight(TColumnLx* Column, const TRect
     c->TextRect(r, r.Left, TextRect.Top + DY, prefix);
     c->Brush()->SetStyle(bsSolid);
     c->Font()->SetColor(old);
+}
+
+bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
+    const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
+    if (Key == 'F' && ctrl && !shift && !alt) {
+        if (FInplaceSearching && OptionsLx().Contains(dghDialogFind)) {
+            const String text = FInplaceSearchText;
+            StopInplaceSearch();
+            if (ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(this, text, false);
+        } else if (OptionsLx().Contains(dghIncSearch)) {
+            StartInplaceSearch(String(), -1, ltdAllLx);
+        } else if (OptionsLx().Contains(dghDialogFind)) {
+            if (ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(this, String(), false);
+        } else {
+            return false;
+        }
+        Key = 0;
+        return true;
+    }
+    if (!FInplaceSearching) return false;
+    if (Key == VK_RETURN && ctrl && !alt) {
+        StartInplaceSearch(String(), FInplaceSearchTimeOut, shift ? ltdUpLx : ltdDownLx);
+    } else if ((Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2) && !ctrl && !shift && !alt) {
+        StopInplaceSearch();
+    } else if (Key == VK_BACK && !ctrl && !shift && !alt) {
+        int n = 1;
+        if (FInplaceSearchText.size() >= 2 && FInplaceSearchText.back().isLowSurrogate()) n = 2;
+        FInplaceSearchText.chop(std::min<int>(n, FInplaceSearchText.size()));
+        InvalidateRowAt(Row());
+        if (FInplaceSearchTimer && FInplaceSearchTimeOut >= 0) {
+            FInplaceSearchTimer->SetEnabled(false);
+            FInplaceSearchTimer->SetEnabled(true);
+        }
+    } else {
+        return false;
+    }
+    Key = 0;
+    return true;
 }

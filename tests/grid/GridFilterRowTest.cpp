@@ -386,6 +386,13 @@ TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
     TestHooks::TypeText("x");
     EXPECT_EQ(Grid->InplaceSearchText(), "n11");
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 11);
+    // Ctrl+Shift+Enter: the previous cell beginning with the text; Ctrl+Enter the next.
+    TestHooks::PressKey(VK_BACK);
+    EXPECT_EQ(Grid->InplaceSearchText(), "n1");
+    TestHooks::PressKey(VK_RETURN, TShiftState{ssCtrl, ssShift});
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 10);
+    TestHooks::PressKey(VK_RETURN, TShiftState{ssCtrl});
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 11);
     // The pause ends the search.
     ASSERT_NE(Grid->InplaceSearchTimer(), nullptr);
     EXPECT_TRUE(Grid->InplaceSearchTimer()->Enabled());
@@ -398,6 +405,12 @@ TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
     // Typing again starts from the first record.
     TestHooks::TypeText("n2");
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    // Esc ends it; Ctrl+F starts one without time-out.
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Grid->InplaceSearching());
+    TestHooks::PressKey('F', TShiftState{ssCtrl});
+    EXPECT_TRUE(Grid->InplaceSearching());
+    EXPECT_FALSE(Grid->InplaceSearchTimer()->Enabled());
 }
 
 // ---------------------------------------------------------------- simple filter dialog
