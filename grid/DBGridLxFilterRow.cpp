@@ -3,9 +3,14 @@
 
 #include "grid/DBGridLxFilterRow.h"
 
+#include "controls/DBCtrlsLx.h"
+#include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxCenter.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/DB.h"
+
+#include <algorithm>
 
 void TSTColumnFilterDeleterLx::operator()(TSTColumnFilterLx* p) const { delete p; }
 void TSTDBGridLxFilterDeleterLx::operator()(TSTDBGridLxFilter* p) const { delete p; }
@@ -23,6 +28,10 @@ void TSTDBGridLxFilter::Assign(TPersistent* Source) {
 
 void TSTDBGridLxFilter::SetVisible(bool v) {
     if (FVisible == v) return;
+    if (!v && FGrid) {
+        FGrid->HideSTFilterList(false);
+        FGrid->StopFilterEdit();
+    }
     FVisible = v;
     if (FGrid) {
         FGrid->BeginLayout();
@@ -241,11 +250,18 @@ String TCustomDBGridLx::FilterCellText(int Index) {
 }
 
 void TCustomDBGridLx::ClearFilter() {
+    // The editor's text goes with the conditions, unstored.
+    if (FFilterEdit && FFilterCol >= 0) {
+        FFilterCol = -1;
+        if (FFilterEdit->Focused() && CanFocus()) SetFocus();
+        FFilterEdit->SetVisible(false);
+    }
     for (int i = 0; i < Columns()->Count(); ++i) (*Columns())[i]->STFilter()->Clear();
     Invalidate();
 }
 
 void TCustomDBGridLx::ApplyFilter() {
+    StoreFilterEditText(true);
     int left = LeftCol();
     struct Restore {
         TCustomDBGridLx* g;
@@ -262,11 +278,6 @@ void TCustomDBGridLx::ApplyFilter() {
 }
 
 // ---------------------------------------------------------------- the drop-down list
-
-#include "controls/ToolCtrlsLx.h"
-#include "platform/gfx/Graphics.h"
-
-#include <algorithm>
 
 struct TSTFilterListStateLx {
     TPopupListboxLx* List = nullptr;  // owned by the grid as a component
@@ -480,6 +491,7 @@ void TCustomDBGridLx::ToggleSTFilterListValue(int ItemIndex, bool KeepOthers) {
     for (int i = 0; i < st.Items.Count(); ++i)
         if (ticks[i]) checked.push_back(st.Items.Strings(i));
     f->SetExpressionStr(STFilterCheckedValuesText(checked));
+    if (FFilterEdit && FFilterCol == st.Column) FFilterEdit->SetText(f->ExpressionStr());
     if (st.List) st.List->Invalidate();
     if (STFilterInstantApply()) ApplyFilter();
 }
@@ -488,8 +500,6 @@ bool (*STFilterConditionDialogLx)(TColumnLx* Column) = nullptr;
 void (*STFilterSortCommandLx)(TCustomDBGridLx* Grid, TColumnLx* Column, bool Descending) = nullptr;
 
 // ---------------------------------------------------------------- painting and the editor
-
-#include "controls/DBCtrlsLx.h"
 
 void TCustomDBGridLx::DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State) {
     TCanvas* c = Canvas();

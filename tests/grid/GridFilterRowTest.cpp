@@ -126,6 +126,24 @@ TEST_F(TGridFilterRowTest, TypingInTheFilterRowFiltersOnEnter) {
     EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "<6");
     Grid->ApplyFilter();
     EXPECT_EQ(Ids(), "1,2,3,4,5");
+    // Clearing ends the editing; switching the row off hides it.
+    Grid->StartFilterEdit(idIndex);
+    TestHooks::TypeText("=2");
+    Grid->ClearFilter();
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+    Grid->StartFilterEdit(idIndex);
+    Grid->STFilter()->SetVisible(false);
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Grid->STFilterRowCount(), 0);
+    // Another grid's settings: Visible and Local only.
+    TSTDBGridLxFilter other(nullptr);
+    other.SetVisible(true);
+    other.SetInstantApply(false);
+    Grid->STFilter()->Assign(&other);
+    EXPECT_TRUE(Grid->STFilter()->Visible());
+    EXPECT_FALSE(Grid->STFilter()->Local());
+    EXPECT_FALSE(Grid->STFilter()->InstantApply());  // follows Local, never set here
 }
 
 // Refused texts raise the parser's message and keep the previous condition,
