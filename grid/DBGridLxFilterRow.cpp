@@ -581,7 +581,6 @@ void TCustomDBGridLx::StartFilterEdit(int Index) {
 void TCustomDBGridLx::StopFilterEdit() {
     if (!FFilterEdit || FFilterCol < 0) return;
     if (STFilter()->UpdateCount() > 0) return;
-    const int col = FFilterCol;
     try {
         StoreFilterEditText(true);
     } catch (const Exception& e) {
@@ -592,6 +591,5 @@ void TCustomDBGridLx::StopFilterEdit() {
     FFilterCol = -1;
     if (FFilterEdit->Focused() && CanFocus()) SetFocus();
     FFilterEdit->SetVisible(false);
-    (void)col;
     Invalidate();
 }
