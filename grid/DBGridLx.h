@@ -31,7 +31,23 @@ class THeadTreeNode;
 // Sorting, the behaviour centre, footers (DBGridLxSort.cpp, DBGridLxCenter.cpp, DBGridLxFooters.cpp).
 class TDBGridLxCenter;
 class TDBGridLxSumList;
+class TTimer;
+class TPopupListboxLx;
+class TDBComboBoxLx;
+struct TSTFilterListStateLx;
+struct TSTFilterListStateDeleterLx {
+    void operator()(TSTFilterListStateLx* p) const;
+};
 struct TSTFilterColumnLx;
+// Filter row and search (DBGridLxFilterRow.cpp, DBGridLxSearch.cpp).
+class TSTColumnFilterLx;
+class TSTDBGridLxFilter;
+struct TSTColumnFilterDeleterLx {
+    void operator()(TSTColumnFilterLx* p) const;
+};
+struct TSTDBGridLxFilterDeleterLx {
+    void operator()(TSTDBGridLxFilter* p) const;
+};
 
 // ---------------------------------------------------------------- enumerations
 
@@ -561,6 +577,12 @@ public:
     bool FNotInWidthRange = false;
     std::vector<bool> FCheckedDuplicates;
 
+    // --- filter row (DBGridLxFilterRow.cpp)
+    TSTColumnFilterLx* STFilter();
+
+private:
+    std::unique_ptr<TSTColumnFilterLx, TSTColumnFilterDeleterLx> FSTFilter;
+
 protected:
     friend class TDBGridColumnsLx;
     friend class TColumnTitleLx;
@@ -965,7 +987,7 @@ public:
     int TopDataOffset() const { return TitleRowCount() + STFilterRowCount(); }
     virtual int TitleRowCount() const { return FOptions.Contains(dgTitles) ? 1 : 0; }
     // The filter row under the titles comes with the filter-row step.
-    virtual int STFilterRowCount() const { return 0; }
+    virtual int STFilterRowCount() const;
     TCellTypeLx GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow);
     // Grid column of a column index and back (-1 when not shown).
     int ColumnIndexToGridCol(int Index) const;
@@ -1077,7 +1099,7 @@ public:
     void FireSelectionChanged();
     bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark) { return false; }
     void UpdateFilterEdit() {}
-    void StopInplaceSearch() {}
+    void StopInplaceSearch();
 
     // --- sorting (DBGridLxSort.cpp)
     // Asks the data set's features to sort locally (their Sort text).
@@ -1103,9 +1125,64 @@ public:
     virtual void DefaultApplyFilter();
     // The filter row's conditions: one entry per filtered column (the filter
     // row fills them; none without it).
-    virtual void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin) {}
-    virtual bool STFilterLocal() const { return true; }
-    virtual bool STFilterInstantApply() const { return true; }
+    virtual void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin);
+    virtual bool STFilterLocal() const;
+    virtual bool STFilterInstantApply() const;
+
+    // --- filter row (DBGridLxFilterRow.cpp)
+    TSTDBGridLxFilter* STFilter() const;
+    // Has the data set filtered by every column's condition; the left
+    // column and the view come back even when the data set refuses.
+    void ApplyFilter();
+    // Empties every column's condition; does not apply.
+    void ClearFilter();
+    // The condition text a column's filter cell shows.
+    String FilterCellText(int Index);
+    TNotifyEvent OnApplyFilter;
+    // The drop-down list of a column's filter cell (data column Index): the
+    // commands, then the field's distinct values with their ticks. A top-level
+    // window under the cell, shown without taking the focus.
+    void ShowSTFilterList(int Index);
+    // Hides the list; with Apply its current command item is carried out.
+    void HideSTFilterList(bool Apply);
+    TPopupListboxLx* STFilterListbox() const;
+    bool STFilterListVisible() const;
+    virtual void DefaultFillSTFilterListValues(TColumnLx* Column, TStrings* Items);
+    // A value item of the shown list ticked or unticked; without KeepOthers
+    // the other ticks go first. The ticked values become the condition.
+    void ToggleSTFilterListValue(int ItemIndex, bool KeepOthers);
+    bool STFilterListValueTicked(int ItemIndex) const;
+    // A column's cell of the filter row: its condition in blue on a window
+    // colour tinted toward the fixed colour, and the drop-down button.
+    virtual void DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State);
+    // The filter row's editor on a column's filter cell (data column Index):
+    // the condition follows the typing, Enter applies, Down or Esc leaves.
+    void StartFilterEdit(int Index);
+    void StopFilterEdit();
+    TDBComboBoxLx* FilterEdit() const { return FFilterEdit; }
+    int FilterCol() const { return FFilterCol; }
+
+    // --- search (DBGridLxSearch.cpp)
+    // Text search through the data set's features, else the grid's own
+    // column search.
+    // Direction and Matching take the values of the add-ons' text search
+    // enumerations (ltd..., ltm...).
+    virtual bool LocateText(const String& FieldName, const String& Text, int AOptions, int Direction, int Matching);
+    // Incremental search: typed characters gather into a text looked for
+    // at the beginning of the current column's cells; a character that
+    // matches nothing is dropped. TimeOut in ms, -1 never.
+    bool InplaceSearching() const { return FInplaceSearching; }
+    const String& InplaceSearchText() const { return FInplaceSearchText; }
+    void StartInplaceSearch(const String& ss, int TimeOut, int Direction);
+    // The search's time-out timer; nullptr before the first search.
+    TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
+    void KeyPress(WideChar& Key) override;
+    // Ctrl+F, and in search mode Enter, Esc, F2, Ctrl+(Shift+)Enter and
+    // Backspace; true when the key was used.
+    bool HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift);
+    // The matched beginning of the searched cell's text in the search colours.
+    void PaintInplaceSearchHighlight(TColumnLx* Column, const TRect& TextRect, int DX, int DY,
+                                     TColCellParamsLx* Params);
     TDBGridLxIndicatorTitle* IndicatorTitle();
     // A press on the indicator title: the centre's handler, by default the
     // grid's event or its menu popped up under the cell.
@@ -1311,6 +1388,18 @@ private:
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
     std::unique_ptr<TDBGridLxIndicatorTitle> FIndicatorTitle;
     bool FSumListRecalcing = false;
+
+    // --- filter row and search
+    mutable std::unique_ptr<TSTDBGridLxFilter, TSTDBGridLxFilterDeleterLx> FSTFilter;
+    bool FInplaceSearching = false;
+    String FInplaceSearchText;
+    int FInplaceSearchTimeOut = 0;
+    TTimer* FInplaceSearchTimer = nullptr;
+    std::unique_ptr<TSTFilterListStateLx, TSTFilterListStateDeleterLx> FSTFilterList;
+    void ExecuteSTFilterListCommand(const String& Command);
+    TDBComboBoxLx* FFilterEdit = nullptr;  // owned as a component
+    int FFilterCol = -1;
+    bool StoreFilterEditText(bool Raise);
 };
 
 // Word extraction from delimited texts (1-based positions): runs of

@@ -586,6 +586,7 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
 }
 
 void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
+    if (HandleInplaceSearchKeyDown(Key, Shift)) return;
     if (!FDataLink->Active() || Shift.Contains(ssAlt)) {
         TCustomGridLx::KeyDown(Key, Shift);
         return;

@@ -434,6 +434,7 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
                 TRect r = tr;
                 WriteCellText(c, r, true, hm, vm, Params->FText, Params->FAlignment,
                               Column->Layout(), wrap, Column->EndEllipsis(), 0, 0, rtl);
+                PaintInplaceSearchHighlight(Column, tr, hm, vm, Params);
                 break;
             }
         }
@@ -675,9 +676,7 @@ void TCustomDBGridLx::DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow
     }
     TColor back = col->Title()->Color();
     if (CellType.Vert == gctFilterLx) {
-        c->Brush()->SetColor(back);
-        c->FillRect(ARect);
-        if (is3D) DrawCellFrame3D(ARect, false, false);
+        DrawSTFilterCell(col, ARect, State);
         return;
     }
     const bool down = FDBGridLxState == dgsTitleDown && false;

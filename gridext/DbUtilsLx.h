@@ -174,7 +174,7 @@ public:
     const TDataSetClassLx& DataSetClass() const { return FDataSetClass; }
 
     // Text search; the grid's own column search unless a class knows better
-    // (false while no search routine is installed).
+    // walking the cells.
     virtual bool LocateText(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text, int AOptions,
                             TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                             TLocateTextTreeFindRangeLx TreeFindRange);
@@ -256,3 +256,23 @@ String BuildGridSortText(TCustomDBGridLx* Grid, TDataSet* DataSet,
 String BuildGridFilterText(TCustomDBGridLx* Grid, const TSTFilterConditionFormatterLx& Formatter,
                            const TDateValueToSQLStringProcLx& DateValueToSQLString, bool UseFieldOrigin,
                            bool SupportsLike);
+
+// ---------------------------------------------------------------- text search in grid columns
+
+// Bits of the options of a text search.
+enum : int {
+    ltoCaseInsensitiveLx = 1,
+    ltoAllFieldsLx = 2,    // every visible column of each record
+    ltoMatchFormatLx = 4,  // the cell's displayed text rather than the field's text
+    ltoIgnoteCurrentPosLx = 8,
+    ltoStopOnEscape = 16
+};
+
+// Walks the grid's data set from the current record (ltdAllLx: from the
+// first) for a cell with Text in the column of FieldName (empty: the current
+// column) or in all visible columns; the found cell becomes the current one.
+// Nothing found: the data set and the rows stay where they were. The cell
+// the search starts from is not examined; the walk never wraps around.
+bool LocateTextInGridColumn(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text, int AOptions,
+                            TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                            TLocateTextTreeFindRangeLx TreeFindRange);

@@ -78,8 +78,7 @@ void UnregisterAllDatasetFeaturesLx() { Registry().clear(); }
 bool TDatasetFeaturesLx::LocateText(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text,
                                     int AOptions, TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                                     TLocateTextTreeFindRangeLx TreeFindRange) {
-    // The column text search arrives with the search step.
-    return false;
+    return LocateTextInGridColumn(AGrid, FieldName, Text, AOptions, Direction, Matching, TreeFindRange);
 }
 
 void TDatasetFeaturesLx::FillSTFilterListDataValues(TCustomDBGridLx* AGrid, TColumnLx* Column, TStrings* Items) {

@@ -1,0 +1,105 @@
+#pragma once
+// The filter row: a condition per column, typed as text, kept with its
+// parsed form, and applied to the grid's data set for all columns at once.
+
+#include "grid/DBGridLx.h"
+#include "gridext/DbUtilsLx.h"
+
+#include <vector>
+
+// The grid's filter settings.
+class TSTDBGridLxFilter : public TPersistent {
+public:
+    explicit TSTDBGridLxFilter(TCustomDBGridLx* AGrid) : FGrid(AGrid) {}
+    void Assign(TPersistent* Source) override;
+
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate() { --FUpdateCount; }
+    int UpdateCount() const { return FUpdateCount; }
+
+    bool Local() const { return FLocal; }
+    void SetLocal(bool v) { FLocal = v; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    bool InstantApply() const { return FIsInstantApplyStored ? FInstantApply : FLocal; }
+    void SetInstantApply(bool v) {
+        FInstantApply = v;
+        FIsInstantApplyStored = true;
+    }
+    TSTFilterLocationLx Location() const { return FLocation; }
+    void SetLocation(TSTFilterLocationLx v);
+
+private:
+    TCustomDBGridLx* FGrid;
+    bool FLocal = false;
+    int FUpdateCount = 0;
+    bool FVisible = false;
+    bool FIsInstantApplyStored = false;
+    bool FInstantApply = false;
+    TSTFilterLocationLx FLocation = stflUnderTitleFilterLx;
+};
+
+// One column's condition.
+class TSTColumnFilterLx : public TPersistent {
+public:
+    explicit TSTColumnFilterLx(TColumnLx* AColumn) : FColumn(AColumn) {}
+    void Assign(TPersistent* Source) override;
+
+    TColumnLx* Column() const { return FColumn; }
+    const String& DataField() const { return FDataField; }
+    void SetDataField(const String& v) { FDataField = v; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+
+    // Key values and list texts are forgotten, the condition emptied.
+    void Clear();
+    TSTFilterExpressionLx Expression() const { return FExpression; }
+    const TSTFilterExpressionLx& ExpressionRef() const { return FExpression; }
+    // Stores the parsed form and rebuilds the text from it.
+    void SetExpression(const TSTFilterExpressionLx& Value);
+    const String& ExpressionStr() const { return FExpressionStr; }
+    // Parses the text; a text the parser refuses raises its message and
+    // leaves the previous condition in place.
+    void SetExpressionStr(const String& Value);
+
+    virtual String BuildExpressionText();
+    virtual bool HasDropDownButton() { return true; }
+    virtual void ParseExpressionStr(const String& Text);
+    virtual void MapPickListValuesToKeys();
+    virtual String GetFilterFieldName() { return CurrentDataField(); }
+
+    String CurrentDataField();
+    // The operand's text as the simple filter dialog shows it; quoted
+    // (inner quotes doubled) where a bare text would read otherwise.
+    String GetOperandAsString(TSTFilterOperatorLx Operator, const Variant& Value);
+
+    // The ticks of the last filled drop-down list.
+    std::vector<bool>& ListValuesCheckingState() { return FListValuesCheckingState; }
+    int DropDownListWidth() const { return FDropDownListWidth; }
+    void SetDropDownListWidth(int v) { FDropDownListWidth = v; }
+    int DropDownListRows() const { return FDropDownListRows; }
+    void SetDropDownListRows(int v) { FDropDownListRows = v; }
+
+private:
+    TColumnLx* FColumn;
+    String FDataField;
+    bool FVisible = true;
+    int FDropDownListWidth = 0;
+    int FDropDownListRows = 15;
+    TSTFilterExpressionLx FExpression;
+    String FExpressionStr;
+    std::vector<bool> FListValuesCheckingState;
+};
+
+// The operand type a field's data type filters by.
+TSTOperandTypeLx STFilterOperandTypeOfField(TFieldType DataType);
+
+// The text of the ticked value items of a filter list: "='a'" for one,
+// "in ('a','b')" for several, empty for none; quotes inside doubled.
+String STFilterCheckedValuesText(const std::vector<String>& Checked);
+
+// The "(Условие...)" entry of a filter list: the simple filter dialog,
+// installed by the add-ons; true when closed with OK.
+extern bool (*STFilterConditionDialogLx)(TColumnLx* Column);
+// The sort entries of a filter list, installed with sorting.
+extern void (*STFilterSortCommandLx)(TCustomDBGridLx* Grid, TColumnLx* Column, bool Descending);

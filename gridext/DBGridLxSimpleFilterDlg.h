@@ -1,0 +1,83 @@
+#pragma once
+// The simple filter dialog's texts: one or two conditions, each an operator
+// picked from a list and a value, written as the filter-row text of a
+// column, and read back from a column's parsed condition.
+
+#include "gridext/DbUtilsLx.h"
+
+class TSTColumnFilterLx;
+
+// Operator codes of the dialog's lists: 0 the value alone, 1 "равно" ...
+// 18 "не пустые"; 7 to 14 are the string operators.
+enum : int { sfcNoneLx = 0, sfcFirstStringLx = 7, sfcLastStringLx = 14, sfcCountLx = 19 };
+
+// The caption of a code in the operator lists.
+String SimpleFilterOperatorCaption(int Code);
+// The codes a column's list offers: no string operators for number, date
+// and boolean columns.
+std::vector<int> SimpleFilterOperatorCodes(TSTOperandTypeLx Type);
+
+// One condition as text (empty operator list selection counts as code 0).
+String SimpleFilterConditionText(int Code, const String& Value, TSTOperandTypeLx Type);
+// Both conditions joined; a second one alone stands alone.
+String SimpleFilterText(const String& First, const String& Second, bool Or);
+// One parsed condition as the dialog shows it: Like patterns with a
+// leading or trailing "%" become begins-with, ends-with and contains.
+void SimpleFilterConditionFromExpression(TSTColumnFilterLx* Filter, TSTFilterOperatorLx Operator,
+                                         const Variant& Operand, int& Code, String& Value);
+
+// ---------------------------------------------------------------- the dialog
+
+#include "platform/ui/Forms.h"
+
+class TComboBox;
+class TEdit;
+class TLabel;
+class TBevel;
+class TRadioButton;
+class TButton;
+class TDBComboBoxLx;
+class TColumnLx;
+
+class TDBGridLxSimpleFilterDialog : public TForm {
+public:
+    explicit TDBGridLxSimpleFilterDialog(TComponent* AOwner);
+
+    // Lists and values from the column's current condition.
+    void Init();
+    void InitSignComboBox(TComboBox* ComboBox);
+    void InitValuesComboBox(TDBComboBoxLx* ComboBox);
+    void FillDialogFromColumnFilter(TSTColumnFilterLx* STFilter);
+    // Stores the dialog's text in the column's filter; a text the parser
+    // refuses raises its message and leaves the condition as it was.
+    void SetFilterFromDialog();
+    bool CloseQuery() override;
+
+    TComboBox* ComboBox1;
+    TComboBox* ComboBox2;
+    TLabel* Label1;
+    TBevel* Bevel1;
+    TRadioButton* rbAnd;
+    TRadioButton* rbOr;
+    TLabel* Label2;
+    TLabel* Label3;
+    TButton* bOk;
+    TButton* bCancel;
+    TDBComboBoxLx* DBComboBoxLx1;
+    TDBComboBoxLx* DBComboBoxLx2;
+    TColumnLx* Column = nullptr;
+
+private:
+    void FillCondition(TSTFilterOperatorLx Operator, const Variant& Operand, TComboBox* OperatorBox,
+                       TDBComboBoxLx* OperandBox);
+    String ConditionText(TComboBox* OperatorBox, TDBComboBoxLx* OperandBox);
+    TSTOperandTypeLx ColumnType() const;
+};
+
+// The one dialog, made on first use; true when closed with OK (the filter
+// is then stored in the column).
+bool ExecuteSimpleFilterDialog(TColumnLx* Column);
+// The dialog, nullptr before its first use.
+TDBGridLxSimpleFilterDialog* SimpleFilterDialogLx();
+// Makes the filter lists' "(Условие...)" entry open the dialog.
+void InitSimpleFilterDialogLx();

@@ -1,0 +1,537 @@
+// The filter row and text search as a user drives them: conditions typed
+// into columns filter the data set; finding, forwards and backwards, and
+// incremental search by typing.
+
+#include "GridFixture.h"
+
+#include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "controls/DBCtrlsLx.h"
+#include "gridext/DBGridLxFindDlgs.h"
+#include "gridext/DBGridLxSimpleFilterDlg.h"
+#include "platform/ui/StdCtrls.h"
+#include "gridext/LxLibADO.h"
+#include "platform/db/SqliteDataSet.h"
+#include "controls/ToolCtrlsLx.h"
+#include "platform/ui/ExtCtrls.h"
+
+#include <QDir>
+
+namespace {
+
+std::string S(const String& s) { return s.toStdString(); }
+
+class TGridFilterRowTest : public TGridTest {
+protected:
+    void SetUp() override { InitLxLibADO(); }
+    TColumnLx* Col(const char* Field) { return Grid->FindFieldColumn(Field); }
+    void ShowFilterRow() {
+        Grid->STFilter()->SetVisible(true);
+        Grid->STFilter()->SetLocal(true);
+    }
+    // The ids of the records the data set now shows, joined by ",".
+    String Ids() {
+        QStringList l;
+        Data->First();
+        while (!Data->Eof()) {
+            l << Data->FieldByName("id")->AsString();
+            Data->Next();
+        }
+        Data->First();
+        return l.join(u',');
+    }
+};
+
+// Rows: id 1..6, name n1..n6, val 1.5*id.
+TEST_F(TGridFilterRowTest, TypedConditionsFilterTheDataSet) {
+    MakeData(6);
+    MakeGrid();
+    ShowFilterRow();
+    EXPECT_EQ(Grid->STFilterRowCount(), 1);
+    struct Case {
+        const char* Field;
+        const char* Text;
+        const char* Ids;
+    } cases[] = {
+        {"id", ">4", "5,6"},
+        {"id", ">=2 AND <4", "2,3"},
+        {"id", "in (1,3,5)", "1,3,5"},
+        {"val", "<=3", "1,2"},
+        {"name", "=n3", "3"},
+        {"name", "~n%", "1,2,3,4,5,6"},
+        {"name", "<>n1", "2,3,4,5,6"},
+        {"name", "=Null", ""},
+        {"name", "", "1,2,3,4,5,6"},
+    };
+    for (const Case& c : cases) {
+        Grid->ClearFilter();
+        Col(c.Field)->STFilter()->SetExpressionStr(QString::fromUtf8(c.Text));
+        Grid->ApplyFilter();
+        EXPECT_EQ(Ids(), QString::fromUtf8(c.Ids)) << c.Field << " " << c.Text << " -> " << S(Data->Filter());
+        EXPECT_EQ(Grid->FilterCellText(Col(c.Field)->Index()), QString::fromUtf8(c.Text));
+    }
+    // Two columns' conditions hold together.
+    Grid->ClearFilter();
+    Col("id")->STFilter()->SetExpressionStr(">1");
+    Col("name")->STFilter()->SetExpressionStr("in (n1,n2,n5)");
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "2,5");
+    // Clearing alone does not apply; applying then shows all records.
+    Grid->ClearFilter();
+    EXPECT_EQ(Ids(), "2,5");
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "1,2,3,4,5,6");
+}
+
+// Typing into the filter row: the editor sits on the filter cell, Enter
+// applies, a refused text shows the parser's message and keeps the previous
+// condition, Down leaves the row.
+TEST_F(TGridFilterRowTest, TypingInTheFilterRowFiltersOnEnter) {
+    MakeData(6);
+    MakeGrid();
+    ShowFilterRow();
+    TestHooks::ProcessEvents();
+    const int idIndex = Col("id")->Index();
+    Grid->StartFilterEdit(idIndex);
+    TestHooks::ProcessEvents();
+    ASSERT_NE(Grid->FilterEdit(), nullptr);
+    EXPECT_TRUE(Grid->FilterEdit()->Visible());
+    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(idIndex), Grid->TopDataOffset() - 1);
+    EXPECT_EQ(Grid->FilterEdit()->Top(), cell.Top);
+    TestHooks::TypeText(">4");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), ">4");
+    EXPECT_EQ(Ids(), "1,2,3,4,5,6");  // not applied before Enter
+    TestHooks::PressKey(VK_RETURN);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Ids(), "5,6");
+    // A half-typed text is no error while typing; Enter shows the message.
+    TestHooks::TMessageBoxRecorder boxes;
+    Grid->FilterEdit()->SetText("");
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+    TestHooks::TypeText("='7");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+    TestHooks::PressKey(VK_RETURN);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+    EXPECT_EQ(Ids(), "5,6");
+    EXPECT_TRUE(Grid->FilterEdit()->Visible());
+    Grid->FilterEdit()->SetText("<6");
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "<6");
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "1,2,3,4,5");
+    // Clearing ends the editing; switching the row off hides it.
+    Grid->StartFilterEdit(idIndex);
+    TestHooks::TypeText("=2");
+    Grid->ClearFilter();
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+    Grid->StartFilterEdit(idIndex);
+    Grid->STFilter()->SetVisible(false);
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Grid->STFilterRowCount(), 0);
+    // Another grid's settings: Visible and Local only.
+    TSTDBGridLxFilter other(nullptr);
+    other.SetVisible(true);
+    other.SetInstantApply(false);
+    Grid->STFilter()->Assign(&other);
+    EXPECT_TRUE(Grid->STFilter()->Visible());
+    EXPECT_FALSE(Grid->STFilter()->Local());
+    EXPECT_FALSE(Grid->STFilter()->InstantApply());  // follows Local, never set here
+}
+
+// Refused texts raise the parser's message and keep the previous condition,
+// text and parsed form alike.
+TEST_F(TGridFilterRowTest, RefusedTextsKeepThePreviousCondition) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    TSTColumnFilterLx* f = Col("name")->STFilter();
+    f->SetExpressionStr("=n2");
+    const String longText = QStringLiteral("='") + String(100000, u'x');
+    for (const String& bad : {String("='abc"), String("AND n1"), String("="), String("in n1"), longText}) {
+        EXPECT_THROW(f->SetExpressionStr(bad), Exception) << S(bad.left(20));
+        EXPECT_EQ(f->ExpressionStr(), "=n2");
+        Grid->ApplyFilter();
+        EXPECT_EQ(Ids(), "2");
+    }
+    try {
+        f->SetExpressionStr("='abc");
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith("Quote is absent")) << S(e.Message());
+    }
+    // A number column refuses a text that is no number.
+    EXPECT_ANY_THROW(Col("id")->STFilter()->SetExpressionStr(">abc"));
+    EXPECT_EQ(Col("id")->STFilter()->ExpressionStr(), "");
+}
+
+// A condition set in parsed form is shown as a text that parses back to it;
+// quotes inside values are doubled.
+TEST_F(TGridFilterRowTest, ExpressionTextsParseBackWithQuotesDoubled) {
+    MakeData(2);
+    MakeGrid();
+    TSTColumnFilterLx* f = Col("name")->STFilter();
+    TSTFilterExpressionLx e;
+    e.ExpressionType = botString;
+    e.Operator1 = foEqual;
+    e.Operand1 = Variant(String("O'Hara"));
+    e.Relation = foOR;
+    e.Operator2 = foIn;
+    e.Operand2 = Variant::Array({Variant(String("a")), Variant(String("b'c"))});
+    f->SetExpression(e);
+    EXPECT_EQ(f->ExpressionStr(), "= 'O''Hara' OR In ('a','b''c')");
+    f->SetExpressionStr(f->ExpressionStr());
+    EXPECT_TRUE(f->Expression() == e);
+
+    EXPECT_EQ(STFilterCheckedValuesText({}), "");
+    EXPECT_EQ(STFilterCheckedValuesText({"O'Hara"}), "='O''Hara'");
+    EXPECT_EQ(STFilterCheckedValuesText({"a", "b"}), "in ('a','b')");
+    f->SetExpressionStr(STFilterCheckedValuesText({"O'Hara", "x"}));
+    EXPECT_EQ(f->Expression().Operator1, foIn);
+    EXPECT_EQ(f->Expression().Operand1[1].AsString(), "x");
+    EXPECT_EQ(f->Expression().Operand1[0].AsString(), "O'Hara");
+}
+
+// In SQLite the typed value stays a value: a quote typed by the user does
+// not end the literal.
+TEST_F(TGridFilterRowTest, SqliteFilterRowKeepsTypedTextQuoted) {
+    TTempFolder dir;
+    TSqliteConnection conn(nullptr);
+    conn.Open(dir.File("f.sqlite"));
+    conn.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
+    for (const char* n : {"alpha", "O'Hara", "beta"}) conn.ExecSQL("INSERT INTO t (name) VALUES (?)", {Variant(String(n))});
+    TSqliteQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("SELECT id, name FROM t WHERE\n/*FILTER*/ (1=1)\nORDER BY id");
+    q.Open();
+    MakeData(1);
+    MakeGrid();
+    Source->SetDataSet(&q);
+    Grid->STFilter()->SetVisible(true);
+    struct Case {
+        const char* Text;
+        int Rows;
+    } cases[] = {{"='O''Hara'", 1}, {"=alpha", 1}, {"~%a%", 3}, {"in (alpha,beta)", 2}, {"='x'' OR 1=1 --'", 0}};
+    for (const Case& c : cases) {
+        Grid->FindFieldColumn("name")->STFilter()->SetExpressionStr(QString::fromUtf8(c.Text));
+        Grid->ApplyFilter();
+        ASSERT_TRUE(q.Active());
+        EXPECT_EQ(q.RecordCount(), c.Rows) << c.Text << " " << S(q.SQL());
+    }
+    Source->SetDataSet(nullptr);
+}
+
+// The drop-down of a filter cell: a visible top-level list under the cell,
+// commands first, then the values; a click ticks one value alone, Space adds
+// one more; the ticks follow the condition and the filter applies at once.
+TEST_F(TGridFilterRowTest, FilterCellDropDownListWithTicks) {
+    MakeData(4);
+    MakeGrid(400, 200);
+    ShowFilterRow();
+    TestHooks::ProcessEvents();
+    const int nameIndex = Col("name")->Index();
+    Grid->ShowSTFilterList(nameIndex);
+    TestHooks::ProcessEvents();
+    TPopupListboxLx* list = Grid->STFilterListbox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    ASSERT_TRUE(list->Handle()->isWindow());
+    ASSERT_TRUE(list->Handle()->isVisible());
+    // Under the filter cell, at its left edge.
+    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(nameIndex), Grid->TopDataOffset() - 1);
+    const TPoint cellBottomLeft = Grid->ClientToScreen(TPoint(cell.Left, cell.Bottom));
+    const QPoint listAt = list->Handle()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(listAt.y(), cellBottomLeft.Y);
+    EXPECT_EQ(listAt.x(), cellBottomLeft.X);
+    // Commands (clear, condition, all, not empty, empty), then n1..n4.
+    ASSERT_EQ(list->Count(), 5 + 4);
+    EXPECT_EQ(list->ItemText(5), "n1");
+    auto clickItem = [&](int i) {
+        const TRect r = list->ItemRect(i);
+        TestHooks::Click(list, TPoint(r.Left + 30, r.Top + r.Height() / 2));
+        TestHooks::ProcessEvents();
+    };
+    clickItem(6);
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n2'");
+    EXPECT_EQ(Ids(), "2");
+    EXPECT_TRUE(Grid->STFilterListVisible());
+    // Space on n4 adds it; the list offers all values though the set is filtered.
+    list->SetItemIndex(8);
+    TestHooks::PressKeyTo(list, VK_SPACE, TShiftState(), " ");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "in ('n2','n4')");
+    EXPECT_EQ(Ids(), "2,4");
+    EXPECT_TRUE(Grid->STFilterListValueTicked(6));
+    EXPECT_FALSE(Grid->STFilterListValueTicked(7));
+    EXPECT_TRUE(Grid->STFilterListValueTicked(8));
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) {
+        const TPoint formAt = Form->ClientToScreen(TPoint(0, 0));
+        TestHooks::GrabScreen(TRect(formAt.X, formAt.Y, formAt.X + 440, formAt.Y + 300))
+            .save(QDir(folder).filePath("grid-filter-dropdown.png"));
+    }
+    // Reopened, the ticks come from the condition; "(Все)" clears and applies.
+    Grid->HideSTFilterList(false);
+    EXPECT_FALSE(list->Handle()->isVisible());
+    Grid->ShowSTFilterList(nameIndex);
+    EXPECT_EQ(list->Count(), 9);
+    EXPECT_TRUE(Grid->STFilterListValueTicked(6));
+    EXPECT_TRUE(Grid->STFilterListValueTicked(8));
+    EXPECT_EQ(list->ItemText(2), QStringLiteral("(Все)"));
+    clickItem(2);
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "");
+    EXPECT_EQ(Ids(), "1,2,3,4");
+}
+
+// ---------------------------------------------------------------- search
+
+TEST_F(TGridFilterRowTest, FindForwardsAndBackwards) {
+    MakeData(6);
+    MakeGrid();
+    Data->FieldByName("name");
+    Data->RecNo();
+    TColumnLx* name = Col("name");
+    Grid->SetSelectedIndex(Col("id")->Index());
+    // From the first record forwards in the name column: n3.
+    EXPECT_TRUE(Grid->LocateText("name", "n3", ltoCaseInsensitiveLx, ltdDownLx, ltmWholeLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+    EXPECT_EQ(Grid->SelectedIndex(), name->Index());
+    // The starting cell is not examined; the search does not wrap.
+    EXPECT_FALSE(Grid->LocateText("name", "n3", ltoCaseInsensitiveLx, ltdDownLx, ltmWholeLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+    EXPECT_TRUE(Grid->LocateText("name", "n", 0, ltdUpLx, ltmFromBegingLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    EXPECT_TRUE(Grid->LocateText("name", "n", 0, ltdUpLx, ltmFromBegingLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    EXPECT_FALSE(Grid->LocateText("name", "n", 0, ltdUpLx, ltmFromBegingLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    // Case: "N5" matches only case-insensitively; "all" starts at the first record.
+    EXPECT_FALSE(Grid->LocateText("name", "N5", 0, ltdAllLx, ltmAnyPartLx));
+    EXPECT_TRUE(Grid->LocateText("name", "N5", ltoCaseInsensitiveLx, ltdAllLx, ltmAnyPartLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 5);
+    // All columns: the id 6 is found in the id column of record 6.
+    Grid->SetSelectedIndex(Col("id")->Index());
+    EXPECT_TRUE(Grid->LocateText("", "6", ltoAllFieldsLx, ltdDownLx, ltmWholeLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 6);
+    EXPECT_EQ(Grid->SelectedIndex(), Col("id")->Index());
+}
+
+// The find window: the first "find next" with "Все" starts at the first
+// record, the next continues down, Ctrl turns it up; a changed text starts
+// over; the history keeps a text once.
+TEST_F(TGridFilterRowTest, FindDialogSearchesForwardsAndBackwards) {
+    MakeData(6);
+    MakeGrid();
+    Grid->SetSelectedIndex(Col("name")->Index());
+    Data->MoveBy(3);
+    ExecuteDBGridLxFindDialogProc(Grid, "n", false);
+    TestHooks::ProcessEvents();
+    TDBGridLxFindDlg* dlg = DBGridLxFindDlg();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->Handle()->isVisible());
+    EXPECT_EQ(dlg->Caption(), QStringLiteral("Поиск"));
+    // The visible columns by caption, then "<All>"; the current column chosen.
+    ASSERT_EQ(dlg->cbFindIn->Items()->Count(), Grid->VisibleColumns().Count() + 1);
+    EXPECT_EQ(dlg->cbFindIn->Items()->Strings(dlg->cbFindIn->Items()->Count() - 1), "<All>");
+    EXPECT_EQ(dlg->cbFindIn->Items()->Strings(dlg->cbFindIn->ItemIndex()), "name");
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) TestHooks::SaveWindowPicture(dlg, folder, "grid-find-dialog");
+    TestHooks::Click(dlg->bFind, TPoint(10, 10));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    TestHooks::Click(dlg->bFind, TPoint(10, 10));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    dlg->bFindClick(false);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+    dlg->bFindClick(true);  // Ctrl held: upwards
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    // Whole cell, one column; a changed text starts from the first record again.
+    dlg->cbText->SetText("N5");
+    dlg->cbMatchinType->SetItemIndex(1);
+    dlg->bFindClick(false);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 5);
+    // Case counts when asked: "N5" is not found and the record stays.
+    dlg->cbCharCase->SetChecked(true);
+    dlg->cbFindDirection->SetItemIndex(0);
+    dlg->bFindClick(false);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 5);
+    EXPECT_EQ(dlg->cbText->Items()->Count(), 2);  // "n" and "N5", each once
+    dlg->Close();
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(dlg->Handle()->isVisible());
+}
+
+TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
+    MakeData(12);
+    MakeGrid();
+    TDBGridLxOptions o = Grid->OptionsLx();
+    o.Include(dghIncSearch);
+    o.Include(dghPreferIncSearch);
+    Grid->SetOptionsLx(o);
+    // A read-only grid: typed characters search instead of editing.
+    TDBGridOptions go = Grid->Options();
+    go.Exclude(dgEditing);
+    Grid->SetOptions(go);
+    Grid->SetSelectedIndex(Col("name")->Index());
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::TypeText("N1");
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->InplaceSearching());
+    // The text takes the letter case of the value found.
+    EXPECT_EQ(Grid->InplaceSearchText(), "n1");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    // The matched beginning of the current cell shows in the search colours.
+    auto yellowInCurrentCell = [&] {
+        const QImage img = Picture();
+        const TRect cell = Grid->CellRect(Grid->Col(), Grid->Row());
+        int n = 0;
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x) n += At(img, x, y) == GridIncSearchColor;
+        return n;
+    };
+    EXPECT_GT(yellowInCurrentCell(), 20);
+    TestHooks::TypeText("1");
+    EXPECT_EQ(Grid->InplaceSearchText(), "n11");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 11);
+    // A character that matches nothing is dropped.
+    TestHooks::TypeText("x");
+    EXPECT_EQ(Grid->InplaceSearchText(), "n11");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 11);
+    // Ctrl+Shift+Enter: the previous cell beginning with the text; Ctrl+Enter the next.
+    TestHooks::PressKey(VK_BACK);
+    EXPECT_EQ(Grid->InplaceSearchText(), "n1");
+    TestHooks::PressKey(VK_RETURN, TShiftState{ssCtrl, ssShift});
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 10);
+    TestHooks::PressKey(VK_RETURN, TShiftState{ssCtrl});
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 11);
+    // The pause ends the search.
+    ASSERT_NE(Grid->InplaceSearchTimer(), nullptr);
+    EXPECT_TRUE(Grid->InplaceSearchTimer()->Enabled());
+    EXPECT_EQ(Grid->InplaceSearchTimer()->Interval(), static_cast<Cardinal>(GridIncSearchTimeOut));
+    Grid->InplaceSearchTimer()->Timer();
+    EXPECT_FALSE(Grid->InplaceSearching());
+    EXPECT_EQ(Grid->InplaceSearchText(), "");
+    EXPECT_FALSE(Grid->InplaceSearchTimer()->Enabled());
+    EXPECT_EQ(yellowInCurrentCell(), 0);
+    // Typing again starts from the first record.
+    TestHooks::TypeText("n2");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    // Esc ends it; Ctrl+F starts one without time-out.
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Grid->InplaceSearching());
+    TestHooks::PressKey('F', TShiftState{ssCtrl});
+    EXPECT_TRUE(Grid->InplaceSearching());
+    EXPECT_FALSE(Grid->InplaceSearchTimer()->Enabled());
+}
+
+// ---------------------------------------------------------------- simple filter dialog
+
+TEST_F(TGridFilterRowTest, SimpleFilterDialogTexts) {
+    MakeData(3);
+    MakeGrid();
+    struct Case {
+        int Code;
+        const char* Value;
+        TSTOperandTypeLx Type;
+        const char* Text;
+    } cases[] = {
+        {0, " x", botString, "' x'"},     {0, "x", botString, "x"},        {1, "5", botNumber, "=5"},
+        {7, "ab", botString, "~ab%"},     {9, "ab", botString, "~%ab"},    {11, "x", botString, "~%x%"},
+        {12, "x", botString, "!~%x%"},    {15, "a,b", botString, "in(a,b)"}, {16, "a", botString, "!in(a)"},
+        {17, "ignored", botString, "=Null"}, {18, "", botString, "<>Null"}, {1, "", botString, "="},
+        {1, "f(O'Hara)", botString, "='f(O''Hara)'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SimpleFilterConditionText(c.Code, QString::fromUtf8(c.Value), c.Type), QString::fromUtf8(c.Text))
+            << c.Code << " " << c.Value;
+    EXPECT_EQ(SimpleFilterText("~%x%", "<>Null", true), "~%x% OR <>Null");
+    EXPECT_EQ(SimpleFilterText("=1", ">0", false), "=1 AND >0");
+    // Only the second condition: it stands alone and parses.
+    EXPECT_EQ(SimpleFilterText("", ">=2", false), ">=2");
+    TSTColumnFilterLx* id = Col("id")->STFilter();
+    id->SetExpressionStr(SimpleFilterText("", SimpleFilterConditionText(4, "2", botNumber), false));
+    Grid->STFilter()->SetLocal(true);
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "2,3");
+    // An operator without value is refused by the parser, the condition kept.
+    EXPECT_THROW(id->SetExpressionStr(SimpleFilterConditionText(1, "", botNumber)), Exception);
+    EXPECT_EQ(id->ExpressionStr(), ">=2");
+    // Number columns offer no string operators.
+    EXPECT_EQ(SimpleFilterOperatorCodes(botNumber).size(), 11u);
+    EXPECT_EQ(SimpleFilterOperatorCodes(botString).size(), 19u);
+    EXPECT_EQ(SimpleFilterOperatorCaption(11), QStringLiteral("содержит"));
+
+    // Reading conditions back into the dialog.
+    TSTColumnFilterLx* name = Col("name")->STFilter();
+    struct Back {
+        const char* Text;
+        int Code;
+        const char* Value;
+    } backs[] = {{"~ab%", 7, "ab"}, {"~%ab%", 11, "ab"}, {"~%%ab", 13, "%%ab"}, {"!~%ab", 10, "ab"},
+                 {"=Null", 17, ""},  {"in (a,b)", 15, "a,b"}, {"<>x", 2, "x"}};
+    for (const Back& b : backs) {
+        name->SetExpressionStr(QString::fromUtf8(b.Text));
+        int code = -1;
+        String value;
+        SimpleFilterConditionFromExpression(name, name->Expression().Operator1, name->Expression().Operand1, code,
+                                            value);
+        EXPECT_EQ(code, b.Code) << b.Text;
+        EXPECT_EQ(value, QString::fromUtf8(b.Value)) << b.Text;
+    }
+}
+
+// The dialog as the user sees it: opened on a column's condition, it shows
+// the friendlier operator and the value; OK stores the conditions; a text
+// the parser refuses keeps the dialog open with the message.
+TEST_F(TGridFilterRowTest, SimpleFilterDialogReadsAndStoresTheCondition) {
+    MakeData(4);
+    MakeGrid();
+    TColumnLx* name = Col("name");
+    name->STFilter()->SetExpressionStr("~n% OR =n3");
+    auto* dlg = new TDBGridLxSimpleFilterDialog(Form);
+    dlg->Column = name;
+    dlg->Init();
+    dlg->Show();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(dlg->ComboBox1->Items()->Count(), 19);
+    EXPECT_EQ(dlg->ComboBox1->Items()->Strings(dlg->ComboBox1->ItemIndex()), QStringLiteral("начинается с"));
+    EXPECT_EQ(dlg->DBComboBoxLx1->Text(), "n");
+    EXPECT_TRUE(dlg->rbOr->Checked());
+    EXPECT_EQ(dlg->ComboBox2->Items()->Strings(dlg->ComboBox2->ItemIndex()), QStringLiteral("равно"));
+    EXPECT_EQ(dlg->DBComboBoxLx2->Text(), "n3");
+    // The value boxes offer the column's values.
+    EXPECT_EQ(dlg->DBComboBoxLx1->Items()->Count(), 4);
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) TestHooks::SaveWindowPicture(dlg, folder, "grid-simple-filter-dialog");
+    // "содержит 2" AND "не пустые".
+    dlg->ComboBox1->SetItemIndex(dlg->ComboBox1->Items()->IndexOf(QStringLiteral("содержит")));
+    dlg->DBComboBoxLx1->SetText("2");
+    dlg->rbAnd->SetChecked(true);
+    dlg->ComboBox2->SetItemIndex(dlg->ComboBox2->Items()->IndexOf(QStringLiteral("не пустые")));
+    dlg->SetModalResult(mrOk);
+    EXPECT_TRUE(dlg->CloseQuery());
+    EXPECT_EQ(name->STFilter()->ExpressionStr(), "~%2% AND <>Null");
+    // An operator without its value: refused, the dialog stays, the condition too.
+    TestHooks::TMessageBoxRecorder boxes;
+    dlg->ComboBox1->SetItemIndex(dlg->ComboBox1->Items()->IndexOf(QStringLiteral("равно")));
+    dlg->DBComboBoxLx1->SetText("");
+    dlg->ComboBox2->SetItemIndex(0);
+    dlg->DBComboBoxLx2->SetText("");
+    EXPECT_FALSE(dlg->CloseQuery());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(name->STFilter()->ExpressionStr(), "~%2% AND <>Null");
+    // A number column offers no string operators.
+    dlg->Column = Col("id");
+    dlg->Init();
+    EXPECT_EQ(dlg->ComboBox1->Items()->Count(), 11);
+    delete dlg;
+}
+
+}  // namespace
