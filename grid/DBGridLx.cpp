@@ -110,6 +110,8 @@ void TCustomDBGridLx::PostDeferredRelayout() {
 }
 
 void TCustomDBGridLx::WndProc(TMessage& Message) {
+    // hints hook
+    if (HandleHintMessage(Message)) return;
     if (Message.Msg == WM_DEFERRED_RELAYOUT_LX) {
         FDeferredPosted = false;
         if (TryBeginLayout())
@@ -138,6 +140,8 @@ TDataSet* TCustomDBGridLx::DataSet() const { return FDataLink->DataSet(); }
 void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomGridLx::Notification(AComponent, Operation);
     if (Operation != opRemove || !FDataLink) return;
+    // drop-down box hook
+    if (FColumns) DropDownBoxesSourceRemoved(this, AComponent);
     if (AComponent == DataSource()) {
         // A data source freed under the grid leaves an empty grid.
         FDataLink->SetDataSource(nullptr);

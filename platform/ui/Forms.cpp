@@ -763,8 +763,12 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     QWidget* w = QApplication::widgetAt(QPoint(CursorPos.X, CursorPos.Y));
     TControl* c = nullptr;
     for (; w && !c; w = w->parentWidget()) c = TControlHost::ControlOf(w);
-    // The hint of the nearest control that has one.
+    // The hint of the nearest control that has one; without one, the
+    // control under the mouse is still asked (it may show a tool tip of its
+    // own, such as a cell text that does not fit).
+    TControl* under = c;
     while (c && c->Hint().isEmpty()) c = c->Parent();
+    if (!c) c = under;
     if (!c || !c->ShowHint()) return;
     THintInfo info;
     info.HintControl = c;
