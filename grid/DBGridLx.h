@@ -334,6 +334,8 @@ public:
     ~TColumnLx() override;
     void Assign(TPersistent* Source) override;
     String DisplayName() const override;
+    // The column's stored settings, each only when it was set.
+    void DefineProperties(TFiler* Filer) override;
 
     // "Column_" + index + "_" + FieldName.
     String Name() const;
@@ -574,10 +576,6 @@ public:
     TColumnLx* GetNextTabColumn(TColumnLx* Column, bool Forward);
     TColumnLx* GetFirstTabColumn();
     TColumnLx* GetLastTabColumn();
-    // Streaming of the "Columns" property: the defined columns as text
-    // records, one column a line, read back by LoadFromText.
-    String SaveToText() const;
-    void LoadFromText(const String& Text);
 protected:
     void Update(TCollectionItem* Item) override;
 private:
@@ -896,13 +894,8 @@ public:
     // The last paint pass's notes, for the window tests.
     int PaintedDataCells() const { return FPaintedDataCells; }
 
-    // --- right-to-left: mirrored output of every painter
-    bool RightToLeftDisplay() const { return FRightToLeft; }
-    void SetRightToLeftDisplay(bool v);
-
-    // --- the streamed "Columns" property (defined columns only)
-    String ColumnsStreamText() const;
-    void ReadColumnsStreamText(const String& Text);
+    // --- right-to-left output: the canvas is mirrored while the grid paints
+    void SetCanvasMirrored(bool Mirrored);
 
     // --- events
     TDrawColumnLxCellEvent OnDrawColumnCell;
@@ -991,6 +984,8 @@ protected:
     void CreateWnd() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CMFontChanged(TMessage& Message) override;
+    // The extra streamed properties "Columns" and "DesignInfoCollection".
+    void DefineProperties(TFiler* Filer) override;
     // cell editor
     TInplaceEdit* NewInplaceEditor() override;
     // hints: true when the message was a hint request the grid answered
@@ -1107,10 +1102,11 @@ private:
     bool FRowHeightChanging = false;
     int FPaintedDataCells = 0;
     bool FMovingDataSet = false;
+    // Design-time data of a form designer: none at run time; a stream that
+    // carries it is read past.
+    std::unique_ptr<TCollection> FDesignInfoCollection;
     // hints
     std::unique_ptr<TFont> FHintFont;
-    // right-to-left display (lost from this class in a merge)
-    bool FRightToLeft = false;
     // cell editor
     friend class TDBGridInplaceEdit;
 };

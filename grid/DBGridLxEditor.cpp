@@ -269,7 +269,7 @@ TRect TDBGridInplaceEdit::TextAreaRect() {
             if (r.Height() < tm.tmHeight && r.Bottom < Height()) ++r.Bottom;
         }
     }
-    const bool rtl = g && g->RightToLeftDisplay();
+    const bool rtl = g && g->UseRightToLeftAlignment();
     if (rtl)
         r.Left += FButtonsWidth;
     else
@@ -365,7 +365,7 @@ void TDBGridInplaceEdit::LayoutButtons() {
         FEditButtonControlList[std::size_t(i + 1)].EditButtonControl->SetTag(0);
     }
     if (common == INT_MAX) common = h;
-    const bool rtl = g->RightToLeftDisplay();
+    const bool rtl = g->UseRightToLeftAlignment();
     int x = rtl ? 0 : ClientWidth();
     int used = 0;
     for (int i = int(need) - 1; i >= 0; --i) {
@@ -544,7 +544,7 @@ void TDBGridInplaceEdit::DropDown() {
         if (FPickList->Width() < Width()) FPickList->SetWidth(Width());
     }
     TPoint at;
-    const TDropDownAlign align = g->RightToLeftDisplay() ? daRight : daLeft;
+    const TDropDownAlign align = g->UseRightToLeftAlignment() ? daRight : daLeft;
     PlaceDropDownUnderControl(this, FActiveList, align, at);
     FActiveList->SetBounds(at.X, at.Y, FActiveList->Width(), FActiveList->Height());
     FActiveList->HandleNeeded();
