@@ -519,6 +519,7 @@ int TCustomDBGridLx::GetEditorMaxLength() {
 String TCustomDBGridLx::GetCellEditText(int ACol, int ARow) {
     const int i = GridColToColumnIndex(ACol);
     FEditText = i < 0 ? String() : FColumns->GetColumn(i)->ColumnEditText();
+    FEditTextCol = ACol;  // write-back guard
     return FEditText;
 }
 
@@ -527,7 +528,10 @@ String TCustomDBGridLx::GetCellEditMask(int ACol, int ARow) {
     return i < 0 ? String() : FColumns->GetColumn(i)->ColumnEditMask();
 }
 
-void TCustomDBGridLx::AcceptCellEditText(int ACol, int ARow, const String& Value) { FEditText = Value; }
+void TCustomDBGridLx::AcceptCellEditText(int ACol, int ARow, const String& Value) {
+    FEditText = Value;
+    FEditTextCol = ACol;  // write-back guard
+}
 
 void TCustomDBGridLx::StoreEditorText() {
     TCustomGridLx::StoreEditorText();
@@ -548,7 +552,9 @@ void TCustomDBGridLx::ReloadInplaceEditor() {
 }
 
 void TCustomDBGridLx::UpdateData() {
-    const int i = SelectedIndex();
+    // write-back guard: the text belongs to the cell it was typed in, which
+    // is no longer the current one when the editor leaves for another column
+    const int i = FEditTextCol >= 0 ? GridColToColumnIndex(FEditTextCol) : SelectedIndex();
     if (i < 0) return;
     TColumnLx* c = FColumns->GetColumn(i);
     TField* f = c->Field();

@@ -920,7 +920,10 @@ public:
 
     // --- cell editor
     TDBGridInplaceEdit* CellEditor() const;
-    void SetEditTextValue(const String& v) { FEditText = v; }
+    void SetEditTextValue(const String& v) {
+        FEditText = v;
+        FEditTextCol = Col();
+    }
     std::function<void(TObject* Sender)> OnEditButtonClick;
     void FireEditButtonClick() { if (OnEditButtonClick) OnEditButtonClick(this); }
 
@@ -1105,6 +1108,8 @@ private:
     // Design-time data of a form designer: none at run time; a stream that
     // carries it is read past.
     std::unique_ptr<TCollection> FDesignInfoCollection;
+    // write-back guard: the grid column whose text FEditText holds
+    int FEditTextCol = -1;
     // hints
     std::unique_ptr<TFont> FHintFont;
     // cell editor

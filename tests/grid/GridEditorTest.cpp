@@ -8,6 +8,7 @@
 #include "controls/CalculatorLx.h"
 #include "grid/DBGridLxEditor.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
 
 using namespace TestHooks;
 
@@ -380,4 +381,93 @@ TEST_F(TGridEditorTest, ExtraButtonsSitInTheCellAndAnswerTheirShortCut) {
     EXPECT_EQ(e->TextAreaRect().Right, e->Width() - 2 - e->ButtonsWidth());
     PressKey(VK_F4);
     EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(TGridEditorTest, KeyListCellsCompleteAndDeleteByWholeItems) {
+    MakeData(2);
+    MakeGrid();
+    Col(0)->KeyList()->SetText("1\n2\n3\n");
+    Col(0)->PickList()->SetText("один\nдва\nтри\n");
+    auto* e = OpenEditor(0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Text(), "один");
+    e->SelectAll();
+    TypeText("т");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "три");
+    EXPECT_EQ(e->SelText(), "ри");
+    // A letter no item begins with is not typed at all.
+    e->SetSelStart(3);
+    TypeText("ж");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "три");
+    // Backspace only moves the caret; Delete of the whole text empties it.
+    PressKey(VK_BACK);
+    EXPECT_EQ(e->Text(), "три");
+    EXPECT_EQ(e->SelStart(), 2);
+    e->SelectAll();
+    PressKey(VK_DELETE);
+    EXPECT_EQ(e->Text(), "");
+    EXPECT_EQ(Grid->EditText(), "");
+    e->SelectAll();
+    TypeText("д");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);  // the key, not the text
+}
+
+TEST_F(TGridEditorTest, PasteKeepsWhatTheFieldAccepts) {
+    MakeData(2);
+    MakeGrid();
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    Clipboard()->SetAsText("XY");
+    e->SetSelStart(1);
+    e->SetSelLength(0);
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "nXY1");
+    EXPECT_EQ(e->SelStart(), 3);
+    EXPECT_EQ(Grid->EditText(), "nXY1");
+    EXPECT_EQ(Data->State(), dsEdit);
+    // Leaving for the next column writes the text into its own field only.
+    e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "nXY1");
+    EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 1.5);
+    // Letters do not get into a number.
+    Clipboard()->SetAsText("2a5");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "25");
+    // A key list cell takes the item the pasted text begins, or nothing.
+    Col(0)->KeyList()->SetText("1\n2\n");
+    Col(0)->PickList()->SetText("Альфа\nБета\n");
+    e = OpenEditor(0);
+    ASSERT_TRUE(e);
+    Clipboard()->SetAsText("бе");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "Бета");
+    Clipboard()->SetAsText("ж");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "Бета");
+}
+
+TEST_F(TGridEditorTest, DoubleClickStepsToTheNextValue) {
+    MakeData(2);
+    MakeGrid();
+    Col(1)->PickList()->SetText("n1\nБ\nВ\n");
+    Col(1)->SetDblClickNextVal(true);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    DoubleClick(e, TPoint(5, 5));
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
+    EXPECT_EQ(e->Text(), "Б");
+    // Without the column's permission a double click only selects.
+    Col(1)->SetDblClickNextVal(false);
+    DoubleClick(e, TPoint(5, 5));
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
 }
