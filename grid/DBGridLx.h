@@ -471,6 +471,9 @@ public:
     TColumnDropDownBoxLx* DropDownBox();
     bool HasDropDownBox() const { return FDropDownBox != nullptr; }
     TMRUListLx* MRUList();
+    // A written text goes into an active, self-adding MRU list while the
+    // cell editor shows.
+    void NoteMRUText(const String& Text);
     bool AutoDropDown() const;
     void SetAutoDropDown(bool v);
     bool DropDownSizing() const;

@@ -1011,6 +1011,8 @@ void TColumnLx::UpdateDataValues(const String& Text, const Variant& Value, bool 
     } else {
         f->SetText(t);
     }
+    // MRU hook: the written text is remembered
+    NoteMRUText(Text);
 }
 
 void TColumnLx::SetNextFieldValue(double Step) {

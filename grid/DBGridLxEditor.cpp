@@ -171,6 +171,7 @@ void TDBGridInplaceEdit::LoadCellContents() {
     SetText(p->FText);
     g->SetEditTextValue(p->FText);
     SetMaxLength(g->GetEditorMaxLength());
+    FMRUList = c->MRUList();
 }
 
 void TDBGridInplaceEdit::UpdateEditStyle() {
@@ -498,6 +499,7 @@ void TDBGridInplaceEdit::DropDown() {
     TColumnLx* c = CurColumn();
     TCustomDBGridLx* g = DBGrid();
     if (!c || !g) return;
+    MRUListCloseUp(false);
     FActiveList->SetWidth(Width());
     if (FActiveList == FPopupMonthCalendar) {
         FPopupMonthCalendar->SetColor(Color());
@@ -637,6 +639,7 @@ void TDBGridInplaceEdit::Notification(TComponent* AComponent, TOperation Operati
     if (AComponent == FPickList) FPickList = nullptr;
     if (AComponent == FPopupCalculator) FPopupCalculator = nullptr;
     if (AComponent == FPopupMonthCalendar) FPopupMonthCalendar = nullptr;
+    if (AComponent == FMRUListControl) FMRUListControl = nullptr;
     if (AComponent == FActiveList) {
         FActiveList = nullptr;
         FListVisible = false;

@@ -36,6 +36,7 @@ public:
     TPopupListboxLx* PickListBox() const { return FPickList; }
     TPopupMonthCalendarLx* PopupMonthCalendar() const { return FPopupMonthCalendar; }
     TWinControl* PopupCalculator() const { return FPopupCalculator; }
+    TMRUListboxLx* MRUListBox() const { return FMRUListControl; }
     int ImageIndex() const { return FImageIndex; }
     bool WordWrap() const { return FWordWrap; }
     int ButtonsWidth() const { return FButtonsWidth; }
@@ -73,6 +74,7 @@ protected:
     void HandleWmPaste(TMessage& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CNCommand(TWMCommand& Message) override;
 
 private:
     TCustomDBGridLx* DBGrid() const;
@@ -86,6 +88,11 @@ private:
     void SyncEditValueWithText();
     bool ListHasFocus() const;
     void SetEditText(const String& Text);
+    // MRU list of the column
+    void MRUListDropDown();
+    void MRUListCloseUp(bool Accept);
+    void UpdateMRUFilter();
+    bool HandleMRUListKey(TMessage& Message);
 
     TWinControl* FActiveList = nullptr;
     int FButtonHeight = 0;
@@ -106,6 +113,9 @@ private:
     TEditStyle FEditButtonStyle = esSimple;
     // The character that follows a key the editor already acted on.
     bool FSwallowChar = false;
+    TMRUListLx* FMRUList = nullptr;             // the column's
+    TMRUListboxLx* FMRUListControl = nullptr;   // owned as a component
+    Word FMRUConsumedChar = 0;
 };
 
 // ---------------------------------------------------------------- column drop-down box

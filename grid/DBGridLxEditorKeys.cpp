@@ -185,6 +185,7 @@ void TDBGridInplaceEdit::DoDropDownKeys(Word& Key, TShiftState Shift) {
 
 void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
     const UINT msg = Message.Msg;
+    if (!FListVisible && HandleMRUListKey(Message)) return;
     if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
         Word key = Word(Message.WParam);
         TShiftState shift = KeyboardShiftState() * TShiftState{ssShift, ssCtrl, ssAlt};
@@ -235,6 +236,10 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
         if (IsDropDownStyle() && ch >= 32 && !FListVisible && c && c->AutoDropDown()) DropDown();
     } else if (msg == WM_KILLFOCUS) {
         TInplaceEdit::HandleWindowMessage(Message);
+        if (FMRUList && FMRUList->DroppedDown() &&
+            !(FMRUListControl && FMRUListControl->HandleAllocated() &&
+              static_cast<TWMKillFocus&>(Message).FocusedWnd() == FMRUListControl->Handle()))
+            MRUListCloseUp(false);
         if (FListVisible && FActiveList) {
             bool toList = false;
             for (TControl* ctl = TWinControl::FindControl(static_cast<TWMKillFocus&>(Message).FocusedWnd()); ctl;
@@ -253,6 +258,11 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
         return;
     }
     TInplaceEdit::HandleWindowMessage(Message);
+    // Typing opens or refilters the column's MRU list.
+    if (FUserTextChanged) {
+        FUserTextChanged = false;
+        UpdateMRUFilter();
+    }
 }
 
 // ---------------------------------------------------------------- characters and completion
@@ -272,6 +282,9 @@ void TDBGridInplaceEdit::CharKeyPress(WideChar& Key) {
         return;
     }
     TInplaceEdit::CharKeyPress(Key);
+    if (Key.unicode() == 8 && FMRUList && FMRUList->Active() && Visible() && !FDroppedDown && Text().isEmpty() &&
+        !FMRUList->DroppedDown())
+        MRUListDropDown();
 }
 
 void TDBGridInplaceEdit::ApplyCharKey(String& S) {

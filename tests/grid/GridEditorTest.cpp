@@ -471,3 +471,52 @@ TEST_F(TGridEditorTest, DoubleClickStepsToTheNextValue) {
     ProcessEvents();
     EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
 }
+
+TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
+    MakeData(2);
+    MakeGrid();
+    TMRUListLx* mru = Col(1)->MRUList();
+    mru->Items()->SetText("Альфа\nАльтаир\nБета\n");
+    mru->SetActive(true);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("ал");
+    ProcessEvents();
+    ASSERT_TRUE(mru->DroppedDown());
+    TMRUListboxLx* list = e->MRUListBox();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Items()->Count(), 2);
+    QWidget* w = list->Handle();
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->mapToGlobal(QPoint(0, 0)).y(), e->ClientToScreen(TPoint(0, e->Height())).Y);
+    PressKey(VK_DOWN);  // the list is sorted: "Альтаир" first
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_FALSE(mru->DroppedDown());
+    EXPECT_EQ(e->Text(), "Альтаир");
+    EXPECT_TRUE(Grid->EditorMode());
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Альтаир");
+    // A new text written through the editor is remembered.
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("Ал");
+    ProcessEvents();
+    ASSERT_TRUE(mru->DroppedDown());
+    PressKey(VK_ESCAPE);  // closes the list only
+    ProcessEvents();
+    EXPECT_FALSE(mru->DroppedDown());
+    EXPECT_EQ(e->Text(), "Ал");
+    TypeText("ь");
+    ProcessEvents();
+    EXPECT_EQ(e->MRUListBox()->Items()->Count(), 2);
+    e->SelectAll();
+    TypeText("Гамма");
+    ProcessEvents();
+    EXPECT_FALSE(mru->DroppedDown());  // nothing begins so
+    PressKey(VK_RETURN);
+    EXPECT_GE(mru->Items()->IndexOf("Гамма"), 0);
+}
