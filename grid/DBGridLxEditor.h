@@ -88,6 +88,10 @@ private:
     void SyncEditValueWithText();
     bool ListHasFocus() const;
     void SetEditText(const String& Text);
+    // Typed text completed to Shown with the completed remainder selected
+    // (with SetKey the cell's key becomes Key); false when the record
+    // cannot be edited.
+    bool ShowCompletion(const String& Typed, const String& Shown, bool SetKey, const Variant& Key);
     // MRU list of the column
     void MRUListDropDown();
     void MRUListCloseUp(bool Accept);

@@ -287,6 +287,19 @@ void TDBGridInplaceEdit::CharKeyPress(WideChar& Key) {
         MRUListDropDown();
 }
 
+bool TDBGridInplaceEdit::ShowCompletion(const String& Typed, const String& Shown, bool SetKey, const Variant& Key) {
+    TCustomDBGridLx* g = DBGrid();
+    g->DataLink()->Edit();
+    if (!g->DataLink()->Editing()) return false;
+    g->DataLink()->Modified_();
+    SetText(Shown);
+    SetSelStart(int(Typed.size()));
+    SetSelLength(int(Shown.size()) - int(Typed.size()));
+    if (SetKey) g->SetEditKeyValue(Key);
+    g->SetEditTextValue(Shown);
+    return true;
+}
+
 void TDBGridInplaceEdit::ApplyCharKey(String& S) {
     TColumnLx* c = CurColumn();
     TCustomDBGridLx* g = DBGrid();
@@ -303,28 +316,11 @@ void TDBGridInplaceEdit::ApplyCharKey(String& S) {
         }
         const String p = Text().left(SelStart()) + S;
         S.clear();
-        if (lds->Locate(f->LookupResultField(), Variant(p), TLocateOptions{loCaseInsensitive, loPartialKey})) {
-            const String shown = lds->FieldByName(f->LookupResultField())->Text();
-            const Variant key = lds->FieldValues(f->LookupKeyFields());
-            g->DataLink()->Edit();
-            if (g->DataLink()->Editing()) {
-                g->DataLink()->Modified_();
-                SetText(shown);
-                SetSelStart(int(p.size()));
-                SetSelLength(int(shown.size()) - int(p.size()));
-                g->SetEditKeyValue(key);
-                g->SetEditTextValue(shown);
-            }
-        } else if (c->OnNotInList) {
-            g->DataLink()->Edit();
-            if (g->DataLink()->Editing()) {
-                g->DataLink()->Modified_();
-                SetText(p);
-                SetSelStart(int(p.size()));
-                g->SetEditKeyValue(Variant::Null());
-                g->SetEditTextValue(p);
-            }
-        }
+        if (lds->Locate(f->LookupResultField(), Variant(p), TLocateOptions{loCaseInsensitive, loPartialKey}))
+            ShowCompletion(p, lds->FieldByName(f->LookupResultField())->Text(), true,
+                           lds->FieldValues(f->LookupKeyFields()));
+        else if (c->OnNotInList)
+            ShowCompletion(p, p, true, Variant::Null());
         return;
     }
     if (!(type == ctKeyPickList || FEditStyle == esPickList) || !g->CanEditCurrentCell()) return;
@@ -336,24 +332,10 @@ void TDBGridInplaceEdit::ApplyCharKey(String& S) {
     const int i = FindListItemByText(c->PickList(), p, FindListItemPrefix);
     if (i >= 0) {
         S.clear();
-        g->DataLink()->Edit();
-        if (g->DataLink()->Editing()) g->DataLink()->Modified_();
-        const String item = c->PickList()->Get(i);
-        SetText(item);
-        SetSelStart(int(p.size()));
-        SetSelLength(int(item.size()) - int(p.size()));
-        g->SetEditTextValue(item);
+        ShowCompletion(p, c->PickList()->Get(i), false, Variant());
         if (FPickList) FPickList->SetItemIndex(i);
     } else if (c->OnNotInList && type == ctKeyPickList) {
-        g->DataLink()->Edit();
-        if (g->DataLink()->Editing()) {
-            g->DataLink()->Modified_();
-            SetText(p);
-            SetSelStart(int(p.size()));
-            g->SetEditKeyValue(Variant::Null());
-            g->SetEditTextValue(p);
-            if (FPickList) FPickList->SetItemIndex(-1);
-        }
+        if (ShowCompletion(p, p, true, Variant::Null()) && FPickList) FPickList->SetItemIndex(-1);
     }
     if (type == ctKeyPickList) S.clear();
 }
