@@ -65,9 +65,10 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     // 2. Delete in a key list cell.
-    if (Key == VK_DELETE && Shift.Empty() && type == ctKeyPickList && c->CanModify(false)) {
+    const bool listCell = type == ctKeyPickList || type == ctLookupField;
+    if (Key == VK_DELETE && Shift.Empty() && listCell && c->CanModify(false)) {
         if (SelStart() == 0 && SelLength() == int(Text().size()) && c->CanModify(true)) {
-            if (FEditStyle == esPickList) {
+            if (FEditStyle == esPickList || FEditStyle == esDataList) {
                 SetEditText(String());
                 g->SetEditKeyValue(Variant::Null());
             }
@@ -87,7 +88,7 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         }
     }
     // 3. Backspace in a key list cell.
-    if (Key == VK_BACK && type == ctKeyPickList) {
+    if (Key == VK_BACK && listCell) {
         if (c->OnNotInList) {
             if (c->CanModify(true)) {
                 int start = SelStart();

@@ -520,3 +520,52 @@ TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
     PressKey(VK_RETURN);
     EXPECT_GE(mru->Items()->IndexOf("Гамма"), 0);
 }
+
+TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
+    TMemDataSet units(nullptr);
+    units.FieldDefs()->Add("code", ftInteger);
+    units.FieldDefs()->Add("pref", ftWideString, 5);
+    units.Open();
+    const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
+    for (const auto& [code, pref] : rows) {
+        units.Append();
+        units.FieldByName("code")->SetAsInteger(code);
+        units.FieldByName("pref")->SetAsString(pref);
+        units.Post();
+    }
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("Combo_Res", ftInteger);
+    auto* unit = new TWideStringField(Data);
+    unit->SetFieldName("unit");
+    unit->SetFieldKind(fkLookup);
+    unit->SetLookupDataSet(&units);
+    unit->SetKeyFields("Combo_Res");
+    unit->SetLookupKeyFields("code");
+    unit->SetLookupResultField("pref");
+    unit->SetDataSet(Data);
+    Data->Open();
+    Data->Append();
+    Data->FieldByName("id")->SetAsInteger(1);
+    Data->FieldByName("Combo_Res")->SetAsInteger(0);
+    Data->Post();
+    MakeGrid();
+    TColumnLx* c = Grid->FindFieldColumn("unit");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(GetColumnEditStyle(c), esDataList);
+    auto* e = OpenEditor(c->Index());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Text(), "Ом");
+    e->SelectAll();
+    TypeText("к");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "кОм");
+    EXPECT_EQ(e->SelText(), "Ом");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 1);
+    // A letter that matches nothing changes nothing.
+    TypeText("ж");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "кОм");
+    delete Form;  // the grid goes before the lookup data
+    Form = nullptr;
+}
