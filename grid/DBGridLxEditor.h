@@ -85,6 +85,7 @@ private:
     void DoDropDownKeys(Word& Key, TShiftState Shift);
     void StepValue(bool Down);
     String TextWithoutSelection() const;
+    String FieldEditText(TColumnLx* Column);
     void SyncEditValueWithText();
     bool ListHasFocus() const;
     void SetEditText(const String& Text);

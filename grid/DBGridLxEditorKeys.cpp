@@ -33,6 +33,16 @@ bool TDBGridInplaceEdit::IsDropDownStyle() {
     }
 }
 
+// The column's edit text of the field, leaving the key chosen in the
+// editor as it is (asking the column resets it to the field's key).
+String TDBGridInplaceEdit::FieldEditText(TColumnLx* Column) {
+    TCustomDBGridLx* g = DBGrid();
+    const Variant key = g->EditKeyValue();
+    const String text = Column->ColumnEditText();
+    g->SetEditKeyValue(key);
+    return text;
+}
+
 String TDBGridInplaceEdit::TextWithoutSelection() const {
     String t = Text();
     t.remove(SelStart(), SelLength());
@@ -129,7 +139,7 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     // refuses raises its own message here, and the editor stays with the
     // text as typed (the Enter's character does not end editing).
     if (Key == VK_RETURN && Shift.Empty() && g->DataLink()->Active() && g->DataSet() &&
-        (g->DataSet()->State() == dsEdit || g->DataSet()->State() == dsInsert) && Text() != c->ColumnEditText()) {
+        (g->DataSet()->State() == dsEdit || g->DataSet()->State() == dsInsert) && Text() != FieldEditText(c)) {
         FSwallowChar = true;
         g->SetEditTextValue(Text());
         g->DataLink()->Modified_();
@@ -391,7 +401,7 @@ void TDBGridInplaceEdit::StepValue(bool Down) {
     TColumnLx* c = CurColumn();
     TCustomDBGridLx* g = DBGrid();
     if (!c || !g || !c->CanModify(true)) return;
-    if (c->ColumnEditText() != Text()) {
+    if (FieldEditText(c) != Text()) {
         g->SetEditTextValue(Text());
         g->UpdateData();
     }

@@ -566,6 +566,11 @@ TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
     TypeText("ж");
     ProcessEvents();
     EXPECT_EQ(e->Text(), "кОм");
+    // Enter writes the chosen key, not the text.
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("Combo_Res")->AsInteger(), 1);
+    EXPECT_EQ(Data->FieldByName("unit")->AsString(), "кОм");
     delete Form;  // the grid goes before the lookup data
     Form = nullptr;
 }
