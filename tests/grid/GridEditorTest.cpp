@@ -574,3 +574,50 @@ TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
     delete Form;  // the grid goes before the lookup data
     Form = nullptr;
 }
+
+TEST_F(TGridEditorTest, DropDownsCloseWhenTheFocusLeavesAndOpenOnTheRightValue) {
+    MakeData(2);
+    MakeGrid();
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 210, 100, 21);
+    Col(1)->PickList()->SetText("Альфа\nБета\n");
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    PressKey(VK_DOWN);
+    other->SetFocus();
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_FALSE(e->PickListBox()->Handle()->isVisible());
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");  // nothing chosen
+    // Alt+Up closes an open list accepting its choice.
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    PressKey(VK_UP, {ssAlt});
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Бета");
+    // A date text that is no date opens the calendar on the stored date.
+    e = OpenEditor(4);
+    ASSERT_TRUE(e);
+    e->SetText("99.99.9999");
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_DOUBLE_EQ(e->PopupMonthCalendar()->Date(), 45001);
+    PressKey(VK_ESCAPE);
+    // A string column with the alternative drop-down button has no list.
+    Col(1)->SetButtonStyle(cbsAltDropDown);
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->EditStyle(), esAltDropDown);
+    EXPECT_EQ(e->ActiveList(), nullptr);
+    PressKey(VK_DOWN, {ssAlt});
+    EXPECT_FALSE(e->ListVisible());
+}
