@@ -470,6 +470,8 @@ public:
     TEditButtonsLx* EditButtons();
     TColumnDropDownBoxLx* DropDownBox();
     bool HasDropDownBox() const { return FDropDownBox != nullptr; }
+    // Copies the cell editor's settings of another column.
+    void AssignEditorParts(TColumnLx* Source);
     TMRUListLx* MRUList();
     // A written text goes into an active, self-adding MRU list while the
     // cell editor shows.

@@ -486,6 +486,8 @@ void TColumnLx::Assign(TPersistent* Source) {
         OnUpdateData = s->OnUpdateData;
         OnNotInList = s->OnNotInList;
         OnAdvDrawDataCell = s->OnAdvDrawDataCell;
+        // cell editor hook: buttons, drop-down settings, MRU list
+        AssignEditorParts(s);
     } catch (...) {
         if (Collection()) Collection()->EndUpdate();
         throw;

@@ -66,6 +66,19 @@ TMRUListLx* TColumnLx::MRUList() {
     return static_cast<TMRUListLx*>(FMRUList.get());
 }
 
+void TColumnLx::AssignEditorParts(TColumnLx* Source) {
+    if (Source->IsAssigned(cvAutoDropDown)) SetAutoDropDown(Source->FAutoDropDown);
+    if (Source->IsAssigned(cvDropDownSizing)) SetDropDownSizing(Source->FDropDownSizing);
+    if (Source->IsAssigned(cvDropDownShowTitles)) SetDropDownShowTitles(Source->FDropDownShowTitles);
+    if (Source->FEditButtons) EditButtons()->Assign(Source->EditButtons());
+    if (Source->FDropDownBox) DropDownBox()->Assign(Source->DropDownBox());
+    if (Source->FMRUList) MRUList()->Assign(Source->MRUList());
+    OnButtonClick = Source->OnButtonClick;
+    OnButtonDown = Source->OnButtonDown;
+    OnHintShowPause = Source->OnHintShowPause;
+    OnDataHintShow = Source->OnDataHintShow;
+}
+
 bool TColumnLx::AutoDropDown() const {
     if (IsAssigned(cvAutoDropDown)) return FAutoDropDown;
     TCustomDBGridLx* g = Grid();

@@ -196,8 +196,11 @@ TEST_F(TGridHintsTest, PreviousRecordsValueIsCopied) {
 TEST_F(TGridHintsTest, DropDownBoxSettings) {
     MakeData(1);
     MakeGrid();
-    TColumnLx* a = Col(1);
-    TColumnLx* b = Col(2);
+    TColumnLx* a = Grid->Columns()->Add();
+    a->SetFieldName("name");
+    TColumnLx* b = Grid->Columns()->Add();
+    b->SetFieldName("val");
+    TColumnLx* copy = Grid->Columns()->Add();
     EXPECT_TRUE(a->DropDownBox()->AutoFitColWidths());
     EXPECT_EQ(a->DropDownBox()->Options(), TDBLookupGridLxOptions{dlgColLinesLx});
     EXPECT_EQ(a->DropDownBox()->GetOwner(), a);
@@ -213,8 +216,19 @@ TEST_F(TGridHintsTest, DropDownBoxSettings) {
     EXPECT_TRUE(b->DropDownBox()->Sizable());
     EXPECT_EQ(b->DropDownBox()->ListSource(), list);
     EXPECT_EQ(b->DropDownBox()->SpecRow()->CellsText(), "");  // not copied
+    // A column copied from another takes its editor settings.
+    a->SetAutoDropDown(true);
+    a->EditButtons()->Add()->SetStyle(ebsMinusLx);
+    a->MRUList()->Items()->Add("x");
+    copy->Assign(a);
+    EXPECT_TRUE(copy->AutoDropDown());
+    ASSERT_EQ(copy->EditButtons()->Count(), 1);
+    EXPECT_EQ(copy->EditButtons()->GetEditButton(0)->Style(), ebsMinusLx);
+    EXPECT_EQ(copy->DropDownBox()->Rows(), 4);
+    EXPECT_EQ(copy->MRUList()->Items()->Count(), 1);
     // The source goes: every box that used it forgets it.
     delete list;
     EXPECT_EQ(a->DropDownBox()->ListSource(), nullptr);
     EXPECT_EQ(b->DropDownBox()->ListSource(), nullptr);
+    EXPECT_EQ(copy->DropDownBox()->ListSource(), nullptr);
 }
