@@ -3,6 +3,8 @@
 
 #include "grid/DBGridLx.h"
 
+#include "controls/DBCtrlsLx.h"
+
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/Forms.h"
@@ -132,6 +134,7 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         info->HintColor = params.HintColor;
         info->HintStr = params.HintStr;
         info->HintData = params.HintFont;
+        info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
         return;
     }
     if (!titleCell || !c->Title()->ToolTips()) {
@@ -164,6 +167,7 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
     info->HintPos = ClientToScreen(TPoint(left, r.Top - (Flat() ? 2 : 1)));
     if (wrap) info->HintMaxWidth = r.Width() - 4;
     info->HintData = font;
+    info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
 }
 
 void TCustomDBGridLx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord Cell, TDBGridLxDataHintParams& Params,

@@ -54,6 +54,7 @@ TEST_F(TGridHintsTest, CutOffCellsAndTitlesShowTheirFullText) {
     EXPECT_EQ(info.CursorRect, cell);
     EXPECT_EQ(info.HintPos, Grid->ClientToScreen(TPoint(cell.Left - 1, cell.Top - 1)));
     EXPECT_EQ(info.HintData, Grid->HintFont());
+    EXPECT_NE(info.HintWindowClass, nullptr);  // the tool-tips window
     // A text that fits shows nothing; nor does a column without tool tips.
     EXPECT_EQ(AskHint(CellPoint(1, 2)).HintStr, "");
     EXPECT_EQ(AskHint(CellPoint(0, 1)).HintStr, "");
