@@ -14,6 +14,14 @@ namespace {
 class TGridHintsTest : public TGridTest {
 protected:
     TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
+    // The fixture's rows with a long name in the first record, on a grid.
+    void MakeGridWithName(int Rows, const String& Name) {
+        MakeData(Rows);
+        Data->Edit();
+        Data->FieldByName("name")->SetAsString(Name);
+        Data->Post();
+        MakeGrid();
+    }
     // The hint request the framework sends for a point in the grid.
     THintInfo AskHint(TPoint At) {
         THintInfo info;
@@ -34,11 +42,7 @@ protected:
 }  // namespace
 
 TEST_F(TGridHintsTest, CutOffCellsAndTitlesShowTheirFullText) {
-    MakeData(3);
-    Data->Edit();
-    Data->FieldByName("name")->SetAsString("очень длинное имя");
-    Data->Post();
-    MakeGrid();
+    MakeGridWithName(3, "очень длинное имя");
     Col(1)->SetWidth(40);
     Col(1)->SetToolTips(true);
     Col(1)->Title()->SetCaption("Наименование прибора");
@@ -81,11 +85,7 @@ TEST_F(TGridHintsTest, CutOffCellsAndTitlesShowTheirFullText) {
 }
 
 TEST_F(TGridHintsTest, ToolTipShowsOnTheScreenThroughTheHintPath) {
-    MakeData(2);
-    Data->Edit();
-    Data->FieldByName("name")->SetAsString("очень длинное имя");
-    Data->Post();
-    MakeGrid();
+    MakeGridWithName(2, "очень длинное имя");
     Col(1)->SetWidth(40);
     Col(1)->SetToolTips(true);
     Grid->SetShowHint(true);
@@ -116,11 +116,7 @@ TEST_F(TGridHintsTest, CheckBoxCellsShowTheirStatesText) {
 }
 
 TEST_F(TGridHintsTest, RowsAreAsTallAsTheirTexts) {
-    MakeData(3);
-    Data->Edit();
-    Data->FieldByName("name")->SetAsString("один два три четыре");
-    Data->Post();
-    MakeGrid();
+    MakeGridWithName(3, "один два три четыре");
     const int std = Grid->StdDefaultRowHeight();
     // Without automatic heights the event is not asked.
     Grid->OnGetRowHeight = [](TObject*, int& H) { H += 5; };
