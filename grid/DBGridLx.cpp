@@ -119,6 +119,8 @@ void TCustomDBGridLx::PostDeferredRelayout() {
 }
 
 void TCustomDBGridLx::WndProc(TMessage& Message) {
+    // hints hook
+    if (HandleHintMessage(Message)) return;
     if (Message.Msg == WM_DEFERRED_RELAYOUT_LX) {
         FDeferredPosted = false;
         if (TryBeginLayout())
@@ -147,6 +149,8 @@ TDataSet* TCustomDBGridLx::DataSet() const { return FDataLink->DataSet(); }
 void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomGridLx::Notification(AComponent, Operation);
     if (Operation != opRemove || !FDataLink) return;
+    // drop-down box hook
+    if (FColumns) DropDownBoxesSourceRemoved(this, AComponent);
     if (AComponent == DataSource()) {
         // A data source freed under the grid leaves an empty grid.
         FDataLink->SetDataSource(nullptr);
@@ -529,6 +533,7 @@ int TCustomDBGridLx::GetEditorMaxLength() {
 String TCustomDBGridLx::GetCellEditText(int ACol, int ARow) {
     const int i = GridColToColumnIndex(ACol);
     FEditText = i < 0 ? String() : FColumns->GetColumn(i)->ColumnEditText();
+    FEditTextCol = ACol;  // write-back guard
     return FEditText;
 }
 
@@ -537,7 +542,10 @@ String TCustomDBGridLx::GetCellEditMask(int ACol, int ARow) {
     return i < 0 ? String() : FColumns->GetColumn(i)->ColumnEditMask();
 }
 
-void TCustomDBGridLx::AcceptCellEditText(int ACol, int ARow, const String& Value) { FEditText = Value; }
+void TCustomDBGridLx::AcceptCellEditText(int ACol, int ARow, const String& Value) {
+    FEditText = Value;
+    FEditTextCol = ACol;  // write-back guard
+}
 
 void TCustomDBGridLx::StoreEditorText() {
     TCustomGridLx::StoreEditorText();
@@ -558,7 +566,9 @@ void TCustomDBGridLx::ReloadInplaceEditor() {
 }
 
 void TCustomDBGridLx::UpdateData() {
-    const int i = SelectedIndex();
+    // write-back guard: the text belongs to the cell it was typed in, which
+    // is no longer the current one when the editor leaves for another column
+    const int i = FEditTextCol >= 0 ? GridColToColumnIndex(FEditTextCol) : SelectedIndex();
     if (i < 0) return;
     TColumnLx* c = FColumns->GetColumn(i);
     TField* f = c->Field();

@@ -48,6 +48,15 @@ struct TSTColumnFilterDeleterLx {
 struct TSTDBGridLxFilterDeleterLx {
     void operator()(TSTDBGridLxFilter* p) const;
 };
+// cell editor
+class TEditButtonsLx;
+class TMRUListLx;
+class TColumnDropDownBoxLx;
+class TDBGridInplaceEdit;
+struct TDBGridLxDataHintParams;
+// The grid was told that a component goes: drop-down boxes that list from
+// it forget it.
+void DropDownBoxesSourceRemoved(TCustomDBGridLx* Grid, TComponent* AComponent);
 
 // ---------------------------------------------------------------- enumerations
 
@@ -571,6 +580,36 @@ public:
     TColumnLxNotInListEvent OnNotInList;
     TDBGridLxAdvDrawColumnDataEvent OnAdvDrawDataCell;
 
+    // --- cell editor: extra buttons, drop-down settings, MRU list, button events
+    TEditButtonsLx* EditButtons();
+    TColumnDropDownBoxLx* DropDownBox();
+    bool HasDropDownBox() const { return FDropDownBox != nullptr; }
+    // Copies the cell editor's settings of another column.
+    void AssignEditorParts(TColumnLx* Source);
+    TMRUListLx* MRUList();
+    // A written text goes into an active, self-adding MRU list while the
+    // cell editor shows.
+    void NoteMRUText(const String& Text);
+    bool AutoDropDown() const;
+    void SetAutoDropDown(bool v);
+    bool DropDownSizing() const;
+    void SetDropDownSizing(bool v);
+    bool DropDownShowTitles() const;
+    void SetDropDownShowTitles(bool v);
+    std::function<void(TObject* Sender, bool& Handled)> OnButtonClick;
+    std::function<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)> OnButtonDown;
+
+    // --- row heights: the height the column's text needs in the readable record
+    int CalcRowHeight();
+
+    // --- hints
+    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                       TColumnLx* Column, int& HintPause, bool& Processed)>
+        OnHintShowPause;
+    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                       TColumnLx* Column, TDBGridLxDataHintParams& Params, bool& Processed)>
+        OnDataHintShow;
+
     // --- the grid's bookkeeping
     bool FStored = false;
     int FInitWidth = 0;
@@ -632,6 +671,9 @@ protected:
     // footers, made on first use
     std::unique_ptr<TColumnFooterLx> FFooter;
     std::unique_ptr<TColumnFootersLx> FFooters;
+    // cell editor parts, made on first use
+    std::unique_ptr<TPersistent> FEditButtons, FDropDownBox, FMRUList;
+    bool FAutoDropDown = false, FDropDownSizing = false, FDropDownShowTitles = false;
 };
 
 // The item class of the data grid's collection.
@@ -1213,6 +1255,46 @@ public:
     void OptimizeColsWidth(const TColumnsLxList& ColumnsList);
     void OptimizeAllColsWidth();
 
+    // --- cell editor
+    TDBGridInplaceEdit* CellEditor() const;
+    void SetEditTextValue(const String& v) {
+        FEditText = v;
+        FEditTextCol = Col();
+    }
+    std::function<void(TObject* Sender)> OnEditButtonClick;
+    void FireEditButtonClick() { if (OnEditButtonClick) OnEditButtonClick(this); }
+
+    // --- data row heights
+    std::function<void(TObject* Sender, int& RowHeight)> OnGetRowHeight;
+    virtual int CalcDataRowHeight(int DataRow);
+    virtual int CalcCurrentRecordRowHeight();
+    virtual void ApplyDataRowHeight(int DataRow);
+    virtual void UpdateAllGridDataRowHeights();
+    virtual void UpdateAllDataRowHeights();
+    int AddExtraFirstColumnWidth(TColumnLx* Column, int Width);
+    int SubtractExtraFirstColumnWidth(TColumnLx* Column, int Width);
+    // Grouping adds no indent yet.
+    void UpdateExtraFirstColumnWidth() { FExtraFirstColumnWidth = 0; }
+
+    // --- cell hints and tool tips
+    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                       TColumnLx* Column, int& HintPause, bool& Processed)>
+        OnHintShowPause;
+    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                       TColumnLx* Column, TDBGridLxDataHintParams& Params, bool& Processed)>
+        OnDataHintShow;
+    void DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord Cell, TDBGridLxDataHintParams& Params,
+                                     TColumnLx* Column);
+    virtual void FireGetCellParams(TColumnLx* Column, TFont* AFont, TGridDrawState State, TColor& Background);
+    String CellHintText(TColumnLx* Column);
+    TFont* HintFont();
+
+    // --- focus exit, the previous record's value, the find dialog
+    void SetValueFromPrevRecord();
+    virtual bool IsFindDialogShowAsModal() { return true; }
+    // The find dialog comes with the search features; until then nothing opens.
+    void ExecuteFindDialog(const String& Text, const String& FieldName, bool Modal) {}
+
 protected:
     // --- the base grid's contract
     void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -1249,6 +1331,14 @@ protected:
     void Loaded() override;
     // The extra streamed properties "Columns" and "DesignInfoCollection".
     void DefineProperties(TFiler* Filer) override;
+    // cell editor
+    TInplaceEdit* NewInplaceEditor() override;
+    // hints: true when the message was a hint request the grid answered
+    bool HandleHintMessage(TMessage& Message);
+    void CMHintShowPause(TMessage& Message);
+    void CMHintShow(TCMHintShow& Message) override;
+    // focus exit
+    void DoExit() override;
 
     // --- painters
     void DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
@@ -1400,6 +1490,23 @@ private:
     TDBComboBoxLx* FFilterEdit = nullptr;  // owned as a component
     int FFilterCol = -1;
     bool StoreFilterEditText(bool Raise);
+    // write-back guard: the grid column whose text FEditText holds
+    int FEditTextCol = -1;
+    // hints
+    std::unique_ptr<TFont> FHintFont;
+    // cell editor
+    friend class TDBGridInplaceEdit;
+};
+
+// What a data cell's tool tip shows and where (client coordinates of the grid).
+struct TDBGridLxDataHintParams {
+    int X = 0, Y = 0;
+    int HintMaxWidth = 0;
+    TColor HintColor = clInfoBk;
+    TFont* HintFont = nullptr;
+    TRect CursorRect;
+    int ReshowTimeout = 0, HideTimeout = 0;
+    String HintStr;
 };
 
 // Word extraction from delimited texts (1-based positions): runs of

@@ -484,6 +484,8 @@ void TColumnLx::Assign(TPersistent* Source) {
         OnUpdateData = s->OnUpdateData;
         OnNotInList = s->OnNotInList;
         OnAdvDrawDataCell = s->OnAdvDrawDataCell;
+        // cell editor hook: buttons, drop-down settings, MRU list
+        AssignEditorParts(s);
     } catch (...) {
         if (Collection()) Collection()->EndUpdate();
         throw;
@@ -1010,6 +1012,8 @@ void TColumnLx::UpdateDataValues(const String& Text, const Variant& Value, bool 
     } else {
         f->SetText(t);
     }
+    // MRU hook: the written text is remembered
+    NoteMRUText(Text);
 }
 
 void TColumnLx::SetNextFieldValue(double Step) {

@@ -492,6 +492,8 @@ void TCustomDBGridLx::UpdateRowCountAndHeights() {
         SetContraRowCount(FFooterRowCount);
     }
     if (TopRow() != top) SetTopRow(top);
+    // row heights hook: rows as tall as their records' texts
+    if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
     if (RowCount() != oldRows) InvalidateWholeGrid();
 }
 
@@ -557,6 +559,8 @@ void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
         const TGridRect box = DataBox();
         InvalidateCellRange(TGridRect(0, box.Top, TotalColCount() - 1, box.Bottom));
         if (FOptions.Contains(dgAlwaysShowEditor)) SyncInplaceEditor();
+        // row heights hook: the rows now show other records
+        if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
     }
     if (!IsUpdateLocked()) Update();
 }

@@ -1,0 +1,116 @@
+// The column's side of its cell editor: extra edit buttons, the drop-down
+// box settings, the MRU list and the drop-down flags; the grid makes its
+// cell editor here.
+
+#include "grid/DBGridLxEditor.h"
+
+// ---------------------------------------------------------------- drop-down box
+
+TColumnDropDownBoxLx::TColumnDropDownBoxLx(TColumnLx* AOwner)
+    : FOwner(AOwner), FSpecRow(std::make_unique<TSpecRowLx>(this)) {}
+
+TColumnDropDownBoxLx::~TColumnDropDownBoxLx() = default;
+
+TPersistent* TColumnDropDownBoxLx::GetOwner() { return FOwner; }
+
+void TColumnDropDownBoxLx::SetListSource(TDataSource* v) {
+    if (v == FListSource) return;
+    FListSource = v;
+    // The grid hears of the source's removal and clears it here.
+    if (v && FOwner && FOwner->Grid()) v->FreeNotification(FOwner->Grid());
+}
+
+void TColumnDropDownBoxLx::Assign(TPersistent* Source) {
+    auto* src = dynamic_cast<TColumnDropDownBoxLx*>(Source);
+    if (!src) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    FAlign = src->FAlign;
+    FAutoDrop = src->FAutoDrop;
+    FAutoFitColWidths = src->FAutoFitColWidths;
+    FOptions = src->FOptions;
+    FRows = src->FRows;
+    FWidth = src->FWidth;
+    FSizable = src->FSizable;
+    FShowTitles = src->FShowTitles;
+    FUseMultiTitle = src->FUseMultiTitle;
+    SetListSource(src->FListSource);
+}
+
+void DropDownBoxesSourceRemoved(TCustomDBGridLx* Grid, TComponent* AComponent) {
+    TDBGridColumnsLx* columns = Grid->Columns();
+    if (!columns) return;
+    for (int i = 0; i < columns->Count(); ++i) {
+        TColumnLx* c = columns->GetColumn(i);
+        if (c->HasDropDownBox() && c->DropDownBox()->ListSource() == AComponent) c->DropDownBox()->SetListSource(nullptr);
+    }
+}
+
+// ---------------------------------------------------------------- the column's editor parts
+
+TEditButtonsLx* TColumnLx::EditButtons() {
+    if (!FEditButtons)
+        FEditButtons = std::make_unique<TEditButtonsLx>(
+            this, [](TCollection* Owner) -> TCollectionItem* { return new TVisibleEditButtonLx(Owner); });
+    return static_cast<TEditButtonsLx*>(FEditButtons.get());
+}
+
+TColumnDropDownBoxLx* TColumnLx::DropDownBox() {
+    if (!FDropDownBox) FDropDownBox = std::make_unique<TColumnDropDownBoxLx>(this);
+    return static_cast<TColumnDropDownBoxLx*>(FDropDownBox.get());
+}
+
+TMRUListLx* TColumnLx::MRUList() {
+    if (!FMRUList) FMRUList = std::make_unique<TMRUListLx>(this);
+    return static_cast<TMRUListLx*>(FMRUList.get());
+}
+
+void TColumnLx::AssignEditorParts(TColumnLx* Source) {
+    if (Source->IsAssigned(cvAutoDropDown)) SetAutoDropDown(Source->FAutoDropDown);
+    if (Source->IsAssigned(cvDropDownSizing)) SetDropDownSizing(Source->FDropDownSizing);
+    if (Source->IsAssigned(cvDropDownShowTitles)) SetDropDownShowTitles(Source->FDropDownShowTitles);
+    if (Source->FEditButtons) EditButtons()->Assign(Source->EditButtons());
+    if (Source->FDropDownBox) DropDownBox()->Assign(Source->DropDownBox());
+    if (Source->FMRUList) MRUList()->Assign(Source->MRUList());
+    OnButtonClick = Source->OnButtonClick;
+    OnButtonDown = Source->OnButtonDown;
+    OnHintShowPause = Source->OnHintShowPause;
+    OnDataHintShow = Source->OnDataHintShow;
+}
+
+bool TColumnLx::AutoDropDown() const {
+    if (IsAssigned(cvAutoDropDown)) return FAutoDropDown;
+    TCustomDBGridLx* g = Grid();
+    return g && g->ColumnDefValues()->AutoDropDown();
+}
+void TColumnLx::SetAutoDropDown(bool v) {
+    FAutoDropDown = v;
+    FAssignedValues.Include(cvAutoDropDown);
+}
+
+bool TColumnLx::DropDownSizing() const {
+    if (IsAssigned(cvDropDownSizing)) return FDropDownSizing;
+    TCustomDBGridLx* g = Grid();
+    return g && g->ColumnDefValues()->DropDownSizing();
+}
+void TColumnLx::SetDropDownSizing(bool v) {
+    FDropDownSizing = v;
+    FAssignedValues.Include(cvDropDownSizing);
+}
+
+bool TColumnLx::DropDownShowTitles() const {
+    if (IsAssigned(cvDropDownShowTitles)) return FDropDownShowTitles;
+    TCustomDBGridLx* g = Grid();
+    return g && g->ColumnDefValues()->DropDownShowTitles();
+}
+void TColumnLx::SetDropDownShowTitles(bool v) {
+    FDropDownShowTitles = v;
+    FAssignedValues.Include(cvDropDownShowTitles);
+}
+
+// ---------------------------------------------------------------- the grid's editor
+
+TInplaceEdit* TCustomDBGridLx::NewInplaceEditor() { return new TDBGridInplaceEdit(this); }
+
+TDBGridInplaceEdit* TCustomDBGridLx::CellEditor() const { return dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor()); }

@@ -1,0 +1,183 @@
+#pragma once
+// The data grid's cell editor: the editor the grid lays over its current
+// cell, with the column's row of edit buttons and its drop-downs (pick list,
+// month calendar, calculator), type-ahead completion and its own keys.
+//
+// Topics: DBGridLxEditor.cpp (styles, loading a cell, the button row, the
+// drop-downs), DBGridLxEditorKeys.cpp (keys, completion, paste, stepping).
+
+#include "controls/ToolCtrlsLx.h"
+#include "grid/DBGridLx.h"
+
+enum TEditStyle {
+    esSimple, esEllipsis, esPickList, esDataList, esDateCalendar, esUpDown, esDropDown, esAltUpDown, esAltDropDown,
+    esAltCalendar
+};
+
+// The style a column asks for by its button style, field and lists.
+TEditStyle GetColumnEditStyle(TColumnLx* Column);
+// Flags of FindListItemByText: compare only the first Length(Text)
+// characters of each string.
+constexpr int FindListItemPrefix = 2;
+// Index of the first string equal to Text ignoring case (with
+// FindListItemPrefix: the first that begins with Text), -1 when none.
+int FindListItemByText(TStrings* List, const String& Text, int Flags);
+
+class TDBGridInplaceEdit : public TInplaceEdit, public IComboEditLx {
+public:
+    explicit TDBGridInplaceEdit(TComponent* AOwner);
+    ~TDBGridInplaceEdit() override;
+
+    TEditStyle EditStyle() const { return FEditStyle; }
+    TEditStyle EditButtonStyle() const { return FEditButtonStyle; }
+    bool DroppedDown() const { return FDroppedDown; }
+    bool ListVisible() const { return FListVisible; }
+    TWinControl* ActiveList() const { return FActiveList; }
+    TPopupListboxLx* PickListBox() const { return FPickList; }
+    TPopupMonthCalendarLx* PopupMonthCalendar() const { return FPopupMonthCalendar; }
+    TWinControl* PopupCalculator() const { return FPopupCalculator; }
+    TMRUListboxLx* MRUListBox() const { return FMRUListControl; }
+    int ImageIndex() const { return FImageIndex; }
+    bool WordWrap() const { return FWordWrap; }
+    int ButtonsWidth() const { return FButtonsWidth; }
+    // The first entry of the button row whose control is visible, -1 when none.
+    int FirstVisibleButtonIndex() const;
+    // Entry 0 is the style's own button, 1..n the column's extra buttons.
+    TEditButtonControlLx* ButtonControl(int Index) const;
+    int ButtonControlCount() const { return int(FEditButtonControlList.size()); }
+
+    void DropDown();
+    void CloseUp(bool Accept) override;
+    virtual TRect TextAreaRect();
+
+protected:
+    virtual void UpdateImageIndex();
+    virtual TEditButtonControlLx* NewEditButtonControl();
+    virtual TWinControl* NewPopupCalculator();
+    // The up/down styles step the value (Down: the lower half was pressed);
+    // the others open their drop-down.
+    virtual void DropDownFromButton(bool Down);
+    virtual void ApplyCharKey(String& S);
+    virtual void DispatchEditButtonClick(TObject* Sender);
+    virtual void DispatchEditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void HandleUserTextChange();
+
+    void RefreshTextMargins() override;
+    void LoadCellContents() override;
+    void HandleWindowMessage(TMessage& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void CharKeyPress(WideChar& Key) override;
+    bool WheelScroll(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void HandleWmPaste(TMessage& Message) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CNCommand(TWMCommand& Message) override;
+
+private:
+    TCustomDBGridLx* DBGrid() const;
+    TColumnLx* CurColumn() const;
+    void UpdateEditStyle();
+    void LayoutButtons();
+    bool IsDropDownStyle();
+    void DoDropDownKeys(Word& Key, TShiftState Shift);
+    void StepValue(bool Down);
+    String TextWithoutSelection() const;
+    String FieldEditText(TColumnLx* Column);
+    void SyncEditValueWithText();
+    bool ListHasFocus() const;
+    void SetEditText(const String& Text);
+    // Typed text completed to Shown with the completed remainder selected
+    // (with SetKey the cell's key becomes Key); false when the record
+    // cannot be edited.
+    bool ShowCompletion(const String& Typed, const String& Shown, bool SetKey, const Variant& Key);
+    // MRU list of the column
+    void MRUListDropDown();
+    void MRUListCloseUp(bool Accept);
+    void UpdateMRUFilter();
+    bool HandleMRUListKey(TMessage& Message);
+
+    TWinControl* FActiveList = nullptr;
+    int FButtonHeight = 0;
+    int FButtonsWidth = 0;
+    bool FDroppedDown = false;
+    TEditButtonControlList FEditButtonControlList;
+    TEditStyle FEditStyle = esSimple;
+    bool FListVisible = false;
+    bool FLockCloseList = false;
+    bool FNoClickCloseUp = false;
+    TPopupListboxLx* FPickList = nullptr;          // owned as a component
+    TWinControl* FPopupCalculator = nullptr;       // owned as a component
+    TPopupMonthCalendarLx* FPopupMonthCalendar = nullptr;  // owned as a component
+    bool FReadOnlyStored = false;
+    bool FUserTextChanged = false;
+    bool FWordWrap = false;
+    int FImageIndex = -1;
+    TEditStyle FEditButtonStyle = esSimple;
+    // The character that follows a key the editor already acted on.
+    bool FSwallowChar = false;
+    TMRUListLx* FMRUList = nullptr;             // the column's
+    TMRUListboxLx* FMRUListControl = nullptr;   // owned as a component
+    Word FMRUConsumedChar = 0;
+};
+
+// ---------------------------------------------------------------- column drop-down box
+
+enum TDBLookupGridLxOption {
+    dlgColumnResizeLx, dlgColLinesLx, dlgRowLinesLx, dlgAutoSortMarkingLx, dlgMultiSortMarkingLx
+};
+using TDBLookupGridLxOptions = TSet<TDBLookupGridLxOption, 8>;
+
+// The settings of the list a column's cell editor drops down. The list's
+// own columns, defaults, options and local sorting belong to the column's
+// lookup grid, which comes with the lookup features: until then they read
+// as none.
+class TColumnDropDownBoxLx : public TPersistent {
+public:
+    explicit TColumnDropDownBoxLx(TColumnLx* AOwner);
+    ~TColumnDropDownBoxLx() override;
+    TPersistent* GetOwner() override;
+    void Assign(TPersistent* Source) override;
+
+    TDropDownAlign Align() const { return FAlign; }
+    void SetAlign(TDropDownAlign v) { FAlign = v; }
+    bool AutoDrop() const { return FAutoDrop; }
+    void SetAutoDrop(bool v) { FAutoDrop = v; }
+    bool AutoFitColWidths() const { return FAutoFitColWidths; }
+    void SetAutoFitColWidths(bool v) { FAutoFitColWidths = v; }
+    TDataSource* ListSource() const { return FListSource; }
+    void SetListSource(TDataSource* v);
+    int Rows() const { return FRows; }
+    void SetRows(int v) { FRows = v; }
+    bool ShowTitles() const { return FShowTitles; }
+    void SetShowTitles(bool v) { FShowTitles = v; }
+    bool Sizable() const { return FSizable; }
+    void SetSizable(bool v) { FSizable = v; }
+    TSpecRowLx* SpecRow() const { return FSpecRow.get(); }
+    bool UseMultiTitle() const { return FUseMultiTitle; }
+    void SetUseMultiTitle(bool v) { FUseMultiTitle = v; }
+    int Width() const { return FWidth; }
+    void SetWidth(int v) { FWidth = v; }
+    // The lookup grid's parts: none without a lookup grid.
+    TCollection* Columns() const { return nullptr; }
+    TPersistent* ColumnDefValues() const { return nullptr; }
+    TDBLookupGridLxOptions Options() const { return FOptions; }
+    void SetOptions(TDBLookupGridLxOptions v) { FOptions = v; }
+    bool SortLocal() const { return false; }
+
+private:
+    TDropDownAlign FAlign = daLeft;
+    bool FAutoDrop = false;
+    bool FAutoFitColWidths = true;
+    TDataSource* FListSource = nullptr;
+    TColumnLx* FOwner;
+    int FRows = 7;
+    bool FShowTitles = false;
+    bool FSizable = false;
+    std::unique_ptr<TSpecRowLx> FSpecRow;
+    bool FUseMultiTitle = false;
+    int FWidth = 0;
+    TDBLookupGridLxOptions FOptions{dlgColLinesLx};
+};

@@ -1,0 +1,433 @@
+// The data grid's cell editor at the keyboard and the mouse: which keys it
+// keeps, which go to its grid or its open drop-down, type-ahead completion
+// from the column's lists, Delete and Backspace in list cells, paste, and
+// stepping values with the up/down button and the double click.
+
+#include "grid/DBGridLxEditor.h"
+
+#include "controls/CalculatorLx.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/ComCtrls.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsShortCutOf(TShortCut Cut, Word Key, TShiftState Shift) { return Cut != 0 && Cut == ShortCut(Key, Shift); }
+
+}  // namespace
+
+bool TDBGridInplaceEdit::IsDropDownStyle() {
+    switch (FEditStyle) {
+        case esPickList:
+        case esDataList:
+        case esDateCalendar:
+        case esAltCalendar: return true;
+        case esDropDown:
+        case esAltDropDown: {
+            TColumnLx* c = CurColumn();
+            return c && dynamic_cast<TNumericField*>(c->Field());
+        }
+        default: return false;
+    }
+}
+
+// The column's edit text of the field, leaving the key chosen in the
+// editor as it is (asking the column resets it to the field's key).
+String TDBGridInplaceEdit::FieldEditText(TColumnLx* Column) {
+    TCustomDBGridLx* g = DBGrid();
+    const Variant key = g->EditKeyValue();
+    const String text = Column->ColumnEditText();
+    g->SetEditKeyValue(key);
+    return text;
+}
+
+String TDBGridInplaceEdit::TextWithoutSelection() const {
+    String t = Text();
+    t.remove(SelStart(), SelLength());
+    return t;
+}
+
+void TDBGridInplaceEdit::SyncEditValueWithText() {
+    TColumnLx* c = CurColumn();
+    TCustomDBGridLx* g = DBGrid();
+    if (!c || !g || !c->CanModify(true)) return;
+    g->SetEditTextValue(Text());
+    if (FPickList) FPickList->SetItemIndex(FindListItemByText(c->PickList(), Text(), 0));
+}
+
+// ---------------------------------------------------------------- key down
+
+void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
+    TColumnLx* c = CurColumn();
+    TCustomDBGridLx* g = DBGrid();
+    if (!c || !g) {
+        TInplaceEdit::KeyDown(Key, Shift);
+        return;
+    }
+    const TColumnLxType type = c->GetColumnType();
+    // 1. Ctrl+Enter is the ellipsis button's click.
+    if ((FEditStyle == esEllipsis || FEditStyle == esDropDown) && Key == VK_RETURN && Shift == TShiftState{ssCtrl}) {
+        FSwallowChar = true;
+        g->FireEditButtonClick();
+        Key = 0;
+        return;
+    }
+    // 2. Delete in a key list cell.
+    const bool listCell = type == ctKeyPickList || type == ctLookupField;
+    if (Key == VK_DELETE && Shift.Empty() && listCell && c->CanModify(false)) {
+        if (SelStart() == 0 && SelLength() == int(Text().size()) && c->CanModify(true)) {
+            if (FEditStyle == esPickList || FEditStyle == esDataList) {
+                SetEditText(String());
+                g->SetEditKeyValue(Variant::Null());
+            }
+            Key = 0;
+            return;
+        }
+        if (c->OnNotInList) {
+            if (c->CanModify(true)) {
+                const int start = SelStart();
+                SetText(TextWithoutSelection());
+                SetSelStart(start);
+                SyncEditValueWithText();
+            }
+        } else {
+            Key = 0;
+            return;
+        }
+    }
+    // 3. Backspace in a key list cell.
+    if (Key == VK_BACK && listCell) {
+        if (c->OnNotInList) {
+            if (c->CanModify(true)) {
+                int start = SelStart();
+                String t = TextWithoutSelection();
+                if (start > 0) {
+                    t.remove(start - 1, 1);
+                    --start;
+                }
+                SetText(t);
+                SetSelStart(start);
+                SyncEditValueWithText();
+            }
+            Key = 0;
+            FSwallowChar = true;
+            return;
+        }
+        Key = VK_LEFT;
+        FSwallowChar = true;
+    }
+    // 4. Up and Down inside a wrapped text.
+    if ((Key == VK_UP || Key == VK_DOWN) && FWordWrap && HandleAllocated()) {
+        if (!g->Options().Contains(dgAlwaysShowEditor)) return;
+        const int line = int(Perform(EM_LINEFROMCHAR, WPARAM(SelStart())));
+        const int lines = int(Perform(EM_GETLINECOUNT));
+        const bool all = SelStart() == 0 && SelLength() == int(Text().size());
+        // Line indexes count from 0: the last line is lines - 1.
+        if (!(all || (Key == VK_UP && line == 0) || (Key == VK_DOWN && line == lines - 1))) return;
+    }
+    // 5. Enter as Tab, and the grid's own key.
+    if ((Key == VK_RETURN && g->OptionsLx().Contains(dghEnterAsTab)) ||
+        (Key == 0xDE && Shift == TShiftState{ssCtrl})) {
+        FSwallowChar = Key == VK_RETURN;
+        g->KeyDown(Key, Shift);
+        Key = 0;
+        return;
+    }
+    // Enter writes the text before the grid ends editing: a value the field
+    // refuses raises its own message here, and the editor stays with the
+    // text as typed (the Enter's character does not end editing).
+    if (Key == VK_RETURN && Shift.Empty() && g->DataLink()->Active() && g->DataSet() &&
+        (g->DataSet()->State() == dsEdit || g->DataSet()->State() == dsInsert) && Text() != FieldEditText(c)) {
+        FSwallowChar = true;
+        g->SetEditTextValue(Text());
+        g->DataLink()->Modified_();
+        g->DataLink()->UpdateRecord();
+        FSwallowChar = false;
+    }
+    // 7. The find dialog (it comes with the search features).
+    if (Key == 'F' && Shift == TShiftState{ssCtrl} && g->OptionsLx().Contains(dghDialogFind)) {
+        g->ExecuteFindDialog(SelText(), String(), g->IsFindDialogShowAsModal());
+        Key = 0;
+        return;
+    }
+    // 9. The short cut of an extra button.
+    for (int i = 0; i < c->EditButtons()->Count(); ++i) {
+        TEditButtonLx* b = c->EditButtons()->GetEditButton(i);
+        if (!IsShortCutOf(b->ShortCut(), Key, Shift)) continue;
+        if (TEditButtonControlLx* control = ButtonControl(i + 1)) {
+            bool repeat = false;
+            control->EditButtonDown(true, repeat);
+            control->Click();
+        }
+        Key = 0;
+        return;
+    }
+    TInplaceEdit::KeyDown(Key, Shift);
+}
+
+void TDBGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) { TInplaceEdit::KeyUp(Key, Shift); }
+
+// ---------------------------------------------------------------- the drop-down's keys
+
+void TDBGridInplaceEdit::DoDropDownKeys(Word& Key, TShiftState Shift) {
+    const bool alt = Shift.Contains(ssAlt);
+    if ((Key == VK_RETURN || Key == VK_ESCAPE) && FListVisible && !alt && FActiveList != FPopupCalculator) {
+        CloseUp(Key == VK_RETURN);
+        Key = 0;
+        FSwallowChar = true;
+        return;
+    }
+    if (Key == VK_RETURN && Shift == TShiftState{ssCtrl} && !FListVisible) {
+        DropDown();
+        Key = 0;
+        FSwallowChar = true;
+        return;
+    }
+    if ((Key == VK_UP || Key == VK_DOWN) && alt) {
+        if (FListVisible)
+            CloseUp(true);
+        else
+            DropDown();
+        Key = 0;
+    }
+}
+
+void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
+    const UINT msg = Message.Msg;
+    if (!FListVisible && HandleMRUListKey(Message)) return;
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+        Word key = Word(Message.WParam);
+        TShiftState shift = KeyboardShiftState() * TShiftState{ssShift, ssCtrl, ssAlt};
+        if (msg == WM_SYSKEYDOWN) shift.Include(ssAlt);
+        FSwallowChar = false;
+        if (IsDropDownStyle()) {
+            DoDropDownKeys(key, shift);
+            if (key == 0) return;
+        }
+        if (FListVisible && FActiveList) {
+            if (FActiveList == FPopupCalculator) {
+                // The calculator takes these keys and the characters that
+                // follow them.
+                if (key == VK_BACK || key == VK_RETURN || key == VK_ESCAPE) {
+                    FPopupCalculator->Perform(msg, Message.WParam, Message.LParam);
+                    return;
+                }
+            } else {
+                const bool calendar = FActiveList == FPopupMonthCalendar;
+                const bool toList = ((key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN) &&
+                                     !shift.Contains(ssShift)) ||
+                                    ((key == VK_END || key == VK_HOME) && shift.Contains(ssCtrl)) ||
+                                    (calendar && (key == VK_LEFT || key == VK_RIGHT));
+                if (toList) {
+                    FActiveList->Perform(msg, Message.WParam, Message.LParam);
+                    if (FActiveList == FPickList) {
+                        const int i = FPickList->ItemIndex();
+                        if (i >= 0 && i < FPickList->Items()->Count() && Text() != FPickList->Items()->Get(i))
+                            SetText(FPickList->Items()->Get(i));
+                    }
+                    return;
+                }
+            }
+        }
+    } else if (msg == WM_CHAR) {
+        const ushort ch = ushort(Message.WParam);
+        if (FSwallowChar && (ch == '\r' || ch == '\n' || ch == 27 || ch == 8)) {
+            FSwallowChar = false;
+            return;
+        }
+        FSwallowChar = false;
+        if (FListVisible && FActiveList == FPopupCalculator &&
+            (ch == 8 || ch == 13 || ch == 27 || (ch >= 32 && ch <= 126))) {
+            FPopupCalculator->Perform(WM_CHAR, Message.WParam, Message.LParam);
+            return;
+        }
+        TColumnLx* c = CurColumn();
+        if (IsDropDownStyle() && ch >= 32 && !FListVisible && c && c->AutoDropDown()) DropDown();
+    } else if (msg == WM_KILLFOCUS) {
+        TInplaceEdit::HandleWindowMessage(Message);
+        if (FMRUList && FMRUList->DroppedDown() &&
+            !(FMRUListControl && FMRUListControl->HandleAllocated() &&
+              static_cast<TWMKillFocus&>(Message).FocusedWnd() == FMRUListControl->Handle()))
+            MRUListCloseUp(false);
+        if (FListVisible && FActiveList) {
+            bool toList = false;
+            for (TControl* ctl = TWinControl::FindControl(static_cast<TWMKillFocus&>(Message).FocusedWnd()); ctl;
+                 ctl = ctl->Parent())
+                if (ctl == FActiveList) toList = true;
+            if (!toList) CloseUp(false);
+        }
+        return;
+    } else if (msg == CM_CANCELMODE) {
+        TInplaceEdit::HandleWindowMessage(Message);
+        TControl* sender = static_cast<TCMCancelMode&>(Message).Sender();
+        if (!FListVisible || !FActiveList || sender == this || (sender && ContainsControl(sender))) return;
+        for (TControl* ctl = sender; ctl; ctl = ctl->Parent())
+            if (ctl == FActiveList) return;
+        CloseUp(false);
+        return;
+    }
+    TInplaceEdit::HandleWindowMessage(Message);
+    // Typing opens or refilters the column's MRU list.
+    if (FUserTextChanged) {
+        FUserTextChanged = false;
+        UpdateMRUFilter();
+    }
+}
+
+// ---------------------------------------------------------------- characters and completion
+
+void TDBGridInplaceEdit::CharKeyPress(WideChar& Key) {
+    TColumnLx* c = CurColumn();
+    if (c && dynamic_cast<TNumericField*>(c->Field()) && (Key == u',' || Key == u'.'))
+        Key = FormatSettings().DecimalSeparator;
+    String s(Key);
+    ApplyCharKey(s);
+    if (s.isEmpty()) {
+        Key = WideChar(0);
+        return;
+    }
+    if (Key.unicode() == 10 && !FWordWrap) {
+        Key = WideChar(0);
+        return;
+    }
+    TInplaceEdit::CharKeyPress(Key);
+    if (Key.unicode() == 8 && FMRUList && FMRUList->Active() && Visible() && !FDroppedDown && Text().isEmpty() &&
+        !FMRUList->DroppedDown())
+        MRUListDropDown();
+}
+
+bool TDBGridInplaceEdit::ShowCompletion(const String& Typed, const String& Shown, bool SetKey, const Variant& Key) {
+    TCustomDBGridLx* g = DBGrid();
+    g->DataLink()->Edit();
+    if (!g->DataLink()->Editing()) return false;
+    g->DataLink()->Modified_();
+    SetText(Shown);
+    SetSelStart(int(Typed.size()));
+    SetSelLength(int(Shown.size()) - int(Typed.size()));
+    if (SetKey) g->SetEditKeyValue(Key);
+    g->SetEditTextValue(Shown);
+    return true;
+}
+
+void TDBGridInplaceEdit::ApplyCharKey(String& S) {
+    TColumnLx* c = CurColumn();
+    TCustomDBGridLx* g = DBGrid();
+    if (!c || !g || S.isEmpty()) return;
+    if (S.size() == 1 && S[0].unicode() < 32 && S[0].unicode() != 8) return;
+    const TColumnLxType type = c->GetColumnType();
+    if (FEditStyle == esDataList) {
+        TField* f = c->Field();
+        TDataSet* lds = f ? f->LookupDataSet() : nullptr;
+        if (!lds || !lds->Active() || !g->IsDataEditable() || !g->CanEditCurrentCell()) return;
+        if (S[0].unicode() == 8) {
+            S.clear();
+            return;
+        }
+        const String p = Text().left(SelStart()) + S;
+        S.clear();
+        if (lds->Locate(f->LookupResultField(), Variant(p), TLocateOptions{loCaseInsensitive, loPartialKey}))
+            ShowCompletion(p, lds->FieldByName(f->LookupResultField())->Text(), true,
+                           lds->FieldValues(f->LookupKeyFields()));
+        else if (c->OnNotInList)
+            ShowCompletion(p, p, true, Variant::Null());
+        return;
+    }
+    if (!(type == ctKeyPickList || FEditStyle == esPickList) || !g->CanEditCurrentCell()) return;
+    if (type == ctKeyPickList && S[0].unicode() == 8) {
+        S.clear();
+        return;
+    }
+    const String p = Text().left(SelStart()) + S;
+    const int i = FindListItemByText(c->PickList(), p, FindListItemPrefix);
+    if (i >= 0) {
+        S.clear();
+        ShowCompletion(p, c->PickList()->Get(i), false, Variant());
+        if (FPickList) FPickList->SetItemIndex(i);
+    } else if (c->OnNotInList && type == ctKeyPickList) {
+        if (ShowCompletion(p, p, true, Variant::Null()) && FPickList) FPickList->SetItemIndex(-1);
+    }
+    if (type == ctKeyPickList) S.clear();
+}
+
+// ---------------------------------------------------------------- paste
+
+void TDBGridInplaceEdit::HandleWmPaste(TMessage& Message) {
+    TColumnLx* c = CurColumn();
+    TCustomDBGridLx* g = DBGrid();
+    if (!c || !g || !g->IsDataEditable() || !c->CanModify(false)) return;
+    TClipboard* clip = Clipboard();
+    const bool hasText = clip->HasFormat(CF_TEXT) || clip->HasFormat(CF_UNICODETEXT);
+    const int start = SelStart();
+    if (c->GetColumnType() != ctKeyPickList && FEditStyle != esDataList) {
+        if (ReadOnly() || !hasText) {
+            TInplaceEdit::HandleWmPaste(Message);
+            return;
+        }
+        const String part = c->GetAcceptableEditText(clip->AsText());
+        String t = TextWithoutSelection();
+        t.insert(start, part);
+        g->DataLink()->Edit();
+        if (!g->DataLink()->Editing()) return;
+        g->DataLink()->Modified_();
+        SetText(t);
+        SetSelStart(start + int(part.size()));
+        g->SetEditTextValue(t);
+        Perform(EM_SCROLLCARET);
+        return;
+    }
+    if (!hasText || FEditStyle == esDataList) return;
+    const String p = Text().left(start) + clip->AsText() + Text().mid(start + SelLength());
+    const int i = FindListItemByText(c->PickList(), p, FindListItemPrefix);
+    String t;
+    if (i >= 0 && g->CanEditCurrentCell())
+        t = c->PickList()->Get(i);
+    else if (c->OnNotInList)
+        t = p;
+    else
+        return;
+    g->DataLink()->Edit();
+    if (g->DataLink()->Editing()) g->DataLink()->Modified_();
+    SetText(t);
+    SetSelStart(int(t.size()));
+    g->SetEditTextValue(t);
+    if (FPickList) FPickList->SetItemIndex(i);
+}
+
+// ---------------------------------------------------------------- stepping, mouse and wheel
+
+void TDBGridInplaceEdit::StepValue(bool Down) {
+    TColumnLx* c = CurColumn();
+    TCustomDBGridLx* g = DBGrid();
+    if (!c || !g || !c->CanModify(true)) return;
+    if (FieldEditText(c) != Text()) {
+        g->SetEditTextValue(Text());
+        g->UpdateData();
+    }
+    // A common column steps by its increment; a list column moves one item,
+    // the lower half towards the next item.
+    if (c->GetColumnType() == ctCommon)
+        c->SetNextFieldValue(Down ? -c->Increment() : c->Increment());
+    else
+        c->SetNextFieldValue(Down ? 1.0 : -1.0);
+    const String shown = c->ColumnEditText();
+    SetText(shown);
+    g->SetEditTextValue(shown);
+}
+
+void TDBGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TInplaceEdit::MouseDown(Button, Shift, X, Y);
+    TColumnLx* c = CurColumn();
+    if (Button == mbLeft && Shift.Contains(ssDouble) && c && c->DblClickNextVal()) {
+        c->SetNextFieldValue(Shift.Contains(ssShift) ? -1.0 : 1.0);
+        SetText(c->ColumnEditText());
+        DBGrid()->SetEditTextValue(Text());
+        SelectAll();
+    }
+}
+
+bool TDBGridInplaceEdit::WheelScroll(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    if (FListVisible) return true;
+    return TInplaceEdit::WheelScroll(Shift, WheelDelta, MousePos);
+}

@@ -1,0 +1,135 @@
+// The column's list of recently written texts under the cell editor: it
+// opens while typing with the texts that begin as the typed one, keys move
+// in it, Enter takes the chosen text.
+
+#include "grid/DBGridLxEditor.h"
+
+#include "platform/ui/StdCtrls.h"
+
+#include <algorithm>
+
+void TColumnLx::NoteMRUText(const String& Text) {
+    if (!FMRUList) return;
+    TMRUListLx* mru = MRUList();
+    TCustomDBGridLx* g = Grid();
+    TInplaceEdit* e = g ? g->InplaceEditor() : nullptr;
+    if (mru->Active() && mru->AutoAdd() && e && e->Visible()) mru->Add(Text);
+}
+
+void TDBGridInplaceEdit::CNCommand(TWMCommand& Message) {
+    if (Message.NotifyCode() == EN_CHANGE) HandleUserTextChange();
+    TInplaceEdit::CNCommand(Message);
+}
+
+void TDBGridInplaceEdit::UpdateMRUFilter() {
+    if (!FMRUList) return;
+    if (FMRUList->DroppedDown() && Text().isEmpty()) {
+        MRUListCloseUp(false);
+        return;
+    }
+    if (FMRUList->Active() && Visible() && !FDroppedDown && !Text().isEmpty()) MRUListDropDown();
+}
+
+void TDBGridInplaceEdit::MRUListDropDown() {
+    if (!FMRUList) return;
+    if (!FMRUListControl) {
+        auto* list = new TMRUListboxLx(this);
+        list->SetVisible(false);
+        list->SetCtl3D(false);
+        list->SetParentCtl3D(false);
+        list->SetSorted(true);
+        list->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+            if (Button != mbLeft) return;
+            auto* l = static_cast<TControl*>(Sender);
+            MRUListCloseUp(X >= 0 && Y >= 0 && X < l->ClientWidth() && Y < l->ClientHeight());
+        };
+        FMRUListControl = list;
+    }
+    TMRUListboxLx* list = FMRUListControl;
+    FMRUList->FilterItemsTo(list->Items(), Text());
+    const int matches = list->Items()->Count();
+    if (matches == 0) {
+        MRUListCloseUp(false);
+        return;
+    }
+    const TRect fr = TextAreaRect();
+    const TPoint tl = ClientToScreen(TPoint(fr.Left, 0));
+    const TPoint br = ClientToScreen(TPoint(fr.Right, ClientHeight()));
+    const TRect screenRect(tl.X, tl.Y, br.X, br.Y);
+    const int rows = std::min(FMRUList->Rows(), matches);
+    auto place = [&] {
+        TPoint at;
+        PlaceDropDownNearRect(screenRect, list, daLeft, at);
+        list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+    };
+    if (FMRUList->DroppedDown()) {
+        const bool resized = list->SizeGripResized();
+        if (!resized) list->SetRowCount(rows);
+        place();
+        list->SetSizeGripResized(resized);
+        list->UpdateScrollBar();
+        return;
+    }
+    list->SetColor(Color());
+    list->TControl::SetFont(Font());
+    list->SetItemHeight(list->GetTextHeight());
+    list->SetItemIndex(-1);
+    const int width = FMRUList->Width() > fr.Width() ? FMRUList->Width() : fr.Width();
+    list->SetBounds(0, 0, width, list->Height());
+    list->SetRowCount(rows);
+    place();
+    list->HandleNeeded();
+    list->Show();
+    list->SizeGrip()->SetVisible(true);
+    list->UpdateScrollBar();
+    FMRUList->SetDroppedDown(true);
+    list->SizeGrip()->OnParentResized = [this](TObject*) {
+        if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListControl) return;
+        FMRUList->SetRows(FMRUListControl->RowCount());
+        FMRUList->SetWidth(FMRUListControl->Width());
+    };
+}
+
+void TDBGridInplaceEdit::MRUListCloseUp(bool Accept) {
+    if (!FMRUList || !FMRUList->DroppedDown()) return;
+    TMRUListboxLx* list = FMRUListControl;
+    if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE);
+    if (list) list->Hide();
+    FMRUList->SetDroppedDown(false);
+    TCustomDBGridLx* g = DBGrid();
+    if (Accept && !ReadOnly() && list && list->ItemIndex() >= 0 && g) {
+        g->DataLink()->Edit();
+        if (!g->DataLink()->Editing()) return;
+        g->DataLink()->Modified_();
+        SetEditText(list->Items()->Strings(list->ItemIndex()));
+        SelectAll();
+    }
+}
+
+bool TDBGridInplaceEdit::HandleMRUListKey(TMessage& Message) {
+    if (Message.Msg == WM_CHAR && FMRUConsumedChar != 0) {
+        // The character of the key that closed the list goes nowhere either.
+        const bool same = Message.WParamLo() == FMRUConsumedChar;
+        FMRUConsumedChar = 0;
+        if (same) return true;
+    }
+    if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListControl) return false;
+    if (Message.Msg != WM_KEYDOWN && Message.Msg != WM_CHAR && Message.Msg != WM_SYSKEYDOWN) return false;
+    const Word key = Message.WParamLo();
+    const TShiftState shift = KeyboardShiftState();
+    if (Message.Msg == WM_KEYDOWN) {
+        const bool toList = ((key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN) &&
+                             !shift.Contains(ssAlt)) ||
+                            ((key == VK_HOME || key == VK_END) && shift.Contains(ssCtrl));
+        if (toList) {
+            FMRUListControl->Perform(Message.Msg, Message.WParam, Message.LParam);
+            return true;
+        }
+        if (key == VK_RETURN || key == VK_ESCAPE) {
+            FMRUConsumedChar = key;
+            MRUListCloseUp(key == VK_RETURN);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,224 @@
+// Hints of the data grid's cells: a title's own hint, and tool tips that
+// show the full text of a title or data cell whose text does not fit.
+
+#include "grid/DBGridLx.h"
+
+#include "controls/DBCtrlsLx.h"
+
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/ImgList.h"
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+
+namespace {
+
+// The tool tip's left edge for the text's alignment.
+int HintLeft(TAlignment Alignment, const TRect& R, int RightEdge, int TextWidth) {
+    switch (Alignment) {
+        case taRightJustify: return RightEdge - TextWidth - 6;
+        case taCenter: return RightEdge - ((RightEdge - R.Left - 4) / 2) - (TextWidth - TextWidth / 2) - 5;
+        default: return R.Left - 1;
+    }
+}
+
+}  // namespace
+
+TFont* TCustomDBGridLx::HintFont() {
+    if (!FHintFont) FHintFont = std::make_unique<TFont>();
+    return FHintFont.get();
+}
+
+void TCustomDBGridLx::FireGetCellParams(TColumnLx* Column, TFont* AFont, TGridDrawState State, TColor& Background) {
+    if (OnGetCellParams) OnGetCellParams(this, Column, AFont, Background, State);
+}
+
+String TCustomDBGridLx::CellHintText(TColumnLx* Column) {
+    TField* f = Column->Field();
+    if (!f) return String();
+    int index = -1;
+    switch (Column->GetColumnType()) {
+        case ctKeyImageList: index = Column->KeyList()->IndexOf(f->Text()); break;
+        case ctCheckboxes: index = int(Column->CheckboxState()); break;
+        default: return Column->DisplayText();
+    }
+    TStrings* pick = Column->PickList();
+    return index >= 0 && index < pick->Count() ? pick->Get(index) : String();
+}
+
+bool TCustomDBGridLx::HandleHintMessage(TMessage& Message) {
+    if (Message.Msg != CM_HINTSHOWPAUSE) return false;
+    CMHintShowPause(Message);
+    return true;
+}
+
+// LParam points to the pause in milliseconds.
+void TCustomDBGridLx::CMHintShowPause(TMessage& Message) {
+    auto* pause = reinterpret_cast<int*>(Message.LParam);
+    if (!pause) return;
+    const TPoint p = ScreenToClient(GetCursorPos());
+    const TGridCoord cell = MouseCoord(p.X, p.Y);
+    if (cell.X < FIndicatorOffset || cell.Y < 0) return;
+    const int ci = GridColToColumnIndex(cell.X);
+    TColumnLx* c = ci >= 0 ? FColumns->GetColumn(ci) : nullptr;
+    if (!c) return;
+    const TRect r = CellBoundsRect(cell.X, cell.Y);
+    const TPoint inCell(p.X - r.Left, p.Y - r.Top);
+    bool processed = false;
+    int hintPause = Application->HintPause();
+    if (OnHintShowPause) OnHintShowPause(this, p, cell, inCell, c, hintPause, processed);
+    if (!processed && c->OnHintShowPause) c->OnHintShowPause(this, p, cell, inCell, c, hintPause, processed);
+    if (!processed) {
+        const bool title = FOptions.Contains(dgTitles) && cell.Y + 1 == TitleRowCount();
+        const bool data = FDataLink->Active() && cell.Y >= TopDataOffset() && cell.Y < TopDataOffset() + DataRowCount();
+        const bool tip = (data && c->ToolTips()) || (title && c->Title()->ToolTips() && c->Title()->Hint().isEmpty());
+        hintPause = tip ? 0 : Application->HintPause();
+    }
+    *pause = hintPause;
+}
+
+void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
+    TCustomGridLx::CMHintShow(Message);
+    THintInfo* info = Message.HintInfo();
+    if (Message.Result != 0 || !info) return;
+    const TPoint p = info->CursorPos;
+    const TGridCoord cell = MouseCoord(p.X, p.Y);
+    if (cell.X < FIndicatorOffset || cell.Y < 0) return;
+    const int ci = GridColToColumnIndex(cell.X);
+    TColumnLx* c = ci >= 0 ? FColumns->GetColumn(ci) : nullptr;
+    if (!c) return;
+    const bool titleCell = FOptions.Contains(dgTitles) && cell.Y + 1 == TitleRowCount();
+    TRect r = CellBoundsRect(cell.X, cell.Y);
+    if (titleCell && !c->Title()->Hint().isEmpty()) {
+        info->HintStr = c->Title()->Hint().section(QLatin1Char('|'), 0, 0);
+        info->CursorRect = r;
+        return;
+    }
+    // Tool tips stay away while something is dragged or Ctrl is held.
+    if (GetCaptureControl() || KeyboardShiftState().Contains(ssCtrl)) {
+        info->HintStr.clear();
+        return;
+    }
+    const bool mirrored = c->UseRightToLeftAlignment();
+    if (mirrored) r = TRect(ClientWidth() - r.Right, r.Top, ClientWidth() - r.Left, r.Bottom);
+    int rightEdge = r.Left + c->Width();
+    TFont* font = HintFont();
+    TCanvas* canvas = Canvas();
+    const bool dataCell =
+        FDataLink->Active() && cell.Y >= TopDataOffset() && cell.Y < TopDataOffset() + DataRowCount();
+
+    if (dataCell) {
+        if (!EnterInstantReadRow(cell.Y - TopDataOffset())) return;
+        TDBGridLxDataHintParams params;
+        params.X = info->HintPos.X - ClientOrigin().X;
+        params.Y = info->HintPos.Y - ClientOrigin().Y;
+        params.HintMaxWidth = info->HintMaxWidth;
+        params.HintColor = info->HintColor;
+        params.CursorRect = r;
+        font->Assign(Screen->HintFont());
+        params.HintFont = font;
+        const TPoint inCell(p.X - r.Left, p.Y - r.Top);
+        bool processed = false;
+        try {
+            if (OnDataHintShow) OnDataHintShow(this, p, cell, inCell, c, params, processed);
+            if (!processed && c->OnDataHintShow) c->OnDataHintShow(this, p, cell, inCell, c, params, processed);
+            if (!processed && c->ToolTips()) DefaultFillDataHintShowInfo(p, cell, params, c);
+        } catch (...) {
+            LeaveInstantReadRow();
+            throw;
+        }
+        LeaveInstantReadRow();
+        info->CursorRect = params.CursorRect;
+        info->HintPos = ClientToScreen(TPoint(params.X, params.Y));
+        info->HintMaxWidth = params.HintMaxWidth;
+        info->HintColor = params.HintColor;
+        info->HintStr = params.HintStr;
+        info->HintData = params.HintFont;
+        info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
+        return;
+    }
+    if (!titleCell || !c->Title()->ToolTips()) {
+        info->HintStr.clear();
+        return;
+    }
+    const int marker = c->Title()->GetSortMarkingWidth();
+    if (marker > 2) {
+        r.Right -= marker - 2;
+        rightEdge -= marker - 2;
+    }
+    const std::vector<String> bands = SplitTitleCaption(c->Title()->Caption());
+    const String text = FUseMultiTitle && !bands.empty() ? bands.back() : c->Title()->Caption();
+    const bool wrap = c->Title()->Orientation() != tohVertical &&
+                      (FUseMultiTitle || FTitleHeight != 0 || FTitleLines != 0);
+    font->Assign(c->Title()->Font());
+    canvas->Font()->Assign(font);
+    int th = 0, tw = 0;
+    const TRect fit(r.Left, r.Top, r.Right, r.Bottom - FInterlinear + 1);
+    const bool notFit = MeasureCellText(canvas, wrap ? 2 : 0, th, tw, wrap, fit, text);
+    const TAlignment align = c->Title()->Alignment();
+    if (!notFit && !(align == taRightJustify && r.Right < rightEdge - 2)) {
+        info->HintStr.clear();
+        return;
+    }
+    info->HintStr = text;
+    info->CursorRect = r;
+    int left = HintLeft(align, r, rightEdge, tw);
+    if (mirrored) left = ClientWidth() - left;
+    info->HintPos = ClientToScreen(TPoint(left, r.Top - (Flat() ? 2 : 1)));
+    if (wrap) info->HintMaxWidth = r.Width() - 4;
+    info->HintData = font;
+    info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
+}
+
+void TCustomDBGridLx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord Cell, TDBGridLxDataHintParams& Params,
+                                                  TColumnLx* Column) {
+    String text = CellHintText(Column);
+    TRect r = Params.CursorRect;
+    int rightEdge;
+    if (Column->AlwaysShowEditButton()) {
+        const int buttonsLeft = r.Left + Column->Width() - Column->EditButtonsWidth();
+        rightEdge = buttonsLeft;
+        r.Right = std::min(r.Right, buttonsLeft);
+        if (CursorPos.X >= r.Right) text.clear();
+    } else {
+        rightEdge = r.Left + Column->Width();
+    }
+    if (Column->ImageList() && Column->ShowImageAndText()) r.Left += Column->ImageList()->Width() + 5;
+    const TColumnLxType type = Column->GetColumnType();
+    TAlignment align = type == ctKeyImageList || type == ctCheckboxes ? taLeftJustify : Column->Alignment();
+    const bool wrap = Column->WordWrap() && Column->CurLineWordWrap(GetRowHeights(Cell.Y));
+    TFont* font = HintFont();
+    font->Assign(Column->Font());
+    TColCellParamsLx* cp = FColCellParamsLx.get();
+    Column->FillColCellParams(cp);
+    cp->FBackground = Canvas()->Brush()->Color();
+    cp->FFont = font;
+    cp->FState = TGridDrawState();
+    cp->FAlignment = align;
+    cp->FText = text;
+    cp->FCol = Cell.X;
+    cp->FRow = Cell.Y;
+    TColor back = cp->FBackground;
+    FireGetCellParams(Column, font, cp->FState, back);
+    cp->FBackground = back;
+    if (Column->OnGetCellParams) Column->OnGetCellParams(Column, false, cp);
+    text = cp->FText;
+    align = cp->FAlignment;
+    TCanvas* canvas = Canvas();
+    canvas->Font()->Assign(font);
+    int th = 0, tw = 0;
+    const TRect fit(r.Left, r.Top, r.Right, r.Bottom - FInterlinear + 1);
+    bool notFit = MeasureCellText(canvas, wrap ? 2 : 0, th, tw, wrap, fit, text);
+    if (type == ctKeyImageList || type == ctCheckboxes) notFit = true;
+    if (text.isEmpty() || (!notFit && !(align == taRightJustify && r.Right < rightEdge - 2))) {
+        Params.HintStr.clear();
+        return;
+    }
+    Params.HintStr = text;
+    Params.CursorRect = r;
+    int left = HintLeft(align, r, rightEdge, tw);
+    if (Column->UseRightToLeftAlignment()) left = ClientWidth() - left;
+    Params.X = left;
+    Params.Y = r.Top - (Flat() ? 2 : 1);
+    if (wrap) Params.HintMaxWidth = r.Width() - 4;
+}

@@ -1,0 +1,101 @@
+// Heights of the data rows: the standard height, or with automatic row
+// heights the height the tallest text of a record needs.
+
+#include "grid/DBGridLx.h"
+
+#include "platform/gfx/Gdi.h"
+
+#include <algorithm>
+
+int TColumnLx::CalcRowHeight() {
+    TCustomDBGridLx* g = Grid();
+    if (!g) return 0;
+    const int stdHeight = g->StdDefaultRowHeight();
+    TCanvas* canvas = g->Canvas();
+    canvas->Font()->Assign(Font());
+    TColCellParamsLx params;
+    FillColCellParams(&params);
+    params.FText = DisplayText();
+    params.FFont = canvas->Font();
+    GetColCellParams(false, &params);
+    TRect r(0, 0, std::max(1, Width() - 4), 0);
+    UINT flags = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
+    flags |= WordWrap() ? DT_WORDBREAK : DT_SINGLELINE;
+    DrawText(canvas->Handle(), params.FText, -1, r, flags);
+    const int textHeight = r.Height();
+    if (textHeight <= stdHeight) return stdHeight;
+    const int lines = g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0;
+    return textHeight + (g->Flat() ? 1 : 3) + lines;
+}
+
+int TCustomDBGridLx::CalcCurrentRecordRowHeight() {
+    int h = 0;
+    if (FOptionsLx.Contains(dghAutoFitRowHeight)) {
+        for (TColumnLx* c : FVisibleColumns) h = std::max(h, c->CalcRowHeight());
+    } else {
+        h = FStdDefaultRowHeight;
+    }
+    if (OnGetRowHeight) OnGetRowHeight(this, h);
+    return h;
+}
+
+int TCustomDBGridLx::CalcDataRowHeight(int DataRow) {
+    if (!FDataLink->Active() || !FOptionsLx.Contains(dghAutoFitRowHeight)) return FStdDefaultRowHeight;
+    if (!EnterInstantReadRow(DataRow)) return FStdDefaultRowHeight;
+    int h = FStdDefaultRowHeight;
+    try {
+        h = CalcCurrentRecordRowHeight();
+    } catch (...) {
+        LeaveInstantReadRow();
+        throw;
+    }
+    LeaveInstantReadRow();
+    return h;
+}
+
+void TCustomDBGridLx::ApplyDataRowHeight(int DataRow) {
+    const int row = DataRow + TopDataOffset();
+    if (row < 0 || row >= RowCount()) return;
+    const int h = std::max(1, CalcDataRowHeight(DataRow));
+    if (GetRowHeights(row) != h) SetRowHeights(row, h);
+}
+
+// The grid's record buffer lets every shown record be read in place, so
+// each shown row takes the height its record needs.
+void TCustomDBGridLx::UpdateAllGridDataRowHeights() {
+    // Heights set here are the grid's own, not a user's sizing.
+    const bool wasChanging = FRowHeightChanging;
+    FRowHeightChanging = true;
+    struct TRestore {
+        bool& Flag;
+        bool Old;
+        ~TRestore() { Flag = Old; }
+    } restore{FRowHeightChanging, wasChanging};
+    if (FDataLink->Active() && FOptionsLx.Contains(dghAutoFitRowHeight)) {
+        LockUpdates();
+        try {
+            for (int i = 0; i < FDataLink->RecordCount(); ++i) ApplyDataRowHeight(i);
+        } catch (...) {
+            UnlockUpdates();
+            throw;
+        }
+        UnlockUpdates();
+    } else if (TopDataOffset() < RowCount() && GetRowHeights(TopDataOffset()) != FStdDefaultRowHeight) {
+        SetRowHeights(TopDataOffset(), FStdDefaultRowHeight);
+    }
+}
+
+void TCustomDBGridLx::UpdateAllDataRowHeights() {
+    if (ComponentState().Contains(csLoading)) return;
+    UpdateAllGridDataRowHeights();
+}
+
+int TCustomDBGridLx::AddExtraFirstColumnWidth(TColumnLx* Column, int Width) {
+    if (FVisibleColumns.Count() > 0 && Column == FVisibleColumns[0]) return Width + FExtraFirstColumnWidth;
+    return Width;
+}
+
+int TCustomDBGridLx::SubtractExtraFirstColumnWidth(TColumnLx* Column, int Width) {
+    if (FVisibleColumns.Count() > 0 && Column == FVisibleColumns[0]) return Width - FExtraFirstColumnWidth;
+    return Width;
+}

@@ -1,0 +1,623 @@
+// The grid's cell editor as a person uses it: typing, completion from the
+// pick list, drop-downs opened by keys and by the button as top-level
+// windows under the cell, calendar and calculator values written, Esc,
+// stepping with the up/down button, and numbers that do not convert.
+
+#include "GridFixture.h"
+
+#include "controls/CalculatorLx.h"
+#include "grid/DBGridLxEditor.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
+
+using namespace TestHooks;
+
+namespace {
+
+TRect ScreenRectOf(QWidget* w) {
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    return TRect(p.x(), p.y(), p.x() + w->width(), p.y() + w->height());
+}
+
+class TGridEditorTest : public TGridTest {
+protected:
+    void SetUp() override {
+        Saved = FormatSettings();
+        SetFormatSettings(TFormatSettings::Russian());
+    }
+    void TearDown() override {
+        TGridTest::TearDown();
+        SetFormatSettings(Saved);
+    }
+    // A grid over the fixture's rows with the given column focused and its
+    // editor shown.
+    TDBGridInplaceEdit* OpenEditor(int Column) {
+        Grid->SetFocus();
+        ProcessEvents();
+        Grid->SetSelectedIndex(Column);
+        Grid->SetEditorMode(true);
+        ProcessEvents();
+        auto* e = Grid->CellEditor();
+        EXPECT_NE(e, nullptr);
+        EXPECT_TRUE(e && e->Visible());
+        return e;
+    }
+    TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
+    // The drop-down must be a shown top-level window right under the cell.
+    void ExpectUnderCell(TWinControl* List, TDBGridInplaceEdit* E) {
+        QWidget* w = List->Handle();
+        ASSERT_TRUE(w->isWindow());
+        ASSERT_TRUE(w->isVisible());
+        const TRect r = ScreenRectOf(w);
+        const TPoint cell = E->ClientToScreen(TPoint(0, 0));
+        EXPECT_EQ(r.Top, cell.Y + E->Height());
+        EXPECT_EQ(r.Left, cell.X);
+        EXPECT_GE(r.Width(), E->Width());
+        EXPECT_EQ(WindowAtScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2)), w);
+    }
+    void SaveScreen(const TRect& R, const char* Name) {
+        const String folder = SnapshotFolder();
+        if (!folder.isEmpty()) GrabScreen(R).save(folder + "/" + Name + ".png");
+    }
+    TFormatSettings Saved;
+};
+
+}  // namespace
+
+TEST_F(TGridEditorTest, ColumnsChooseTheirEditStyle) {
+    MakeData(2);
+    MakeGrid();
+    struct Case {
+        const char* Field;
+        TColumnButtonStyleLx Button;
+        bool Pick, ReadOnly;
+        TEditStyle Style;
+    } cases[] = {
+        {"name", cbsAuto, false, false, esSimple},       {"name", cbsAuto, true, false, esPickList},
+        {"name", cbsAuto, true, true, esSimple},         {"d", cbsAuto, false, false, esDateCalendar},
+        {"d", cbsAuto, false, true, esSimple},           {"name", cbsEllipsis, false, false, esEllipsis},
+        {"val", cbsUpDown, false, false, esUpDown},      {"val", cbsAltUpDown, false, false, esAltUpDown},
+        {"val", cbsDropDown, false, false, esDropDown},  {"val", cbsAltDropDown, false, false, esAltDropDown},
+        {"d", cbsAltDropDown, false, false, esAltCalendar}, {"name", cbsNone, true, false, esSimple},
+    };
+    TColumnLx* c = Grid->Columns()->Add();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.Field) + " " + std::to_string(int(k.Button)));
+        c->SetFieldName(k.Field);
+        c->SetButtonStyle(k.Button);
+        c->PickList()->SetText(k.Pick ? "один\nдва\n" : "");
+        c->SetReadOnly(k.ReadOnly);
+        EXPECT_EQ(GetColumnEditStyle(c), k.Style);
+    }
+    // Lists are searched ignoring case, whole or by prefix.
+    TStringList l;
+    l.SetText("Альфа\nБета\nбраво\n");
+    EXPECT_EQ(FindListItemByText(&l, "бета", 0), 1);
+    EXPECT_EQ(FindListItemByText(&l, "бе", 0), -1);
+    EXPECT_EQ(FindListItemByText(&l, "БР", FindListItemPrefix), 2);
+    EXPECT_EQ(FindListItemByText(&l, "x", FindListItemPrefix), -1);
+}
+
+TEST_F(TGridEditorTest, TypingCompletesFromThePickListAndEscRestores) {
+    MakeData(3);
+    MakeGrid();
+    Col(1)->PickList()->SetText("Альфа\nБета\nБраво\n");
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->EditStyle(), esPickList);
+    EXPECT_GT(e->ButtonsWidth(), 0);
+    EXPECT_TRUE(e->ButtonControl(0)->Visible());
+    e->SelectAll();
+    TypeText("б");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "Бета");
+    EXPECT_EQ(e->SelStart(), 1);
+    EXPECT_EQ(e->SelLength(), 3);
+    TypeText("р");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "Браво");
+    EXPECT_EQ(e->SelText(), "аво");
+    // A letter that matches nothing is typed as it is.
+    TypeText("ж");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "Брж");
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");
+    EXPECT_EQ(e->Text(), "n1");
+    // Typed and confirmed with Enter: the completed item is written.
+    e->SelectAll();
+    TypeText("а");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Альфа");
+}
+
+TEST_F(TGridEditorTest, PickListDropsDownUnderTheCellAndIsPickedByKeys) {
+    MakeData(3);
+    MakeGrid();
+    Col(1)->PickList()->SetText("Альфа\nБета\nБраво\nГамма\nДельта\n");
+    Col(1)->SetDropDownRows(3);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    TPopupListboxLx* list = e->PickListBox();
+    ExpectUnderCell(list, e);
+    // Three rows of the five items, plus the frame.
+    EXPECT_EQ(list->ClientHeight(), 3 * list->ItemHeight());
+    EXPECT_EQ(list->ItemIndex(), -1);  // "n1" is not in the list
+    EXPECT_TRUE(e->ButtonControl(0)->AlwaysDown());
+    const TRect r = ScreenRectOf(list->Handle());
+    const TPoint g = Grid->ClientToScreen(TPoint(0, 0));
+    SaveScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)),
+               "grid_picklist_dropped");
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    ProcessEvents();
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(e->Text(), "Бета");  // the highlighted item shows as the text
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_FALSE(list->Handle()->isVisible());
+    EXPECT_FALSE(e->ButtonControl(0)->AlwaysDown());
+    EXPECT_EQ(e->Text(), "Бета");
+    EXPECT_EQ(Grid->EditText(), "Бета");
+    EXPECT_TRUE(Grid->EditorMode());  // the Enter that picked did not end editing
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Бета");
+
+    // Ctrl+Enter opens it again; Escape closes it and restores the text.
+    // Enter in the grid ended editing; the editor comes back on the cell.
+    EXPECT_FALSE(Grid->EditorMode());
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    PressKey(VK_RETURN, {ssCtrl});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    PressKey(VK_DOWN);
+    EXPECT_EQ(e->Text(), "Браво");
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Бета");
+}
+
+TEST_F(TGridEditorTest, PickListIsPickedByTheMouse) {
+    MakeData(3);
+    MakeGrid();
+    Col(1)->PickList()->SetText("Альфа\nБета\nБраво\n");
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    TEditButtonControlLx* b = e->ButtonControl(0);
+    ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    TPopupListboxLx* list = e->PickListBox();
+    ExpectUnderCell(list, e);
+    // The third item, clicked where it shows on the screen.
+    const TPoint at = list->ClientToScreen(TPoint(10, 2 * list->ItemHeight() + list->ItemHeight() / 2));
+    ASSERT_TRUE(ClickScreen(at));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Браво");
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Браво");
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    // A second click on the button closes an open list without a choice.
+    ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Браво");
+}
+
+TEST_F(TGridEditorTest, CalendarDropsDownAndWritesTheDateKeepingTheTime) {
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("at", ftDateTime);
+    Data->Open();
+    Data->Append();
+    Data->FieldByName("id")->SetAsInteger(1);
+    Data->FieldByName("at")->SetAsDateTime(EncodeDate(2026, 3, 15) + EncodeTime(14, 30, 0, 0));
+    Data->Post();
+    Data->First();
+    MakeGrid();
+    Grid->Columns()->GetColumn(1)->SetWidth(180);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->EditStyle(), esDateCalendar);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+    ExpectUnderCell(cal, e);
+    EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 3, 15));
+    const TRect r = ScreenRectOf(cal->Handle());
+    const TPoint g = Grid->ClientToScreen(TPoint(0, 0));
+    SaveScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)),
+               "grid_calendar_dropped");
+    // A day clicked where it shows.
+    TPoint day(-1, -1);
+    for (int y = 0; y < cal->ClientHeight() && day.X < 0; y += 2)
+        for (int x = 0; x < cal->ClientWidth(); x += 2) {
+            TDateTime d = 0;
+            if (cal->HitTest(TPoint(x, y), &d) == MCHT_CALENDARDATE && d == EncodeDate(2026, 3, 20)) {
+                day = TPoint(x + 3, y + 3);
+                break;
+            }
+        }
+    ASSERT_GE(day.X, 0);
+    ASSERT_TRUE(ClickScreen(cal->ClientToScreen(day)));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_FALSE(cal->Handle()->isVisible());
+    // The day changed; the stored time of day stayed.
+    EXPECT_DOUBLE_EQ(Data->FieldByName("at")->AsDateTime(), EncodeDate(2026, 3, 20) + EncodeTime(14, 30, 0, 0));
+    // Escape from an open calendar changes nothing.
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    PressKey(VK_RIGHT);
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_DOUBLE_EQ(Data->FieldByName("at")->AsDateTime(), EncodeDate(2026, 3, 20) + EncodeTime(14, 30, 0, 0));
+}
+
+TEST_F(TGridEditorTest, CalculatorDropsDownAndItsResultIsWritten) {
+    MakeData(2);
+    MakeGrid();
+    Col(2)->SetButtonStyle(cbsDropDown);
+    Col(2)->SetWidth(150);
+    int clicks = 0;
+    Grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
+    auto* e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->EditStyle(), esDropDown);
+    TEditButtonControlLx* b = e->ButtonControl(0);
+    ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_EQ(clicks, 1);  // the grid hears of the button
+    auto* calc = static_cast<TPopupCalculatorLx*>(e->PopupCalculator());
+    ExpectUnderCell(calc, e);
+    EXPECT_EQ(calc->GetValue().AsDouble(), 1.5);
+    // Keys typed in the cell go to the calculator: 7 + 5 = , then Enter accepts.
+    TypeText("7+5=");
+    ProcessEvents();
+    EXPECT_EQ(calc->DisplayText(), "12");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "12");
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("val")->AsFloat(), 12.0);
+}
+
+TEST_F(TGridEditorTest, UpDownButtonStepsByIncrementAndListsByOneItem) {
+    MakeData(2);
+    MakeGrid();
+    Col(2)->SetButtonStyle(cbsUpDown);
+    Col(2)->SetIncrement(0.5);
+    Col(1)->SetButtonStyle(cbsUpDown);
+    Col(1)->SetIncrement(2);  // ignored by list columns
+    Col(1)->PickList()->SetText("n1\nБ\nВ\nГ\n");
+    auto* e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    bool repeat = false;
+    e->ButtonControl(0)->EditButtonDown(true, repeat);
+    EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 2.0);
+    e->ButtonControl(0)->EditButtonDown(false, repeat);
+    e->ButtonControl(0)->EditButtonDown(false, repeat);
+    EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 1.0);
+    EXPECT_EQ(e->Text(), Data->FieldByName("val")->Text());
+    // The lower half moves to the next item, the upper half back, one at a time.
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Text(), "n1");
+    e->ButtonControl(0)->EditButtonDown(false, repeat);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
+    e->ButtonControl(0)->EditButtonDown(false, repeat);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "В");
+    e->ButtonControl(0)->EditButtonDown(true, repeat);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
+    EXPECT_EQ(e->Text(), "Б");
+}
+
+TEST_F(TGridEditorTest, ANumberThatDoesNotConvertIsRefusedAndTheTextKept) {
+    MakeData(2);
+    MakeGrid();
+    TMessageBoxRecorder boxes;
+    auto* e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("1,2,3");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "1,2,3");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().Text.contains("1,2,3")) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(e->Text(), "1,2,3");
+    EXPECT_TRUE(e->Visible());
+    EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 1.5);
+    // Leaving the record does not post it either.
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 1.5);
+}
+
+TEST_F(TGridEditorTest, ExtraButtonsSitInTheCellAndAnswerTheirShortCut) {
+    MakeData(2);
+    MakeGrid();
+    TEditButtonLx* plus = Col(1)->EditButtons()->Add();
+    plus->SetStyle(ebsPlusLx);
+    plus->SetShortCut(ShortCut(VK_F4, TShiftState()));
+    int clicked = 0;
+    plus->OnClick = [&](TObject*, bool& Handled) {
+        ++clicked;
+        Handled = true;
+    };
+    TEditButtonLx* glyph = Col(1)->EditButtons()->Add();
+    glyph->SetStyle(ebsGlyphLx);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->ButtonControlCount(), 3);
+    EXPECT_FALSE(e->ButtonControl(0)->Visible());
+    EXPECT_TRUE(e->ButtonControl(1)->Visible());
+    EXPECT_TRUE(e->ButtonControl(2)->Visible());
+    EXPECT_EQ(e->ButtonControl(1)->Style(), ebsPlusLx);
+    // Right to left from the cell's right edge, the last button outermost.
+    EXPECT_EQ(e->ButtonControl(2)->Left() + e->ButtonControl(2)->Width(), e->ClientWidth());
+    EXPECT_LT(e->ButtonControl(1)->Left(), e->ButtonControl(2)->Left());
+    EXPECT_EQ(e->TextAreaRect().Right, e->Width() - 2 - e->ButtonsWidth());
+    PressKey(VK_F4);
+    EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(TGridEditorTest, KeyListCellsCompleteAndDeleteByWholeItems) {
+    MakeData(2);
+    MakeGrid();
+    Col(0)->KeyList()->SetText("1\n2\n3\n");
+    Col(0)->PickList()->SetText("один\nдва\nтри\n");
+    auto* e = OpenEditor(0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Text(), "один");
+    e->SelectAll();
+    TypeText("т");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "три");
+    EXPECT_EQ(e->SelText(), "ри");
+    // A letter no item begins with is not typed at all.
+    e->SetSelStart(3);
+    TypeText("ж");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "три");
+    // Backspace only moves the caret; Delete of the whole text empties it.
+    PressKey(VK_BACK);
+    EXPECT_EQ(e->Text(), "три");
+    EXPECT_EQ(e->SelStart(), 2);
+    e->SelectAll();
+    PressKey(VK_DELETE);
+    EXPECT_EQ(e->Text(), "");
+    EXPECT_EQ(Grid->EditText(), "");
+    e->SelectAll();
+    TypeText("д");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);  // the key, not the text
+}
+
+TEST_F(TGridEditorTest, PasteKeepsWhatTheFieldAccepts) {
+    MakeData(2);
+    MakeGrid();
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    Clipboard()->SetAsText("XY");
+    e->SetSelStart(1);
+    e->SetSelLength(0);
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "nXY1");
+    EXPECT_EQ(e->SelStart(), 3);
+    EXPECT_EQ(Grid->EditText(), "nXY1");
+    EXPECT_EQ(Data->State(), dsEdit);
+    // Leaving for the next column writes the text into its own field only.
+    e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "nXY1");
+    EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 1.5);
+    // Letters do not get into a number.
+    Clipboard()->SetAsText("2a5");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "25");
+    // A key list cell takes the item the pasted text begins, or nothing.
+    Col(0)->KeyList()->SetText("1\n2\n");
+    Col(0)->PickList()->SetText("Альфа\nБета\n");
+    e = OpenEditor(0);
+    ASSERT_TRUE(e);
+    Clipboard()->SetAsText("бе");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "Бета");
+    Clipboard()->SetAsText("ж");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "Бета");
+}
+
+TEST_F(TGridEditorTest, DoubleClickStepsToTheNextValue) {
+    MakeData(2);
+    MakeGrid();
+    Col(1)->PickList()->SetText("n1\nБ\nВ\n");
+    Col(1)->SetDblClickNextVal(true);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    DoubleClick(e, TPoint(5, 5));
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
+    EXPECT_EQ(e->Text(), "Б");
+    // Without the column's permission a double click only selects.
+    Col(1)->SetDblClickNextVal(false);
+    DoubleClick(e, TPoint(5, 5));
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
+}
+
+TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
+    MakeData(2);
+    MakeGrid();
+    TMRUListLx* mru = Col(1)->MRUList();
+    mru->Items()->SetText("Альфа\nАльтаир\nБета\n");
+    mru->SetActive(true);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("ал");
+    ProcessEvents();
+    ASSERT_TRUE(mru->DroppedDown());
+    TMRUListboxLx* list = e->MRUListBox();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Items()->Count(), 2);
+    QWidget* w = list->Handle();
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->mapToGlobal(QPoint(0, 0)).y(), e->ClientToScreen(TPoint(0, e->Height())).Y);
+    PressKey(VK_DOWN);  // the list is sorted: "Альтаир" first
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_FALSE(mru->DroppedDown());
+    EXPECT_EQ(e->Text(), "Альтаир");
+    EXPECT_TRUE(Grid->EditorMode());
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "Альтаир");
+    // A new text written through the editor is remembered.
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("Ал");
+    ProcessEvents();
+    ASSERT_TRUE(mru->DroppedDown());
+    PressKey(VK_ESCAPE);  // closes the list only
+    ProcessEvents();
+    EXPECT_FALSE(mru->DroppedDown());
+    EXPECT_EQ(e->Text(), "Ал");
+    TypeText("ь");
+    ProcessEvents();
+    EXPECT_EQ(e->MRUListBox()->Items()->Count(), 2);
+    e->SelectAll();
+    TypeText("Гамма");
+    ProcessEvents();
+    EXPECT_FALSE(mru->DroppedDown());  // nothing begins so
+    PressKey(VK_RETURN);
+    EXPECT_GE(mru->Items()->IndexOf("Гамма"), 0);
+}
+
+TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
+    TMemDataSet units(nullptr);
+    units.FieldDefs()->Add("code", ftInteger);
+    units.FieldDefs()->Add("pref", ftWideString, 5);
+    units.Open();
+    const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
+    for (const auto& [code, pref] : rows) {
+        units.Append();
+        units.FieldByName("code")->SetAsInteger(code);
+        units.FieldByName("pref")->SetAsString(pref);
+        units.Post();
+    }
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("Combo_Res", ftInteger);
+    auto* unit = new TWideStringField(Data);
+    unit->SetFieldName("unit");
+    unit->SetFieldKind(fkLookup);
+    unit->SetLookupDataSet(&units);
+    unit->SetKeyFields("Combo_Res");
+    unit->SetLookupKeyFields("code");
+    unit->SetLookupResultField("pref");
+    unit->SetDataSet(Data);
+    Data->Open();
+    Data->Append();
+    Data->FieldByName("id")->SetAsInteger(1);
+    Data->FieldByName("Combo_Res")->SetAsInteger(0);
+    Data->Post();
+    MakeGrid();
+    TColumnLx* c = Grid->FindFieldColumn("unit");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(GetColumnEditStyle(c), esDataList);
+    auto* e = OpenEditor(c->Index());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Text(), "Ом");
+    e->SelectAll();
+    TypeText("к");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "кОм");
+    EXPECT_EQ(e->SelText(), "Ом");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 1);
+    // A letter that matches nothing changes nothing.
+    TypeText("ж");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "кОм");
+    // Enter writes the chosen key, not the text.
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("Combo_Res")->AsInteger(), 1);
+    EXPECT_EQ(Data->FieldByName("unit")->AsString(), "кОм");
+    delete Form;  // the grid goes before the lookup data
+    Form = nullptr;
+}
+
+TEST_F(TGridEditorTest, DropDownsCloseWhenTheFocusLeavesAndOpenOnTheRightValue) {
+    MakeData(2);
+    MakeGrid();
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 210, 100, 21);
+    Col(1)->PickList()->SetText("Альфа\nБета\n");
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    PressKey(VK_DOWN);
+    other->SetFocus();
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_FALSE(e->PickListBox()->Handle()->isVisible());
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");  // nothing chosen
+    // Alt+Up closes an open list accepting its choice.
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    PressKey(VK_UP, {ssAlt});
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Бета");
+    // A date text that is no date opens the calendar on the stored date.
+    e = OpenEditor(4);
+    ASSERT_TRUE(e);
+    e->SetText("99.99.9999");
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_DOUBLE_EQ(e->PopupMonthCalendar()->Date(), 45001);
+    PressKey(VK_ESCAPE);
+    // A string column with the alternative drop-down button has no list.
+    Col(1)->SetButtonStyle(cbsAltDropDown);
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->EditStyle(), esAltDropDown);
+    EXPECT_EQ(e->ActiveList(), nullptr);
+    PressKey(VK_DOWN, {ssAlt});
+    EXPECT_FALSE(e->ListVisible());
+}

@@ -1,0 +1,231 @@
+// Tool tips of cut-off titles and cells, data rows as tall as their texts,
+// leaving the grid with a pending insert, the previous record's value and
+// the drop-down box settings.
+
+#include "GridFixture.h"
+
+#include "grid/DBGridLxEditor.h"
+#include "platform/ui/StdCtrls.h"
+
+using namespace TestHooks;
+
+namespace {
+
+class TGridHintsTest : public TGridTest {
+protected:
+    TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
+    // The fixture's rows with a long name in the first record, on a grid.
+    void MakeGridWithName(int Rows, const String& Name) {
+        MakeData(Rows);
+        Data->Edit();
+        Data->FieldByName("name")->SetAsString(Name);
+        Data->Post();
+        MakeGrid();
+    }
+    // The hint request the framework sends for a point in the grid.
+    THintInfo AskHint(TPoint At) {
+        THintInfo info;
+        info.HintControl = Grid;
+        info.CursorPos = At;
+        info.CursorRect = Grid->ClientRect();
+        info.HintPos = Grid->ClientToScreen(TPoint(At.X, At.Y + 20));
+        info.HintMaxWidth = 300;
+        Grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+        return info;
+    }
+    TPoint CellPoint(int Column, int Row) {
+        const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(Column), Row);
+        return TPoint(r.Left + 3, r.Top + 3);
+    }
+};
+
+}  // namespace
+
+TEST_F(TGridHintsTest, CutOffCellsAndTitlesShowTheirFullText) {
+    MakeGridWithName(3, "очень длинное имя");
+    Col(1)->SetWidth(40);
+    Col(1)->SetToolTips(true);
+    Col(1)->Title()->SetCaption("Наименование прибора");
+    Col(1)->Title()->SetToolTips(true);
+    Col(2)->Title()->SetHint("Сопротивление|Длинное пояснение");
+    ProcessEvents();
+
+    // A cut-off data cell: its full text where the cell is.
+    const TPoint p = CellPoint(1, 1);
+    THintInfo info = AskHint(p);
+    EXPECT_EQ(info.HintStr, "очень длинное имя");
+    const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1);
+    EXPECT_EQ(info.CursorRect, cell);
+    EXPECT_EQ(info.HintPos, Grid->ClientToScreen(TPoint(cell.Left - 1, cell.Top - 1)));
+    EXPECT_EQ(info.HintData, Grid->HintFont());
+    EXPECT_NE(info.HintWindowClass, nullptr);  // the tool-tips window
+    // A text that fits shows nothing; nor does a column without tool tips.
+    EXPECT_EQ(AskHint(CellPoint(1, 2)).HintStr, "");
+    EXPECT_EQ(AskHint(CellPoint(0, 1)).HintStr, "");
+    // A title that does not fit, and a title's own hint (its short part).
+    EXPECT_EQ(AskHint(CellPoint(1, 0)).HintStr, "Наименование прибора");
+    EXPECT_EQ(AskHint(CellPoint(2, 0)).HintStr, "Сопротивление");
+    // Shown at once over tool-tip cells, after the usual pause elsewhere.
+    auto pauseAt = [&](TPoint At) {
+        MoveMouseScreen(Grid->ClientToScreen(At));
+        int pause = -1;
+        Grid->Perform(CM_HINTSHOWPAUSE, 0, reinterpret_cast<LPARAM>(&pause));
+        return pause;
+    };
+    EXPECT_EQ(pauseAt(p), 0);
+    EXPECT_EQ(pauseAt(CellPoint(0, 1)), Application->HintPause());
+    EXPECT_EQ(pauseAt(CellPoint(2, 0)), Application->HintPause());
+    // The grid's event may take over.
+    Grid->OnDataHintShow = [](TCustomDBGridLx*, TPoint, TGridCoord, TPoint, TColumnLx*, TDBGridLxDataHintParams& P,
+                              bool& Processed) {
+        P.HintStr = "своё";
+        Processed = true;
+    };
+    EXPECT_EQ(AskHint(CellPoint(0, 2)).HintStr, "своё");
+}
+
+TEST_F(TGridHintsTest, ToolTipShowsOnTheScreenThroughTheHintPath) {
+    MakeGridWithName(2, "очень длинное имя");
+    Col(1)->SetWidth(40);
+    Col(1)->SetToolTips(true);
+    Grid->SetShowHint(true);
+    ProcessEvents();
+    const TPoint at = Grid->ClientToScreen(CellPoint(1, 1));
+    Application->ActivateHint(at);
+    ASSERT_NE(Application->HintWindow(), nullptr);
+    EXPECT_EQ(Application->HintWindow()->Caption(), "очень длинное имя");
+    QWidget* w = Application->HintWindow()->Handle();
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->isVisible());
+    const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1);
+    const TPoint expected = Grid->ClientToScreen(TPoint(cell.Left - 1, cell.Top - 1));
+    EXPECT_EQ(w->mapToGlobal(QPoint(0, 0)), QPoint(expected.X, expected.Y));
+    Application->CancelHint();
+}
+
+TEST_F(TGridHintsTest, CheckBoxCellsShowTheirStatesText) {
+    MakeData(2);
+    MakeGrid();
+    TColumnLx* flag = Col(3);
+    ASSERT_EQ(flag->GetColumnType(), ctCheckboxes);
+    flag->PickList()->SetText("нет\nда\n");
+    flag->SetToolTips(true);
+    ProcessEvents();
+    EXPECT_EQ(AskHint(CellPoint(3, 1)).HintStr, "нет");
+    EXPECT_EQ(AskHint(CellPoint(3, 2)).HintStr, "да");
+}
+
+TEST_F(TGridHintsTest, RowsAreAsTallAsTheirTexts) {
+    MakeGridWithName(3, "один два три четыре");
+    const int std = Grid->StdDefaultRowHeight();
+    // Without automatic heights the event is not asked.
+    Grid->OnGetRowHeight = [](TObject*, int& H) { H += 5; };
+    EXPECT_EQ(Grid->CalcDataRowHeight(0), std);
+    Grid->OnGetRowHeight = nullptr;
+    Col(1)->SetWidth(50);
+    Col(1)->SetWordWrap(true);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoFitRowHeight});
+    Grid->UpdateAllDataRowHeights();
+    ProcessEvents();
+    const int tall = Grid->GetRowHeights(1);
+    EXPECT_GT(tall, 2 * std - 4);  // two lines or more
+    EXPECT_EQ(Grid->GetRowHeights(2), std);
+    EXPECT_EQ(Grid->GetRowHeights(3), std);
+    // Measured again, the heights stay: fitting is idempotent.
+    Grid->UpdateAllDataRowHeights();
+    EXPECT_EQ(Grid->GetRowHeights(1), tall);
+    Grid->OnGetRowHeight = [](TObject*, int& H) { H += 5; };
+    Grid->UpdateAllDataRowHeights();
+    EXPECT_EQ(Grid->GetRowHeights(2), std + 5);
+    // Without visible columns nothing needs height but what the event gives.
+    Grid->OnGetRowHeight = nullptr;
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) Col(i)->SetVisible(false);
+    EXPECT_EQ(Grid->CalcCurrentRecordRowHeight(), 0);
+}
+
+TEST_F(TGridHintsTest, LeavingTheGridDropsAnEmptyNewRecord) {
+    MakeData(3);
+    MakeGrid();
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 210, 100, 21);
+    Grid->SetFocus();
+    ProcessEvents();
+    Data->Insert();
+    ProcessEvents();
+    other->SetFocus();
+    ProcessEvents();
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(Data->RecordCount(), 3);
+    // A new record that has a value is kept.
+    Grid->SetFocus();
+    ProcessEvents();
+    Data->Insert();
+    Data->FieldByName("id")->SetAsInteger(9);
+    other->SetFocus();
+    ProcessEvents();
+    EXPECT_NE(Data->State(), dsBrowse);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 9);
+}
+
+TEST_F(TGridHintsTest, PreviousRecordsValueIsCopied) {
+    MakeData(3);
+    MakeGrid();
+    Grid->SetFocus();
+    Grid->SetSelectedIndex(1);
+    ProcessEvents();
+    Grid->SetValueFromPrevRecord();  // the first record has none
+    EXPECT_EQ(Data->State(), dsBrowse);
+    Data->Next();
+    ProcessEvents();
+    Grid->SetValueFromPrevRecord();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");
+    EXPECT_EQ(Data->RecNo(), 2);
+    EXPECT_TRUE(Grid->EditorMode());
+    ASSERT_TRUE(Grid->CellEditor());
+    EXPECT_EQ(Grid->CellEditor()->Text(), "n1");
+    Col(1)->SetReadOnly(true);
+    Data->Cancel();
+    Grid->SetValueFromPrevRecord();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "n2");
+}
+
+TEST_F(TGridHintsTest, DropDownBoxSettings) {
+    MakeData(1);
+    MakeGrid();
+    TColumnLx* a = Grid->Columns()->Add();
+    a->SetFieldName("name");
+    TColumnLx* b = Grid->Columns()->Add();
+    b->SetFieldName("val");
+    TColumnLx* copy = Grid->Columns()->Add();
+    EXPECT_TRUE(a->DropDownBox()->AutoFitColWidths());
+    EXPECT_EQ(a->DropDownBox()->Options(), TDBLookupGridLxOptions{dlgColLinesLx});
+    EXPECT_EQ(a->DropDownBox()->GetOwner(), a);
+    auto* list = new TDataSource(nullptr);
+    a->DropDownBox()->SetListSource(list);
+    a->DropDownBox()->SetRows(4);
+    a->DropDownBox()->SetWidth(-1);
+    a->DropDownBox()->SetSizable(true);
+    a->DropDownBox()->SpecRow()->SetCellsText("все");
+    b->DropDownBox()->Assign(a->DropDownBox());
+    EXPECT_EQ(b->DropDownBox()->Rows(), 4);
+    EXPECT_EQ(b->DropDownBox()->Width(), -1);
+    EXPECT_TRUE(b->DropDownBox()->Sizable());
+    EXPECT_EQ(b->DropDownBox()->ListSource(), list);
+    EXPECT_EQ(b->DropDownBox()->SpecRow()->CellsText(), "");  // not copied
+    // A column copied from another takes its editor settings.
+    a->SetAutoDropDown(true);
+    a->EditButtons()->Add()->SetStyle(ebsMinusLx);
+    a->MRUList()->Items()->Add("x");
+    copy->Assign(a);
+    EXPECT_TRUE(copy->AutoDropDown());
+    ASSERT_EQ(copy->EditButtons()->Count(), 1);
+    EXPECT_EQ(copy->EditButtons()->GetEditButton(0)->Style(), ebsMinusLx);
+    EXPECT_EQ(copy->DropDownBox()->Rows(), 4);
+    EXPECT_EQ(copy->MRUList()->Items()->Count(), 1);
+    // The source goes: every box that used it forgets it.
+    delete list;
+    EXPECT_EQ(a->DropDownBox()->ListSource(), nullptr);
+    EXPECT_EQ(b->DropDownBox()->ListSource(), nullptr);
+    EXPECT_EQ(copy->DropDownBox()->ListSource(), nullptr);
+}
