@@ -3,6 +3,7 @@
 // editor queries of the base grid and the write-back of edited text.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxSelection.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -398,6 +399,8 @@ void TCustomDBGridLx::CMFontChanged(TMessage& Message) {
 // ---------------------------------------------------------------- data link reactions
 
 void TCustomDBGridLx::LinkActiveChanged(bool Value) {
+    // Selection hook: opening or closing the data empties the selection.
+    if (!ComponentState().Contains(csDestroying)) Selection()->LinkActive(Value);
     if (!Value && !ComponentState().Contains(csDestroying)) LeaveEditorMode();
     if (ComponentState().Contains(csDestroying)) return;
     FColumns->ActiveChanged();
