@@ -382,10 +382,16 @@ void TCustomDBGridLx::SetRowLines(int v) {
     RequestRelayout();
 }
 
-void TCustomDBGridLx::SetRightToLeftDisplay(bool v) {
-    if (v == FRightToLeft) return;
-    FRightToLeft = v;
-    InvalidateWholeGrid();
+void TCustomDBGridLx::SetCanvasMirrored(bool Mirrored) {
+    TCanvas* c = Canvas();
+    const int w = ClientWidth(), h = std::max(1, ClientHeight());
+    if (Mirrored) {
+        c->SetMapping(TSize(-std::max(1, w), h), TSize(std::max(1, w), h));
+        c->SetWindowOrg(TPoint(w, 0));
+    } else {
+        c->SetMapping(TSize(1, 1), TSize(1, 1));
+        c->SetWindowOrg(TPoint(0, 0));
+    }
 }
 
 void TCustomDBGridLx::CMFontChanged(TMessage& Message) {

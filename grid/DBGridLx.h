@@ -329,6 +329,8 @@ public:
     ~TColumnLx() override;
     void Assign(TPersistent* Source) override;
     String DisplayName() const override;
+    // The column's stored settings, each only when it was set.
+    void DefineProperties(TFiler* Filer) override;
 
     // "Column_" + index + "_" + FieldName.
     String Name() const;
@@ -541,10 +543,6 @@ public:
     TColumnLx* GetNextTabColumn(TColumnLx* Column, bool Forward);
     TColumnLx* GetFirstTabColumn();
     TColumnLx* GetLastTabColumn();
-    // Streaming of the "Columns" property: the defined columns as text
-    // records, one column a line, read back by LoadFromText.
-    String SaveToText() const;
-    void LoadFromText(const String& Text);
 protected:
     void Update(TCollectionItem* Item) override;
 private:
@@ -863,13 +861,8 @@ public:
     // The last paint pass's notes, for the window tests.
     int PaintedDataCells() const { return FPaintedDataCells; }
 
-    // --- right-to-left: mirrored output of every painter
-    bool RightToLeftDisplay() const { return FRightToLeft; }
-    void SetRightToLeftDisplay(bool v);
-
-    // --- the streamed "Columns" property (defined columns only)
-    String ColumnsStreamText() const;
-    void ReadColumnsStreamText(const String& Text);
+    // --- right-to-left output: the canvas is mirrored while the grid paints
+    void SetCanvasMirrored(bool Mirrored);
 
     // --- events
     TDrawColumnLxCellEvent OnDrawColumnCell;
@@ -980,6 +973,8 @@ protected:
     void CreateWnd() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CMFontChanged(TMessage& Message) override;
+    // The extra streamed properties "Columns" and "DesignInfoCollection".
+    void DefineProperties(TFiler* Filer) override;
 
     // --- keys, mouse, timer and window messages (DBGridLxKeys.cpp, DBGridLxMouse.cpp)
     void KeyUp(Word& Key, TShiftState Shift) override;
@@ -1139,8 +1134,9 @@ private:
     int FTimerInterval = -1;
     int FTimerRunInterval = 0;
     bool FFrozenSizingLineShown = false;
-    // Build fix: the right-to-left flag the grid's painters read.
-    bool FRightToLeft = false;
+    // Design-time data of a form designer: none at run time; a stream that
+    // carries it is read past.
+    std::unique_ptr<TCollection> FDesignInfoCollection;
 };
 
 // ---------------------------------------------------------------- storage interceptors

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Filer.h"
+
 // ---------------------------------------------------------------- shared routines
 
 int SafeMulDiv(int a, int b, int c) { return c <= 0 ? 0 : MulDiv(a, b, c); }
@@ -588,7 +590,7 @@ bool TColumnLx::WordWrap() {
 }
 bool TColumnLx::UseRightToLeftAlignment() const {
     TCustomDBGridLx* g = Grid();
-    return g && g->RightToLeftDisplay();
+    return g && g->UseRightToLeftAlignment();
 }
 
 #define COLUMN_SETTER(Setter, Field, Bit, Type)            \
@@ -1151,105 +1153,6 @@ TColumnLx* TDBGridColumnsLx::GetNextTabColumn(TColumnLx* Column, bool Forward) {
 }
 TColumnLx* TDBGridColumnsLx::GetFirstTabColumn() { return GetNextTabColumn(nullptr, true); }
 TColumnLx* TDBGridColumnsLx::GetLastTabColumn() { return GetNextTabColumn(nullptr, false); }
-
-// The streamed text of the columns: one line per defined column, fields
-// separated by tabs as key=value pairs; texts escape tab, line break and
-// backslash so that any caption survives the round trip.
-static String EscapeStreamText(const String& s) {
-    String r;
-    for (QChar ch : s) {
-        if (ch == QLatin1Char('\\')) r += QStringLiteral("\\\\");
-        else if (ch == QLatin1Char('\t')) r += QStringLiteral("\\t");
-        else if (ch == QLatin1Char('\n')) r += QStringLiteral("\\n");
-        else if (ch == QLatin1Char('\r')) r += QStringLiteral("\\r");
-        else r += ch;
-    }
-    return r;
-}
-static String UnescapeStreamText(const String& s) {
-    String r;
-    for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) {
-            const QChar n = s[++i];
-            r += n == QLatin1Char('t') ? QChar('\t') : n == QLatin1Char('n') ? QChar('\n')
-                 : n == QLatin1Char('r') ? QChar('\r') : n;
-        } else {
-            r += s[i];
-        }
-    }
-    return r;
-}
-
-String TDBGridColumnsLx::SaveToText() const {
-    String out;
-    for (int i = 0; i < Count(); ++i) {
-        TColumnLx* c = GetColumn(i);
-        if (!c->FStored) continue;
-        QStringList parts;
-        parts << QStringLiteral("FieldName=") + EscapeStreamText(c->FFieldName);
-        if (c->IsAssigned(cvWidth)) parts << QStringLiteral("Width=%1").arg(c->FWidth);
-        if (c->IsAssigned(cvAlignment)) parts << QStringLiteral("Alignment=%1").arg(int(c->FAlignment));
-        if (c->IsAssigned(cvColor)) parts << QStringLiteral("Color=%1").arg(c->FColor);
-        if (c->IsAssigned(cvReadOnly)) parts << QStringLiteral("ReadOnly=%1").arg(int(c->FReadonly));
-        if (c->IsAssigned(cvCheckboxes)) parts << QStringLiteral("Checkboxes=%1").arg(int(c->FCheckboxes));
-        if (c->IsAssigned(cvTitleCaption))
-            parts << QStringLiteral("Title.Caption=") + EscapeStreamText(c->FTitle->Caption());
-        if (c->IsAssigned(cvTitleAlignment))
-            parts << QStringLiteral("Title.Alignment=%1").arg(int(c->FTitle->Alignment()));
-        if (!c->FDisplayFormat.isEmpty())
-            parts << QStringLiteral("DisplayFormat=") + EscapeStreamText(c->FDisplayFormat);
-        if (!c->FVisible) parts << QStringLiteral("Visible=0");
-        if (!c->FAutoFitColWidth) parts << QStringLiteral("AutoFitColWidth=0");
-        if (c->FMinWidth) parts << QStringLiteral("MinWidth=%1").arg(c->FMinWidth);
-        if (c->FMaxWidth) parts << QStringLiteral("MaxWidth=%1").arg(c->FMaxWidth);
-        if (c->FPickList && c->FPickList->Count())
-            parts << QStringLiteral("PickList=") + EscapeStreamText(c->FPickList->Text());
-        if (c->FKeyList && c->FKeyList->Count())
-            parts << QStringLiteral("KeyList=") + EscapeStreamText(c->FKeyList->Text());
-        out += parts.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    }
-    return out;
-}
-
-void TDBGridColumnsLx::LoadFromText(const String& Text) {
-    BeginUpdate();
-    try {
-        Clear();
-        const QStringList lines = Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& line : lines) {
-            TColumnLx* c = Add();
-            c->FStored = true;
-            for (const QString& part : line.split(QLatin1Char('\t'))) {
-                const int eq = part.indexOf(QLatin1Char('='));
-                if (eq <= 0) continue;
-                const QString key = part.left(eq);
-                const String value = UnescapeStreamText(part.mid(eq + 1));
-                bool ok = false;
-                const int n = value.toInt(&ok);
-                if (key == QLatin1String("FieldName")) c->FFieldName = value;
-                else if (key == QLatin1String("Width") && ok) c->SetWidth(n);
-                else if (key == QLatin1String("Alignment") && ok) c->SetAlignment(TAlignment(std::clamp(n, 0, 2)));
-                else if (key == QLatin1String("Color") && ok) c->SetColor(TColor(n));
-                else if (key == QLatin1String("ReadOnly") && ok) c->SetReadOnly(n != 0);
-                else if (key == QLatin1String("Checkboxes") && ok) c->SetCheckboxes(n != 0);
-                else if (key == QLatin1String("Title.Caption")) c->FTitle->SetCaption(value);
-                else if (key == QLatin1String("Title.Alignment") && ok)
-                    c->FTitle->SetAlignment(TAlignment(std::clamp(n, 0, 2)));
-                else if (key == QLatin1String("DisplayFormat")) c->SetDisplayFormat(value);
-                else if (key == QLatin1String("Visible") && ok) c->SetVisible(n != 0);
-                else if (key == QLatin1String("AutoFitColWidth") && ok) c->SetAutoFitColWidth(n != 0);
-                else if (key == QLatin1String("MinWidth") && ok) c->SetMinWidth(n);
-                else if (key == QLatin1String("MaxWidth") && ok) c->SetMaxWidth(n);
-                else if (key == QLatin1String("PickList")) c->PickList()->SetText(value);
-                else if (key == QLatin1String("KeyList")) c->KeyList()->SetText(value);
-            }
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
-}
 
 // ---------------------------------------------------------------- data link
 

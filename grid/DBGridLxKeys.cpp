@@ -201,7 +201,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
     TWinControl::KeyDown(Key, Shift);  // OnKeyDown
     if (Key == 0) return;
     TKeyEventMute mute(OnKeyDown);
-    if (RightToLeftDisplay()) {
+    if (UseRightToLeftAlignment()) {
         if (Key == VK_LEFT) Key = VK_RIGHT;
         else if (Key == VK_RIGHT) Key = VK_LEFT;
     }

@@ -101,7 +101,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             CalcAxisLayout(l);
             DetectSizingState(X, Y, FGridState, FSizingIndex, FSizingPos, FSizingOfs, l);
             if (FGridState == gsColSizing) {
-                if (RightToLeftDisplay()) FSizingPos = ClientWidth() - FSizingPos;
+                if (UseRightToLeftAlignment()) FSizingPos = ClientWidth() - FSizingPos;
                 return;
             }
             FGridState = gsNormal;
@@ -271,7 +271,7 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
 
 void TCustomDBGridLx::LiveColumnSizing(int X, int Limit) {
     FSizingPos = FSizingOfs + X;
-    if (RightToLeftDisplay()) FSizingPos = ClientWidth() - FSizingPos;
+    if (UseRightToLeftAlignment()) FSizingPos = ClientWidth() - FSizingPos;
     if (Limit > 0) FSizingPos = std::min(FSizingPos, Limit);
     const TRect r = CellBoundsRect(FSizingIndex, 0);
     const int width = FSizingPos - r.Left;
@@ -510,7 +510,7 @@ void TCustomDBGridLx::AutoScrollWhileSelecting() {
         DX = 1;
         dx = P.X - R.Right;
     }
-    if (RightToLeftDisplay()) DX = -DX;
+    if (UseRightToLeftAlignment()) DX = -DX;
     const int D = std::max(dx, dy);
     if (DY == 0 && DX == 0) {
         StopGridTimer();
@@ -589,7 +589,7 @@ void TCustomDBGridLx::DetectFrozenColSizing(int X, int Y, int& SizingOfs, int& S
     TGridOptions opts = TCustomGridLx::Options();
     if (ComponentState().Contains(csDesigning)) opts = opts + DesignOptionsBoost;
     if (!opts.Contains(goColSizing)) return;
-    if (RightToLeftDisplay()) X = ClientWidth() - X;
+    if (UseRightToLeftAlignment()) X = ClientWidth() - X;
     const int lw = GridLineWidth();
     int titleEnd = 0;
     for (int r = 0; r < TopDataOffset(); ++r) titleEnd += GetRowHeights(r) + lw;

@@ -38,34 +38,6 @@ UINT AlignFlag(TAlignment a) {
     }
 }
 
-TAlignment Mirrored(TAlignment a) {
-    if (a == taLeftJustify) return taRightJustify;
-    if (a == taRightJustify) return taLeftJustify;
-    return a;
-}
-
-// A right-to-left grid paints through a mirrored canvas; text and pictures
-// are written unmirrored into the mirrored rectangle so that they read
-// correctly.
-class TUnmirrorScope {
-public:
-    TUnmirrorScope(TCanvas* c, bool mirrored, int width, TRect& r) : FCanvas(c), FMirrored(mirrored), FWidth(width) {
-        if (!FMirrored) return;
-        const int l = FWidth - r.Right, rr = FWidth - r.Left;
-        r.Left = l;
-        r.Right = rr;
-        Toggle();
-    }
-    ~TUnmirrorScope() {
-        if (FMirrored) Toggle();
-    }
-private:
-    void Toggle() { FCanvas->Painter()->setWorldTransform(QTransform(-1, 0, 0, 1, FWidth, 0), true); }
-    TCanvas* FCanvas;
-    bool FMirrored;
-    int FWidth;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- text routines
@@ -116,10 +88,13 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
             tr.Top = tr.Bottom - th;
     }
     if (DX > 0) tr.Bottom += 1;
-    // Text taller than the room is cut at the cell, whatever the layout.
-    HRGN saved = ClipCanvasToRect(Canvas, inner);
+    // Text taller than the room is cut at the cell, whatever the layout. The
+    // clip is taken in the canvas's own (possibly mirrored) coordinates.
+    QPainter* p = Canvas->Painter();
+    p->save();
+    p->setClipRect(QRect(inner.Left, inner.Top, inner.Width(), inner.Height()), Qt::IntersectClip);
     DrawText(Canvas->Handle(), text, tr, flags);
-    RestoreCanvasClip(Canvas, saved);
+    p->restore();
     Canvas->Brush()->SetStyle(oldStyle);
     Canvas->Brush()->SetColor(oldColor);
 }
@@ -180,12 +155,18 @@ void TCustomDBGridLx::Paint() {
     for (TLeafCol& l : FLeafFieldArr)
         if (l.FLeaf) l.FLeaf->Drawed = false;
     FHeadTree->DoForAllNode([](THeadTreeNode* n) { n->Drawed = false; });
-    TCanvas* c = Canvas();
+    // A right-to-left grid paints through the mirrored canvas: lines, fills
+    // and pictures land mirrored, texts stay readable at their mirrored place.
     const bool mirror = UseRightToLeftAlignment();
-    if (mirror) c->Painter()->setWorldTransform(QTransform(-1, 0, 0, 1, ClientWidth(), 0), true);
-    TCustomGridLx::Paint();
-    if (FEmptyDataInfo->Showing()) FEmptyDataInfo->PaintEmptyDataInfo();
-    if (mirror) c->Painter()->setWorldTransform(QTransform(-1, 0, 0, 1, ClientWidth(), 0), true);
+    if (mirror) SetCanvasMirrored(true);
+    try {
+        TCustomGridLx::Paint();
+        if (FEmptyDataInfo->Showing()) FEmptyDataInfo->PaintEmptyDataInfo();
+    } catch (...) {
+        if (mirror) SetCanvasMirrored(false);
+        throw;
+    }
+    if (mirror) SetCanvasMirrored(false);
 }
 
 void TCustomDBGridLx::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
@@ -416,7 +397,7 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
             Params->FImageIndex = -1;
         }
     }
-    const bool rtl = UseRightToLeftAlignment();
+    const bool rtl = UseRightToLeftReading();
     if (!Params->FBlankCell && FDBDefaultDrawing && fill.Width() > 0) {
         const TColumnLxType type = Column->GetColumnType();
         TRect tr = fill;
@@ -426,7 +407,6 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
             c->FillRect(box);
             if (Params->FImageIndex >= 0 && Params->FImageIndex < il->Count()) {
                 TRect ir = box;
-                TUnmirrorScope un(c, rtl, ClientWidth(), ir);
                 il->Draw(c, ir.Left + (ir.Width() - il->Width()) / 2, ir.Top + (ir.Height() - il->Height()) / 2,
                          Params->FImageIndex);
             }
@@ -439,7 +419,6 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
                 TCustomImageList* il = Column->ImageList();
                 if (il && Params->FImageIndex >= 0 && Params->FImageIndex < il->Count()) {
                     TRect ir = tr;
-                    TUnmirrorScope un(c, rtl, ClientWidth(), ir);
                     il->Draw(c, ir.Left + (ir.Width() - il->Width()) / 2, ir.Top + (ir.Height() - il->Height()) / 2,
                              Params->FImageIndex);
                 }
@@ -455,8 +434,7 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
             default: {
                 const bool wrap = Column->WordWrap() && FAllowWordWrap && Column->CurLineWordWrap(AreaRect.Height());
                 TRect r = tr;
-                TUnmirrorScope un(c, rtl, ClientWidth(), r);
-                WriteCellText(c, r, true, hm, vm, Params->FText, rtl ? Mirrored(Params->FAlignment) : Params->FAlignment,
+                WriteCellText(c, r, true, hm, vm, Params->FText, Params->FAlignment,
                               Column->Layout(), wrap, Column->EndEllipsis(), 0, 0, rtl);
                 break;
             }
@@ -500,25 +478,23 @@ void TCustomDBGridLx::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TCol
     TCanvas* c = Canvas();
     const String text = Column ? Column->DisplayText() : String();
     TRect r = Rect;
-    const bool rtl = UseRightToLeftAlignment();
-    TUnmirrorScope un(c, rtl, ClientWidth(), r);
+    const bool rtl = UseRightToLeftReading();
     if (Column && Column->GetColumnType() == ctCheckboxes) {
         c->FillRect(r);
         DrawCheckBoxCell(r, Column->CheckboxState(), c->Brush()->Color());
         return;
     }
     const TAlignment a = Column ? Column->Alignment() : taLeftJustify;
-    WriteCellText(c, r, true, 2, 2, text, rtl ? Mirrored(a) : a, Column ? Column->Layout() : tlTop, false,
+    WriteCellText(c, r, true, 2, 2, text, a, Column ? Column->Layout() : tlTop, false,
                   Column && Column->EndEllipsis(), 0, 0, rtl);
 }
 
 void TCustomDBGridLx::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {
     TCanvas* c = Canvas();
     TRect r = Rect;
-    const bool rtl = UseRightToLeftAlignment();
-    TUnmirrorScope un(c, rtl, ClientWidth(), r);
+    const bool rtl = UseRightToLeftReading();
     const TAlignment a = Field ? Field->Alignment() : taLeftJustify;
-    WriteCellText(c, r, true, 2, 2, Field ? Field->DisplayText() : String(), rtl ? Mirrored(a) : a, tlTop, false,
+    WriteCellText(c, r, true, 2, 2, Field ? Field->DisplayText() : String(), a, tlTop, false,
                   false, 0, 0, rtl);
 }
 
@@ -593,19 +569,17 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, co
         }
     }
     c->FillRect(fill);
-    const bool rtl = UseRightToLeftAlignment();
+    const bool rtl = UseRightToLeftReading();
     {
         TRect r = tr;
-        TUnmirrorScope un(c, rtl, ClientWidth(), r);
         if (t->Orientation() == tohVertical)
             DrawVerticalCellText(c, r, false, hm, vm + 2, text, taCenter, tlBottom, t->EndEllipsis(), false);
         else
-            WriteCellText(c, r, false, hm, vm, text, rtl ? Mirrored(t->Alignment()) : t->Alignment(),
+            WriteCellText(c, r, false, hm, vm, text, t->Alignment(),
                           WordWrap ? tlCenter : tlTop, WordWrap, t->EndEllipsis(), 0, 0, rtl);
     }
     if (image && t->ImageIndex() < FTitleImages->Count()) {
         TRect r = tr;
-        TUnmirrorScope un(c, rtl, ClientWidth(), r);
         const int x = IsUseMultiTitle() || t->Alignment() == taCenter ? (r.Left + r.Right - FTitleImages->Width()) / 2
                       : t->Alignment() == taRightJustify             ? r.Right - FTitleImages->Width() - 2
                                                                      : r.Left + 2;
@@ -622,7 +596,6 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, co
             c->Font()->SetHeight(-8);
             c->Brush()->SetStyle(bsClear);
             TRect ir(right + press - 9 - 2 - indexW - 1, y - 1, right + press - 11, y + 12);
-            TUnmirrorScope un(c, rtl, ClientWidth(), ir);
             c->TextOut(ir.Left, ir.Top, indexText);
             c->Brush()->SetStyle(bsSolid);
             c->Font()->Assign(&saved);
@@ -659,10 +632,9 @@ void TCustomDBGridLx::DrawUpperTitleLevels(THeadTreeNode* Node, const TRect& ARe
     // The caption is laid out over the whole band and clipped to this cell,
     // so the band shows it once across all its cells.
     TRect tr(pr.Left + 2, pr.Top, pr.Right - 2, pr.Bottom);
-    const bool rtl = UseRightToLeftAlignment();
+    const bool rtl = UseRightToLeftReading();
     {
         TRect r = tr;
-        TUnmirrorScope un(c, rtl, ClientWidth(), r);
         WriteCellText(c, r, false, 0, 0, parent->Text, taCenter, tlCenter, true, EndEllipsis, 0, 0, rtl);
     }
     if (is3D) {
@@ -806,7 +778,6 @@ void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int Are
             c->Font()->Assign(Font());
             c->Font()->SetSize(c->Font()->Size() - 1);
             TRect r(ARect.Left, ARect.Top, ARect.Right - markW, ARect.Bottom);
-            TUnmirrorScope un(c, UseRightToLeftAlignment(), ClientWidth(), r);
             WriteCellText(c, r, false, 0, 0, String::number(recNo), taCenter, tlCenter, false, false, 0, 0, false);
         }
     } else if (CellType.Vert == gctFooterLx && AreaRow == 0 && FOptionsLx.Contains(dghShowRecNo)) {
@@ -815,7 +786,6 @@ void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int Are
             c->Font()->Assign(Font());
             c->Font()->SetSize(c->Font()->Size() - 1);
             TRect r(ARect.Left, ARect.Top, ARect.Right - markW, ARect.Bottom);
-            TUnmirrorScope un(c, UseRightToLeftAlignment(), ClientWidth(), r);
             WriteCellText(c, r, false, 0, 0, String::number(n), taCenter, tlCenter, false, false, 0, 0, false);
         }
     }
@@ -839,7 +809,6 @@ void TGridEmptyDataInfoLx::PaintEmptyDataInfo() {
     c->Brush()->SetColor(FGrid->Color());
     c->Brush()->SetStyle(bsSolid);
     TRect dr = r;
-    TUnmirrorScope un(c, FGrid->UseRightToLeftAlignment(), FGrid->ClientWidth(), dr);
     WriteCellText(c, dr, true, 6, 6, t, taCenter, tlCenter, false, false, 0, 0, false);
     if (FGrid->OptionsLx().Contains(dghExtendVertLines)) {
         c->Brush()->SetColor(BlendColors(c->Font()->Color(), FGrid->Color(), 192));

@@ -4,6 +4,7 @@
 
 #include "GridFixture.h"
 
+#include "platform/core/Filer.h"
 #include "platform/gfx/Graphics.h"
 
 #include <QStringList>
@@ -455,7 +456,7 @@ TEST_F(TGridColumnsTest, RightToLeftGridWritesLeftAlignedTextAtTheRight) {
         const int y0 = Grid->TitleRowHeight() + 2, y1 = y0 + Grid->StdDefaultRowHeight() - 3;
         int minX = 10000, maxX = -1;
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < Grid->ClientWidth(); ++x)
+            for (int x = 0; x < img.width(); ++x)
                 if (qGray(img.pixel(x, y)) < 80) {
                     minX = std::min(minX, x);
                     maxX = std::max(maxX, x);
@@ -464,12 +465,18 @@ TEST_F(TGridColumnsTest, RightToLeftGridWritesLeftAlignedTextAtTheRight) {
     };
     const auto ltr = inkColumns(Picture());
     EXPECT_LT(ltr.first, 20);
-    Grid->SetRightToLeftDisplay(true);
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    Grid->SetBiDiMode(bdRightToLeft);
+    ASSERT_TRUE(Grid->UseRightToLeftAlignment());
     const QImage rtlImg = Picture();
     Snapshot("grid_right_to_left");
+    SetSysLocaleMiddleEast(wasMiddleEast);
+    // The vertical bar moved to the left; the cell is at the right edge and
+    // its text at the cell's right.
     const auto rtl = inkColumns(rtlImg);
-    EXPECT_GT(rtl.second, Grid->ClientWidth() - 20);
-    EXPECT_GE(rtl.first, Grid->ClientWidth() - 151);  // the cell and its line only
+    EXPECT_GT(rtl.second, rtlImg.width() - 20);
+    EXPECT_GE(rtl.first, rtlImg.width() - 151);  // the cell and its line only
 }
 
 TEST_F(TGridColumnsTest, StorageInterceptorsAndTheStreamedColumns) {
@@ -515,12 +522,25 @@ TEST_F(TGridColumnsTest, StorageInterceptorsAndTheStreamedColumns) {
     // The streamed "Columns" property gives the defined columns back.
     cols->GetColumn(1)->SetWidth(55);
     cols->GetColumn(1)->Title()->SetCaption("tab\there");
-    const String text = Grid->ColumnsStreamText();
-    Define({{"flag", QString()}});
-    Grid->ReadColumnsStreamText(text);
-    ASSERT_EQ(cols->Count(), 3);
-    EXPECT_EQ(cols->GetColumn(1)->FieldName(), "id");
-    EXPECT_EQ(cols->GetColumn(1)->Width(), 55);
-    EXPECT_EQ(cols->GetColumn(1)->Title()->Caption(), "tab\there");
-    EXPECT_EQ(cols->GetColumn(2)->Title()->Caption(), QStringLiteral("Имя|Полное"));
+    TMemoryStream stream;
+    WritePersistent(&stream, Grid);
+    auto* copy = new TTestDBGrid(Form);
+    copy->Columns()->Add()->SetFieldName("flag");
+    stream.SetPosition(0);
+    ReadPersistent(&stream, copy);
+    TDBGridColumnsLx* read = copy->Columns();
+    ASSERT_EQ(read->Count(), 3);
+    EXPECT_EQ(read->State(), csCustomized);
+    EXPECT_EQ(read->GetColumn(1)->FieldName(), "id");
+    EXPECT_EQ(read->GetColumn(1)->Width(), 55);
+    EXPECT_EQ(read->GetColumn(1)->Title()->Caption(), "tab\there");
+    EXPECT_EQ(read->GetColumn(2)->Title()->Caption(), QStringLiteral("Имя|Полное"));
+    // Columns made from the fields are not stored: the copy keeps its own.
+    Define({{"val", QString()}});
+    Grid->Columns()->SetState(csDefault);
+    TMemoryStream second;
+    WritePersistent(&second, Grid);
+    second.SetPosition(0);
+    ReadPersistent(&second, copy);
+    EXPECT_EQ(read->Count(), 3);
 }
