@@ -879,7 +879,9 @@ public:
     TNotifyEvent OnColExit;
 
     // --- stand-ins of later steps: selection, sorting, footers, filter row
-    virtual void FireSortMarkingChanged() {}
+    // Sort-marking hook (DBGridLxMouse.cpp): the grid's event; the default
+    // sorting comes with the sorting step.
+    virtual void FireSortMarkingChanged();
     void FireSelectionChanged();
     // Hook into the selection: AreaCol is an index into Columns.
     bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark);
@@ -985,6 +987,10 @@ protected:
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMWantSpecialKey(TWMKey& Message) override;
     void CancelGridState() override;
+    void WMEraseBkgnd(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void CMParentFontChanged(TMessage& Message) override;
+    void CMParentColorChanged(TMessage& Message) override;
     void DetectSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
                            const TGridLayoutLx& Layout) override;
     bool IsColumnSelectZone(int X, int Y);

@@ -541,6 +541,11 @@ void TCustomDBGridLx::AutoScrollWhileSelecting() {
     StartGridTimer(std::max(0, 200 - 15 * D));
 }
 
+void TCustomDBGridLx::FireSortMarkingChanged() {
+    if (!FOptionsLx.Contains(dghAutoSortMarking)) return;
+    if (OnSortMarkingChanged) OnSortMarkingChanged(this);
+}
+
 // ---------------------------------------------------------------- cancelling
 
 void TCustomDBGridLx::CancelGridState() {
@@ -565,6 +570,31 @@ void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
     }
     if (FOptions.Contains(dgRowSelect)) Invalidate();
     TCustomGridLx::WMKillFocus(Message);
+}
+
+// ---------------------------------------------------------------- window messages
+
+// The grid paints every pixel itself.
+void TCustomDBGridLx::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {
+    TCustomGridLx::WMGetDlgCode(Message);
+    if (FOptionsLx.Contains(dghPreferIncSearch)) Message.Result |= DLGC_WANTCHARS;
+}
+
+void TCustomDBGridLx::CMParentFontChanged(TMessage& Message) {
+    TCustomGridLx::CMParentFontChanged(Message);
+    if (!ParentFont()) return;
+    FTitleFont->Assign(Font());
+    FFooterFont->Assign(Font());
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::CMParentColorChanged(TMessage& Message) {
+    TCustomGridLx::CMParentColorChanged(Message);
+    if (!ParentColor()) return;
+    FFooterColor = Color();
+    Invalidate();
 }
 
 // ---------------------------------------------------------------- sizing zones

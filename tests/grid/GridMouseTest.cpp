@@ -255,3 +255,69 @@ TEST_F(TGridMouseTest, SizingLineSnapshot) {
     TestHooks::MouseUp(Grid, TPoint(x, y));
     EXPECT_EQ(Grid->GetColWidths(2), t.Right - t.Left + 40);
 }
+
+TEST_F(TGridMouseTest, FrozenColumnTitleBorderHasItsOwnSizingZone) {
+    Ready();
+    Grid->Columns()->SetState(csCustomized);
+    Grid->Columns()->GetColumn(0)->SetWidth(80);
+    Grid->SetFrozenCols(1);
+    TestHooks::ProcessEvents();
+    const int border = Grid->GetColWidths(0) + 1 + 80;
+    const int y = Title(1).Top + 3;
+    EXPECT_FALSE(Grid->IsFrozenColSizingPoint(border - 4, y));
+    EXPECT_TRUE(Grid->IsFrozenColSizingPoint(border - 3, y));
+    EXPECT_TRUE(Grid->IsFrozenColSizingPoint(border + 4, y));
+    EXPECT_FALSE(Grid->IsFrozenColSizingPoint(border + 5, y));
+    // Only in the titles.
+    EXPECT_FALSE(Grid->IsFrozenColSizingPoint(border, Cell(0, 1).Y));
+    Drag(TPoint(border, y), TPoint(border + 20, y));
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), 100);
+    EXPECT_EQ(Grid->DBGridLxState(), dgsNormal);
+}
+
+TEST_F(TGridMouseTest, TitleButtonDraggedBeyondThreePixelsMovesTheColumnWithoutAClick) {
+    Ready();
+    Grid->Columns()->SetState(csCustomized);
+    Grid->Columns()->GetColumn(0)->Title()->SetTitleButton(true);
+    int clicks = 0;
+    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    const TPoint from = Centre(Title(0));
+    TestHooks::MouseDown(Grid, from);
+    TestHooks::MouseMove(Grid, TPoint(from.X + 2, from.Y), TShiftState{ssLeft});  // still a press
+    TestHooks::MouseMove(Grid, TPoint(from.X + 10, from.Y), TShiftState{ssLeft});
+    const TPoint to(Title(2).Right - 3, Cell(2, 0).Y);
+    TestHooks::MouseMove(Grid, to, TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, to);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Grid->Columns()->GetColumn(2)->FieldName(), "id");
+}
+
+TEST_F(TGridMouseTest, CtrlClicksMarkSeveralColumnsAndSortOnceWhenCtrlIsReleased) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking, dghMultiSortMarking});
+    for (int i = 0; i < 3; ++i) Grid->Columns()->GetColumn(i)->Title()->SetTitleButton(true);
+    int sorted = 0;
+    Grid->OnSortMarkingChanged = [&](TObject*) { ++sorted; };
+    for (int i = 0; i < 3; ++i) TestHooks::Click(Grid, Centre(Title(i)), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(sorted, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Grid->Columns()->GetColumn(i)->Title()->SortMarker(), smDownLx);
+    TestHooks::KeyUp(VK_CONTROL, TShiftState{ssCtrl});
+    EXPECT_EQ(sorted, 1);
+    TestHooks::KeyUp(VK_CONTROL);
+    EXPECT_EQ(sorted, 1);
+    // A plain click sorts at once.
+    TestHooks::Click(Grid, Centre(Title(1)));
+    EXPECT_EQ(sorted, 2);
+}
+
+TEST_F(TGridMouseTest, EscIsClaimedOnlyWhileARecordIsEdited) {
+    Ready();
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0);
+    Data->Edit();
+    Data->FieldByName("name")->SetAsString("x");
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 1);
+    Grid->SetFocus();
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");
+}
