@@ -791,8 +791,21 @@ public:
     int GridColToColumnIndex(int ACol) const;
     int DataToGridColumn(int DataCol) const { return DataCol + FIndicatorOffset; }
     int VisibleDataRowsCount();
-    // Data rows holding records (the buffered records).
+    // The grid's data rows (footer rows excluded).
     int DataRowCount() const;
+    TRect CellRect(int ACol, int ARow) { return CellBoundsRect(ACol, ARow); }
+    // The client rectangle of the data cells.
+    TRect DataRect();
+    void InvalidateTitle();
+    bool CanSelectType(TDBGridLxSelectionType SelectionType) const;
+    // The record number of a data row, read without moving the data set; 0
+    // while the link is inactive.
+    int DataRowToRecNo(int DataRow);
+    // The current record and its screen row, remembered and brought back.
+    // Saves nest: each RestoreBookmark returns to the position of the latest
+    // SaveBookmark not yet restored.
+    void SaveBookmark();
+    void RestoreBookmark();
     // The data box in grid coordinates: first and last data column and row.
     TGridRect DataBox();
     // The record of a data row is made readable without moving the data set
@@ -1143,7 +1156,18 @@ private:
     // Design-time data of a form designer: none at run time; a stream that
     // carries it is read past.
     std::unique_ptr<TCollection> FDesignInfoCollection;
+    struct TSavedPosition {
+        TBookmark Bookmark;
+        int Offset = 0;
+    };
+    std::vector<TSavedPosition> FSavedPositions;
 };
+
+// Word extraction from delimited texts (1-based positions): runs of
+// delimiters separate words, leading ones are skipped.
+int FindNthWordStart(int N, const String& S, const String& Delims);
+String ExtractNthWord(int N, const String& S, const String& Delims);
+String ExtractNthWordAt(int N, const String& S, const String& Delims, int& Pos);
 
 // ---------------------------------------------------------------- storage interceptors
 

@@ -34,9 +34,80 @@ int TCustomDBGridLx::DataRowStep() const {
     return GetRowHeights(std::min(TopDataOffset(), RowCount() - 1)) + (FOptions.Contains(dgRowLines) ? 1 : 0);
 }
 
-int TCustomDBGridLx::DataRowCount() const {
-    if (!FDataLink || !FDataLink->Active()) return 0;
-    return FDataLink->RecordCount();
+int TCustomDBGridLx::DataRowCount() const { return RowCount() - TopDataOffset(); }
+
+TRect TCustomDBGridLx::DataRect() {
+    return CellRangeRect(FIndicatorOffset, TopDataOffset(), TotalColCount() - 1, RowCount() - 1);
+}
+
+void TCustomDBGridLx::InvalidateTitle() {
+    for (int r = 0; r < TopDataOffset() && r < RowCount(); ++r) InvalidateRowAt(r);
+}
+
+bool TCustomDBGridLx::CanSelectType(TDBGridLxSelectionType SelectionType) const {
+    if (SelectionType == gstNon) return true;
+    if (!FOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(SelectionType)) return false;
+    if (FOptions.Contains(dgRowSelect) && (SelectionType == gstRectangle || SelectionType == gstColumns)) return false;
+    return true;
+}
+
+int TCustomDBGridLx::DataRowToRecNo(int DataRow) {
+    if (!FDataLink->Active()) return 0;
+    if (!EnterInstantReadRow(DataRow)) return 0;
+    int n = 0;
+    try {
+        n = DataSet()->RecNo();
+    } catch (...) {
+        LeaveInstantReadRow();
+        throw;
+    }
+    LeaveInstantReadRow();
+    return n;
+}
+
+void TCustomDBGridLx::SaveBookmark() {
+    TDataSet* ds = DataSet();
+    if (!ds || !FDataLink->Active()) return;
+    const int a = FDataLink->ActiveRecord(), c = FDataLink->RecordCount();
+    const int offset = a - (c / 2) + ((c + 1) % 2);
+    ds->MoveBy(-offset);
+    FSavedPositions.push_back({ds->Bookmark(), offset});
+    ds->MoveBy(offset);
+}
+
+void TCustomDBGridLx::RestoreBookmark() {
+    if (FSavedPositions.empty()) return;
+    const TSavedPosition saved = FSavedPositions.back();
+    FSavedPositions.pop_back();
+    TDataSet* ds = DataSet();
+    if (!ds || !FDataLink->Active() || !ds->BookmarkValid(saved.Bookmark)) return;
+    ds->GotoBookmark(saved.Bookmark);
+    ds->MoveBy(saved.Offset);
+}
+
+int FindNthWordStart(int N, const String& S, const String& Delims) {
+    int count = 0;
+    const int n = S.size();
+    for (int i = 0; i < n;) {
+        while (i < n && Delims.contains(S[i])) ++i;
+        if (i >= n) break;
+        if (++count == N) return i + 1;
+        while (i < n && !Delims.contains(S[i])) ++i;
+    }
+    return 0;
+}
+
+String ExtractNthWordAt(int N, const String& S, const String& Delims, int& Pos) {
+    Pos = FindNthWordStart(N, S, Delims);
+    if (Pos == 0) return String();
+    int e = Pos - 1;
+    while (e < S.size() && !Delims.contains(S[e])) ++e;
+    return S.mid(Pos - 1, e - (Pos - 1));
+}
+
+String ExtractNthWord(int N, const String& S, const String& Delims) {
+    int pos = 0;
+    return ExtractNthWordAt(N, S, Delims, pos);
 }
 
 TGridRect TCustomDBGridLx::DataBox() {

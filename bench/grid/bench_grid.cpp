@@ -31,6 +31,8 @@ namespace {
 const int Rows = 100000;
 const int Width = 1024, Height = 768;
 QString DbPath;
+// The grid's data row step, so that both sides show as many rows a page.
+int RowStep = 17;
 
 void CreateFile() {
     TSqliteConnection c(nullptr);
@@ -149,7 +151,8 @@ struct TQtSide {
         Model = std::make_unique<TSqliteModel>(DbPath);
         View = std::make_unique<QTableView>();
         View->setModel(Model.get());
-        View->verticalHeader()->setDefaultSectionSize(17);
+        View->verticalHeader()->setMinimumSectionSize(1);
+        View->verticalHeader()->setDefaultSectionSize(RowStep);
         View->resize(Width, Height);
         View->show();
         View->setCurrentIndex(Model->index(0, 0));
@@ -279,6 +282,12 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     DbPath = dir.filePath("bench.sqlite");
     CreateFile();
+    {
+        TGridSide g;
+        g.Open();
+        RowStep = g.Grid->StdDefaultRowHeight() + 1;
+        g.Close();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -184,3 +184,56 @@ TEST_F(TGridTest, SqliteDataSetShowsItsRows) {
     Source->SetDataSet(nullptr);
     TestHooks::ProcessEvents();
 }
+
+TEST_F(TGridTest, PositionMemoryBringsTheRecordBackToItsRow) {
+    MakeData(100);
+    MakeGrid(400, 220);
+    const int c = Grid->DataLink()->RecordCount();
+    ASSERT_GE(c, 10);
+    Data->MoveBy(30);
+    while (Grid->DataLink()->ActiveRecord() != 7) Data->MoveBy(Grid->DataLink()->ActiveRecord() < 7 ? 1 : -1);
+    const int recNo = Data->RecNo();
+    Grid->SaveBookmark();
+    Grid->SaveBookmark();  // a second save nests instead of overwriting
+    EXPECT_EQ(Data->RecNo(), recNo);
+    Data->First();
+    Grid->RestoreBookmark();
+    Data->Last();
+    Grid->RestoreBookmark();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Data->RecNo(), recNo);
+    EXPECT_EQ(Grid->DataLink()->ActiveRecord(), 7);
+    EXPECT_EQ(Grid->DataRowToRecNo(0), recNo - 7);
+    EXPECT_EQ(Grid->DataLink()->ActiveRecord(), 7);
+    Grid->RestoreBookmark();  // nothing saved: nothing happens
+    EXPECT_EQ(Data->RecNo(), recNo);
+    // Runs of delimiters separate words: "34" starts at the seventh character.
+    EXPECT_EQ(FindNthWordStart(2, ",,12,,34", ","), 7);
+    EXPECT_EQ(ExtractNthWord(3, ",,12,,34", ","), "");
+    EXPECT_EQ(ExtractNthWord(2, ",,12,,34", ","), "34");
+}
+
+TEST_F(TGridTest, FrozenAndContraColumnsStayInPlace) {
+    MakeData(20);
+    MakeGrid(300, 200);
+    for (int i = 0; i < 5; ++i) Grid->Columns()->GetColumn(i)->SetWidth(90);
+    Grid->SetFrozenCols(1);
+    Grid->SetContraColCountProp(1);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->FixedCols(), 2);
+    EXPECT_EQ(Grid->ContraColCount(), 1);
+    EXPECT_EQ(Grid->ColCount(), 5);
+    // The contra column (the last field) is at the right edge, the frozen one
+    // after the indicator, whatever the horizontal scrolling.
+    const TRect contra = Grid->CellBoundsRect(5, 1);
+    EXPECT_NEAR(contra.Right, Grid->ClientWidth(), 1);
+    Grid->SetLeftCol(3);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->CellBoundsRect(1, 1).Left, Grid->GetColWidths(0) + 1);
+    EXPECT_NEAR(Grid->CellBoundsRect(5, 1).Right, Grid->ClientWidth(), 1);
+    int ac = 0, ar = 0;
+    EXPECT_EQ(Grid->GetCellType(5, 1, ac, ar).Horz, gctDataColLx);
+    EXPECT_EQ(ac, 4);
+    Picture();
+    EXPECT_GT(Grid->PaintedDataCells(), 0);
+}
