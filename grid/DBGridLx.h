@@ -904,8 +904,6 @@ public:
     // --- selection (DBGridLxSelection.cpp)
     TDBGridLxSelection* Selection();
     TBookmarkListLx* SelectedRows();
-    // May a selection of this kind be started now?
-    bool IsSelectionTypeAllowed(TDBGridLxSelectionType Kind) const;
     void ClearSelection();
     void ClearSelectionIfOption();
     void SelectAll();
@@ -956,8 +954,6 @@ public:
     void DetectFrozenColSizing(int X, int Y, int& SizingOfs, int& SizingPos, int& Index, TDBGridLxState& State);
     bool IsFrozenColSizingPoint(int X, int Y);
     void XorFrozenSizingLine();
-    // The data cells' pixels (beside the fixed columns and title rows).
-    TRect DataAreaRect();
 
 protected:
     // --- the base grid's contract

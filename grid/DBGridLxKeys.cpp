@@ -48,7 +48,7 @@ void TCustomDBGridLx::SelectionMoveBy(bool Select, int Distance, bool RowsMode, 
     TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active()) return;
     if (RowsMode || FOptions.Contains(dgRowSelect)) {
-        if (!IsSelectionTypeAllowed(gstRecordBookmarks)) Select = false;
+        if (!CanSelectType(gstRecordBookmarks)) Select = false;
         TUpdateLockScope lock(this);
         const int step = Distance > 0 ? 1 : -1;
         while (Distance != 0) {
@@ -76,7 +76,7 @@ void TCustomDBGridLx::SelectionMoveBy(bool Select, int Distance, bool RowsMode, 
             if (!ToEnd) Distance -= step;
         }
     } else {
-        if (!IsSelectionTypeAllowed(gstRectangle)) Select = false;
+        if (!CanSelectType(gstRectangle)) Select = false;
         if (Select) {
             TUpdateLockScope lock(this);
             TDBGridLxSelection* sel = Selection();
@@ -100,7 +100,7 @@ void TCustomDBGridLx::SelectionMoveBy(bool Select, int Distance, bool RowsMode, 
 }
 
 void TCustomDBGridLx::SelectDataColumn(int ACol, int Direction, bool ExtendRect) {
-    const bool extend = ExtendRect && !FOptions.Contains(dgRowSelect) && IsSelectionTypeAllowed(gstRectangle);
+    const bool extend = ExtendRect && !FOptions.Contains(dgRowSelect) && CanSelectType(gstRectangle);
     TDataSet* ds = DataSet();
     const bool haveData = ds && FDataLink->Active() && !ds->IsEmpty();
     if (extend && haveData && Selection()->SelectionType() != gstRectangle) {
@@ -150,7 +150,7 @@ static bool UntouchedInsert(TDataSet* ds, TGridDataLinkLx* link) {
 
 void TCustomDBGridLx::KeyDownStep(bool Down, bool Select) {
     TDataSet* ds = DataSet();
-    const bool rectAllowed = IsSelectionTypeAllowed(gstRectangle);
+    const bool rectAllowed = CanSelectType(gstRectangle);
     if (Down) {
         if (UntouchedInsert(ds, FDataLink.get())) {
             if (!ds->Eof()) ds->Cancel();
@@ -208,7 +208,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds || !IsGridKeyAccepted(Key, Shift)) return;
     const bool multi = FOptions.Contains(dgMultiSelect) && shift;
-    const bool rectAllowed = IsSelectionTypeAllowed(gstRectangle);
+    const bool rectAllowed = CanSelectType(gstRectangle);
     const bool rowSelect = FOptions.Contains(dgRowSelect);
     const int colCount = FColumns->Count();
     bool handled = true;

@@ -22,26 +22,13 @@ enum : int {
     GridRestoreRowHeight = 16
 };
 
-// Words are separated by runs of commas and spaces.
-std::vector<String> LayoutWords(const String& Value) {
-    std::vector<String> words;
-    String cur;
-    for (QChar ch : Value) {
-        if (ch == u',' || ch == u' ') {
-            if (!cur.isEmpty()) words.push_back(cur);
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    if (!cur.isEmpty()) words.push_back(cur);
-    return words;
-}
-
-int LayoutWord(const std::vector<String>& Words, int N, int Default) {
-    if (N < 1 || N > int(Words.size())) return Default;
+// Word N of a stored value (words are separated by runs of commas and
+// spaces); a missing word or one that is no 32-bit integer gives Default.
+int LayoutWord(const String& Value, int N, int Default) {
+    const String word = ExtractNthWord(N, Value, QStringLiteral(", "));
+    if (word.isEmpty()) return Default;
     bool ok = false;
-    const qlonglong v = Words[N - 1].toLongLong(&ok);
+    const qlonglong v = word.toLongLong(&ok);
     if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return Default;
     return int(v);
 }
@@ -122,27 +109,26 @@ static void ReadColumnsLayoutFrom(TCustomDBGridLx* Grid, TCustomIniFile* Storage
         TColumnLx* c = w.Column;
         const String value = Storage->ReadString(Section, ColumnKey(Grid, c), String());
         if (value.isEmpty()) continue;
-        const std::vector<String> words = LayoutWords(value);
-        w.EndIndex = LayoutWord(words, 1, c->Index());
+        w.EndIndex = LayoutWord(value, 1, c->Index());
         if (Params & RestoreColWidths) {
-            const int width = LayoutWord(words, 2, c->Width());
+            const int width = LayoutWord(value, 2, c->Width());
             if (width >= 0 && width <= MaxStoredExtent) c->SetWidth(width);
         }
         if (Params & RestoreSortMarker) {
-            const int marker = LayoutWord(words, 3, int(c->Title()->SortMarker()));
+            const int marker = LayoutWord(value, 3, int(c->Title()->SortMarker()));
             if (marker >= smNoneLx && marker <= smUpLx) c->Title()->SetSortMarker(TSortMarkerLx(marker));
         }
         if (Params & RestoreColVisible) {
-            const int visible = LayoutWord(words, 4, c->Visible() ? 1 : 0);
+            const int visible = LayoutWord(value, 4, c->Visible() ? 1 : 0);
             if (visible == 0 || visible == 1) c->SetVisible(visible == 1);
         }
-        if (Params & RestoreSortMarker) w.SortIndex = std::max(0, LayoutWord(words, 5, 0));
+        if (Params & RestoreSortMarker) w.SortIndex = std::max(0, LayoutWord(value, 5, 0));
         if (Params & RestoreDropDownRows) {
-            const int rows = LayoutWord(words, 6, c->DropDownRows());
+            const int rows = LayoutWord(value, 6, c->DropDownRows());
             if (rows >= 0 && rows <= MaxStoredExtent) c->SetDropDownRows(rows);
         }
         if (Params & RestoreDropDownWidth) {
-            const int width = LayoutWord(words, 7, c->DropDownWidth());
+            const int width = LayoutWord(value, 7, c->DropDownWidth());
             if (width >= -1 && width <= MaxStoredExtent) c->SetDropDownWidth(width);
         }
         // Row-panel placement (words 8 and 9) has no row panel to apply to.
@@ -166,8 +152,7 @@ static void ReadGridLayoutFrom(TCustomDBGridLx* Grid, TCustomIniFile* Storage, c
     ReadColumnsLayoutFrom(Grid, Storage, Section, colParams);
     const String value = Storage->ReadString(Section, QStringLiteral("(Default)"), String());
     if (Params & GridRestoreRowHeight) {
-        const std::vector<String> words = LayoutWords(value);
-        const int height = LayoutWord(words, 1, 0), lines = LayoutWord(words, 2, 0);
+        const int height = LayoutWord(value, 1, 0), lines = LayoutWord(value, 2, 0);
         Grid->SetRowHeight(height >= 0 && height <= MaxStoredExtent ? height : 0);
         Grid->SetRowLines(lines >= 0 && lines <= MaxStoredExtent ? lines : 0);
     }

@@ -30,14 +30,8 @@ struct TUpdateLock {
 
 // ---------------------------------------------------------------- geometry
 
-TRect TCustomDBGridLx::DataAreaRect() {
-    TGridLayoutLx l;
-    CalcAxisLayout(l);
-    return TRect(l.Horz.FixedBoundary, l.Vert.FixedBoundary, l.Horz.GridBoundary, l.Vert.GridBoundary);
-}
-
 bool TCustomDBGridLx::IsColumnSelectZone(int X, int Y) {
-    if (!FOptions.Contains(dgTitles) || FOptions.Contains(dgRowSelect) || !IsSelectionTypeAllowed(gstColumns) ||
+    if (!FOptions.Contains(dgTitles) || FOptions.Contains(dgRowSelect) || !CanSelectType(gstColumns) ||
         !FDataLink->Active())
         return false;
     const TGridCoord cell = MouseCoord(X, Y);
@@ -176,7 +170,7 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
     const bool left = Button == mbLeft, shift = Shift.Contains(ssShift), ctrl = Shift.Contains(ssCtrl);
     const bool multi = FOptions.Contains(dgMultiSelect), rowSelect = FOptions.Contains(dgRowSelect);
     const bool indicator = Cell.X < FIndicatorOffset;
-    const bool rectAllowed = IsSelectionTypeAllowed(gstRectangle);
+    const bool rectAllowed = CanSelectType(gstRectangle);
     const int dataCol = GridColToColumnIndex(Cell.X);
     {
         TUpdateLock lock(this);
@@ -198,7 +192,7 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
         if (dataCol >= 0) SelectDataColumn(dataCol, 0, false);
 
         // Cells followed by the mouse; a rectangle from the press on.
-        const TRect area = DataAreaRect();
+        const TRect area = DataRect();
         const bool inData = X >= area.Left && X < area.Right && Y >= area.Top && Y < area.Bottom;
         if (inData && !(multi && rowSelect)) {
             FTracking = FDataTracking = true;
@@ -222,7 +216,7 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
 
         // Whole records from the indicator or in row-select mode.
         const bool checkBoxes = FIndicatorOptions.Contains(gioShowRowselCheckboxesLx);
-        if (IsSelectionTypeAllowed(gstRecordBookmarks) &&
+        if (CanSelectType(gstRecordBookmarks) &&
             ((rowSelect && !checkBoxes) || indicator || (!rectAllowed && !checkBoxes))) {
             FSelecting = false;
             TBookmarkListLx* rows = SelectedRows();
@@ -303,13 +297,13 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
         const int cy = std::clamp(Y, 0, std::max(0, GridHeight() - 1));
         const TGridCoord cell = MouseCoord(cx, cy);
         const bool moved = old != FMoveMousePos;
-        const TRect area = DataAreaRect();
+        const TRect area = DataRect();
         if (Y > area.Top && Y < area.Bottom && cell.Y >= TopDataOffset() && cell.Y != Row())
             SelectionMoveBy(leftHeld && moved, cell.Y - Row(), FDBGridLxState != dgsRectSelecting, false);
         if (FDataTracking && X > area.Left && X < area.Right && cell.X != Col()) {
             const int dc = GridColToColumnIndex(cell.X);
             if (dc >= 0) {
-                SelectDataColumn(dc, cell.X > Col() ? 1 : -1, IsSelectionTypeAllowed(gstRectangle));
+                SelectDataColumn(dc, cell.X > Col() ? 1 : -1, CanSelectType(gstRectangle));
                 if (FDBGridLxState == dgsRectSelecting && DataSet())
                     Selection()->Rect()->Select(dc, DataSet()->Bookmark(), moved);
             }
@@ -321,7 +315,7 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
         return;
     }
     if (FDBGridLxState == dgsColSelecting) {
-        const TRect area = DataAreaRect();
+        const TRect area = DataRect();
         const int dc = GridColToColumnIndex(MouseCoord(X, std::max(0, Y)).X);
         if (X > area.Left && X < area.Right && dc >= 0)
             Selection()->Columns()->SelectShift(FColumns->GetColumn(dc));
@@ -464,7 +458,7 @@ void TCustomDBGridLx::WMTimer(TWMTimer& Message) {
 }
 
 void TCustomDBGridLx::AutoScrollWhileSelecting() {
-    const TRect R = DataAreaRect();
+    const TRect R = DataRect();
     if (FDBGridLxState == dgsColSelecting) {
         const TPoint P = ScreenToClient(GetCursorPos());
         TDBGridLxSelectionCols* cols = Selection()->Columns();

@@ -52,13 +52,6 @@ TBookmarkListLx* TCustomDBGridLx::SelectedRows() {
     return FBookmarks.get();
 }
 
-bool TCustomDBGridLx::IsSelectionTypeAllowed(TDBGridLxSelectionType Kind) const {
-    if (Kind == gstNon) return true;
-    if (!FOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(Kind)) return false;
-    if (Kind == gstRectangle || Kind == gstColumns) return !FOptions.Contains(dgRowSelect);
-    return true;
-}
-
 void TCustomDBGridLx::ClearSelection() {
     if (FOptions.Contains(dgMultiSelect)) SelectedRows()->Clear();
     FSelecting = false;
@@ -75,7 +68,7 @@ void TCustomDBGridLx::ClearSelectionIfOption() {
 }
 
 void TCustomDBGridLx::SelectAll() {
-    if (IsSelectionTypeAllowed(gstAll)) Selection()->SelectAll();
+    if (CanSelectType(gstAll)) Selection()->SelectAll();
 }
 
 bool TCustomDBGridLx::IsDataCellSelected(int AreaCol, const TBookmark& Bookmark) {

@@ -4,7 +4,7 @@
 
 #include "GridFixture.h"
 
-#include "grid/DBGridLxSelection.h"
+#include "GridSelectionHelpers.h"
 #include "platform/ui/Messages.h"
 
 namespace {
@@ -34,17 +34,7 @@ protected:
         TestHooks::MouseUp(Grid, To, mbLeft, Shift);
     }
     int Id() { return Data->FieldByName("id")->AsInteger(); }
-    std::vector<int> SelectedIds() {
-        std::vector<int> ids;
-        TBookmarkListLx* rows = Grid->SelectedRows();
-        const TBookmark keep = Data->Bookmark();
-        for (int i = 0; i < rows->Count(); ++i) {
-            Data->GotoBookmark(rows->Items(i));
-            ids.push_back(Id());
-        }
-        Data->GotoBookmark(keep);
-        return ids;
-    }
+    std::vector<int> SelectedIds() { return SelectedRecordIds(Grid, Data); }
 };
 
 TEST_F(TGridMouseTest, IndicatorClicksSelectRecords) {
@@ -206,7 +196,7 @@ TEST_F(TGridMouseTest, CheckBoxTogglesOnReleaseOverTheSameCell) {
 TEST_F(TGridMouseTest, AutoScrollBelowTheDataSpeedsUpWithDistanceWithATenMsFloor) {
     Ready(100);
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
-    const TRect data = Grid->DataAreaRect();
+    const TRect data = Grid->DataRect();
     struct TCase {
         int Below;
         int Records;

@@ -4,7 +4,7 @@
 
 #include "GridFixture.h"
 
-#include "grid/DBGridLxSelection.h"
+#include "GridSelectionHelpers.h"
 #include "platform/ui/Messages.h"
 
 namespace {
@@ -33,17 +33,7 @@ protected:
         Grid->SetFocus();
         TestHooks::ProcessEvents();
     }
-    std::vector<int> SelectedIds() {
-        std::vector<int> ids;
-        TBookmarkListLx* rows = Grid->SelectedRows();
-        const TBookmark keep = Data->Bookmark();
-        for (int i = 0; i < rows->Count(); ++i) {
-            Data->GotoBookmark(rows->Items(i));
-            ids.push_back(Data->FieldByName("id")->AsInteger());
-        }
-        Data->GotoBookmark(keep);
-        return ids;
-    }
+    std::vector<int> SelectedIds() { return SelectedRecordIds(Grid, Data); }
 };
 
 TEST_F(TGridKeysTest, KeysMoveRecordsColumnsAndSelection) {
@@ -199,11 +189,11 @@ TEST_F(TGridKeysTest, InsertKeyInsertsOnlyWhereAllowed) {
 TEST_F(TGridKeysTest, AllowedSelectionsLimitTheKinds) {
     Ready();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
-    EXPECT_TRUE(Grid->IsSelectionTypeAllowed(gstRectangle));
+    EXPECT_TRUE(Grid->CanSelectType(gstRectangle));
     Grid->SetAllowedSelections(TDBGridLxAllowedSelections{gstRecordBookmarks});
-    EXPECT_FALSE(Grid->IsSelectionTypeAllowed(gstRectangle));
-    EXPECT_FALSE(Grid->IsSelectionTypeAllowed(gstColumns));
-    EXPECT_TRUE(Grid->IsSelectionTypeAllowed(gstNon));
+    EXPECT_FALSE(Grid->CanSelectType(gstRectangle));
+    EXPECT_FALSE(Grid->CanSelectType(gstColumns));
+    EXPECT_TRUE(Grid->CanSelectType(gstNon));
     // Without rectangles Shift+Down selects records instead.
     Grid->SetFocus();
     TestHooks::PressKey(VK_DOWN, TShiftState{ssShift});
@@ -211,8 +201,8 @@ TEST_F(TGridKeysTest, AllowedSelectionsLimitTheKinds) {
     EXPECT_EQ(SelectedIds(), (std::vector<int>{1, 2}));
     Grid->SetAllowedSelections(TDBGridLxAllowedSelections{gstRectangle, gstColumns});
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect});
-    EXPECT_FALSE(Grid->IsSelectionTypeAllowed(gstRectangle));
-    EXPECT_FALSE(Grid->IsSelectionTypeAllowed(gstColumns));
+    EXPECT_FALSE(Grid->CanSelectType(gstRectangle));
+    EXPECT_FALSE(Grid->CanSelectType(gstColumns));
 }
 
 TEST_F(TGridKeysTest, SelectAllOnceFiresOnceAndCoversEveryCell) {
