@@ -995,6 +995,7 @@ protected:
     void WMTimer(TWMTimer& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMWantSpecialKey(TWMKey& Message) override;
+    void WMChar(TWMKey& Message) override;
     void CancelGridState() override;
     void WMEraseBkgnd(TMessage& Message) override;
     void WMGetDlgCode(TMessage& Message) override;

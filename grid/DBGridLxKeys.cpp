@@ -389,3 +389,20 @@ void TCustomDBGridLx::CMWantSpecialKey(TWMKey& Message) {
         (ds->Modified() || FDataLink->Modified() || ds->State() == dsInsert || ds->State() == dsEdit))
         Message.Result = 1;
 }
+
+// Space steps the value of a check-box or image cell instead of opening the
+// cell editor (backwards with Shift).
+void TCustomDBGridLx::WMChar(TWMKey& Message) {
+    const int i = SelectedIndex();
+    if (Message.CharCode() == u' ' && !FOptions.Contains(dgRowSelect) && i >= 0 && FDataLink->Active()) {
+        TColumnLx* c = FColumns->GetColumn(i);
+        const TColumnLxType t = c->GetColumnType();
+        if (t == ctKeyImageList || t == ctCheckboxes) {
+            WideChar ch(u' ');
+            if (OnKeyPress) OnKeyPress(this, ch);
+            if (ch == u' ') StepCheckBoxColumn(c, GetKeyState(VK_SHIFT) < 0);
+            return;
+        }
+    }
+    TCustomGridLx::WMChar(Message);
+}

@@ -284,3 +284,21 @@ TEST_F(TGridKeysTest, ColumnShiftExtensionUndoesExactlyItsOwnChanges) {
     // Hidden columns are never added by an extension.
     EXPECT_EQ(listed(), (std::vector<int>{0, 2}));
 }
+
+TEST_F(TGridKeysTest, SpaceStepsACheckBoxCellAndDeleteEmptiesIt) {
+    Ready(3);
+    TField* flag = Data->FieldByName("flag");
+    Grid->SetSelectedIndex(3);
+    Grid->SetFocus();
+    TestHooks::PressKey(VK_SPACE, TShiftState(), " ");
+    EXPECT_TRUE(flag->AsBoolean());
+    EXPECT_FALSE(Grid->EditorMode());
+    TestHooks::PressKey(VK_SPACE, TShiftState(), " ");
+    EXPECT_FALSE(flag->AsBoolean());
+    TestHooks::PressKey(VK_DELETE);
+    EXPECT_TRUE(flag->IsNull());
+    // A handler that takes the key leaves the value alone.
+    Grid->OnKeyPress = [](TObject*, WideChar& Key) { Key = WideChar(0); };
+    TestHooks::PressKey(VK_SPACE, TShiftState(), " ");
+    EXPECT_TRUE(flag->IsNull());
+}
