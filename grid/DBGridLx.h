@@ -996,6 +996,7 @@ protected:
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMWantSpecialKey(TWMKey& Message) override;
     void WMChar(TWMKey& Message) override;
+    void KeyPress(WideChar& Key) override;
     void CancelGridState() override;
     void WMEraseBkgnd(TMessage& Message) override;
     void WMGetDlgCode(TMessage& Message) override;

@@ -406,3 +406,9 @@ void TCustomDBGridLx::WMChar(TWMKey& Message) {
     }
     TCustomGridLx::WMChar(Message);
 }
+
+void TCustomDBGridLx::KeyPress(WideChar& Key) {
+    if (FOptionsLx.Contains(dghEnterAsTab) && Key == u'\r') Key = WideChar(u'\t');
+    if (!FOptions.Contains(dgAlwaysShowEditor) && Key == u'\r') FDataLink->UpdateData();
+    TCustomGridLx::KeyPress(Key);
+}

@@ -523,6 +523,9 @@ void TCustomDBGridLx::AutoScrollWhileSelecting() {
             else if (DX > 0 && l.Horz.LastFullVisibleCell < ColCount() - 1)
                 SetLeftCol(LeftCol() + 1);
         }
+        if (FDBGridLxState == dgsRectSelecting && DataSet() && Selection()->SelectionType() != gstRectangle &&
+            Selection()->Rect()->Anchor().Col < 0)
+            Selection()->Rect()->Select(std::max(0, SelectedIndex()), DataSet()->Bookmark(), false);
         if (FDBGridLxState != dgsRowSelecting && DX != 0 && SelectedIndex() >= 0)
             SelectDataColumn(SelectedIndex() + DX, DX <= 0 ? -1 : 1, false);
         if (FDBGridLxState == dgsRectSelecting && DataSet()) {

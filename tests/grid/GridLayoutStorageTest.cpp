@@ -124,3 +124,13 @@ TEST_F(TGridLayoutStorageTest, DeleteSectionAndTheGridEntry) {
     EXPECT_EQ(Grid->RowHeight(), 25);
     EXPECT_EQ(Grid->RowLines(), 0);
 }
+
+TEST_F(TGridLayoutStorageTest, WithoutMultiSortOnlyTheLastMarkedColumnKeepsItsMarker) {
+    Ready();
+    Write("DBGridLx.id", "0,64,1,1,1,7,0,0,1");
+    Write("DBGridLx.val", "2,64,2,1,2,7,0,0,1");
+    Grid->RestoreColumnsLayoutIni(File, "ArchiveParams", 4);
+    EXPECT_EQ(Col(0)->Title()->SortMarker(), smNoneLx);
+    EXPECT_EQ(Col(2)->Title()->SortMarker(), smUpLx);
+    EXPECT_EQ(Col(2)->Title()->SortIndex(), 1);
+}

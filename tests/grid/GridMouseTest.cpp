@@ -311,3 +311,35 @@ TEST_F(TGridMouseTest, EscIsClaimedOnlyWhileARecordIsEdited) {
     EXPECT_EQ(Data->State(), dsBrowse);
     EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");
 }
+
+TEST_F(TGridMouseTest, EscDuringSizingCancelsIt) {
+    Ready();
+    const int before = Grid->Columns()->GetColumn(1)->Width();
+    const TRect t = Title(1);
+    const int y = Centre(t).Y - 3;
+    TestHooks::MouseDown(Grid, TPoint(t.Right, y));
+    TestHooks::MouseMove(Grid, TPoint(t.Right + 30, y), TShiftState{ssLeft});
+    TestHooks::PressKey(VK_ESCAPE);
+    TestHooks::MouseUp(Grid, TPoint(t.Right + 30, y));
+    EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), before);
+}
+
+TEST_F(TGridMouseTest, RectangleDraggedPastTheRightEdgeScrollsAndExtends) {
+    Ready(30, 250, 200);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    const TRect data = Grid->DataRect();
+    const int leftBefore = Grid->LeftCol();
+    TestHooks::MouseDown(Grid, Cell(0, 1));
+    TestHooks::MouseMove(Grid, TPoint(data.Right + 30, Cell(0, 1).Y), TShiftState{ssLeft});
+    Grid->AutoScrollWhileSelecting();
+    EXPECT_GT(Grid->LeftCol(), leftBefore);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    EXPECT_EQ(Grid->Selection()->Rect()->LeftCol(), 0);
+    EXPECT_GE(Grid->Selection()->Rect()->RightCol(), 2);
+    // Back inside, the timer stops.
+    const TRect now = Grid->DataRect();
+    const TPoint inside((now.Left + now.Right) / 2, (now.Top + now.Bottom) / 2);
+    TestHooks::MouseMove(Grid, inside, TShiftState{ssLeft});
+    EXPECT_FALSE(Grid->GridTimerActive());
+    TestHooks::MouseUp(Grid, inside);
+}

@@ -302,3 +302,14 @@ TEST_F(TGridKeysTest, SpaceStepsACheckBoxCellAndDeleteEmptiesIt) {
     TestHooks::PressKey(VK_SPACE, TShiftState(), " ");
     EXPECT_TRUE(flag->IsNull());
 }
+
+TEST_F(TGridKeysTest, EnterAsTabMovesLikeTab) {
+    Ready(3);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghEnterAsTab});
+    Grid->SetFocus();
+    TestHooks::PressKey(VK_RETURN);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    TestHooks::PressKey(VK_RETURN, TShiftState{ssShift});
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    EXPECT_EQ(Data->RecNo(), 1);
+}
