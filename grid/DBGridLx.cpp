@@ -17,6 +17,10 @@
 constexpr UINT WM_DEFERRED_RELAYOUT_LX = WM_USER + 100;
 
 String GridEmptyDataDefaultText;
+int GridIncSearchTimeOut = 1500;
+TColor GridIncSearchColor = TColor(0x00FFFF);
+TColor GridIncSearchFontColor = TColor(0);
+bool GridBufferedPaintOff = false;
 
 // ---------------------------------------------------------------- creation
 
@@ -33,6 +37,8 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
     FColumns.reset(TCustomDBGridLx::NewColumns());
     FDataLink = std::make_unique<TGridDataLinkLx>(this);
     FEmptyDataInfo = std::make_unique<TGridEmptyDataInfoLx>(this);
+    FHorzScrollBar.reset(TCustomDBGridLx::NewScrollBar(sbHorizontalLx));
+    FVertScrollBar.reset(TCustomDBGridLx::NewScrollBar(sbVerticalLx));
     FHeadTree = std::make_unique<THeadTreeNode>(QStringLiteral("Root"), 10, 0);
     // The base grid's own cell drawing is not used: every cell is the data
     // grid's. Cells are read from the data set, not kept by the base grid.
@@ -658,3 +664,79 @@ bool TGridEmptyDataInfoLx::Showing() const {
 }
 
 void TGridEmptyDataInfoLx::SetFont(TFont* v) { FFont->Assign(v); }
+
+// ---------------------------------------------------------------- scroll bar settings
+
+TDBGridLxScrollBar::TDBGridLxScrollBar(TCustomDBGridLx* AGrid, TScrollBarKindLx AKind)
+    : FDBGridLx(AGrid), FKind(AKind) {}
+
+void TDBGridLxScrollBar::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TDBGridLxScrollBar*>(Source)) {
+        SetVisible(s->Visible());
+        FTracking = s->FTracking;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TDBGridLxScrollBar::SetVisible(bool v) { SetVisibleMode(v ? sbAutoShowLx : sbNeverShowLx); }
+
+void TDBGridLxScrollBar::SetVisibleMode(TScrollBarVisibleModeLx v) {
+    if (v == FVisibleMode) return;
+    FVisibleMode = v;
+    if (FKind == sbVerticalLx) FDBGridLx->UpdateVertScrollBarInfo();
+    FDBGridLx->RequestRelayout();
+}
+
+void TDBGridLxScrollBar::SetSmoothStep(bool v) {
+    if (v == FSmoothStep) return;
+    FSmoothStep = v;
+    SmoothStepChanged();
+}
+
+bool TDBGridLxScrollBar::IsScrollBarShowing() {
+    if (FVisibleMode == sbAlwaysShowLx) return true;
+    if (FVisibleMode == sbNeverShowLx) return false;
+    TScrollInfo si;
+    si.fMask = SIF_ALL;
+    FDBGridLx->GetScrollInfo(FKind == sbHorizontalLx ? SB_HORZ : SB_VERT, si);
+    // A page that is as large as the range still leaves something to scroll
+    // when the range holds more than one page of lines.
+    return si.nMin < si.nMax && int(si.nPage) <= si.nMax - si.nMin;
+}
+
+THorzDBGridLxScrollBar::THorzDBGridLxScrollBar(TCustomDBGridLx* AGrid) : TDBGridLxScrollBar(AGrid, sbHorizontalLx) {
+    FSmoothStep = true;
+}
+
+void THorzDBGridLxScrollBar::SmoothStepChanged() { FDBGridLx->RequestRelayout(); }
+
+void TVertDBGridLxScrollBar::SmoothStepChanged() {
+    if (FDBGridLx->HandleAllocated()) FDBGridLx->RequestRelayout();
+}
+
+TDBGridLxScrollBar* TCustomDBGridLx::NewScrollBar(TScrollBarKindLx Kind) {
+    if (Kind == sbVerticalLx) return new TVertDBGridLxScrollBar(this);
+    return new THorzDBGridLxScrollBar(this);
+}
+
+bool TCustomDBGridLx::IsHorzPixelScroll() { return FHorzScrollBar && FHorzScrollBar->SmoothStep(); }
+
+// ---------------------------------------------------------------- line colours
+
+TGridLineColorsLx* TCustomDBGridLx::NewGridLineColors() { return new TDBGridhLineColorsLx(this); }
+
+TColor TDBGridhLineColorsLx::GetBrightColor() {
+    if (FBrightColor != clDefault) return TGridLineColorsLx::GetBrightColor();
+    auto* g = static_cast<TCustomDBGridLx*>(FGrid);
+    if (!g->Flat() && AreThemesActive() && g->OptionsLx().Contains(dghFixed3D)) return TColor(0xF0F0F0);
+    return TGridLineColorsLx::GetBrightColor();
+}
+
+TColor TDBGridhLineColorsLx::GetDarkColor() {
+    if (FDarkColor != clDefault) return TGridLineColorsLx::GetDarkColor();
+    auto* g = static_cast<TCustomDBGridLx*>(FGrid);
+    if (g->Flat()) return TColor(0x808080);
+    if (AreThemesActive()) return g->OptionsLx().Contains(dghFixed3D) ? TColor(0xB8C7CB) : cl3DDkShadow;
+    return TColor(0);
+}

@@ -658,6 +658,64 @@ private:
 
 extern String GridEmptyDataDefaultText;
 
+// ---------------------------------------------------------------- scroll bar settings
+
+enum TScrollBarVisibleModeLx { sbAlwaysShowLx, sbNeverShowLx, sbAutoShowLx };
+enum TScrollBarKindLx { sbHorizontalLx, sbVerticalLx };
+
+class TDBGridLxScrollBar : public TPersistent {
+public:
+    TDBGridLxScrollBar(TCustomDBGridLx* AGrid, TScrollBarKindLx AKind);
+    void Assign(TPersistent* Source) override;
+    TScrollBarKindLx Kind() const { return FKind; }
+    bool Tracking() const { return FTracking; }
+    void SetTracking(bool v) { FTracking = v; }
+    bool Visible() const { return FVisibleMode != sbNeverShowLx; }
+    void SetVisible(bool v);
+    TScrollBarVisibleModeLx VisibleMode() const { return FVisibleMode; }
+    void SetVisibleMode(TScrollBarVisibleModeLx v);
+    bool SmoothStep() const { return FSmoothStep; }
+    void SetSmoothStep(bool v);
+    // Is a bar needed: always, never, or when the content does not fit.
+    bool IsScrollBarShowing();
+protected:
+    virtual void SmoothStepChanged() {}
+    TCustomDBGridLx* FDBGridLx;
+    TScrollBarKindLx FKind;
+    bool FTracking = true;
+    TScrollBarVisibleModeLx FVisibleMode = sbAutoShowLx;
+    bool FSmoothStep = false;
+};
+
+class THorzDBGridLxScrollBar : public TDBGridLxScrollBar {
+public:
+    explicit THorzDBGridLxScrollBar(TCustomDBGridLx* AGrid);
+protected:
+    void SmoothStepChanged() override;
+};
+
+class TVertDBGridLxScrollBar : public TDBGridLxScrollBar {
+public:
+    explicit TVertDBGridLxScrollBar(TCustomDBGridLx* AGrid) : TDBGridLxScrollBar(AGrid, sbVerticalLx) {}
+protected:
+    void SmoothStepChanged() override;
+};
+
+// The grid's line colours: the bright and dark lines of a flat grid and of
+// themed 3-D titles.
+class TDBGridhLineColorsLx : public TGridLineColorsLx {
+public:
+    explicit TDBGridhLineColorsLx(TCustomGridLx* AGrid) : TGridLineColorsLx(AGrid) {}
+    TColor GetBrightColor() override;
+    TColor GetDarkColor() override;
+};
+
+// Settings shared by every grid of the program.
+extern int GridIncSearchTimeOut;    // 1500 ms
+extern TColor GridIncSearchColor;   // yellow
+extern TColor GridIncSearchFontColor;
+extern bool GridBufferedPaintOff;
+
 // ---------------------------------------------------------------- the grid
 
 using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& Rect, int DataCol,
@@ -762,6 +820,13 @@ public:
     bool RowSizingAllowed() const { return FRowSizingAllowed; }
     void SetRowSizingAllowed(bool v) { FRowSizingAllowed = v; }
     TGridEmptyDataInfoLx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
+    TDBGridLxScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+    TDBGridLxScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+    virtual TDBGridLxScrollBar* NewScrollBar(TScrollBarKindLx Kind);
+    // The edit button under a point of a cell (relative to the cell): 0 the
+    // default button, n the n-th of the column's buttons, -1 none.
+    int EditButtonAt(int ACol, int ARow, TColumnLx* Column, int X, int Y);
+    int HotTrackEditButton() const { return FHotTrackEditButton; }
     bool BufferedPaint() const { return FBufferedPaint; }
     void SetBufferedPaint(bool v) { FBufferedPaint = v; }
     // Lines of text in between rows when measuring word wrap.
@@ -974,6 +1039,9 @@ protected:
     void QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx BorderType, bool& IsDraw, TColor& BorderColor,
                          bool& IsExtent) override;
     bool IsCellHotTracked(int ACol, int ARow) override;
+    void UpdateHotTrackCell(int X, int Y) override;
+    TGridLineColorsLx* NewGridLineColors() override;
+    bool IsHorzPixelScroll() override;
     void RowHeightsUpdated() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
@@ -1049,6 +1117,9 @@ private:
     std::unique_ptr<TFont> FTitleFont;
     std::unique_ptr<TFont> FFooterFont;
     std::unique_ptr<TGridEmptyDataInfoLx> FEmptyDataInfo;
+    std::unique_ptr<TDBGridLxScrollBar> FHorzScrollBar;
+    std::unique_ptr<TDBGridLxScrollBar> FVertScrollBar;
+    int FHotTrackEditButton = -1;
     std::unique_ptr<THeadTreeNode> FHeadTree;
     std::vector<TLeafCol> FLeafFieldArr;
     TColumnsLxList FVisibleColumns;

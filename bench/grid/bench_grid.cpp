@@ -19,7 +19,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -231,10 +231,18 @@ BENCHMARK(BM_QtPaintPage)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- alternating ratios
 
+// Processor time of the whole process (all its threads): on a shared,
+// loaded machine it varies far less than the wall clock.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 double Seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuSeconds();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return CpuSeconds() - t0;
 }
 
 double Median(std::vector<double> v) {
@@ -244,7 +252,7 @@ double Median(std::vector<double> v) {
 }
 
 void Report(const char* Name, const std::vector<double>& Ratios) {
-    std::printf("ratio %-22s grid/QTableView median %.3f over %zu pairs (goal <= 1.0)\n", Name, Median(Ratios),
+    std::printf("ratio %-22s grid/QTableView median %.3f of processor time over %zu pairs (goal <= 1.0)\n", Name, Median(Ratios),
                 Ratios.size());
 }
 

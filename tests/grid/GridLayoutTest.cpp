@@ -237,3 +237,28 @@ TEST_F(TGridTest, FrozenAndContraColumnsStayInPlace) {
     Picture();
     EXPECT_GT(Grid->PaintedDataCells(), 0);
 }
+
+TEST_F(TGridTest, ScrollBarSettingsAndLineColours) {
+    MakeData(50);
+    MakeGrid(400, 200);
+    TScrollInfo si;
+    si.fMask = SIF_ALL;
+    EXPECT_TRUE(Grid->VertScrollBar()->IsScrollBarShowing());
+    Grid->VertScrollBar()->SetVisibleMode(sbNeverShowLx);
+    Grid->GetScrollInfo(SB_VERT, si);
+    EXPECT_EQ(si.nMax, si.nMin);
+    EXPECT_FALSE(Grid->VertScrollBar()->IsScrollBarShowing());
+    Grid->VertScrollBar()->SetVisibleMode(sbAutoShowLx);
+    // A dragged thumb moves the records only while tracking.
+    Grid->VertScrollBar()->SetTracking(false);
+    Grid->Perform(WM_VSCROLL, WPARAM(SB_THUMBTRACK | (30 << 16)), 0);
+    EXPECT_EQ(Data->RecNo(), 1);
+    Grid->HorzScrollBar()->SetVisible(false);
+    EXPECT_EQ(Grid->ScrollBars(), ssNone);
+    // Line colours: a flat grid's dark lines are gray.
+    EXPECT_NE(dynamic_cast<TDBGridhLineColorsLx*>(Grid->GridLineColors()), nullptr);
+    Grid->SetFlat(true);
+    EXPECT_EQ(Grid->GridLineColors()->GetDarkColor(), TColor(0x808080));
+    Grid->GridLineColors()->SetDarkColor(clRed);
+    EXPECT_EQ(Grid->GridLineColors()->GetDarkColor(), clRed);
+}
