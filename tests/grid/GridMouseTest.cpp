@@ -343,3 +343,24 @@ TEST_F(TGridMouseTest, RectangleDraggedPastTheRightEdgeScrollsAndExtends) {
     EXPECT_FALSE(Grid->GridTimerActive());
     TestHooks::MouseUp(Grid, inside);
 }
+
+TEST_F(TGridMouseTest, SelectedCellsPaintHighlightedAndRepaintWhenCleared) {
+    Ready(10);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Drag(Cell(1, 1), Cell(2, 3));
+    const QImage img = Picture();
+    Snapshot("grid-rectangle-selection");
+    // Sample near the left edge of a cell, clear of its text.
+    auto sample = [&](const QImage& i, int c, int r) {
+        const TRect b = Grid->CellBoundsRect(c + Grid->IndicatorOffset(), r + Grid->TopDataOffset());
+        return At(i, b.Left + 2, b.Bottom - 2);
+    };
+    const TColor highlight = ColorToRGB(clHighlight);
+    EXPECT_EQ(sample(img, 1, 2), highlight);
+    EXPECT_EQ(sample(img, 2, 1), highlight);
+    EXPECT_NE(sample(img, 0, 2), highlight);
+    EXPECT_NE(sample(img, 1, 5), highlight);
+    TestHooks::PressKey(VK_ESCAPE);
+    const QImage cleared = Picture();
+    EXPECT_NE(sample(cleared, 1, 2), highlight);
+}
