@@ -1067,6 +1067,8 @@ protected:
     void KeyPress(WideChar& Key) override;
     void CancelGridState() override;
     void WMEraseBkgnd(TMessage& Message) override;
+    void WMHScroll(TWMScroll& Message) override;
+    void WMSetFocus(TWMSetFocus& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
     void CMParentFontChanged(TMessage& Message) override;
     void CMParentColorChanged(TMessage& Message) override;

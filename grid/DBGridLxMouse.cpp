@@ -574,6 +574,22 @@ void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
 // The grid paints every pixel itself.
 void TCustomDBGridLx::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
 
+// A tracking bar moves the columns with the thumb.
+void TCustomDBGridLx::WMHScroll(TWMScroll& Message) {
+    if (Message.ScrollCode() == SB_THUMBTRACK && HorzScrollBar() && HorzScrollBar()->Tracking()) {
+        Perform(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, Word(Message.Pos())), Message.LParam);
+        return;
+    }
+    TCustomGridLx::WMHScroll(Message);
+    UpdateHorzScrollBarInfo();
+}
+
+void TCustomDBGridLx::WMSetFocus(TWMSetFocus& Message) {
+    if (FOptions.Contains(dgRowSelect) && FSelection && FSelection->SelectionType() == gstRecordBookmarks)
+        Invalidate();
+    TCustomGridLx::WMSetFocus(Message);
+}
+
 void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {
     TCustomGridLx::WMGetDlgCode(Message);
     if (FOptionsLx.Contains(dghPreferIncSearch)) Message.Result |= DLGC_WANTCHARS;
