@@ -7,6 +7,7 @@
 
 #include "platform/core/IniFiles.h"
 
+#include <exception>
 #include <limits>
 
 namespace {
@@ -93,12 +94,19 @@ static void ReadColumnsLayoutFrom(TCustomDBGridLx* Grid, TCustomIniFile* Storage
     struct TFinish {
         TCustomDBGridLx* G;
         bool AutoFit;
-        ~TFinish() {
-            G->UnlockUpdates();
-            if (AutoFit)
-                G->SetAutoFitColWidths(true);
-            else
-                G->RequestRelayout();
+        ~TFinish() noexcept(false) {
+            // Also when a storage error passes: the grid is unlocked and laid
+            // out; a second error while unwinding must not end the program.
+            const bool unwinding = std::uncaught_exceptions() > 0;
+            try {
+                G->UnlockUpdates();
+                if (AutoFit)
+                    G->SetAutoFitColWidths(true);
+                else
+                    G->RequestRelayout();
+            } catch (...) {
+                if (!unwinding) throw;
+            }
         }
     } finish{Grid, autoFit};
     if (autoFit) Grid->SetAutoFitColWidths(false);

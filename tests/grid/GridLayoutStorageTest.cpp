@@ -134,3 +134,28 @@ TEST_F(TGridLayoutStorageTest, WithoutMultiSortOnlyTheLastMarkedColumnKeepsItsMa
     EXPECT_EQ(Col(2)->Title()->SortMarker(), smUpLx);
     EXPECT_EQ(Col(2)->Title()->SortIndex(), 1);
 }
+
+namespace {
+
+// A store that fails on the third read, as a broken disk would.
+class TFailingIni : public TMemIniFile {
+public:
+    explicit TFailingIni(const String& Name) : TMemIniFile(Name) {}
+    String ReadString(const String& Section, const String& Ident, const String& Def) override {
+        if (++Reads == 3) throw EIniFileException(QStringLiteral("Ошибка чтения"));
+        return TMemIniFile::ReadString(Section, Ident, Def);
+    }
+    int Reads = 0;
+};
+
+}  // namespace
+
+TEST_F(TGridLayoutStorageTest, AFailingStoreStillUnlocksTheGridAndKeepsAutoFit) {
+    Ready();
+    Grid->SetAutoFitColWidths(true);
+    Write("DBGridLx.id", "0,64,0,1,0,7,0,0,1");
+    TFailingIni ini(File);
+    EXPECT_THROW(Grid->RestoreColumnsLayout(&ini, "ArchiveParams", 63), EIniFileException);
+    EXPECT_FALSE(Grid->IsUpdateLocked());
+    EXPECT_TRUE(Grid->AutoFitColWidths());
+}
