@@ -64,8 +64,18 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         int index = -1, pos = 0, ofs = 0;
         DetectSizingState(X, Y, st, index, pos, ofs, l);
         if (st == gsColSizing && FOptionsLx.Contains(dghDblClickOptimizeColWidth)) {
+            // The column left of the line, with the selected ones.
             const int c = GridColToColumnIndex(index);
-            if (c >= 0) FColumns->GetColumn(c)->OptimizeWidth();
+            TColumnLx* sized = c >= 0 ? FColumns->GetColumn(c) : nullptr;
+            const TDBGridLxSelectionType t = FSelection ? FSelection->SelectionType() : gstNon;
+            if (t == gstAll) {
+                for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->OptimizeWidth();
+            } else {
+                if (sized) sized->OptimizeWidth();
+                if (t == gstColumns)
+                    for (TColumnLx* col : *FSelection->Columns())
+                        if (col != sized) col->OptimizeWidth();
+            }
             return;
         }
         if (dataCol >= 0 && cell.Y >= top && FDataLink->Active()) {

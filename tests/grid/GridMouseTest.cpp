@@ -364,3 +364,18 @@ TEST_F(TGridMouseTest, SelectedCellsPaintHighlightedAndRepaintWhenCleared) {
     const QImage cleared = Picture();
     EXPECT_NE(sample(cleared, 1, 2), highlight);
 }
+
+TEST_F(TGridMouseTest, DoubleClickOnASizingLineOptimizesInsteadOfDoubleClicking) {
+    Ready();
+    int dbl = 0;
+    Grid->OnDblClick = [&](TObject*) { ++dbl; };
+    const TRect t = Title(1);
+    const TPoint line(t.Right, Centre(t).Y - 3);
+    TestHooks::DoubleClick(Grid, line);
+    EXPECT_EQ(dbl, 1);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghDblClickOptimizeColWidth});
+    TestHooks::DoubleClick(Grid, line);
+    EXPECT_EQ(dbl, 1);
+    TestHooks::DoubleClick(Grid, Cell(1, 1));
+    EXPECT_EQ(dbl, 2);
+}
