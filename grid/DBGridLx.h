@@ -1019,6 +1019,11 @@ public:
     void DetectFrozenColSizing(int X, int Y, int& SizingOfs, int& SizingPos, int& Index, TDBGridLxState& State);
     bool IsFrozenColSizingPoint(int X, int Y);
     void XorFrozenSizingLine();
+    bool IsColumnSelectZone(int X, int Y);
+    // The cursors over the column-select strip of a title and over the
+    // indicator of a record (the grid's cursor resources when present).
+    static TCursor ColumnSelectCursor();
+    static TCursor RowSelectCursor(bool RightToLeft);
 
 protected:
     // --- the base grid's contract
@@ -1068,13 +1073,13 @@ protected:
     void CancelGridState() override;
     void WMEraseBkgnd(TMessage& Message) override;
     void WMHScroll(TWMScroll& Message) override;
+    void WMSetCursor(TWMSetCursor& Message) override;
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
     void CMParentFontChanged(TMessage& Message) override;
     void CMParentColorChanged(TMessage& Message) override;
     void DetectSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
                            const TGridLayoutLx& Layout) override;
-    bool IsColumnSelectZone(int X, int Y);
 
     // --- painters
     void DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,

@@ -692,3 +692,64 @@ void TCustomDBGridLx::XorFrozenSizingLine() {
     const TRect r(FSizingPos - 1, 0, FSizingPos + 2, ClientHeight());
     InvalidateRect(&r, false);
 }
+
+// ---------------------------------------------------------------- cursor
+
+namespace {
+
+constexpr TCursor crColumnSelectLx = 1201, crRowSelectLx = 1202, crRowSelectRtlLx = 1203;
+
+TCursor RegisteredCursor(TCursor Id, const char* Resource) {
+    static bool loaded[3] = {false, false, false};
+    bool& done = loaded[Id - crColumnSelectLx];
+    if (!done) {
+        done = true;
+        if (const HCURSOR h = LoadCursorFromResource(QString::fromLatin1(Resource))) SetScreenCursor(Id, h);
+    }
+    return Id;
+}
+
+}  // namespace
+
+TCursor TCustomDBGridLx::ColumnSelectCursor() { return RegisteredCursor(crColumnSelectLx, "DOWNCURLX"); }
+
+TCursor TCustomDBGridLx::RowSelectCursor(bool RightToLeft) {
+    return RightToLeft ? RegisteredCursor(crRowSelectRtlLx, "LEFTCURLX") : RegisteredCursor(crRowSelectLx, "RIGHTCURLX");
+}
+
+void TCustomDBGridLx::WMSetCursor(TWMSetCursor& Message) {
+    constexpr int ClientArea = 1;
+    if (Message.HitTest() == ClientArea) {
+        const int X = FHitTest.X, Y = FHitTest.Y;
+        TCursor want = crDefault;
+        bool special = false;
+        const bool normal = FGridState == gsNormal && FDBGridLxState == dgsNormal;
+        if (FDBGridLxState == dgsColSizing || (normal && IsFrozenColSizingPoint(X, Y))) {
+            want = crHSplit;
+            special = true;
+        } else if (normal && !ComponentState().Contains(csDesigning) && FDataLink->Active() &&
+                   FOptions.Contains(dgMultiSelect) && !IsSizingPoint(X, Y)) {
+            const TGridCoord cell = MouseCoord(X, Y);
+            TDataSet* ds = DataSet();
+            if (IsColumnSelectZone(X, Y)) {
+                want = ColumnSelectCursor();
+                special = true;
+            } else if (cell.X >= 0 && cell.X < FIndicatorOffset && cell.Y >= TopDataOffset() && ds &&
+                       !ds->IsEmpty() && CanSelectType(gstRecordBookmarks) &&
+                       !FIndicatorOptions.Contains(gioShowRowselCheckboxesLx)) {
+                want = RowSelectCursor(UseRightToLeftAlignment());
+                special = true;
+            }
+        }
+        if (special) {
+            if (!FSplitCursorOn) {
+                FCursorBeforeSplit = Cursor();
+                FSplitCursorOn = true;
+            }
+            SetCursor(want);
+            Message.Result = 1;
+            return;
+        }
+    }
+    TCustomGridLx::WMSetCursor(Message);
+}

@@ -379,3 +379,21 @@ TEST_F(TGridMouseTest, DoubleClickOnASizingLineOptimizesInsteadOfDoubleClicking)
     TestHooks::DoubleClick(Grid, Cell(1, 1));
     EXPECT_EQ(dbl, 2);
 }
+
+TEST_F(TGridMouseTest, CursorShowsTheColumnStripAndTheRecordIndicator) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    const TRect t = Title(2);
+    TestHooks::MouseMove(Grid, TPoint(Centre(t).X, t.Bottom - 2));
+    EXPECT_EQ(Grid->Cursor(), TCustomDBGridLx::ColumnSelectCursor());
+    TestHooks::MouseMove(Grid, TPoint(Centre(t).X, t.Bottom - 9));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+    TestHooks::MouseMove(Grid, Indicator(2));
+    EXPECT_EQ(Grid->Cursor(), TCustomDBGridLx::RowSelectCursor(false));
+    TestHooks::MouseMove(Grid, Cell(1, 2));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+    // Without multi-selection neither.
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
+    TestHooks::MouseMove(Grid, Indicator(2));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+}
