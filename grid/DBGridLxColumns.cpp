@@ -303,7 +303,6 @@ void TColumnTitleLx::RestoreDefaults() {
 
 void TColumnTitleLx::SetSortMarker(TSortMarkerLx v) {
     if (v == FSortMarker) return;
-    const TSortMarkerLx old = FSortMarker;
     FSortMarker = v;
     TCollection* coll = FColumn->Collection();
     if (coll && coll->UpdateCount() > 0) return;
@@ -327,11 +326,10 @@ void TColumnTitleLx::SetSortMarker(TSortMarkerLx v) {
             FSortIndex = 0;
         }
     } else if (v != smNoneLx) {
-        if (old == smNoneLx)
-            for (int i = 0; i < cols->Count(); ++i) {
-                TColumnTitleLx* t = cols->GetColumn(i)->Title();
-                if (t != this && t->FSortMarker != smNoneLx) t->SetSortMarker(smNoneLx);
-            }
+        for (int i = 0; i < cols->Count(); ++i) {
+            TColumnTitleLx* t = cols->GetColumn(i)->Title();
+            if (t != this && t->FSortMarker != smNoneLx) t->SetSortMarker(smNoneLx);
+        }
         FSortIndex = 1;
         marked.Clear();
         marked.Add(FColumn);

@@ -544,3 +544,64 @@ TEST_F(TGridColumnsTest, StorageInterceptorsAndTheStreamedColumns) {
     ReadPersistent(&second, copy);
     EXPECT_EQ(read->Count(), 3);
 }
+
+TEST_F(TGridColumnsTest, SortMarkersKeepTheirIndexesAndArePainted) {
+    MakeData(3);
+    MakeGrid(500, 200);
+    Define({{"id", QString()}, {"name", QString()}, {"val", QString()}});
+    TColumnTitleLx* a = Grid->Columns()->GetColumn(0)->Title();
+    TColumnTitleLx* b = Grid->Columns()->GetColumn(1)->Title();
+    TColumnTitleLx* c = Grid->Columns()->GetColumn(2)->Title();
+    // Single-sort mode: marking B clears A.
+    a->SetSortMarker(smDownLx);
+    b->SetSortMarker(smUpLx);
+    EXPECT_EQ(a->SortMarker(), smNoneLx);
+    EXPECT_EQ(a->SortIndex(), 0);
+    EXPECT_EQ(b->SortIndex(), 1);
+    ASSERT_EQ(Grid->SortMarkedColumns().Count(), 1);
+    // Multi-sort: indexes 1, 2, 3; unmarking the middle one closes the gap.
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghMultiSortMarking});
+    b->SetSortMarker(smNoneLx);
+    a->SetSortMarker(smDownLx);
+    b->SetSortMarker(smDownLx);
+    c->SetSortMarker(smUpLx);
+    EXPECT_EQ(c->SortIndex(), 3);
+    b->SetSortMarker(smNoneLx);
+    EXPECT_EQ(a->SortIndex(), 1);
+    EXPECT_EQ(c->SortIndex(), 2);
+    // Writing index 1 on C swaps A and C.
+    c->SetSortIndex(1);
+    EXPECT_EQ(c->SortIndex(), 1);
+    EXPECT_EQ(a->SortIndex(), 2);
+    EXPECT_EQ(Grid->SortMarkedColumns()[0], Grid->Columns()->GetColumn(2));
+    // Three clicks keeping others: down, up, off.
+    b->SetNextSortMarkerValue(true);
+    b->SetNextSortMarkerValue(true);
+    EXPECT_EQ(b->SortMarker(), smUpLx);
+    b->SetNextSortMarkerValue(true);
+    EXPECT_EQ(b->SortMarker(), smNoneLx);
+    const QImage img = Picture();
+    // The arrow of C is drawn in its title's right part.
+    const TRect t = Grid->CellBoundsRect(3, 0);
+    int dark = 0;
+    for (int y = t.Top + 2; y < t.Bottom - 2; ++y)
+        for (int x = t.Right - 14; x < t.Right - 2; ++x)
+            if (qGray(img.pixel(x, y)) < 160) ++dark;
+    EXPECT_GT(dark, 5);
+    // A 16 pixel column with one marked column keeps 2 pixels for it.
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghMultiSortMarking});
+    a->SetSortMarker(smUpLx);
+    ASSERT_EQ(Grid->SortMarkedColumns().Count(), 1);
+    EXPECT_EQ(c->SortMarker(), smNoneLx);
+    Grid->Columns()->GetColumn(0)->SetWidth(16);
+    EXPECT_EQ(a->GetSortMarkingWidth(), 2);
+}
+
+TEST_F(TGridColumnsTest, ScrollBarIsNeededForTwoRecordsInOneRow) {
+    MakeData(2);
+    MakeGrid(300, 200);
+    Grid->SetBounds(0, 0, 300, Grid->TitleRowHeight() + Grid->StdDefaultRowHeight() + 4);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Grid->VisibleDataRowsCount(), 1);
+    EXPECT_TRUE(Grid->VertScrollBar()->IsScrollBarShowing());
+}
