@@ -265,6 +265,15 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
             case 'A':
                 if (CheckSelectAllAction() && FEditActions.Contains(geaSelectAllLx)) SelectAll();
                 break;
+            case 'V':
+            case 'X':
+                // Pasting and cutting come with the clipboard step.
+                break;
+            case 'F':
+                // Incremental search comes with its own step; the find dialog
+                // is called here and comes with the dialogs.
+                if (FOptionsLx.Contains(dghDialogFind) && !FOptionsLx.Contains(dghIncSearch)) ExecuteFindDialog();
+                break;
             default: handled = false; break;
         }
     } else {
