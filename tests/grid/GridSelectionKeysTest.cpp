@@ -313,3 +313,24 @@ TEST_F(TGridKeysTest, EnterAsTabMovesLikeTab) {
     EXPECT_EQ(Grid->SelectedIndex(), 0);
     EXPECT_EQ(Data->RecNo(), 1);
 }
+
+TEST_F(TGridKeysTest, ShiftExtensionFromAnUnselectedAnchorDeselectsAndRestores) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    TDBGridLxSelectionCols* cols = Grid->Selection()->Columns();
+    auto col = [&](int i) { return Grid->Columns()->GetColumn(i); };
+    auto listed = [&] {
+        std::vector<int> v;
+        for (TColumnLx* c : *cols) v.push_back(c->Index());
+        return v;
+    };
+    cols->Select(col(1), false);
+    cols->Select(col(2), true);
+    cols->Select(col(3), true);
+    cols->InvertSelect(col(2));  // the anchor is now an unselected column
+    EXPECT_EQ(listed(), (std::vector<int>{1, 3}));
+    cols->SelectShift(col(4));
+    EXPECT_EQ(listed(), (std::vector<int>{1}));
+    cols->SelectShift(col(2));
+    EXPECT_EQ(listed(), (std::vector<int>{1, 3}));
+}
