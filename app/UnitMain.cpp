@@ -53,6 +53,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
     HookUSBWindow();
     HookDeviceWindows();
     HookBoxDialog(true);
+    HookHeaderDialog(true);
     NoPortI->SetChecked(true);
     NoPortU->SetChecked(true);
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
@@ -73,6 +74,7 @@ TFormMain::~TFormMain() {
     if (DataComm && FOwnComm && DataComm == FOwnComm.get()) DataComm = nullptr;
     UnhookDeviceWindows();
     HookBoxDialog(false);
+    HookHeaderDialog(false);
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -233,28 +235,31 @@ void TFormMain::BuildPanels() {
         b->SetParent(ToolBar1);
         return b;
     };
-    // The other buttons of the bar (stop, protocol data, archive, print)
-    // come with the comparison and the archive; these are the ones the link
-    // enables and disables.
+    // In the order they stand on the bar.
     TB_Compare = button(QStringLiteral("TB_Compare"), QStringLiteral("Начать компарирование"));
     TB_Compare->SetEnabled(false);
     TB_Compare->OnClick = [this](TObject* s) { NStart_CompareClick(s); };
     TB_Stop = button(QStringLiteral("TB_Stop"), QStringLiteral("Остановить компарирование"));
     TB_Stop->OnClick = [this](TObject* s) { NStopClick(s); };
     TB_Params = button(QStringLiteral("TB_Params"), QStringLiteral("Параметры приборов"));
+    TB_CSMdata = button(QStringLiteral("TB_CSMdata"), QStringLiteral("Данные расширенного протокола"));
+    TB_CSMdata->OnClick = [this](TObject* s) { NCSMdataClick(s); };
+    TB_PutInArchive = button(QStringLiteral("TB_PutInArchive"), QStringLiteral("Добавить в архив"));
+    TB_PutInArchive->OnClick = [this](TObject* s) { TB_PutInArchiveClick(s); };
+    TB_Archive = button(QStringLiteral("TB_Archive"), QStringLiteral("Открыть архив"));
+    TB_Archive->OnClick = [this](TObject* s) { TB_ArchiveClick(s); };
+    TB_Print = button(QStringLiteral("TB_Print"), String());
+    TB_Print->OnClick = [this](TObject* s) { TB_PrintClick(s); };
     TB_Test = button(QStringLiteral("TB_Test"), String());
     TB_Test->OnClick = [this](TObject* s) { SB_TestClick(s); };
     TB_Meter = button(QStringLiteral("TB_Meter"), QStringLiteral("Режим омметра"));
     TB_Meter->SetEnabled(false);
-    TB_PutInArchive = button(QStringLiteral("TB_PutInArchive"), QStringLiteral("Добавить в архив"));
-    TB_PutInArchive->OnClick = [this](TObject* s) { TB_PutInArchiveClick(s); };
-    TB_Print = button(QStringLiteral("TB_Print"), String());
-    TB_Print->OnClick = [this](TObject* s) { TB_PrintClick(s); };
     CB_magazine = new TCheckBox(this);
     CB_magazine->SetName(QStringLiteral("CB_magazine"));
     CB_magazine->SetParent(ToolBar1);
     CB_magazine->SetCaption(QStringLiteral("магазины"));
     CB_magazine->SetWidth(80);
+    BuildToolPictures();
 
     StatusBar2 = new TStatusBar(this);
     StatusBar2->SetName(QStringLiteral("StatusBar2"));
@@ -413,6 +418,12 @@ void TFormMain::BuildTimers() {
     TimerUSBFind = MakeTimer(this, QStringLiteral("TimerUSBFind"), 2000, [this](TObject* s) { TimerUSBFindTimer(s); });
     TimerMessageOff =
         MakeTimer(this, QStringLiteral("TimerMessageOff"), 2000, [this](TObject* s) { TimerMessageOffTimer(s); });
+    // The pauses and time limits of the exchange and of the sequence are
+    // minimums (a settling pause cut short spoils the zeroing): these timers
+    // never fire before their interval is over.
+    for (TTimer* t : {TimerPrd, TimerPriem, TimerCommand, TimerQuery, TimerReadADC, TimerTimeOutQuery, TimerTimeOutUSB,
+                      TimerMessageOff})
+        t->SetPrecise(true);
     // The device search runs 2 s after the window is made.
     TimerUSBFind->SetEnabled(true);
 }

@@ -33,6 +33,7 @@ class TDataBase;
 class TDataSet;
 class TEdit;
 class TGroupBox;
+class TImageList;
 class TFloatEdit;
 class TIntEdit;
 class TLabel;
@@ -163,6 +164,8 @@ public:
     double CurrentA = 0;
     // The settling pause after the DC-voltage mode is set, ms.
     int SettlingPauseMs = 2000;
+    // The pause between two polls of the meter, ms.
+    int PollIntervalMs = 120;
 
     // The database of the program folder, opened at first use; a test may
     // give its own before that (not owned).
@@ -236,7 +239,11 @@ public:
     TToolButton* TB_Test = nullptr;
     TToolButton* TB_Meter = nullptr;
     TToolButton* TB_PutInArchive = nullptr;  // "Добавить в архив"
+    TToolButton* TB_CSMdata = nullptr;       // "Данные расширенного протокола"
+    TToolButton* TB_Archive = nullptr;       // "Открыть архив"
     TCheckBox* CB_magazine = nullptr;  // "магазины"
+    // The pictures of the tool buttons.
+    TImageList* ImageList1 = nullptr;
 
     // What a comparison is set up with.
     TPanel* Panel_Measures = nullptr;
@@ -349,6 +356,13 @@ public:
     void MeterParametersSet();
     // The address dialog's field follows the address the link uses.
     void SyncAddressFields();
+
+    // ------------------------------------------------------ tool bar and protocol header
+    // (UnitMainToolBar.cpp)
+    // The header dialog of the verification protocol, modal.
+    void NCSMdataClick(TObject* Sender);
+    // Opens the archive window (to come; does nothing yet).
+    void TB_ArchiveClick(TObject* Sender);
 
     // ------------------------------------------------------ ohmmeter, settings and help windows
     // (UnitMainWindows.cpp)
@@ -522,8 +536,17 @@ private:
     void ShowPolarityError();
     void ZeroIntervalStep();
     void LockSettings(bool Locked);
+    // Every way a run ends comes here: idle again, the settings free, the
+    // ohmmeter's run over.
+    void RunEnded();
+    // The calibrator's band and level, the meter's range, the errors and the
+    // reading count from the range, the row, Rоп and N the window shows.
+    void ApplyChosenSettings();
     std::vector<TReadingRow> ReadRows();
 
+    // The pictures of the tool buttons; the header dialog's database.
+    void BuildToolPictures();
+    void HookHeaderDialog(bool On);
     // The items and buttons that open the ohmmeter, settings and help windows.
     void BuildWindowItems();
     // The settings' controls and handlers.

@@ -152,6 +152,7 @@ void TFormMain::TB_PutInArchiveClick(TObject*) {
     box.Type = mtConfirmation;
     box.Buttons = {mbYes, mbNo};
     box.DefaultButton = 1;
+    box.Parent = this;
     if (ShowMessageBox(box) == mrYes) PutInArchive();
 }
 
@@ -168,5 +169,6 @@ void TFormMain::OfferArchive() {
     box.Type = mtInformation;
     box.Buttons = {mbYes, mbNo};
     box.DefaultButton = 1;
+    box.Parent = this;
     if (ShowMessageBox(box) == mrYes) PutInArchive();
 }

@@ -160,8 +160,18 @@ void TFormMain::TimerPriemTimer(TObject*) {
         } else {
             TDataComm& comm = Comm();
             comm.SetCurrentHandle(toCal ? LinkState.PortHandleI : LinkState.PortHandleU);
-            comm.SendFrame(frame);
-            portStatus = comm.ReceiveAnswer(Answer);
+            try {
+                comm.SendFrame(frame);
+                portStatus = comm.ReceiveAnswer(Answer);
+            } catch (const EAbort&) {
+                // The port has said what failed and the exchange ends there;
+                // a run waiting for its answer would wait for ever with its
+                // settings held, so it stops.
+                LinkState.ExchangingI = false;
+                LinkState.ExchangingU = false;
+                if (Phase != 0 || StartPending) NStopClick(NStop);
+                return;
+            }
         }
         if (FormInterface) FormInterface->LabelReceive->SetCaption(ReceiveLine(Answer));
         const TAnswerCheck check = CheckAnswer(Answer, code, destination, LinkState.HostAddress, portStatus);
@@ -221,11 +231,16 @@ void TFormMain::LinkFailure(bool ToCalibrator) {
     // taken over.
     if (Superseded(generation) || LinkState.Closing) return;
     if (StartPending) {
-        // The instrument that failed is the one not ready.
+        // The instrument that failed is the one not ready; the start has
+        // come to nothing, so the settings are free again and no late
+        // reset answer takes the sequence further.
         if (ToCalibrator)
             LinkState.LinkReadyI = false;
         else
             LinkState.LinkReadyU = false;
+        TimerCommand->SetEnabled(false);
+        TimerCommand->SetInterval(10);
+        RunEnded();
         NStart_Compare->SetEnabled(false);
         TB_Compare->SetEnabled(false);
         TB_Meter->SetEnabled(false);
@@ -320,7 +335,7 @@ void TFormMain::TimerCommandTimer(TObject*) {
 }
 
 void TFormMain::TimerQueryTimer(TObject*) {
-    TimerQuery->SetInterval(120);
+    TimerQuery->SetInterval(static_cast<Cardinal>(PollIntervalMs));
     N24->Click();
     NSend->Click();
 }

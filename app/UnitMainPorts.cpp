@@ -5,6 +5,7 @@
 #include "app/UnitMain.h"
 
 #include "app/UnitMessage.h"
+#include "app/UnitMeter.h"
 #include "link/D2XXUnit.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -188,14 +189,23 @@ void TFormMain::USBDeviceGone(TInstrument Instrument) {
     const bool cal = Instrument == inCalibrator;
     TMenuItem* item = cal ? LinkState.UsbItemI : LinkState.UsbItemU;
     String& remembered = cal ? USBCaptionI : USBCaptionU;
-    // The ohmmeter window is closed here once it exists.
     const String caption = item ? WithoutAmpersands(item->Caption()) : remembered;
+    // A visible ohmmeter goes away with its run, so that the next start from
+    // this window is a comparison that stores its readings and ends.
+    if (FormOhmmeter && FormOhmmeter->Visible()) {
+        FormOhmmeter->RunStopped();
+        FormOhmmeter->Hide();
+    }
     if (FormMessage) {
         FormMessage->ShowMessageText(USBDeviceGoneText(caption));
         TimerMessageOff->SetEnabled(true);
     }
-    Phase = 0;
-    for (TTimer* t : {TimerPrd, TimerPriem, TimerQuery, TimerReadADC, TimerTimeOutQuery}) t->SetEnabled(false);
+    for (TTimer* t : {TimerPrd, TimerPriem, TimerQuery, TimerReadADC, TimerTimeOutQuery, TimerCommand})
+        t->SetEnabled(false);
+    TimerCommand->SetInterval(10);
+    RunEnded();
+    TB_Params->SetEnabled(true);
+    TB_Test->SetEnabled(true);
     // The remembered caption survives, so that the device comes back by
     // itself when a later search finds it again.
     const String kept = remembered;

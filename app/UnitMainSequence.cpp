@@ -91,6 +91,9 @@ void TFormMain::NStart_CompareClick(TObject*) {
     // or a zero interval, which would never end.
     if (IE_NumMeas->Value() < 2) IE_NumMeas->SetValue(2);
     if (IE_Interval->Value() < 1) IE_Interval->SetValue(1);
+    // The run works with what the window shows now, whatever was chosen
+    // (and not taken over) while an earlier run held the settings.
+    ApplyChosenSettings();
 
     L_Sigma->SetCaption(QStringLiteral("???????"));
     L_Rx->SetCaption(QStringLiteral("???????"));
@@ -103,6 +106,9 @@ void TFormMain::NStart_CompareClick(TObject*) {
     c.ReadingsLeft = c.ReadingCount;
     c.NoThermostat = CB_Termostated->Checked();
     c.NextNum = 1;
+    // Every run tolerates the same few overloaded readings, whatever
+    // earlier runs met: a count carried over from them would let a lasting
+    // overload go unreported for up to 255 readings.
     c.OverloadCount = 3;
     c.ZeroReadings = 0;
 
@@ -147,41 +153,49 @@ void TFormMain::NStopClick(TObject*) {
     // otherwise carry the stopped sequence on after the stop.
     TimerCommand->SetEnabled(false);
     TimerCommand->SetInterval(10);
+    // The run is over whatever state the links are in: the settings are
+    // free again, and a later start is not refused as one during measuring.
+    RunEnded();
     if (!(LinkState.LinkReadyI && LinkState.LinkReadyU)) return;
-    Phase = 0;
-    // A stop during the start must not let the calibrator's reset answer
-    // start the sequence again.
-    StartPending = false;
     ComparisonState.ResetBoth = true;
-    Sources.Status.DiffMode = Sources.Status.RelMode = false;
-    ComparisonState.CycleStart = false;
     NStart_Compare->SetEnabled(true);
     TB_Compare->SetEnabled(true);
     TB_Meter->SetEnabled(true);
     TB_Params->SetEnabled(true);
     TB_Test->SetEnabled(true);
-    LockSettings(false);
     LinkState.ToCalibrator = false;
     SendCommand(cmdReset);
+}
+
+void TFormMain::RunEnded() {
+    Phase = 0;
+    // A stop during the start must not let the calibrator's reset answer
+    // start the sequence again.
+    StartPending = false;
+    Sources.Status.DiffMode = Sources.Status.RelMode = false;
+    ComparisonState.CycleStart = false;
+    OhmmeterRunStopped();
+    LockSettings(false);
 }
 
 // The range, the current, Rоп, N and the zero setting are what the running
 // sequence reads its path, its count and its result from; they stay as the
 // start found them until a stop.
 void TFormMain::LockSettings(bool Locked) {
-    for (TWinControl* c : std::initializer_list<TWinControl*>{Combo_Res, Combo_Current, FE_R20, IE_NumMeas,
-                                                              IE_Interval, CB_SetZero, CB_Termostated})
+    for (TWinControl* c : std::initializer_list<TWinControl*>{Combo_Res, Combo_Current, Combo_Power, FE_R20,
+                                                              IE_NumMeas, IE_Interval, CB_SetZero, CB_Termostated})
         c->SetEnabled(!Locked);
 }
 
 // The overload and the 1000 % stops: the meter is reset, the buttons stay
-// as the start left them until a stop.
+// as the start left them until a stop; the settings are free again.
 void TFormMain::ErrorStop(const String& Text) {
     LinkState.ExchangingU = true;
     StopExchangeU();
+    TimerTimeOutQuery->SetEnabled(false);
     LinkState.ToCalibrator = false;
     Arm(cmdReset);
-    Phase = 0;
+    RunEnded();
     ComparisonState.ResetBoth = true;
     MessageDlg(Text, mtError, TMsgDlgButtons{mbOK});
 }
@@ -356,7 +370,9 @@ void TFormMain::ProcessReading() {
     // An overloaded reading is never used: not to zero an input, not stored,
     // not shown as a result. A few are tolerated; then the comparison stops.
     if (r.Overload()) {
-        if (!c.OhmmeterMode && --c.OverloadCount == 0) {
+        // The ohmmeter stops on it too: a permanently overloaded input
+        // would otherwise hold its display still without a word.
+        if (--c.OverloadCount == 0) {
             ErrorStop(QStringLiteral("Перегрузка по входу! Компарирование остановлено."));
             return;
         }

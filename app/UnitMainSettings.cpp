@@ -65,8 +65,8 @@ void TFormMain::BuildSettingsControls() {
     NExtRep = NewItem(QStringLiteral("NExtRep"), QStringLiteral("Использовать расширенный протокол"));
     NExtRep->SetAutoCheck(true);
     NMain->Add(NExtRep);
-    // The header dialog of the extended protocol comes with the archive.
-    NCSMData = NewItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."));
+    NCSMData = NewItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."),
+                       [this](TObject* s) { NCSMdataClick(s); });
     NMain->Add(NCSMData);
     N16 = NewItem(QStringLiteral("N16"), QStringLiteral("Выход"), [this](TObject* s) { N16Click(s); });
     NMain->Add(N16);
@@ -209,7 +209,10 @@ void TFormMain::FE_R20Change(TObject*) {
     if (Phase != 0) return;
     ComparisonState.SkipCount = 0;
     UpdateStartEnabled();
+    ApplyChosenSettings();
+}
 
+void TFormMain::ApplyChosenSettings() {
     const int range = ChosenRange();
     const double rref = FE_R20->Value();
     if ((range == 7 && rref < TwentyVoltLimit7) || (range == 8 && rref < TwentyVoltLimit8)) {

@@ -5,9 +5,11 @@
 
 #include "app/Ranges.h"
 #include "app/UnitSettings.h"
+#include "app/WindowPlace.h"
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "archive/UnitCSMData.h"
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "link/D2XXUnit.h"
 #include "link/UnitInterface.h"
@@ -94,6 +96,7 @@ void TFormMain::FormCreate(TObject*) {
     // A database that cannot be used is named in its own message; the window
     // still works with the instruments, and nothing of the file is touched.
     try {
+        DataBase().CheckTables();
         TSqliteQuery* q = DataBase().ADOQuery();
         if (!q->Active()) q->Open();
     } catch (const Exception& e) {
@@ -102,6 +105,13 @@ void TFormMain::FormCreate(TObject*) {
     }
     try {
         RestoreLastResult();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
+    // An older file gets today's tables and columns at every start, before
+    // anything is stored in it.
+    try {
+        DataBase().CheckSchema();
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
     }
@@ -148,8 +158,10 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     // Window and monitor. The window is made first: its menu bar comes with
     // it, and a height set before would grow by the bar at every start.
     HandleNeeded();
-    SetBounds(Ini.ReadInteger(Form, QStringLiteral("Left"), 0), Ini.ReadInteger(Form, QStringLiteral("Top"), 0),
-              Width(), ReadIntIn(Ini, Form, QStringLiteral("Height"), 700, 100, 10000));
+    const int height = ReadIntIn(Ini, Form, QStringLiteral("Height"), 700, 100, 10000);
+    const TPoint place = VisibleWindowPlace(Ini.ReadInteger(Form, QStringLiteral("Left"), 0),
+                                            Ini.ReadInteger(Form, QStringLiteral("Top"), 0), Width(), height);
+    SetBounds(place.X, place.Y, Width(), height);
     MonitorSettings = ReadMonitorSettings(Ini);
 
     // Rоп and decimals per range.
@@ -297,6 +309,7 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
     Ini.WriteBool(Data, QStringLiteral("ExtRep"), NExtRep->Checked());
     Ini.WriteBool(Data, QStringLiteral("AutosearchUSB"), NAutosearchUSB->Checked());
     Ini.WriteBool(Data, QStringLiteral("Magazines"), CB_magazine->Checked());
+    if (FormCSMData) o.RecNoCSM = FormCSMData->RecNoToKeep();
     Ini.WriteInteger(Data, QStringLiteral("RecNoCSM"), o.RecNoCSM);
 
     Ini.WriteInteger(ArchiveSection, QStringLiteral("Width"), o.ArchiveWidth);
@@ -335,10 +348,20 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
 
     try {
-        TIniFile ini(SettingsFileName());
+        // Every key in memory first, then the file written once.
+        TMemIniFile ini(SettingsFileName());
         WriteSettings(ini);
+        ini.UpdateFile();
     } catch (const Exception&) {
         MessageDlg(WriteFailedText, mtError, TMsgDlgButtons{mbOK});
+    }
+    // Header changes that no close of the header dialog has written (those
+    // of an extraction) do not end with the program.
+    try {
+        if (FormCSMData) FormCSMData->ApplyCache();
+    } catch (const Exception& e) {
+        MessageDlg(QStringLiteral("Данные протокола поверки не записаны в базу данных:\n") + e.Message(), mtError,
+                   TMsgDlgButtons{mbOK});
     }
 
     StopExchangeU();

@@ -3,6 +3,7 @@
 
 #include "app/Ranges.h"
 #include "app/UnitMain.h"
+#include "app/WindowPlace.h"
 #include "app/edits/FlEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+
+#include <algorithm>
 
 TFormOhmmeter* FormOhmmeter = nullptr;
 
@@ -159,9 +162,27 @@ void TFormOhmmeter::FormCreate(TObject*) {
     const double nominal = ini.ReadFloat(Section, QStringLiteral("Rnom Ohmmeter"), 100);
     FNominalUnset = !(nominal > 0);
     if (!FNominalUnset) SFE_Nom->SetValue(nominal);
-    SetTop(ini.ReadInteger(Section, QStringLiteral("Top"), 0));
-    SetLeft(ini.ReadInteger(Section, QStringLiteral("Left"), 0));
+    if (ini.ValueExists(Section, QStringLiteral("Top")) || ini.ValueExists(Section, QStringLiteral("Left"))) {
+        const TPoint place = VisibleWindowPlace(ini.ReadInteger(Section, QStringLiteral("Left"), 0),
+                                                ini.ReadInteger(Section, QStringLiteral("Top"), 0), Width(), Height());
+        SetTop(place.Y);
+        SetLeft(place.X);
+    } else {
+        PlaceBesideMainWindow();
+    }
     CB_ModeChange(CB_Mode);
+}
+
+// The first start has no place of its own: beside the main window, on its
+// right when the screen has room there, else on its left, rather than over
+// the main window's menu and tool bar.
+void TFormOhmmeter::PlaceBesideMainWindow() {
+    if (!FormMain) return;
+    const TRect work = Screen->WorkAreaRect();
+    int left = FormMain->Left() + FormMain->Width();
+    if (left + Width() > work.Right) left = FormMain->Left() - Width();
+    SetLeft(std::max(work.Left, left));
+    SetTop(std::max(work.Top, FormMain->Top()));
 }
 
 void TFormOhmmeter::FormShow(TObject*) {

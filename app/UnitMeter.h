@@ -55,6 +55,7 @@ private:
     // The value text before the first reading, and the window height, of
     // the chosen mode.
     void ShowWaiting();
+    void PlaceBesideMainWindow();
 };
 
 extern TFormOhmmeter* FormOhmmeter;

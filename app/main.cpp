@@ -1,11 +1,13 @@
 // The program block: the application, every window once in its order, the
 // title, and the message loop. There are no command-line options.
 
+#include "app/Program.h"
 #include "app/UnitHelp.h"
 #include "app/UnitMain.h"
 #include "app/UnitMessage.h"
 #include "app/UnitMeter.h"
 #include "app/UnitSettings.h"
+#include "archive/UnitCSMData.h"
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "link/UnitAddrDevice.h"
 #include "link/UnitCOM.h"
@@ -23,8 +25,6 @@
 #include <memory>
 
 namespace {
-
-const String Title = QStringLiteral("Компарирование TZ651КС");
 
 // For the end-to-end test: with COMPARISON_CLOSE_WHEN_LINKED set, the main
 // window closes itself (as the operator's "Выход" does) once both
@@ -55,8 +55,6 @@ void CloseWhenLinked(TFormMain* main, int limitMs) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(Title);
-    QApplication::setApplicationDisplayName(Title);
     if (qEnvironmentVariableIsSet("COMPARISON_EXIT_AT_ONCE")) return 0;
 
     Application->CreateForm(FormMain);
@@ -74,12 +72,12 @@ int main(int argc, char** argv) {
     Application->CreateForm(FormCOM);
     // The archive window (TFormArchive) comes here once it is built.
     Application->CreateForm(FormMessage);
-    // The verification-header window (TFormCSMData) comes here once built.
+    Application->CreateForm(FormCSMData);
     Application->CreateForm(FormOhmmeter);
     Application->CreateForm(FormPutInArchiveMagazine);
     // The reference list (TFormListRref) comes here once it is built.
     Application->CreateForm(FormSettings);
-    Application->SetTitle(Title);
+    SetApplicationTitle();
 
     const QByteArray closeWhenLinked = qgetenv("COMPARISON_CLOSE_WHEN_LINKED");
     if (!closeWhenLinked.isEmpty()) CloseWhenLinked(FormMain, closeWhenLinked.toInt());

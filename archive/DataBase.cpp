@@ -4,6 +4,8 @@
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
 
+#include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +290,8 @@ void TDataBase::ExecSQL(const String& sql, const std::vector<Variant>& params) {
     FConnection->ExecSQL(sql, params);
 }
 
+void TDataBase::ExecSQL(const String& sql) { ExecSQL(sql, std::vector<Variant>()); }
+
 void TDataBase::ClearData() { ExecSQL(QStringLiteral("DELETE FROM data")); }
 
 bool TDataBase::TableExists(const String& name) {
@@ -351,6 +355,43 @@ void TDataBase::CreateTables() {
         ExecSQL(CreateTableSql("Rref", RrefColumns));
         ExecSQL(CreateTableSql("csm_data", CsmDataColumns));
     });
+}
+
+void TDataBase::CheckTables() {
+    FConnection->CheckConnected();
+    struct TTable {
+        const char* Name;
+        const TColumnDef* Columns;
+        std::size_t Count;
+    };
+    const TTable tables[] = {
+        {"data", DataColumns, std::size(DataColumns)},
+        {"archive", ArchiveColumns, std::size(ArchiveColumns)},
+        {"data_archive", DataArchiveColumns, std::size(DataArchiveColumns)},
+        {"csm_data", CsmDataColumns, std::size(CsmDataColumns)},
+    };
+    QStringList lacks;
+    for (const TTable& t : tables) {
+        const String table = QString::fromLatin1(t.Name);
+        if (!TableExists(table)) {
+            lacks << QStringLiteral("нет таблицы %1").arg(table);
+            continue;
+        }
+        const std::vector<TColumnInfo> have = TableColumns(Handle(), table);
+        QStringList missing;
+        for (std::size_t i = 0; i < t.Count; ++i) {
+            const String name = QString::fromLatin1(t.Columns[i].Name);
+            // An older archive gets its Rnominal from CheckSchema.
+            if (table == QStringLiteral("archive") && name == QStringLiteral("Rnominal")) continue;
+            const bool found = std::any_of(have.begin(), have.end(), [&](const TColumnInfo& c) { return SameName(c.Name, name); });
+            if (!found) missing << name;
+        }
+        if (missing.size() == 1) lacks << QStringLiteral("в таблице %1 нет столбца %2").arg(table, missing.front());
+        else if (!missing.isEmpty()) lacks << QStringLiteral("в таблице %1 нет столбцов %2").arg(table, missing.join(QStringLiteral(", ")));
+    }
+    if (!lacks.isEmpty())
+        throw EDatabaseError(QStringLiteral("Файл базы данных \"%1\" не подходит программе:\n%2.\nФайл оставлен без изменений.")
+                                 .arg(FFileName, lacks.join(QStringLiteral(";\n"))));
 }
 
 void TDataBase::CheckSchema() {

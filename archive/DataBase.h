@@ -46,7 +46,12 @@ public:
 
     // Executes one statement that returns no rows, with its values bound to
     // the '?' parameters in order. Errors raise EDatabaseError.
-    void ExecSQL(const String& sql, const std::vector<Variant>& params = {});
+    void ExecSQL(const String& sql, const std::vector<Variant>& params);
+    void ExecSQL(const String& sql);
+    // Start-up check of the file's tables: raises EDatabaseError naming, in
+    // Russian, every table and column the program needs and the file lacks
+    // (what CheckSchema adds itself is not asked for). Nothing is written.
+    void CheckTables();
     // Empties `data` in the file at once.
     void ClearData();
 

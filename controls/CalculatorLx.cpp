@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Clipbrd.h"
+#include "platform/ui/Forms.h"
 
 #include <cmath>
 
@@ -70,10 +71,34 @@ TCalculatorLx::TCalculatorLx(TComponent* AOwner) : TCustomControl(AOwner) {
         FButtons[std::size_t(i)] = b;
     }
     spEqual = FButtons[22];
-    // "Cancel" sends a key that changes nothing and would cover the lower
-    // half of the two-row "C"; it stays in the keypad but is not shown.
-    FButtons[11]->SetVisible(false);
+    ScaleToScreen();
     AutoSizeToClient();
+}
+
+void TCalculatorLx::ScaleToScreen() {
+    // The keypad was laid out at 96 pixels per inch: the font follows the
+    // screen's pixels per inch, the keys follow the height of "0" in that
+    // font against its height in the layout's font at 96 pixels per inch
+    // (13 with the font the layout was drawn with; the metric-compatible
+    // font here may round a pixel differently, which must not move keys).
+    const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+    FPixelsPerInch = ppi;
+    TBitmap probe(1, 1);
+    probe.Canvas()->Font()->Assign(Font());
+    const int designHeight = probe.Canvas()->TextHeight(QStringLiteral("0"));
+    if (ppi != kDesignPixelsPerInch) Font()->SetHeight(MulDiv(Font()->Height(), ppi, kDesignPixelsPerInch));
+    probe.Canvas()->Font()->Assign(Font());
+    FTextHeight = probe.Canvas()->TextHeight(QStringLiteral("0"));
+    const int M = FTextHeight, D = designHeight;
+    if (M == D || M <= 0) return;
+    auto scale = [&](TControl* c) {
+        c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D),
+                     MulDiv(c->Height(), M, D));
+    };
+    scale(Panel1);
+    for (TSpeedButtonLx* b : FButtons) scale(b);
+    FClientWidth = MulDiv(FClientWidth, M, D);
+    FClientHeight = MulDiv(FClientHeight, M, D);
 }
 
 TCalculatorLx::~TCalculatorLx() = default;

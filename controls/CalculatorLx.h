@@ -62,6 +62,10 @@ protected:
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void Paint() override;
     void AutoSizeToClient();
+    // Scales the font by the screen's pixels per inch and the keypad by
+    // the text height, from the 96 pixels per inch the keypad was laid out at.
+    void ScaleToScreen();
+    static constexpr int kDesignPixelsPerInch = 96;
     void Clear();
     void Error();
     void MakeValid();

@@ -25,6 +25,9 @@ public:
     void SetFieldName(const String& Value);
     TDataSource* DataSource() const { return TDataLink::DataSource(); }
     void SetDataSource(TDataSource* Value);
+    // An action that works on the data source runs (updates) for it.
+    bool ExecuteAction(TBasicAction* Action);
+    bool UpdateAction(TBasicAction* Action);
     bool MultiFields() const { return FMultiFields; }
     void SetMultiFields(bool Value);
     TComponent* Control() const { return FControl; }
@@ -200,6 +203,13 @@ class TCustomDBEditLx : public TCustomMaskEdit, public IComboEditLx, public IInp
 public:
     explicit TCustomDBEditLx(TComponent* AOwner);
     ~TCustomDBEditLx() override;
+    // Mirrored when the field may be (DBUseRightToLeftAlignment).
+    bool UseRightToLeftAlignment() const override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
+    // Actions: the inherited answer first, otherwise the data link's.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // ---- properties
     TAlignment Alignment() const;
@@ -466,6 +476,14 @@ class TCustomDBCheckBoxLx : public TButtonControl {
 public:
     explicit TCustomDBCheckBoxLx(TComponent* AOwner);
     ~TCustomDBCheckBoxLx() override;
+    // taLeftJustify only with right-to-left reading and a right-justified
+    // caption, else taRightJustify.
+    TAlignment GetControlsAlignment() const override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
+    // Actions: the inherited answer first, otherwise the data link's.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
@@ -570,6 +588,8 @@ class TCustomDBNumberEditLx : public TCustomDBEditLx {
 public:
     explicit TCustomDBNumberEditLx(TComponent* AOwner);
     ~TCustomDBNumberEditLx() override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
 
     bool currency() const;
     void Setcurrency(bool Value);
@@ -676,6 +696,8 @@ class TCustomDBDateTimeEditLx : public TCustomDBEditLx {
 public:
     explicit TCustomDBDateTimeEditLx(TComponent* AOwner);
     ~TCustomDBDateTimeEditLx() override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
 
     const String& EditFormat() const { return FEditFormat; }
     void SetEditFormat(const String& Value);

@@ -4,6 +4,8 @@
 
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 #include "platform/gfx/Gdi.h"
 
 bool ValueInListLx(const String& List, const String& Text) {
@@ -207,7 +209,10 @@ void TCustomDBCheckBoxLx::PaintCheckBox() {
 
 void TCustomDBCheckBoxLx::PaintState(TCheckBoxState AState, bool Focused, bool Pressed, bool Hot) {
     const TRect client = ClientRect();
-    const bool captionLeft = FAlignment == taLeftJustify;
+    // The caption is on the left for taLeftJustify, or, read right to left,
+    // for taRightJustify.
+    const bool rtlReading = UseRightToLeftReading();
+    const bool captionLeft = rtlReading ? FAlignment == taRightJustify : FAlignment == taLeftJustify;
     const TRect box = CheckBoxRect(client, captionLeft ? taRightJustify : taLeftJustify, tlCenter);
     const TRect caption = captionLeft ? TRect(0, 0, box.Left - 5, client.Bottom)
                                       : TRect(box.Right + 5, 0, client.Right, client.Bottom);
@@ -231,6 +236,7 @@ void TCustomDBCheckBoxLx::PaintCaption(const TRect& Rect, bool Focused) {
     DrawText(c->Handle(), caption, calc, DT_CALCRECT | DT_SINGLELINE);
     TRect r(Rect.Left, Height() / 2 - calc.Height() / 2, Rect.Left + calc.Width(), 0);
     r.Bottom = r.Top + calc.Height();
+    if (UseRightToLeftReading() && FAlignment == taRightJustify) r.Offset(Rect.Right - r.Right, 0);
     if (Enabled() || ComponentState().Contains(csDesigning)) {
         DrawText(c->Handle(), caption, r, DT_SINGLELINE);
     } else {
@@ -390,4 +396,38 @@ void TCustomDBCheckBoxLx::CMExit(TMessage& Message) {
 void TCustomDBCheckBoxLx::CMWantSpecialKey(TWMKey& Message) {
     TButtonControl::CMWantSpecialKey(Message);
     if (Message.CharCode() == VK_ESCAPE && FModified) Message.Result = 1;
+}
+
+// ---------------------------------------------------------------- actions
+
+bool TCustomDBCheckBoxLx::ExecuteAction(TBasicAction* Action) {
+    return TButtonControl::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TCustomDBCheckBoxLx::UpdateAction(TBasicAction* Action) {
+    return TButtonControl::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TCustomDBCheckBoxLx::DefineProperties(TFiler* Filer) {
+    TButtonControl::DefineProperties(Filer);
+    Filer->DefineProperty("Caption", [this](TReader* R) { SetCaption(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(Caption()); }, !Caption().isEmpty());
+    Filer->DefineProperty("ValueChecked", [this](TReader* R) { SetValueChecked(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FValueCheck); }, FValueCheck != QLatin1String("True"));
+    Filer->DefineProperty("ValueUnchecked", [this](TReader* R) { SetValueUnchecked(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FValueUncheck); },
+                          FValueUncheck != QLatin1String("False"));
+    Filer->DefineProperty("State",
+                          [this](TReader* R) {
+                              const auto v = R->ReadInteger();
+                              if (v >= cbUnchecked && v <= cbGrayed) SetState(TCheckBoxState(v));
+                          },
+                          [this](TWriter* W) { W->WriteInteger(FState); },
+                          FDataLink->DataIndepended() && FState != cbUnchecked);
+}
+
+TAlignment TCustomDBCheckBoxLx::GetControlsAlignment() const {
+    return UseRightToLeftReading() && FAlignment == taRightJustify ? taLeftJustify : taRightJustify;
 }

@@ -2,6 +2,9 @@
 // set, or keeping the control's value itself while nothing is bound.
 
 #include "controls/DBCtrlsLx.h"
+#include "controls/LxLibVCL.h"
+
+#include "platform/ui/ActnList.h"
 
 #include <algorithm>
 
@@ -136,9 +139,28 @@ void TFieldDataLinkLx::UpdateDataIndepended() {
     if (independent) RecordChanged(nullptr);
 }
 
+bool TFieldDataLinkLx::ExecuteAction(TBasicAction* Action) {
+    TDataSource* src = DataSource();
+    if (!Action || !src || !Action->HandlesTarget(src)) return false;
+    Action->ExecuteTarget(src);
+    return true;
+}
+
+bool TFieldDataLinkLx::UpdateAction(TBasicAction* Action) {
+    TDataSource* src = DataSource();
+    if (!Action || !src || !Action->HandlesTarget(src)) return false;
+    Action->UpdateTarget(src);
+    return true;
+}
+
 void TFieldDataLinkLx::UpdateRightToLeft() {
-    // The platform's controls have no right-to-left reading order, so the
-    // window never needs rebuilding for the field's alignment.
+    // A new field may change whether the control is shown mirrored; the
+    // window then is rebuilt with the other alignment.
+    auto* c = dynamic_cast<TWinControl*>(FControl);
+    if (!c || !c->IsRightToLeft() || !c->HandleAllocated()) return;
+    const bool r = (c->WindowExStyle() & WS_EX_RIGHT) != 0;
+    const bool d = DBUseRightToLeftAlignment(c, Field());
+    if (r != d) c->Perform(CM_RECREATEWND);
 }
 
 void TFieldDataLinkLx::ActiveChanged() {

@@ -4,6 +4,8 @@
 
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 #include "platform/core/SysUtils.h"
 
 #include <QDate>
@@ -493,14 +495,14 @@ void TCustomDBDateTimeEditLx::KeyDown(Word& Key, TShiftState Shift) {
             }
             if (step) {
                 if (FDataLink->Edit()) StepElementAtCaret(Key == VK_UP);
-            } else {
-                const int pos = Key == VK_LEFT ? SelStart() : SelStart() + SelLength() - 1;
-                SetSelStart(pos);
-                SetSelLength(0);
+                // The caret stays where the step put it.
+                Key = 0;
+                return;
             }
-            // The caret stays where the step or the jump put it.
-            Key = 0;
-            return;
+            // The masked cursor goes to the element's first or last
+            // character; the inherited handling then moves on from there
+            // (Right ends after the element).
+            SetCursor(Key == VK_LEFT ? SelStart() : SelStart() + SelLength() - 1);
         }
     }
     TCustomDBEditLx::KeyDown(Key, Shift);
@@ -579,7 +581,7 @@ void TCustomDBDateTimeEditLx::DropDown() {
     auto* cal = static_cast<TPopupMonthCalendarLx*>(FDropDownCalendar);
     cal->SetDate(FValue.IsNullOrEmpty() ? Date() : DateOf(FValue.AsDateTime()));
     TPoint at;
-    PlaceDropDownUnderControl(this, cal, daLeft, at);
+    PlaceDropDownUnderControl(this, cal, UseRightToLeftAlignment() ? daRight : daLeft, at);
     cal->SetBounds(at.X, at.Y, cal->Width(), cal->Height());
     cal->HandleNeeded();
     cal->SetVisible(true);
@@ -667,4 +669,19 @@ void TCustomDBDateTimeEditLx::WndProc(TMessage& Message) {
         }
     }
     TCustomDBEditLx::WndProc(Message);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TCustomDBDateTimeEditLx::DefineProperties(TFiler* Filer) {
+    // The kind and format come before the text and value of the base.
+    Filer->DefineProperty("Kind",
+                          [this](TReader* R) {
+                              const auto v = R->ReadInteger();
+                              if (v >= dtkDateLx && v <= dtkCustomLx) SetKind(TDateTimeKindLx(v));
+                          },
+                          [this](TWriter* W) { W->WriteInteger(FKind); }, FKind != dtkCustomLx);
+    Filer->DefineProperty("EditFormat", [this](TReader* R) { SetEditFormat(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FEditFormat); }, FKind == dtkCustomLx);
+    TCustomDBEditLx::DefineProperties(Filer);
 }

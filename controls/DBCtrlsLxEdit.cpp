@@ -3,6 +3,8 @@
 
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 #include "platform/gfx/Gdi.h"
 
 namespace {
@@ -444,7 +446,7 @@ void TCustomDBEditLx::CreateParams(TCreateParams& Params) {
     TCustomMaskEdit::CreateParams(Params);
     if (FWordWrap) Params.Style &= ~ES_AUTOHSCROLL;
     if (PasswordChar().isNull()) Params.Style |= ES_MULTILINE;
-    const bool rtl = false;  // the window layer has no right-to-left layout
+    const bool rtl = UseRightToLeftAlignment();
     DWORD align = rtl ? ES_RIGHT : ES_LEFT;
     if (FWordWrap) {
         switch (Alignment()) {
@@ -699,4 +701,40 @@ void TCustomDBEditLx::WndProc(TMessage& Message) {
     }
     if (HandleMRUListKey(Message)) return;
     TCustomMaskEdit::WndProc(Message);
+}
+
+// ---------------------------------------------------------------- actions
+
+bool TCustomDBEditLx::ExecuteAction(TBasicAction* Action) {
+    return TCustomMaskEdit::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TCustomDBEditLx::UpdateAction(TBasicAction* Action) {
+    return TCustomMaskEdit::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TCustomDBEditLx::DefineProperties(TFiler* Filer) {
+    TCustomMaskEdit::DefineProperties(Filer);
+    const bool independent = FDataLink->DataIndepended();
+    Filer->DefineProperty("Alignment",
+                          [this](TReader* R) {
+                              const auto v = R->ReadInteger();
+                              if (v >= taLeftJustify && v <= taCenter) SetAlignment(TAlignment(v));
+                          },
+                          [this](TWriter* W) { W->WriteInteger(Alignment()); },
+                          FAssignedValues.Contains(evAlignmentLx));
+    // The mask before the text, so the text is read through it.
+    Filer->DefineProperty("EditMask", [this](TReader* R) { SetEditMask(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(EditMask()); }, FAssignedValues.Contains(evEditMaskLx));
+    Filer->DefineProperty("EditButton", [this](TReader* R) { R->ReadObject(FEditButton); },
+                          [this](TWriter* W) { W->WriteObject(FEditButton); }, FEditButton != nullptr);
+    Filer->DefineProperty("EditButtons", [this](TReader* R) { R->ReadCollection(FEditButtons); },
+                          [this](TWriter* W) { W->WriteCollection(FEditButtons); },
+                          FEditButtons && FEditButtons->Count() > 0);
+    Filer->DefineProperty("Text", [this](TReader* R) { SetText(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(Text()); }, independent && !Text().isEmpty());
+    Filer->DefineProperty("Value", [this](TReader* R) { SetValue(R->ReadVariant()); },
+                          [this](TWriter* W) { W->WriteVariant(Value()); }, independent && !Value().IsNull());
 }

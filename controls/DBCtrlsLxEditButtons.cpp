@@ -13,8 +13,11 @@
 
 TRect TCustomDBEditLx::GetEditButtonsRect() {
     const int cw = ClientWidth(), ch = ClientHeight();
-    if (!Ctl3D() && BorderStyle() == bsSingle) return TRect(cw - FButtonWidth - 1, 1, cw - 1, ch - 1);
-    return TRect(cw - FButtonWidth, 0, cw, ch);
+    TRect r = (!Ctl3D() && BorderStyle() == bsSingle) ? TRect(cw - FButtonWidth - 1, 1, cw - 1, ch - 1)
+                                                       : TRect(cw - FButtonWidth, 0, cw, ch);
+    // A mirrored edit has its buttons at the left edge.
+    if (UseRightToLeftAlignment()) r.Offset(FButtonWidth - cw, 0);
+    return r;
 }
 
 void TCustomDBEditLx::SetupEditButtonControl(int Index, TEditButtonLx* Button, int AreaHeight, int& CommonHeight) {
@@ -80,7 +83,7 @@ void TCustomDBEditLx::UpdateEditButtonControlsLayout() {
     if (common == INT_MAX) common = h;
     // From the outer edge inwards, last entry first: each control, then its
     // separator on its inner side.
-    const bool rtl = false;  // the window layer has no right-to-left layout
+    const bool rtl = UseRightToLeftAlignment();
     int x = rtl ? area.Left : area.Right;
     int used = 0;
     for (int i = int(FEditButtonControlList.size()) - 1; i >= 0; --i) {
@@ -272,8 +275,7 @@ void TCustomDBEditLx::MRUListDropDown(TObject*) {
     list->TControl::SetFont(Font());
     list->SetItemHeight(list->GetTextHeight());
     list->SetItemIndex(-1);
-    const int width = FMRUList->Width() > 0 ? FMRUList->Width() : fr.Width();
-    list->SetBounds(0, 0, width, list->Height());
+    list->SetBounds(0, 0, fr.Width(), list->Height());
     list->SetRowCount(rows);
     place();
     list->HandleNeeded();
@@ -318,14 +320,14 @@ bool TCustomDBEditLx::HandleMRUListKey(TMessage& Message) {
     if (Message.Msg != WM_KEYDOWN && Message.Msg != WM_CHAR && Message.Msg != WM_SYSKEYDOWN) return false;
     const Word key = Message.WParamLo();
     const TShiftState shift = KeyboardShiftState();
-    if (Message.Msg != WM_CHAR) {
-        const bool toList = key == VK_PRIOR || key == VK_NEXT ||
-                            ((key == VK_UP || key == VK_DOWN) && !shift.Contains(ssAlt)) ||
-                            ((key == VK_HOME || key == VK_END) && shift.Contains(ssCtrl));
-        if (toList) {
-            FMRUListControl->Perform(Message.Msg, Message.WParam, Message.LParam);
-            return true;
-        }
+    // Characters are judged by their code like keys: "!" (33) and "(" (40)
+    // go to the open list as Page Up and Down would.
+    const bool toList = key == VK_PRIOR || key == VK_NEXT ||
+                        ((key == VK_UP || key == VK_DOWN) && !shift.Contains(ssAlt)) ||
+                        ((key == VK_HOME || key == VK_END) && shift.Contains(ssCtrl));
+    if (toList) {
+        FMRUListControl->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return true;
     }
     if (key == VK_RETURN || key == VK_ESCAPE) {
         if (Message.Msg != WM_CHAR) {

@@ -155,18 +155,32 @@ TRect TToolTipsWindow::CalcHintRect(int MaxWidth, const String& AHint, void* ADa
 
 // ---------------------------------------------------------------- geometry
 
+bool TCustomDBEditLx::UseRightToLeftAlignment() const { return DBUseRightToLeftAlignment(this, Field()); }
+
+// In a mirrored edit the buttons stand at the left and the image at the right.
 TRect TCustomDBEditLx::TextAreaRect() {
-    TRect r(0, 0, ClientWidth() - FButtonWidth, ClientHeight());
-    if (FEditImage->Visible() && FEditImage->Images()) r.Left += FImageWidth;
+    const bool rtl = UseRightToLeftAlignment();
+    TRect r = rtl ? TRect(FButtonWidth, 0, ClientWidth(), ClientHeight())
+                  : TRect(0, 0, ClientWidth() - FButtonWidth, ClientHeight());
+    if (FEditImage->Visible() && FEditImage->Images()) {
+        if (rtl) r.Right -= FImageWidth;
+        else r.Left += FImageWidth;
+    }
     return r;
 }
 
-TRect TCustomDBEditLx::GetEditImageRect() { return TRect(0, 0, FImageWidth, ClientHeight()); }
+TRect TCustomDBEditLx::GetEditImageRect() {
+    TRect r(0, 0, FImageWidth, ClientHeight());
+    if (UseRightToLeftAlignment()) r.Offset(ClientWidth() - FImageWidth, 0);
+    return r;
+}
 
 TRect TCustomDBEditLx::GetPaintTextRect() {
-    if (!Ctl3D() && BorderStyle() == bsSingle)
-        return TRect(FImageWidth + 1, 1, ClientWidth() - FButtonWidth - 2, ClientHeight() - 1);
-    return TRect(FImageWidth, 0, ClientWidth() - FButtonWidth - 1, ClientHeight());
+    TRect r = (!Ctl3D() && BorderStyle() == bsSingle)
+                  ? TRect(FImageWidth + 1, 1, ClientWidth() - FButtonWidth - 2, ClientHeight() - 1)
+                  : TRect(FImageWidth, 0, ClientWidth() - FButtonWidth - 1, ClientHeight());
+    if (UseRightToLeftAlignment()) r.Offset(FButtonWidth - FImageWidth, 0);
+    return r;
 }
 
 void TCustomDBEditLx::GetTextMargins(int& X, int& Y) {
@@ -249,7 +263,11 @@ void TCustomDBEditLx::PaintHighlightRequired(TCanvas* Canvas) {
 // edit adds goes on top in client coordinates.
 void TCustomDBEditLx::PaintOverlay(TCanvas* Canvas) {
     PaintEditImage(Canvas);
-    const TAlignment a = Alignment();
+    TAlignment a = Alignment();
+    if (UseRightToLeftAlignment()) {
+        if (a == taLeftJustify) a = taRightJustify;
+        else if (a == taRightJustify) a = taLeftJustify;
+    }
     const bool systemPaint = (a == taLeftJustify || FFocused || FWordWrap) && !FControlState.Contains(csPaintCopy);
     if (systemPaint) {
         PaintHighlightRequired(Canvas);
@@ -266,7 +284,7 @@ void TCustomDBEditLx::PaintOverlay(TCanvas* Canvas) {
     int mx = 0, my = 0;
     GetTextMargins(mx, my);
     const int w = Canvas->TextWidth(s);
-    int x = mx;
+    int x = r.Left + mx - (UseRightToLeftAlignment() ? 0 : r.Left);
     if (a == taRightJustify) x = r.Right - w - mx;
     else if (a == taCenter) x = (r.Right - w) / 2;
     Canvas->TextRect(r, x, my, s);
@@ -371,6 +389,7 @@ void TCustomDBEditLx::CMHintShow(TCMHintShow& Message) {
         info->HintStr = Text();
         info->HintPos = ClientToScreen(TPoint(0, Height()));
         info->HintData = Font();
+        info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
         return;
     }
     if (!FShowHint) {

@@ -4,6 +4,8 @@
 #include "controls/CalculatorLx.h"
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 #include "platform/core/SysUtils.h"
 
 #include <cmath>
@@ -160,6 +162,7 @@ double TCustomDBNumberEditLx::MaxValue() const {
     if (FAssignedValues.Contains(evMaxValueLx)) return FMaxValue;
     if (auto* f = dynamic_cast<TIntegerField*>(Field())) return double(f->MaxValue());
     if (auto* f = dynamic_cast<TFloatField*>(Field())) return f->MaxValue();
+    if (auto* f = dynamic_cast<TBCDField*>(Field())) return double(f->MaxValue()) / 10000.0;
     return 0;
 }
 
@@ -167,6 +170,7 @@ double TCustomDBNumberEditLx::MinValue() const {
     if (FAssignedValues.Contains(evMinValueLx)) return FMinValue;
     if (auto* f = dynamic_cast<TIntegerField*>(Field())) return double(f->MinValue());
     if (auto* f = dynamic_cast<TFloatField*>(Field())) return f->MinValue();
+    if (auto* f = dynamic_cast<TBCDField*>(Field())) return double(f->MinValue()) / 10000.0;
     return 0;
 }
 
@@ -463,12 +467,14 @@ void TCustomDBNumberEditLx::DropDown() {
         intf->SetFlat(Flat());
     }
     TPoint at;
-    PlaceDropDownUnderControl(this, calc, daLeft, at);
+    PlaceDropDownUnderControl(this, calc, UseRightToLeftAlignment() ? daRight : daLeft, at);
     calc->SetBounds(at.X, at.Y, calc->Width(), calc->Height());
     calc->HandleNeeded();
     calc->SetVisible(true);
     FCalculatorVisible = true;
     FDroppedDown = true;
+    // The keys go to the calculator now: no caret blinks in the edit.
+    if (HandleAllocated()) HideCaret(Handle());
     SetSelLength(0);
 }
 
@@ -477,6 +483,7 @@ void TCustomDBNumberEditLx::CloseUp(bool Accept) {
     if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE);
     FDropDownCalculator->SetVisible(false);
     FCalculatorVisible = false;
+    if (HandleAllocated()) ShowCaret(Handle());
     FDroppedDown = false;
     TCustomDBEditLx::CloseUp(Accept);
     if (HandleAllocated() && !FEditButtonControlList.empty())
@@ -536,4 +543,25 @@ void TCustomDBNumberEditLx::WndProc(TMessage& Message) {
         }
     }
     TCustomDBEditLx::WndProc(Message);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TCustomDBNumberEditLx::DefineProperties(TFiler* Filer) {
+    // The number settings come before the text and value of the base.
+    Filer->DefineProperty("currency", [this](TReader* R) { Setcurrency(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FCurrency); },
+                          FAssignedValues.Contains(evCurrencyLx));
+    Filer->DefineProperty("DecimalPlaces", [this](TReader* R) { SetDecimalPlaces(Cardinal(R->ReadInteger())); },
+                          [this](TWriter* W) { W->WriteInteger(FDecimalPlaces); }, FDecimalPlaces != 2);
+    Filer->DefineProperty("DisplayFormat", [this](TReader* R) { SetDisplayFormat(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FDisplayFormat); },
+                          FAssignedValues.Contains(evDisplayFormatLx));
+    Filer->DefineProperty("Increment", [this](TReader* R) { SetIncrement(R->ReadFloat()); },
+                          [this](TWriter* W) { W->WriteFloat(FIncrement); }, FIncrement != 1.0);
+    Filer->DefineProperty("MaxValue", [this](TReader* R) { SetMaxValue(R->ReadFloat()); },
+                          [this](TWriter* W) { W->WriteFloat(FMaxValue); }, FAssignedValues.Contains(evMaxValueLx));
+    Filer->DefineProperty("MinValue", [this](TReader* R) { SetMinValue(R->ReadFloat()); },
+                          [this](TWriter* W) { W->WriteFloat(FMinValue); }, FAssignedValues.Contains(evMinValueLx));
+    TCustomDBEditLx::DefineProperties(Filer);
 }

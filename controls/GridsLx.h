@@ -354,6 +354,9 @@ class TCustomGridLx : public TCustomControl {
 public:
     explicit TCustomGridLx(TComponent* AOwner);
     ~TCustomGridLx() override;
+    // Streams "ColWidths" and "RowHeights" (lists of ColCount and RowCount
+    // integers) when individual extents are kept and exist.
+    void DefineProperties(TFiler* Filer) override;
 
     // --- published and public properties
     bool Flat() const { return FFlat; }

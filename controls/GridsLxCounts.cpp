@@ -4,6 +4,8 @@
 
 #include "controls/GridsLx.h"
 
+#include "platform/core/Filer.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -410,4 +412,33 @@ void TCustomGridLx::ReadColWidths(const std::vector<int>& Values) {
 
 void TCustomGridLx::ReadRowHeights(const std::vector<int>& Values) {
     for (int i = 0; i < FRowCount && i < int(Values.size()); ++i) SetRowHeights(i, Values[i]);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TCustomGridLx::DefineProperties(TFiler* Filer) {
+    TCustomControl::DefineProperties(Filer);
+    auto* ancestor = dynamic_cast<TCustomGridLx*>(Filer->Ancestor());
+    auto list = [Filer](const char* Name, std::function<std::vector<int>()> Get,
+                        std::function<void(const std::vector<int>&)> Set, bool Stored) {
+        Filer->DefineProperty(
+            Name,
+            [Set](TReader* R) {
+                std::vector<int> v;
+                R->ReadListBegin();
+                while (!R->EndOfList()) v.push_back(static_cast<int>(R->ReadInteger()));
+                R->ReadListEnd();
+                Set(v);
+            },
+            [Get](TWriter* W) {
+                W->WriteListBegin();
+                for (int x : Get()) W->WriteInteger(x);
+                W->WriteListEnd();
+            },
+            Stored);
+    };
+    list("ColWidths", [this] { return WriteColWidths(); }, [this](const std::vector<int>& v) { ReadColWidths(v); },
+         ColWidthsStored(ancestor));
+    list("RowHeights", [this] { return WriteRowHeights(); }, [this](const std::vector<int>& v) { ReadRowHeights(v); },
+         RowHeightsStored(ancestor));
 }

@@ -10,6 +10,7 @@
 #include "platform/gfx/Graphics.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,6 +27,30 @@ public:
     }
     TClipScope(const TClipScope&) = delete;
     TClipScope& operator=(const TClipScope&) = delete;
+
+private:
+    TCanvas* FCanvas;
+    bool FActive;
+    int FLevel = 0;
+};
+
+// The mirrored mapping of a right-to-left grid for one paint: the painters
+// draw as in a left-to-right grid and the canvas mirrors the picture.
+class TMirrorScope {
+public:
+    TMirrorScope(TCanvas* C, bool Active, int Width, int Height) : FCanvas(C), FActive(Active) {
+        if (!FActive) return;
+        FLevel = SaveDC(C);
+        SetMapMode(C, MM_ANISOTROPIC);
+        SetWindowOrgEx(C, Width, 0, nullptr);
+        SetViewportExtEx(C, Width, Height, nullptr);
+        SetWindowExtEx(C, -Width, Height, nullptr);
+    }
+    ~TMirrorScope() {
+        if (FActive) RestoreDC(FCanvas, FLevel);
+    }
+    TMirrorScope(const TMirrorScope&) = delete;
+    TMirrorScope& operator=(const TMirrorScope&) = delete;
 
 private:
     TCanvas* FCanvas;
@@ -195,6 +220,10 @@ void TCustomGridLx::Paint() {
     const TRect rowsBand(0, V.FixedBoundary, H.FixedBoundary, V.GridBoundary);
     const TRect dataBand(H.FixedBoundary, V.FixedBoundary, H.GridBoundary, V.GridBoundary);
 
+    // The overlays after the mirrored part are placed in device coordinates
+    // themselves.
+    std::optional<TMirrorScope> mirror;
+    mirror.emplace(c, UseRightToLeftAlignment(), ClientWidth(), ClientHeight());
     {
         TClipScope contraClip(c, contraLines, TRect(0, 0, H.ContraBoundary, V.ContraBoundary));
         PaintOutBoundary();
@@ -294,6 +323,7 @@ void TCustomGridLx::Paint() {
         }
     }
     if (contraLines) PaintContraAreas(l);
+    mirror.reset();
     PaintOverlays(l);
 }
 

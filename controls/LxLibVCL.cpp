@@ -265,3 +265,20 @@ std::unique_ptr<TBitmap> LoadBitmapHandle(std::uintptr_t Module, const String& R
     }
     return bitmap;
 }
+
+// ---------------------------------------------------------------- right to left
+
+bool OkToChangeFieldAlignment(const TField* Field, TAlignment) {
+    if (!Field) return true;
+    switch (Field->DataType()) {
+        case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
+        case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
+            return false;
+        default: return true;
+    }
+}
+
+bool DBUseRightToLeftAlignment(const TControl* Control, const TField* Field) {
+    if (!Control || !SysLocaleMiddleEast() || Control->BiDiMode() != bdRightToLeft) return false;
+    return OkToChangeFieldAlignment(Field, Field ? Field->Alignment() : taLeftJustify);
+}

@@ -43,6 +43,17 @@ protected:
     std::int32_t FHalfMemoryDelta = 4096;
 };
 
+// ---------------------------------------------------------------- right to left
+
+// May a field's alignment be mirrored? Numbers keep their alignment in a
+// right-to-left control (a column of figures stays aligned at the units);
+// texts and every other kind may be mirrored. True without a field.
+bool OkToChangeFieldAlignment(const TField* Field, TAlignment Alignment);
+// Does a data-aware control show its field mirrored? A right-to-left
+// locale, the control's BiDiMode bdRightToLeft, and a field whose alignment
+// may be mirrored (the field's own alignment; left without a field).
+bool DBUseRightToLeftAlignment(const TControl* Control, const TField* Field);
+
 // ---------------------------------------------------------------- characters
 
 // A set of 8-bit characters.

@@ -337,6 +337,8 @@ public:
     ~TEditButtonLx() override;
 
     void Assign(TPersistent* Source) override;
+    // Streamed settings (platform/core/Filer.h).
+    void DefineProperties(TFiler* Filer) override;
 
     TBasicAction* Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
     void SetAction(TBasicAction* Value);

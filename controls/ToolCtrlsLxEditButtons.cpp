@@ -3,6 +3,8 @@
 
 #include "controls/ToolCtrlsLx.h"
 
+#include "platform/core/Filer.h"
+
 // ---------------------------------------------------------------- images
 
 void TEditButtonImagesLx::Changed() {
@@ -166,10 +168,9 @@ void TEditButtonControlLx::MouseDown(TMouseButton Button, TShiftState Shift, int
     TSpeedButton::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft) return;
     UpdateButtonNum(X, Y);
-    // A press between the two halves of a spinner is no press at all: it
-    // reports nothing and starts no repeats.
-    if (FButtonNum < 1) return;
-    EditButtonDown(FButtonNum == 1, autoRepeat);
+    // A press between the two halves of a spinner reports nothing at once,
+    // but the repeats start as for any press of a spinner.
+    if (FButtonNum >= 1) EditButtonDown(FButtonNum == 1, autoRepeat);
     if (autoRepeat) StartRepeatTimer(400);
 }
 
@@ -498,4 +499,28 @@ TEditButtonsLx::TEditButtonsLx(TPersistent* Owner, TItemFactory EditButtonClass)
 void TEditButtonsLx::Update(TCollectionItem* Item) {
     TCollection::Update(Item);
     if (OnChanged) OnChanged(Item);
+}
+
+// ---------------------------------------------------------------- streaming
+
+void TEditButtonLx::DefineProperties(TFiler* Filer) {
+    TCollectionItem::DefineProperties(Filer);
+    Filer->DefineProperty("Enabled", [this](TReader* R) { SetEnabled(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FEnabled); }, IsEnabledStored() && !FEnabled);
+    Filer->DefineProperty("Hint", [this](TReader* R) { SetHint(R->ReadString()); },
+                          [this](TWriter* W) { W->WriteString(FHint); }, IsHintStored() && !FHint.isEmpty());
+    Filer->DefineProperty("NumGlyphs", [this](TReader* R) { SetNumGlyphs(int(R->ReadInteger())); },
+                          [this](TWriter* W) { W->WriteInteger(FNumGlyphs); }, FNumGlyphs != 1);
+    Filer->DefineProperty("ShortCut", [this](TReader* R) { SetShortCut(TShortCut(R->ReadInteger())); },
+                          [this](TWriter* W) { W->WriteInteger(FShortCut); }, IsShortCutStored());
+    Filer->DefineProperty("Style",
+                          [this](TReader* R) {
+                              const auto v = R->ReadInteger();
+                              if (v >= ebsDropDownLx && v <= ebsAltUpDownLx) SetStyle(TEditButtonStyleLx(v));
+                          },
+                          [this](TWriter* W) { W->WriteInteger(FStyle); }, true);
+    Filer->DefineProperty("Visible", [this](TReader* R) { SetVisible(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FVisible); }, IsVisibleStored());
+    Filer->DefineProperty("Width", [this](TReader* R) { SetWidth(int(R->ReadInteger())); },
+                          [this](TWriter* W) { W->WriteInteger(FWidth); }, FWidth != 0);
 }

@@ -146,6 +146,8 @@ void TPopupListboxLx::WMSize(TWMSize& Message) {
     TCustomListBox::WMSize(Message);
     FSizeGrip->UpdatePosition();
     FSizeGripResized = true;
+    // A mirrored list draws its items from the right edge.
+    if (UseRightToLeftAlignment()) Invalidate();
 }
 
 void TPopupListboxLx::WMNCPaint(TMessage& Message) {
@@ -199,7 +201,10 @@ void TPopupListboxLx::Paint() {
         }
         DrawItem(i, r, state);
         if (state.Contains(odFocused)) {
-            if (FImageList) r.Left += FImageList->Width() + 4;
+            if (FImageList) {
+                if (UseRightToLeftAlignment()) r.Right -= FImageList->Width() + 4;
+                else r.Left += FImageList->Width() + 4;
+            }
             DrawFocusRect(c, r);
         }
     }
@@ -222,16 +227,22 @@ void TPopupListboxLx::DefaultDrawItem(int Index, TRect ARect, TOwnerDrawState St
         if (Index < Count()) c->TextOut(ARect.Left + 2, ARect.Top, ItemText(Index));
         return;
     }
-    const TRect strip(ARect.Left, ARect.Top, ARect.Left + FImageList->Width() + 4, ARect.Bottom);
+    // The image strip stands at the left, or at the right edge of a
+    // mirrored list, whose text then ends at the strip.
+    const bool rtl = UseRightToLeftAlignment();
+    const int sw = FImageList->Width() + 4;
+    const TRect strip = rtl ? TRect(ARect.Right - sw, ARect.Top, ARect.Right, ARect.Bottom)
+                            : TRect(ARect.Left, ARect.Top, ARect.Left + sw, ARect.Bottom);
     int image = Index;
     if (OnGetImageIndex) OnGetImageIndex(Owner(), Index, image);
     // The strip shows the list's own background, as an erased window would.
     FillRect(c, strip, Color());
     DrawImageCentered(c, strip, FImageList, State.Contains(odSelected), image);
-    ARect.Left = strip.Right;
-    const int x = FImageList->Width() + 5;
+    if (rtl) ARect.Right = strip.Left;
+    else ARect.Left = strip.Right;
     if (Index < Count()) {
         const String text = ItemText(Index);
+        const int x = rtl ? ARect.Right - c->TextWidth(text) - 2 : FImageList->Width() + 5;
         ExtTextOut(c, x, ARect.Top, ETO_OPAQUE | ETO_CLIPPED, &ARect, text);
     } else {
         c->FillRect(ARect);

@@ -1057,6 +1057,8 @@ protected:
     void CreateWnd() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CMFontChanged(TMessage& Message) override;
+    // After reading from a stream: auto-fit shares, sort list, layout.
+    void Loaded() override;
     // The extra streamed properties "Columns" and "DesignInfoCollection".
     void DefineProperties(TFiler* Filer) override;
 

@@ -166,3 +166,19 @@ void TCustomDBGridLx::DefineProperties(TFiler* Filer) {
         [this](TWriter* W) { W->WriteCollection(FDesignInfoCollection.get()); },
         FDesignInfoCollection && FDesignInfoCollection->Count() > 0);
 }
+
+void TCustomDBGridLx::Loaded() {
+    TCustomGridLx::Loaded();
+    ApplyOptionsToBase();
+    if (FColumns->Count() > 0 && FAutoFitColWidths) {
+        FColumns->TCollection::BeginUpdate();
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            TColumnLx* c = FColumns->GetColumn(i);
+            c->FInitWidth = c->Width();
+        }
+        FColumns->TCollection::EndUpdate();
+    }
+    SetSortMarkedColumns();
+    RequestRelayout();
+    PostDeferredRelayout();
+}

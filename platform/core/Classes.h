@@ -23,7 +23,15 @@ String DecodeText(const QByteArray& bytes);
 // or a failed write leaves either the old file or the new one, never a part.
 // Keeps the old file's permissions. Returns false with the system's reason
 // in *error when any step fails (the old file is then untouched).
+// A file without any write permission bit is refused like one the system
+// will not let us write (root included): it is not replaced.
 bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String* error);
+// Removes the temporary files a killed WriteFileAtomically of this file left
+// behind: those of processes that are gone, and this process's own from
+// before it started. Files of a live writer stay.
+void RemoveStaleTemporaries(const String& fileName);
+// How many WriteFileAtomically calls have replaced a file in this process.
+std::uint64_t AtomicWritesDone();
 
 class TObject {
 public:

@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QDir>
 #include <atomic>
+#include <csignal>
+#include <ctime>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -48,6 +52,12 @@ String DecodeText(const QByteArray& bytes) {
 
 // ------------------------------------------------------ WriteFileAtomically
 
+namespace {
+std::atomic<std::uint64_t> writesDone{0};
+// Taken when the library starts: a temporary of this process is never older.
+const std::time_t processStarted = std::time(nullptr);
+}  // namespace
+
 // Written with the system calls themselves rather than QSaveFile: QSaveFile
 // can report success after a short write (a full disk, a file size limit)
 // and then put the truncated file in place of the good one.
@@ -63,8 +73,14 @@ bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String
     const QByteArray path = QFile::encodeName(target);
     struct stat old {};
     const bool existed = ::stat(path.constData(), &old) == 0;
+    // The rename would put a new file in place of one the user made
+    // read-only; the folder's permission is all the rename asks for.
+    if (existed && S_ISREG(old.st_mode) &&
+        ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0))
+        return fail(EACCES);
 
     static std::atomic<unsigned> counter{0};
+    // The name "<file>.tmp<pid>_<n>" lets RemoveStaleTemporaries find it.
     QByteArray tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -103,7 +119,35 @@ bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String
         (void)::fsync(dir);
         ::close(dir);
     }
+    ++writesDone;
     return true;
+}
+
+std::uint64_t AtomicWritesDone() { return writesDone.load(); }
+
+void RemoveStaleTemporaries(const String& fileName) {
+    const QFileInfo info(fileName);
+    const QDir dir = info.absoluteDir();
+    const String prefix = info.fileName() + QStringLiteral(".tmp");
+    const QStringList names = dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const String& name : names) {
+        // "<pid>_<n>" and nothing else: any other file is not ours.
+        const QStringList parts = name.mid(prefix.size()).split(u'_');
+        bool okPid = false, okN = false;
+        const qlonglong pid = parts.size() == 2 ? parts[0].toLongLong(&okPid) : 0;
+        if (parts.size() == 2) parts[1].toULongLong(&okN);
+        if (!okPid || !okN || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        if (pid == ::getpid()) {
+            // Ours only when written before this process started: a pid
+            // comes back after a restart, a container gives the same one.
+            struct stat st {};
+            if (::stat(path.constData(), &st) != 0 || st.st_mtime >= processStarted) continue;
+        } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;  // a live writer (or one we may not ask about)
+        }
+        ::unlink(path.constData());
+    }
 }
 
 // ------------------------------------------------------------------ TStream

@@ -222,8 +222,9 @@ void TStrings::SetDelimitedText(const String& text) {
     Clear();
     const int n = text.size();
     int p = 0;
-    auto at = [&](int i) -> char16_t { return i < n ? text[i].unicode() : u'\0'; };
-    auto isBlank = [&](int i) { return i < n && at(i) >= 1 && at(i) <= u' '; };
+    // A NUL counts as a blank: it ends an unquoted item, and an item that
+    // stopped at a character no rule consumes would never move on.
+    auto isBlank = [&](int i) { return i < n && text[i].unicode() <= u' '; };
     if (!FStrictDelimiter)
         while (isBlank(p)) ++p;
     while (p < n) {

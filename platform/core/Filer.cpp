@@ -1,5 +1,7 @@
 #include "platform/core/Filer.h"
 
+#include "platform/core/Variant.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -81,6 +83,25 @@ void TWriter::WriteString(const String& Value) {
 }
 
 void TWriter::WriteBoolean(bool Value) { WriteTag(Value ? vaTrue : vaFalse); }
+
+void TWriter::WriteVariant(const Variant& Value) {
+    if (Value.IsNullOrEmpty()) return WriteNull();
+    switch (Value.VarType()) {
+        case varBoolean: return WriteBoolean(Value.AsBoolean());
+        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+        case varInt64: return WriteInteger(Value.AsInt64());
+        case varSingle: case varDouble: case varCurrency: return WriteFloat(Value.AsDouble());
+        case varDate: {
+            WriteTag(vaDateTime);
+            const double d = Value.AsDateTime();
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            PutLE<std::uint64_t>(FStream, bits);
+            return;
+        }
+        default: return WriteString(Value.AsString());
+    }
+}
 void TWriter::WriteNull() { WriteTag(vaNull); }
 void TWriter::WriteListBegin() { WriteTag(vaList); }
 void TWriter::WriteListEnd() { WriteTag(vaEndOfList); }
@@ -113,7 +134,7 @@ void TWriter::WriteProperties(TPersistent* Instance) {
 TValueType TReader::ReadTag() {
     std::uint8_t t = 0;
     FStream->ReadBuffer(&t, 1);
-    if (t > vaObject) BadFormat();
+    if (t > vaDateTime) BadFormat();
     return static_cast<TValueType>(t);
 }
 
@@ -193,6 +214,24 @@ bool TReader::ReadBoolean() {
     return t == vaTrue;
 }
 
+Variant TReader::ReadVariant() {
+    switch (NextValue()) {
+        case vaNull: ReadTag(); return Variant::Null();
+        case vaFalse: case vaTrue: return Variant(ReadBoolean());
+        case vaInteger: return Variant(static_cast<qint64>(ReadInteger()));
+        case vaFloat: return Variant(ReadFloat());
+        case vaString: return Variant(ReadString());
+        case vaDateTime: {
+            ReadTag();
+            const std::uint64_t bits = GetLE<std::uint64_t>(FStream);
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            return Variant::FromDate(d);
+        }
+        default: Invalid();
+    }
+}
+
 void TReader::ReadListBegin() { Expect(vaList); }
 void TReader::ReadListEnd() { Expect(vaEndOfList); }
 bool TReader::EndOfList() { return NextValue() == vaEndOfList; }
@@ -246,7 +285,7 @@ void TReader::ReadProperties(TPersistent* Instance) {
 void TReader::SkipValue() {
     switch (ReadTag()) {
         case vaNull: case vaFalse: case vaTrue: break;
-        case vaInteger: case vaFloat: FStream->Seek(8, soCurrent); break;
+        case vaInteger: case vaFloat: case vaDateTime: FStream->Seek(8, soCurrent); break;
         case vaString: case vaBinary: ReadBytes(); break;
         case vaList:
             Enter();

@@ -30,6 +30,7 @@
 //     0x08 binary      length:u32 bytes
 //     0x09 collection  { body } 0x02         -- one body per item
 //     0x0A object      body                  -- a nested object's properties
+//     0x0B date-time   f64 (days since 1899-12-30)
 // A reader refuses a stream without the signature, a length beyond the end
 // of the stream, an unknown tag and nesting deeper than 32 levels with
 // EReadError; it skips the value of a property nobody defines, so that a
@@ -50,8 +51,10 @@ using TStreamProc = std::function<void(TStream* Stream)>;
 
 enum TValueType : std::uint8_t {
     vaNull = 0x00, vaList = 0x01, vaEndOfList = 0x02, vaInteger = 0x03, vaFloat = 0x04, vaString = 0x05,
-    vaFalse = 0x06, vaTrue = 0x07, vaBinary = 0x08, vaCollection = 0x09, vaObject = 0x0A
+    vaFalse = 0x06, vaTrue = 0x07, vaBinary = 0x08, vaCollection = 0x09, vaObject = 0x0A, vaDateTime = 0x0B
 };
+
+class Variant;
 
 class TFiler : public TObject {
 public:
@@ -83,6 +86,9 @@ public:
     void WriteString(const String& Value);
     void WriteBoolean(bool Value);
     void WriteNull();
+    // A variant of the simple kinds: null, integer, float, string, Boolean,
+    // date-time; others are written as their string.
+    void WriteVariant(const Variant& Value);
     void WriteListBegin();
     void WriteListEnd();
     // Every item's properties, in order.
@@ -114,6 +120,7 @@ public:
     double ReadFloat();
     String ReadString();
     bool ReadBoolean();
+    Variant ReadVariant();
     void ReadListBegin();
     void ReadListEnd();
     bool EndOfList();

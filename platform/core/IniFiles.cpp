@@ -294,6 +294,8 @@ void FillStrings(TStrings* strings, Fill fill) {
 }  // namespace
 
 TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName), FImpl(std::make_unique<Impl>()) {
+    // What a killed write left beside the file would pile up run after run.
+    RemoveStaleTemporaries(fileName);
     LoadValues();
 }
 

@@ -115,7 +115,10 @@ TDateTime TimeOf(TDateTime dt) {
 }
 
 int DayOfWeek(TDateTime dt) {
-    const std::int64_t days = static_cast<std::int64_t>(DateOf(dt));
+    // A value beyond every calendar (a damaged file, a typed 1e300) still
+    // gets a day of the week, and its day count is not cast out of range.
+    const double date = DateOf(dt);
+    const std::int64_t days = std::isfinite(date) ? static_cast<std::int64_t>(std::fmod(date, 7.0)) : 0;
     // Day 0 (1899-12-30) was a Saturday.
     return static_cast<int>(((days + 6) % 7 + 7) % 7) + 1;
 }

@@ -383,7 +383,9 @@ String ApplySection(const String& f, const TSectionInfo& s, const TDecimal& src,
         if ((c == u'0' || c == u'#') && !point) {
             flushExcess();
             const int idx = len - (s.IntCount - intSeen);
-            if (idx >= 0) emitInt(idx);
+            // Placeholders after the exponent are not digits of the number
+            // (Scan stops there): they show nothing.
+            if (idx >= 0 && idx < len) emitInt(idx);
             ++intSeen;
         } else if ((c == u'0' || c == u'#') && point) {
             if (decSeen < static_cast<int>(fracDigits.size())) out += QChar(fracDigits[decSeen]);

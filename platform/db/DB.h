@@ -335,6 +335,11 @@ public:
     void SetCurrency(bool Value) { FCurrency = Value; PropertyChanged(false); }
     int Precision() const { return FPrecision; }
     void SetPrecision(int Value) { FPrecision = Value; }
+    // The limits as currency values (value x 10000); 0 and 0: none.
+    std::int64_t MinValue() const { return FMinValue; }
+    void SetMinValue(std::int64_t v) { FMinValue = v; }
+    std::int64_t MaxValue() const { return FMaxValue; }
+    void SetMaxValue(std::int64_t v) { FMaxValue = v; }
     String AsString() const override;
     void SetAsString(const String& Value) override;
     bool IsValidChar(QChar InputChar) const override;
@@ -344,6 +349,7 @@ protected:
     int DefaultWidth() const override { return FPrecision + 2; }
     bool FCurrency = false;
     int FPrecision = 18;
+    std::int64_t FMinValue = 0, FMaxValue = 0;
 };
 
 class TBooleanField : public TField {

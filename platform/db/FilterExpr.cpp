@@ -22,7 +22,10 @@ struct TLiteral {
 
 struct TFilterExpr::TNode {
     enum TKind { nkAnd, nkOr, nkNot, nkCompare, nkLike, nkIsNull, nkIn } Kind;
-    std::unique_ptr<TNode> A, B;
+    // AND and OR hold their whole chain of terms in Items, so that a long
+    // chain costs no depth; NOT holds its operand in A.
+    std::unique_ptr<TNode> A;
+    std::vector<std::unique_ptr<TNode>> Items;
     int Col = -1;
     bool Numeric = false;  // compare as numbers, else as case-folded texts
     TCmp Cmp = cmpEq;
@@ -33,22 +36,24 @@ struct TFilterExpr::TNode {
 
     explicit TNode(TKind k) : Kind(k) {}
 
+    // AND ends at the first false term, OR at the first true one; short of
+    // that, one unknown term makes the chain unknown.
+    TTri EvalChain(TTri decisive, const TFilterRowSource& src, std::int64_t row) const {
+        TTri r = decisive == triFalse ? triTrue : triFalse;
+        for (const auto& item : Items) {
+            const TTri a = item->Eval(src, row);
+            if (a == decisive) return decisive;
+            if (a == triUnknown) r = triUnknown;
+        }
+        return r;
+    }
+
     TTri Eval(const TFilterRowSource& src, std::int64_t row) const {
         switch (Kind) {
-        case nkAnd: {
-            TTri a = A->Eval(src, row);
-            if (a == triFalse) return triFalse;
-            TTri b = B->Eval(src, row);
-            if (b == triFalse) return triFalse;
-            return (a == triTrue && b == triTrue) ? triTrue : triUnknown;
-        }
-        case nkOr: {
-            TTri a = A->Eval(src, row);
-            if (a == triTrue) return triTrue;
-            TTri b = B->Eval(src, row);
-            if (b == triTrue) return triTrue;
-            return (a == triFalse && b == triFalse) ? triFalse : triUnknown;
-        }
+        case nkAnd:
+            return EvalChain(triFalse, src, row);
+        case nkOr:
+            return EvalChain(triTrue, src, row);
         case nkNot: {
             TTri a = A->Eval(src, row);
             return a == triUnknown ? triUnknown : (a == triTrue ? triFalse : triTrue);
@@ -155,26 +160,41 @@ public:
         return false;
     }
 
+    // Parentheses and NOT nest by recursion, here and in the evaluation; a
+    // text nested deeper than any hand-written filter is refused before the
+    // stack runs out.
+    static constexpr int MaxDepth = 200;
+    int depth = 0;
+
+    struct TDepthGuard {
+        TParser& p;
+        explicit TDepthGuard(TParser& parser) : p(parser) {
+            if (++p.depth > MaxDepth) p.Fail(QStringLiteral("it is nested deeper than %1 levels").arg(MaxDepth));
+        }
+        ~TDepthGuard() { --p.depth; }
+    };
+
     std::unique_ptr<TFilterExpr::TNode> ParseOr() {
         auto left = ParseAnd();
-        while (Keyword("OR")) {
-            auto n = std::make_unique<TFilterExpr::TNode>(TFilterExpr::TNode::nkOr);
-            n->A = std::move(left);
-            n->B = ParseAnd();
-            left = std::move(n);
-        }
-        return left;
+        if (!PeekOperator("OR")) return left;
+        auto n = std::make_unique<TFilterExpr::TNode>(TFilterExpr::TNode::nkOr);
+        n->Items.push_back(std::move(left));
+        while (Keyword("OR")) n->Items.push_back(ParseAnd());
+        return n;
     }
 
     std::unique_ptr<TFilterExpr::TNode> ParseAnd() {
         auto left = ParseUnary();
-        while (Keyword("AND")) {
-            auto n = std::make_unique<TFilterExpr::TNode>(TFilterExpr::TNode::nkAnd);
-            n->A = std::move(left);
-            n->B = ParseUnary();
-            left = std::move(n);
-        }
-        return left;
+        if (!PeekOperator("AND")) return left;
+        auto n = std::make_unique<TFilterExpr::TNode>(TFilterExpr::TNode::nkAnd);
+        n->Items.push_back(std::move(left));
+        while (Keyword("AND")) n->Items.push_back(ParseUnary());
+        return n;
+    }
+
+    bool PeekOperator(const char* kw) {
+        SkipSpaces();
+        return PeekKeyword(kw);
     }
 
     std::unique_ptr<TFilterExpr::TNode> Not(std::unique_ptr<TFilterExpr::TNode> a) {
@@ -184,6 +204,7 @@ public:
     }
 
     std::unique_ptr<TFilterExpr::TNode> ParseUnary() {
+        TDepthGuard guard(*this);
         if (Keyword("NOT")) return Not(ParseUnary());
         if (Char(u'(')) {
             auto n = ParseOr();
@@ -298,6 +319,8 @@ public:
                 QStringList p = rest.split(u':');
                 if (p.size() < 2) return false;
                 double sec = p.size() > 2 ? p[2].toDouble() : 0;
+                // Checked before it becomes an integer: "1e10" seconds would not fit.
+                if (!(sec >= 0 && sec < 60)) return false;
                 if (!TryEncodeTime(p[0].toInt(), p[1].toInt(), static_cast<int>(sec), static_cast<int>(std::lround((sec - std::floor(sec)) * 1000)) % 1000, time))
                     return false;
             }

@@ -157,6 +157,12 @@ int TCustomImageList::AddImage(const QImage& Image) {
     return first;
 }
 
+int TCustomImageList::AddResource(const String& Name) {
+    QImage img;
+    if (Name.isEmpty() || !img.load(QStringLiteral(":/") + Name)) return -1;
+    return AddImage(img);
+}
+
 void TCustomImageList::Replace(int Index, TBitmap* Image, TBitmap* Mask) {
     if (Index < 0 || Index >= Count()) throw EInvalidOperation(QStringLiteral("Invalid ImageList Index"));
     TCustomImageList tmp(nullptr, FWidth, FHeight);

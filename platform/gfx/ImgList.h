@@ -58,6 +58,10 @@ public:
     int AddMasked(TBitmap* Image, TColor MaskColor);
     // From a QImage with alpha (alpha 0 transparent).
     int AddImage(const QImage& Image);
+    // The picture the program carries as the resource Name (":/Name"), its
+    // transparency kept, cut as Add cuts. Answers the index of the first
+    // image, -1 when there is no such picture.
+    int AddResource(const String& Name);
     void Replace(int Index, TBitmap* Image, TBitmap* Mask);
     void ReplaceMasked(int Index, TBitmap* NewImage, TColor MaskColor);
     void Delete(int Index);  // -1 deletes all

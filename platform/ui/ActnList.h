@@ -17,18 +17,28 @@ public:
     explicit TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}
     ~TBasicAction() override;
 
-    // Runs OnExecute; true when there was one.
+    // Runs OnExecute; without one the focused control is offered the action
+    // (ExecuteAction, which may hand it on, e.g. to its data link). True when
+    // someone ran it.
     virtual bool Execute() {
-        if (!OnExecute) return false;
+        if (!OnExecute) return DispatchActionToFocusedControl(this, true);
         OnExecute(this);
         return true;
     }
-    // Runs OnUpdate; true when there was one.
+    // Runs OnUpdate; without one the focused control is offered the update.
     virtual bool Update() {
-        if (!OnUpdate) return false;
+        if (!OnUpdate) return DispatchActionToFocusedControl(this, false);
         OnUpdate(this);
         return true;
     }
+    // Actions that work on a target (a control, a data source) say which
+    // targets they take and run or update themselves for one.
+    virtual bool HandlesTarget(TObject* Target) { return false; }
+    virtual void ExecuteTarget(TObject* Target) {}
+    virtual void UpdateTarget(TObject* Target) {}
+    // Offers the action to the focused control (TControl::ExecuteAction or
+    // UpdateAction); false when there is none or it did not take it.
+    static bool DispatchActionToFocusedControl(TBasicAction* Action, bool Execute);
     // The component that asked for the last execution (its target).
     TComponent* ActionComponent() const { return FActionComponent; }
     void SetActionComponent(TComponent* v) { FActionComponent = v; }

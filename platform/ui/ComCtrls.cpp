@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/ui/Forms.h"
 
 void TStatusPanel::SetText(const String& v) { FText = v; FOwner->Invalidate(); }
 void TStatusPanel::SetWidth(int v) { FWidth = v; FOwner->Invalidate(); }
@@ -32,6 +33,16 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TCustomControl(AOwner), FPanels(thi
 void TStatusBar::SetSimplePanel(bool v) { FSimplePanel = v; Invalidate(); }
 void TStatusBar::SetSimpleText(const String& v) { FSimpleText = v; Invalidate(); }
 void TStatusBar::SetSizeGrip(bool v) { FSizeGrip = v; Invalidate(); }
+
+bool TStatusBar::ShowsSizeGrip() const {
+    if (!FSizeGrip) return false;
+    // The grip sizes the form, so it is drawn only where that can be done:
+    // in the bottom right corner of a form whose frame can be sized.
+    auto* form = dynamic_cast<const TCustomForm*>(Parent());
+    if (!form || (form->BorderStyle() != bsSizeable && form->BorderStyle() != bsSizeToolWin)) return false;
+    const TRect c = form->ClientRect();
+    return Left() + Width() >= c.Width() && Top() + Height() >= c.Height();
+}
 
 TRect TStatusBar::PanelRect(int Index) const {
     // Panels start 2 pixels down, are 2 pixels apart; the last one takes
@@ -73,7 +84,7 @@ void TStatusBar::Paint() {
             panel(PanelRect(i), p->Text(), p->Alignment(), p->Bevel());
         }
     }
-    if (FSizeGrip) {
+    if (ShowsSizeGrip()) {
         TRect g(all.Right - 14, all.Bottom - 14, all.Right, all.Bottom);
         DrawFrameControl(c, g, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
     }

@@ -53,6 +53,8 @@ public:
     void SetSimpleText(const String& v);
     bool SizeGrip() const { return FSizeGrip; }
     void SetSizeGrip(bool v);
+    // SizeGrip, where the bar lies in the bottom right corner of a sizeable form.
+    bool ShowsSizeGrip() const;
     // The rectangle of a panel in client coordinates.
     TRect PanelRect(int Index) const;
 protected:

@@ -2,6 +2,7 @@
 // bridge that turns Qt events into messages.
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/ActnList.h"
 
 #include "platform/core/Filer.h"
 
@@ -19,6 +20,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -128,6 +131,53 @@ void MessageBeep(UINT) {
 }
 int MessageBeepCount() { return gBeepCount; }
 Cardinal GetMessageTime() { return gMessageTime; }
+
+// --- caret
+
+namespace {
+
+// A style that draws the text caret zero pixels wide; the widget's own
+// style does everything else.
+class TNoCaretStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        return m == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(m, o, w);
+    }
+};
+
+const char* const kCaretHides = "comparisonCaretHides";
+
+}  // namespace
+
+bool HideCaret(HWND Wnd) {
+    if (!Wnd) return false;
+    const int n = Wnd->property(kCaretHides).toInt();
+    if (n == 0) {
+        auto* style = new TNoCaretStyle();
+        style->setParent(Wnd);
+        Wnd->setStyle(style);
+        Wnd->update();
+    }
+    Wnd->setProperty(kCaretHides, n + 1);
+    return true;
+}
+
+bool ShowCaret(HWND Wnd) {
+    if (!Wnd) return false;
+    const int n = Wnd->property(kCaretHides).toInt();
+    if (n <= 0) return false;
+    Wnd->setProperty(kCaretHides, n - 1);
+    if (n == 1) {
+        QStyle* old = Wnd->style();
+        Wnd->setStyle(nullptr);
+        if (old && old->parent() == Wnd) old->deleteLater();
+        Wnd->update();
+    }
+    return true;
+}
+
+bool CaretHidden(HWND Wnd) { return Wnd && Wnd->property(kCaretHides).toInt() > 0; }
 
 TPoint GetCursorPos() {
     QPoint p = QCursor::pos();
@@ -356,6 +406,26 @@ void TControl::SetPopupMenu(TPopupMenu* v) {
     if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
     FPopupMenu = v;
     if (v) v->FreeNotification(this);
+}
+
+// --- actions
+
+bool TControl::ExecuteAction(TBasicAction* Action) {
+    if (!Action || !Action->HandlesTarget(this)) return false;
+    Action->ExecuteTarget(this);
+    return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+    if (!Action || !Action->HandlesTarget(this)) return false;
+    Action->UpdateTarget(this);
+    return true;
+}
+
+bool TBasicAction::DispatchActionToFocusedControl(TBasicAction* Action, bool Execute) {
+    TWinControl* c = FindFocusedControl();
+    if (!c) return false;
+    return Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action);
 }
 
 // --- streamed properties
@@ -2069,6 +2139,14 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                 }
                 QPoint p = me->position().toPoint();
                 if (wc) p -= QPoint(wc->FNonClient.Left, wc->FNonClient.Top);
+                // The hint machinery follows the plain moves; a press ends a hint.
+                if (Application) {
+                    const QPoint g = me->globalPosition().toPoint();
+                    if (msg == WM_MOUSEMOVE && me->buttons() == Qt::NoButton)
+                        Application->HintMouseMessage(c, TPoint(g.x(), g.y()));
+                    else if (msg != WM_MOUSEMOVE)
+                        Application->CancelHint();
+                }
                 TMessage m(msg, MouseKeys(me->buttons(), me->modifiers()), PointToLParam(p.x(), p.y()));
                 performNative(c, m);
                 e->accept();
@@ -2200,12 +2278,11 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                 if (auto* f = dynamic_cast<TCustomForm*>(c)) f->Perform(CM_DEACTIVATE);
                 return host->NativeEvent(e);
 
-            case QEvent::ToolTip: {
-                Application->ActivateHint(GetCursorPos());
-                (void)c;
+            case QEvent::ToolTip:
+                // Hints come from the application's own pause (HintMouseMessage),
+                // not from Qt's tool tips.
                 e->accept();
                 return true;
-            }
 
             default:
                 break;

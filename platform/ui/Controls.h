@@ -31,6 +31,7 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TControlHost;
+class TBasicAction;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -61,9 +62,9 @@ enum TScrollBarKind { sbHorizontal, sbVertical };
 // bdRightToLeft: text read right to left, alignment and layout mirrored,
 // vertical scroll bar on the left. bdRightToLeftNoAlign: reading and scroll
 // bar only. bdRightToLeftReadingOnly: reading only. The modes act only when
-// the system locale reads right to left (SysLocaleMiddleEast), as the
-// Windows programs this library follows behave; the widget's Qt layout
-// direction follows UseRightToLeftReading.
+// the system locale reads right to left (SysLocaleMiddleEast), so that a
+// form set up for both kinds of users looks plain on a left-to-right
+// desktop; the widget's Qt layout direction follows UseRightToLeftReading.
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // Does the system locale read right to left? Taken from the system locale
@@ -81,6 +82,15 @@ using TMouseWheelEvent =
 using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
+class THintWindow;
+// The class of a hint window: makes one for the owner. MakeHintWindow<T>
+// gives it for a class T derived from THintWindow.
+using THintWindowClass = THintWindow* (*)(TComponent* Owner);
+template <typename T>
+THintWindow* MakeHintWindow(TComponent* Owner) {
+    return new T(Owner);
+}
+
 // What CM_HINTSHOW carries (LParam points to it).
 struct THintInfo {
     TControl* HintControl = nullptr;
@@ -91,6 +101,9 @@ struct THintInfo {
     TColor HintColor = clInfoBk;
     String HintStr;
     void* HintData = nullptr;  // e.g. a TFont* the hint window uses
+    // The window class the hint is shown in; nullptr: the application's
+    // standard hint window. A control may name its own in CM_HINTSHOW.
+    THintWindowClass HintWindowClass = nullptr;
 };
 struct TCMHintShow : TMessage {
     THintInfo* HintInfo() const { return reinterpret_cast<THintInfo*>(LParam); }
@@ -268,6 +281,12 @@ public:
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
     TContextPopupEvent OnContextPopup;
+
+    // Actions offered to the control: when the action handles this control
+    // as its target, it runs (updates) for it and the answer is true.
+    // Descendants may hand an action on (a data-aware control to its link).
+    virtual bool ExecuteAction(TBasicAction* Action);
+    virtual bool UpdateAction(TBasicAction* Action);
 
     // The "dynamic" methods.
     virtual void Click();
@@ -634,6 +653,12 @@ void RemovePostedMessages(TWinControl* Control, UINT Msg);
 bool HasPostedMessage(TWinControl* Control, UINT Msg);
 
 bool IsWindowVisible(HWND Wnd);
+// The text caret of a window: HideCaret hides it (calls count, as the
+// system's do: each HideCaret needs a ShowCaret); the window keeps the
+// focus and its text. False for a window that is gone.
+bool HideCaret(HWND Wnd);
+bool ShowCaret(HWND Wnd);
+bool CaretHidden(HWND Wnd);
 HWND GetFocus();
 HWND SetFocus(HWND Wnd);
 TPoint GetCursorPos();

@@ -66,9 +66,19 @@ String DialogTypeCaption(TMsgDlgType t) {
     return String();
 }
 
-TModalResult ShowMessageBox(const TMessageBoxInfo& Info) {
+TCustomForm* MessageBoxParent() {
+    if (TCustomForm* f = Screen->ActiveForm(); f && f->Showing()) return f;
+    if (TCustomForm* f = Application->MainForm(); f && f->Showing()) return f;
+    return nullptr;
+}
+
+TModalResult ShowMessageBox(const TMessageBoxInfo& Given) {
+    TMessageBoxInfo Info = Given;
+    if (!Info.Parent) Info.Parent = MessageBoxParent();
     if (Hook()) return Hook()(Info);
-    QMessageBox box;
+    // A box with a parent window opens centred on it.
+    QWidget* parent = Info.Parent && Info.Parent->HandleAllocated() ? Info.Parent->View() : nullptr;
+    QMessageBox box(parent);
     box.setWindowTitle(Info.Caption);
     box.setText(Info.Text);
     switch (Info.Type) {

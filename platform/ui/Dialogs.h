@@ -35,7 +35,14 @@ struct TMessageBoxInfo {
     // the own ones), and a width for every button in pixels (0: its own).
     std::vector<String> ButtonCaptions;
     int ButtonWidth = 0;
+    // The window the box belongs to and opens centred on; when none is
+    // given, the active form if it is showing, else the main form if that
+    // is (and with neither, the box opens centred on the screen).
+    TCustomForm* Parent = nullptr;
 };
+
+// The window a box asked for now belongs to (see TMessageBoxInfo::Parent).
+TCustomForm* MessageBoxParent();
 
 // The caption of a button as shown ("Да", "Нет", "ОК", "Отмена" ...).
 String ButtonCaption(TMsgDlgBtn b);

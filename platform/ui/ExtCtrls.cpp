@@ -1,5 +1,6 @@
 #include "platform/ui/ExtCtrls.h"
 
+#include "platform/core/Clock.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/QtHost.h"
@@ -146,7 +147,7 @@ void TShape::Paint() {
 // ---------------------------------------------------------------- timer
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FTimer(std::make_unique<QTimer>()) {
-    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { GuardedCall([this] { Timer(); }); });
+    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { GuardedCall([this] { Elapsed(); }); });
     UpdateTimer();
 }
 
@@ -167,9 +168,34 @@ void TTimer::SetInterval(Cardinal v) {
 void TTimer::UpdateTimer() {
     FTimer->stop();
     if (FEnabled && FInterval > 0) {
+        FStartedAt = GetTickCount64();
         FTimer->start(int(FInterval));
         ++FStarts;
     }
+}
+
+void TTimer::SetPrecise(bool v) {
+    if (FPrecise == v) return;
+    FPrecise = v;
+    FTimer->setTimerType(v ? Qt::PreciseTimer : Qt::CoarseTimer);
+    UpdateTimer();
+}
+
+void TTimer::Elapsed() {
+    if (!FEnabled || FInterval == 0) return;
+    if (FPrecise) {
+        const unsigned long long now = GetTickCount64();
+        const unsigned long long passed = now - FStartedAt;
+        if (passed < FInterval) {
+            // Fired early: the rest of the interval, then the check again.
+            FTimer->start(int(FInterval - passed));
+            return;
+        }
+        // The next interval counts from now, in full.
+        FStartedAt = now;
+        FTimer->start(int(FInterval));
+    }
+    Timer();
 }
 
 bool TTimer::Running() const { return FTimer->isActive(); }

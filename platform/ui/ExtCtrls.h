@@ -156,8 +156,19 @@ public:
     bool Running() const;
     // How often the count was started anew (so tests can tell a restart).
     int StartCount() const { return FStarts; }
+    // The system's timers may fire a little before their interval is over.
+    // A precise timer holds its interval as a minimum: when it fires, the
+    // monotonic clock (GetTickCount64) must show the whole interval since it
+    // was started, or it waits out what is left before OnTimer runs.
+    bool Precise() const { return FPrecise; }
+    void SetPrecise(bool v);
+    // What a firing of the system timer does (tests make early firings
+    // with it): OnTimer, unless a precise timer's interval is not over yet.
+    void Elapsed();
 private:
     int FStarts = 0;
+    bool FPrecise = false;
+    unsigned long long FStartedAt = 0;
     void UpdateTimer();
     bool FEnabled = true;
     Cardinal FInterval = 1000;

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace {
 TApplication& AppInstance() {
@@ -665,8 +667,10 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) 
     else c->Font()->Assign(FFont.get());
     TRect r(0, 0, MaxWidth, 0);
     DrawText(c, AHint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-    r.Right += 6;
-    r.Bottom += 2;
+    // Room for the border (one pixel a side) and the inset of the text in
+    // Paint (2 pixels on every side and one more at the left).
+    r.Right += 8;
+    r.Bottom += 6;
     return r;
 }
 
@@ -758,14 +762,49 @@ int TApplication::MessageBox(const String& Text, const String& Caption, int Flag
     return ::MessageBox(Text, Caption.isEmpty() ? FTitle : Caption, Flags);
 }
 
+namespace {
+
+// The state of the hint machinery. The timers belong to the Qt application
+// (freed with it); the hint's control is followed through its widget, so
+// a control freed meanwhile is never touched.
+struct THintState {
+    QPointer<QTimer> Pause;
+    QPointer<QTimer> Hide;
+    QPointer<QWidget> ShownFor;  // the view of the control whose hint shows
+    TRect CursorRect;            // screen coordinates
+    THintWindowClass ShownClass = nullptr;
+};
+
+THintState& HintState() {
+    static THintState s;
+    return s;
+}
+
+QTimer* HintTimer(QPointer<QTimer>& t, const std::function<void()>& onTimeout) {
+    if (!t) {
+        t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        QObject::connect(t.data(), &QTimer::timeout, t.data(), [onTimeout] { GuardedCall(onTimeout); });
+    }
+    return t.data();
+}
+
+}  // namespace
+
 void TApplication::ActivateHint(const TPoint& CursorPos) {
     if (!FShowHint) return;
     QWidget* w = QApplication::widgetAt(QPoint(CursorPos.X, CursorPos.Y));
     TControl* c = nullptr;
     for (; w && !c; w = w->parentWidget()) c = TControlHost::ControlOf(w);
-    // The hint of the nearest control that has one.
-    while (c && c->Hint().isEmpty()) c = c->Parent();
+    // A control without a window of its own (a tool button) lies on its
+    // parent's: the hint is the one of the control under the cursor.
+    if (auto* wc = dynamic_cast<TWinControl*>(c))
+        if (TControl* g = wc->ControlAtPos(wc->ScreenToClient(CursorPos), true, false)) c = g;
     if (!c || !c->ShowHint()) return;
+    // The text is the nearest one up the parents; the control itself hears
+    // CM_HINTSHOW whether it has a text or not, and may supply one.
+    String hint;
+    for (TControl* p = c; p && hint.isEmpty(); p = p->Parent()) hint = p->Hint();
     THintInfo info;
     info.HintControl = c;
     info.CursorPos = c->ScreenToClient(CursorPos);
@@ -773,19 +812,47 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     info.HintPos = TPoint(CursorPos.X, CursorPos.Y + 20);
     info.HintMaxWidth = 300;
     info.HintColor = FHintColor;
-    info.HintStr = c->Hint();
+    info.HintStr = hint;
     TMessage m(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
     c->WndProc(m);
     if (m.Result != 0 || info.HintStr.isEmpty()) return;
-    if (!FHintWindow) FHintWindow = new THintWindow(this);
+    THintWindowClass cls = info.HintWindowClass ? info.HintWindowClass : &MakeHintWindow<THintWindow>;
+    THintState& st = HintState();
+    if (FHintWindow && st.ShownClass != cls) {
+        delete FHintWindow;
+        FHintWindow = nullptr;
+    }
+    if (!FHintWindow) {
+        FHintWindow = cls(this);
+        st.ShownClass = cls;
+    }
     FHintWindow->SetColor(info.HintColor);
     TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     r.Offset(info.HintPos.X, info.HintPos.Y);
     FHintWindow->ActivateHintData(r, info.HintStr, info.HintData);
+    const TPoint o = c->ClientToScreen(TPoint(0, 0));
+    st.CursorRect = info.CursorRect;
+    st.CursorRect.Offset(o.X, o.Y);
+    st.ShownFor = c->View();
+    if (FHintHidePause > 0) HintTimer(st.Hide, [] { Application->CancelHint(); })->start(FHintHidePause);
 }
 
 void TApplication::CancelHint() {
+    THintState& st = HintState();
+    st.ShownFor.clear();
+    if (st.Hide) st.Hide->stop();
     if (FHintWindow) FHintWindow->ReleaseHandle();
+}
+
+void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) {
+    THintState& st = HintState();
+    const bool shown = FHintWindow && FHintWindow->View() && FHintWindow->View()->isVisible();
+    if (shown) {
+        if (Control && Control->View() == st.ShownFor && st.CursorRect.Contains(ScreenPos)) return;
+        CancelHint();
+    }
+    if (!FShowHint || !Control) return;
+    HintTimer(st.Pause, [] { Application->ActivateHint(GetCursorPos()); })->start(std::max(0, FHintPause));
 }
 
 // ---------------------------------------------------------------- TScreen

@@ -251,9 +251,19 @@ public:
     void SetHintHidePause(int v) { FHintHidePause = v; }
     TColor HintColor() const { return FHintColor; }
     void SetHintColor(TColor v) { FHintColor = v; }
+    // Shows the hint of the control under the cursor: the control must have
+    // ShowHint; the text is the nearest non-empty Hint up its parents, and
+    // CM_HINTSHOW lets the control change text, place, data and window
+    // class (or refuse with Result 1) also when it has no Hint of its own.
     void ActivateHint(const TPoint& CursorPos);
     void CancelHint();
     THintWindow* HintWindow() const { return FHintWindow; }
+    // The mouse moved over Control (screen point): a shown hint goes when
+    // the mouse leaves its control's cursor rectangle; otherwise the hint
+    // pause starts again and, when it runs out with the mouse still, the
+    // hint of the control under the mouse is shown (and hidden again after
+    // HintHidePause). The window bridge calls it on every plain mouse move.
+    void HintMouseMessage(TControl* Control, const TPoint& ScreenPos);
 
     TExceptionEvent OnException;
     TNotifyEvent OnIdle;
@@ -292,7 +302,9 @@ public:
     TScreen();
     int Width() const;
     int Height() const;
-    int PixelsPerInch() const { return 96; }
+    // The screen's pixels per inch: 96 unless set (a large-font screen).
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int v) { FPixelsPerInch = v > 0 ? v : 96; }
     TRect WorkAreaRect() const;
     TRect DesktopRect() const;
     int MonitorCount() const;
@@ -325,6 +337,7 @@ private:
     TCursor FCursor = crDefault;
     std::vector<TCustomForm*> FForms;
     std::unique_ptr<TFont> FHintFont;
+    int FPixelsPerInch = 96;
 };
 
 extern TScreen* Screen;

@@ -7,6 +7,9 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+
+#include <map>
 
 // ---------------------------------------------------------------- TMenuItem
 
@@ -149,50 +152,147 @@ bool TMenu::IsShortCut(TWMKey& Message) {
     return IsShortCut(::ShortCut(Message.CharCode(), KeyboardShiftState()));
 }
 
-void TMenu::BuildQMenu(QMenu* Menu, TMenuItem* Parent) {
-    QActionGroup* group = nullptr;
+namespace {
+
+// One visible item as the Qt side shows it: its action, or its sub-menu.
+struct TShownItem {
+    TMenuItem* Item;
+    QPointer<QAction> Action;
+    QPointer<QMenu> Sub;
+    bool OnBar = false;  // an item without sub-items right on the bar
+};
+
+// What makes a Qt menu of its own or a different action: the bar is built
+// anew only when this changes.
+enum TShownKind { skLine, skSub, skItem, skRadioItem, skBarItem };
+
+TShownKind KindOf(TMenuItem* i, bool OnBar) {
+    if (i->IsLine()) return skLine;
+    if (i->Count() > 0) return skSub;
+    if (OnBar) return skBarItem;
+    return i->RadioItem() ? skRadioItem : skItem;
+}
+
+void ShapeOf(TMenuItem* Parent, bool OnBar, std::vector<std::pair<TMenuItem*, int>>& Out) {
+    for (int k = 0; k < Parent->Count(); ++k) {
+        TMenuItem* i = Parent->Items(k);
+        if (!i->Visible()) continue;
+        const TShownKind kind = KindOf(i, OnBar);
+        Out.emplace_back(i, int(kind));
+        if (kind == skSub) ShapeOf(i, false, Out);
+    }
+}
+
+String ActionText(TMenuItem* i) {
+    String text = i->Caption();
+    if (i->ShortCut()) text += QLatin1Char('\t') + ShortCutToText(i->ShortCut());
+    return text;
+}
+
+// The item's caption, states and look on its action; only what differs is
+// set, so that an update in place does not disturb an open menu.
+void ApplyItem(QAction* a, TMenuItem* i) {
+    const String text = ActionText(i);
+    if (a->text() != text) a->setText(text);
+    if (a->isEnabled() != i->Enabled()) a->setEnabled(i->Enabled());
+    const bool checkable = i->Checked() || i->RadioItem() || i->AutoCheck();
+    if (a->isCheckable() != checkable) a->setCheckable(checkable);
+    if (checkable && a->isChecked() != i->Checked()) a->setChecked(i->Checked());
+    if (a->font().bold() != i->Default()) {
+        QFont f = a->font();
+        f.setBold(i->Default());
+        a->setFont(f);
+    }
+}
+
+void ApplySub(QMenu* m, TMenuItem* i) {
+    if (m->title() != i->Caption()) m->setTitle(i->Caption());
+    if (m->isEnabled() != i->Enabled()) m->setEnabled(i->Enabled());
+}
+
+// Fills a Qt menu with the visible items; Shown (when given) gets every
+// item with what shows it, in the order of ShapeOf.
+void FillQMenu(QMenu* Menu, TMenuItem* Parent, std::vector<TShownItem>* Shown) {
+    // Radio items check one another within their group only.
+    std::map<int, QActionGroup*> groups;
     for (int k = 0; k < Parent->Count(); ++k) {
         TMenuItem* i = Parent->Items(k);
         if (!i->Visible()) continue;
         if (i->IsLine()) {
-            Menu->addSeparator();
+            QAction* a = Menu->addSeparator();
+            if (Shown) Shown->push_back({i, a, nullptr});
             continue;
         }
         if (i->Count() > 0) {
             QMenu* sub = Menu->addMenu(i->Caption());
             sub->setEnabled(i->Enabled());
-            BuildQMenu(sub, i);
+            if (Shown) Shown->push_back({i, nullptr, sub});
+            FillQMenu(sub, i, Shown);
             continue;
         }
-        QString text = i->Caption();
-        if (i->ShortCut()) text += QLatin1Char('\t') + ShortCutToText(i->ShortCut());
-        QAction* a = Menu->addAction(text);
-        a->setEnabled(i->Enabled());
-        if (i->Checked() || i->RadioItem() || i->AutoCheck()) {
-            a->setCheckable(true);
-            a->setChecked(i->Checked());
-        }
+        QAction* a = Menu->addAction(ActionText(i));
+        ApplyItem(a, i);
         if (i->RadioItem()) {
+            QActionGroup*& group = groups[i->GroupIndex()];
             if (!group) group = new QActionGroup(Menu);
             group->addAction(a);
         }
-        if (i->Default()) {
-            QFont f = a->font();
-            f.setBold(true);
-            a->setFont(f);
-        }
         QObject::connect(a, &QAction::triggered, Menu, [i] { GuardedCall([i] { i->Click(); }); });
+        if (Shown) Shown->push_back({i, a, nullptr});
     }
 }
 
+}  // namespace
+
+void TMenu::BuildQMenu(QMenu* Menu, TMenuItem* Parent) {
+    FillQMenu(Menu, Parent, nullptr);
+}
+
 // ---------------------------------------------------------------- main and pop-up menus
+
+struct TMainMenu::TBarState {
+    QPointer<QMenuBar> Bar;
+    std::vector<std::pair<TMenuItem*, int>> Shape;
+    std::vector<TShownItem> Shown;
+    // What was put on the bar itself (the rest belongs to these menus).
+    std::vector<QPointer<QObject>> Owned;
+};
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), FBar(std::make_unique<TBarState>()) {}
+
+TMainMenu::~TMainMenu() = default;
 
 void TMainMenu::MenuChanged() {
     if (FForm) FForm->UpdateMenuBarFromMenu();
 }
 
 void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
-    Bar->clear();
+    TBarState& st = *FBar;
+    std::vector<std::pair<TMenuItem*, int>> shape;
+    ShapeOf(Items(), true, shape);
+    if (st.Bar == Bar && shape == st.Shape) {
+        for (const TShownItem& s : st.Shown) {
+            if (s.Sub) {
+                ApplySub(s.Sub, s.Item);
+            } else if (s.Action && s.OnBar) {
+                if (s.Action->text() != s.Item->Caption()) s.Action->setText(s.Item->Caption());
+                if (s.Action->isEnabled() != s.Item->Enabled()) s.Action->setEnabled(s.Item->Enabled());
+            } else if (s.Action && !s.Item->IsLine()) {
+                ApplyItem(s.Action, s.Item);
+            }
+        }
+        return;
+    }
+    if (st.Bar == Bar) {
+        Bar->clear();
+        // An action of these menus may be the one whose click changed the
+        // menu: they go once that click is over.
+        for (QPointer<QObject>& o : st.Owned)
+            if (o) o->deleteLater();
+    }
+    st = TBarState();
+    st.Bar = Bar;
+    st.Shape = std::move(shape);
     TMenuItem* root = Items();
     for (int k = 0; k < root->Count(); ++k) {
         TMenuItem* i = root->Items(k);
@@ -201,11 +301,15 @@ void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
             QAction* a = Bar->addAction(i->Caption());
             a->setEnabled(i->Enabled());
             QObject::connect(a, &QAction::triggered, Bar, [i] { GuardedCall([i] { i->Click(); }); });
+            st.Shown.push_back({i, a, nullptr, true});
+            st.Owned.emplace_back(a);
             continue;
         }
         QMenu* m = Bar->addMenu(i->Caption());
         m->setEnabled(i->Enabled());
-        BuildQMenu(m, i);
+        st.Shown.push_back({i, nullptr, m});
+        st.Owned.emplace_back(m);
+        FillQMenu(m, i, &st.Shown);
     }
 }
 

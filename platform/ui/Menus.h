@@ -8,6 +8,7 @@
 #include "platform/ui/Messages.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QMenu;
@@ -103,13 +104,22 @@ private:
 
 class TMainMenu : public TMenu {
 public:
-    explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+    explicit TMainMenu(TComponent* AOwner);
+    ~TMainMenu() override;
     void MenuChanged() override;
     // The form showing the menu (set by TCustomForm::SetMenu).
     void SetForm(TCustomForm* f) { FForm = f; }
+    // Brings the bar in line with the items. While the same items are
+    // visible in the same places the existing Qt menus and actions only
+    // take the new captions, check marks and enabled states: a menu that
+    // changes with every exchange must not grow the window's objects. When
+    // items come, go or change their kind, the bar is built anew and the
+    // old Qt menus are freed.
     void BuildMenuBar(QMenuBar* Bar);
 private:
     TCustomForm* FForm = nullptr;
+    struct TBarState;
+    std::unique_ptr<TBarState> FBar;
 };
 
 enum TPopupAlignment { paLeft, paRight, paCenter };

@@ -395,10 +395,13 @@ void TCustomEdit::ApplyCreateParams(const TCreateParams& Params) {
             FText = c;
         }
     }
+    // The sides are physical: a right-to-left reading order (the widget's
+    // layout direction) does not flip them again; WS_EX_RIGHT right-aligns
+    // as ES_RIGHT does.
     Qt::Alignment a = Qt::AlignLeft;
-    if (FStyle & ES_RIGHT) a = Qt::AlignRight;
+    if ((FStyle & ES_RIGHT) || (FExStyle & WS_EX_RIGHT)) a = Qt::AlignRight;
     else if (FStyle & ES_CENTER) a = Qt::AlignHCenter;
-    e->setAlignment(a | Qt::AlignVCenter);
+    e->setAlignment(a | Qt::AlignVCenter | Qt::AlignAbsolute);
 }
 
 void TCustomEdit::ApplyViewColor() {

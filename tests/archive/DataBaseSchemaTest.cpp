@@ -341,13 +341,6 @@ TEST(DataBase, FailedUpgradeLeavesTheFileAsItWas) {
 
 // ---------------------------------------------------- files never overwritten
 
-QByteArray RandomBytes(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    QByteArray b(n, '\0');
-    for (char& c : b) c = static_cast<char>(gen() & 0xFF);
-    return b;
-}
-
 TEST(DataBase, FileThatIsNotADataBaseIsReportedAndLeftUntouched) {
     const QByteArray cases[] = {
         RandomBytes(4096, 1),
@@ -393,6 +386,68 @@ TEST(DataBase, ReadOnlyFileIsReportedAndLeftUntouched) {
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(ReadFileBytes(file), before);
     ::chmod(file.toLocal8Bit().constData(), 0644);
+}
+
+}  // namespace
+
+namespace {
+
+// A file made with the current tables, one column dropped from one of them
+// (or a table dropped), is named at the start check and left as it was.
+TEST(DataBase, StartCheckNamesWhatTheFileLacks) {
+    const struct {
+        const char* Sql;
+        const char* Expected;
+    } cases[] = {
+        {"ALTER TABLE data DROP COLUMN miss", "в таблице data нет столбца miss"},
+        {"ALTER TABLE archive DROP COLUMN Rx", "в таблице archive нет столбца Rx"},
+        {"DROP TABLE data_archive", "нет таблицы data_archive"},
+        {"ALTER TABLE csm_data DROP COLUMN dep", "в таблице csm_data нет столбца dep"},
+    };
+    for (const auto& c : cases) {
+        TTempFolder dir;
+        const String file = dir.File("db.sqlite");
+        {
+            TDataBase db(file);
+            db.Open();
+            db.CheckTables();  // the current file passes
+        }
+        TSqlProbe(file).Exec(QString::fromLatin1(c.Sql));
+        const QByteArray before = ReadFileBytes(file);
+        TDataBase db(file);
+        db.Open();
+        try {
+            db.CheckTables();
+            ADD_FAILURE() << "passed: " << c.Sql;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Expected))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(file));
+        }
+        db.Close();
+        EXPECT_EQ(ReadFileBytes(file), before) << c.Sql;
+    }
+    // Several at once are all named; an older archive without Rnominal
+    // is not refused (the archive's own check adds it).
+    TTempFolder dir;
+    const String file = dir.File("db.sqlite");
+    {
+        TDataBase db(file);
+        db.Open();
+    }
+    {
+        TSqlProbe p(file);
+        p.Exec("ALTER TABLE archive DROP COLUMN Rx_temp");
+        p.Exec("ALTER TABLE archive DROP COLUMN Rnominal");
+        p.Exec("ALTER TABLE archive DROP COLUMN sigma");
+    }
+    TDataBase db(file);
+    db.Open();
+    try {
+        db.CheckTables();
+        ADD_FAILURE() << "passed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("в таблице archive нет столбцов Rx_temp, sigma")) << e.Message().toStdString();
+    }
 }
 
 }  // namespace

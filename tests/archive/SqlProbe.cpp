@@ -1,6 +1,7 @@
 #include "tests/archive/SqlProbe.h"
 
 #include <QFile>
+#include <random>
 #include <stdexcept>
 
 TSqlProbe::TSqlProbe(const String& file) {
@@ -65,4 +66,11 @@ void WriteFileBytes(const String& file, const QByteArray& bytes) {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + file.toStdString());
+}
+
+QByteArray RandomBytes(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray b(n, '\0');
+    for (char& c : b) c = static_cast<char>(gen() & 0xFF);
+    return b;
 }

@@ -31,3 +31,5 @@ private:
 
 QByteArray ReadFileBytes(const String& file);
 void WriteFileBytes(const String& file, const QByteArray& bytes);
+// n bytes of noise, the same for the same seed.
+QByteArray RandomBytes(int n, unsigned seed);

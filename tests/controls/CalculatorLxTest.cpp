@@ -87,7 +87,7 @@ TEST(Calculator, KeypadLayoutAndClicks) {
         EXPECT_EQ(calc.Button(c.Tag)->BoundsRect(), c.Bounds) << c.Tag;
         EXPECT_TRUE(calc.Button(c.Tag)->Flat());
     }
-    EXPECT_FALSE(calc.Button(12)->Visible()) << "Cancel would cover C";
+    EXPECT_TRUE(calc.Button(12)->Visible()) << "Cancel stands at its place, over the lower half of C";
     calc.Button(1)->Click();   // 7
     calc.Button(22)->Click();  // +
     calc.Button(14)->Click();  // 2
@@ -95,6 +95,28 @@ TEST(Calculator, KeypadLayoutAndClicks) {
     EXPECT_EQ(calc.DisplayText(), "9");
     calc.Perform(WM_KEYDOWN, VK_DELETE);
     EXPECT_EQ(calc.DisplayText(), "0") << "Delete sends C";
+}
+
+TEST(Calculator, SizesFollowTheScreensPixelsPerInch) {
+    const int saved = Screen->PixelsPerInch();
+    Screen->SetPixelsPerInch(144);
+    TCalculatorLx calc(nullptr);
+    Screen->SetPixelsPerInch(saved);
+    EXPECT_EQ(calc.PixelsPerInch(), 144);
+    EXPECT_EQ(calc.Font()->Height(), MulDiv(-11, 144, 96));
+    TBitmap probe(1, 1);
+    TFont design;
+    probe.Canvas()->Font()->Assign(&design);
+    const int d = probe.Canvas()->TextHeight("0");
+    probe.Canvas()->Font()->Assign(calc.Font());
+    const int th = probe.Canvas()->TextHeight("0");
+    ASSERT_GT(th, d);
+    EXPECT_EQ(calc.ClientWidth(), MulDiv(184, th, d));
+    EXPECT_EQ(calc.ClientHeight(), MulDiv(127, th, d));
+    EXPECT_EQ(calc.Button(1)->BoundsRect(),
+              TRect(MulDiv(6, th, d), MulDiv(29, th, d), MulDiv(6, th, d) + MulDiv(27, th, d),
+                    MulDiv(29, th, d) + MulDiv(22, th, d)));
+    EXPECT_EQ(calc.Button(12)->Left(), MulDiv(151, th, d));
 }
 
 TEST(Calculator, WheelCopyAndPaste) {

@@ -207,4 +207,30 @@ TEST_F(DBCheckBoxTest, Snapshot) {
     EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbcheckbox").isEmpty());
 }
 
+TEST_F(DBCheckBoxTest, ReadRightToLeftTheCaptionStandsOnTheOtherSide) {
+    // First column (from the given side) holding a pixel that is not white.
+    auto inkFrom = [](const QImage& I, bool FromLeft) {
+        for (int i = 0; i < I.width(); ++i) {
+            const int x = FromLeft ? i : I.width() - 1 - i;
+            for (int y = 0; y < I.height(); ++y)
+                if (QColorToColor(I.pixelColor(x, y)) != clWhite) return i;
+        }
+        return -1;
+    };
+    Box->SetColor(clWhite);
+    ASSERT_EQ(Box->Alignment(), taRightJustify);
+    const QImage ltr = Box->PaintToImage();
+    EXPECT_EQ(Box->GetControlsAlignment(), taRightJustify);
+    EXPECT_LE(inkFrom(ltr, true), 1) << "the box at the left edge";
+    EXPECT_GT(inkFrom(ltr, false), 20) << "the caption ends well before the right edge";
+    SetSysLocaleMiddleEast(true);
+    Box->SetBiDiMode(bdRightToLeft);
+    const QImage rtl = Box->PaintToImage();
+    const TAlignment mirrored = Box->GetControlsAlignment();
+    SetSysLocaleMiddleEast(false);
+    EXPECT_EQ(mirrored, taLeftJustify);
+    EXPECT_LE(inkFrom(rtl, false), 1) << "the box at the right edge";
+    EXPECT_GT(inkFrom(rtl, true), 20) << "the caption right-aligned next to the box";
+}
+
 }  // namespace

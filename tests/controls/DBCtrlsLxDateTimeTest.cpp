@@ -292,3 +292,26 @@ TEST_F(DBDateTimeEditTest, Snapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DBDateTimeEditTest, LeftAndRightLeaveASelectedElementAtItsEnds) {
+    // With "12" selected, the masked cursor goes to the element's last (or
+    // first) character, then the arrow moves on as it always does in a
+    // masked edit, past the literal: Right lands on the year.
+    Edit->SetEditFormat("DD/MM/YYYY");
+    Enter();
+    Edit->ShowText("15.12.2026");
+    Edit->SetSelStart(3);
+    Edit->SetSelLength(2);
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(Edit->SelStart(), 6);
+    EXPECT_EQ(Edit->SelLength(), 0);
+    Edit->SetSelStart(3);
+    Edit->SetSelLength(2);
+    PressKey(VK_LEFT);
+    EXPECT_LE(Edit->SelStart(), 3);
+    EXPECT_EQ(Edit->Text(), "15.12.2026");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "platform/ui/TestHooks.h"
 #include "tests/support/FormFixture.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace TestHooks;
@@ -248,6 +249,31 @@ TEST_F(DBEditMRUTest, KeysWhileOpen) {
     TypeText("a");
     PressKey(VK_DOWN, TShiftState{ssAlt});
     EXPECT_EQ(List()->ItemIndex(), -1);
+}
+
+TEST_F(DBEditMRUTest, CharactersGoToTheOpenListByTheirCode) {
+    // "!" " & ( carry the codes of Page Up, Page Down, Up and Down.
+    for (const char* ch : {"!", "\"", "&", "("}) {
+        SCOPED_TRACE(ch);
+        Edit->SetText("");
+        TypeText("a");
+        ASSERT_TRUE(Open());
+        TypeText(ch);
+        EXPECT_EQ(Edit->Text(), "a") << "the character does not reach the edit";
+        EXPECT_TRUE(Open());
+        PressKey(VK_ESCAPE);
+    }
+}
+
+TEST_F(DBEditMRUTest, TheListIsAsWideAsTheFormattingRectangle) {
+    Edit->MRUList()->SetWidth(300);
+    TypeText("a");
+    ASSERT_TRUE(Open());
+    TRect fr;
+    Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
+    EXPECT_EQ(List()->Width(), fr.Width());
+    EXPECT_TRUE(List()->Handle()->isWindow());
+    EXPECT_TRUE(List()->Handle()->isVisible());
 }
 
 TEST_F(DBEditMRUTest, LeavingClosesAndRemembersTheText) {

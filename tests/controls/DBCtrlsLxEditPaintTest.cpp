@@ -204,6 +204,53 @@ TEST_F(DBEditPaintTest, ToolTipForCutText) {
     EXPECT_EQ(reinterpret_cast<TFieldDataLinkLx*>(e->Perform(CM_GETDATALINK)), e->DataLink());
 }
 
+TEST_F(DBEditPaintTest, ToolTipShowsAfterThePauseOverACutEditWithoutHint) {
+    // A person rests the mouse on an edit whose text does not fit; the edit
+    // has no Hint of its own. After the hint pause a tool tip window with
+    // the whole text stands under the edit.
+    Form->SetBounds(100, 100, 360, 260);
+    TDBEditLx* e = NewEdit(40);
+    e->SetTooltips(true);
+    const String text = QStringLiteral("Поверка магазина сопротивлений, протокол номер 1234567");
+    e->SetText(text);
+    ASSERT_TRUE(e->Hint().isEmpty());
+    const int savedPause = Application->HintPause();
+    Application->SetHintPause(50);
+    ASSERT_TRUE(MoveMouseScreen(e->ClientToScreen(TPoint(20, 8))));
+    const bool shown = WaitFor([] {
+        return Application->HintWindow() && Application->HintWindow()->View() &&
+               Application->HintWindow()->View()->isVisible();
+    });
+    Application->SetHintPause(savedPause);
+    ASSERT_TRUE(shown);
+    THintWindow* tip = Application->HintWindow();
+    EXPECT_NE(dynamic_cast<TToolTipsWindow*>(tip), nullptr);
+    EXPECT_EQ(tip->Caption(), text);
+    QWidget* w = tip->View();
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->mapToGlobal(QPoint(0, 0)), QPoint(e->ClientToScreen(TPoint(0, e->Height())).X,
+                                                   e->ClientToScreen(TPoint(0, e->Height())).Y));
+    EXPECT_GT(w->width(), e->Width()) << "the whole text is shown";
+    {
+        // Every line fits inside the tip's text inset (2 pixels a side, one
+        // more at the left) within its client area.
+        TBitmap probe(1, 1);
+        probe.Canvas()->Font()->Assign(e->Font());
+        TRect need(0, 0, tip->ClientWidth() - 5, 0);
+        DrawText(probe.Canvas(), text, need, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_LE(need.Height(), tip->ClientHeight() - 4);
+        TRect oneLine(0, 0, 1000, 0);
+        DrawText(probe.Canvas(), text, oneLine, DT_CALCRECT | DT_LEFT | DT_NOPREFIX);
+        EXPECT_EQ(need.Height() % oneLine.Height(), 0);
+    }
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) GrabScreen(TRect(100, 100, 600, 260)).save(folder + "/controls_dbedit_tooltip.png");
+    // Leaving the edit takes the tip away.
+    MoveMouseScreen(Other->ClientToScreen(TPoint(2, 2)));
+    EXPECT_FALSE(w->isVisible());
+    Application->CancelHint();
+}
+
 TEST_F(DBEditPaintTest, Snapshot) {
     const String folder = SnapshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";

@@ -12,6 +12,8 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QStyle>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace TestHooks;
@@ -329,6 +331,46 @@ TEST_F(DBNumberEditTest, Snapshot) {
     auto* calc = static_cast<TWinControl*>(Edit->FDropDownCalculator);
     EXPECT_FALSE(SaveWindowPicture(calc, folder, "controls_dbnumberedit_calculator").isEmpty());
     Edit->CloseUp(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBNumberEditTest, TheCaretHidesWhileTheCalculatorIsDown) {
+    Enter();
+    ASSERT_FALSE(CaretHidden(Edit->Handle()));
+    Edit->DropDown();
+    ASSERT_TRUE(Edit->CalculatorVisible());
+    EXPECT_TRUE(CaretHidden(Edit->Handle()));
+    EXPECT_EQ(Edit->Handle()->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Edit->Handle()), 0);
+    EXPECT_EQ(Edit->SelLength(), 0);
+    Edit->CloseUp(false);
+    EXPECT_FALSE(CaretHidden(Edit->Handle()));
+    EXPECT_GT(Edit->Handle()->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Edit->Handle()), 0);
+}
+
+TEST_F(DBNumberEditTest, FixedPointFieldsGiveTheirLimits) {
+    auto* ds = new TMemDataSet(Form);
+    ds->FieldDefs()->Add("Sum", ftBCD, 4);
+    ds->FieldDefs()->Add("Big", ftFMTBcd, 4);
+    ds->Open();
+    for (const char* name : {"Sum", "Big"}) {
+        SCOPED_TRACE(name);
+        auto* f = dynamic_cast<TBCDField*>(ds->FieldByName(name));
+        ASSERT_NE(f, nullptr);
+        f->SetMaxValue(1234500);  // 123.45
+        f->SetMinValue(-50000);   // -5
+        f->SetCurrency(true);
+        auto* src = new TDataSource(Form);
+        src->SetDataSet(ds);
+        Edit->SetDataSource(src);
+        Edit->SetDataField(name);
+        EXPECT_DOUBLE_EQ(Edit->MaxValue(), 123.45);
+        EXPECT_DOUBLE_EQ(Edit->MinValue(), -5.0);
+        EXPECT_TRUE(Edit->currency());
+        Edit->SetDataSource(nullptr);
+    }
 }
 
 }  // namespace

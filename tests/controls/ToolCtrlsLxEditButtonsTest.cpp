@@ -68,8 +68,9 @@ TEST(EditButtonControl, SpinnerHalves) {
         int ButtonNum;
     };
     const TCase cases[] = {
-        {0, {true}, true, 1},   {9, {true}, true, 1},    {10, {}, false, 0},
-        {11, {}, false, 0},     {12, {false}, true, 2},  {20, {false}, true, 2},
+        // The gap (rows 10, 11) reports nothing but starts the repeats.
+        {0, {true}, true, 1},   {9, {true}, true, 1},    {10, {}, true, 0},
+        {11, {}, true, 0},      {12, {false}, true, 2},  {20, {false}, true, 2},
     };
     for (const TCase& c : cases) {
         TButtonInEdit b(ebsUpDownLx, 21);

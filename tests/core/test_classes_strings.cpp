@@ -186,6 +186,33 @@ TEST(TStringListTest, CommaTextParsing) {
     }
 }
 
+// A NUL in the text is a blank like a space: parsing ends, and a NUL inside
+// an item survives the way back through quotes.
+TEST(TStringListTest, CommaTextWithNulCharacters) {
+    const auto text = [](const char16_t* s, int n) { return String::fromUtf16(s, n); };
+    const struct {
+        String text;
+        QStringList items;
+    } cases[] = {
+        {text(u"a,\0,b", 5), {"a", "", "b"}},
+        {text(u"\0", 1), {}},
+        {text(u"\0\0,", 3), {"", ""}},
+        {text(u"a\0b", 3), {"a", "b"}},
+        {text(u"\"a\0b\"", 5), {text(u"a\0b", 3)}},
+    };
+    for (const auto& c : cases) {
+        TStringList sl;
+        sl.SetCommaText(c.text);
+        EXPECT_EQ(Items(sl), c.items) << c.text.size();
+        TStringList delimited;
+        delimited.SetDelimitedText(c.text);
+        EXPECT_EQ(Items(delimited), c.items);
+        TStringList back;
+        back.SetCommaText(sl.CommaText());
+        EXPECT_EQ(Items(back), c.items);
+    }
+}
+
 TEST(TStringListTest, DelimitedTextWithStrictDelimiter) {
     TStringList sl;
     sl.SetDelimiter(u';');

@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -300,3 +302,59 @@ TEST(IniFileTest, FailedWritesRaiseAndLeaveTheFileIntact) {
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), 2);  // no temporary files left behind
     mem.Rename(name, true);  // nothing left to write on destruction
 }
+
+namespace {
+
+// A killed write leaves "<file>.tmp<pid>_<n>"; the next start removes those
+// of writers that are gone, and nothing else.
+TEST(IniFileTest, StaleTemporariesOfKilledWritesAreRemoved) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    WriteAll(name, "[S]\nk=1\n");
+    // A process that has ended: its pid is free now.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(gone, &status, 0), gone);
+    const String stale = name + QStringLiteral(".tmp%1_7").arg(gone);
+    const String live = name + QStringLiteral(".tmp%1_3").arg(getppid());
+    const String foreign[] = {name + ".tmpnote", name + ".tmp12_x", dir.File("Other.ini.tmp1_1")};
+    for (const String& f : {stale, live}) WriteAll(f, "[S]\nk=half");
+    for (const String& f : foreign) WriteAll(f, "x");
+    {
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
+    }
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(live));
+    for (const String& f : foreign) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+}
+
+// A settings file made read-only is not replaced behind the user's back:
+// the write fails and the file stays, for root too.
+TEST(IniFileTest, ReadOnlyFileIsNotReplaced) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    const QByteArray original = "[S]\nk=1\n";
+    WriteAll(name, original);
+    ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        TMemIniFile mem(name);
+        mem.WriteString("S", "k", "2");
+        try {
+            mem.UpdateFile();
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Невозможно записать файл \"%1\": ").arg(name)));
+        }
+        TIniFile ini(name);
+        EXPECT_THROW(ini.WriteString("S", "k", "3"), EIniFileException);
+        mem.Rename(name, true);  // nothing left to write on destruction
+    }
+    EXPECT_EQ(ReadAll(name), original);
+    EXPECT_EQ(QFileInfo(name).permissions() & QFileDevice::WriteOwner, 0);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), 1);
+}
+
+}  // namespace

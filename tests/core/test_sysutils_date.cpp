@@ -5,6 +5,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <QLocale>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -269,3 +270,18 @@ TEST(SysUtilsDate, SystemLocaleProfileFormatsAsQtDoes) {
 }
 
 }  // namespace
+
+// Values beyond every calendar (a damaged file, a typed 1e300) format and
+// name a day of the week without a crash or an out-of-range cast.
+TEST(DateFormatting, ValuesBeyondTheCalendar) {
+    const double values[] = {1e300, -1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                             9.3e18, -9.3e18};
+    for (double v : values) {
+        const int dow = DayOfWeek(v);
+        EXPECT_GE(dow, 1) << v;
+        EXPECT_LE(dow, 7) << v;
+        for (const char* format : {"c", "dddd dd.mm.yyyy hh:nn:ss.zzz", "ddd", "ddddd tt"})
+            (void)FormatDateTime(QString::fromLatin1(format), v);
+    }
+}

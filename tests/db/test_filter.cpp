@@ -86,6 +86,62 @@ TEST(FilterText, MalformedTextRaisesWithTheTextAndChangesNothing) {
     }
 }
 
+// Texts no one writes by hand, as a pasted or generated filter may hold:
+// refused with EDatabaseError, never a crash.
+TEST(FilterText, HostileTextsAreRefusedWithoutCrashing) {
+    TFilterSample s;
+    s.ds.SetFiltered(true);
+    const auto repeat = [](const char* piece, int n) {
+        String r;
+        for (int k = 0; k < n; ++k) r += QString::fromLatin1(piece);
+        return r;
+    };
+    const String bad[] = {
+        "[d] = '2020-01-01 0:0:1e10'",
+        "[d] = '2020-01-01 0:0:-1e300'",
+        "[d] = '2020-01-01 0:0:nan'",
+        repeat("(", 100000) + "[val] = 5" + repeat(")", 100000),
+        repeat("NOT ", 100000) + "[val] = 5",
+    };
+    for (const String& text : bad) {
+        EXPECT_THROW(s.ds.SetFilter(text), EDatabaseError) << text.left(40).toStdString();
+        EXPECT_EQ(s.ds.RecordCount(), 6);
+    }
+    try {
+        s.ds.SetFilter(repeat("(", 300) + "[val] = 5" + repeat(")", 300));
+        ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("nested deeper than")) << e.Message().toStdString();
+    }
+    // Nesting a person writes still works.
+    s.ds.SetFilter(repeat("(", 50) + "[val] = 5" + repeat(")", 50));
+    EXPECT_EQ(s.Names(), "abc,Ёлка");
+    s.ds.SetFilter(repeat("NOT ", 6) + "[val] = 7");
+    EXPECT_EQ(s.Names(), "O'Hara");
+}
+
+// Long chains of OR and AND cost no depth: they parse and evaluate as
+// chains, with the usual three-valued logic.
+TEST(FilterText, LongChainsOfOrAndAnd) {
+    TFilterSample s;
+    s.ds.SetFiltered(true);
+    String ors = "[val] = 7";
+    String ands = "[val] > 0";
+    for (int k = 0; k < 100000; ++k) {
+        ors += " OR [val] = 2.5";
+        ands += " AND [name] IS NOT NULL";
+    }
+    s.ds.SetFilter(ors);
+    EXPECT_EQ(s.Names(), "O'Hara,Abd");
+    s.ds.SetFilter(ands);
+    EXPECT_EQ(s.Names(), "abc,O'Hara,Abd,Ёлка");
+    // Unknown (a Null name) neither passes an AND nor stops an OR.
+    s.ds.SetFilter("[name] = 'abc' OR [val] = 10 AND [name] = 'x' OR [val] = -1");
+    EXPECT_EQ(s.Names(), "abc,xyz");
+    s.ds.SetFilter("NOT ([name] = 'zzz' OR [val] = 7)");
+    EXPECT_EQ(s.Names(), "abc,Abd,xyz,Ёлка");
+}
+
 TEST(FilterText, KeepsTheCurrentRecordWhenItSurvives) {
     TFilterSample s;
     s.ds.SetRecNo(3);  // Abd

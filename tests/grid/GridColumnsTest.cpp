@@ -531,6 +531,7 @@ TEST_F(TGridColumnsTest, StorageInterceptorsAndTheStreamedColumns) {
     TDBGridColumnsLx* read = copy->Columns();
     ASSERT_EQ(read->Count(), 3);
     EXPECT_EQ(read->State(), csCustomized);
+    EXPECT_EQ(copy->ColCount(), 4);  // laid out again once read
     EXPECT_EQ(read->GetColumn(1)->FieldName(), "id");
     EXPECT_EQ(read->GetColumn(1)->Width(), 55);
     EXPECT_EQ(read->GetColumn(1)->Title()->Caption(), "tab\there");

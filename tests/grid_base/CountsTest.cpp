@@ -1,6 +1,7 @@
 // Line counts, extents, tab stops, moving lines and the grid errors.
 
 #include "GridTestGrid.h"
+#include "platform/core/Filer.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,32 @@ TEST(GridCounts, StoredExtents) {
     TTestGrid h;
     h.ReadColWidths({5, 6, 7, 8, 9, 10});
     EXPECT_EQ(h.ColWidthsList(), List({5, 6, 7, 8, 9}));
+}
+
+TEST(GridCounts, ExtentsStreamAndReadBack) {
+    TTestGrid g;
+    g.SetColWidths(1, 40);
+    g.SetRowHeights(3, 31);
+    TMemoryStream m;
+    WritePersistent(&m, &g);
+    const QByteArray bytes = m.ToByteArray();
+    EXPECT_TRUE(bytes.contains("ColWidths"));
+    EXPECT_TRUE(bytes.contains("RowHeights"));
+    TTestGrid h;
+    m.SetPosition(0);
+    ReadPersistent(&m, &h);
+    EXPECT_EQ(h.GetColWidths(1), 40);
+    EXPECT_EQ(h.GetColWidths(0), g.GetColWidths(0));
+    EXPECT_EQ(h.GetRowHeights(3), 31);
+    // Nothing individual, or not kept: not written.
+    TTestGrid plain;
+    TMemoryStream p;
+    WritePersistent(&p, &plain);
+    EXPECT_FALSE(p.ToByteArray().contains("ColWidths"));
+    g.SaveCellExtents() = false;
+    TMemoryStream q;
+    WritePersistent(&q, &g);
+    EXPECT_FALSE(q.ToByteArray().contains("RowHeights"));
 }
 
 TEST(GridCounts, CurrentCellAndSelection) {

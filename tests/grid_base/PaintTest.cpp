@@ -15,6 +15,13 @@ TColor Rgb(TColor c) {
     return TColor(ColorToRGB(c));
 }
 
+// The colour expected at a pixel, and what stands there.
+struct TPixelCase {
+    const char* what;
+    int x, y;
+    TColor color;
+};
+
 // 4 x 4 cells of 30 x 20 with one fixed line each way in 150 x 100:
 // columns at 0, 31, 62, 93 (lines at 30, 61, 92, 123), rows at 0, 21, 42,
 // 63 (lines at 20, 41, 62, 83); the rest is empty room.
@@ -27,11 +34,7 @@ protected:
 
 TEST_F(GridPaint, PixelsOfLinesCellsAndFrames) {
     const QImage img = Picture();
-    struct {
-        const char* what;
-        int x, y;
-        TColor color;
-    } cases[] = {
+    const TPixelCase cases[] = {
         {"corner fill", 15, 10, clBtnFace},
         {"corner frame, top-left light", 0, 10, clBtnHighlight},
         {"corner frame, top edge light", 15, 0, clBtnHighlight},
@@ -258,4 +261,23 @@ TEST_F(GridPaint, TheHotCellIsPaintedHot) {
     QCursor::setPos(Grid->ClientToScreen(TPoint(5, 95)).X, Grid->ClientToScreen(TPoint(5, 95)).Y);
     Grid->Perform(CM_MOUSELEAVE);
     EXPECT_EQ(Grid->HotTrackCell(), TGridCoord(-1, -1));
+}
+
+TEST_F(GridPaint, ARightToLeftGridIsPaintedMirrored) {
+    Grid->MakeRightToLeft();
+    ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+    const QImage img = Picture();
+    // The fixed column stands at the right edge, the data columns to its left.
+    const TPixelCase cases[] = {
+        {"corner fill at the right", 150 - 15, 10, clBtnFace},
+        {"indicator column at the right", 150 - 15, 50, clBtnFace},
+        {"data cell left of it", 150 - 75, 50, clWindow},
+        {"current cell in the first data column", 150 - 45, 30, clHighlight},
+        {"room at the left", 10, 50, clWindow},
+        {"titles row over the data", 150 - 75, 10, clBtnFace},
+    };
+    for (auto& c : cases) EXPECT_EQ(At(img, c.x, c.y), Rgb(c.color)) << c.what;
+    // The cells are painted where the layout puts them: hit tests agree.
+    EXPECT_EQ(Grid->MouseCoord(150 - 45, 30), TGridCoord(1, 1));
+    Snapshot("grid_base_right_to_left");
 }

@@ -272,4 +272,107 @@ TEST_F(OhmmeterTest, WatchdogLeavesAnActiveOhmmeterAlone) {
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
 }
 
+// The meter's USB device pulled out during an ohmmeter run: the window goes
+// with its run, and the next start from the main window is a comparison
+// that stores its readings and ends.
+TEST_F(OhmmeterTest, DeviceGoneHidesTheWindowAndEndsItsRun) {
+    MakeWindows();
+    Connect(trUsb);
+    Choose(5, 100);
+    Main->TB_Meter->Click();
+    Meter->B_OhmMeter->Click();
+    ASSERT_TRUE(Blinks(2));
+    Bus->Unplug(SerialU);
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return FormMessage->Visible() && Main->Phase == 0; }, 10000));
+    EXPECT_FALSE(Meter->Visible());
+    EXPECT_EQ(Meter->B_OhmMeter->Caption(), QStringLiteral("Запустить"));
+    EXPECT_FALSE(Main->ComparisonState.OhmmeterMode);
+    EXPECT_TRUE(Main->Combo_Res->Enabled() && Main->Combo_Power->Enabled() && Main->FE_R20->Enabled());
+
+    // Plugged in again, the search links it by itself.
+    PlugUsb(sdMeter);
+    Main->NUSBFind->Click();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(Main->NStart_Compare->Enabled());
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() == 1 && Settled(); }, 30000));
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Компарирование закончено.\nДобавить протокол в архив?"));
+    EXPECT_EQ(Main->ComparisonState.NextNum, 3);
+    EXPECT_NE(Main->L_Sigma->Caption(), QStringLiteral("???????"));
+}
+
+// A permanently overloaded input (Rx 25 times Rоп: the relative difference
+// does not fit the meter's number) during an ohmmeter run: after the few
+// tolerated overloads the run stops with the overload message, as a
+// comparison does; every run tolerates the same few.
+TEST_F(OhmmeterTest, OverloadStopsTheRunWithItsMessage) {
+    Bench.SetRx(2500);
+    MakeWindows();
+    Connect(trUsb);
+    Choose(5, 100);
+    Main->Combo_Current->SetItemIndex(3);  // 1 mA: the zeroing voltages stay in range
+    Main->Combo_CurrentChange(Main->Combo_Current);
+    Main->TB_Meter->Click();
+    for (int run = 0; run < 2; ++run) {
+        const int shown = Boxes.Count();
+        Meter->B_OhmMeter->Click();
+        ASSERT_TRUE(TestHooks::WaitFor([&] { return Boxes.Count() > shown && Settled(); }, 30000)) << run;
+        EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Перегрузка по входу! Компарирование остановлено."));
+        EXPECT_EQ(Boxes.Count(), shown + 1);
+        EXPECT_EQ(Meter->B_OhmMeter->Caption(), QStringLiteral("Запустить"));
+        EXPECT_FALSE(Main->ComparisonState.OhmmeterMode);
+        EXPECT_TRUE(Main->Combo_Res->Enabled() && Main->FE_R20->Enabled());
+        // The meter was reset after the third overloaded reading.
+        EXPECT_EQ(Bench.LastRequest(sdCalibrator).at(4), cmdReset);
+        Main->NStop->Click();
+        ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    }
+}
+
+// The first start has no stored place: the window opens beside the main
+// window, not over its menu.
+TEST_F(OhmmeterTest, FirstStartOpensBesideTheMainWindow) {
+    Main->SetBounds(40, 30, Main->Width(), Main->Height());
+    MakeWindows();
+    Main->TB_Meter->SetEnabled(true);
+    Main->TB_Meter->Click();
+    ASSERT_TRUE(Meter->Visible());
+    EXPECT_EQ(Meter->Left(), Main->Left() + Main->Width());
+    EXPECT_EQ(Meter->Top(), Main->Top());
+}
+
+// A day at the bench in small: a comparison of 10 readings, then an
+// ohmmeter run as long as 60 seconds of readings at the program's pace (400
+// readings, one poll and one read each, polled at once here). The main
+// window ends with the Qt objects it began with: nothing grows with use.
+TEST_F(OhmmeterTest, ComparisonAndLongOhmmeterRunLeaveTheObjectCount) {
+    MakeWindows();
+    Connect(trUsb);
+    Choose(5, 100);
+    Main->IE_NumMeas->SetValue(8);  // ten readings: N and the two extra
+    Boxes.DefaultAnswer = mrNo;
+    TestHooks::ProcessEvents();
+    const auto objects = [this] { return Main->View()->findChildren<QObject*>().size(); };
+    const qsizetype before = objects();
+
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() == 1 && Settled(); }, 60000));
+    EXPECT_EQ(Main->ComparisonState.NextNum, 11);
+
+    constexpr int ReadingsIn60s = 60000 / (120 + 30);
+    Main->PollIntervalMs = 1;
+    Main->TimerReadADC->SetInterval(1);
+    Main->TB_Meter->Click();
+    Meter->B_OhmMeter->Click();
+    const int start = Bench.FramesTaken(sdMeter);
+    ASSERT_TRUE(
+        TestHooks::WaitFor([&] { return Bench.FramesTaken(sdMeter) - start >= 2 * ReadingsIn60s; }, 300000));
+    EXPECT_EQ(Meter->B_OhmMeter->Caption(), QStringLiteral("Остановить"));
+    Meter->B_OhmMeter->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_EQ(Boxes.Count(), 1);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(objects(), before);
+}
+
 }  // namespace

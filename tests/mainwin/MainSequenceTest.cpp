@@ -531,4 +531,122 @@ TEST_F(ComparisonTest, ReferenceOutsideItsWindowIsRefused) {
     EXPECT_EQ(Log.Text(), "");
 }
 
+// Every way a run ends other than with its result: the run's own message
+// tells why (a box, or the message window), the result labels keep
+// "???????", the settings the run held are free again, and the window is
+// idle, so that a next start is taken.
+struct TEndRun {
+    const char* Name;
+    TTransport Transport;
+    double Rx;
+    int Item;
+    // What ends it: an instrument silent from the start, the readings
+    // themselves, or what is done once the readings come.
+    enum { Silent, Readings, Unplug, StopWithLinkDown } Action;
+    TSimDevice Device;
+    const char16_t* Text;  // the box, or the message window's first line
+};
+
+void PrintTo(const TEndRun& r, std::ostream* os) {
+    *os << r.Name;
+}
+
+const TEndRun EndRuns[] = {
+    {"SilentMeterAtStart", trCom, 100.01, 0, TEndRun::Silent, sdMeter,
+     u"Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора."},
+    {"SilentCalibratorAtStart", trCom, 100.01, 0, TEndRun::Silent, sdCalibrator,
+     u"Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!"},
+    {"Overload", trUsb, 3000, 0, TEndRun::Readings, sdMeter, u"Перегрузка по входу! Компарирование остановлено."},
+    {"Difference1000", trUsb, 1100, 3, TEndRun::Readings, sdMeter,
+     u"Разница сопротивлений больше 1000%! Компарирование остановлено."},
+    {"DeviceGone", trUsb, 100.01, 0, TEndRun::Unplug, sdMeter, u"Устройство TZ651K USB (№ TZ2024U17) отключено!"},
+    {"StopWithTheMeterUnlinked", trCom, 100.01, 0, TEndRun::StopWithLinkDown, sdMeter, nullptr},
+};
+
+class RunEnds : public ComparisonTest, public ::testing::WithParamInterface<TEndRun> {};
+
+TEST_P(RunEnds, FreeTheSettingsAndSayWhy) {
+    const TEndRun& run = GetParam();
+    TSimSettings s;
+    s.Rx = run.Rx;
+    Sim = std::make_unique<TSimBench>(s);
+    Link(run.Transport);
+    Setup(5, run.Item, 100, 20);
+    if (run.Action == TEndRun::Silent) Sim->AddFault(run.Device, {sfSilent, -1, -1, 0});
+    Main->NStart_Compare->Click();
+    if (run.Action == TEndRun::Unplug || run.Action == TEndRun::StopWithLinkDown) {
+        ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 2; }, 30000));
+        if (run.Action == TEndRun::Unplug) {
+            Bus->Unplug(SerialU);
+        } else {
+            Main->NoPortU->Click();
+            Main->TB_Stop->Click();
+        }
+    }
+    ASSERT_TRUE(TestHooks::WaitFor(
+        [this] { return (Boxes.Count() > 0 || FormMessage->Visible() || Main->Phase == 0) && Settled(); }, 60000));
+    if (run.Text) {
+        const String text = String::fromUtf16(run.Text);
+        if (run.Action == TEndRun::Unplug) {
+            EXPECT_TRUE(FormMessage->Visible());
+            EXPECT_EQ(FormMessage->Label1->Caption(), text);
+        } else {
+            // (A silent meter fails the start's parameters request first,
+            // with the same message.)
+            ASSERT_GE(Boxes.Count(), 1);
+            for (const TMessageBoxInfo& b : Boxes.Boxes) EXPECT_EQ(b.Text, text);
+        }
+    }
+    EXPECT_EQ(Main->Phase, 0);
+    EXPECT_FALSE(Main->StartPending);
+    EXPECT_EQ(Main->L_Sigma->Caption(), Unknown);
+    EXPECT_EQ(Main->L_Rx->Caption(), Unknown);
+    EXPECT_EQ(Main->L_SigmaCompare->Caption(), Unknown);
+    for (TWinControl* c : std::initializer_list<TWinControl*>{Main->Combo_Res, Main->Combo_Current, Main->Combo_Power,
+                                                              Main->FE_R20, Main->IE_NumMeas, Main->IE_Interval,
+                                                              Main->CB_SetZero, Main->CB_Termostated})
+        EXPECT_TRUE(c->Enabled()) << c->Name().toStdString();
+    EXPECT_TRUE(FileRows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RunEnds, ::testing::ValuesIn(EndRuns),
+                         [](const ::testing::TestParamInfo<TEndRun>& i) { return std::string(i.param.Name); });
+
+// The power list is held with the other settings while a run goes; and a
+// run uses what the window shows at its start, whatever an earlier run
+// left in its state.
+TEST_F(ComparisonTest, RunUsesTheSettingsShownAtItsStart) {
+    Link(trCom);
+    Main->Combo_Res->SetItemIndex(5);
+    Main->Combo_ResChange(Main->Combo_Res);
+    Main->Combo_Current->SetItemIndex(0);  // 10 mA
+    Main->Combo_CurrentChange(Main->Combo_Current);
+    Main->FE_R20->SetValue(100);
+    Main->IE_NumMeas->SetValue(20);
+    Main->FE_R20Change(Main->FE_R20);
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->Phase == 3; }, 30000));
+    EXPECT_FALSE(Main->Combo_Power->Enabled());
+    // What the power list's handler does if it is reached all the same.
+    Main->Combo_Power->SetItemIndex(3);
+    Main->Combo_PowerChange(Main->Combo_Power);
+    EXPECT_EQ(Main->Sources.CalLevel, Comp[CompRowIndex(5, 0)].mul);
+    Main->NStop->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_TRUE(Main->Combo_Power->Enabled());
+    ASSERT_EQ(Main->Combo_Current->ItemIndex(), 3);
+
+    // The next run sets the calibrator to the row shown: 1 mA.
+    Log.Clear();
+    Main->IE_NumMeas->SetValue(2);
+    ASSERT_TRUE(RunToEnd());
+    const TComp& shown = Comp[CompRowIndex(5, 3)];
+    char output[8];
+    std::snprintf(output, sizeof output, "I16:%02X", shown.band * 16 + shown.mul);
+    EXPECT_NE(Log.Text().find(output), std::string::npos) << Log.Text();
+    const double u = shown.Pow_Float / shown.Curr_Float;
+    EXPECT_EQ(Main->L_BandU->Caption(), u > 1.02 ? QStringLiteral("10V") : u > 0.102 ? QStringLiteral("1V") : QStringLiteral("100mV"));
+    EXPECT_DOUBLE_EQ(Main->CurrentA, shown.Curr_Float);
+}
+
 }  // namespace

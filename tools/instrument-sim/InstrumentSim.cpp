@@ -82,6 +82,11 @@ void TSimBench::LineGap(TSimDevice d) {
     FLines[d].Frame.clear();
 }
 
+void TSimBench::SetRx(double Rx) {
+    std::lock_guard<std::mutex> g(FLock);
+    FSettings.Rx = Rx;
+}
+
 void TSimBench::AddFault(TSimDevice d, const TSimFault& f) {
     std::lock_guard<std::mutex> g(FLock);
     FLines[d].Faults.push_back(f);

@@ -74,6 +74,9 @@ public:
     // The line was quiet long enough to end a frame: a partial one is dropped.
     void LineGap(TSimDevice d);
 
+    // Another measure Rx (ohms) put on the bench.
+    void SetRx(double Rx);
+
     void AddFault(TSimDevice d, const TSimFault& f);
     void ClearFaults();
 

@@ -1,0 +1,84 @@
+// Built as fuzz_text_import by the line comparison_fuzzer(text_import LIBS gridext) in fuzz/CMakeLists.txt.
+//
+// The bytes are a tab-separated text a paste or an import reads: byte 0
+// picks ANSI or UTF-16LE, the rest is the text. Whatever it holds, reading
+// never crashes or hangs: it is refused with the format message exactly
+// when a CR without its LF stands before the first 0 character, and
+// otherwise gives rows whose cells hold no TAB, CR or 0. Written back as
+// text of the same kind, the rows read the same (the writer cannot show a
+// last row that is one empty cell).
+
+#include "gridext/DBGridLxImpExp.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void Broken(const char* What) {
+    std::fprintf(stderr, "property broken: %s\n", What);
+    std::abort();
+}
+
+std::vector<std::vector<String>> ReadAll(const QByteArray& Bytes, bool Unicode) {
+    TMemoryStream in;
+    in.WriteBuffer(Bytes.constData(), Bytes.size());
+    in.SetPosition(0);
+    return ReadTextRows(&in, Unicode);
+}
+
+// The characters the reader sees, up to the first 0.
+String Characters(const QByteArray& Bytes, bool Unicode) {
+    String text;
+    if (Unicode) {
+        for (qsizetype i = 0; i + 1 < Bytes.size(); i += 2)
+            text += QChar(static_cast<char16_t>(static_cast<std::uint8_t>(Bytes[i]) |
+                                                (static_cast<std::uint8_t>(Bytes[i + 1]) << 8)));
+    } else {
+        text = AnsiToString(Bytes);
+    }
+    const qsizetype zero = text.indexOf(QChar(0));
+    return zero < 0 ? text : text.left(zero);
+}
+
+bool LoneCR(const String& Text) {
+    for (qsizetype i = 0; i < Text.size(); ++i)
+        if (Text[i] == u'\r' && (i + 1 == Text.size() || Text[i + 1] != u'\n')) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    if (Size < 1) return 0;
+    const bool unicode = Data[0] & 1;
+    const QByteArray input(reinterpret_cast<const char*>(Data + 1), static_cast<qsizetype>(Size - 1));
+    const bool refused = LoneCR(Characters(input, unicode));
+    std::vector<std::vector<String>> rows;
+    try {
+        rows = ReadAll(input, unicode);
+    } catch (const EGridImportFormatError& e) {
+        const String expected = String(unicode ? "TDBGridLxImportAsUnicodeText" : "TDBGridLxImportAsText") +
+                                QStringLiteral(".CheckState: Неверный формат текста");
+        if (e.Message() != expected) Broken("a refused text carries the format message");
+        if (!refused) Broken("only a CR without its LF is refused");
+        return 0;
+    }
+    if (refused) Broken("a CR without its LF is refused");
+    for (const auto& row : rows) {
+        if (row.empty()) Broken("every row holds a cell");
+        for (const String& cell : row)
+            if (cell.contains(u'\t') || cell.contains(u'\r') || cell.contains(QChar(0)))
+                Broken("cells hold no TAB, CR or 0");
+    }
+
+    TMemoryStream out;
+    TTextExportFormatLx format(unicode ? tekUnicodeText : tekText);
+    format.Start(&out, {});
+    for (const auto& row : rows) format.WriteRecord(ExportCells(row));
+    format.WriteEnd();
+    if (!rows.empty() && rows.back() == std::vector<String>{String()}) rows.pop_back();
+    if (ReadAll(out.ToByteArray(), unicode) != rows) Broken("rows written as text read the same");
+    return 0;
+}

@@ -1,0 +1,312 @@
+// The ANSI code page, the stream routines, the tab-separated text and CSV
+// writers and the reader of the tab-separated texts.
+
+#include "gridext/DBGridLxImpExp.h"
+
+#include <array>
+#include <QHash>
+
+// ------------------------------------------------------------- ANSI code page
+
+namespace {
+
+// Byte to character of the code page. A lone byte above 0x7F is never valid
+// UTF-8, so the platform's text decoding reads it in its legacy code page:
+// one table for both, and every byte has its own character.
+struct TAnsiTable {
+    std::array<char16_t, 256> ToChar{};
+    QHash<char16_t, char> ToByte;
+    TAnsiTable() {
+        for (int b = 0; b < 256; ++b) {
+            const String s = b < 0x80 ? String(QChar(char16_t(b))) : DecodeText(QByteArray(1, static_cast<char>(b)));
+            ToChar[b] = s.isEmpty() ? char16_t(b) : s.at(0).unicode();
+            ToByte.insert(ToChar[b], static_cast<char>(b));
+        }
+    }
+};
+
+const TAnsiTable& AnsiTable() {
+    static const TAnsiTable table;
+    return table;
+}
+
+}  // namespace
+
+QByteArray StringToAnsi(const String& Text) {
+    const TAnsiTable& t = AnsiTable();
+    QByteArray out;
+    out.reserve(Text.size());
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else {
+            const auto it = t.ToByte.constFind(u);
+            out += it == t.ToByte.constEnd() ? '?' : *it;
+        }
+    }
+    return out;
+}
+
+String AnsiToString(const QByteArray& Bytes) {
+    const TAnsiTable& t = AnsiTable();
+    String out;
+    out.reserve(Bytes.size());
+    for (const char b : Bytes) out += QChar(t.ToChar[static_cast<unsigned char>(b)]);
+    return out;
+}
+
+bool IsAnsiText(const String& Text) {
+    const TAnsiTable& t = AnsiTable();
+    for (const QChar c : Text)
+        if (c.unicode() >= 0x80 && !t.ToByte.contains(c.unicode())) return false;
+    return true;
+}
+
+void WriteAnsiText(TStream* Stream, const String& Text) {
+    const QByteArray bytes = StringToAnsi(Text);
+    Stream->WriteBuffer(bytes.constData(), bytes.size());
+}
+
+void WriteWideText(TStream* Stream, const String& Text) {
+    QByteArray bytes;
+    bytes.reserve(Text.size() * 2);
+    for (const QChar c : Text) {
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+        bytes += static_cast<char>(c.unicode() >> 8);
+    }
+    Stream->WriteBuffer(bytes.constData(), bytes.size());
+}
+
+void WriteZeroByte(TStream* Stream) {
+    const char zero = 0;
+    Stream->WriteBuffer(&zero, 1);
+}
+
+void WriteWideZero(TStream* Stream) {
+    const char zero[2] = {0, 0};
+    Stream->WriteBuffer(zero, 2);
+}
+
+// ------------------------------------------------------------- export bands
+
+void TGridExportFormatLx::Start(TStream* Stream, const TExportLayoutLx& Layout) {
+    FStream = Stream;
+    FLayout = Layout;
+}
+
+void ExportTableAs(TGridExportFormatLx& Format, const TExportTableLx& Table, TStream* Stream) {
+    Format.Start(Stream, Table.Layout);
+    if (Table.HasTitles) Format.WriteTitle(Table.Titles);
+    for (const auto& r : Table.Records) Format.WriteRecord(r);
+    for (std::size_t f = 0; f < Table.Footers.size(); ++f) Format.WriteFooter(Table.Footers[f], static_cast<int>(f));
+    Format.WriteEnd();
+}
+
+std::vector<TExportCellLx> ExportCells(const std::vector<String>& Texts) {
+    std::vector<TExportCellLx> cells(Texts.size());
+    for (std::size_t i = 0; i < Texts.size(); ++i) cells[i].Text = Texts[i];
+    return cells;
+}
+
+// ----------------------------------------------------------- text formats
+
+TTextExportFormatLx::TTextExportFormatLx(TTextExportKindLx Kind) : FKind(Kind) {}
+
+void TTextExportFormatLx::Start(TStream* Stream, const TExportLayoutLx& Layout) {
+    TGridExportFormatLx::Start(Stream, Layout);
+    FirstRec = true;
+    FirstCell = true;
+}
+
+void TTextExportFormatLx::WriteText(const String& Text) {
+    if (FKind == tekUnicodeText)
+        WriteWideText(FStream, Text);
+    else
+        WriteAnsiText(FStream, Text);
+}
+
+void TTextExportFormatLx::WriteRecordSeparator() {
+    if (FirstRec)
+        FirstRec = false;
+    else
+        WriteText(QStringLiteral("\r\n"));
+    FirstCell = true;
+}
+
+void TTextExportFormatLx::WriteCell(const String& Text) {
+    if (FirstCell)
+        FirstCell = false;
+    else
+        WriteText(FKind == tekCSV ? QStringLiteral(";") : QStringLiteral("\t"));
+    if (FKind == tekCSV) {
+        String quoted = Text;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        WriteText(u'"' + quoted + u'"');
+    } else {
+        WriteText(Text);
+    }
+}
+
+void TTextExportFormatLx::WriteRow(const std::vector<TExportCellLx>& Cells) {
+    WriteRecordSeparator();
+    for (const auto& c : Cells) WriteCell(c.Text);
+}
+
+void TTextExportFormatLx::WriteTitle(const std::vector<TExportCellLx>& Titles) { WriteRow(Titles); }
+void TTextExportFormatLx::WriteRecord(const std::vector<TExportCellLx>& Cells) { WriteRow(Cells); }
+void TTextExportFormatLx::WriteFooter(const std::vector<TExportCellLx>& Cells, int) { WriteRow(Cells); }
+
+// ------------------------------------------------------------- text import
+
+namespace {
+constexpr qsizetype kImportChunk = 64 * 1024;
+}
+
+TTextImportReaderLx::TTextImportReaderLx(TStream* Stream, bool Unicode) : FStream(Stream), FUnicode(Unicode) {}
+
+void TTextImportReaderLx::FormatError() const {
+    throw EGridImportFormatError((FUnicode ? QStringLiteral("TDBGridLxImportAsUnicodeText.CheckState: ")
+                                           : QStringLiteral("TDBGridLxImportAsText.CheckState: ")) +
+                                 QStringLiteral("Неверный формат текста"));
+}
+
+// One character into FLastChar; false when no complete character remains.
+bool TTextImportReaderLx::ReadTextChar() {
+    if (FPendingCount > 0) {
+        FLastChar = FPending[0];
+        FPending[0] = FPending[1];
+        --FPendingCount;
+        return true;
+    }
+    const qsizetype width = FUnicode ? 2 : 1;
+    if (FBuffer.size() - FBufferPos < width) {
+        // Keep the odd byte of a UTF-16 unit that a chunk boundary split.
+        QByteArray rest = FBuffer.mid(FBufferPos);
+        QByteArray chunk(kImportChunk, Qt::Uninitialized);
+        const std::int64_t got = FStream->Read(chunk.data(), chunk.size());
+        chunk.truncate(got > 0 ? static_cast<qsizetype>(got) : 0);
+        FBuffer = rest + chunk;
+        FBufferPos = 0;
+        if (FBuffer.size() < width) return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(FBuffer.constData() + FBufferPos);
+    if (FUnicode)
+        FLastChar = static_cast<char16_t>(p[0] | (p[1] << 8));
+    else
+        FLastChar = AnsiTable().ToChar[p[0]];
+    FBufferPos += width;
+    return true;
+}
+
+TTextImportReaderLx::TImportTextSreamState TTextImportReaderLx::CheckState() {
+    // A 0 ends the input for good: nothing after it is read.
+    if (FEos) return FLastState = itssEof;
+    const TImportTextSreamState previous = FLastState;
+    const bool cellStart = previous == itssTab || previous == itssNewLine;
+    if (!ReadTextChar()) {
+        FEos = true;
+        return FLastState = itssEof;
+    }
+    switch (FLastChar) {
+    case u'\t':
+        if (cellStart) {
+            // An empty cell: the TAB is read again by the next call.
+            FPending[0] = u'\t';
+            FPendingCount = 1;
+            FLastChar = 0;
+            return FLastState = itssChar;
+        }
+        return FLastState = itssTab;
+    case u'\r':
+        if (!ReadTextChar() || FLastChar != u'\n') FormatError();
+        if (cellStart) {
+            FPending[0] = u'\r';
+            FPending[1] = u'\n';
+            FPendingCount = 2;
+            FLastChar = 0;
+            return FLastState = itssChar;
+        }
+        return FLastState = itssNewLine;
+    case 0:
+        FEos = true;
+        return FLastState = itssEof;
+    default:
+        return FLastState = itssChar;
+    }
+}
+
+// Takes the ordinary characters that stand in the buffer at once: the same
+// as one CheckState per character, without the steps between.
+void TTextImportReaderLx::ReadPlainRun() {
+    if (FPendingCount > 0 || FEos) return;
+    const auto* p = reinterpret_cast<const unsigned char*>(FBuffer.constData());
+    const qsizetype start = FBufferPos;
+    qsizetype i = start;
+    if (FUnicode) {
+        for (; i + 1 < FBuffer.size(); i += 2) {
+            const char16_t u = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+            if (u == u'\t' || u == u'\r' || u == 0) break;
+            FLastString += QChar(u);
+            FLastChar = u;
+        }
+    } else {
+        const auto& table = AnsiTable().ToChar;
+        for (; i < FBuffer.size(); ++i) {
+            if (p[i] == '\t' || p[i] == '\r' || p[i] == 0) break;
+            FLastChar = table[p[i]];
+            FLastString += QChar(FLastChar);
+        }
+    }
+    if (i > start) {
+        FBufferPos = i;
+        FLastState = itssChar;
+    }
+}
+
+TTextImportReaderLx::TImportTextSreamState TTextImportReaderLx::ReadTextCell() {
+    FLastString.clear();
+    if (FLastState == itssChar && FLastChar != 0) FLastString += QChar(FLastChar);
+    for (;;) {
+        ReadPlainRun();
+        const TImportTextSreamState s = CheckState();
+        if (s != itssChar) return s;
+        if (FLastChar != 0) FLastString += QChar(FLastChar);
+    }
+}
+
+void TTextImportReaderLx::ReadPrefix() {
+    FLastState = itssNewLine;
+    CheckState();
+}
+
+bool TTextImportReaderLx::ReadRecord(const std::function<void(int, const String&)>& Cell) {
+    if (FLastState == itssEof) return false;
+    int position = 0;
+    if (FLastState == itssChar) {
+        ReadTextCell();
+        if (Cell) Cell(position, FLastString);
+        position = 1;
+    }
+    while (FLastState == itssChar || FLastState == itssTab) {
+        ReadTextCell();
+        if (Cell) Cell(position, FLastString);
+        ++position;
+    }
+    CheckState();
+    return true;
+}
+
+std::vector<std::vector<String>> ReadTextRows(TStream* Stream, bool Unicode, int MaxCells) {
+    std::vector<std::vector<String>> rows;
+    TTextImportReaderLx reader(Stream, Unicode);
+    reader.ReadPrefix();
+    std::vector<String> row;
+    while (reader.ReadRecord([&](int index, const String& text) {
+        if (index < MaxCells) row.push_back(text);
+    })) {
+        rows.push_back(std::move(row));
+        row.clear();
+    }
+    return rows;
+}

@@ -1,0 +1,221 @@
+// The tab-separated texts and CSV as bytes, and the reader of the
+// tab-separated texts: rows, empty cells, the refused line breaks, damaged
+// and very large inputs, and the way back from rows to text to rows.
+
+#include "tests/gridext/ImpExpTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Rows = std::vector<std::vector<String>>;
+
+Rows Read(const QByteArray& Bytes, bool Unicode, int MaxCells = 1 << 16) {
+    auto s = StreamOf(Bytes);
+    return ReadTextRows(s.get(), Unicode, MaxCells);
+}
+
+// The input of a text kind: the characters as ANSI or as UTF-16LE.
+QByteArray Encoded(const String& Text, bool Unicode) { return Unicode ? Utf16(Text) : StringToAnsi(Text); }
+
+TExportTableLx Table(std::vector<String> Titles, std::vector<std::vector<String>> Records,
+                     std::vector<std::vector<String>> Footers = {}) {
+    TExportTableLx t;
+    t.HasTitles = !Titles.empty();
+    t.Titles = ExportCells(Titles);
+    for (const auto& r : Records) t.Records.push_back(ExportCells(r));
+    for (const auto& f : Footers) t.Footers.push_back(ExportCells(f));
+    return t;
+}
+
+TEST(AnsiCodePage, EveryByteHasItsOwnCharacterAndCyrillicMapsAsWindows1251) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const String text = AnsiToString(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(StringToAnsi(text), all);
+    EXPECT_EQ(StringToAnsi(QStringLiteral("АЯаяЁё№")), QByteArray("\xC0\xDF\xE0\xFF\xA8\xB8\xB9"));
+    EXPECT_EQ(StringToAnsi(QStringLiteral("Ω€½")), QByteArray("?\x88?"));
+    EXPECT_TRUE(IsAnsiText(QStringLiteral("Ом, №5 «x»")));
+    EXPECT_FALSE(IsAnsiText(QStringLiteral("5 Ω")));
+}
+
+TEST(TextExport, SmallTableGivesTheBytesOfEachFormat) {
+    const String quoteTitle = QStringLiteral("Знач \"x\"");
+    const TExportTableLx table = Table({QStringLiteral("A"), quoteTitle},
+                                       {{QStringLiteral("1"), QStringLiteral("a\tb")},
+                                        {QStringLiteral("Ом"), QStringLiteral("x\r\ny")},
+                                        {QString(), QStringLiteral("\"")}},
+                                       {{QStringLiteral("3"), QString()}});
+    const String text = QStringLiteral(
+        "A\tЗнач \"x\"\r\n1\ta\tb\r\nОм\tx\r\ny\r\n\t\"\r\n3\t");
+    const struct {
+        TTextExportKindLx Kind;
+        QByteArray Bytes;
+    } cases[] = {
+        {tekText, StringToAnsi(text)},
+        {tekUnicodeText, Utf16(text)},
+        {tekCSV, StringToAnsi(QStringLiteral("\"A\";\"Знач \"\"x\"\"\"\r\n\"1\";\"a\tb\"\r\n\"Ом\";\"x\r\ny\"\r\n"
+                                             "\"\";\"\"\"\"\r\n\"3\";\"\""))},
+    };
+    for (const auto& c : cases) {
+        TTextExportFormatLx format(c.Kind);
+        EXPECT_EQ(Exported(format, table), c.Bytes) << c.Kind;
+    }
+    // The golden example: no separator after the last row.
+    TTextExportFormatLx plain(tekText);
+    EXPECT_EQ(Exported(plain, Table({"A", "B"}, {{"1", "2"}, {"3", "4"}})), QByteArray("A\tB\r\n1\t2\r\n3\t4"));
+    EXPECT_EQ(StringToAnsi(text).left(6), QByteArray("A\t\xC7\xED\xE0\xF7"));
+}
+
+TEST(TextExport, BandsAndSeparatorsFollowTheWalk) {
+    const struct {
+        const char* Name;
+        TExportTableLx Table;
+        TTextExportKindLx Kind;
+        QByteArray Bytes;
+    } cases[] = {
+        {"nothing", Table({}, {}), tekText, QByteArray()},
+        {"no titles: the first record first", Table({}, {{"1", "2"}}), tekText, "1\t2"},
+        {"two footer rows end the output", Table({"A"}, {{"1"}}, {{"s"}, {"n"}}), tekText, "A\r\n1\r\ns\r\nn"},
+        {"one empty cell", Table({}, {{""}}), tekCSV, "\"\""},
+        {"one quote", Table({}, {{"\""}}), tekCSV, "\"\"\"\""},
+        {"separators inside CSV cells", Table({}, {{"a;b", "c\r\nd"}}), tekCSV, "\"a;b\";\"c\r\nd\""},
+        {"titles only", Table({"A", "B"}, {}), tekUnicodeText, Utf16(QStringLiteral("A\tB"))},
+    };
+    for (const auto& c : cases) {
+        TTextExportFormatLx format(c.Kind);
+        EXPECT_EQ(Exported(format, c.Table), c.Bytes) << c.Name;
+    }
+}
+
+TEST(TextExport, EachExportStartsAfresh) {
+    TTextExportFormatLx format(tekText);
+    const TExportTableLx table = Table({}, {{"1"}, {"2"}});
+    EXPECT_EQ(Exported(format, table), QByteArray("1\r\n2"));
+    EXPECT_EQ(Exported(format, table), QByteArray("1\r\n2"));
+}
+
+TEST(TextImport, TabsAndLineBreaksMakeRowsOfCells) {
+    const struct {
+        const char* Name;
+        String Input;
+        Rows Expected;
+    } cases[] = {
+        {"two rows of two cells", "1\t2\r\n3\t4", {{"1", "2"}, {"3", "4"}}},
+        {"two TABs give an empty cell", "1\t\t2", {{"1", "", "2"}}},
+        {"a final TAB gives an empty last cell", "1\t", {{"1", ""}}},
+        {"a row that starts with a TAB", "\tx\r\ny", {{"", "x"}, {"y"}}},
+        {"an empty line is one empty cell", "a\r\n\r\nb", {{"a"}, {""}, {"b"}}},
+        {"a TAB before the line break", "a\t\r\nb", {{"a", ""}, {"b"}}},
+        {"only a line break", "\r\n", {{""}}},
+        {"a final line break adds no row", "a\tb\r\n", {{"a", "b"}}},
+        {"no input, no row", "", {}},
+        {"a 0 ends the input", QStringLiteral("a\tb") + QChar(0) + QStringLiteral("\r junk"), {{"a", "b"}}},
+        {"a 0 first", QString(QChar(0)) + "a", {}},
+        {"quotes are plain characters", "\"a\t\"\"b\r\n\"", {{"\"a", "\"\"b"}, {"\""}}},
+        {"a lone LF stays in the cell", "a\nb\tc", {{"a\nb", "c"}}},
+        {"Cyrillic", QStringLiteral("Номер\tRx, Ом\r\nобразец №1\t10,5"),
+         {{QStringLiteral("Номер"), QStringLiteral("Rx, Ом")}, {QStringLiteral("образец №1"), "10,5"}}},
+    };
+    for (const bool unicode : {false, true})
+        for (const auto& c : cases)
+            EXPECT_EQ(Read(Encoded(c.Input, unicode), unicode), c.Expected) << c.Name << (unicode ? " (UTF-16)" : "");
+}
+
+TEST(TextImport, ACarriageReturnWithoutItsLineFeedIsRefused) {
+    const struct {
+        bool Unicode;
+        const char* Message;
+    } kinds[] = {
+        {false, "TDBGridLxImportAsText.CheckState: Неверный формат текста"},
+        {true, "TDBGridLxImportAsUnicodeText.CheckState: Неверный формат текста"},
+    };
+    for (const auto& k : kinds) {
+        for (const char* input : {"a\rb", "a\tb\r", "\r", "a\t\rb", "1\r\n2\r\r\n"}) {
+            try {
+                Read(Encoded(QString::fromLatin1(input), k.Unicode), k.Unicode);
+                ADD_FAILURE() << "read: " << input;
+            } catch (const EGridImportFormatError& e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8(k.Message)) << input;
+            }
+        }
+    }
+    // The rows before the fault are handed over before the refusal.
+    auto s = StreamOf("1\t2\r\n3\r4");
+    TTextImportReaderLx reader(s.get(), false);
+    reader.ReadPrefix();
+    Rows rows(1);
+    EXPECT_TRUE(reader.ReadRecord([&](int, const String& t) { rows[0].push_back(t); }));
+    EXPECT_EQ(rows[0], (std::vector<String>{"1", "2"}));
+    EXPECT_THROW(reader.ReadRecord({}), EGridImportFormatError);
+}
+
+TEST(TextImport, DamagedInputReadsAsFarAsItIsValid) {
+    // A UTF-16 text with an odd last byte: the half character is no character.
+    EXPECT_EQ(Read(Utf16("a\tb") + 'x', true), (Rows{{"a", "b"}}));
+    EXPECT_EQ(Read(QByteArray("\x00", 1), true), Rows{});
+    // Unpaired surrogates and controls pass as the units they are.
+    const String odd = QString(QChar(0xD800)) + QChar(0x01) + QChar(0xDFFF);
+    EXPECT_EQ(Read(Utf16(odd), true), (Rows{{odd}}));
+    // More cells than wanted: the rest are read and dropped.
+    EXPECT_EQ(Read("a\tb\tc\r\nd", false, 2), (Rows{{"a", "b"}, {"d"}}));
+}
+
+TEST(TextImport, TenMegabytesReadInBoundedSteps) {
+    // Rows across many chunks, a CR LF split by a chunk boundary included.
+    QByteArray big = QByteArray(65535, 'a') + "\r\nb";
+    EXPECT_EQ(Read(big, false), (Rows{{String(65535, u'a')}, {"b"}}));
+
+    const QByteArray row = StringToAnsi(QStringLiteral("Образец\t10,000123\t\"q\"\r\n"));
+    const int count = 10 * 1024 * 1024 / row.size();
+    const Rows rows = Read(row.repeated(count), false);
+    ASSERT_EQ(static_cast<int>(rows.size()), count);
+    EXPECT_EQ(rows.back(), (std::vector<String>{QStringLiteral("Образец"), "10,000123", "\"q\""}));
+
+    // One row of two million TABs: the cells past the wanted ones are not kept.
+    const Rows tabs = Read(QByteArray(2 * 1024 * 1024, '\t'), false, 3);
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0], (std::vector<String>{"", "", ""}));
+
+    // One cell of ten megabytes.
+    const Rows cell = Read(Utf16(String(5 * 1024 * 1024, QChar(0x0416))), true);
+    ASSERT_EQ(cell.size(), 1u);
+    EXPECT_EQ(cell[0][0].size(), 5 * 1024 * 1024);
+}
+
+TEST(TextRoundTrip, RowsWrittenAsTextReadTheSame) {
+    const Rows rows = {{QStringLiteral("Номер"), QStringLiteral("Rx \"Ом\""), ""},
+                       {"", "a\nb", QStringLiteral("ё;,")},
+                       {"\"", "", "x"}};
+    for (const auto kind : {tekText, tekUnicodeText}) {
+        TExportTableLx t;
+        t.HasTitles = false;
+        for (const auto& r : rows) t.Records.push_back(ExportCells(r));
+        TTextExportFormatLx format(kind);
+        EXPECT_EQ(Read(Exported(format, t), kind == tekUnicodeText), rows) << kind;
+    }
+}
+
+TEST(TextRoundTrip, TextReadAsRowsIsWrittenBackTheSame) {
+    // Texts as the writers make them: no line break after the last row.
+    const String texts[] = {
+        "1\t2\r\n3\t4",
+        QStringLiteral("Номер\t\t\"Rx\r\n\r\n\tОм\t"),
+        "a\nb\t\"\"c",
+        "\t",
+        "x\r\n\r\ny",
+    };
+    for (const auto kind : {tekText, tekUnicodeText}) {
+        const bool unicode = kind == tekUnicodeText;
+        for (const String& text : texts) {
+            TExportTableLx t;
+            t.HasTitles = false;
+            for (const auto& r : Read(Encoded(text, unicode), unicode)) t.Records.push_back(ExportCells(r));
+            TTextExportFormatLx format(kind);
+            EXPECT_EQ(Exported(format, t), Encoded(text, unicode)) << text.toStdString();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The main window in long use: its menu bar keeps its Qt objects however
+// often the command menu changes, the pauses of the exchange and the
+// sequence are never cut short by a timer that fires early, the questions
+// it asks open centred on it, and only a status bar in its sizeable corner
+// shows a size grip.
+#include "tests/mainwin/MainWinFixture.h"
+
+#include "platform/core/Clock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class MainWindowUse : public MainWindowTest {
+protected:
+    qsizetype MenuObjects() const {
+        // Menus built anew let the old ones go once the event loop is back
+        // (a click of theirs may have caused it); the tests run no loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Main->View()->findChildren<QAction*>().size() + Main->View()->findChildren<QMenu*>().size();
+    }
+    // The bar's action that shows the item (its caption, a tab and the
+    // short cut follow it).
+    QAction* ShownAction(TMenuItem* item) const {
+        for (QAction* a : Main->View()->findChild<QMenuBar*>()->findChildren<QAction*>())
+            if (a->text() == item->Caption() || a->text().startsWith(item->Caption() + u'\t')) return a;
+        return nullptr;
+    }
+};
+
+// Choosing the command of an exchange changes the hidden command menu every
+// time; 1000 choices, and states of shown items changed as often, leave the
+// Qt menus and actions as many as before, the shown ones following the
+// items. Items that come and go rebuild the bar without leaving the old
+// menus behind.
+TEST_F(MainWindowUse, MenuChangesKeepTheQtObjects) {
+    Main->Show();
+    TestHooks::ProcessEvents();
+    const qsizetype before = MenuObjects();
+    QAction* parcels = ShownAction(Main->NShowParcels);
+    QAction* start = ShownAction(Main->NStart_Compare);
+    ASSERT_NE(parcels, nullptr);
+    ASSERT_NE(start, nullptr);
+    Main->LinkState.ToCalibrator = false;
+    for (int i = 0; i < 1000; ++i) {
+        Main->CommandItem(i % 2 ? cmdExchangeTest : cmdReadValue)->Click();
+        Main->NShowParcels->SetChecked(i % 2 == 0);
+        Main->NStart_Compare->SetEnabled(i % 2 == 0);
+    }
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(MenuObjects(), before);
+    EXPECT_TRUE(Main->N24->Checked());
+    // The same actions, showing the items' last states.
+    EXPECT_EQ(ShownAction(Main->NShowParcels), parcels);
+    EXPECT_FALSE(parcels->isChecked());
+    EXPECT_FALSE(start->isEnabled());
+    Main->NShowParcels->SetChecked(true);
+    Main->NStart_Compare->SetEnabled(true);
+    EXPECT_TRUE(parcels->isChecked());
+    EXPECT_TRUE(start->isEnabled());
+    Main->NStart_Compare->SetCaption(QStringLiteral("Начать"));
+    EXPECT_EQ(start->text(), QStringLiteral("Начать"));
+
+    // A device item added and taken away again, many times: the device
+    // menu becomes a sub-menu with one item and goes back to a plain item.
+    qsizetype withItem = 0;
+    for (int i = 0; i < 50; ++i) {
+        auto* item = new TMenuItem(nullptr);
+        item->SetCaption(QStringLiteral("TZ651K USB (№ X)"));
+        Main->NUSB_U->Add(item);
+        TestHooks::ProcessEvents();
+        if (i == 0) withItem = MenuObjects();
+        ASSERT_GT(withItem, before);
+        ASSERT_EQ(MenuObjects(), withItem) << i;
+        ASSERT_NE(ShownAction(item), nullptr);
+        Main->NUSB_U->Delete(Main->NUSB_U->IndexOf(item));
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(MenuObjects(), before) << i;
+    }
+    // The rebuilt bar runs the items as before.
+    ShownAction(Main->NShowParcels)->trigger();
+    EXPECT_FALSE(Main->NShowParcels->Checked());
+}
+
+struct TPause {
+    const char* Name;
+    TTimer* TFormMain::*Timer;
+    unsigned Ms;
+};
+
+void PrintTo(const TPause& p, std::ostream* os) {
+    *os << p.Name;
+}
+
+// A clock the test moves by hand.
+class TClockScope {
+public:
+    std::uint64_t Now = 1000000;
+    TClockScope() {
+        Clock::SetTickSource([this] { return Now; });
+    }
+    ~TClockScope() { Clock::SetTickSource({}); }
+};
+
+class MainWindowPauses : public MainWindowTest, public ::testing::WithParamInterface<TPause> {};
+
+// Every pause and time limit of the exchange and the sequence, its timer
+// firing early (as coarse system timers do, by up to 5 %): nothing happens
+// before the monotonic clock shows the whole interval.
+TEST_P(MainWindowPauses, NeverEndBeforeTheirTime) {
+    const TPause& p = GetParam();
+    TClockScope clock;
+    TTimer* t = Main->*p.Timer;
+    int fired = 0;
+    t->OnTimer = [&](TObject*) { ++fired; };
+    t->SetInterval(p.Ms);
+    t->SetEnabled(true);
+    clock.Now += p.Ms - p.Ms / 20 - 1;
+    t->Elapsed();
+    EXPECT_EQ(fired, 0);
+    clock.Now += p.Ms / 20;
+    t->Elapsed();
+    EXPECT_EQ(fired, 0);
+    clock.Now += 1;
+    t->Elapsed();
+    EXPECT_EQ(fired, 1);
+    // The next interval counts in full from there.
+    clock.Now += p.Ms - 1;
+    t->Elapsed();
+    EXPECT_EQ(fired, 1);
+    t->SetEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timers, MainWindowPauses,
+    ::testing::Values(TPause{"Command", &TFormMain::TimerCommand, 10}, TPause{"Settling", &TFormMain::TimerCommand, 2000},
+                      TPause{"Poll", &TFormMain::TimerQuery, 120}, TPause{"FirstHighRangePoll", &TFormMain::TimerQuery, 500},
+                      TPause{"Read", &TFormMain::TimerReadADC, 30},
+                      TPause{"Watchdog", &TFormMain::TimerTimeOutQuery, 15000},
+                      TPause{"UsbReceive", &TFormMain::TimerTimeOutUSB, 300},
+                      TPause{"MessageOff", &TFormMain::TimerMessageOff, 2000}),
+    [](const ::testing::TestParamInfo<TPause>& i) { return std::string(i.param.Name); });
+
+// The settling pause after the DC-voltage mode, as the sequence arms it:
+// the meter's control command does not go before 2 s have passed.
+TEST_F(MainWindowTest, SettlingPauseIsNotCutShort) {
+    TClockScope clock;
+    Main->Phase = 1;
+    Main->ComparisonState.CycleStart = true;
+    Main->LinkState.ToCalibrator = false;
+    Main->CommandItem(cmdDCVoltage)->Click();
+    Main->HandOver();
+    ASSERT_TRUE(Main->TimerCommand->Enabled());
+    ASSERT_EQ(Main->TimerCommand->Interval(), 2000u);
+    clock.Now += 1958;  // a coarse timer's early firing
+    Main->TimerCommand->Elapsed();
+    EXPECT_EQ(Main->LinkState.CommandCode, cmdDCVoltage);
+    EXPECT_TRUE(Main->TimerCommand->Enabled());
+    clock.Now += 42;
+    Main->TimerCommand->Elapsed();
+    EXPECT_EQ(Main->LinkState.CommandCode, cmdMeterControl);
+    EXPECT_FALSE(Main->TimerCommand->Enabled());
+    Main->Phase = 0;
+}
+
+// A question of the main window opens centred on it, wherever it stands.
+TEST_F(MainWindowTest, QuestionsOpenCentredOnTheMainWindow) {
+    Main->SetBounds(20, 10, Main->Width(), 560);
+    Main->Show();
+    // As in the program: the main window is the application's.
+    Application->SetMainForm(Main);
+    TestHooks::ProcessEvents();
+    // The recorder answers the boxes in the other tests; this one is shown.
+    TMessageBoxHook recorder = SetMessageBoxHook({});
+    std::vector<std::pair<QRect, String>> shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            shown.emplace_back(box->frameGeometry(), box->windowTitle());
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Нет") || b->text() == QStringLiteral("ОК")) b->click();
+        }
+    });
+    poll.start(10);
+    Main->TB_PutInArchiveClick(Main->TB_PutInArchive);
+    MessageDlg(QStringLiteral("Перегрузка по входу! Компарирование остановлено."), mtError, TMsgDlgButtons{mbOK});
+    poll.stop();
+    SetMessageBoxHook(recorder);
+    Application->SetMainForm(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].second, QStringLiteral("Подтвердите"));
+    EXPECT_EQ(shown[1].second, QStringLiteral("Ошибка"));
+    const QPoint centre = Main->View()->frameGeometry().center();
+    for (const auto& [frame, title] : shown) {
+        EXPECT_LE(std::abs(frame.center().x() - centre.x()), 2) << title.toStdString();
+        EXPECT_LE(std::abs(frame.center().y() - centre.y()), 2) << title.toStdString();
+    }
+}
+
+// The recorded boxes name the window they belong to.
+TEST_F(MainWindowTest, BoxesBelongToTheMainWindow) {
+    Main->Show();
+    Application->SetMainForm(Main);
+    MessageDlg(QStringLiteral("Ошибка"), mtError, TMsgDlgButtons{mbOK});
+    Application->SetMainForm(nullptr);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Parent, Main);
+}
+
+// The window's two status bars lie one over the other: only the lower one,
+// in the corner of the window that can be sized, shows a grip.
+TEST_F(MainWindowTest, OnlyTheCornerStatusBarShowsASizeGrip) {
+    Main->Show();
+    TestHooks::ProcessEvents();
+    TStatusBar* lower = Main->StatusBar1->Top() > Main->StatusBar2->Top() ? Main->StatusBar1 : Main->StatusBar2;
+    TStatusBar* upper = lower == Main->StatusBar1 ? Main->StatusBar2 : Main->StatusBar1;
+    EXPECT_FALSE(upper->ShowsSizeGrip());
+    EXPECT_EQ(lower->ShowsSizeGrip(), Main->BorderStyle() == bsSizeable);
+    TestHooks::SaveWindowPicture(Main, SnapshotFolder(), QStringLiteral("mainwin-status-bars"));
+}
+
+}  // namespace

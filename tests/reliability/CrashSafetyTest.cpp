@@ -1,0 +1,116 @@
+// Files after a kill at any moment. A child process stores protocols in a
+// loop through the program's own store path (an `archive` row and its
+// readings in `data_archive`, one transaction) and is killed with SIGKILL at
+// a random moment, a hundred times over; the database then passes the
+// engine's integrity check, every protocol has all its readings and no
+// reading is without its protocol. The same for the settings file written in
+// a loop: after every kill it is whole, the old content or the new.
+#include "tests/reliability/ReliabilityFixture.h"
+
+#include "app/edits/NumEdit.h"
+#include "platform/core/Variant.h"
+#include "platform/db/SqliteDataSet.h"
+#include "tests/archive/SqlProbe.h"
+
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Kills = 100;
+constexpr int Readings = 10;
+
+// Runs Body in a child process, which never returns into the test; the
+// parent kills it after a random pause of up to MaxPauseUs.
+template <typename Body>
+void KillAtRandom(std::mt19937& random, int MaxPauseUs, Body body) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    ::usleep(std::uniform_int_distribution<int>(0, MaxPauseUs)(random));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // A child that ended on its own has failed: it stores until killed.
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with " << status;
+}
+
+using KilledWhileWriting = StartOverFilesTest;
+
+TEST_F(KilledWhileWriting, ArchiveKeepsWholeProtocolsOnly) {
+    FirstStartFiles();  // the database made by the first start, closed here
+    Main->IE_NumMeas->SetValue(Readings);
+    std::mt19937 random(13);
+    for (int k = 0; k < Kills; ++k) {
+        KillAtRandom(random, 60000, [&] {
+            // The child's own connection: none is carried over a fork.
+            Main->SetDataBase(new TDataBase(DataBaseFileName()));
+            TSqliteQuery* data = Main->DataBase().ADOQuery();
+            data->Open();
+            // The readings of a comparison, held by the query as the
+            // sequence leaves them; each store files all of them.
+            for (int n = 1; n <= Readings; ++n) {
+                data->Append();
+                data->FieldByName(QStringLiteral("num"))->SetAsInteger(n);
+                data->FieldByName(QStringLiteral("U20"))->SetAsFloat(n * 0.001);
+                data->FieldByName(QStringLiteral("Uizm"))->SetAsFloat(-n * 0.001);
+                data->FieldByName(QStringLiteral("miss"))->SetAsBoolean(n <= 2);
+                data->Post();
+            }
+            for (;;) Main->PutInArchive();
+        });
+        if (HasFatalFailure()) return;
+    }
+    TSqlProbe probe(DbPath());
+    EXPECT_EQ(probe.Value("PRAGMA integrity_check"), "ok");
+    const int stored = probe.Value("SELECT count(*) FROM archive").toInt();
+    EXPECT_GT(stored, 0) << "no store was ever finished: the kills came too early";
+    EXPECT_EQ(probe.Value(QStringLiteral("SELECT count(*) FROM archive a WHERE "
+                                         "(SELECT count(*) FROM data_archive d WHERE d.id_archive = a.id) <> %1")
+                              .arg(Readings)),
+              "0");
+    EXPECT_EQ(probe.Value("SELECT count(*) FROM data_archive WHERE id_archive NOT IN (SELECT id FROM archive)"), "0");
+    // Every reading is one the child stored, whole.
+    EXPECT_EQ(probe.Value("SELECT count(*) FROM data_archive WHERE num NOT BETWEEN 1 AND 10 OR "
+                          "abs(U20 - num * 0.001) > 1e-12 OR abs(Uizm + num * 0.001) > 1e-12 OR miss <> (num <= 2)"),
+              "0");
+    RecordProperty("protocols_stored", stored);
+}
+
+TEST_F(KilledWhileWriting, SettingsFileIsAlwaysWhole) {
+    const String name = IniPath();
+    constexpr int Keys = 60;
+    std::mt19937 random(31);
+    int last = 0;
+    for (int k = 0; k < Kills; ++k) {
+        KillAtRandom(random, 30000, [&] {
+            // The close's way: every key in memory, then one write.
+            for (int generation = last + 1;; ++generation) {
+                TMemIniFile ini(name);
+                for (int i = 0; i < Keys; ++i)
+                    ini.WriteInteger(QStringLiteral("Section%1").arg(i / 10), QStringLiteral("Key%1").arg(i), generation);
+                ini.UpdateFile();
+            }
+        });
+        if (HasFatalFailure()) return;
+        if (!QFile::exists(name)) continue;  // killed before the first write
+        TMemIniFile ini(name);
+        const int generation = ini.ReadInteger(QStringLiteral("Section0"), QStringLiteral("Key0"), -1);
+        for (int i = 0; i < Keys; ++i)
+            ASSERT_EQ(ini.ReadInteger(QStringLiteral("Section%1").arg(i / 10), QStringLiteral("Key%1").arg(i), -1), generation)
+                << "kill " << k << ", key " << i;
+        EXPECT_GE(generation, last);
+        last = generation;
+    }
+    EXPECT_GT(last, 0);
+    // What the kills left behind went with the last reading of the file.
+    EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("Comparison.ini.tmp*")}, QDir::Files).size(), 0);
+    RecordProperty("settings_generations", last);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The program started over damaged files: a database of random bytes, a
+// truncated one, one whose tables lack columns, a read-only one, a settings
+// file of garbage, window places off every screen. Each start says what is
+// wrong in Russian (or quietly takes the defaults where the settings are
+// concerned), leaves the files as they were and never crashes. The close
+// writes the settings file once, and not over a read-only one.
+#include "tests/reliability/ReliabilityFixture.h"
+
+#include "app/edits/NumEdit.h"
+#include "platform/ui/Forms.h"
+#include "tests/archive/SqlProbe.h"
+
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using DamagedFilesAtStart = StartOverFilesTest;
+
+// Each damaged database: one message naming the file and what is wrong, the
+// window works without the archive, and the file is as it was after the close.
+TEST_F(DamagedFilesAtStart, DatabaseIsNamedAndLeftAsItWas) {
+    FirstStartFiles();
+    const QByteArray good = Bytes(DbPath());
+    ASSERT_GT(good.size(), 4096);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Damage;
+        const char* Says;
+    } cases[] = {
+        {"random bytes", [&] { Put(DbPath(), RandomBytes(good.size(), 1)); }, "не является базой данных"},
+        {"truncated", [&] { Put(DbPath(), good.left(good.size() / 2)); }, "повреждён"},
+        {"header only", [&] { Put(DbPath(), good.left(100)); }, "повреждён"},
+        {"data without miss",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE data DROP COLUMN miss");
+         },
+         "в таблице data нет столбца miss"},
+        {"archive without Rx",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN Rx");
+         },
+         "в таблице archive нет столбца Rx"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Damage();
+        const QByteArray damaged = Bytes(DbPath());
+        Restart();
+        ASSERT_EQ(Boxes.Count(), 1);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_TRUE(Boxes.Last().Text.contains(DbPath())) << Boxes.Last().Text.toStdString();
+        EXPECT_TRUE(Boxes.Last().Text.contains(QString::fromUtf8(c.Says))) << Boxes.Last().Text.toStdString();
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 8);  // the rest of the start was done
+        ASSERT_TRUE(Main->CloseQuery());
+        LetGoOfDataBase();
+        EXPECT_TRUE(Bytes(DbPath()) == damaged);
+    }
+}
+
+// A database file without write permission (for root too) is named; it is
+// never opened for writing.
+TEST_F(DamagedFilesAtStart, ReadOnlyDatabaseIsNamed) {
+    FirstStartFiles();
+    const QByteArray before = Bytes(DbPath());
+    ASSERT_EQ(::chmod(QFile::encodeName(DbPath()).constData(), 0444), 0);
+    Restart();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("недоступен для записи"))) << Boxes.Last().Text.toStdString();
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_TRUE(Bytes(DbPath()) == before);
+    ::chmod(QFile::encodeName(DbPath()).constData(), 0644);
+}
+
+// A program folder that cannot be written: no database can be made there;
+// the message says so. (Root writes anyway, so this runs for other users.)
+TEST_F(DamagedFilesAtStart, ReadOnlyFolderIsNamed) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    FirstStartFiles();
+    QFile::remove(DbPath());
+    const QByteArray folder = QFile::encodeName(Home.Path());
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    Restart();
+    EXPECT_GE(Boxes.Count(), 1);
+    bool named = false;
+    for (const auto& b : Boxes.Boxes) named = named || b.Text.contains(QStringLiteral("Comparison.ini")) || b.Text.contains(DbPath());
+    EXPECT_TRUE(named);
+    Main->CloseQuery();
+    EXPECT_FALSE(QFile::exists(DbPath()));
+    ::chmod(folder.constData(), 0755);
+}
+
+// A settings file of garbage reads as defaults without a word, and the start
+// leaves it as it was (the close writes the window's settings, as always).
+TEST_F(DamagedFilesAtStart, GarbageSettingsFileGivesTheDefaults) {
+    FirstStartFiles();
+    for (unsigned seed : {1u, 2u, 3u}) {
+        QByteArray garbage = RandomBytes(3000, seed);
+        if (seed == 3) garbage = QByteArray("[Data]\nNumMeas=") + QByteArray(100000, '9') + "\n[Form\nTop=\0x\n";
+        Put(IniPath(), garbage);
+        Restart();
+        EXPECT_EQ(Boxes.Count(), 0) << seed;
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 8) << seed;
+        EXPECT_TRUE(Bytes(IniPath()) == garbage) << seed;
+        ASSERT_TRUE(Main->CloseQuery());
+        TMemIniFile ini(IniPath());
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("NumMeas"), String()), QStringLiteral("8"));
+    }
+}
+
+// Window places that put the window off every screen are replaced by a
+// visible one; a visible place stays; the value written back is the place
+// the window had.
+TEST_F(DamagedFilesAtStart, WindowPlacesOffEveryScreenAreMadeVisible) {
+    const TRect work = Screen->Monitors(0).WorkareaRect;
+    const struct {
+        int Left, Top;
+        bool Kept;
+    } cases[] = {
+        {2147483647, 2147483647, false}, {-2147483647 - 1, -2147483647 - 1, false}, {100000, 50, false},
+        {50, -5000, false},              {120, 80, true},                            {0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Left) + "," + std::to_string(c.Top));
+        {
+            TMemIniFile ini(IniPath());
+            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), c.Left);
+            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Top"), c.Top);
+            ini.UpdateFile();
+        }
+        Restart();
+        if (c.Kept) {
+            EXPECT_EQ(Main->Left(), c.Left);
+            EXPECT_EQ(Main->Top(), c.Top);
+        }
+        EXPECT_GE(Main->Left(), work.Left);
+        EXPECT_GE(Main->Top(), work.Top);
+        EXPECT_LT(Main->Left(), work.Right);
+        EXPECT_LT(Main->Top(), work.Bottom);
+        ASSERT_TRUE(Main->CloseQuery());
+        TMemIniFile ini(IniPath());
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), -1), Main->Left());
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), -1), Main->Top());
+    }
+}
+
+// The close writes every key in one go: one new file, whatever number of keys.
+TEST_F(DamagedFilesAtStart, CloseWritesTheSettingsFileOnce) {
+    for (int round = 0; round < 2; ++round) {  // a fresh file, then an existing one
+        SCOPED_TRACE(round);
+        const std::uint64_t before = AtomicWritesDone();
+        ASSERT_TRUE(Main->CloseQuery());
+        EXPECT_EQ(AtomicWritesDone() - before, 1u);
+        TMemIniFile ini(IniPath());
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), String()), QStringLiteral("0"));
+        Restart();
+    }
+}
+
+// A settings file the user made read-only is not replaced at the close: the
+// message of a failed write, and the file stays as it was, read-only.
+TEST_F(DamagedFilesAtStart, ReadOnlySettingsFileIsNotReplaced) {
+    const QByteArray original = "[Data]\nNumMeas=12\n";
+    Put(IniPath(), original);
+    ASSERT_EQ(::chmod(QFile::encodeName(IniPath()).constData(), 0444), 0);
+    Restart();
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+    Main->IE_NumMeas->SetValue(20);
+    EXPECT_TRUE(Main->CloseQuery());
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"));
+    EXPECT_TRUE(Bytes(IniPath()) == original);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(IniPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("Comparison.ini*")}, QDir::Files).size(), 1);
+    ::chmod(QFile::encodeName(IniPath()).constData(), 0644);
+}
+
+}  // namespace
