@@ -5,6 +5,7 @@
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSumList.h"
+#include "grid/DBGridLxSelection.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -422,6 +423,8 @@ void TCustomDBGridLx::CMFontChanged(TMessage& Message) {
 
 void TCustomDBGridLx::LinkActiveChanged(bool Value) {
     SumListFollowDataSet();
+    // Selection hook: opening or closing the data empties the selection.
+    if (!ComponentState().Contains(csDestroying)) Selection()->LinkActive(Value);
     if (!Value && !ComponentState().Contains(csDestroying)) LeaveEditorMode();
     if (ComponentState().Contains(csDestroying)) return;
     FColumns->ActiveChanged();

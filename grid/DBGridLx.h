@@ -57,6 +57,10 @@ struct TDBGridLxDataHintParams;
 // The grid was told that a component goes: drop-down boxes that list from
 // it forget it.
 void DropDownBoxesSourceRemoved(TCustomDBGridLx* Grid, TComponent* AComponent);
+// Selection, keyboard and mouse (DBGridLxSelection.cpp and its neighbours).
+class TDBGridLxSelection;
+class TBookmarkListLx;
+class TCustomIniFile;
 
 // ---------------------------------------------------------------- enumerations
 
@@ -1137,9 +1141,12 @@ public:
     TNotifyEvent OnColExit;
 
     // --- stand-ins of later steps: selection, sorting, footers, filter row
+    // Sort-marking hook (DBGridLxMouse.cpp): the grid's event; the default
+    // sorting comes with the sorting step.
     virtual void FireSortMarkingChanged();
     void FireSelectionChanged();
-    bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark) { return false; }
+    // Hook into the selection: AreaCol is an index into Columns.
+    bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark);
     void UpdateFilterEdit() {}
     void StopInplaceSearch();
 
@@ -1218,7 +1225,8 @@ public:
     void StartInplaceSearch(const String& ss, int TimeOut, int Direction);
     // The search's time-out timer; nullptr before the first search.
     TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
-    void KeyPress(WideChar& Key) override;
+    // A typed character that the search takes; true when it did.
+    bool HandleInplaceSearchKeyPress(WideChar& Key);
     // Ctrl+F, and in search mode Enter, Esc, F2, Ctrl+(Shift+)Enter and
     // Backspace; true when the key was used.
     bool HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift);
@@ -1295,6 +1303,65 @@ public:
     // The find dialog comes with the search features; until then nothing opens.
     void ExecuteFindDialog(const String& Text, const String& FieldName, bool Modal) {}
 
+    // --- selection (DBGridLxSelection.cpp)
+    TDBGridLxSelection* Selection();
+    TBookmarkListLx* SelectedRows();
+    void ClearSelection();
+    void ClearSelectionIfOption();
+    void SelectAll();
+    TDBGridLxState DBGridLxState() const { return FDBGridLxState; }
+
+    // --- keyboard (DBGridLxKeys.cpp)
+    // Moves the data set by records; the distance moved comes back.
+    int MoveBy(int Distance);
+    void SelectionMoveBy(bool Select, int Distance, bool RowsMode, bool ToEnd);
+    void SelectDataColumn(int ACol, int Direction, bool ExtendRect);
+    // Asks before deleting; false when the user refuses.
+    bool ConfirmDeleteRecords();
+    void DataInsert();
+    void DataAppend();
+    // Clipboard and find come with later steps: the calls do nothing yet.
+    bool CheckCopyAction() { return false; }
+    bool CheckPasteAction() { return false; }
+    bool CheckCutAction() { return false; }
+    bool CheckDeleteAction() { return false; }
+    bool CheckSelectAllAction() { return FOptions.Contains(dgMultiSelect); }
+    void DeleteGridSelection() {}
+    void ExecuteFindDialog() {}
+
+    // --- layout storage (DBGridLxLayoutStorage.cpp); restore parameters as
+    // bit sets: column order 1, widths 2, sort markers 4, visibility 8,
+    // drop-down rows 16, drop-down width 32, row-panel placement 64; the
+    // grid variants put the row height at bit 4 and shift the rest up.
+    void SaveColumnsLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+    void RestoreColumnsLayoutIni(const String& IniFileName, const String& Section, int RestoreParams);
+    void SaveColumnsLayout(TCustomIniFile* ACustIni, const String& Section);
+    void RestoreColumnsLayout(TCustomIniFile* ACustIni, const String& Section, int RestoreParams);
+    void SaveGridLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+    void RestoreGridLayoutIni(const String& IniFileName, const String& Section, int RestoreParams);
+    void SaveGridLayout(TCustomIniFile* ACustIni, const String& Section);
+    void RestoreGridLayout(TCustomIniFile* ACustIni, const String& Section, int RestoreParams);
+
+    // --- grid timer and auto-scroll (DBGridLxMouse.cpp)
+    void StartGridTimer(int Interval);
+    void StopGridTimer();
+    bool GridTimerActive() const { return FTimerActive; }
+    // The interval the timer runs at (never below 10 ms).
+    int GridTimerRunInterval() const { return FTimerRunInterval; }
+    virtual void AutoScrollWhileSelecting();
+    TDBGridLxClickEvent OnTitleBtnClick;
+    TNotifyEvent OnSortMarkingChanged;
+
+    // --- sizing zones (DBGridLxMouse.cpp)
+    void DetectFrozenColSizing(int X, int Y, int& SizingOfs, int& SizingPos, int& Index, TDBGridLxState& State);
+    bool IsFrozenColSizingPoint(int X, int Y);
+    void XorFrozenSizingLine();
+    bool IsColumnSelectZone(int X, int Y);
+    // The cursors over the column-select strip of a title and over the
+    // indicator of a record (the grid's cursor resources when present).
+    static TCursor ColumnSelectCursor();
+    static TCursor RowSelectCursor(bool RightToLeft);
+
 protected:
     // --- the base grid's contract
     void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -1339,6 +1406,27 @@ protected:
     void CMHintShow(TCMHintShow& Message) override;
     // focus exit
     void DoExit() override;
+
+    // --- keys, mouse, timer and window messages (DBGridLxKeys.cpp, DBGridLxMouse.cpp)
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMTimer(TWMTimer& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
+    void CMWantSpecialKey(TWMKey& Message) override;
+    void WMChar(TWMKey& Message) override;
+    void KeyPress(WideChar& Key) override;
+    void CancelGridState() override;
+    void WMEraseBkgnd(TMessage& Message) override;
+    void WMHScroll(TWMScroll& Message) override;
+    void WMSetCursor(TWMSetCursor& Message) override;
+    void WMSetFocus(TWMSetFocus& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void CMParentFontChanged(TMessage& Message) override;
+    void CMParentColorChanged(TMessage& Message) override;
+    void DetectSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
+                           const TGridLayoutLx& Layout) override;
 
     // --- painters
     void DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
@@ -1450,6 +1538,44 @@ private:
     bool FRowHeightChanging = false;
     int FPaintedDataCells = 0;
     bool FMovingDataSet = false;
+
+    // --- selection, keys and mouse
+    friend class TDBGridLxSelection;
+    friend class TBookmarkListLx;
+    void MouseDataPress(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
+    void MouseTitlePress(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell, bool& Done);
+    void LiveColumnSizing(int X, int Limit);
+    void StepCheckBoxColumn(TColumnLx* Column, bool Backward);
+    void KeyDownStep(bool Down, bool Select);
+    void KeyTabStep(bool Forward);
+    void MarkSelectingRecord(bool Reached);
+    std::unique_ptr<TDBGridLxSelection> FSelection;
+    std::unique_ptr<TBookmarkListLx> FBookmarks;
+    bool FAntiSelection = false;
+    bool FSelecting = false;
+    TBookmark FSelectionAnchor;
+    bool FSelectionAnchorSelected = false;
+    bool FInColExit = false;
+    bool FLockAutoShowCurCell = false;
+    TPoint FDownMousePos;
+    TPoint FMoveMousePos;
+    TShiftState FStartShiftState;
+    TShiftState FMouseShift;
+    TMouseButton FPressButton = mbLeft;
+    TGridCoord FPressedCell{-1, -1};
+    int FPressedCol = -1;
+    int FPressedDataCol = -1;
+    bool FTracking = false;
+    bool FDataTracking = false;
+    bool FIndicatorPressed = false;
+    bool FSelectedCellPressed = false;
+    bool FSwapButtons = false;
+    bool FSortMarking = false;
+    bool FDefaultRowChanged = false;
+    bool FTimerActive = false;
+    int FTimerInterval = -1;
+    int FTimerRunInterval = 0;
+    bool FFrozenSizingLineShown = false;
     // Design-time data of a form designer: none at run time; a stream that
     // carries it is read past.
     std::unique_ptr<TCollection> FDesignInfoCollection;
@@ -1552,3 +1678,4 @@ class TDBGridLx : public TCustomDBGridLx {
 public:
     explicit TDBGridLx(TComponent* AOwner) : TCustomDBGridLx(AOwner) {}
 };
+

@@ -589,66 +589,7 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
     }
 }
 
-void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
-    if (HandleInplaceSearchKeyDown(Key, Shift)) return;
-    if (!FDataLink->Active() || Shift.Contains(ssAlt)) {
-        TCustomGridLx::KeyDown(Key, Shift);
-        return;
-    }
-    TDataSet* ds = DataSet();
-    const bool ctrl = Shift.Contains(ssCtrl);
-    switch (Key) {
-        case VK_UP:
-            if (ctrl) break;
-            MoveDataSetBy(-1);
-            Key = 0;
-            return;
-        case VK_DOWN:
-            if (ctrl) break;
-            MoveDataSetBy(1);
-            Key = 0;
-            return;
-        case VK_PRIOR:
-            if (EditorMode()) StoreEditorText();
-            MoveDataSetBy(-VisibleDataRowsCount());
-            Key = 0;
-            return;
-        case VK_NEXT:
-            if (EditorMode()) StoreEditorText();
-            MoveDataSetBy(VisibleDataRowsCount());
-            Key = 0;
-            return;
-        case VK_HOME:
-        case VK_END:
-            if (!ctrl && !FOptions.Contains(dgRowSelect)) break;
-            if (EditorMode()) StoreEditorText();
-            if (Key == VK_HOME) ds->First(); else ds->Last();
-            Key = 0;
-            return;
-        case VK_RETURN:
-            if (EditorMode()) {
-                // The typed text goes into the field now; the record is
-                // posted when the user leaves it.
-                StoreEditorText();
-                if (FDataLink->Modified()) FDataLink->UpdateRecord();
-                Key = 0;
-                return;
-            }
-            break;
-        case VK_ESCAPE:
-            if (ds->State() == dsEdit || ds->State() == dsInsert) {
-                FDataLink->Reset();
-                ds->Cancel();
-                ReloadInplaceEditor();
-                Key = 0;
-                return;
-            }
-            break;
-        default:
-            break;
-    }
-    TCustomGridLx::KeyDown(Key, Shift);
-}
+// The keyboard lives in DBGridLxKeys.cpp.
 
 bool TCustomDBGridLx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
     if (!FDataLink->Active()) return TCustomGridLx::DoMouseWheelDown(Shift, MousePos);

@@ -281,6 +281,8 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
     }
     TColCellParamsLx* p = FColCellParamsLx.get();
     p->FState = State;
+    // Selection hook: a cell of the selection paints as selected.
+    if (ds && IsDataCellSelected(col->Index(), ds->Bookmark())) p->FState.Include(gdSelected);
     p->FFont = c->Font();
     p->FAlignment = col->Alignment();
     p->FBackground = back;

@@ -63,7 +63,7 @@ void TCustomDBGridLx::StopInplaceSearch() {
     InvalidateRowAt(Row());
 }
 
-void TCustomDBGridLx::KeyPress(WideChar& Key) {
+bool TCustomDBGridLx::HandleInplaceSearchKeyPress(WideChar& Key) {
     TDataSet* ds = DataSet();
     const bool browse = DataLink()->Active() && ds && ds->State() == dsBrowse;
     TColumnLx* c = SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count() ? (*Columns())[SelectedIndex()]
@@ -74,9 +74,9 @@ void TCustomDBGridLx::KeyPress(WideChar& Key) {
     if (browse && wanted && Key.unicode() >= 32) {
         StartInplaceSearch(String(Key), FInplaceSearching ? FInplaceSearchTimeOut : GridIncSearchTimeOut, ltdAllLx);
         Key = QChar(0);
-        return;
+        return true;
     }
-    TCustomGridLx::KeyPress(Key);
+    return false;
 }
 
 void TCustomDBGridLx::PaintInplaceSearchHighlight(TColumnLx* Column, const TRect& TextRect, int DX, int DY,

@@ -1,0 +1,755 @@
+// The grid's mouse: what a press means from where it lands, what dragging
+// extends or sizes, what a release finishes and clicks; the grid timer that
+// scrolls while a selection is dragged beyond the data; the sizing zones of
+// frozen columns and the cursor over the grid.
+
+#include "grid/DBGridLxSelection.h"
+
+#include "platform/gfx/Cursors.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr UINT GridTimerIdLx = 1;
+// A pressed title button becomes a drag beyond this many pixels.
+constexpr int DragThreshold = 3;
+// The column-select zone: the lowest pixels of a title cell.
+constexpr int ColumnSelectZone = 7;
+
+struct TUpdateLock {
+    TCustomDBGridLx* G;
+    explicit TUpdateLock(TCustomDBGridLx* g) : G(g) { G->LockUpdates(); }
+    ~TUpdateLock() { G->UnlockUpdates(); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- geometry
+
+bool TCustomDBGridLx::IsColumnSelectZone(int X, int Y) {
+    if (!FOptions.Contains(dgTitles) || FOptions.Contains(dgRowSelect) || !CanSelectType(gstColumns) ||
+        !FDataLink->Active())
+        return false;
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (cell.Y != 0 || GridColToColumnIndex(cell.X) < 0) return false;
+    const TRect r = CellBoundsRect(cell.X, 0);
+    return r.Bottom - r.Top < ColumnSelectZone || Y >= r.Bottom - ColumnSelectZone;
+}
+
+// ---------------------------------------------------------------- press
+
+void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    FStartShiftState = Shift;
+    FPressedCell = TGridCoord(-1, -1);
+    FPressedDataCol = -1;
+    FDownMousePos = TPoint(X, Y);
+    FMoveMousePos = FDownMousePos;
+    FPressButton = Button;
+    if (!ComponentState().Contains(csDesigning) && CanFocus()) SetFocus();
+    if (!HasInputFocus()) return;
+    const TGridCoord cell = MouseCoord(X, Y);
+    FPressedCell = cell;
+    const int dataCol = GridColToColumnIndex(cell.X);
+    const int top = TopDataOffset();
+
+    if (Button == mbLeft && Shift.Contains(ssDouble)) {
+        FPressedCell = TGridCoord(-1, -1);  // a double click toggles no check box on release
+        TGridLayoutLx l;
+        CalcAxisLayout(l);
+        TGridState st = gsNormal;
+        int index = -1, pos = 0, ofs = 0;
+        DetectSizingState(X, Y, st, index, pos, ofs, l);
+        if (st == gsColSizing && FOptionsLx.Contains(dghDblClickOptimizeColWidth)) {
+            // The column left of the line, with the selected ones.
+            const int c = GridColToColumnIndex(index);
+            TColumnLx* sized = c >= 0 ? FColumns->GetColumn(c) : nullptr;
+            const TDBGridLxSelectionType t = FSelection ? FSelection->SelectionType() : gstNon;
+            if (t == gstAll) {
+                for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->OptimizeWidth();
+            } else {
+                if (sized) sized->OptimizeWidth();
+                if (t == gstColumns)
+                    for (TColumnLx* col : *FSelection->Columns())
+                        if (col != sized) col->OptimizeWidth();
+            }
+            return;
+        }
+        if (dataCol >= 0 && cell.Y >= top && FDataLink->Active()) {
+            TColumnLx* col = FColumns->GetColumn(dataCol);
+            const TColumnLxType t = col->GetColumnType();
+            if ((t == ctKeyImageList || t == ctCheckboxes) && col->DblClickNextVal())
+                StepCheckBoxColumn(col, Shift.Contains(ssShift));
+        }
+        DblClick();
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+
+    // Column and row borders.
+    if (Button == mbLeft && IsFrozenColSizingPoint(X, Y)) {
+        FDataLink->UpdateData();
+        TDBGridLxState st = dgsNormal;
+        DetectFrozenColSizing(X, Y, FSizingOfs, FSizingPos, FSizingIndex, st);
+        FDBGridLxState = st;
+        if (!FOptionsLx.Contains(dghTraceColSizing)) XorFrozenSizingLine();
+        return;
+    }
+    if (IsSizingPoint(X, Y)) {
+        FDataLink->UpdateData();
+        if (FOptionsLx.Contains(dghTraceColSizing) && Button == mbLeft) {
+            TGridLayoutLx l;
+            CalcAxisLayout(l);
+            DetectSizingState(X, Y, FGridState, FSizingIndex, FSizingPos, FSizingOfs, l);
+            if (FGridState == gsColSizing) {
+                if (UseRightToLeftAlignment()) FSizingPos = ClientWidth() - FSizingPos;
+                return;
+            }
+            FGridState = gsNormal;
+        }
+        TCustomGridLx::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+
+    if (cell.X < 0 || cell.Y < 0) {
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+
+    // Whole columns from the lowest strip of their titles.
+    if (IsColumnSelectZone(X, Y)) {
+        TColumnLx* col = FColumns->GetColumn(dataCol);
+        InvalidateColumnAt(cell.X);
+        FDBGridLxState = dgsColSelecting;
+        StartGridTimer(60);
+        TDBGridLxSelectionCols* cols = Selection()->Columns();
+        if (Shift.Contains(ssShift)) {
+            cols->SelectShift(col);
+        } else if (Shift.Contains(ssCtrl)) {
+            cols->InvertSelect(col);
+        } else {
+            Invalidate();
+            cols->Select(col, false);
+        }
+        return;
+    }
+
+    if (cell.Y < top) {
+        bool done = false;
+        MouseTitlePress(Button, Shift, X, Y, cell, done);
+        if (done) return;
+        FDataLink->UpdateData();
+        TCustomGridLx::MouseDown(FSwapButtons ? mbLeft : Button, Shift, X, Y);
+        return;
+    }
+    if (cell.Y < RowCount()) {
+        MouseDataPress(Button, Shift, X, Y, cell);
+        return;
+    }
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomDBGridLx::MouseTitlePress(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell,
+                                      bool& Done) {
+    const int dataCol = GridColToColumnIndex(Cell.X);
+    if (dataCol < 0 || ComponentState().Contains(csDesigning)) return;
+    if (Button == mbRight && FOptionsLx.Contains(dghColumnMove)) {
+        Button = mbLeft;
+        FSwapButtons = true;
+    }
+    if (Button != mbLeft) return;
+    TColumnLx* col = FColumns->GetColumn(dataCol);
+    if (!col->Title()->TitleButton()) return;
+    FTracking = true;
+    FPressedCol = Cell.X;
+    FPressedDataCol = dataCol;
+    FDBGridLxState = dgsNormal;
+    InvalidateCellAt(Cell.X, Cell.Y);
+    Done = true;
+}
+
+void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell) {
+    TDataSet* ds = DataSet();
+    if (!FDataLink->Active() || !ds) {
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+    const bool left = Button == mbLeft, shift = Shift.Contains(ssShift), ctrl = Shift.Contains(ssCtrl);
+    const bool multi = FOptions.Contains(dgMultiSelect), rowSelect = FOptions.Contains(dgRowSelect);
+    const bool indicator = Cell.X < FIndicatorOffset;
+    const bool rectAllowed = CanSelectType(gstRectangle);
+    const int dataCol = GridColToColumnIndex(Cell.X);
+    {
+        TUpdateLock lock(this);
+        FDataLink->UpdateData();
+        if (EditorMode()) LeaveEditorMode();
+        HideInplaceEditor();
+        const int oldCol = Col(), oldRow = Row();
+        const int oldDataCol = SelectedIndex();
+        const TBookmark oldMark = ds->Bookmark();
+        FLockAutoShowCurCell = true;
+        const bool selectionMoves = shift && multi && (rowSelect || indicator);
+        try {
+            if (Cell.Y != Row() && !selectionMoves) MoveBy(Cell.Y - Row());
+        } catch (...) {
+            FLockAutoShowCurCell = false;
+            throw;
+        }
+        FLockAutoShowCurCell = false;
+        if (dataCol >= 0) SelectDataColumn(dataCol, 0, false);
+
+        // Cells followed by the mouse; a rectangle from the press on.
+        const TRect area = DataRect();
+        const bool inData = X >= area.Left && X < area.Right && Y >= area.Top && Y < area.Bottom;
+        if (inData && !(multi && rowSelect)) {
+            FTracking = FDataTracking = true;
+            if (!ctrl && !shift && FOptionsLx.Contains(dghClearSelection)) {
+                if (left || !(dataCol >= 0 && Selection()->DataCellSelected(dataCol, ds->Bookmark())))
+                    ClearSelectionIfOption();
+            }
+            if (dataCol >= 0 && rectAllowed && left && !(ds->Bof() && ds->Eof())) {
+                TDBGridLxSelectionRect* rect = Selection()->Rect();
+                if (shift) {
+                    if (Selection()->SelectionType() == gstRectangle) {
+                        rect->Select(dataCol, ds->Bookmark(), true);
+                    } else {
+                        rect->Select(std::max(0, oldDataCol), oldMark, false);
+                        rect->Select(dataCol, ds->Bookmark(), true);
+                    }
+                }
+                FDBGridLxState = dgsRectSelecting;
+            }
+        }
+
+        // Whole records from the indicator or in row-select mode.
+        const bool checkBoxes = FIndicatorOptions.Contains(gioShowRowselCheckboxesLx);
+        if (CanSelectType(gstRecordBookmarks) &&
+            ((rowSelect && !checkBoxes) || indicator || (!rectAllowed && !checkBoxes))) {
+            FSelecting = false;
+            TBookmarkListLx* rows = SelectedRows();
+            if (shift && Cell.Y != Row()) {
+                if (!FSelectionAnchor) {
+                    FSelectionAnchor = ds->Bookmark();
+                    FSelectionAnchorSelected = false;
+                    rows->SetCurrentRowSelected(true);
+                }
+                FSelecting = FAntiSelection = true;
+                SelectionMoveBy(true, Cell.Y - Row(), true, false);
+            } else if (left && (ctrl || !FOptionsLx.Contains(dghClearSelection))) {
+                rows->SetCurrentRowSelected(!rows->CurrentRowSelected());
+            } else if (left) {
+                ClearSelectionIfOption();
+                rows->SetCurrentRowSelected(true);
+            }
+            if (rowSelect || !rectAllowed || indicator) {
+                FIndicatorPressed = true;
+                FTracking = FSelecting = true;
+                FSelectionAnchor = ds->Bookmark();
+                FSelectionAnchorSelected = !rows->CurrentRowSelected();
+                FAntiSelection = ctrl || !FOptionsLx.Contains(dghClearSelection);
+                FDBGridLxState = dgsRowSelecting;
+            }
+        }
+
+        if (!left || indicator) {
+            ReloadInplaceEditor();
+        } else if (FOptions.Contains(dgAlwaysShowEditor) || (Col() == oldCol && Row() == oldRow)) {
+            if (dataCol >= 0) {
+                const TColumnLxType t = FColumns->GetColumn(dataCol)->GetColumnType();
+                if (t != ctKeyImageList && t != ctCheckboxes) EnterEditorMode();
+            }
+        }
+        if (dataCol >= 0) {
+            const TColumnLxType t = FColumns->GetColumn(dataCol)->GetColumnType();
+            FPressedCell = (t == ctKeyImageList || t == ctCheckboxes) ? TGridCoord(Cell.X, Row()) : TGridCoord(-1, -1);
+        }
+    }
+    if (!IsUpdateLocked() && HandleAllocated()) Update();
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+// ---------------------------------------------------------------- move
+
+void TCustomDBGridLx::LiveColumnSizing(int X, int Limit) {
+    FSizingPos = FSizingOfs + X;
+    if (UseRightToLeftAlignment()) FSizingPos = ClientWidth() - FSizingPos;
+    if (Limit > 0) FSizingPos = std::min(FSizingPos, Limit);
+    const TRect r = CellBoundsRect(FSizingIndex, 0);
+    const int width = FSizingPos - r.Left;
+    SetColWidths(FSizingIndex, std::max(1, width));
+    NotifyDesignerModified();
+}
+
+void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
+    const TPoint old = FMoveMousePos;
+    FMoveMousePos = TPoint(X, Y);
+    if (FSelectedCellPressed) {
+        FSelectedCellPressed = false;
+        return;
+    }
+    if (FTracking && FPressedCol != -1) {
+        if (FOptionsLx.Contains(dghColumnMove) &&
+            (std::abs(X - FDownMousePos.X) > DragThreshold || std::abs(Y - FDownMousePos.Y) > DragThreshold)) {
+            // The pressed title turns into a moved column.
+            const int pressed = FPressedCol;
+            FTracking = false;
+            FPressedCol = -1;
+            InvalidateCellAt(pressed, 0);
+            TCustomGridLx::MouseDown(mbLeft, FStartShiftState, FDownMousePos.X, FDownMousePos.Y);
+        }
+    }
+    const bool leftHeld = Shift.Contains(ssLeft) || FPressButton == mbLeft;
+    if (FIndicatorPressed || FDataTracking || FDBGridLxState == dgsRectSelecting) {
+        const int cx = std::clamp(X, 0, std::max(0, GridWidth() - 1));
+        const int cy = std::clamp(Y, 0, std::max(0, GridHeight() - 1));
+        const TGridCoord cell = MouseCoord(cx, cy);
+        const bool moved = old != FMoveMousePos;
+        const TRect area = DataRect();
+        if (Y > area.Top && Y < area.Bottom && cell.Y >= TopDataOffset() && cell.Y != Row())
+            SelectionMoveBy(leftHeld && moved, cell.Y - Row(), FDBGridLxState != dgsRectSelecting, false);
+        if (FDataTracking && X > area.Left && X < area.Right && cell.X != Col()) {
+            const int dc = GridColToColumnIndex(cell.X);
+            if (dc >= 0) {
+                SelectDataColumn(dc, cell.X > Col() ? 1 : -1, CanSelectType(gstRectangle));
+                if (FDBGridLxState == dgsRectSelecting && DataSet())
+                    Selection()->Rect()->Select(dc, DataSet()->Bookmark(), moved);
+            }
+        }
+        FDownMousePos = TPoint(X, Y);
+        FMouseShift = Shift;
+        AutoScrollWhileSelecting();
+        TCustomControl::MouseMove(Shift, X, Y);
+        return;
+    }
+    if (FDBGridLxState == dgsColSelecting) {
+        const TRect area = DataRect();
+        const int dc = GridColToColumnIndex(MouseCoord(X, std::max(0, Y)).X);
+        if (X > area.Left && X < area.Right && dc >= 0)
+            Selection()->Columns()->SelectShift(FColumns->GetColumn(dc));
+        else
+            AutoScrollWhileSelecting();
+        TCustomControl::MouseMove(Shift, X, Y);
+        return;
+    }
+    const bool live = FOptionsLx.Contains(dghTraceColSizing);
+    if (FDBGridLxState == dgsColSizing) {
+        if (live) {
+            LiveColumnSizing(X, 0);
+        } else {
+            XorFrozenSizingLine();
+            FSizingPos = FSizingOfs + X;
+            XorFrozenSizingLine();
+        }
+    } else if (live && FGridState == gsColSizing) {
+        LiveColumnSizing(X, 0);
+        TCustomControl::MouseMove(Shift, X, Y);
+        return;
+    }
+    TCustomGridLx::MouseMove(Shift, X, Y);
+}
+
+// ---------------------------------------------------------------- release
+
+void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    const TGridCoord cell = MouseCoord(X, Y);
+    const bool live = FOptionsLx.Contains(dghTraceColSizing);
+    if (FDBGridLxState == dgsColSizing && !live) {
+        XorFrozenSizingLine();
+        int left = 0;
+        const int lw = GridLineWidth();
+        for (int i = 0; i < FSizingIndex; ++i) left += GetColWidths(i) + lw;
+        const int width = FSizingPos - left;
+        if (width > 1) {
+            SetColWidths(FSizingIndex, width);
+            NotifyDesignerModified();
+        }
+    }
+    if (FSelectedCellPressed) {
+        FSelectedCellPressed = false;
+        if (Shift.Contains(ssCtrl) && FOptions.Contains(dgRowSelect))
+            SelectedRows()->SetCurrentRowSelected(!SelectedRows()->CurrentRowSelected());
+        else
+            ClearSelectionIfOption();
+        return;
+    }
+    if (live && FGridState == gsColSizing) {
+        FGridState = gsNormal;
+        FDBGridLxState = dgsNormal;
+        TCustomControl::MouseUp(Button, Shift, X, Y);
+        return;
+    }
+    const TDBGridLxState wasState = FDBGridLxState;
+    FDBGridLxState = dgsNormal;
+    const TGridState baseState = FGridState;
+    FSelecting = false;
+    if (FTracking && FPressedCol >= 0) {
+        const bool counts = X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight() && cell.Y == 0 &&
+                            cell.X == FPressedCol;
+        const int pressed = FPressedCol;
+        FTracking = false;
+        FPressedCol = -1;
+        InvalidateCellAt(pressed, 0);
+        const int dataCol = GridColToColumnIndex(pressed);
+        if (counts && dataCol >= 0) {
+            TColumnLx* col = FColumns->GetColumn(dataCol);
+            if (OnTitleBtnClick) OnTitleBtnClick(col);
+            FSortMarking = Shift.Contains(ssCtrl);
+            if (FOptionsLx.Contains(dghAutoSortMarking)) col->Title()->SetNextSortMarkerValue(Shift.Contains(ssCtrl));
+            if (!Shift.Contains(ssCtrl)) FireSortMarkingChanged();
+        }
+    } else if (FSwapButtons) {
+        FSwapButtons = false;
+        Button = mbLeft;
+    }
+    if (FIndicatorPressed || FDataTracking) {
+        FTracking = false;
+        FIndicatorPressed = false;
+        FDataTracking = false;
+    }
+    if (wasState != dgsNormal) StopGridTimer();
+    TCustomGridLx::MouseUp(Button, Shift, X, Y);
+    if (baseState == gsRowSizing || baseState == gsColSizing) {
+        FPressedCell = TGridCoord(-1, -1);
+        return;
+    }
+    const int dataCol = GridColToColumnIndex(cell.X);
+    if (Button == mbLeft && dataCol >= 0 && cell.Y >= 0) {
+        TColumnLx* col = FColumns->GetColumn(dataCol);
+        if (cell.Y < TopDataOffset()) {
+            if (OnTitleClick) OnTitleClick(col);
+        } else if (OnCellClick) {
+            OnCellClick(col);
+        }
+    }
+    FDefaultRowChanged = false;
+    // A check box changes on the release over the cell it was pressed on.
+    if (FPressedCell.X >= 0 && cell.X == FPressedCell.X && cell.Y == FPressedCell.Y && dataCol >= 0 &&
+        cell.Y >= TopDataOffset()) {
+        TColumnLx* col = FColumns->GetColumn(dataCol);
+        const TColumnLxType t = col->GetColumnType();
+        if ((t == ctKeyImageList || t == ctCheckboxes) && !col->DblClickNextVal() && !Shift.Contains(ssDouble) &&
+            col->CanModify(true))
+            StepCheckBoxColumn(col, Shift.Contains(ssShift));
+    }
+    FPressedCell = TGridCoord(-1, -1);
+}
+
+// ---------------------------------------------------------------- grid timer
+
+// A timer of 0 ms would run ahead of the painting: 10 ms is the floor.
+void TCustomDBGridLx::StartGridTimer(int Interval) {
+    Interval = std::max(10, Interval);
+    if (!FTimerActive || Interval != FTimerInterval) {
+        if (FTimerActive) KillTimer(GridTimerIdLx);
+        SetTimer(GridTimerIdLx, UINT(Interval));
+        FTimerInterval = Interval;
+    }
+    FTimerRunInterval = Interval;
+    FTimerActive = true;
+}
+
+void TCustomDBGridLx::StopGridTimer() {
+    if (!FTimerActive) return;
+    KillTimer(GridTimerIdLx);
+    FTimerActive = false;
+    FTimerInterval = -1;
+}
+
+void TCustomDBGridLx::WMTimer(TWMTimer& Message) {
+    if (Message.TimerID() == GridTimerIdLx &&
+        (FIndicatorPressed || FDataTracking || FDBGridLxState == dgsColSelecting)) {
+        AutoScrollWhileSelecting();
+        return;
+    }
+    TCustomGridLx::WMTimer(Message);
+}
+
+void TCustomDBGridLx::AutoScrollWhileSelecting() {
+    const TRect R = DataRect();
+    if (FDBGridLxState == dgsColSelecting) {
+        const TPoint P = ScreenToClient(GetCursorPos());
+        TDBGridLxSelectionCols* cols = Selection()->Columns();
+        TGridLayoutLx l;
+        CalcAxisLayout(l);
+        const int lastVisible = std::min(l.Horz.LastFullVisibleCell, ColCount() - 1);
+        auto extendTo = [&](int GridCol) {
+            const int dc = GridColToColumnIndex(GridCol);
+            if (dc >= 0) cols->SelectShift(FColumns->GetColumn(dc));
+        };
+        if (P.X >= R.Right) {
+            if (lastVisible < ColCount() - 1) {
+                SetLeftCol(LeftCol() + 1);
+                extendTo(lastVisible + 1);
+            } else {
+                extendTo(lastVisible);
+            }
+            StartGridTimer(std::max(0, 200 - 10 * (P.X - R.Right)));
+        } else if (P.X < R.Left) {
+            if (LeftCol() > FixedCols()) {
+                SetLeftCol(LeftCol() - 1);
+                extendTo(LeftCol() > FixedCols() ? LeftCol() - 1 : LeftCol());
+            } else {
+                extendTo(LeftCol());
+            }
+            StartGridTimer(std::max(0, 200 - 10 * (R.Left - P.X)));
+        }
+        return;
+    }
+    const TPoint P = FDownMousePos;
+    int DY = 0, DX = 0, dy = 0, dx = 0;
+    if (P.Y < R.Top) {
+        DY = -1;
+        dy = R.Top - P.Y;
+    } else if (P.Y >= R.Bottom) {
+        DY = 1;
+        dy = P.Y - R.Bottom + 1;
+    }
+    if (P.X < R.Left) {
+        DX = -1;
+        dx = R.Left - P.X;
+    } else if (P.X >= R.Right) {
+        DX = 1;
+        dx = P.X - R.Right;
+    }
+    if (UseRightToLeftAlignment()) DX = -DX;
+    const int D = std::max(dx, dy);
+    if (DY == 0 && DX == 0) {
+        StopGridTimer();
+        return;
+    }
+    const int records = DY * std::min(D / 6, 8);
+    {
+        TUpdateLock lock(this);
+        const bool leftHeld = FMouseShift.Contains(ssLeft) || FPressButton == mbLeft;
+        if (DY != 0 && FDBGridLxState != dgsRectSelecting && records != 0) SelectionMoveBy(leftHeld, records, true, false);
+        if (DX != 0 && FDataTracking) {
+            TGridLayoutLx l;
+            CalcAxisLayout(l);
+            if (DX < 0 && LeftCol() > FixedCols())
+                SetLeftCol(LeftCol() - 1);
+            else if (DX > 0 && l.Horz.LastFullVisibleCell < ColCount() - 1)
+                SetLeftCol(LeftCol() + 1);
+        }
+        if (FDBGridLxState == dgsRectSelecting && DataSet() && Selection()->SelectionType() != gstRectangle &&
+            Selection()->Rect()->Anchor().Col < 0)
+            Selection()->Rect()->Select(std::max(0, SelectedIndex()), DataSet()->Bookmark(), false);
+        if (FDBGridLxState != dgsRowSelecting && DX != 0 && SelectedIndex() >= 0)
+            SelectDataColumn(SelectedIndex() + DX, DX <= 0 ? -1 : 1, false);
+        if (FDBGridLxState == dgsRectSelecting && DataSet()) {
+            if (records != 0) MoveBy(records);
+            const int col = DX < 0 && LeftCol() <= FixedCols() ? 0 : std::max(0, SelectedIndex());
+            Selection()->Rect()->Select(col, DataSet()->Bookmark(), true);
+        }
+    }
+    if (!IsUpdateLocked() && HandleAllocated()) Update();
+    StartGridTimer(std::max(0, 200 - 15 * D));
+}
+
+void TCustomDBGridLx::FireSortMarkingChanged() {
+    if (!FOptionsLx.Contains(dghAutoSortMarking)) return;
+    if (OnSortMarkingChanged) OnSortMarkingChanged(this);
+}
+
+// ---------------------------------------------------------------- cancelling
+
+void TCustomDBGridLx::CancelGridState() {
+    TCustomGridLx::CancelGridState();
+    FTracking = false;
+    FDataTracking = false;
+    FIndicatorPressed = false;
+    if (FPressedCol >= 0) InvalidateCellAt(FPressedCol, 0);
+    FPressedCol = -1;
+    if (FDBGridLxState == dgsColSizing) {
+        if (FFrozenSizingLineShown) XorFrozenSizingLine();
+    } else if (FDBGridLxState != dgsNormal) {
+        StopGridTimer();
+    }
+    FDBGridLxState = dgsNormal;
+}
+
+void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
+    if (FSortMarking) {
+        FSortMarking = false;
+        FireSortMarkingChanged();
+    }
+    if (FOptions.Contains(dgRowSelect)) Invalidate();
+    TCustomGridLx::WMKillFocus(Message);
+}
+
+// ---------------------------------------------------------------- window messages
+
+// The grid paints every pixel itself.
+void TCustomDBGridLx::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+// A tracking bar moves the columns with the thumb.
+void TCustomDBGridLx::WMHScroll(TWMScroll& Message) {
+    if (Message.ScrollCode() == SB_THUMBTRACK && HorzScrollBar() && HorzScrollBar()->Tracking()) {
+        Perform(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, Word(Message.Pos())), Message.LParam);
+        return;
+    }
+    TCustomGridLx::WMHScroll(Message);
+    UpdateHorzScrollBarInfo();
+}
+
+void TCustomDBGridLx::WMSetFocus(TWMSetFocus& Message) {
+    if (FOptions.Contains(dgRowSelect) && FSelection && FSelection->SelectionType() == gstRecordBookmarks)
+        Invalidate();
+    TCustomGridLx::WMSetFocus(Message);
+}
+
+void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {
+    TCustomGridLx::WMGetDlgCode(Message);
+    if (FOptionsLx.Contains(dghPreferIncSearch)) Message.Result |= DLGC_WANTCHARS;
+}
+
+void TCustomDBGridLx::CMParentFontChanged(TMessage& Message) {
+    TCustomGridLx::CMParentFontChanged(Message);
+    if (!ParentFont()) return;
+    FTitleFont->Assign(Font());
+    FFooterFont->Assign(Font());
+    RequestRelayout();
+}
+
+void TCustomDBGridLx::CMParentColorChanged(TMessage& Message) {
+    TCustomGridLx::CMParentColorChanged(Message);
+    if (!ParentColor()) return;
+    FFooterColor = Color();
+    Invalidate();
+}
+
+// ---------------------------------------------------------------- sizing zones
+
+void TCustomDBGridLx::DetectSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                                        int& SizingOfs, const TGridLayoutLx& Layout) {
+    TCustomGridLx::DetectSizingState(X, Y, State, Index, SizingPos, SizingOfs, Layout);
+    if (State == gsRowSizing) {
+        // Row heights are dragged at the indicator only.
+        int indicatorEnd = 0;
+        for (int i = 0; i < FIndicatorOffset; ++i) indicatorEnd += GetColWidths(i) + GridLineWidth();
+        if (!(FIndicatorOffset > 0 && X < indicatorEnd)) State = gsNormal;
+    } else if (State == gsColSizing && Index >= Layout.Horz.GridCellCount) {
+        Index = Layout.Horz.GridCellCount - 1;
+    }
+}
+
+void TCustomDBGridLx::DetectFrozenColSizing(int X, int Y, int& SizingOfs, int& SizingPos, int& Index,
+                                            TDBGridLxState& State) {
+    State = dgsNormal;
+    Index = -1;
+    TGridOptions opts = TCustomGridLx::Options();
+    if (ComponentState().Contains(csDesigning)) opts = opts + DesignOptionsBoost;
+    if (!opts.Contains(goColSizing)) return;
+    if (UseRightToLeftAlignment()) X = ClientWidth() - X;
+    const int lw = GridLineWidth();
+    int titleEnd = 0;
+    for (int r = 0; r < TopDataOffset(); ++r) titleEnd += GetRowHeights(r) + lw;
+    if (Y >= titleEnd) return;
+    const int E = lw > 6 ? 0 : (7 - lw) / 2;
+    const int W = lw > 6 ? lw : 7;
+    int border = 0;
+    for (int i = 0; i < FIndicatorOffset; ++i) border += GetColWidths(i) + lw;
+    const int gw = GridWidth();
+    for (int i = FIndicatorOffset; i < FixedCols(); ++i) {
+        const int w = GetColWidths(i);
+        if (w <= 0) continue;
+        border += w;
+        if (gw < border) {
+            Index = i;
+            break;
+        }
+        if (X >= border - E && X <= border + W - E) {
+            State = dgsColSizing;
+            SizingPos = border;
+            SizingOfs = border - X;
+            Index = i;
+            return;
+        }
+        border += lw;
+    }
+    if (border > gw && gw == ClientWidth() && X >= ClientWidth() - E && X <= ClientWidth()) {
+        State = dgsColSizing;
+        SizingPos = ClientWidth();
+        SizingOfs = ClientWidth() - X;
+    }
+}
+
+bool TCustomDBGridLx::IsFrozenColSizingPoint(int X, int Y) {
+    if (FDBGridLxState != dgsNormal) return true;
+    TDBGridLxState st = dgsNormal;
+    int ofs = 0, pos = 0, index = -1;
+    DetectFrozenColSizing(X, Y, ofs, pos, index, st);
+    return st == dgsColSizing;
+}
+
+// The line is an overlay of the next paint: shown twice, it is gone.
+void TCustomDBGridLx::XorFrozenSizingLine() {
+    FFrozenSizingLineShown = !FFrozenSizingLineShown;
+    FSizingLineShown = FFrozenSizingLineShown;
+    if (!HandleAllocated()) return;
+    const TRect r(FSizingPos - 1, 0, FSizingPos + 2, ClientHeight());
+    InvalidateRect(&r, false);
+}
+
+// ---------------------------------------------------------------- cursor
+
+namespace {
+
+constexpr TCursor crColumnSelectLx = 1201, crRowSelectLx = 1202, crRowSelectRtlLx = 1203;
+
+TCursor RegisteredCursor(TCursor Id, const char* Resource) {
+    static bool loaded[3] = {false, false, false};
+    bool& done = loaded[Id - crColumnSelectLx];
+    if (!done) {
+        done = true;
+        if (const HCURSOR h = LoadCursorFromResource(QString::fromLatin1(Resource))) SetScreenCursor(Id, h);
+    }
+    return Id;
+}
+
+}  // namespace
+
+TCursor TCustomDBGridLx::ColumnSelectCursor() { return RegisteredCursor(crColumnSelectLx, "DOWNCURLX"); }
+
+TCursor TCustomDBGridLx::RowSelectCursor(bool RightToLeft) {
+    return RightToLeft ? RegisteredCursor(crRowSelectRtlLx, "LEFTCURLX") : RegisteredCursor(crRowSelectLx, "RIGHTCURLX");
+}
+
+void TCustomDBGridLx::WMSetCursor(TWMSetCursor& Message) {
+    constexpr int ClientArea = 1;
+    if (Message.HitTest() == ClientArea) {
+        const int X = FHitTest.X, Y = FHitTest.Y;
+        TCursor want = crDefault;
+        bool special = false;
+        const bool normal = FGridState == gsNormal && FDBGridLxState == dgsNormal;
+        if (FDBGridLxState == dgsColSizing || (normal && IsFrozenColSizingPoint(X, Y))) {
+            want = crHSplit;
+            special = true;
+        } else if (normal && !ComponentState().Contains(csDesigning) && FDataLink->Active() &&
+                   FOptions.Contains(dgMultiSelect) && !IsSizingPoint(X, Y)) {
+            const TGridCoord cell = MouseCoord(X, Y);
+            TDataSet* ds = DataSet();
+            if (IsColumnSelectZone(X, Y)) {
+                want = ColumnSelectCursor();
+                special = true;
+            } else if (cell.X >= 0 && cell.X < FIndicatorOffset && cell.Y >= TopDataOffset() && ds &&
+                       !ds->IsEmpty() && CanSelectType(gstRecordBookmarks) &&
+                       !FIndicatorOptions.Contains(gioShowRowselCheckboxesLx)) {
+                want = RowSelectCursor(UseRightToLeftAlignment());
+                special = true;
+            }
+        }
+        if (special) {
+            if (!FSplitCursorOn) {
+                FCursorBeforeSplit = Cursor();
+                FSplitCursorOn = true;
+            }
+            SetCursor(want);
+            Message.Result = 1;
+            return;
+        }
+    }
+    TCustomGridLx::WMSetCursor(Message);
+}

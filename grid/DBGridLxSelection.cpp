@@ -1,0 +1,500 @@
+// The grid's selection of records, cell rectangles, columns or everything,
+// and the grid's side of it: the permission test, clearing, the answer to
+// "is this cell selected" for painting.
+
+#include "grid/DBGridLxSelection.h"
+
+#include <algorithm>
+
+namespace {
+
+// Walking the buffered rows moves the link's active record; each walk puts
+// back the record it found, also inside another walk or a painted row
+// (one saved slot shared by nested walks would hand back the wrong one).
+class TActiveRecordScope {
+public:
+    explicit TActiveRecordScope(TDataLink* Link) : FLink(Link), FSaved(Link->ActiveRecord()) {}
+    ~TActiveRecordScope() { FLink->SetActiveRecord(FSaved); }
+    TActiveRecordScope(const TActiveRecordScope&) = delete;
+    TActiveRecordScope& operator=(const TActiveRecordScope&) = delete;
+private:
+    TDataLink* FLink;
+    int FSaved;
+};
+
+// The bookmarks of the buffered rows, top to bottom.
+std::vector<TBookmark> BufferBookmarks(TCustomDBGridLx* Grid) {
+    std::vector<TBookmark> marks;
+    TGridDataLinkLx* link = Grid->DataLink();
+    if (!link->Active() || !Grid->DataSet()) return marks;
+    TActiveRecordScope keep(link);
+    for (int r = 0; r < link->RecordCount(); ++r) {
+        link->SetActiveRecord(r);
+        marks.push_back(Grid->DataSet()->Bookmark());
+    }
+    return marks;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the grid's side
+
+TDBGridLxSelection* TCustomDBGridLx::Selection() {
+    if (!FSelection) FSelection = std::make_unique<TDBGridLxSelection>(this);
+    return FSelection.get();
+}
+
+TBookmarkListLx* TCustomDBGridLx::SelectedRows() {
+    if (!FBookmarks) {
+        FBookmarks = std::make_unique<TBookmarkListLx>(this);
+        if (FDataLink && FDataLink->Active()) FBookmarks->SetLinkActive(true);
+    }
+    return FBookmarks.get();
+}
+
+void TCustomDBGridLx::ClearSelection() {
+    if (FOptions.Contains(dgMultiSelect)) SelectedRows()->Clear();
+    FSelecting = false;
+    if (Selection()->SelectionType() != gstNon) {
+        Selection()->Clear();
+        Invalidate();
+        ReloadInplaceEditor();
+    }
+}
+
+void TCustomDBGridLx::ClearSelectionIfOption() {
+    if (FOptionsLx.Contains(dghClearSelection)) ClearSelection();
+    FSelecting = false;
+}
+
+void TCustomDBGridLx::SelectAll() {
+    if (CanSelectType(gstAll)) Selection()->SelectAll();
+}
+
+bool TCustomDBGridLx::IsDataCellSelected(int AreaCol, const TBookmark& Bookmark) {
+    if (!FSelection || FSelection->SelectionType() == gstNon) return false;
+    return FSelection->DataCellSelected(AreaCol, Bookmark);
+}
+
+// ---------------------------------------------------------------- bookmark list
+
+TDataSet* TBookmarkListLx::DataSet() const { return FGrid->DataSet(); }
+
+void TBookmarkListLx::RepaintOwner() {
+    if (!FGrid->ComponentState().Contains(csDestroying)) FGrid->Invalidate();
+}
+
+void TBookmarkListLx::BookmarkItemChanged(const TBookmark& Item) {
+    TBMListLx::BookmarkItemChanged(Item);
+    if (FGrid->ComponentState().Contains(csDestroying)) return;
+    TDBGridLxSelection* sel = FGrid->Selection();
+    if (sel->SelectionType() != gstRecordBookmarks && Count() > 0) {
+        sel->Clear();
+        sel->SetTypeQuietly(gstRecordBookmarks);
+    }
+    sel->UpdateState();
+    FGrid->Invalidate();
+    sel->SelectionChanged();
+}
+
+void TBookmarkListLx::SelectionStateChanged() {
+    if (FGrid->ComponentState().Contains(csDestroying) || !FGrid->FSelection) return;
+    FGrid->FSelection->UpdateState();
+}
+
+// ---------------------------------------------------------------- selection
+
+TDBGridLxSelection::TDBGridLxSelection(TCustomDBGridLx* AGrid)
+    : FColumns(std::make_unique<TDBGridLxSelectionCols>(AGrid)),
+      FGrid(AGrid),
+      FRect(std::make_unique<TDBGridLxSelectionRect>(AGrid)) {}
+
+TDBGridLxSelection::~TDBGridLxSelection() = default;
+
+TBookmarkListLx* TDBGridLxSelection::Rows() const { return FGrid->SelectedRows(); }
+
+void TDBGridLxSelection::SelectionChanged() {
+    if (FGrid) FGrid->FireSelectionChanged();
+}
+
+void TDBGridLxSelection::Clear() {
+    const TDBGridLxSelectionType was = FSelectionType;
+    FSelectionType = gstNon;
+    struct TReshow {
+        TCustomDBGridLx* G;
+        ~TReshow() {
+            if (G->Options().Contains(dgAlwaysShowEditor) && !G->ComponentState().Contains(csDestroying) &&
+                G->HandleAllocated() && G->InplaceEditor())
+                G->ReloadInplaceEditor();
+        }
+    } reshow{FGrid};
+    switch (was) {
+        case gstRecordBookmarks: Rows()->Clear(); break;
+        case gstRectangle: FRect->Clear(); break;
+        case gstColumns: FColumns->Clear(); break;
+        case gstAll:
+            FGrid->FireSelectionChanged();
+            FGrid->Invalidate();
+            break;
+        case gstNon: break;
+    }
+}
+
+void TDBGridLxSelection::SelectAll() {
+    if (FSelectionType == gstAll) return;
+    if (FSelectionType != gstNon) Clear();
+    FSelectionType = gstAll;
+    FGrid->Invalidate();
+    FGrid->FireSelectionChanged();
+}
+
+void TDBGridLxSelection::UpdateState() {
+    if ((FSelectionType == gstRecordBookmarks && Rows()->Count() == 0) ||
+        (FSelectionType == gstColumns && FColumns->Count() == 0)) {
+        FSelectionType = gstNon;
+        FGrid->Invalidate();
+    }
+}
+
+void TDBGridLxSelection::Refresh() {
+    if (FSelectionType == gstRecordBookmarks) {
+        Rows()->Refresh();
+    } else if (FSelectionType == gstColumns && FColumns->Count() == 0) {
+        FSelectionType = gstNon;
+        FGrid->Invalidate();
+    }
+}
+
+bool TDBGridLxSelection::DataCellSelected(int DataCol, const TBookmark& Bookmark) const {
+    switch (FSelectionType) {
+        case gstRecordBookmarks: {
+            int index = 0;
+            return Bookmark && Rows()->Find(Bookmark, index);
+        }
+        case gstRectangle: return DataCol >= 0 && FRect->IsDataActive() && FRect->DataCellSelected(DataCol, Bookmark);
+        case gstColumns:
+            return DataCol >= 0 && DataCol < FGrid->Columns()->Count() &&
+                   FColumns->IndexOf(FGrid->Columns()->GetColumn(DataCol)) >= 0;
+        case gstAll: return true;
+        case gstNon: return false;
+    }
+    return false;
+}
+
+// The extents are clamped to the last column and row: the counts themselves
+// lie one past the grid and would fail any per-index lookup.
+TGridRect TDBGridLxSelection::SelectionToGridRect() const {
+    const TGridRect none(-1, -1, -1, -1);
+    switch (FSelectionType) {
+        case gstRecordBookmarks: {
+            TCustomDBGridLx* g = FGrid;
+            if (!g->DataLink()->Active()) return none;
+            int top = -1, bottom = -1;
+            const std::vector<TBookmark> marks = BufferBookmarks(g);
+            for (int r = 0; r < int(marks.size()); ++r) {
+                const TBookmark& b = marks[r];
+                int index = 0;
+                if (b && Rows()->Find(b, index)) {
+                    if (top < 0) top = r;
+                    bottom = r;
+                }
+            }
+            if (top < 0) return none;
+            return TGridRect(0, top + g->TopDataOffset(), g->TotalColCount() - 1, bottom + g->TopDataOffset());
+        }
+        case gstRectangle: return FRect->SelectionToGridRect();
+        case gstColumns: return FColumns->SelectionToGridRect();
+        case gstAll: return TGridRect(0, 0, std::max(0, FGrid->TotalColCount() - 1), std::max(0, FGrid->TotalRowCount() - 1));
+        case gstNon: return none;
+    }
+    return none;
+}
+
+void TDBGridLxSelection::ChangeSelectionType(TDBGridLxSelectionType Value) {
+    if (Value == FSelectionType) return;
+    FSelectionType = Value;
+    FGrid->FireSelectionChanged();
+    FGrid->ReloadInplaceEditor();
+}
+
+void TDBGridLxSelection::LinkActive(bool Value) {
+    FGrid->SelectedRows()->SetLinkActive(Value);
+    Clear();
+}
+
+// ---------------------------------------------------------------- columns
+
+void TDBGridLxSelectionCols::Clear() {
+    const bool had = Count() > 0;
+    for (TColumnLx* c : *this) FGrid->InvalidateColumnAt(FGrid->ColumnIndexToGridCol(c->Index()));
+    ClearList();
+    FAnchor = nullptr;
+    TDBGridLxSelection* sel = FGrid->Selection();
+    if (sel->SelectionType() == gstNon) {
+        if (had) sel->SelectionChanged();
+    } else {
+        sel->ChangeSelectionType(gstNon);
+    }
+}
+
+void TDBGridLxSelectionCols::AddColumnInOrder(TColumnLx* ACol) {
+    std::vector<TColumnLx*> items(begin(), end());
+    auto at = std::find_if(items.begin(), items.end(), [&](TColumnLx* c) { return c->Index() > ACol->Index(); });
+    items.insert(at, ACol);
+    ClearList();
+    for (TColumnLx* c : items) Add(c);
+    FGrid->Selection()->SelectionChanged();
+}
+
+void TDBGridLxSelectionCols::Select(TColumnLx* ACol, bool AddSel) {
+    TDBGridLxSelection* sel = FGrid->Selection();
+    if (sel->SelectionType() != gstColumns) sel->Clear();
+    if (!AddSel) {
+        for (TColumnLx* c : *this) FGrid->InvalidateColumnAt(FGrid->ColumnIndexToGridCol(c->Index()));
+        ClearList();
+    }
+    if (IndexOf(ACol) < 0) AddColumnInOrder(ACol);
+    FGrid->InvalidateColumnAt(FGrid->ColumnIndexToGridCol(ACol->Index()));
+    FAnchor = FShiftCol = ACol;
+    FShiftSelectedCols.Clear();
+    sel->ChangeSelectionType(gstColumns);
+}
+
+void TDBGridLxSelectionCols::InvertSelect(TColumnLx* ACol) {
+    TDBGridLxSelection* sel = FGrid->Selection();
+    if (sel->SelectionType() != gstColumns) sel->Clear();
+    if (IndexOf(ACol) >= 0)
+        Remove(ACol);
+    else
+        AddColumnInOrder(ACol);
+    FGrid->InvalidateColumnAt(FGrid->ColumnIndexToGridCol(ACol->Index()));
+    FAnchor = FShiftCol = ACol;
+    FShiftSelectedCols.Clear();
+    sel->ChangeSelectionType(Count() > 0 ? gstColumns : gstNon);
+}
+
+void TDBGridLxSelectionCols::SelectShift(TColumnLx* ACol) {
+    TDBGridLxSelection* sel = FGrid->Selection();
+    if (sel->SelectionType() != gstColumns) sel->Clear();
+    if (!FAnchor) {
+        Select(ACol, true);
+        FAnchor = ACol;
+    } else {
+        const int A = FAnchor->Index(), S = FShiftCol ? FShiftCol->Index() : A, C = ACol->Index();
+        int from = A, to = C, dir = C < A ? -1 : 1, toggle = -1;
+        bool adding = true;
+        if (A < S) {
+            if (C >= S) {
+                from = S; to = C; dir = 1;
+            } else {
+                from = S; dir = -1; adding = false;
+                if (C < A) { toggle = A; to = C; } else { to = C + 1; }
+            }
+        } else if (S < A) {
+            if (C <= S) {
+                from = S; to = C; dir = -1;
+            } else {
+                from = S; dir = 1; adding = false;
+                if (C > A) { toggle = A; to = C; } else { to = C - 1; }
+            }
+        }
+        const bool anchorSelected = IndexOf(FAnchor) >= 0;
+        TDBGridColumnsLx* cols = FGrid->Columns();
+        for (int i = from;; i += dir) {
+            if (i == toggle) adding = !adding;
+            if (i >= 0 && i < cols->Count()) {
+                TColumnLx* k = cols->GetColumn(i);
+                const bool listed = IndexOf(k) >= 0;
+                const int gc = FGrid->ColumnIndexToGridCol(i);
+                if (adding && anchorSelected) {
+                    if (!listed && k->Visible()) {
+                        AddColumnInOrder(k);
+                        FGrid->InvalidateColumnAt(gc);
+                        FShiftSelectedCols.Add(k);
+                    }
+                } else if (adding) {
+                    if (listed && i != A) {
+                        Remove(k);
+                        FGrid->InvalidateColumnAt(gc);
+                        FShiftSelectedCols.Add(k);
+                        sel->SelectionChanged();
+                    }
+                } else if (anchorSelected) {
+                    if (listed && i != A) {
+                        if (FShiftSelectedCols.IndexOf(k) >= 0) {
+                            Remove(k);
+                            FShiftSelectedCols.Remove(k);
+                        }
+                        FGrid->InvalidateColumnAt(gc);
+                        sel->SelectionChanged();
+                    }
+                } else if (!listed && k->Visible()) {
+                    if (FShiftSelectedCols.IndexOf(k) >= 0) {
+                        AddColumnInOrder(k);
+                        FShiftSelectedCols.Remove(k);
+                    }
+                    FGrid->InvalidateColumnAt(gc);
+                    sel->SelectionChanged();
+                }
+            }
+            if (i == to) break;
+        }
+    }
+    FShiftCol = ACol;
+    sel->ChangeSelectionType(Count() > 0 ? gstColumns : gstNon);
+}
+
+void TDBGridLxSelectionCols::Refresh() {
+    TDBGridColumnsLx* cols = FGrid->Columns();
+    std::vector<TColumnLx*> keep;
+    for (TColumnLx* c : *this) {
+        bool present = false;
+        for (int i = 0; i < cols->Count() && !present; ++i) present = cols->GetColumn(i) == c;
+        if (present) keep.push_back(c);
+    }
+    std::sort(keep.begin(), keep.end(), [](TColumnLx* a, TColumnLx* b) { return a->Index() < b->Index(); });
+    ClearList();
+    for (TColumnLx* c : keep) Add(c);
+    if (FAnchor && IndexOf(FAnchor) < 0) FAnchor = nullptr;
+    if (FShiftCol && IndexOf(FShiftCol) < 0) FShiftCol = FAnchor;
+    FShiftSelectedCols.Clear();
+}
+
+TGridRect TDBGridLxSelectionCols::SelectionToGridRect() const {
+    if (Count() == 0) {
+        const int gc = FGrid->DataToGridColumn(-1);
+        return TGridRect(gc, 0, gc, std::max(0, FGrid->TotalRowCount() - 1));
+    }
+    int lo = Items(0)->Index(), hi = lo;
+    for (TColumnLx* c : *this) {
+        lo = std::min(lo, c->Index());
+        hi = std::max(hi, c->Index());
+    }
+    return TGridRect(FGrid->DataToGridColumn(lo), 0, FGrid->DataToGridColumn(hi),
+                     std::max(0, FGrid->TotalRowCount() - 1));
+}
+
+// ---------------------------------------------------------------- rectangle
+
+bool TDBGridLxSelectionRect::IsDataActive() const {
+    return FGrid->DataSource() && FGrid->DataSource()->DataSet() && FGrid->DataLink()->Active();
+}
+
+int TDBGridLxSelectionRect::Compare(const TBookmark& A, const TBookmark& B) const {
+    TDataSet* ds = FGrid->DataSet();
+    return ds ? ds->CompareBookmarks(A, B) : 0;
+}
+
+void TDBGridLxSelectionRect::Clear() {
+    FAnchor = TDBCell();
+    FShiftCell = TDBCell();
+    if (FGrid) {
+        FGrid->Invalidate();
+        FGrid->Selection()->SelectionChanged();
+    }
+}
+
+TBookmark TDBGridLxSelectionRect::TopRow() const {
+    if (!IsDataActive()) throw EInvalidGridOperationLx(QStringLiteral("Error in TDBGridLxSelectionRect.GetTopRow"));
+    return Compare(FAnchor.Row, FShiftCell.Row) <= 0 ? FAnchor.Row : FShiftCell.Row;
+}
+
+TBookmark TDBGridLxSelectionRect::BottomRow() const {
+    if (!IsDataActive()) throw EInvalidGridOperationLx(QStringLiteral("Error in TDBGridLxSelectionRect.GetBottomRow"));
+    return Compare(FAnchor.Row, FShiftCell.Row) < 0 ? FShiftCell.Row : FAnchor.Row;
+}
+
+int TDBGridLxSelectionRect::LeftCol() const {
+    if (!IsDataActive()) throw EInvalidGridOperationLx(QStringLiteral("Error in TDBGridLxSelectionRect.GetLeftCol"));
+    return std::min(FAnchor.Col, FShiftCell.Col);
+}
+
+int TDBGridLxSelectionRect::RightCol() const {
+    if (!IsDataActive()) throw EInvalidGridOperationLx(QStringLiteral("Error in TDBGridLxSelectionRect.GetRightCol"));
+    return std::max(FAnchor.Col, FShiftCell.Col);
+}
+
+bool TDBGridLxSelectionRect::DataCellSelected(int DataCol, const TBookmark& Bookmark) const {
+    if (!IsDataActive())
+        throw EInvalidGridOperationLx(QStringLiteral("Error in function TDBGridLxSelectionRect.CellSelected"));
+    if (!Bookmark) return false;
+    return Compare(Bookmark, TopRow()) >= 0 && Compare(Bookmark, BottomRow()) <= 0 && DataCol >= LeftCol() &&
+           DataCol <= RightCol();
+}
+
+void TDBGridLxSelectionRect::Select(int ACol, const TBookmark& ABookmark, bool AddSel) {
+    TDBGridLxSelection* sel = FGrid->Selection();
+    if (sel->SelectionType() != gstRectangle) sel->Clear();
+    const TDBCell oldAnchor = FAnchor, oldShift = FShiftCell;
+    if (FAnchor.Col == -1 || !AddSel) FAnchor = TDBCell{ACol, ABookmark};
+    FShiftCell = TDBCell{ACol, ABookmark};
+    const bool single = FAnchor.Col == FShiftCell.Col && Compare(FAnchor.Row, FShiftCell.Row) == 0;
+    if (single) {
+        if (sel->SelectionType() == gstRectangle) sel->SetTypeQuietly(gstNon);
+    } else {
+        sel->SetTypeQuietly(gstRectangle);
+    }
+    if (FGrid->HandleAllocated()) {
+        // The union of the old and the new rectangle is repainted; the
+        // window paints whole, so the strips of the difference need no care.
+        TRect r = CornersToPixels(FAnchor, FShiftCell);
+        if (oldAnchor.Col >= 0) {
+            const TRect o = CornersToPixels(oldAnchor, oldShift);
+            UnionRect(r, r, o);
+        }
+        if (!r.IsEmpty()) FGrid->InvalidateRect(&r, false);
+    }
+    const bool changed = oldAnchor.Col != FAnchor.Col || oldShift.Col != FShiftCell.Col ||
+                         Compare(oldAnchor.Row, FAnchor.Row) != 0 || Compare(oldShift.Row, FShiftCell.Row) != 0 ||
+                         !oldAnchor.Row != !FAnchor.Row || !oldShift.Row != !FShiftCell.Row;
+    if (changed) sel->SelectionChanged();
+}
+
+// The pixel rectangle of a corner pair: rows outside the buffered records
+// run to the edge of the data rows.
+TRect TDBGridLxSelectionRect::CornersToPixels(const TDBCell& A, const TDBCell& B) const {
+    TCustomDBGridLx* g = FGrid;
+    if (!IsDataActive() || !A.Row || !B.Row) return TRect();
+    int left = std::min(A.Col, B.Col), right = std::max(A.Col, B.Col);
+    TBookmark up = A.Row, down = B.Row;
+    if (Compare(up, down) > 0) std::swap(up, down);
+    const int n = g->DataLink()->RecordCount();
+    if (n <= 0) return TRect();
+    const std::vector<TBookmark> marks = BufferBookmarks(g);
+    if (marks.empty()) return TRect();
+    int top = n;
+    if (Compare(up, marks.front()) < 0) {
+        top = 0;
+    } else {
+        for (int r = 0; r < int(marks.size()); ++r)
+            if (Compare(up, marks[r]) == 0) { top = r; break; }
+    }
+    int bottom = g->VisibleDataRowsCount();
+    if (Compare(down, marks.back()) <= 0) {
+        for (int r = 0; r < int(marks.size()); ++r)
+            if (Compare(down, marks[r]) == 0) { bottom = r; break; }
+    }
+    const int off = g->TopDataOffset();
+    left = std::max(0, left);
+    right = std::clamp(right, left, std::max(left, g->Columns()->Count() - 1));
+    const int lastRow = std::max(0, g->TotalRowCount() - 1), lastCol = std::max(0, g->TotalColCount() - 1);
+    return g->CellRangeRect(std::min(g->DataToGridColumn(left), lastCol), std::min(top + off, lastRow),
+                            std::min(g->DataToGridColumn(right), lastCol), std::min(bottom + off, lastRow));
+}
+
+TGridRect TDBGridLxSelectionRect::SelectionToGridRect() const {
+    const TGridRect none(-1, -1, -1, -1);
+    TCustomDBGridLx* g = FGrid;
+    if (!IsDataActive() || FAnchor.Col < 0) return none;
+    const TBookmark topRow = TopRow(), bottomRow = BottomRow();
+    int top = -1, bottom = -1;
+    const std::vector<TBookmark> marks = BufferBookmarks(g);
+    for (int r = 0; r < int(marks.size()); ++r) {
+        const TBookmark& b = marks[r];
+        if (top < 0 && Compare(b, topRow) >= 0) top = r;
+        if (Compare(b, bottomRow) <= 0) bottom = r;
+    }
+    if (top < 0 || bottom < 0 || bottom < top) return none;
+    return TGridRect(g->DataToGridColumn(LeftCol()), top + g->TopDataOffset(), g->DataToGridColumn(RightCol()),
+                     bottom + g->TopDataOffset());
+}

@@ -1,0 +1,399 @@
+// The data grid under the mouse: press, move and release sequences →
+// selection, width, column order, check box; auto-scroll while selecting;
+// the sizing line on the screen.
+
+#include "GridFixture.h"
+
+#include "GridSelectionHelpers.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+
+TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+
+}  // namespace
+
+class TGridMouseTest : public TGridTest {
+protected:
+    void Ready(int Rows = 30, int W = 400, int H = 200) {
+        MakeData(Rows);
+        MakeGrid(W, H);
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+    }
+    // Centre of the cell of a data column (0-based) in a data row (0-based).
+    TPoint Cell(int DataCol, int DataRow) {
+        return Centre(Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset()));
+    }
+    TPoint Indicator(int DataRow) { return Centre(Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset())); }
+    TRect Title(int DataCol) { return Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), 0); }
+    void Drag(TPoint From, TPoint To, TShiftState Shift = TShiftState()) {
+        TestHooks::MouseDown(Grid, From, mbLeft, Shift);
+        TestHooks::MouseMove(Grid, TPoint((From.X + To.X) / 2, (From.Y + To.Y) / 2), Shift + TShiftState{ssLeft});
+        TestHooks::MouseMove(Grid, To, Shift + TShiftState{ssLeft});
+        TestHooks::MouseUp(Grid, To, mbLeft, Shift);
+    }
+    int Id() { return Data->FieldByName("id")->AsInteger(); }
+    std::vector<int> SelectedIds() { return SelectedRecordIds(Grid, Data); }
+};
+
+TEST_F(TGridMouseTest, IndicatorClicksSelectRecords) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    struct TStep {
+        int Row;
+        TShiftState Shift;
+        std::vector<int> Selected;
+    };
+    const std::vector<TStep> steps = {
+        {2, {}, {3}},
+        {4, {ssCtrl}, {3, 5}},
+        {2, {ssCtrl}, {5}},
+        {1, {}, {2}},
+        {3, {ssShift}, {2, 3, 4}},
+    };
+    for (const TStep& s : steps) {
+        TestHooks::Click(Grid, Indicator(s.Row), mbLeft, s.Shift);
+        EXPECT_EQ(SelectedIds(), s.Selected) << "row " << s.Row;
+        EXPECT_EQ(Id(), s.Row + 1);
+    }
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstRecordBookmarks);
+    // A plain click on a data cell clears the records.
+    TestHooks::Click(Grid, Cell(1, 0));
+    EXPECT_TRUE(SelectedIds().empty());
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+}
+
+TEST_F(TGridMouseTest, DraggingOverCellsSpansARectangle) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Drag(Cell(1, 0), Cell(3, 2));
+    TDBGridLxSelection* sel = Grid->Selection();
+    ASSERT_EQ(sel->SelectionType(), gstRectangle);
+    EXPECT_EQ(sel->Rect()->LeftCol(), 1);
+    EXPECT_EQ(sel->Rect()->RightCol(), 3);
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(Grid->SelectedIndex(), 3);
+    Data->SetRecNo(2);
+    EXPECT_TRUE(sel->DataCellSelected(2, Data->Bookmark()));
+    EXPECT_FALSE(sel->DataCellSelected(4, Data->Bookmark()));
+    EXPECT_FALSE(sel->DataCellSelected(-1, Data->Bookmark()));
+    // Shift+click extends it from the same anchor.
+    TestHooks::Click(Grid, Cell(4, 4), mbLeft, TShiftState{ssShift});
+    EXPECT_EQ(sel->Rect()->RightCol(), 4);
+    Data->SetRecNo(5);
+    EXPECT_EQ(Data->CompareBookmarks(sel->Rect()->BottomRow(), Data->Bookmark()), 0);
+    // Dragging back onto the anchor cell is no selection.
+    Drag(Cell(2, 1), Cell(2, 1));
+    EXPECT_EQ(sel->SelectionType(), gstNon);
+}
+
+TEST_F(TGridMouseTest, TitleStripSelectsColumns) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    auto strip = [&](int c) { return TPoint(Centre(Title(c)).X, Title(c).Bottom - 2); };
+    auto listed = [&] {
+        std::vector<int> v;
+        for (TColumnLx* c : *Grid->Selection()->Columns()) v.push_back(c->Index());
+        return v;
+    };
+    TestHooks::Click(Grid, strip(1));
+    EXPECT_EQ(listed(), (std::vector<int>{1}));
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstColumns);
+    TestHooks::Click(Grid, strip(3), mbLeft, TShiftState{ssShift});
+    EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3}));
+    TestHooks::Click(Grid, strip(2), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(listed(), (std::vector<int>{1, 3}));
+    // Dragging along the strip extends from the anchor.
+    Drag(strip(0), strip(2));
+    EXPECT_EQ(listed(), (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(Grid->GridTimerActive());
+    // Above the strip the title is no column selection.
+    Grid->ClearSelection();
+    TestHooks::Click(Grid, TPoint(Centre(Title(1)).X, Title(1).Top + 1));
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    // Without columns allowed there is no strip.
+    Grid->SetAllowedSelections(TDBGridLxAllowedSelections{gstRecordBookmarks});
+    TestHooks::Click(Grid, strip(1));
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+}
+
+TEST_F(TGridMouseTest, DraggingATitleBorderSizesTheColumn) {
+    Ready();
+    const int before = Grid->Columns()->GetColumn(1)->Width();
+    const TRect t = Title(1);
+    Drag(TPoint(t.Right, Centre(t).Y - 3), TPoint(t.Right + 30, Centre(t).Y - 3));
+    EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), before + 30);
+    // Live sizing follows the mouse before the release.
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghTraceColSizing});
+    const TRect t2 = Title(1);
+    TestHooks::MouseDown(Grid, TPoint(t2.Right, Centre(t2).Y - 3));
+    TestHooks::MouseMove(Grid, TPoint(t2.Right - 20, Centre(t2).Y - 3), TShiftState{ssLeft});
+    EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), before + 10);
+    TestHooks::MouseUp(Grid, TPoint(t2.Right - 20, Centre(t2).Y - 3));
+    EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), before + 10);
+}
+
+TEST_F(TGridMouseTest, RowBordersSizeOnlyAtTheIndicator) {
+    Ready();
+    Grid->SetRowSizingAllowed(true);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghFooter3D});  // applies the options
+    const TRect cell = Grid->CellBoundsRect(2, 1);
+    const TRect ind = Grid->CellBoundsRect(0, 1);
+    EXPECT_FALSE(Grid->IsSizingPoint(Centre(cell).X, cell.Bottom));
+    EXPECT_TRUE(Grid->IsSizingPoint(Centre(ind).X, ind.Bottom));
+}
+
+TEST_F(TGridMouseTest, DraggedTitleMovesTheColumn) {
+    Ready();
+    Grid->Columns()->SetState(csCustomized);
+    const TRect from = Title(0), to = Title(2);
+    // The base grid follows a moved column only while the pointer is over
+    // the data rows (its hit test skips the title row), so the drag ends there.
+    Drag(Centre(from), TPoint(to.Right - 3, Cell(2, 0).Y));
+    EXPECT_EQ(Grid->Columns()->GetColumn(2)->FieldName(), "id");
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->FieldName(), "name");
+}
+
+TEST_F(TGridMouseTest, TitleButtonClicksOnReleaseOverItsOwnTitle) {
+    Ready();
+    TColumnLx* c = Grid->Columns()->GetColumn(1);
+    c->Title()->SetTitleButton(true);
+    std::vector<TColumnLx*> clicked;
+    Grid->OnTitleBtnClick = [&](TColumnLx* col) { clicked.push_back(col); };
+    TestHooks::Click(Grid, Centre(Title(1)));
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], c);
+    // Released over another title: no click.
+    TestHooks::MouseDown(Grid, Centre(Title(1)));
+    TestHooks::MouseUp(Grid, Centre(Title(3)));
+    EXPECT_EQ(clicked.size(), 1u);
+    // With automatic sort marking the marker advances.
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
+    TestHooks::Click(Grid, Centre(Title(1)));
+    EXPECT_EQ(c->Title()->SortMarker(), smDownLx);
+}
+
+TEST_F(TGridMouseTest, CheckBoxTogglesOnReleaseOverTheSameCell) {
+    Ready();
+    TField* flag = Data->FieldByName("flag");
+    ASSERT_EQ(Grid->Columns()->GetColumn(3)->GetColumnType(), ctCheckboxes);
+    TestHooks::Click(Grid, Cell(3, 0));
+    EXPECT_EQ(Id(), 1);
+    EXPECT_TRUE(flag->AsBoolean());
+    TestHooks::Click(Grid, Cell(3, 0), mbLeft, TShiftState{ssShift});
+    EXPECT_FALSE(flag->AsBoolean());
+    // Released on another cell: nothing changes.
+    TestHooks::MouseDown(Grid, Cell(3, 0));
+    TestHooks::MouseUp(Grid, Cell(2, 0));
+    EXPECT_FALSE(flag->AsBoolean());
+    // Read-only: never.
+    Grid->SetReadOnly(true);
+    TestHooks::Click(Grid, Cell(3, 0));
+    EXPECT_FALSE(flag->AsBoolean());
+}
+
+TEST_F(TGridMouseTest, AutoScrollBelowTheDataSpeedsUpWithDistanceWithATenMsFloor) {
+    Ready(100);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
+    const TRect data = Grid->DataRect();
+    struct TCase {
+        int Below;
+        int Records;
+        int Interval;
+    };
+    for (const TCase& c : {TCase{12, 2, 20}, TCase{30, 5, 10}}) {
+        SCOPED_TRACE(c.Below);
+        Data->First();
+        Grid->ClearSelection();
+        const TPoint start = Indicator(0);
+        TestHooks::MouseDown(Grid, start);
+        const int before = Id();
+        // Outside the data the move scrolls by steps that grow with the distance.
+        TestHooks::MouseMove(Grid, TPoint(start.X, data.Bottom - 1 + c.Below), TShiftState{ssLeft});
+        const int reached = Id();
+        EXPECT_EQ(reached, before + c.Records);
+        EXPECT_TRUE(Grid->GridTimerActive());
+        EXPECT_EQ(Grid->GridTimerRunInterval(), c.Interval);
+        Grid->AutoScrollWhileSelecting();
+        EXPECT_EQ(Id(), reached + c.Records);
+        EXPECT_EQ(int(SelectedIds().size()), Id());
+        TestHooks::MouseUp(Grid, TPoint(start.X, data.Bottom - 1 + c.Below));
+        EXPECT_FALSE(Grid->GridTimerActive());
+    }
+}
+
+TEST_F(TGridMouseTest, SizingLineSnapshot) {
+    Ready(10);
+    const TRect t = Title(1);
+    const int y = Centre(t).Y - 3;
+    const int x = t.Right + 40;
+    const int top = Grid->CellBoundsRect(2, 1).Top, bottom = Grid->CellBoundsRect(2, 5).Bottom;
+    auto lineDots = [&](const QImage& img) {
+        int n = 0;
+        for (int yy = top; yy < bottom; ++yy)
+            if (At(img, x, yy) != At(img, x + 4, yy)) ++n;
+        return n;
+    };
+    const int before = lineDots(Picture());
+    TestHooks::MouseDown(Grid, TPoint(t.Right, y));
+    TestHooks::MouseMove(Grid, TPoint(x, y), TShiftState{ssLeft});
+    const QImage img = Picture();
+    Snapshot("grid-column-sizing");
+    // A dotted line crosses the data rows at the new border.
+    EXPECT_GT(lineDots(img) - before, 10);
+    TestHooks::MouseUp(Grid, TPoint(x, y));
+    EXPECT_EQ(Grid->GetColWidths(2), t.Right - t.Left + 40);
+}
+
+TEST_F(TGridMouseTest, FrozenColumnTitleBorderHasItsOwnSizingZone) {
+    Ready();
+    Grid->Columns()->SetState(csCustomized);
+    Grid->Columns()->GetColumn(0)->SetWidth(80);
+    Grid->SetFrozenCols(1);
+    TestHooks::ProcessEvents();
+    const int border = Grid->GetColWidths(0) + 1 + 80;
+    const int y = Title(1).Top + 3;
+    EXPECT_FALSE(Grid->IsFrozenColSizingPoint(border - 4, y));
+    EXPECT_TRUE(Grid->IsFrozenColSizingPoint(border - 3, y));
+    EXPECT_TRUE(Grid->IsFrozenColSizingPoint(border + 4, y));
+    EXPECT_FALSE(Grid->IsFrozenColSizingPoint(border + 5, y));
+    // Only in the titles.
+    EXPECT_FALSE(Grid->IsFrozenColSizingPoint(border, Cell(0, 1).Y));
+    Drag(TPoint(border, y), TPoint(border + 20, y));
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), 100);
+    EXPECT_EQ(Grid->DBGridLxState(), dgsNormal);
+}
+
+TEST_F(TGridMouseTest, TitleButtonDraggedBeyondThreePixelsMovesTheColumnWithoutAClick) {
+    Ready();
+    Grid->Columns()->SetState(csCustomized);
+    Grid->Columns()->GetColumn(0)->Title()->SetTitleButton(true);
+    int clicks = 0;
+    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    const TPoint from = Centre(Title(0));
+    TestHooks::MouseDown(Grid, from);
+    TestHooks::MouseMove(Grid, TPoint(from.X + 2, from.Y), TShiftState{ssLeft});  // still a press
+    TestHooks::MouseMove(Grid, TPoint(from.X + 10, from.Y), TShiftState{ssLeft});
+    const TPoint to(Title(2).Right - 3, Cell(2, 0).Y);
+    TestHooks::MouseMove(Grid, to, TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, to);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Grid->Columns()->GetColumn(2)->FieldName(), "id");
+}
+
+TEST_F(TGridMouseTest, CtrlClicksMarkSeveralColumnsAndSortOnceWhenCtrlIsReleased) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking, dghMultiSortMarking});
+    for (int i = 0; i < 3; ++i) Grid->Columns()->GetColumn(i)->Title()->SetTitleButton(true);
+    int sorted = 0;
+    Grid->OnSortMarkingChanged = [&](TObject*) { ++sorted; };
+    for (int i = 0; i < 3; ++i) TestHooks::Click(Grid, Centre(Title(i)), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(sorted, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Grid->Columns()->GetColumn(i)->Title()->SortMarker(), smDownLx);
+    TestHooks::KeyUp(VK_CONTROL, TShiftState{ssCtrl});
+    EXPECT_EQ(sorted, 1);
+    TestHooks::KeyUp(VK_CONTROL);
+    EXPECT_EQ(sorted, 1);
+    // A plain click sorts at once.
+    TestHooks::Click(Grid, Centre(Title(1)));
+    EXPECT_EQ(sorted, 2);
+}
+
+TEST_F(TGridMouseTest, EscIsClaimedOnlyWhileARecordIsEdited) {
+    Ready();
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0);
+    Data->Edit();
+    Data->FieldByName("name")->SetAsString("x");
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 1);
+    Grid->SetFocus();
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");
+}
+
+TEST_F(TGridMouseTest, EscDuringSizingCancelsIt) {
+    Ready();
+    const int before = Grid->Columns()->GetColumn(1)->Width();
+    const TRect t = Title(1);
+    const int y = Centre(t).Y - 3;
+    TestHooks::MouseDown(Grid, TPoint(t.Right, y));
+    TestHooks::MouseMove(Grid, TPoint(t.Right + 30, y), TShiftState{ssLeft});
+    TestHooks::PressKey(VK_ESCAPE);
+    TestHooks::MouseUp(Grid, TPoint(t.Right + 30, y));
+    EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), before);
+}
+
+TEST_F(TGridMouseTest, RectangleDraggedPastTheRightEdgeScrollsAndExtends) {
+    Ready(30, 250, 200);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    const TRect data = Grid->DataRect();
+    const int leftBefore = Grid->LeftCol();
+    TestHooks::MouseDown(Grid, Cell(0, 1));
+    TestHooks::MouseMove(Grid, TPoint(data.Right + 30, Cell(0, 1).Y), TShiftState{ssLeft});
+    Grid->AutoScrollWhileSelecting();
+    EXPECT_GT(Grid->LeftCol(), leftBefore);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    EXPECT_EQ(Grid->Selection()->Rect()->LeftCol(), 0);
+    EXPECT_GE(Grid->Selection()->Rect()->RightCol(), 2);
+    // Back inside, the timer stops.
+    const TRect now = Grid->DataRect();
+    const TPoint inside((now.Left + now.Right) / 2, (now.Top + now.Bottom) / 2);
+    TestHooks::MouseMove(Grid, inside, TShiftState{ssLeft});
+    EXPECT_FALSE(Grid->GridTimerActive());
+    TestHooks::MouseUp(Grid, inside);
+}
+
+TEST_F(TGridMouseTest, SelectedCellsPaintHighlightedAndRepaintWhenCleared) {
+    Ready(10);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Drag(Cell(1, 1), Cell(2, 3));
+    const QImage img = Picture();
+    Snapshot("grid-rectangle-selection");
+    // Sample near the left edge of a cell, clear of its text.
+    auto sample = [&](const QImage& i, int c, int r) {
+        const TRect b = Grid->CellBoundsRect(c + Grid->IndicatorOffset(), r + Grid->TopDataOffset());
+        return At(i, b.Left + 2, b.Bottom - 2);
+    };
+    const TColor highlight = ColorToRGB(clHighlight);
+    EXPECT_EQ(sample(img, 1, 2), highlight);
+    EXPECT_EQ(sample(img, 2, 1), highlight);
+    EXPECT_NE(sample(img, 0, 2), highlight);
+    EXPECT_NE(sample(img, 1, 5), highlight);
+    TestHooks::PressKey(VK_ESCAPE);
+    const QImage cleared = Picture();
+    EXPECT_NE(sample(cleared, 1, 2), highlight);
+}
+
+TEST_F(TGridMouseTest, DoubleClickOnASizingLineOptimizesInsteadOfDoubleClicking) {
+    Ready();
+    int dbl = 0;
+    Grid->OnDblClick = [&](TObject*) { ++dbl; };
+    const TRect t = Title(1);
+    const TPoint line(t.Right, Centre(t).Y - 3);
+    TestHooks::DoubleClick(Grid, line);
+    EXPECT_EQ(dbl, 1);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghDblClickOptimizeColWidth});
+    TestHooks::DoubleClick(Grid, line);
+    EXPECT_EQ(dbl, 1);
+    TestHooks::DoubleClick(Grid, Cell(1, 1));
+    EXPECT_EQ(dbl, 2);
+}
+
+TEST_F(TGridMouseTest, CursorShowsTheColumnStripAndTheRecordIndicator) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    const TRect t = Title(2);
+    TestHooks::MouseMove(Grid, TPoint(Centre(t).X, t.Bottom - 2));
+    EXPECT_EQ(Grid->Cursor(), TCustomDBGridLx::ColumnSelectCursor());
+    TestHooks::MouseMove(Grid, TPoint(Centre(t).X, t.Bottom - 9));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+    TestHooks::MouseMove(Grid, Indicator(2));
+    EXPECT_EQ(Grid->Cursor(), TCustomDBGridLx::RowSelectCursor(false));
+    TestHooks::MouseMove(Grid, Cell(1, 2));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+    // Without multi-selection neither.
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
+    TestHooks::MouseMove(Grid, Indicator(2));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+}
