@@ -1349,8 +1349,6 @@ public:
     // The interval the timer runs at (never below 10 ms).
     int GridTimerRunInterval() const { return FTimerRunInterval; }
     virtual void AutoScrollWhileSelecting();
-    TDBGridLxClickEvent OnTitleBtnClick;
-    TNotifyEvent OnSortMarkingChanged;
 
     // --- sizing zones (DBGridLxMouse.cpp)
     void DetectFrozenColSizing(int X, int Y, int& SizingOfs, int& SizingPos, int& Index, TDBGridLxState& State);
@@ -1570,7 +1568,6 @@ private:
     bool FIndicatorPressed = false;
     bool FSelectedCellPressed = false;
     bool FSwapButtons = false;
-    bool FSortMarking = false;
     bool FDefaultRowChanged = false;
     bool FTimerActive = false;
     int FTimerInterval = -1;

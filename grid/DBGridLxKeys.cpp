@@ -296,8 +296,15 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
                 }
                 break;
             case VK_ESCAPE: {
+                // A changed editor text is first taken back to the record's
+                // value; a second Esc (or one with nothing typed) gives up
+                // the record's changes.
+                const bool typed = FDataLink->Modified();
                 FDataLink->Reset();
-                if (FDataLink->Modified()) ReloadInplaceEditor();
+                if (typed)
+                    ReloadInplaceEditor();
+                else if (TDataSet* ds = DataSet(); ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+                    ds->Cancel();
                 ClearSelection();
                 if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
                 if (FGridState == gsColSizing || FGridState == gsColMoving || FGridState == gsRowSizing ||
@@ -385,10 +392,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomDBGridLx::KeyUp(Word& Key, TShiftState Shift) {
-    if (FSortMarking && Key == VK_CONTROL) {
-        FSortMarking = false;
-        FireSortMarkingChanged();
-    }
+    if (Key == VK_CONTROL) EndSortMarking();
     TCustomGridLx::KeyUp(Key, Shift);
 }
 

@@ -395,10 +395,7 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         const int dataCol = GridColToColumnIndex(pressed);
         if (counts && dataCol >= 0) {
             TColumnLx* col = FColumns->GetColumn(dataCol);
-            if (OnTitleBtnClick) OnTitleBtnClick(col);
-            FSortMarking = Shift.Contains(ssCtrl);
-            if (FOptionsLx.Contains(dghAutoSortMarking)) col->Title()->SetNextSortMarkerValue(Shift.Contains(ssCtrl));
-            if (!Shift.Contains(ssCtrl)) FireSortMarkingChanged();
+            TitleButtonClick(col, Shift.Contains(ssCtrl));
         }
     } else if (FSwapButtons) {
         FSwapButtons = false;
@@ -548,11 +545,6 @@ void TCustomDBGridLx::AutoScrollWhileSelecting() {
     StartGridTimer(std::max(0, 200 - 15 * D));
 }
 
-void TCustomDBGridLx::FireSortMarkingChanged() {
-    if (!FOptionsLx.Contains(dghAutoSortMarking)) return;
-    if (OnSortMarkingChanged) OnSortMarkingChanged(this);
-}
-
 // ---------------------------------------------------------------- cancelling
 
 void TCustomDBGridLx::CancelGridState() {
@@ -571,10 +563,7 @@ void TCustomDBGridLx::CancelGridState() {
 }
 
 void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
-    if (FSortMarking) {
-        FSortMarking = false;
-        FireSortMarkingChanged();
-    }
+    EndSortMarking();
     if (FOptions.Contains(dgRowSelect)) Invalidate();
     TCustomGridLx::WMKillFocus(Message);
 }

@@ -121,11 +121,16 @@ TEST_F(TGridEditorTest, TypingCompletesFromThePickListAndEscRestores) {
     TypeText("ж");
     ProcessEvents();
     EXPECT_EQ(e->Text(), "Брж");
+    // The first Esc takes the typed text back; the second gives up the edit.
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "n1");
     PressKey(VK_ESCAPE);
     ProcessEvents();
     EXPECT_EQ(Data->State(), dsBrowse);
     EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");
-    EXPECT_EQ(e->Text(), "n1");
+    e = OpenEditor(1);
+    ASSERT_TRUE(e);
     // Typed and confirmed with Enter: the completed item is written.
     e->SelectAll();
     TypeText("а");
@@ -348,7 +353,10 @@ TEST_F(TGridEditorTest, ANumberThatDoesNotConvertIsRefusedAndTheTextKept) {
     EXPECT_EQ(e->Text(), "1,2,3");
     EXPECT_TRUE(e->Visible());
     EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 1.5);
-    // Leaving the record does not post it either.
+    // Leaving the record does not post it either: Esc takes the text back,
+    // a second Esc gives up the edit.
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
     PressKey(VK_ESCAPE);
     ProcessEvents();
     EXPECT_EQ(Data->State(), dsBrowse);
