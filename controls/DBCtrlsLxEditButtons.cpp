@@ -258,31 +258,7 @@ void TCustomDBEditLx::MRUListDropDown(TObject*) {
     const TPoint tl = ClientToScreen(TPoint(fr.Left, 0));
     const TPoint br = ClientToScreen(TPoint(fr.Right, ClientHeight()));
     const TRect screenRect(tl.X, tl.Y, br.X, br.Y);
-    auto place = [&] {
-        TPoint at;
-        PlaceDropDownNearRect(screenRect, list, daLeft, at);
-        list->SetBounds(at.X, at.Y, list->Width(), list->Height());
-    };
-    if (FMRUList->DroppedDown()) {
-        const bool resized = list->SizeGripResized();
-        if (!resized) list->SetRowCount(rows);
-        place();
-        list->SetSizeGripResized(resized);
-        list->UpdateScrollBar();
-        return;
-    }
-    list->SetColor(Color());
-    list->TControl::SetFont(Font());
-    list->SetItemHeight(list->GetTextHeight());
-    list->SetItemIndex(-1);
-    list->SetBounds(0, 0, fr.Width(), list->Height());
-    list->SetRowCount(rows);
-    place();
-    list->HandleNeeded();
-    list->Show();
-    list->SizeGrip()->SetVisible(true);
-    list->UpdateScrollBar();
-    FMRUList->SetDroppedDown(true);
+    DropDownMRUListbox(FMRUList, list, screenRect, rows, fr.Width(), Color(), Font());
     list->SizeGrip()->OnParentResized = [this](TObject* Sender) { StoreMRUListboxSize(Sender); };
 }
 

@@ -241,3 +241,32 @@ void TMRUListboxLx::UpdateScrollBar() {
         FSizeGrip->SetTriangleWindow(true);
     }
 }
+
+void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& ScreenRect, int Rows, int Width,
+                        TColor Color, TFont* Font) {
+    auto place = [&] {
+        TPoint at;
+        PlaceDropDownNearRect(ScreenRect, List, daLeft, at);
+        List->SetBounds(at.X, at.Y, List->Width(), List->Height());
+    };
+    if (MRU->DroppedDown()) {
+        const bool resized = List->SizeGripResized();
+        if (!resized) List->SetRowCount(Rows);
+        place();
+        List->SetSizeGripResized(resized);
+        List->UpdateScrollBar();
+        return;
+    }
+    List->SetColor(Color);
+    List->TControl::SetFont(Font);
+    List->SetItemHeight(List->GetTextHeight());
+    List->SetItemIndex(-1);
+    List->SetBounds(0, 0, Width, List->Height());
+    List->SetRowCount(Rows);
+    place();
+    List->HandleNeeded();
+    List->Show();
+    List->SizeGrip()->SetVisible(true);
+    List->UpdateScrollBar();
+    MRU->SetDroppedDown(true);
+}

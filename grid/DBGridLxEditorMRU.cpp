@@ -57,32 +57,7 @@ void TDBGridInplaceEdit::MRUListDropDown() {
     const TPoint br = ClientToScreen(TPoint(fr.Right, ClientHeight()));
     const TRect screenRect(tl.X, tl.Y, br.X, br.Y);
     const int rows = std::min(FMRUList->Rows(), matches);
-    auto place = [&] {
-        TPoint at;
-        PlaceDropDownNearRect(screenRect, list, daLeft, at);
-        list->SetBounds(at.X, at.Y, list->Width(), list->Height());
-    };
-    if (FMRUList->DroppedDown()) {
-        const bool resized = list->SizeGripResized();
-        if (!resized) list->SetRowCount(rows);
-        place();
-        list->SetSizeGripResized(resized);
-        list->UpdateScrollBar();
-        return;
-    }
-    list->SetColor(Color());
-    list->TControl::SetFont(Font());
-    list->SetItemHeight(list->GetTextHeight());
-    list->SetItemIndex(-1);
-    const int width = FMRUList->Width() > fr.Width() ? FMRUList->Width() : fr.Width();
-    list->SetBounds(0, 0, width, list->Height());
-    list->SetRowCount(rows);
-    place();
-    list->HandleNeeded();
-    list->Show();
-    list->SizeGrip()->SetVisible(true);
-    list->UpdateScrollBar();
-    FMRUList->SetDroppedDown(true);
+    DropDownMRUListbox(FMRUList, list, screenRect, rows, std::max(FMRUList->Width(), fr.Width()), Color(), Font());
     list->SizeGrip()->OnParentResized = [this](TObject*) {
         if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListControl) return;
         FMRUList->SetRows(FMRUListControl->RowCount());
