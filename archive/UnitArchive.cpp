@@ -5,6 +5,8 @@
 #include "app/Ranges.h"
 #include "archive/DataBase.h"
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "gridext/LxLibADO.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/DB.h"
@@ -17,6 +19,8 @@
 TFormArchive* FormArchive = nullptr;
 std::function<TDataBase*()> TFormArchive::DataBaseSource;
 std::function<void(TDataSet*, TDataSet*)> TFormArchive::ExtractTarget;
+
+static const String LayoutSection = QStringLiteral("ArchiveParams");
 
 String ArchiveIniFileName() {
     return ProgramFolder() + QStringLiteral("Comparison.ini");
@@ -162,6 +166,9 @@ void TFormArchive::BuildGrid() {
     DBGridLx->SetOptionsLx(TDBGridLxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghAutoSortMarking,
                                             dghMultiSortMarking, dghIncSearch, dghDblClickOptimizeColWidth,
                                             dghDialogFind, dghColumnResize, dghColumnMove, dghExtendVertLines});
+    DBGridLx->SetSortLocal(true);
+    DBGridLx->STFilter()->SetLocal(true);
+    DBGridLx->STFilter()->SetVisible(true);
     DBGridLx->TitleFont()->SetStyle(TFontStyles{fsBold});
     DBGridLx->OnDblClick = [this](TObject* s) { DBGridLxDblClick(s); };
 
@@ -226,9 +233,10 @@ void TFormArchive::AttachDataSets(TDataBase* Db) {
 
 void TFormArchive::FormCreate(TObject*) {
     TIniFile ini(ArchiveIniFileName());
-    // The grid's column layout under "ArchiveParams" is restored here, before
-    // the data sets open, once the grid can keep its layout in the settings
-    // file (RestoreColumnsLayoutIni).
+    InitLxLibADO();
+    // Order, widths, sort markers, visibility and the drop-down rows and
+    // width, before the data sets open.
+    DBGridLx->RestoreColumnsLayoutIni(ArchiveIniFileName(), LayoutSection, 63);
     SetBounds(ini.ReadInteger(Section, QStringLiteral("Left"), 0), ini.ReadInteger(Section, QStringLiteral("Top"), 0),
               ini.ReadInteger(Section, QStringLiteral("Width"), 970),
               ini.ReadInteger(Section, QStringLiteral("Height"), 300));
@@ -240,6 +248,9 @@ void TFormArchive::FormCreate(TObject*) {
         TSqliteQuery* archive = db->DataSet_Archive();
         const int recNo = ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0);
         // A record that is no longer there leaves the list on its first.
+        // Restored sort markers are applied once, so that they never show
+        // over rows in another order.
+        if (DBGridLx->SortMarkedColumns().Count() > 0) DBGridLx->DefaultApplySorting();
         if (recNo < 1 || recNo > archive->RecordCount()) archive->First();
         else archive->SetRecNo(recNo);
     } catch (const Exception& e) {
@@ -249,8 +260,12 @@ void TFormArchive::FormCreate(TObject*) {
 
 void TFormArchive::FormClose(TObject*, TCloseAction& Action) {
     Action = caHide;
-    // The grid's column layout is saved under "ArchiveParams" here once the
-    // grid can keep its layout in the settings file (SaveColumnsLayoutIni).
+    try {
+        DBGridLx->SaveColumnsLayoutIni(ArchiveIniFileName(), LayoutSection, false);
+    } catch (const Exception& e) {
+        // The window still closes; the layout is only a convenience.
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
 }
 
 int TFormArchive::RecNoToKeep() const {

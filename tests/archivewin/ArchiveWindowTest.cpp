@@ -324,6 +324,39 @@ TEST_F(ArchiveWindowTest, WindowPlacesAndTheRecordAreKeptInTheSettings) {
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 3);
 }
 
+TEST_F(ArchiveWindowTest, TheColumnLayoutAndItsSortAreKeptAcrossARestart) {
+    Start();
+    for (const char* numb : {"2", "3", "1"}) Store(3, 1, 1, 4, 4, numb);
+    Quit();
+    auto numbColumn = [this]() -> TColumnLx* {
+        for (int i = 0; i < Archive->DBGridLx->Columns()->Count(); ++i)
+            if (Archive->DBGridLx->Columns()->GetColumn(i)->FieldName() == QStringLiteral("numb"))
+                return Archive->DBGridLx->Columns()->GetColumn(i);
+        return nullptr;
+    };
+    StartAll();
+    TColumnLx* c = numbColumn();
+    ASSERT_TRUE(c);
+    c->SetWidth(123);
+    Archive->DBGridLx->TitleButtonClick(c, false);
+    ASSERT_EQ(c->Title()->SortMarker(), smDownLx);
+    Rows()->First();
+    EXPECT_EQ(Rows()->FieldByName(QStringLiteral("numb"))->AsString(), "1");
+    Archive->Close();
+    Quit();
+    EXPECT_FALSE(TIniFile(ArchiveIniFileName()).ReadString(QStringLiteral("ArchiveParams"),
+                                                           QStringLiteral("DBGridLx.numb"), String()).isEmpty());
+    // At the next start the width and the marker come back, and the rows are
+    // in the marker's order, not in the order they were stored.
+    StartAll();
+    c = numbColumn();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Width(), 123);
+    EXPECT_EQ(c->Title()->SortMarker(), smDownLx);
+    Rows()->First();
+    EXPECT_EQ(Rows()->FieldByName(QStringLiteral("numb"))->AsString(), "1");
+}
+
 // ------------------------------------------------------------ the reference list
 
 class ListRrefTest : public ArchiveWindowTest {
