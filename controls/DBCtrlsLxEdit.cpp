@@ -115,13 +115,7 @@ TFieldDataLinkLx* TCustomDBEditLx::NewDataLink() { return new TFieldDataLinkLx()
 TEditButtonLx* TCustomDBEditLx::NewEditButton() { return new TEditButtonLx(static_cast<TWinControl*>(this)); }
 
 TEditButtonControlLx* TCustomDBEditLx::NewEditButtonControl() {
-    auto* control = new TEditButtonControlLx(this);
-    control->SetControlStyle(control->ControlStyle() + csReplicatable);
-    control->SetBounds(control->Left(), control->Top(), 10, 17);
-    control->SetVisible(true);
-    control->SetTransparent(false);
-    control->SetParent(this);
-    return control;
+    return NewEditButtonControlOf(this);
 }
 
 TEditButtonsLx* TCustomDBEditLx::NewEditButtons() {

@@ -303,6 +303,10 @@ protected:
     TTimer* FTimer = nullptr;  // owned as a component
     TEditButtonImagesLx* FEditButtonImages = nullptr;
 };
+// A button control of an edit's button row, a visible opaque child of the
+// edit, replicated on the edit's own painting.
+TEditButtonControlLx* NewEditButtonControlOf(TWinControl* Edit);
+
 
 // The same control for placing on forms.
 class TSpeedButtonLx : public TEditButtonControlLx {

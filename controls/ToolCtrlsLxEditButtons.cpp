@@ -524,3 +524,13 @@ void TEditButtonLx::DefineProperties(TFiler* Filer) {
     Filer->DefineProperty("Width", [this](TReader* R) { SetWidth(int(R->ReadInteger())); },
                           [this](TWriter* W) { W->WriteInteger(FWidth); }, FWidth != 0);
 }
+
+TEditButtonControlLx* NewEditButtonControlOf(TWinControl* Edit) {
+    auto* control = new TEditButtonControlLx(Edit);
+    control->SetControlStyle(control->ControlStyle() + csReplicatable);
+    control->SetBounds(control->Left(), control->Top(), 10, 17);
+    control->SetVisible(true);
+    control->SetTransparent(false);
+    control->SetParent(Edit);
+    return control;
+}

@@ -110,13 +110,7 @@ TEditButtonControlLx* TDBGridInplaceEdit::ButtonControl(int Index) const {
 }
 
 TEditButtonControlLx* TDBGridInplaceEdit::NewEditButtonControl() {
-    auto* control = new TEditButtonControlLx(this);
-    control->SetControlStyle(control->ControlStyle() + csReplicatable);
-    control->SetBounds(control->Left(), control->Top(), 10, 17);
-    control->SetVisible(true);
-    control->SetTransparent(false);
-    control->SetParent(this);
-    return control;
+    return NewEditButtonControlOf(this);
 }
 
 TWinControl* TDBGridInplaceEdit::NewPopupCalculator() {

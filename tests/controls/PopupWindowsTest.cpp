@@ -8,6 +8,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/support/CalendarDay.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -91,15 +92,7 @@ TEST_F(PopupWindowsTest, TheCalendarDropsDownAsAWindowAndTakesAClickedDay) {
             .save(folder + "/controls_form_calendar_dropped.png");
 
     // Find the 20th on the screen and click it there.
-    TPoint day(-1, -1);
-    for (int y = 0; y < cal->ClientHeight() && day.X < 0; y += 2)
-        for (int x = 0; x < cal->ClientWidth(); x += 2) {
-            TDateTime d = 0;
-            if (cal->HitTest(TPoint(x, y), &d) == MCHT_CALENDARDATE && d == EncodeDate(2026, 3, 20)) {
-                day = TPoint(x + 3, y + 3);
-                break;
-            }
-        }
+    const TPoint day = CalendarDayPoint(cal, EncodeDate(2026, 3, 20));
     ASSERT_GE(day.X, 0);
     ASSERT_TRUE(ClickScreen(cal->ClientToScreen(day)));
     ProcessEvents();

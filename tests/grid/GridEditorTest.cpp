@@ -9,6 +9,7 @@
 #include "grid/DBGridLxEditor.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
+#include "tests/support/CalendarDay.h"
 
 using namespace TestHooks;
 
@@ -249,15 +250,7 @@ TEST_F(TGridEditorTest, CalendarDropsDownAndWritesTheDateKeepingTheTime) {
     SaveScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)),
                "grid_calendar_dropped");
     // A day clicked where it shows.
-    TPoint day(-1, -1);
-    for (int y = 0; y < cal->ClientHeight() && day.X < 0; y += 2)
-        for (int x = 0; x < cal->ClientWidth(); x += 2) {
-            TDateTime d = 0;
-            if (cal->HitTest(TPoint(x, y), &d) == MCHT_CALENDARDATE && d == EncodeDate(2026, 3, 20)) {
-                day = TPoint(x + 3, y + 3);
-                break;
-            }
-        }
+    const TPoint day = CalendarDayPoint(cal, EncodeDate(2026, 3, 20));
     ASSERT_GE(day.X, 0);
     ASSERT_TRUE(ClickScreen(cal->ClientToScreen(day)));
     ProcessEvents();
