@@ -398,7 +398,7 @@ void FilterRatios(int Rounds, bool Local) {
     cols->EndUpdate();
     if (!Local) {
         g.Query->Close();
-        g.Query->SetSQL("select * from t WHERE\n/*FILTER*/");
+        g.Query->SetSQL("select * from t WHERE\n/*FILTER*/ (1=1)");
         g.Query->Open();
     }
     int rows = 0;

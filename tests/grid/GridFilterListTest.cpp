@@ -4,7 +4,7 @@
 // centre's default operator; conditions behind a button in the titles; the
 // find command and text search through the centre.
 
-#include "GridFixture.h"
+#include "GridFilterFixture.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxCenter.h"
@@ -17,24 +17,8 @@
 
 namespace {
 
-class TGridFilterListTest : public TGridTest {
+class TGridFilterListTest : public TGridFilterTest {
 protected:
-    void SetUp() override { InitLxLibADO(); }
-    TColumnLx* Col(const char* Field) { return Grid->FindFieldColumn(Field); }
-    void ShowFilterRow() {
-        Grid->STFilter()->SetVisible(true);
-        Grid->STFilter()->SetLocal(true);
-    }
-    String Ids() {
-        QStringList l;
-        Data->First();
-        while (!Data->Eof()) {
-            l << Data->FieldByName("id")->AsString();
-            Data->Next();
-        }
-        Data->First();
-        return l.join(u',');
-    }
     // The texts of the value entries of the shown list.
     QStringList Values() {
         QStringList l;

@@ -2,7 +2,7 @@
 // into columns filter the data set; finding, forwards and backwards, and
 // incremental search by typing.
 
-#include "GridFixture.h"
+#include "GridFilterFixture.h"
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxFilterRow.h"
@@ -21,26 +21,7 @@ namespace {
 
 std::string S(const String& s) { return s.toStdString(); }
 
-class TGridFilterRowTest : public TGridTest {
-protected:
-    void SetUp() override { InitLxLibADO(); }
-    TColumnLx* Col(const char* Field) { return Grid->FindFieldColumn(Field); }
-    void ShowFilterRow() {
-        Grid->STFilter()->SetVisible(true);
-        Grid->STFilter()->SetLocal(true);
-    }
-    // The ids of the records the data set now shows, joined by ",".
-    String Ids() {
-        QStringList l;
-        Data->First();
-        while (!Data->Eof()) {
-            l << Data->FieldByName("id")->AsString();
-            Data->Next();
-        }
-        Data->First();
-        return l.join(u',');
-    }
-};
+class TGridFilterRowTest : public TGridFilterTest {};
 
 // Rows: id 1..6, name n1..n6, val 1.5*id.
 TEST_F(TGridFilterRowTest, TypedConditionsFilterTheDataSet) {
