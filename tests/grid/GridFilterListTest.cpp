@@ -249,16 +249,21 @@ TEST_F(TGridFilterListTest, FindAndSearchThroughTheCentre) {
 
     TDBGridLxCenter own;
     int calls = 0;
+    TCursor during = crDefault;
     own.OnLocateText = [&](TCustomDBGridLx*, const String&, const String& Text, int, TLocateTextDirectionLx,
                            TLocateTextMatchingLx, TLocateTextTreeFindRangeLx) {
         ++calls;
         foundText = Text;
+        during = Screen->Cursor();
         return false;
     };
     Grid->SetCenter(&own);
     EXPECT_FALSE(Grid->LocateText("name", "n4", 0, ltdAllLx, ltmWholeLx));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(foundText, "n4");
+    // An hourglass while searching, the cursor as it was afterwards.
+    EXPECT_EQ(during, crHourGlass);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
     Grid->SetCenter(nullptr);
 

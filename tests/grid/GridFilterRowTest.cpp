@@ -505,7 +505,19 @@ TEST_F(TGridFilterRowTest, FindDialogSearchesForwardsAndBackwards) {
     dlg->bFindClick(false);
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 5);
     EXPECT_EQ(dlg->cbText->Items()->Count(), 2);  // "n" and "N5", each once
-    dlg->Close();
+    // No data set here shows a tree: the window ends above the tree row.
+    EXPECT_FALSE(dlg->Label4->Visible());
+    EXPECT_FALSE(dlg->dbcTreeFindRange->Visible());
+    EXPECT_LE(dlg->ClientHeight(), dlg->dbcTreeFindRange->Top());
+    EXPECT_GT(dlg->ClientHeight(), dlg->cbUseFormat->Top() + dlg->cbUseFormat->Height());
+    // Esc in an open list closes the list only; then it closes the window.
+    dlg->cbFindIn->SetFocus();
+    TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(dlg->cbFindIn->ListVisible());
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(dlg->cbFindIn->ListVisible());
+    EXPECT_TRUE(dlg->Handle()->isVisible());
+    TestHooks::PressKey(VK_ESCAPE);
     TestHooks::ProcessEvents();
     EXPECT_FALSE(dlg->Handle()->isVisible());
 }
