@@ -443,6 +443,7 @@ void TCustomDBGridLx::ApplyFilter() {
         int left;
         ~Restore() {
             if (left < g->ColCount()) g->SetLeftCol(left);
+            g->UpdateFilterEdit();
             g->Invalidate();
         }
     } restore{this, left};
