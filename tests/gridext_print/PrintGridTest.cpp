@@ -4,6 +4,7 @@
 #include "tests/gridext_print/GridPrintFixture.h"
 #include "tests/gridext_print/PdfTools.h"
 
+#include "grid/DBGridLx.h"
 #include "gridext/PrntsLx.h"
 #include "platform/ui/Forms.h"
 #include "platform/core/Clock.h"
@@ -18,14 +19,6 @@
 namespace {
 
 Currency Cur(double v) { return Currency::FromDouble(v); }
-
-// A fixed "now": 5 March 2026, 14:07:09.
-struct TFixedNow {
-    TFixedNow() {
-        Clock::SetNowSource([] { return EncodeDate(2026, 3, 5) + EncodeTime(14, 7, 9, 0); });
-    }
-    ~TFixedNow() { Clock::SetNowSource(nullptr); }
-};
 
 class GridPrintJob : public ::testing::Test {
 protected:
@@ -133,7 +126,7 @@ TEST(PrintGridSettings, SubstitutesComeInPairs) {
 
 TEST(PrintGridSettings, ForgetsAFreedGrid) {
     TPrintDBGridLx g(nullptr);
-    auto* grid = new TComponent(nullptr);
+    auto* grid = new TDBGridLx(nullptr);
     g.SetDBGridLx(grid);
     EXPECT_EQ(g.DBGridLx(), grid);
     delete grid;
