@@ -24,6 +24,19 @@
 
 namespace {
 
+// The printing component with the job's measured heights kept.
+class TProbedPrint : public TPrintDBGridLx {
+public:
+    TProbedPrint() : TPrintDBGridLx(nullptr) {}
+    TPrintJobState Measured;
+protected:
+    int GridMeasureTitles(TPrintJobState& S) override {
+        const int h = TPrintDBGridLx::GridMeasureTitles(S);
+        Measured = S;
+        return h;
+    }
+};
+
 // A grid of Cols text columns "К1".. over Rows records "r<row>c<col>",
 // and a number column "val" (1, 2, ... with every fifth null), printed on a
 // 600-dpi sheet with fixed text metrics: a column of 200 screen pixels is
@@ -103,7 +116,7 @@ protected:
     }
     TFixedMetricsEngine Engine;
     TFixedPreview P;
-    TPrintDBGridLx G{nullptr};
+    TProbedPrint G;
     TMemDataSet* Data = nullptr;
     TForm* Form = nullptr;
     TDataSource* Source = nullptr;
@@ -184,6 +197,8 @@ TEST_F(PrintDBGrid, FittingToThePageWidth) {
         {TPrintDBGridLxOptions{pghFitGridToPageWidth}, 1},
         // The columns narrow: one page across, rows as high as before.
         {TPrintDBGridLxOptions{pghFitGridToPageWidth, pghFitingByColWidths}, 3},
+        // Each column as wide as its widest text ("r12c9": 50 + 24).
+        {TPrintDBGridLxOptions{pghOptimalColWidths}, 3},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -195,6 +210,46 @@ TEST_F(PrintDBGrid, FittingToThePageWidth) {
         if (c.Pages < 9) {
             EXPECT_EQ(Rows(1, 9), Rows(1, 1));
         }
+    }
+}
+
+TEST_F(PrintDBGrid, RowAndTitleHeights) {
+    const struct {
+        int RowHeight, RowLines, TitleHeight, TitleLines;
+        bool MultiLevel;
+        const char* GridTitle;
+        int MinRow, TitleRow, GridTitleHeight;
+    } cases[] = {
+        // Text lines of 50, insets 12 (half 6), scale 6.25.
+        {0, 0, 0, 0, false, "", 74, 74, 0},
+        {160, 0, 0, 0, false, "", 1000, 74, 0},
+        {0, 2, 0, 0, false, "", 100, 74, 0},
+        {8, 1, 0, 0, false, "", 100, 74, 0},
+        // Title lines and height with row lines: inset + lines + height + half inset.
+        {0, 0, 0, 2, false, "", 74, 12 + 100 + 6, 0},
+        {0, 0, 20, 0, false, "", 74, 12 + 125 + 6, 0},
+        // Two levels, each a line plus the title margin (Round(10 x 6.25)).
+        {0, 0, 0, 0, true, "", 74, 2 * (50 + 62), 0},
+        {0, 0, 0, 0, false, "Архив\nизмерений", 74, 74, 100 + 24},
+        {0, 0, 0, 0, true, "Архив", 74, 2 * (50 + 62), 50 + 2 * 31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TitleRow);
+        TearDown();
+        Make(1);
+        Grid->SetRowHeight(c.RowHeight);
+        Grid->SetRowLines(c.RowLines);
+        Grid->SetTitleHeight(c.TitleHeight);
+        Grid->SetTitleLines(c.TitleLines);
+        if (c.MultiLevel) {
+            Grid->SetUseMultiTitle(true);
+            Col(0)->Title()->SetCaption(QStringLiteral("Измерение|Rx"));
+        }
+        G.Title()->SetText(QString::fromUtf8(c.GridTitle));
+        G.PrintTo(&P);
+        EXPECT_EQ(G.Measured.MinRowHeight, c.MinRow);
+        EXPECT_EQ(G.Measured.TitleRowHeight, c.TitleRow);
+        EXPECT_EQ(G.Measured.GridTitleHeight, c.GridTitleHeight);
     }
 }
 
