@@ -109,6 +109,20 @@ protected:
         for (const String& t : P.Page(Page)->Texts()) n += t == Text;
         return n;
     }
+    // The rightmost drawn pixel of a page drawn at a tenth of its size.
+    int RightmostInk(int Page) {
+        QImage img(480, 660, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        painter.scale(0.1, 0.1);
+        P.Page(Page)->Play(&painter);
+        painter.end();
+        int right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = img.width() - 1; x > right; --x)
+                if (img.pixel(x, y) != qRgb(255, 255, 255)) right = x;
+        return right;
+    }
     static std::vector<int> Range(int From, int To) {
         std::vector<int> v;
         for (int i = From; i <= To; ++i) v.push_back(i);
@@ -209,6 +223,13 @@ TEST_F(PrintDBGrid, FittingToThePageWidth) {
         ASSERT_EQ(P.RecordedCount(), c.Pages);
         if (c.Pages < 9) {
             EXPECT_EQ(Rows(1, 9), Rows(1, 1));
+        }
+        // The grid's lines and texts end inside the area (right edge 4428),
+        // on the first page across near it.
+        const int right = RightmostInk(1);
+        EXPECT_LE(right, 443);
+        if (c.Options.Contains(pghFitGridToPageWidth)) {
+            EXPECT_GE(right, 440);
         }
     }
 }
@@ -353,6 +374,21 @@ TEST_F(PrintDBGrid, CellColoursOnlyWhenColouredAndCheckBoxesAsGlyphs) {
     G.PrintTo(&P);
     EXPECT_FALSE(Has(1, shown));
     EXPECT_EQ(Rows(1, 1), Range(1, 2));
+}
+
+TEST_F(PrintDBGrid, HiddenDuplicatesShowAgainAtTheTopOfEveryPage) {
+    Make(12);
+    Grid->SetRowHeight(160);
+    Col(1)->OnGetCellParams = [](TObject*, bool, TColCellParamsLx* Params) {
+        Params->FText = QStringLiteral("одно и то же");
+    };
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 3);
+    for (int page = 1; page <= 3; ++page) EXPECT_EQ(Count(page, QStringLiteral("одно и то же")), page < 3 ? 5 : 2);
+    Col(1)->SetHideDuplicates(true);
+    G.PrintTo(&P);
+    for (int page = 1; page <= 3; ++page) EXPECT_EQ(Count(page, QStringLiteral("одно и то же")), 1) << page;
+    EXPECT_EQ(Rows(3, 3), Range(11, 12));
 }
 
 TEST_F(PrintDBGrid, BadInputEndsWithThePagesItCanMake) {
