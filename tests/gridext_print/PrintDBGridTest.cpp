@@ -137,6 +137,16 @@ protected:
     TDBGridLx* Grid = nullptr;
 };
 
+// A grid on Form over Data.
+TDBGridLx* GridOver(TDataSet* Data, TForm* Form) {
+    auto* source = new TDataSource(Form);
+    source->SetDataSet(Data);
+    auto* grid = new TDBGridLx(Form);
+    grid->SetParent(Form);
+    grid->SetDataSource(source);
+    return grid;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- page flow
@@ -428,10 +438,7 @@ TEST_F(PrintDBGrid, ARowThatDoesNotFitBelowTheTextStartsANewPage) {
 TEST(PrintDBGridOutput, APdfOfThreePages) {
     TRussianProfile russian;
     TFixedNow now;
-    TTempFolder dir;
-    TPrinter printer;
-    printer.SetOutputFileName(dir.File("grid.pdf"));
-    TCurrentPrinterScope use(&printer);
+    TPdfPrinter pdf;
     auto* data = new TMemDataSet(nullptr);
     data->FieldDefs()->Add("name", ftWideString, 20);
     data->FieldDefs()->Add("val", ftFloat);
@@ -444,11 +451,7 @@ TEST(PrintDBGridOutput, APdfOfThreePages) {
     }
     data->First();
     auto* form = new TForm(nullptr);
-    auto* source = new TDataSource(form);
-    source->SetDataSet(data);
-    auto* grid = new TDBGridLx(form);
-    grid->SetParent(form);
-    grid->SetDataSource(source);
+    TDBGridLx* grid = GridOver(data, form);
     grid->SetRowHeight(400);  // 2500 printed: two rows a page on A4
     grid->Columns()->Add()->SetFieldName(QStringLiteral("name"));
     grid->Columns()->GetColumn(0)->Title()->SetCaption(QStringLiteral("Наименование"));
@@ -464,10 +467,10 @@ TEST(PrintDBGridOutput, APdfOfThreePages) {
     delete form;
     delete data;
     if (!SnapshotFolder().isEmpty())
-        QFile::copy(dir.File("grid.pdf"), SnapshotFolder() + QStringLiteral("/grid_rows_print.pdf"));
-    ASSERT_EQ(PdfPageCount(dir.File("grid.pdf")), 3);
+        QFile::copy(pdf.File, SnapshotFolder() + QStringLiteral("/grid_rows_print.pdf"));
+    ASSERT_EQ(PdfPageCount(pdf.File), 3);
     for (int page = 1; page <= 3; ++page) {
-        const QString text = PdfPageText(dir.File("grid.pdf"), page);
+        const QString text = PdfPageText(pdf.File, page);
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(text.contains(QStringLiteral("Страница %1 из 3").arg(page)));
         EXPECT_TRUE(text.contains(QStringLiteral("Наименование")));
@@ -494,11 +497,7 @@ TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {
     }
     data->First();
     auto* form = new TForm(nullptr);
-    auto* source = new TDataSource(form);
-    source->SetDataSet(data);
-    auto* grid = new TDBGridLx(form);
-    grid->SetParent(form);
-    grid->SetDataSource(source);
+    TDBGridLx* grid = GridOver(data, form);
     grid->SetFooterRowCount(1);
     const char16_t* titles[] = {u"№", u"Rx, Ом", u"Дата"};
     const char* fields[] = {"n", "rx", "d"};

@@ -574,10 +574,7 @@ TEST(RichTextStrings, PlainStreamsByTheirByteOrderMark) {
 TEST(PrintGridPdf, ThreePagesWithTheirHeaders) {
     TRussianProfile russian;
     TFixedNow now;
-    TTempFolder dir;
-    TPrinter printer;
-    printer.SetOutputFileName(dir.File("grid.pdf"));
-    TCurrentPrinterScope use(&printer);
+    TPdfPrinter pdf;
     TFakeGridPrint g;
     g.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
     g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date] &[Time]"));
@@ -587,10 +584,10 @@ TEST(PrintGridPdf, ThreePagesWithTheirHeaders) {
     g.Rows = 5;
     g.RowHeight = 2500;  // two rows a page on any paper of the A4 class
     g.Print();
-    if (!SnapshotFolder().isEmpty()) QFile::copy(dir.File("grid.pdf"), SnapshotFolder() + QStringLiteral("/grid_print.pdf"));
-    ASSERT_EQ(PdfPageCount(dir.File("grid.pdf")), 3);
+    if (!SnapshotFolder().isEmpty()) QFile::copy(pdf.File, SnapshotFolder() + QStringLiteral("/grid_print.pdf"));
+    ASSERT_EQ(PdfPageCount(pdf.File), 3);
     for (int page = 1; page <= 3; ++page) {
-        const QString text = PdfPageText(dir.File("grid.pdf"), page);
+        const QString text = PdfPageText(pdf.File, page);
         EXPECT_TRUE(text.contains(QStringLiteral("Страница %1 из 3").arg(page))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Строка %1").arg(2 * page - 1)));
         EXPECT_TRUE(text.contains(QStringLiteral("05.03.2026 14:07:09")));
