@@ -406,13 +406,25 @@ struct TGridPrintJob {
         }
     }
 
+    static bool Vertical(const TTitleNode& Node) {
+        return Node.Column && Node.Column->Title()->Orientation() == tohVertical;
+    }
+
     int MeasureTitleNode(TPrintJobState& S, TTitleNode& Node) {
         int total = 0;
         for (auto& ch : Node.Children) {
             TFont* font = ch->Column ? ch->Column->Title()->Font() : Grid->TitleFont();
             const int w = Width(ch->First, ch->Last, S) - PrintRound(4 * S.HorzScale);
-            const int band = MeasureText(S, font, ch->Text.isEmpty() ? QStringLiteral(" ") : ch->Text, w, true, 0, 0) +
-                             PrintRound(Grid->VTitleMargin() * S.VertScale);
+            const String text = ch->Text.isEmpty() ? QStringLiteral(" ") : ch->Text;
+            int band = 0;
+            if (Vertical(*ch)) {
+                Owner->AssignCanvasFont(S, font);
+                band = DrawVerticalCellText(S.Canvas, TRect(0, 0, w, 0), false, 0, 0, text, taLeftJustify, tlTop,
+                                            false, true) +
+                       PrintRound(4 * S.VertScale);
+            } else {
+                band = MeasureText(S, font, text, w, true, 0, 0) + PrintRound(Grid->VTitleMargin() * S.VertScale);
+            }
             const int below = MeasureTitleNode(S, *ch);
             ch->Total = band + below;
             total = std::max(total, ch->Total);
@@ -448,9 +460,16 @@ struct TGridPrintJob {
                     DrawImage(S, Grid->TitleImages(), ch->Column->Title()->ImageIndex(), R, taCenter);
                 }
             }
-            Engine()->WriteText(S.Canvas, R, colored && !S.Counting, 0, S.VertHalfInset, text, taCenter, tlCenter,
-                                true, false, S.HorzTextInset - (l - left), S.HorzTextInset - (right - r), S.Counting,
-                                Owner->GridRightToLeft(), Owner->GridRightToLeft());
+            if (Vertical(*ch)) {
+                if (!S.Counting)
+                    DrawVerticalCellText(S.Canvas, R, colored, S.HorzTextInset, S.VertHalfInset, text, taCenter,
+                                         tlCenter, false, false);
+            } else {
+                Engine()->WriteText(S.Canvas, R, colored && !S.Counting, 0, S.VertHalfInset, text, taCenter,
+                                    tlCenter, true, false, S.HorzTextInset - (l - left),
+                                    S.HorzTextInset - (right - r), S.Counting, Owner->GridRightToLeft(),
+                                    Owner->GridRightToLeft());
+            }
             S.Canvas->Brush()->SetStyle(bsClear);
             AddLine({TPoint(R.Left, R.Top), TPoint(R.Left, R.Bottom), TPoint(R.Right, R.Bottom)});
             PrintTitleNodes(S, *ch, Top + ch->HeightPrn, First, Last, X0);
@@ -484,9 +503,15 @@ struct TGridPrintJob {
                             DrawImage(S, Grid->TitleImages(), c->Title()->ImageIndex(), ir, c->Title()->Alignment());
                         }
                     }
-                    Engine()->WriteText(S.Canvas, R, colored && !S.Counting, S.HorzTextInset, S.VertTextInset,
-                                        caption, c->Title()->Alignment(), wrap ? tlCenter : tlTop, wrap,
-                                        c->Title()->EndEllipsis(), 0, 0, S.Counting, rtl, rtl);
+                    if (c->Title()->Orientation() == tohVertical) {
+                        if (!S.Counting)
+                            DrawVerticalCellText(S.Canvas, R, colored, S.HorzTextInset, S.VertTextInset, caption,
+                                                 c->Title()->Alignment(), tlBottom, c->Title()->EndEllipsis(), false);
+                    } else {
+                        Engine()->WriteText(S.Canvas, R, colored && !S.Counting, S.HorzTextInset, S.VertTextInset,
+                                            caption, c->Title()->Alignment(), wrap ? tlCenter : tlTop, wrap,
+                                            c->Title()->EndEllipsis(), 0, 0, S.Counting, rtl, rtl);
+                    }
                     S.Canvas->Brush()->SetStyle(bsClear);
                     AddLine({TPoint(R.Left, R.Bottom), TPoint(R.Right, R.Bottom), TPoint(R.Right, R.Top)});
                 }

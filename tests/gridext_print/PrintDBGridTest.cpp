@@ -10,6 +10,7 @@
 #include "gridext/PrvFrmLx.h"
 #include "platform/core/Clock.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/gfx/ImgList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
@@ -399,6 +400,57 @@ TEST_F(PrintDBGrid, HiddenDuplicatesShowAgainAtTheTopOfEveryPage) {
     G.PrintTo(&P);
     for (int page = 1; page <= 3; ++page) EXPECT_EQ(Count(page, QStringLiteral("одно и то же")), 1) << page;
     EXPECT_EQ(Rows(3, 3), Range(11, 12));
+}
+
+TEST_F(PrintDBGrid, TitleImagesAndVerticalTitles) {
+    Make(2);
+    TCustomImageList images(nullptr, 16, 16);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    images.AddImage(red);
+    Grid->SetTitleImages(&images);
+    Col(0)->Title()->SetImageIndex(0);
+    G.PrintTo(&P);
+    EXPECT_FALSE(Has(1, QStringLiteral("К1"))) << "an image instead of the caption";
+    EXPECT_TRUE(Has(1, QStringLiteral("К2")));
+    // 100 x 100 printed, at the left of the title cell (372..1628, 372..446
+    // at a tenth: the image's rows 2 to 5 are in the cell).
+    QImage img(480, 660, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.scale(0.1, 0.1);
+    P.Page(1)->Play(&painter);
+    painter.end();
+    EXPECT_EQ(img.pixelColor(42, 41), QColor(Qt::red));
+    Grid->SetTitleImages(nullptr);
+
+    // A long vertical caption in a multi-level title makes its band as
+    // tall as the text is long.
+    G.PrintTo(&P);
+    const int plain = G.Measured.TitleRowHeight;
+    Grid->SetUseMultiTitle(true);
+    Col(0)->Title()->SetCaption(QStringLiteral("Сопротивление эталона"));
+    Col(0)->Title()->SetOrientation(tohVertical);
+    G.PrintTo(&P);
+    EXPECT_GT(G.Measured.TitleRowHeight, 3 * plain);
+    EXPECT_TRUE(Has(1, QStringLiteral("Сопротивление эталона")));
+}
+
+TEST_F(PrintDBGrid, AStoppedJobGivesTheDataSetBack) {
+    Make(20);
+    Grid->SetRowHeight(160);
+    Data->MoveBy(6);
+    G.OnBeforePrint = [&](TObject*) {
+        P.Abort();
+        // A second request while the first runs is not started inside it.
+        TFixedPreview other;
+        G.PrintTo(&other);
+        EXPECT_EQ(other.RecordedCount(), 0);
+    };
+    EXPECT_THROW(G.PrintTo(&P), EAbort);
+    EXPECT_FALSE(P.Printing());
+    EXPECT_EQ(Data->RecNo(), 7);
+    EXPECT_FALSE(Data->ControlsDisabled());
 }
 
 TEST_F(PrintDBGrid, BadInputEndsWithThePagesItCanMake) {
