@@ -339,6 +339,24 @@ TEST_F(PrintDBGrid, SelectedRecordsOnlyWithTheirTotals) {
     EXPECT_EQ(Data->RecNo(), 7);
 }
 
+TEST_F(PrintDBGrid, ASelectedRectangleOnly) {
+    Make(8, 4);
+    Data->MoveBy(2);
+    const TBookmark top = Data->Bookmark();
+    Data->MoveBy(2);
+    Grid->Selection()->Rect()->Select(1, top, false);
+    Grid->Selection()->Rect()->Select(2, Data->Bookmark(), true);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 1);
+    EXPECT_EQ(Rows(1, 2), Range(3, 5));
+    EXPECT_EQ(Rows(1, 3), Range(3, 5));
+    EXPECT_TRUE(Rows(1, 1).empty());
+    EXPECT_TRUE(Rows(1, 4).empty());
+    EXPECT_FALSE(Has(1, QStringLiteral("К1")));
+    EXPECT_TRUE(Has(1, QStringLiteral("К2")));
+}
+
 TEST_F(PrintDBGrid, MultiLevelTitlesOverColumnPages) {
     Make(2, 6);
     Grid->SetUseMultiTitle(true);
