@@ -558,7 +558,7 @@ TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {
     data->FieldDefs()->Add("rx", ftFloat);
     data->FieldDefs()->Add("d", ftWideString, 20);
     data->Open();
-    for (int r = 1; r <= 90; ++r) {
+    for (int r = 1; r <= 75; ++r) {
         data->Append();
         data->FieldByName("n")->SetAsInteger(r);
         data->FieldByName("rx")->SetAsFloat(100.0 + r / 1000.0);
@@ -569,7 +569,8 @@ TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {
     auto* form = new TForm(nullptr);
     TDBGridLx* grid = GridOver(data, form);
     grid->SetFooterRowCount(1);
-    const char16_t* titles[] = {u"№", u"Rx, Ом", u"Дата"};
+    grid->SetUseMultiTitle(true);
+    const char16_t* titles[] = {u"№", u"Измерение|Rx, Ом", u"Измерение|Дата"};
     const char* fields[] = {"n", "rx", "d"};
     const int widths[] = {50, 150, 120};
     for (int i = 0; i < 3; ++i) {
