@@ -138,6 +138,33 @@ protected:
     TDBGridLx* Grid = nullptr;
 };
 
+// Grouping as the grid's group tree will offer it: rows 0 and 4 of the
+// tree are groups, the others records 1-3 and 4-6.
+class TGroupedPrint : public TPrintDBGridLx {
+public:
+    explicit TGroupedPrint(TDataSet* AData) : TPrintDBGridLx(nullptr), Data(AData) {}
+    TDataSet* Data;
+    int Current = -1;
+    int Reads = 0, Releases = 0;
+protected:
+    bool GroupingActive() override { return true; }
+    int GroupTreeRowCount() override { return 8; }
+    bool ReadGroupTreeRow(int RecNo) override {
+        ++Reads;
+        Current = RecNo;
+        if (RecNo == 0 || RecNo == 4) return true;
+        Data->First();
+        Data->MoveBy(RecNo < 4 ? RecNo - 1 : RecNo - 2);
+        return false;
+    }
+    void ReleaseGroupTreeRow() override { ++Releases; }
+    int PrintGroupRow(TPrintJobState& S, const TRect& R, int, int, bool MeasureOnly) override {
+        if (MeasureOnly) return 300;
+        if (!S.Counting) S.Canvas->TextOut(R.Left, R.Top, QStringLiteral("Группа %1").arg(Current == 0 ? 1 : 2));
+        return 0;
+    }
+};
+
 // A grid on Form over Data.
 TDBGridLx* GridOver(TDataSet* Data, TForm* Form) {
     auto* source = new TDataSource(Form);
@@ -469,6 +496,24 @@ TEST_F(PrintDBGrid, AStoppedJobGivesTheDataSetBack) {
     EXPECT_FALSE(P.Printing());
     EXPECT_EQ(Data->RecNo(), 7);
     EXPECT_FALSE(Data->ControlsDisabled());
+}
+
+TEST_F(PrintDBGrid, GroupRowsComeFromTheGroupTree) {
+    Make(6);
+    TGroupedPrint g(Data);
+    g.SetDBGridLx(Grid);
+    g.SetTextEngine(&Engine);
+    g.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 1);
+    std::vector<String> order;
+    for (const String& t : P.Page(1)->Texts())
+        if (t.startsWith(QStringLiteral("Группа")) || t.endsWith(QStringLiteral("c1"))) order.push_back(t);
+    const std::vector<String> expected = {QStringLiteral("Группа 1"), QStringLiteral("r1c1"), QStringLiteral("r2c1"),
+                                          QStringLiteral("r3c1"),     QStringLiteral("Группа 2"), QStringLiteral("r4c1"),
+                                          QStringLiteral("r5c1"),     QStringLiteral("r6c1")};
+    EXPECT_EQ(order, expected);
+    EXPECT_GT(g.Releases, 0);
+    g.SetDBGridLx(nullptr);
 }
 
 TEST_F(PrintDBGrid, BadInputEndsWithThePagesItCanMake) {
