@@ -110,20 +110,25 @@ protected:
         for (const String& t : P.Page(Page)->Texts()) n += t == Text;
         return n;
     }
-    // The rightmost drawn pixel of a page drawn at a tenth of its size.
-    int RightmostInk(int Page) {
+    // The leftmost and rightmost drawn pixels of a page drawn at a tenth of
+    // its size.
+    std::pair<int, int> InkSpan(int Page) {
         QImage img(480, 660, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter painter(&img);
         painter.scale(0.1, 0.1);
         P.Page(Page)->Play(&painter);
         painter.end();
-        int right = -1;
+        int left = img.width(), right = -1;
         for (int y = 0; y < img.height(); ++y)
-            for (int x = img.width() - 1; x > right; --x)
-                if (img.pixel(x, y) != qRgb(255, 255, 255)) right = x;
-        return right;
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return {left, right};
     }
+    int RightmostInk(int Page) { return InkSpan(Page).second; }
     static std::vector<int> Range(int From, int To) {
         std::vector<int> v;
         for (int i = From; i <= To; ++i) v.push_back(i);
@@ -514,6 +519,22 @@ TEST_F(PrintDBGrid, GroupRowsComeFromTheGroupTree) {
     EXPECT_EQ(order, expected);
     EXPECT_GT(g.Releases, 0);
     g.SetDBGridLx(nullptr);
+}
+
+TEST_F(PrintDBGrid, ARightToLeftGridIsMirroredInsideTheArea) {
+    Make(2, 1);
+    G.PrintTo(&P);
+    // One column of 1256 from the area's left edge (372)...
+    EXPECT_EQ(InkSpan(1).first, 37);
+    EXPECT_LT(InkSpan(1).second, 165);
+    SetSysLocaleMiddleEast(true);
+    Grid->SetBiDiMode(bdRightToLeft);
+    G.PrintTo(&P);
+    SetSysLocaleMiddleEast(false);
+    // ...or at its right edge (4428).
+    EXPECT_GT(InkSpan(1).first, 315);
+    EXPECT_EQ(InkSpan(1).second, 442);
+    EXPECT_EQ(Rows(1), Range(1, 2));
 }
 
 TEST_F(PrintDBGrid, BadInputEndsWithThePagesItCanMake) {
