@@ -110,15 +110,20 @@ protected:
         for (const String& t : P.Page(Page)->Texts()) n += t == Text;
         return n;
     }
-    // The leftmost and rightmost drawn pixels of a page drawn at a tenth of
-    // its size.
-    std::pair<int, int> InkSpan(int Page) {
+    // A page drawn at a tenth of its size.
+    QImage Picture(int Page) {
         QImage img(480, 660, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter painter(&img);
         painter.scale(0.1, 0.1);
         P.Page(Page)->Play(&painter);
         painter.end();
+        return img;
+    }
+    // The leftmost and rightmost drawn pixels of a page drawn at a tenth of
+    // its size.
+    std::pair<int, int> InkSpan(int Page) {
+        const QImage img = Picture(Page);
         int left = img.width(), right = -1;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
@@ -407,17 +412,9 @@ TEST_F(PrintDBGrid, MultiLevelTitlesOverColumnPages) {
 TEST_F(PrintDBGrid, CellColoursOnlyWhenColouredAndCheckBoxesAsGlyphs) {
     Make(2);
     Col(0)->SetColor(clYellow);
-    auto cellPixel = [&] {
-        // A tenth of the page; the first cell spans 372..1628 across and
-        // 446..520 down.
-        QImage img(480, 660, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter painter(&img);
-        painter.scale(0.1, 0.1);
-        P.Page(1)->Play(&painter);
-        painter.end();
-        return img.pixelColor(100, 48);
-    };
+    // At a tenth of the page; the first cell spans 372..1628 across and
+    // 446..520 down.
+    auto cellPixel = [&] { return Picture(1).pixelColor(100, 48); };
     G.PrintTo(&P);
     EXPECT_EQ(cellPixel(), QColor(Qt::white));
     G.SetOptions(TPrintDBGridLxOptions{pghColored});
@@ -465,13 +462,7 @@ TEST_F(PrintDBGrid, TitleImagesAndVerticalTitles) {
     EXPECT_TRUE(Has(1, QStringLiteral("К2")));
     // 100 x 100 printed, at the left of the title cell (372..1628, 372..446
     // at a tenth: the image's rows 2 to 5 are in the cell).
-    QImage img(480, 660, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    painter.scale(0.1, 0.1);
-    P.Page(1)->Play(&painter);
-    painter.end();
-    EXPECT_EQ(img.pixelColor(42, 41), QColor(Qt::red));
+    EXPECT_EQ(Picture(1).pixelColor(42, 41), QColor(Qt::red));
     Grid->SetTitleImages(nullptr);
 
     // A long vertical caption in a multi-level title makes its band as
