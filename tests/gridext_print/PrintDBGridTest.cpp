@@ -322,6 +322,19 @@ TEST_F(PrintDBGrid, RowAndTitleHeights) {
     }
 }
 
+TEST_F(PrintDBGrid, ColumnsAreAsWideOnPaperAsOnScreenAtAnyResolution) {
+    Make(1);
+    // 200 screen pixels and the grid line: 201 / 96 inch.
+    const struct {
+        int Dpi, Width;
+    } cases[] = {{600, 1256}, {300, 628}, {96, 201}, {72, 151}};
+    for (const auto& c : cases) {
+        P.Dpi = c.Dpi;
+        G.PrintTo(&P);
+        EXPECT_EQ(G.Measured.ColWidths, std::vector<int>(3, c.Width)) << c.Dpi;
+    }
+}
+
 TEST_F(PrintDBGrid, HeaderAndFooterMacrosWithTheCountingPassAndTotals) {
     TRussianProfile russian;
     TFixedNow now;
