@@ -1676,3 +1676,9 @@ public:
     explicit TDBGridLx(TComponent* AOwner) : TCustomDBGridLx(AOwner) {}
 };
 
+
+// ---------------------------------------------------------------- printing (gridext/PrnDbglx*)
+
+// The text a sum footer shows for a total: by the field's type, with the
+// footer's display format, else the field's.
+String FooterSumText(TField* Field, const String& FooterFormat, Currency Value);

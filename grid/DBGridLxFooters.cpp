@@ -437,3 +437,7 @@ void TColumnFooterLx::RestoreDefaults() {
     }
     if (FColumn) FColumn->ColumnChanged(fontAssigned);
 }
+
+String FooterSumText(TField* Field, const String& FooterFormat, Currency Value) {
+    return SumText(Field, FooterFormat, Value);
+}
