@@ -1242,7 +1242,10 @@ public:
     // The edit commands of the indicator-title menu; none is offered until
     // the clipboard commands come (select all with multi-selection).
     virtual bool IsEditActionAvailable(TDBGridLxEditAction Action);
-    virtual void RunEditAction(TDBGridLxEditAction Action) {}
+    virtual void RunEditAction(TDBGridLxEditAction Action);
+    // The edit commands of menus and tool bars reach the focused grid here.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // --- footers (DBGridLxFooters.cpp)
     TDBGridLxSumList* SumList();
@@ -1320,13 +1323,16 @@ public:
     bool ConfirmDeleteRecords();
     void DataInsert();
     void DataAppend();
-    // Clipboard and find come with later steps: the calls do nothing yet.
-    bool CheckCopyAction() { return false; }
-    bool CheckPasteAction() { return false; }
-    bool CheckCutAction() { return false; }
-    bool CheckDeleteAction() { return false; }
-    bool CheckSelectAllAction() { return FOptions.Contains(dgMultiSelect); }
-    void DeleteGridSelection() {}
+    // Whether the clipboard commands may run now (DBGridLxClipboard.cpp).
+    bool CheckCopyAction();
+    bool CheckPasteAction();
+    bool CheckCutAction();
+    bool CheckDeleteAction();
+    bool CheckSelectAllAction();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void CutToClipboard();
+    void DeleteGridSelection();
     void ExecuteFindDialog() {}
 
     // --- layout storage (DBGridLxLayoutStorage.cpp); restore parameters as
