@@ -1333,6 +1333,9 @@ public:
     void PasteFromClipboard();
     void CutToClipboard();
     void DeleteGridSelection();
+    // Ctrl+V and Shift+Insert: the clipboard's text into a running search,
+    // else a paste when the grid allows it.
+    void PasteKey();
     void ExecuteFindDialog() {}
 
     // --- layout storage (DBGridLxLayoutStorage.cpp); restore parameters as

@@ -6,8 +6,10 @@
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSelection.h"
 #include "gridext/DBGridLxImpExpGrid.h"
+#include "gridext/DbUtilsLx.h"
 
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/Menus.h"
 
 bool TCustomDBGridLx::CheckCopyAction() { return FDataLink->Active(); }
@@ -42,6 +44,13 @@ void TCustomDBGridLx::CopyToClipboard() { CopyGridSelectionToClipboard(this, fal
 void TCustomDBGridLx::PasteFromClipboard() { PasteGridSelectionFromClipboard(this, false); }
 void TCustomDBGridLx::CutToClipboard() { CutGridSelectionToClipboard(this, false); }
 void TCustomDBGridLx::DeleteGridSelection() { ::DeleteGridSelection(this, false); }
+
+void TCustomDBGridLx::PasteKey() {
+    if (FInplaceSearching)
+        StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllLx);
+    else if (CheckPasteAction() && FEditActions.Contains(geaPasteLx))
+        PasteFromClipboard();
+}
 
 bool TCustomDBGridLx::IsEditActionAvailable(TDBGridLxEditAction Action) {
     switch (Action) {

@@ -266,9 +266,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
             case 'A':
                 if (CheckSelectAllAction() && FEditActions.Contains(geaSelectAllLx)) SelectAll();
                 break;
-            case 'V':
-                if (CheckPasteAction() && FEditActions.Contains(geaPasteLx)) PasteFromClipboard();
-                break;
+            case 'V': PasteKey(); break;
             case 'X':
                 if (CheckCutAction() && FEditActions.Contains(geaCutLx)) CutToClipboard();
                 break;
@@ -361,7 +359,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
                 break;
             case VK_INSERT:
                 if (shift) {
-                    if (CheckPasteAction() && FEditActions.Contains(geaPasteLx)) PasteFromClipboard();
+                    PasteKey();
                     break;
                 }
                 if (ds->CanModify() && !FReadOnly && !FDataLink->ReadOnly() && FOptions.Contains(dgEditing)) {

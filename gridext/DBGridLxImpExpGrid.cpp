@@ -282,7 +282,10 @@ private:
 
 // ---------------------------------------------------------------- import walk
 
-TModalResult AskImportError(const String& Message) {
+TModalResult AskImportError(String Message) {
+    // A message quoting a huge pasted value would make a box beyond the screen.
+    constexpr int kLongest = 300;
+    if (Message.size() > kLongest) Message = Message.left(kLongest) + QChar(0x2026);
     return static_cast<TModalResult>(MessageDlg(QStringLiteral("Ошибка при вставке значения:\n") + Message +
                                                     QStringLiteral("\n\nИгнорировать ошибку?"),
                                                 mtError, TMsgDlgButtons{mbYes, mbNo, mbAll}));

@@ -7,6 +7,7 @@
 #include "grid/DBGridLxSelection.h"
 #include "gridext/DBGridLxImpExp.h"
 #include "gridext/DBGridLxImpExpGrid.h"
+#include "gridext/DbUtilsLx.h"
 
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Clipbrd.h"
@@ -376,6 +377,19 @@ TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
     }
 }
 
+TEST_F(TGridClipTest, TenMegabytesOfTextEndInOneReportedValue) {
+    Data = NewData({{1, "a", 10.0}});
+    MakeGrid();
+    Columns(Grid, {"Номер", "Имя", "Значение"});
+    TestHooks::TMessageBoxRecorder boxes;
+    boxes.DefaultAnswer = mrYes;
+    Import(gikText, QByteArray(10 << 20, '7') + "\tZ", Grid);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_LT(boxes.Last().Text.size(), 400);
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(S(Rows(Data)), "1,Z,10");
+}
+
 TEST_F(TGridClipTest, DamagedInputIsRefusedAndLeavesTheDataBrowsing) {
     const QByteArray head = QByteArray("VCLDBIF\x01", 8) + I32(2) + QByteArray("\x01\x00\x01\x00", 4);
     const struct {
@@ -602,6 +616,11 @@ TEST_F(TGridClipTest, KeysAndEditActionsReachTheFocusedGrid) {
     TestHooks::PressKey(VK_INSERT, TShiftState{ssShift});
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
     EXPECT_EQ(Data->RecordCount(), 3);
+    // In a running search Ctrl+V searches for the clipboard's text.
+    Clipboard()->SetAsText("3");
+    Grid->StartInplaceSearch(String(), -1, ltdAllLx);
+    TestHooks::PressKey('V', TShiftState{ssCtrl});
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
 }
 
 TEST_F(TGridClipTest, IndicatorTitlePressTogglesSelectAll) {
