@@ -154,11 +154,23 @@ protected:
         Columns(Grid2, {"Номер", "Имя", "Значение"});
         TestHooks::ProcessEvents();
     }
-    void TearDown() override {
+    // A grid of three plain columns over the rows.
+    void MakeSmall(const std::vector<TRow>& Rows) {
+        Data = NewData(Rows);
+        MakeGrid();
+        Columns(Grid, {"Номер", "Имя", "Значение"});
+    }
+    // Everything made, gone, for the next case of a table.
+    void Drop() {
         delete Form;
         Form = nullptr;
         delete Data2;
         Data2 = nullptr;
+        delete Data;
+        Data = nullptr;
+    }
+    void TearDown() override {
+        Drop();
         TGridTest::TearDown();
     }
     static QByteArray Export(TGridExportKindLx Kind, TCustomDBGridLx* G, bool All) {
@@ -325,17 +337,12 @@ TEST_F(TGridClipTest, TextImportWritesWhatItReadsFromTheCurrentCellDown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Data = NewData({{1, "a", 10.0}, {2, "b", 20.0}});
-        MakeGrid();
-        Columns(Grid, {"Номер", "Имя", "Значение"});
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
         QByteArray in = QByteArray(c.Input).replace("\\0", QByteArray(1, '\0'));
         Import(gikUnicodeText, Utf16(String::fromUtf8(in)), Grid);
         EXPECT_EQ(Data->State(), dsBrowse);
         EXPECT_EQ(S(Rows(Data)), c.Rows);
-        delete Form;
-        Form = nullptr;
-        delete Data;
-        Data = nullptr;
+        Drop();
     }
 }
 
@@ -352,9 +359,7 @@ TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Answer);
-        Data = NewData({{1, "a", 10.0}, {2, "b", 20.0}});
-        MakeGrid();
-        Columns(Grid, {"Номер", "Имя", "Значение"});
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
         TestHooks::TMessageBoxRecorder boxes;
         boxes.DefaultAnswer = c.Answer;
         const QByteArray in = StringToAnsi(QStringLiteral("x\tA\r\n1.5\tB\r\n5\tC\t30"));
@@ -370,17 +375,12 @@ TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
         EXPECT_TRUE(boxes.Last().Text.endsWith(QStringLiteral("\n\nИгнорировать ошибку?")));
         EXPECT_EQ(Data->State(), dsBrowse);
         EXPECT_EQ(S(Rows(Data)), c.Rows);
-        delete Form;
-        Form = nullptr;
-        delete Data;
-        Data = nullptr;
+        Drop();
     }
 }
 
 TEST_F(TGridClipTest, TenMegabytesOfTextEndInOneReportedValue) {
-    Data = NewData({{1, "a", 10.0}});
-    MakeGrid();
-    Columns(Grid, {"Номер", "Имя", "Значение"});
+    MakeSmall({{1, "a", 10.0}});
     TestHooks::TMessageBoxRecorder boxes;
     boxes.DefaultAnswer = mrYes;
     Import(gikText, QByteArray(10 << 20, '7') + "\tZ", Grid);
@@ -408,9 +408,7 @@ TEST_F(TGridClipTest, DamagedInputIsRefusedAndLeavesTheDataBrowsing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Data = NewData({{1, "a", 10.0}, {2, "b", 20.0}});
-        MakeGrid();
-        Columns(Grid, {"Номер", "Имя", "Значение"});
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
         String message;
         try {
             Import(c.Kind, c.Bytes, Grid);
@@ -420,17 +418,12 @@ TEST_F(TGridClipTest, DamagedInputIsRefusedAndLeavesTheDataBrowsing) {
         EXPECT_EQ(S(message), c.Message);
         EXPECT_EQ(Data->State(), dsBrowse);
         EXPECT_EQ(S(Rows(Data)), c.Rows);
-        delete Form;
-        Form = nullptr;
-        delete Data;
-        Data = nullptr;
+        Drop();
     }
 }
 
 TEST_F(TGridClipTest, RoundTripsKeepTextAndValues) {
-    Data = NewData({{1, QStringLiteral("Щука"), 0.1}, {2, "b", Variant::Null()}, {3, "c", -2.75}});
-    MakeGrid();
-    Columns(Grid, {"Номер", "Имя", "Значение"});
+    MakeSmall({{1, QStringLiteral("Щука"), 0.1}, {2, "b", Variant::Null()}, {3, "c", -2.75}});
     Grid->SetOptions(Grid->Options() - dgTitles);
     MakeTarget({{0, "", 0.0}});
     Grid2->SetOptions(Grid2->Options() - dgTitles);
@@ -475,9 +468,7 @@ TEST_F(TGridClipTest, CopyAndPasteBetweenTwoGridsThroughTheClipboard) {
 }
 
 TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
-    Data = NewData({{1, "a", 10.0}});
-    MakeGrid();
-    Columns(Grid, {"Номер", "Имя", "Значение"});
+    MakeSmall({{1, "a", 10.0}});
     QGuiApplication::clipboard()->setText(QStringLiteral("5\tЯ\t2,5\n6\tЮ\t3\n"));
     ASSERT_TRUE(Grid->CheckPasteAction());
     Grid->PasteFromClipboard();
@@ -487,9 +478,7 @@ TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
 TEST_F(TGridClipTest, CutAndDeleteFollowTheSelection) {
     // A rectangle is cleared after the question, the records stay, the
     // current record too; Cancel changes nothing.
-    Data = NewData({{1, "a", 10.0}, {2, "b", 20.0}, {3, "c", 30.0}});
-    MakeGrid();
-    Columns(Grid, {"Номер", "Имя", "Значение"});
+    MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}, {3, "c", 30.0}});
     Grid->SetOptions(Grid->Options() + dgConfirmDelete + dgMultiSelect);
     Data->Last();
     SelectRect(Grid, Data, 1, 0, 2, 1);
@@ -539,9 +528,7 @@ TEST_F(TGridClipTest, CutAndDeleteFollowTheSelection) {
 // ---------------------------------------------------------------- edit actions
 
 TEST_F(TGridClipTest, ChecksEnableTheCommandsAsTheGridAllows) {
-    Data = NewData({{1, "a", 10.0}, {2, "b", 20.0}});
-    MakeGrid();
-    Columns(Grid, {"Номер", "Имя", "Значение"});
+    MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
     Grid->SetOptions(Grid->Options() + dgMultiSelect);
     // Delete needs a selection, and the right allowed operation for it.
     EXPECT_FALSE(Grid->CheckDeleteAction());
@@ -570,9 +557,7 @@ TEST_F(TGridClipTest, ChecksEnableTheCommandsAsTheGridAllows) {
 }
 
 TEST_F(TGridClipTest, IndicatorTitleMenuOffersTheCommandsTheGridAllows) {
-    Data = NewData({{1, "a", 10.0}});
-    MakeGrid();
-    Columns(Grid, {"Номер", "Имя", "Значение"});
+    MakeSmall({{1, "a", 10.0}});
     Grid->SetEditActions(TDBGridLxEditActions{geaCopyLx, geaPasteLx, geaCutLx, geaDeleteLx, geaSelectAllLx});
     Clipboard()->Clear();
     TPopupMenu* menu = nullptr;
