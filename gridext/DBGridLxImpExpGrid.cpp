@@ -558,9 +558,12 @@ const TGridFormats& GridFormats() {
     return f;
 }
 
-QByteArray UpToZero(const QByteArray& Bytes) {
-    const qsizetype z = Bytes.indexOf('\0');
-    return z < 0 ? Bytes : Bytes.left(z);
+// An entry with nothing before its terminator holds no data.
+bool EmptyEntry(TGridImportKindLx Kind, const QByteArray& Bytes) {
+    if (Bytes.isEmpty()) return true;
+    if (Kind == gikText) return Bytes[0] == '\0';
+    if (Kind == gikUnicodeText) return Bytes.size() < 2 || (Bytes[0] == '\0' && Bytes[1] == '\0');
+    return false;
 }
 }  // namespace
 
@@ -621,11 +624,8 @@ void PasteGridSelectionFromClipboard(TCustomDBGridLx* Grid, bool IsImportAll) {
                            {CF_TEXT, gikText}};
     for (const TStep& s : steps) {
         if (!cb->HasFormat(s.Format)) continue;
-        QByteArray bytes = cb->GetBuffer(s.Format);
-        // An empty entry is no data: the next format is asked.
-        if (bytes.isEmpty() || (s.Kind != gikVCLDBIF && UpToZero(bytes).isEmpty() &&
-                                (s.Kind == gikText || bytes.size() < 2 || (bytes[0] == 0 && bytes[1] == 0))))
-            continue;
+        const QByteArray bytes = cb->GetBuffer(s.Format);
+        if (EmptyEntry(s.Kind, bytes)) continue;  // the next format is asked
         TMemoryStream m;
         m.WriteBuffer(bytes.constData(), bytes.size());
         m.SetPosition(0);

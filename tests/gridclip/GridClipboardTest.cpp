@@ -473,6 +473,14 @@ TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
     ASSERT_TRUE(Grid->CheckPasteAction());
     Grid->PasteFromClipboard();
     EXPECT_EQ(S(Rows(Data)), "5,Я,2.5 / 6,Ю,3");
+    // An empty typed entry (of an older copy of nothing) is passed over.
+    Clipboard()->Open();
+    Clipboard()->SetAsText("8");
+    Clipboard()->SetBuffer(ClipboardFormatVCLDBIF(), QByteArray());
+    Clipboard()->Close();
+    Data->First();
+    Grid->PasteFromClipboard();
+    EXPECT_EQ(S(Rows(Data)), "8,Я,2.5 / 6,Ю,3");
 }
 
 TEST_F(TGridClipTest, CutAndDeleteFollowTheSelection) {
@@ -589,6 +597,13 @@ TEST_F(TGridClipTest, KeysAndEditActionsReachTheFocusedGrid) {
     EXPECT_TRUE(copy->Enabled());
     ASSERT_TRUE(copy->Execute());
     EXPECT_EQ(S(Clipboard()->AsText()), "1");
+    // A grid without edit actions leaves the action to others.
+    Grid->SetEditActions(TDBGridLxEditActions{});
+    Clipboard()->Clear();
+    EXPECT_FALSE(copy->Execute());
+    EXPECT_FALSE(copy->Update());
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+    Clipboard()->SetAsText("1");
     // Ctrl+V in the other grid.
     Grid2->SetFocus();
     TestHooks::ProcessEvents();
