@@ -1246,6 +1246,8 @@ public:
     // The edit commands of menus and tool bars reach the focused grid here.
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
+    // The indicator title shows pressed while its menu is open.
+    bool IndicatorTitleDown() const { return FIndicatorTitleDown; }
 
     // --- footers (DBGridLxFooters.cpp)
     TDBGridLxSumList* SumList();
@@ -1609,6 +1611,8 @@ private:
     bool FCenterSet = false;
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
     std::unique_ptr<TDBGridLxIndicatorTitle> FIndicatorTitle;
+    // clipboard, edit actions and the indicator title's press (DBGridLxClipboard.cpp)
+    bool FIndicatorTitleDown = false;
     bool FSumListRecalcing = false;
 
     // --- filter row and search

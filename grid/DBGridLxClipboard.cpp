@@ -121,7 +121,18 @@ void TCustomDBGridLx::DefaultIndicatorTitleMouseDown(TMouseButton Button, TShift
         if (!menu || menu->Items()->Count() == 0) return;
         const TRect r = CellBoundsRect(0, 0);
         const TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
-        menu->Popup(at.X, at.Y);
+        const auto press = [this](bool Down) {
+            FIndicatorTitleDown = Down;
+            InvalidateCellAt(0, 0);
+        };
+        press(true);
+        try {
+            menu->Popup(at.X, at.Y);
+        } catch (...) {
+            press(false);
+            throw;
+        }
+        press(false);
         return;
     }
     if (FOptions.Contains(dgMultiSelect) && FDataLink->Active() && FAllowedSelections.Contains(gstAll)) {

@@ -634,3 +634,30 @@ TEST_F(TGridClipTest, IndicatorTitlePressTogglesSelectAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TGridClipTest, IndicatorTitleShowsPressedWhileItsMenuIsOpen) {
+    MakeSmall({{1, "a", 10.0}});
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    const TRect cell = Grid->CellRect(0, 0);
+    const auto gray = [&](const QImage& Img, int X, int Y) { return qGray(Img.pixel(X, Y)); };
+    QImage during;
+    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
+        EXPECT_TRUE(Grid->IndicatorTitleDown());
+        during = Picture();
+        Snapshot("indicator-title-pressed");
+        return nullptr;
+    };
+    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 2, 2);
+    TPopupMenu::PopupHook = nullptr;
+    ASSERT_FALSE(during.isNull());
+    EXPECT_FALSE(Grid->IndicatorTitleDown());
+    const QImage after = Picture();
+    // Sunken: the upper-left edge dark, the lower-right light; raised again
+    // afterwards the other way round.
+    EXPECT_LT(gray(during, cell.Left, cell.Top + 3), gray(after, cell.Left, cell.Top + 3));
+    EXPECT_GT(gray(during, cell.Right - 1, cell.Top + 3), gray(after, cell.Right - 1, cell.Top + 3));
+}
+
+}  // namespace
