@@ -441,6 +441,11 @@ void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) 
             }
             first = false;
             Reader.ReadRecord(cols);
+            // A row of which nothing could be written makes no record.
+            if (ds->State() == dsInsert && !ds->Modified()) {
+                ds->Cancel();
+                continue;
+            }
             Settle(ds);
             if (!appendMode) ds->Next();
         }

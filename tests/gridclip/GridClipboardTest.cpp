@@ -353,7 +353,7 @@ TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
         const char* Rows;
         bool Aborted;
     } cases[] = {
-        {mrYes, 2, "1,A,10 / 2,B,20 / 5,C,30", false},  // each refusal asked, skipped
+        {mrYes, 3, "1,A,10 / 2,B,20 / 5,C,30", false},  // each refusal asked, skipped; "zz" makes no record
         {mrAll, 1, "1,A,10 / 2,B,20 / 5,C,30", false},  // asked once
         {mrNo, 1, "1,a,10 / 2,b,20", true},             // stopped at once
     };
@@ -362,7 +362,7 @@ TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
         MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
         TestHooks::TMessageBoxRecorder boxes;
         boxes.DefaultAnswer = c.Answer;
-        const QByteArray in = StringToAnsi(QStringLiteral("x\tA\r\n1.5\tB\r\n5\tC\t30"));
+        const QByteArray in = StringToAnsi(QStringLiteral("x\tA\r\n1.5\tB\r\n5\tC\t30\r\nzz"));
         bool aborted = false;
         try {
             Import(gikText, in, Grid);
