@@ -120,8 +120,8 @@ String SumText(TField* f, const String& FooterFormat, Currency Value) {
 
 }  // namespace
 
-// The sum footer's text of a total over chosen records (the export's).
-String GridFooterSumText(TField* Field, const String& FooterFormat, Currency Value) {
+// The sum footer's text of a total over chosen records (printing and export count their own).
+String FooterSumText(TField* Field, const String& FooterFormat, Currency Value) {
     return SumText(Field, FooterFormat, Value);
 }
 
@@ -441,8 +441,4 @@ void TColumnFooterLx::RestoreDefaults() {
         FFontCopying = false;
     }
     if (FColumn) FColumn->ColumnChanged(fontAssigned);
-}
-
-String FooterSumText(TField* Field, const String& FooterFormat, Currency Value) {
-    return SumText(Field, FooterFormat, Value);
 }

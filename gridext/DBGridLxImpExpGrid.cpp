@@ -13,10 +13,6 @@
 #include <functional>
 #include <memory>
 
-// Lives with the grid's footers, so that the export's sums read as the
-// footer line does.
-String GridFooterSumText(TField* Field, const String& FooterFormat, Currency Value);
-
 namespace {
 
 // The columns a selection of the type covers, in order: the visible ones
@@ -245,7 +241,7 @@ private:
         switch (f->DataType()) {
             case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
             case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-                return GridFooterSumText(f, Format, v);
+                return FooterSumText(f, Format, v);
             default: return String();
         }
     }
