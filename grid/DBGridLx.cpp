@@ -509,6 +509,8 @@ bool TCustomDBGridLx::CanEditCurrentCell() {
 bool TCustomDBGridLx::IsEditorShowAllowed() {
     if (!TCustomGridLx::IsEditorShowAllowed()) return false;
     if (!FDataLink->Active() || FReadOnly || Row() < TopDataOffset()) return false;
+    // The cell editor does not follow the cells of a record's panel.
+    if (RowPanelActive()) return false;
     const int i = SelectedIndex();
     if (i < 0) return false;
     TColumnLx* c = FColumns->GetColumn(i);
@@ -738,7 +740,9 @@ TDBGridLxScrollBar* TCustomDBGridLx::NewScrollBar(TScrollBarKindLx Kind) {
     return new THorzDBGridLxScrollBar(this);
 }
 
-bool TCustomDBGridLx::IsHorzPixelScroll() { return FHorzScrollBar && FHorzScrollBar->SmoothStep(); }
+bool TCustomDBGridLx::IsHorzPixelScroll() {
+    return (FHorzScrollBar && FHorzScrollBar->SmoothStep()) || RowPanelActive();
+}
 
 // ---------------------------------------------------------------- line colours
 
