@@ -194,6 +194,10 @@ void TCustomDBGridLx::SetSelectedField(TField* v) {
 int TCustomDBGridLx::SelectedIndex() const { return GridColToColumnIndex(Col()); }
 
 void TCustomDBGridLx::SetSelectedIndex(int v) {
+    if (RowPanelActive()) {
+        SetInRowPanelCol(v);
+        return;
+    }
     const int col = ColumnIndexToGridCol(v);
     if (col >= 0 && col < ColCount()) SetCol(col);
 }
@@ -205,6 +209,10 @@ int TCustomDBGridLx::ColumnIndexToGridCol(int Index) const {
 }
 
 int TCustomDBGridLx::GridColToColumnIndex(int ACol) const {
+    // A record's panel is one grid column; its current cell is the column's.
+    if (RowPanelActive())
+        return ACol == FIndicatorOffset && FInRowPanelCol >= 0 && FInRowPanelCol < FColumns->Count() ? FInRowPanelCol
+                                                                                                     : -1;
     const int k = ACol - FIndicatorOffset;
     if (k < 0 || k >= FVisibleColumns.Count()) return -1;
     return FVisibleColumns[k]->Index();
@@ -509,8 +517,6 @@ bool TCustomDBGridLx::CanEditCurrentCell() {
 bool TCustomDBGridLx::IsEditorShowAllowed() {
     if (!TCustomGridLx::IsEditorShowAllowed()) return false;
     if (!FDataLink->Active() || FReadOnly || Row() < TopDataOffset()) return false;
-    // The cell editor does not follow the cells of a record's panel.
-    if (RowPanelActive()) return false;
     const int i = SelectedIndex();
     if (i < 0) return false;
     TColumnLx* c = FColumns->GetColumn(i);

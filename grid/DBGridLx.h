@@ -1525,6 +1525,9 @@ public:
     bool RowMoving() const { return FDBGridLxState == dgsRowMoving; }
     int MoveRowSour() const { return FMoveRowSour; }
     int MoveRowDest() const { return FMoveRowDest; }
+    // The part of a cell that shows the value: in row-panel mode the
+    // current in-panel cell, without the detail button and the open panel.
+    TRect CellDisplayRect(int ACol, int ARow) override;
 
 protected:
     // --- the base grid's contract

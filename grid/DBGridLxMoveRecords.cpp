@@ -182,6 +182,15 @@ bool TCustomDBGridLx::PaintCellPanels(int ACol, int ARow, const TRect& ARect, TG
             return false;
         return true;
     }
+    if (ARow == FRowDetailGridRow && FRowDetailGridRow >= 0 && CellType.Horz == gctIndicatorLx) {
+        // The record's mark stays on its own line above the open panel.
+        TRect r = ARect;
+        r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(AreaRow));
+        Canvas()->Brush()->SetColor(FixedColor());
+        Canvas()->FillRect(ARect);
+        DrawIndicatorCell(ACol, ARow, ACol, AreaRow, r, AState, CellType);
+        return true;
+    }
     if (FRowDetailPanel && FRowDetailPanel->Active() && CellType.Vert == gctDataRowLx &&
         CellType.Horz == gctDataColLx && ACol == FIndicatorOffset) {
         TRect r = ARect;

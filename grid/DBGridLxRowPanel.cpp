@@ -214,10 +214,43 @@ void TCustomDBGridLx::ScrollToInRowPanelColumn(int Index) {
 }
 
 void TCustomDBGridLx::SetInRowPanelCol(int Index) {
-    if (Index == FInRowPanelCol) return;
+    if (Index == FInRowPanelCol || Index < 0 || Index >= FColumns->Count()) return;
+    // What was typed belongs to the cell it was typed in.
+    const bool editing = InplaceEditor() && InplaceEditor()->Visible();
+    if (editing) {
+        FDataLink->UpdateData();
+        HideInplaceEditor();
+    }
     ScrollToInRowPanelColumn(Index);
     FInRowPanelCol = Index;
+    if (editing || FOptions.Contains(dgAlwaysShowEditor)) {
+        // The editor comes back over the new cell with its text.
+        if (InplaceEditor()) ResetInplaceEditor();
+        if (EditorMode()) SyncInplaceEditor();
+    }
     InvalidateGridRow(this, Row());
+}
+
+TRect TCustomDBGridLx::CellDisplayRect(int ACol, int ARow) {
+    TRect r = TCustomGridLx::CellDisplayRect(ACol, ARow);
+    if (ACol != FIndicatorOffset || ARow < TopDataOffset()) return r;
+    if (RowPanelActive()) {
+        if (FInRowPanelCol >= 0 && FInRowPanelCol < FColumns->Count()) {
+            const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(FInRowPanelCol)->FRowPlacement;
+            const int left = UseRightToLeftAlignment() ? r.Right - p.DataCellLeft - p.DataCellWidth : r.Left + p.DataCellLeft;
+            r = TRect(left, r.Top + p.Top, left + p.DataCellWidth, r.Top + p.Top + p.Height);
+        }
+        return r;
+    }
+    if (FRowDetailPanel && FRowDetailPanel->Active() && r.Right - r.Left > 18) {
+        if (UseRightToLeftAlignment())
+            r.Right -= 18;
+        else
+            r.Left += 18;
+    }
+    if (ARow == FRowDetailGridRow)
+        r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(ARow - TopDataOffset()));
+    return r;
 }
 
 // ---------------------------------------------------------------- painting

@@ -525,3 +525,35 @@ TEST_F(TGridPanelsTest, CtrlUpInThePanelGivesTheFocusBackToTheGrid) {
     TestHooks::PressKey(VK_UP, TShiftState{ssCtrl});
     EXPECT_TRUE(Grid->Focused());
 }
+
+TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
+    TRussianProfile russian;
+    Ready(5);
+    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}, {"val", 70, 1, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
+    const auto& v = Grid->Columns()->GetColumn(2)->RowPlacement();
+    const TPoint at(rec.Left + v.DataCellLeft + 5, rec.Top + v.Top + 4);
+    TestHooks::Click(Grid, at);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    EXPECT_EQ(Grid->SelectedField(), Data->FieldByName("val"));
+    Grid->SetEditorMode(true);
+    TestHooks::ProcessEvents();
+    TInplaceEdit* ed = Grid->InplaceEditor();
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(ed->Visible());
+    // Over the cell of "val" on the panel's second line.
+    EXPECT_EQ(ed->Left(), rec.Left + v.DataCellLeft);
+    EXPECT_EQ(ed->Top(), rec.Top + v.Top);
+    EXPECT_EQ(ed->Width(), v.DataCellWidth);
+    TestHooks::PressKeyTo(ed, 'A', TShiftState{ssCtrl});
+    TestHooks::TypeText("7,25");
+    // Another cell of the panel: the typed value goes into "val", not "name".
+    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    TestHooks::Click(Grid, TPoint(rec.Left + n.DataCellLeft + 5, rec.Top + n.Top + 4));
+    if (Data->State() != dsBrowse) Data->Post();
+    EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 7.25);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("n1"));
+}
