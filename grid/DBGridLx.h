@@ -1801,6 +1801,7 @@ private:
     bool MouseUpPanels(TMouseButton Button, TShiftState Shift, int X, int Y);
     void CancelPanelsState();
     bool CloseRowDetailPanelForMove();
+    void ScrollRowDetailPanelIntoView();
     void DrawRowPanelMoveMarker();
     void PlaceRowMoveLine(int Left, int Right);
     void HideRowMoveLine();

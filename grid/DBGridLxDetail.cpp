@@ -67,6 +67,7 @@ void TRowDetailPanelLx::SetVisible(bool v) {
     }
     FVisible = v;
     Replace();
+    if (v && !destroying) FGrid->ScrollRowDetailPanelIntoView();
     FGrid->Invalidate();
 }
 
@@ -185,6 +186,25 @@ void TCustomDBGridLx::UpdateRowDetailPanelPlacement() {
     ctl->SetBevelWidth(s->BevelWidth());
     ctl->SetColor(s->Color());
     ctl->SetVisible(true);
+}
+
+// The records above the current one scroll away until the open panel fits
+// under it (as far as there are records below to take their places); the
+// current record stays the same.
+void TCustomDBGridLx::ScrollRowDetailPanelIntoView() {
+    TDataSet* ds = DataSet();
+    if (!ds || !FDataLink->Active() || !HandleAllocated() || FRowDetailGridRow < 0) return;
+    const int top = TopDataOffset();
+    const TRect cell = CellBoundsRect(FIndicatorOffset, FRowDetailGridRow);
+    const int rowH = std::max(1, CalcDataRowHeight(FRowDetailGridRow - top));
+    const int overflow = cell.Top + rowH + FRowDetailPanel->Height() - ClientHeight();
+    const int step = FStdDefaultRowHeight + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+    if (overflow <= 0 || step <= 0) return;
+    const int k = std::min(FDataLink->ActiveRecord(), (overflow + step - 1) / step);
+    if (k <= 0) return;
+    const int moved = ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord() + k);
+    ds->MoveBy(-moved);
+    UpdateRowDetailPanelPlacement();
 }
 
 // Closing the panel before the current record moves; false when the

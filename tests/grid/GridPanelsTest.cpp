@@ -279,20 +279,31 @@ TEST_F(TGridPanelsTest, DetailButtonOpensThePanelUnderItsRow) {
     EXPECT_EQ(Grid->GetRowHeights(top + 1), std);
 }
 
-TEST_F(TGridPanelsTest, DetailPanelHeightStopsAtTheClientBottom) {
+TEST_F(TGridPanelsTest, DetailPanelScrollsIntoViewOrStopsAtTheClientBottom) {
     Ready(20, 420, 300);
     TRowDetailPanelLx* panel = Grid->RowDetailPanel();
     panel->SetActive(true);
     const int top = Grid->TopDataOffset();
-    for (int row : {0, 8}) {
-        SCOPED_TRACE(row);
+    struct TCase {
+        int Record;     // 0-based in the data set
+        bool Scrolls;   // records above go away so that the panel fits
+    };
+    for (const TCase& c : {TCase{0, false}, TCase{12, true}, TCase{19, false}}) {
+        SCOPED_TRACE(c.Record);
         Data->First();
-        Data->MoveBy(row);
+        Data->MoveBy(c.Record);
+        const int rowBefore = Grid->DataLink()->ActiveRecord();
+        const int id = Data->FieldByName("id")->AsInteger();
         panel->SetVisible(true);
         TestHooks::ProcessEvents();
-        const TRect cell = Grid->CellBoundsRect(1, top + Grid->DataLink()->ActiveRecord());
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), id);
+        const int rowAfter = Grid->DataLink()->ActiveRecord();
+        EXPECT_EQ(rowAfter < rowBefore, c.Scrolls);
+        const TRect cell = Grid->CellBoundsRect(1, top + rowAfter);
         const int panelTop = cell.Top + Grid->StdDefaultRowHeight();
+        EXPECT_EQ(Grid->RowDetailData()->Top(), panelTop);
         EXPECT_EQ(Grid->RowDetailData()->Height(), std::min(120, Grid->ClientHeight() - panelTop));
+        if (c.Scrolls) EXPECT_EQ(Grid->RowDetailData()->Height(), 120);
         panel->SetVisible(false);
     }
 }
