@@ -7,6 +7,7 @@
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxDetail.h"
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxSumList.h"
 #include "gridext/DbUtilsLx.h"
 #include "gridext/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
@@ -165,8 +166,14 @@ TEST_F(TGridPanelsTest, AutoFitSharesEachLineByTheWidths) {
 }
 
 TEST_F(TGridPanelsTest, RowPanelPaintsEveryCellOfEveryRecord) {
-    Ready(6);
+    TRussianProfile russian;
+    Ready(6, 420, 300);
     SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 2}, {"val", 70, 1, 1}, {"d", 90, 2, 1}, {"flag", 60, 0, 1}});
+    Grid->SetFooterRowCount(1);
+    Grid->Columns()->GetColumn(1)->Footer()->SetValueType(fvtStaticText);
+    Grid->Columns()->GetColumn(1)->Footer()->SetValue(QStringLiteral("Итого"));
+    Grid->Columns()->GetColumn(2)->Footer()->SetValueType(fvtSum);
+    Grid->SumList()->SetActive(true);
     Grid->RowPanel()->SetActive(true);
     TestHooks::ProcessEvents();
     const QImage img = Picture();
@@ -182,6 +189,8 @@ TEST_F(TGridPanelsTest, RowPanelPaintsEveryCellOfEveryRecord) {
     EXPECT_NE(At(img, title.Left + d.Left + 4, title.Top + d.Top + d.Height - 3), clWindow);
     EXPECT_EQ(At(img, title.Left + d.Left + d.Width - 6, title.Top + d.Top + d.Height / 2),
               At(img, title.Left + id.Left + id.Width - 6, title.Top + id.Top + id.Height / 2));
+    // The footer is a panel of the same layout: one panel high, at the bottom.
+    EXPECT_EQ(Grid->GetRowHeights(Grid->RowCount()), Grid->GridMasterCellHeight());
     // A click on "val" of the third record makes it the panel's current cell.
     const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset() + 2);
     const auto& v = Grid->Columns()->GetColumn(2)->RowPlacement();
@@ -567,4 +576,22 @@ TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
     if (Data->State() != dsBrowse) Data->Post();
     EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 7.25);
     EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("n1"));
+}
+
+TEST_F(TGridPanelsTest, IndicatorTitleShowsItsDropDownSignOnlyWhenAsked) {
+    Ready(3);
+    const TRect cell = Grid->CellBoundsRect(0, 0);
+    auto signPixels = [&]() {
+        const QImage img = Picture();
+        int dark = 0;
+        for (int x = cell.Right - 9; x < cell.Right; ++x)
+            for (int y = cell.Bottom - 7; y < cell.Bottom; ++y)
+                if (At(img, x, y) == TColor(ColorToRGB(clBtnText))) ++dark;
+        return dark;
+    };
+    const int without = signPixels();
+    Grid->SetShowIndicatorTitleDropDownSign(true);
+    EXPECT_GE(signPixels() - without, 9);  // the triangle's 5 + 3 + 1 pixels
+    Grid->SetShowIndicatorTitleDropDownSign(false);
+    EXPECT_EQ(signPixels(), without);
 }
