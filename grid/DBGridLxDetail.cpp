@@ -14,7 +14,13 @@
 
 namespace {
 constexpr int DetailButtonWidth = 18;
-}
+struct TFlagHold {
+    explicit TFlagHold(bool& f) : Flag(f), Old(f) { Flag = true; }
+    ~TFlagHold() { Flag = Old; }
+    bool& Flag;
+    bool Old;
+};
+}  // namespace
 
 TRowDetailPanelControlLx::TRowDetailPanelControlLx(TComponent* AOwner) : TCustomPanel(AOwner) {
     SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
@@ -136,13 +142,7 @@ void TCustomDBGridLx::UpdateRowDetailPanelPlacement() {
     TRowDetailPanelLx* s = FRowDetailPanel.get();
     const int top = TopDataOffset();
     // The heights set here are the panel's, not a row height the user chose.
-    const bool wasChanging = FRowHeightChanging;
-    FRowHeightChanging = true;
-    struct TRestore {
-        bool& Flag;
-        bool Old;
-        ~TRestore() { Flag = Old; }
-    } restore{FRowHeightChanging, wasChanging};
+    TFlagHold holdHeights(FRowHeightChanging);
     // The row that carried the panel gets its own height back first.
     if (FRowDetailGridRow >= top && FRowDetailGridRow < RowCount()) {
         const int h = std::max(1, CalcDataRowHeight(FRowDetailGridRow - top));

@@ -269,6 +269,20 @@ TGridDrawState PanelCellState(TGridDrawState State, bool CurrentRow, bool Select
     return State;
 }
 
+// The lines under and right of a cell, where it does not end at the
+// panel's edge.
+void DrawPanelCellLines(TCanvas* c, const TRect& Cell, const TRect& R, TColor Color, int RightShift) {
+    c->Pen()->SetColor(Color);
+    if (Cell.Bottom < R.Bottom) {
+        c->MoveTo(Cell.Left, Cell.Bottom);
+        c->LineTo(Cell.Right + 1, Cell.Bottom);
+    }
+    if (Cell.Right < R.Right) {
+        c->MoveTo(Cell.Right - RightShift, Cell.Top);
+        c->LineTo(Cell.Right - RightShift, Cell.Bottom + 1);
+    }
+}
+
 }  // namespace
 
 void TCustomDBGridLx::DrawRowPanelTitleCell(int ACol, int ARow, const TRect& R, TGridDrawState State) {
@@ -282,16 +296,7 @@ void TCustomDBGridLx::DrawRowPanelTitleCell(int ACol, int ARow, const TRect& R, 
         TColumnLx* col = FVisibleColumns[k];
         const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
         const TRect cell(R.Left + p.Left, R.Top + p.Top, R.Left + p.Left + p.Width, R.Top + p.Top + p.Height);
-        c->Pen()->SetColor(GridLineColors()->GetDarkColor());
-        if (cell.Bottom < R.Bottom) {
-            c->MoveTo(cell.Left, cell.Bottom);
-            c->LineTo(cell.Right + 1, cell.Bottom);
-        }
-        if (cell.Right < R.Right) {
-            const int x = cell.Right - (UseRightToLeftAlignment() ? 1 : 0);
-            c->MoveTo(x, cell.Top);
-            c->LineTo(x, cell.Bottom + 1);
-        }
+        DrawPanelCellLines(c, cell, R, GridLineColors()->GetDarkColor(), UseRightToLeftAlignment() ? 1 : 0);
         TGridDrawState st = State;
         st.Exclude(gdSelected);
         st.Exclude(gdFocused);
@@ -317,15 +322,7 @@ void TCustomDBGridLx::DrawRowPanelDataCell(int ACol, int ARow, const TRect& R, T
         const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
         const TRect cell(R.Left + p.DataCellLeft, R.Top + p.Top, R.Left + p.DataCellLeft + p.DataCellWidth,
                          R.Top + p.Top + p.Height);
-        c->Pen()->SetColor(line);
-        if (cell.Bottom < R.Bottom) {
-            c->MoveTo(cell.Left, cell.Bottom);
-            c->LineTo(cell.Right + 1, cell.Bottom);
-        }
-        if (cell.Right < R.Right) {
-            c->MoveTo(cell.Right, cell.Top);
-            c->LineTo(cell.Right, cell.Bottom + 1);
-        }
+        DrawPanelCellLines(c, cell, R, line, 0);
         const bool selectedCol = rowSelect || col->Index() == FInRowPanelCol;
         const TGridDrawState st = PanelCellState(State, current, selectedCol,
                                                  HasInputFocus() && current && selectedCol, false);
@@ -345,15 +342,7 @@ void TCustomDBGridLx::DrawRowPanelFooterCell(int ACol, int ARow, const TRect& R,
         TColumnLx* col = FVisibleColumns[k];
         const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
         const TRect cell(R.Left + p.Left, R.Top + p.Top, R.Left + p.Left + p.Width, R.Top + p.Top + p.Height);
-        c->Pen()->SetColor(GridLineColors()->GetBrightColor());
-        if (cell.Bottom < R.Bottom) {
-            c->MoveTo(cell.Left, cell.Bottom);
-            c->LineTo(cell.Right + 1, cell.Bottom);
-        }
-        if (cell.Right < R.Right) {
-            c->MoveTo(cell.Right, cell.Top);
-            c->LineTo(cell.Right, cell.Bottom + 1);
-        }
+        DrawPanelCellLines(c, cell, R, GridLineColors()->GetBrightColor(), 0);
         DrawFooterCell(ACol, ARow, k, footerRow, cell, State, t);
     }
 }
