@@ -11,6 +11,7 @@
 #include "gridext/DbUtilsLx.h"
 #include "gridext/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <algorithm>
@@ -594,4 +595,39 @@ TEST_F(TGridPanelsTest, IndicatorTitleShowsItsDropDownSignOnlyWhenAsked) {
     EXPECT_GE(signPixels() - without, 9);  // the triangle's 5 + 3 + 1 pixels
     Grid->SetShowIndicatorTitleDropDownSign(false);
     EXPECT_EQ(signPixels(), without);
+}
+
+TEST_F(TGridPanelsTest, DragOutsideTheDataScrollsAndTargetsTheEdgeRow) {
+    Ready(40, 420, 200);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    const TRect data = Grid->DataRect();
+    const int shown = Grid->DataLink()->RecordCount();
+    auto topId = [&]() {
+        Grid->EnterInstantReadRow(0);
+        const int id = Data->FieldByName("id")->AsInteger();
+        Grid->LeaveInstantReadRow();
+        return id;
+    };
+    TestHooks::MouseDown(Grid, Indicator(1));
+    ASSERT_TRUE(Grid->RowMoving());
+    EXPECT_TRUE(Grid->GridTimerActive());
+    // Below the data: two records per tick, the target the last shown row.
+    TestHooks::MouseMove(Grid, TPoint(Indicator(0).X, data.Bottom + 5), TShiftState{ssLeft});
+    Grid->CalcRowMovingTarget();
+    EXPECT_EQ(topId(), 3);
+    Grid->CalcRowMovingTarget();
+    EXPECT_EQ(topId(), 5);
+    EXPECT_EQ(Grid->MoveRowDest(), Grid->TopDataOffset() + shown - 1);
+    // Above it: one record per tick, the target the first shown row.
+    TestHooks::MouseMove(Grid, TPoint(Indicator(0).X, data.Top - 3), TShiftState{ssLeft});
+    Grid->CalcRowMovingTarget();
+    EXPECT_EQ(topId(), 4);
+    EXPECT_EQ(Grid->MoveRowDest(), Grid->TopDataOffset());
+    // Esc-like cancelling ends the drag without moving anything.
+    Grid->Perform(WM_CANCELMODE, 0, 0);
+    EXPECT_FALSE(Grid->RowMoving());
+    EXPECT_FALSE(Grid->GridTimerActive());
+    std::vector<int> expect(40);
+    for (int i = 0; i < 40; ++i) expect[i] = i + 1;
+    EXPECT_EQ(Ids(), expect);
 }
