@@ -463,6 +463,10 @@ void TCustomDBGridLx::WMTimer(TWMTimer& Message) {
         CalcRowMovingTarget();
         return;
     }
+    if (Message.TimerID() == GridTimerIdLx && FRowPanelColMoving) {
+        TrackColumnMove(FMouseShift, FMoveMousePos.X, FMoveMousePos.Y);
+        return;
+    }
     if (Message.TimerID() == GridTimerIdLx &&
         (FIndicatorPressed || FDataTracking || FDBGridLxState == dgsColSelecting)) {
         AutoScrollWhileSelecting();

@@ -398,9 +398,30 @@ void TCustomDBGridLx::TrackColumnMove(TShiftState Shift, int X, int Y) {
     const TColumnLx::TInRowPanelPlacement& dp = FColumns->GetColumn(FPressedDataCol)->FRowPlacement;
     const TPoint at(X + FTopLeftCellOffset.X, Y + FTopLeftCellOffset.Y);
     const TRect box(at.X, at.Y, at.X + dp.Width, at.Y + dp.Height);
+    // The panel scrolls while the dragged cell is pushed out of the window.
+    auto scrollStep = [&]() {
+        const int before = LeftColOffset();
+        const int step = std::max(1, InRowPanelLineHeight() / 2);
+        ScrollDataPixels(X > FDownMousePos.X ? step : -step, 0);
+        if (LeftColOffset() != before) {
+            Invalidate();
+            StartGridTimer(60);
+            DrawRowPanelMoveMarker();
+        }
+        GetSharedGridDragBox()->MoveToFor(this, TPoint(FDragCellRect.Left, FDragCellRect.Top));
+    };
     if (box != FDragCellRect) {
-        FDragCellRect = box;
-        GetSharedGridDragBox()->MoveToFor(this, at);
+        const bool outLeft = box.Left < 0 && box.Left < FDragCellRect.Left;
+        const bool outRight = box.Right > ClientWidth() && box.Left > FDragCellRect.Left;
+        if (outLeft || outRight) {
+            scrollStep();
+        } else {
+            StopGridTimer();
+            FDragCellRect = box;
+            GetSharedGridDragBox()->MoveToFor(this, at);
+        }
+    } else if (FTimerActive) {
+        scrollStep();
     }
     if ((target != FToMoveColumnIndex || line != FToMoveInRowLinePos) && target != FPressedDataCol) {
         FToMoveColumnIndex = target;
@@ -430,6 +451,7 @@ void TCustomDBGridLx::DrawRowPanelMoveMarker() {
 void TCustomDBGridLx::FinishColumnMove(TShiftState Shift, int X, bool Apply, int Y) {
     if (!FRowPanelColMoving) return;
     FRowPanelColMoving = false;
+    StopGridTimer();
     GetSharedGridMoveLine()->Hide();
     GetSharedGridDragBox()->Hide();
     const int dragged = FPressedDataCol;

@@ -631,3 +631,26 @@ TEST_F(TGridPanelsTest, DragOutsideTheDataScrollsAndTargetsTheEdgeRow) {
     for (int i = 0; i < 40; ++i) expect[i] = i + 1;
     EXPECT_EQ(Ids(), expect);
 }
+
+TEST_F(TGridPanelsTest, TitleDraggedPastTheRightEdgeScrollsThePanel) {
+    Ready(5, 400, 200);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+    SetColumns({{"id", 250, 0, 1}, {"name", 250, 0, 1}, {"val", 250, 0, 1}});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Grid->LeftColOffset(), 0);
+    const TRect title = Grid->CellBoundsRect(1, 0);
+    const TPoint press(title.Left + 20, title.Top + 4);
+    TestHooks::MouseDown(Grid, press);
+    const TPoint edge(Grid->ClientWidth() - 3, press.Y);
+    TestHooks::MouseMove(Grid, edge, TShiftState{ssLeft});
+    const int first = Grid->LeftColOffset();
+    EXPECT_GT(first, 0);
+    EXPECT_TRUE(Grid->GridTimerActive());
+    // Each tick while the mouse stays there scrolls by the same step.
+    TestHooks::MouseMove(Grid, edge, TShiftState{ssLeft});
+    EXPECT_EQ(Grid->LeftColOffset(), 2 * first);
+    TestHooks::MouseUp(Grid, edge);
+    EXPECT_FALSE(Grid->GridTimerActive());
+    EXPECT_FALSE(Grid->ColumnMovingInRowPanel());
+}
