@@ -1176,7 +1176,7 @@ public:
     int StdDefaultRowHeight() const { return FStdDefaultRowHeight; }
     int TitleRowHeight() const { return FTitleRowHeight; }
     int CalcHeadTreeHeights(THeadTreeNode* Node);
-    bool IsUseMultiTitle() const { return FUseMultiTitle; }
+    bool IsUseMultiTitle() const { return FUseMultiTitle && !RowPanelActive(); }
     int ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
 
     // --- layout

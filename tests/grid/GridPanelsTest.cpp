@@ -127,9 +127,13 @@ TEST_F(TGridPanelsTest, RowPanelPlacesCellsLineByLine) {
         EXPECT_EQ(Grid->GetRowHeights(0), c.MasterHeight);
         EXPECT_EQ(Grid->GetRowHeights(Grid->TopDataOffset() + 1), c.MasterHeight);
     }
+    // Multi-level titles wait while records are panels.
+    Grid->SetUseMultiTitle(true);
+    EXPECT_FALSE(Grid->IsUseMultiTitle());
     // Switching the mode off gives every column its own grid column back.
     Grid->RowPanel()->SetActive(false);
     TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->IsUseMultiTitle());
     EXPECT_EQ(Grid->ColCount(), 1 + Grid->VisibleColumns().Count());
 }
 
