@@ -194,6 +194,10 @@ void TCustomDBGridLx::SetSelectedField(TField* v) {
 int TCustomDBGridLx::SelectedIndex() const { return GridColToColumnIndex(Col()); }
 
 void TCustomDBGridLx::SetSelectedIndex(int v) {
+    if (RowPanelActive()) {
+        SetInRowPanelCol(v);
+        return;
+    }
     const int col = ColumnIndexToGridCol(v);
     if (col >= 0 && col < ColCount()) SetCol(col);
 }
@@ -205,6 +209,10 @@ int TCustomDBGridLx::ColumnIndexToGridCol(int Index) const {
 }
 
 int TCustomDBGridLx::GridColToColumnIndex(int ACol) const {
+    // A record's panel is one grid column; its current cell is the column's.
+    if (RowPanelActive())
+        return ACol == FIndicatorOffset && FInRowPanelCol >= 0 && FInRowPanelCol < FColumns->Count() ? FInRowPanelCol
+                                                                                                     : -1;
     const int k = ACol - FIndicatorOffset;
     if (k < 0 || k >= FVisibleColumns.Count()) return -1;
     return FVisibleColumns[k]->Index();
@@ -738,7 +746,9 @@ TDBGridLxScrollBar* TCustomDBGridLx::NewScrollBar(TScrollBarKindLx Kind) {
     return new THorzDBGridLxScrollBar(this);
 }
 
-bool TCustomDBGridLx::IsHorzPixelScroll() { return FHorzScrollBar && FHorzScrollBar->SmoothStep(); }
+bool TCustomDBGridLx::IsHorzPixelScroll() {
+    return (FHorzScrollBar && FHorzScrollBar->SmoothStep()) || RowPanelActive();
+}
 
 // ---------------------------------------------------------------- line colours
 

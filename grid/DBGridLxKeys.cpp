@@ -35,6 +35,7 @@ int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 int TCustomDBGridLx::MoveBy(int Distance) {
     TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active() || Distance == 0) return 0;
+    if (!CloseRowDetailPanelForMove()) return 0;
     if (EditorMode()) StoreEditorText();
     return ds->MoveBy(Distance);
 }

@@ -286,7 +286,8 @@ void TCustomDBGridLx::InternalLayout() {
                 ++hidden;
             }
         }
-        const int vis = FVisibleColumns.Count();
+        // A record's panel is one base-grid column.
+        const int vis = RowPanelActive() ? std::min(FVisibleColumns.Count(), 1) : FVisibleColumns.Count();
         int F = FFrozenCols < vis ? FFrozenCols + FIndicatorOffset : FIndicatorOffset + vis - 1;
         const bool real = FDataLink->Active() || FColumns->State() == csCustomized;
         // The base grid counts grid columns, and a hidden column has none.
@@ -378,6 +379,7 @@ void TCustomDBGridLx::InternalLayout() {
                 FHeadTree->FreeAllChild();
             }
         }
+        if (RowPanelActive()) LayoutRowPanel();
         UpdateColWidthsFromColumns();
         UpdateRowCountAndHeights();
         SyncCurrentRowWithDataSet();
@@ -399,6 +401,7 @@ void TCustomDBGridLx::InternalLayout() {
 // others share the rest. Every division is guarded: all-zero initial widths
 // give the columns nothing rather than a division by zero.
 void TCustomDBGridLx::RecalcAutoFitWidths() {
+    if (RowPanelActive()) return;  // fitted line by line in the panel's layout
     const int vis = FVisibleColumns.Count();
     if (vis == 0) return;
     for (TColumnLx* col : FVisibleColumns) col->FNotInWidthRange = false;
@@ -445,6 +448,7 @@ void TCustomDBGridLx::RecalcAutoFitWidths() {
 
 void TCustomDBGridLx::UpdateColWidthsFromColumns() {
     FExtraFirstColumnWidth = 0;
+    if (UpdateRowPanelColWidths()) return;
     TFlagScope inLayout(FInLayout);
     const bool colLines = FOptions.Contains(dgColLines);
     for (int k = 0; k < FVisibleColumns.Count(); ++k) {
@@ -494,6 +498,7 @@ void TCustomDBGridLx::UpdateRowCountAndHeights() {
     if (TopRow() != top) SetTopRow(top);
     // row heights hook: rows as tall as their records' texts
     if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
+    UpdateRowDetailPanelPlacement();
     if (RowCount() != oldRows) InvalidateWholeGrid();
 }
 
@@ -562,6 +567,7 @@ void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
         // row heights hook: the rows now show other records
         if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
     }
+    UpdateRowDetailPanelPlacement();
     if (!IsUpdateLocked()) Update();
 }
 
@@ -681,7 +687,7 @@ void TCustomDBGridLx::CreateWnd() {
 // ---------------------------------------------------------------- widths back to the columns
 
 void TCustomDBGridLx::ColWidthsUpdated() {
-    if (FInLayout || !FDataLink) {
+    if (FInLayout || !FDataLink || RowPanelActive()) {
         TCustomGridLx::ColWidthsUpdated();
         return;
     }

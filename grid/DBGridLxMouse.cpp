@@ -137,6 +137,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
 
+    if (MouseDownPanels(Button, Shift, X, Y, cell)) return;
     if (cell.Y < top) {
         bool done = false;
         MouseTitlePress(Button, Shift, X, Y, cell, done);
@@ -286,6 +287,7 @@ void TCustomDBGridLx::LiveColumnSizing(int X, int Limit) {
 void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
     const TPoint old = FMoveMousePos;
     FMoveMousePos = TPoint(X, Y);
+    if (MouseMovePanels(Shift, X, Y)) return;
     if (FSelectedCellPressed) {
         FSelectedCellPressed = false;
         return;
@@ -354,6 +356,7 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
 // ---------------------------------------------------------------- release
 
 void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (MouseUpPanels(Button, Shift, X, Y)) return;
     const TGridCoord cell = MouseCoord(X, Y);
     const bool live = FOptionsLx.Contains(dghTraceColSizing);
     if (FDBGridLxState == dgsColSizing && !live) {
@@ -456,6 +459,14 @@ void TCustomDBGridLx::StopGridTimer() {
 }
 
 void TCustomDBGridLx::WMTimer(TWMTimer& Message) {
+    if (Message.TimerID() == GridTimerIdLx && FDBGridLxState == dgsRowMoving) {
+        CalcRowMovingTarget();
+        return;
+    }
+    if (Message.TimerID() == GridTimerIdLx && FRowPanelColMoving) {
+        TrackColumnMove(FMouseShift, FMoveMousePos.X, FMoveMousePos.Y);
+        return;
+    }
     if (Message.TimerID() == GridTimerIdLx &&
         (FIndicatorPressed || FDataTracking || FDBGridLxState == dgsColSelecting)) {
         AutoScrollWhileSelecting();
@@ -548,6 +559,7 @@ void TCustomDBGridLx::AutoScrollWhileSelecting() {
 // ---------------------------------------------------------------- cancelling
 
 void TCustomDBGridLx::CancelGridState() {
+    CancelPanelsState();
     TCustomGridLx::CancelGridState();
     FTracking = false;
     FDataTracking = false;

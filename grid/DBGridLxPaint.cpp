@@ -172,6 +172,7 @@ void TCustomDBGridLx::Paint() {
 void TCustomDBGridLx::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
     int areaCol = 0, areaRow = 0;
     const TCellTypeLx t = GetCellType(ACol, ARow, areaCol, areaRow);
+    if (PaintCellPanels(ACol, ARow, ARect, AState, t, areaRow)) return;
     if (t.Horz == gctIndicatorLx)
         DrawIndicatorCell(ACol, ARow, areaCol, areaRow, ARect, AState, t);
     else if (t.Vert == gctFooterLx)
