@@ -1649,6 +1649,8 @@ private:
     int IndicatorMarkWidth() const;
     // Default columns the user has moved keep their order through layouts.
     bool FDefaultColumnsMoved = false;
+    // The grid column whose title filter button the mouse is over, -1 none.
+    int FHotTitleFilterButtonCol = -1;
     bool IsFilterButtonInTitle(TColumnLx* Column);
     bool FTitlePressed = false;
     TRect FTrackingStateRect;

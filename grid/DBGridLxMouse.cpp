@@ -317,6 +317,17 @@ void TCustomDBGridLx::LiveColumnSizing(int X, int Limit) {
 void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
     const TPoint old = FMoveMousePos;
     FMoveMousePos = TPoint(X, Y);
+    {
+        // A title filter button lights up while the mouse is over it.
+        TRect button, cellRect;
+        TColumnLx* col = nullptr;
+        const TGridCoord cell = MouseCoord(X, Y);
+        const int hot = TitleFilterButtonHit(cell, TPoint(X, Y), button, col, cellRect) == 8 ? cell.X : -1;
+        if (hot != FHotTitleFilterButtonCol) {
+            FHotTitleFilterButtonCol = hot;
+            InvalidateRowAt(0);
+        }
+    }
     if (FSelectedCellPressed) {
         FSelectedCellPressed = false;
         return;

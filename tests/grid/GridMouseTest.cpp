@@ -491,6 +491,22 @@ TEST_F(TGridMouseTest, TitleFilterButtonIsHitAtTheCellsEndAndPressedWithoutAClic
     EXPECT_EQ(button.Right, t2.Right - 1);
     EXPECT_LE(button.Width(), t2.Width() / 2);
     EXPECT_EQ(Grid->TitleFilterButtonHit(cell, left2, button, col, cellRect), 0);
+    // Drawn faded in its strip, full while the mouse is over it.
+    Grid->TitleFilterButtonHit(cell, onButton2, button, col, cellRect);
+    auto buttonPixels = [&](const QImage& img) {
+        std::vector<QRgb> px;
+        for (int y = button.Top; y < button.Bottom; ++y)
+            for (int x = button.Left; x < button.Right; ++x) px.push_back(img.pixel(x, y));
+        return px;
+    };
+    TestHooks::MouseMove(Grid, left2);
+    const auto faded = buttonPixels(Picture());
+    TestHooks::MouseMove(Grid, onButton2);
+    const auto hot = buttonPixels(Picture());
+    EXPECT_NE(faded, hot);
+    TestHooks::MouseMove(Grid, left2);
+    EXPECT_EQ(buttonPixels(Picture()), faded);
+    Snapshot("grid-title-filter-buttons");
     // Pressed: the button, not the title; it follows the mouse.
     TestHooks::MouseDown(Grid, onButton2);
     EXPECT_TRUE(Grid->TitlePressed());
