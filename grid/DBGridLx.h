@@ -1111,7 +1111,7 @@ public:
     int RowLines() const { return FRowLines; }
     void SetRowLines(int v);
     bool RowSizingAllowed() const { return FRowSizingAllowed; }
-    void SetRowSizingAllowed(bool v) { FRowSizingAllowed = v; }
+    void SetRowSizingAllowed(bool v);
     TGridEmptyDataInfoLx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
     TDBGridLxScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
     TDBGridLxScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
@@ -1837,6 +1837,41 @@ private:
     int FMoveRowLeftBounds = 0;
     int FDataRowMoveLeftBoundary = 0, FDataRowMoveRightBoundary = 0;
     bool FDataRowMoveVisible = false;
+
+    // --- title press tracking and the in-title filter button (DBGridLxTitles.cpp)
+public:
+    // Recomputes whether the pressed title (or its filter button) is still
+    // under the point and repaints the titles when that changes.
+    void UpdatePressedTitle(int X, int Y);
+    // Ends every kind of mouse tracking.
+    void CancelMouseTracking();
+    // The filter button's rectangle in a title cell; true when Point is in it.
+    bool GetTitleFilterButtonRect(TPoint Point, const TRect& CellRect, TRect& ButtonRect);
+    // 8 when Point is on the filter button of a title cell, else 0.
+    int TitleFilterButtonHit(TGridCoord Cell, TPoint Point, TRect& ButtonRect, TColumnLx*& Column, TRect& CellRect);
+    // A title (or its filter button) is shown pressed.
+    bool TitlePressed() const { return FTitlePressed; }
+protected:
+    // A press on a title's filter button: the in-title filter list opens or
+    // closes here.
+    virtual void InTitleFilterButtonPressed(TColumnLx* Column);
+    // A cell's 3-D frame: raised, or sunken when Down or Pressed; the
+    // leading and trailing pairs of sides on request (a flat grid shows the
+    // leading ones only).
+    void DrawCellFrame3D(const TRect& ARect, bool TrailingEdge, bool LeadingEdge, bool Down, bool Pressed);
+public:
+    // The row-select check box's area inside an indicator cell: the part
+    // left of the current-record mark; empty without row-select check boxes.
+    TRect RowselCheckboxRect(const TRect& CellRect);
+private:
+    int IndicatorMarkWidth() const;
+    // Default columns the user has moved keep their order through layouts.
+    bool FDefaultColumnsMoved = false;
+    // The grid column whose title filter button the mouse is over, -1 none.
+    int FHotTitleFilterButtonCol = -1;
+    bool IsFilterButtonInTitle(TColumnLx* Column);
+    bool FTitlePressed = false;
+    TRect FTrackingStateRect;
 };
 
 // What a data cell's tool tip shows and where (client coordinates of the grid).

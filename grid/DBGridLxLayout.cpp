@@ -238,8 +238,18 @@ void TCustomDBGridLx::InternalLayout() {
                     for (int i = FColumns->Count() - 1; i >= 0; --i) {
                         TColumnLx* c = FColumns->GetColumn(i);
                         TField* f = c->FField;
-                        const bool mapped = f && std::find(FDataLink->FFieldMap.begin(), FDataLink->FFieldMap.end(),
-                                                           f) != FDataLink->FFieldMap.end();
+                        bool mapped = f && std::find(FDataLink->FFieldMap.begin(), FDataLink->FFieldMap.end(),
+                                                     f) != FDataLink->FFieldMap.end();
+                        if (!mapped && FDefaultColumnsMoved && FDataLink->Active()) {
+                            // A reopened data set has new fields: a moved
+                            // column follows its field by name.
+                            for (TField* m : FDataLink->FFieldMap)
+                                if (m && m->FieldName() == c->FFieldName) {
+                                    c->FField = m;
+                                    mapped = true;
+                                    break;
+                                }
+                        }
                         if (!mapped) delete c;
                     }
                 } else {
@@ -252,11 +262,12 @@ void TCustomDBGridLx::InternalLayout() {
                     TField* f = FDataLink->GetFields(i);
                     TColumnLx* c = nullptr;
                     if (f)
-                        for (int j = i; j < FColumns->Count(); ++j)
+                        for (int j = FDefaultColumnsMoved ? 0 : i; j < FColumns->Count(); ++j)
                             if (FColumns->GetColumn(j)->FField == f) {
                                 c = FColumns->GetColumn(j);
                                 break;
                             }
+                    const bool kept = c && FDefaultColumnsMoved;
                     if (!c) {
                         c = FColumns->Add();
                         c->FStored = false;
@@ -265,7 +276,7 @@ void TCustomDBGridLx::InternalLayout() {
                             c->FFieldName = f->FieldName();
                         }
                     }
-                    if (c->Index() != i && i < FColumns->Count()) c->SetIndex(i);
+                    if (!kept && c->Index() != i && i < FColumns->Count()) c->SetIndex(i);
                 }
             }
         } catch (...) {
@@ -739,6 +750,7 @@ void TCustomDBGridLx::ColWidthsUpdated() {
 void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {
     const int from = GridColToColumnIndex(FromIndex), to = GridColToColumnIndex(ToIndex);
     if (from >= 0 && to >= 0) {
+        if (FColumns->State() == csDefault) FDefaultColumnsMoved = true;
         FColumns->GetColumn(from)->SetIndex(to);
         if (OnColumnMoved) OnColumnMoved(this, from, to);
     }
@@ -818,4 +830,11 @@ void TCustomDBGridLx::UpdateHotTrackCell(int X, int Y) {
         FHotTrackEditButton = b;
         InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
     }
+}
+
+// The base grid's row sizing follows at once, not at the next options change.
+void TCustomDBGridLx::SetRowSizingAllowed(bool v) {
+    if (v == FRowSizingAllowed) return;
+    FRowSizingAllowed = v;
+    ApplyOptionsToBase();
 }
