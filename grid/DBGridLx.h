@@ -1344,11 +1344,9 @@ public:
     // The keys of a shown filter list (it never has the focus): moving in
     // it, Enter, Esc, Ctrl+Space. True when the key was the list's.
     bool STFilterListKeyDown(Word& Key, TShiftState Shift);
-    // Conditions in the titles: the filter button of a title cell (ARect),
-    // the caption's rectangle (Caption) narrowed by it.
-    bool IsInTitleFilter(TColumnLx* Column) const;
-    TRect InTitleFilterButtonRect(const TRect& TitleRect) const;
-    void DrawInTitleFilterButton(TColumnLx* Column, const TRect& ARect, TRect& Caption);
+    // Conditions in the titles: a press on a title's filter button opens
+    // the column's list under the title, or closes it when it is open.
+    void ToggleInTitleFilterList(TColumnLx* Column);
 
     // --- search (DBGridLxSearch.cpp)
     // Text search through the data set's features, else the grid's own

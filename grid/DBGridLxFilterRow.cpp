@@ -657,7 +657,6 @@ void TCustomDBGridLx::HideSTFilterList(bool Apply) {
         f->SetDropDownListWidth(list->Width());
     }
     list->Hide();
-    if (STFilterRowCount() == 0) Invalidate();  // the title's button comes up
     const int i = list->ItemIndex();
     if (Apply && i >= 0 && i < st.Items.Count() && st.Items.Objects(i) == STFilterCommandItemLx())
         ExecuteSTFilterListCommand(st.Items.Strings(i));
@@ -1023,46 +1022,15 @@ bool TCustomDBGridLx::STFilterListKeyDown(Word& Key, TShiftState Shift) {
     }
 }
 
-bool TCustomDBGridLx::IsInTitleFilter(TColumnLx* Column) const {
-    return Column && FSTFilter && FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterLx &&
-           !Column->FieldName().isEmpty() && Column->STFilter()->Visible();
+void TCustomDBGridLx::ToggleInTitleFilterList(TColumnLx* Column) {
+    if (!Column) return;
+    const bool wasOpen = STFilterListVisible() && FSTFilterList->Column == Column->Index();
+    HideSTFilterList(false);
+    if (!wasOpen) ShowSTFilterList(Column->Index());
 }
 
-TRect TCustomDBGridLx::InTitleFilterButtonRect(const TRect& TitleRect) const {
-    const int w = std::min(FlatButtonWidth(), std::max(0, TitleRect.Width() - 2));
-    const int h = std::min(TitleRect.Height() - 2, 16);
-    return TRect(TitleRect.Right - 1 - w, TitleRect.Bottom - 1 - h, TitleRect.Right - 1, TitleRect.Bottom - 1);
-}
-
-void TCustomDBGridLx::DrawInTitleFilterButton(TColumnLx* Column, const TRect& ARect, TRect& Caption) {
-    if (!IsInTitleFilter(Column)) return;
-    const TRect b = InTitleFilterButtonRect(ARect);
-    if (b.Width() <= 0 || b.Height() <= 0) return;
-    Caption.Right = std::max(Caption.Left, b.Left);
-    TCanvas* c = Canvas();
-    // Pressed while its list is open; a condition shows as a blue frame.
-    const bool open = STFilterListVisible() && FSTFilterList->Column == Column->Index();
-    DrawButtonControl(c, bcsDropDownLx, b, false, open, false, true, true);
-    if (Column->STFilter()->ExpressionRef().Operator1 != foNon) {
-        c->Brush()->SetColor(TColor(0xFF0000));
-        c->FrameRect(b);
-    }
-}
-
-bool TCustomDBGridLx::MouseFilterRowPress(TMouseButton Button, int X, int Y, TGridCoord Cell) {
-    if (STFilterRowCount() == 0) {
-        // Conditions in the titles: the filter button opens the list, a
-        // second press closes it.
-        const int index = GridColToColumnIndex(Cell.X);
-        if (Button != mbLeft || index < 0 || !IsInTitleFilter((*Columns())[index])) return false;
-        const TRect b = InTitleFilterButtonRect(CellRect(Cell.X, TopDataOffset() - 1));
-        if (Cell.Y != TopDataOffset() - 1 || X < b.Left || X >= b.Right || Y < b.Top || Y >= b.Bottom) return false;
-        const bool wasOpen = STFilterListVisible() && FSTFilterList->Column == index;
-        HideSTFilterList(false);
-        if (!wasOpen) ShowSTFilterList(index);
-        Invalidate();
-        return true;
-    }
+bool TCustomDBGridLx::MouseFilterRowPress(TMouseButton Button, int X, int, TGridCoord Cell) {
+    if (STFilterRowCount() == 0) return false;
     if (Cell.Y != TopDataOffset() - 1) return false;
     const int index = GridColToColumnIndex(Cell.X);
     if (index < 0) return false;

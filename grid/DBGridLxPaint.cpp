@@ -797,7 +797,6 @@ void TCustomDBGridLx::DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow
         caption = leaf->Text;
     }
     const bool wordWrap = FUseMultiTitle || FTitleHeight != 0 || FTitleLines != 0;
-    DrawInTitleFilterButton(col, ARect, r);
     DrawTitleCaption(col, r, caption, back, down, is3D, wordWrap);
     if (leaf && leaf->Host && leaf->Host != FHeadTree.get()) {
         TRect lr(r.Left, r.Top, ARect.Right - (FOptions.Contains(dgColLines) ? 1 : 0), r.Bottom);

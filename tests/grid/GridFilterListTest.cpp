@@ -197,7 +197,8 @@ TEST_F(TGridFilterListTest, InTitleFilterButton) {
     EXPECT_EQ(Grid->STFilterRowCount(), 0);
     const int name = Col("name")->Index();
     const TRect title = Grid->CellRect(Grid->DataToGridColumn(name), Grid->TopDataOffset() - 1);
-    const TRect b = Grid->InTitleFilterButtonRect(title);
+    TRect b;
+    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
     ASSERT_GT(b.Width(), 0);
     // A press on the caption sorts nothing here and opens nothing.
     TestHooks::Click(Grid, TPoint(title.Left + 4, title.Top + 4));
