@@ -355,6 +355,11 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "in ('n2','n4')");
     EXPECT_EQ(Grid->FilterEdit()->Text(), "in ('n2','n4')");
     EXPECT_EQ(Ids(), "2,4");
+    if (const String folder = SnapshotFolder(); !folder.isEmpty()) {
+        const TPoint formAt = Form->ClientToScreen(TPoint(0, 0));
+        TestHooks::GrabScreen(TRect(formAt.X, formAt.Y, formAt.X + 440, formAt.Y + 300))
+            .save(QDir(folder).filePath("grid-filter-editor-list.png"));
+    }
     TestHooks::PressKey(VK_UP);
     TestHooks::PressKey(VK_RETURN);
     TestHooks::ProcessEvents();
