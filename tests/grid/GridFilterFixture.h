@@ -15,6 +15,15 @@ protected:
         Grid->STFilter()->SetVisible(true);
         Grid->STFilter()->SetLocal(true);
     }
+    // The form's corner with the lists dropped over it (top-level windows
+    // of their own, which a picture of the grid leaves out).
+    void ScreenSnapshot(const char* Name) {
+        const String folder = SnapshotFolder();
+        if (folder.isEmpty()) return;
+        const TPoint formAt = Form->ClientToScreen(TPoint(0, 0));
+        TestHooks::GrabScreen(TRect(formAt.X, formAt.Y, formAt.X + 440, formAt.Y + 300))
+            .save(folder + u'/' + QString::fromUtf8(Name) + QStringLiteral(".png"));
+    }
     // The ids of the records the data set now shows, joined by ",".
     String Ids() {
         QStringList l;

@@ -211,11 +211,7 @@ TEST_F(TGridFilterListTest, InTitleFilterButton) {
     EXPECT_EQ(list->Handle()->mapToGlobal(QPoint(0, 0)), QPoint(under.X, under.Y));
     ClickItem(5 + 1);
     EXPECT_EQ(Ids(), "2");
-    if (const String folder = SnapshotFolder(); !folder.isEmpty()) {
-        const TPoint formAt = Form->ClientToScreen(TPoint(0, 0));
-        TestHooks::GrabScreen(TRect(formAt.X, formAt.Y, formAt.X + 440, formAt.Y + 300))
-            .save(QDir(folder).filePath("grid-filter-in-title.png"));
-    }
+    ScreenSnapshot("grid-filter-in-title");
     // The grid's keys reach the list: down to n3, Enter filters by it alone.
     TestHooks::PressKey(VK_DOWN);
     TestHooks::PressKey(VK_RETURN);

@@ -355,11 +355,7 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "in ('n2','n4')");
     EXPECT_EQ(Grid->FilterEdit()->Text(), "in ('n2','n4')");
     EXPECT_EQ(Ids(), "2,4");
-    if (const String folder = SnapshotFolder(); !folder.isEmpty()) {
-        const TPoint formAt = Form->ClientToScreen(TPoint(0, 0));
-        TestHooks::GrabScreen(TRect(formAt.X, formAt.Y, formAt.X + 440, formAt.Y + 300))
-            .save(QDir(folder).filePath("grid-filter-editor-list.png"));
-    }
+    ScreenSnapshot("grid-filter-editor-list");
     TestHooks::PressKey(VK_UP);
     TestHooks::PressKey(VK_RETURN);
     TestHooks::ProcessEvents();
@@ -418,12 +414,7 @@ TEST_F(TGridFilterRowTest, FilterCellDropDownListWithTicks) {
     EXPECT_TRUE(Grid->STFilterListValueTicked(6));
     EXPECT_FALSE(Grid->STFilterListValueTicked(7));
     EXPECT_TRUE(Grid->STFilterListValueTicked(8));
-    const String folder = SnapshotFolder();
-    if (!folder.isEmpty()) {
-        const TPoint formAt = Form->ClientToScreen(TPoint(0, 0));
-        TestHooks::GrabScreen(TRect(formAt.X, formAt.Y, formAt.X + 440, formAt.Y + 300))
-            .save(QDir(folder).filePath("grid-filter-dropdown.png"));
-    }
+    ScreenSnapshot("grid-filter-dropdown");
     // Reopened, the ticks come from the condition; "(Все)" clears and applies.
     Grid->HideSTFilterList(false);
     EXPECT_FALSE(list->Handle()->isVisible());
