@@ -54,6 +54,22 @@ void TDBGridInplaceEdit::SyncEditValueWithText() {
     TCustomDBGridLx* g = DBGrid();
     if (!c || !g || !c->CanModify(true)) return;
     g->SetEditTextValue(Text());
+    if (FEditStyle == esDataList) {
+        TField* f = c->Field();
+        TDataSet* lds = DataListDataSet(c);
+        Variant key = Variant::Null();
+        try {
+            if (f && lds && lds->Active() && !Text().isEmpty() &&
+                lds->Locate(f->LookupResultField(), Variant(Text()), TLocateOptions{loCaseInsensitive}))
+                key = lds->FieldValues(f->LookupKeyFields());
+        } catch (const EDatabaseError&) {
+            // A list without the named fields knows no key for the text.
+            key = Variant::Null();
+        }
+        g->SetEditKeyValue(key);
+        SetDataListKeyValue(key);
+        return;
+    }
     if (FPickList) FPickList->SetItemIndex(FindListItemByText(c->PickList(), Text(), 0));
 }
 
@@ -81,6 +97,7 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
             if (FEditStyle == esPickList || FEditStyle == esDataList) {
                 SetEditText(String());
                 g->SetEditKeyValue(Variant::Null());
+                SetDataListKeyValue(Variant::Null());
             }
             Key = 0;
             return;
@@ -221,7 +238,16 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
                                     ((key == VK_END || key == VK_HOME) && shift.Contains(ssCtrl)) ||
                                     (calendar && (key == VK_LEFT || key == VK_RIGHT));
                 if (toList) {
+                    const Variant listKey = FActiveList == FDataList && FDataListIntf ? FDataListIntf->ListKeyValue()
+                                                                                        : Variant();
                     FActiveList->Perform(msg, Message.WParam, Message.LParam);
+                    // The lookup list's choice shows in the cell; a key that
+                    // did not move leaves the text alone.
+                    if (FActiveList == FDataList && FDataListIntf) {
+                        const Variant now = FDataListIntf->ListKeyValue();
+                        if (!SameKeyValueLx(listKey, now))
+                            SetText(FDataListIntf->ListSelectedItem());
+                    }
                     if (FActiveList == FPickList) {
                         const int i = FPickList->ItemIndex();
                         if (i >= 0 && i < FPickList->Items()->Count() && Text() != FPickList->Items()->Get(i))
@@ -319,7 +345,7 @@ void TDBGridInplaceEdit::ApplyCharKey(String& S) {
     const TColumnLxType type = c->GetColumnType();
     if (FEditStyle == esDataList) {
         TField* f = c->Field();
-        TDataSet* lds = f ? f->LookupDataSet() : nullptr;
+        TDataSet* lds = f ? DataListDataSet(c) : nullptr;
         if (!lds || !lds->Active() || !g->IsDataEditable() || !g->CanEditCurrentCell()) return;
         if (S[0].unicode() == 8) {
             S.clear();
@@ -327,11 +353,21 @@ void TDBGridInplaceEdit::ApplyCharKey(String& S) {
         }
         const String p = Text().left(SelStart()) + S;
         S.clear();
-        if (lds->Locate(f->LookupResultField(), Variant(p), TLocateOptions{loCaseInsensitive, loPartialKey}))
-            ShowCompletion(p, lds->FieldByName(f->LookupResultField())->Text(), true,
-                           lds->FieldValues(f->LookupKeyFields()));
-        else if (c->OnNotInList)
-            ShowCompletion(p, p, true, Variant::Null());
+        // A list without the named fields completes nothing.
+        TField* result = lds->FindField(f->LookupResultField());
+        if (!result) return;
+        if (lds->Locate(f->LookupResultField(), Variant(p), TLocateOptions{loCaseInsensitive, loPartialKey})) {
+            Variant key;
+            try {
+                key = lds->FieldValues(f->LookupKeyFields());
+            } catch (const EDatabaseError&) {
+                // A list without the key fields has nothing to pick.
+                return;
+            }
+            if (ShowCompletion(p, result->Text(), true, key)) SetDataListKeyValue(key);
+        } else if (c->OnNotInList) {
+            if (ShowCompletion(p, p, true, Variant::Null())) SetDataListKeyValue(Variant::Null());
+        }
         return;
     }
     if (!(type == ctKeyPickList || FEditStyle == esPickList) || !g->CanEditCurrentCell()) return;
