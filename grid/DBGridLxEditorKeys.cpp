@@ -184,7 +184,15 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     TInplaceEdit::KeyDown(Key, Shift);
 }
 
-void TDBGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) { TInplaceEdit::KeyUp(Key, Shift); }
+void TDBGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
+    const Word key = Key;
+    TInplaceEdit::KeyUp(Key, Shift);
+    // The open lookup list ends a sort marking held with Ctrl.
+    if (key == VK_CONTROL && FEditStyle == esDataList && FListVisible && FDataListIntf) {
+        Word k = key;
+        FDataListIntf->ListKeyUp(k, Shift);
+    }
+}
 
 // ---------------------------------------------------------------- the drop-down's keys
 

@@ -399,8 +399,7 @@ void TDBLookupGridLx::ResolveListFields() {
     FListActive = FListField != nullptr;
 }
 
-void TDBLookupGridLx::RebuildListFields() {
-    if (FDestroying) return;
+void TDBLookupGridLx::ResolveListFieldsChecked() {
     FListActive = false;
     FListField = nullptr;
     FListFields.clear();
@@ -411,16 +410,29 @@ void TDBLookupGridLx::RebuildListFields() {
         FListActive = false;
         FListField = nullptr;
         FKeyFields.clear();
-        UpdateListPosition();
         if (!FQuietListErrors) throw;
     }
+}
+
+void TDBLookupGridLx::ShowListState() {
     if (FListActive) {
         KeyValueChanged();
-    } else {
-        FKeyRowVisible = false;
-        FSelectedItem.clear();
-        UpdateListPosition();
+        return;
     }
+    FKeyRowVisible = false;
+    FSelectedItem.clear();
+    UpdateListPosition();
+}
+
+void TDBLookupGridLx::RebuildListFields() {
+    if (FDestroying) return;
+    try {
+        ResolveListFieldsChecked();
+    } catch (...) {
+        UpdateListPosition();
+        throw;
+    }
+    ShowListState();
     RequestRelayout();
 }
 
@@ -762,30 +774,16 @@ bool TDBLookupGridLx::HighlightDataCellColor(int, int, const String&, TGridDrawS
 
 void TDBLookupGridLx::LinkActiveChanged(bool Value) {
     if (!FDestroying && !ComponentState().Contains(csDestroying)) {
-        FListActive = false;
-        FListFields.clear();
-        FListField = nullptr;
         try {
-            ResolveListFields();
-        } catch (const EDatabaseError&) {
-            FListActive = false;
-            FListField = nullptr;
-            FKeyFields.clear();
-            if (!FQuietListErrors) {
-                TCustomDBGridLx::LinkActiveChanged(Value);
-                throw;
-            }
+            ResolveListFieldsChecked();
+        } catch (...) {
+            TCustomDBGridLx::LinkActiveChanged(Value);
+            throw;
         }
     }
     TCustomDBGridLx::LinkActiveChanged(Value);
     if (FDestroying || ComponentState().Contains(csDestroying)) return;
-    if (FListActive) {
-        KeyValueChanged();
-    } else {
-        FKeyRowVisible = false;
-        FSelectedItem.clear();
-        UpdateListPosition();
-    }
+    ShowListState();
     FitColumnsAndHeight();
 }
 

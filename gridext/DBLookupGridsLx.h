@@ -210,6 +210,11 @@ private:
     void CheckNotCircular();
     void SetLookupMode(bool On);
     void ResolveListFields();
+    // The list fields resolved again; a missing field leaves the list
+    // unusable (the shown fields kept) and raises unless kept quiet.
+    void ResolveListFieldsChecked();
+    // The key's record chosen, or the list shown without a choice.
+    void ShowListState();
     int KeyRecordIndex();
     void MoveList(int Distance, bool ToFirst, bool ToLast);
     bool RecordKeyEquals(const Variant& Value);

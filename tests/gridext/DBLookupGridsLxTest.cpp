@@ -14,11 +14,6 @@ using namespace TestHooks;
 
 namespace {
 
-TRect ScreenRectOf(QWidget* w) {
-    const QPoint p = w->mapToGlobal(QPoint(0, 0));
-    return TRect(p.x(), p.y(), p.x() + w->width(), p.y() + w->height());
-}
-
 // A list of reference measures: code (key), name, nominal.
 std::unique_ptr<TMemDataSet> MakeMeasures(int Rows) {
     auto ds = std::make_unique<TMemDataSet>(nullptr);
@@ -89,18 +84,20 @@ protected:
         EXPECT_TRUE(e->ListVisible());
         return dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
     }
-    // The list must be a shown top-level window right under the cell, seen
-    // there by a person.
-    void ExpectUnderCell(TWinControl* L, TDBGridInplaceEdit* E) {
-        QWidget* w = L->Handle();
-        ASSERT_TRUE(w->isWindow());
-        ASSERT_TRUE(w->isVisible());
-        const TRect r = ScreenRectOf(w);
-        const TPoint cell = E->ClientToScreen(TPoint(0, 0));
-        EXPECT_EQ(r.Top, cell.Y + E->Height());
-        EXPECT_EQ(r.Left, cell.X);
-        EXPECT_GE(r.Width(), E->Width());
-        EXPECT_EQ(WindowAtScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2)), w);
+    // A free-standing lookup grid on a form of its own over the list.
+    TDBLookupGridLx* MakeListGrid(int Rows, const String& ListField, int Width) {
+        List = MakeMeasures(Rows);
+        Form = new TForm(nullptr);
+        Form->SetBounds(50, 50, 300, 300);
+        auto* src = new TDataSource(Form);
+        src->SetDataSet(List.get());
+        auto* g = new TDBLookupGridLx(Form);
+        g->SetParent(Form);
+        g->SetBounds(0, 0, Width, 100);
+        g->SetKeyField("code");
+        g->SetListField(ListField);
+        g->SetListSource(src);
+        return g;
     }
     // The screen point of the middle of data row Row (0-based) of a list.
     static TPoint RowPoint(TDBLookupGridLx* L, int Row) {
@@ -121,24 +118,17 @@ TEST_F(TLookupTest, LookupColumnDropsItsListUnderTheCellAndKeysPickTheKey) {
     TPopupDataGridLx* list = OpenList(c);
     ASSERT_TRUE(list);
     auto* e = Grid->CellEditor();
-    ExpectUnderCell(list, e);
+    ExpectDropDownUnderCell(list, e);
     // Five of the nine rows, whole, and the record's own key chosen.
     EXPECT_EQ(list->RowCount(), 5);
-    EXPECT_EQ(list->VisibleDataRowsCount(), 5) << list->Height() << " " << list->ClientHeight() << " " << list->StdDefaultRowHeight() << " " << list->DefaultRowHeight() << " " << list->TitleRowHeight();
+    EXPECT_EQ(list->VisibleDataRowsCount(), 5);
     EXPECT_EQ(list->KeyValue().AsInteger(), 10);
     EXPECT_EQ(list->SelectedItem(), "Альфа");
     EXPECT_TRUE(list->KeyRowVisible());
     EXPECT_TRUE(e->ButtonControl(0)->AlwaysDown());
     // The editor keeps the keyboard; the list never takes it.
     EXPECT_TRUE(e->Focused());
-    {
-        const String folder = SnapshotFolder();
-        const TRect r = ScreenRectOf(list->Handle());
-        const TPoint g = Grid->ClientToScreen(TPoint(0, 0));
-        if (!folder.isEmpty())
-            GrabScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)))
-                .save(folder + "/lookup_dropped.png");
-    }
+    SaveDropDownScreen(Grid, list, "lookup_dropped");
     PressKey(VK_DOWN);
     PressKey(VK_DOWN);
     ProcessEvents();
@@ -181,7 +171,7 @@ TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
     ASSERT_TRUE(e->ListVisible());
     auto* list = dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
     ASSERT_TRUE(list);
-    ExpectUnderCell(list, e);
+    ExpectDropDownUnderCell(list, e);
     // Four records, fewer than the seven rows asked: four rows.
     EXPECT_EQ(list->RowCount(), 4);
     // The selection follows the pointer; each new key is reported.
@@ -202,6 +192,22 @@ TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
     EXPECT_TRUE(e->Focused());
     PressKey(VK_RETURN);
     EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 30);
+
+    // Pressed on a row, dragged out of the list and released there: the
+    // list closes without a choice.
+    e = OpenEditor(c);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    list = dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
+    ASSERT_TRUE(list);
+    const TPoint row0 = list->ScreenToClient(RowPoint(list, 0));
+    TestHooks::MouseDown(list, row0);
+    TestHooks::MouseUp(list, TPoint(row0.X, list->Height() + 40));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Браво");
 }
 
 TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
@@ -223,14 +229,7 @@ TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
     EXPECT_TRUE(list->SpecRow()->Selected());
     EXPECT_TRUE(list->KeyValue().IsNull());
     EXPECT_EQ(e->Text(), "(нет)");
-    {
-        const String folder = SnapshotFolder();
-        const TRect r = ScreenRectOf(list->Handle());
-        const TPoint g = Grid->ClientToScreen(TPoint(0, 0));
-        if (!folder.isEmpty())
-            GrabScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)))
-                .save(folder + "/lookup_special_row.png");
-    }
+    SaveDropDownScreen(Grid, list, "lookup_special_row");
     // Down from it: the first record again.
     PressKey(VK_DOWN);
     EXPECT_FALSE(list->SpecRow()->Selected());
@@ -245,24 +244,14 @@ TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
 }
 
 TEST_F(TLookupTest, LookupGridStandsOnItsOwn) {
-    List = MakeMeasures(9);
-    Form = new TForm(nullptr);
-    Form->SetBounds(50, 50, 300, 300);
-    auto* src = new TDataSource(Form);
-    src->SetDataSet(List.get());
-    auto* g = new TDBLookupGridLx(Form);
-    g->SetParent(Form);
-    g->SetBounds(0, 0, 200, 100);
-    g->SetKeyField("code");
-    g->SetListField("name;nom");
-    g->SetListSource(src);
+    auto* g = MakeListGrid(9, "name;nom", 200);
     g->SetShowTitles(true);
     g->SetRowCount(4);
     Form->Show();
     ProcessEvents();
     ASSERT_TRUE(g->ListActive());
     EXPECT_EQ(g->Columns()->Count(), 2);
-    EXPECT_EQ(g->VisibleDataRowsCount(), 4) << g->Height() << " " << g->ClientHeight() << " " << g->StdDefaultRowHeight() << " " << g->TitleRowHeight() << " " << g->RowCount();
+    EXPECT_EQ(g->VisibleDataRowsCount(), 4);
     // Row counts are kept between 1 and 100; a height snaps to whole rows.
     const std::pair<int, int> counts[] = {{0, 1}, {500, 100}, {3, 3}};
     for (const auto& [asked, kept] : counts) {
@@ -359,19 +348,9 @@ TEST_F(TLookupTest, LookupGridWritesTheKeyIntoItsMasterField) {
 }
 
 TEST_F(TLookupTest, TypeAheadPicksByTheBeginningAndAPauseStartsAnew) {
-    List = MakeMeasures(9);
     std::uint64_t now = 100000;
     Clock::SetTickSource([&] { return now; });
-    Form = new TForm(nullptr);
-    Form->SetBounds(50, 50, 300, 300);
-    auto* src = new TDataSource(Form);
-    src->SetDataSet(List.get());
-    auto* g = new TDBLookupGridLx(Form);
-    g->SetParent(Form);
-    g->SetBounds(0, 0, 200, 100);
-    g->SetKeyField("code");
-    g->SetListField("name");
-    g->SetListSource(src);
+    auto* g = MakeListGrid(9, "name", 200);
     Form->Show();
     ProcessEvents();
     const struct {
@@ -397,17 +376,7 @@ TEST_F(TLookupTest, TypeAheadPicksByTheBeginningAndAPauseStartsAnew) {
 }
 
 TEST_F(TLookupTest, DefaultColumnsMovedReorderTheListFields) {
-    List = MakeMeasures(3);
-    Form = new TForm(nullptr);
-    Form->SetBounds(50, 50, 300, 300);
-    auto* src = new TDataSource(Form);
-    src->SetDataSet(List.get());
-    auto* g = new TDBLookupGridLx(Form);
-    g->SetParent(Form);
-    g->SetBounds(0, 0, 250, 100);
-    g->SetKeyField("code");
-    g->SetListField("code;name;nom");
-    g->SetListSource(src);
+    auto* g = MakeListGrid(3, "code;name;nom", 250);
     g->SpecRow()->SetCellsText("a;b;c");
     Form->Show();
     ProcessEvents();
