@@ -66,6 +66,14 @@ protected:
         }
         Data->First();
     }
+    // The data grid over the archive rows; its lookup column comes back.
+    TColumnLx* MakeLookupGrid(int ListRows) {
+        MakeLookupData(ListRows);
+        MakeGrid();
+        TColumnLx* c = Grid->FindFieldColumn("ref");
+        EXPECT_TRUE(c);
+        return c;
+    }
     TDBGridInplaceEdit* OpenEditor(TColumnLx* C) {
         Grid->SetFocus();
         ProcessEvents();
@@ -110,9 +118,7 @@ protected:
 }  // namespace
 
 TEST_F(TLookupTest, LookupColumnDropsItsListUnderTheCellAndKeysPickTheKey) {
-    MakeLookupData(9);
-    MakeGrid();
-    TColumnLx* c = Grid->FindFieldColumn("ref");
+    TColumnLx* c = MakeLookupGrid(9);
     ASSERT_TRUE(c);
     c->SetDropDownRows(5);
     TPopupDataGridLx* list = OpenList(c);
@@ -158,9 +164,7 @@ TEST_F(TLookupTest, LookupColumnDropsItsListUnderTheCellAndKeysPickTheKey) {
 }
 
 TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
-    MakeLookupData(4);
-    MakeGrid();
-    TColumnLx* c = Grid->FindFieldColumn("ref");
+    TColumnLx* c = MakeLookupGrid(4);
     ASSERT_TRUE(c);
     auto* e = OpenEditor(c);
     ASSERT_TRUE(e);
@@ -211,9 +215,7 @@ TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
 }
 
 TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
-    MakeLookupData(3);
-    MakeGrid();
-    TColumnLx* c = Grid->FindFieldColumn("ref");
+    TColumnLx* c = MakeLookupGrid(3);
     ASSERT_TRUE(c);
     TSpecRowLx* sr = c->DropDownSpecRow();
     sr->SetCellsText("(нет)");
@@ -401,9 +403,7 @@ TEST_F(TLookupTest, DefaultColumnsMovedReorderTheListFields) {
 
 TEST_F(TLookupTest, BadListsShowWhatTheyCanAndLoseNothing) {
     // Empty: the list opens with one empty row; Enter keeps the key.
-    MakeLookupData(0);
-    MakeGrid();
-    TColumnLx* c = Grid->FindFieldColumn("ref");
+    TColumnLx* c = MakeLookupGrid(0);
     ASSERT_TRUE(c);
     TPopupDataGridLx* list = OpenList(c);
     ASSERT_TRUE(list);
