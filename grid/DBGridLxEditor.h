@@ -192,6 +192,10 @@ private:
     Variant DataListChosen(TColumnLx* Column, String& Text);
     void DataListAccept(TColumnLx* Column, const Variant& Key, const String& Text);
     void SetDataListKeyValue(const Variant& Key);
+    // The lookup cell's text P completed from the list (the remainder
+    // selected) with its key; without a match, with the column's not-in-list
+    // handler, P itself with a Null key. False when nothing changed.
+    bool CompleteFromDataList(TColumnLx* Column, const String& P);
     // The list data set of the current lookup column, none without one.
     TDataSet* DataListDataSet(TColumnLx* Column) const;
     TWinControl* FDataList = nullptr;        // the column's

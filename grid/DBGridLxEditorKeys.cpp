@@ -169,6 +169,17 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
+    // 8. The special row's short cut in a lookup cell: its text and value.
+    if (FEditStyle == esDataList && c->DropDownSpecRow()->Visible() &&
+        IsShortCutOf(c->DropDownSpecRow()->ShortCut(), Key, Shift) && c->CanModify(false) && c->CanModify(true)) {
+        TSpecRowLx* sr = c->DropDownSpecRow();
+        SetText(sr->GetCellText(0));
+        g->SetEditTextValue(Text());
+        g->SetEditKeyValue(sr->Value());
+        SetDataListKeyValue(sr->Value());
+        SelectAll();
+        return;
+    }
     // 9. The short cut of an extra button.
     for (int i = 0; i < c->EditButtons()->Count(); ++i) {
         TEditButtonLx* b = c->EditButtons()->GetEditButton(i);
@@ -361,21 +372,7 @@ void TDBGridInplaceEdit::ApplyCharKey(String& S) {
         }
         const String p = Text().left(SelStart()) + S;
         S.clear();
-        // A list without the named fields completes nothing.
-        TField* result = lds->FindField(f->LookupResultField());
-        if (!result) return;
-        if (lds->Locate(f->LookupResultField(), Variant(p), TLocateOptions{loCaseInsensitive, loPartialKey})) {
-            Variant key;
-            try {
-                key = lds->FieldValues(f->LookupKeyFields());
-            } catch (const EDatabaseError&) {
-                // A list without the key fields has nothing to pick.
-                return;
-            }
-            if (ShowCompletion(p, result->Text(), true, key)) SetDataListKeyValue(key);
-        } else if (c->OnNotInList) {
-            if (ShowCompletion(p, p, true, Variant::Null())) SetDataListKeyValue(Variant::Null());
-        }
+        CompleteFromDataList(c, p);
         return;
     }
     if (!(type == ctKeyPickList || FEditStyle == esPickList) || !g->CanEditCurrentCell()) return;
@@ -421,8 +418,12 @@ void TDBGridInplaceEdit::HandleWmPaste(TMessage& Message) {
         Perform(EM_SCROLLCARET);
         return;
     }
-    if (!hasText || FEditStyle == esDataList) return;
+    if (!hasText) return;
     const String p = Text().left(start) + clip->AsText() + Text().mid(start + SelLength());
+    if (FEditStyle == esDataList) {
+        CompleteFromDataList(c, p);
+        return;
+    }
     const int i = FindListItemByText(c->PickList(), p, FindListItemPrefix);
     String t;
     if (i >= 0 && g->CanEditCurrentCell())

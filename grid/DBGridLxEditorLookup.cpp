@@ -137,6 +137,27 @@ void TDBGridInplaceEdit::DataListAccept(TColumnLx* Column, const Variant& Key, c
     SelectAll();
 }
 
+bool TDBGridInplaceEdit::CompleteFromDataList(TColumnLx* Column, const String& P) {
+    TField* f = Column->Field();
+    TDataSet* lds = DataListDataSet(Column);
+    if (!f || !lds || !lds->Active()) return false;
+    TField* result = lds->FindField(f->LookupResultField());
+    if (!result) return false;
+    bool found = false;
+    Variant key = Variant::Null();
+    try {
+        found = lds->Locate(f->LookupResultField(), Variant(P), TLocateOptions{loCaseInsensitive, loPartialKey});
+        if (found) key = lds->FieldValues(f->LookupKeyFields());
+    } catch (const EDatabaseError&) {
+        // A list without the key fields has nothing to pick.
+        return false;
+    }
+    if (!found && !Column->OnNotInList) return false;
+    if (!ShowCompletion(P, found ? result->Text() : P, true, key)) return false;
+    SetDataListKeyValue(key);
+    return true;
+}
+
 void TDBGridInplaceEdit::SetDataListKeyValue(const Variant& Key) {
     if (FDataListIntf && FEditStyle == esDataList) FDataListIntf->SetListKeyValue(Key);
 }

@@ -9,6 +9,7 @@
 #include "gridext/DBLookupGridsLx.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
 
 using namespace TestHooks;
 
@@ -241,6 +242,32 @@ TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
     ASSERT_TRUE(ClickScreen(list->ClientToScreen(TPoint(d.Left + 10, d.Top + 3))));
     ProcessEvents();
     EXPECT_FALSE(e->ListVisible());
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(Data->FieldByName("ref_code")->IsNull());
+}
+
+TEST_F(TLookupTest, PasteAndTheSpecialRowsShortCutFollowTheList) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    c->DropDownSpecRow()->SetCellsText("(нет)");
+    c->DropDownSpecRow()->SetVisible(true);
+    auto* e = OpenEditor(c);
+    ASSERT_TRUE(e);
+    // A pasted beginning completes to the list's text and key.
+    Clipboard()->SetAsText("гам");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "Гамма");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 40);
+    // A text the list lacks changes nothing.
+    Clipboard()->SetAsText("Омега");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "Гамма");
+    // The special row's short cut (Alt+Del) puts its value in at once.
+    PressKey(VK_DELETE, {ssAlt});
+    EXPECT_EQ(e->Text(), "(нет)");
+    EXPECT_TRUE(Grid->EditKeyValue().IsNull());
     PressKey(VK_RETURN);
     EXPECT_TRUE(Data->FieldByName("ref_code")->IsNull());
 }
