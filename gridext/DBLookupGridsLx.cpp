@@ -536,8 +536,17 @@ void TDBLookupGridLx::UpdateListPosition() {
     }
     if (HandleAllocated()) {
         UpdateVertScrollBarInfo();
+        HideNeedlessVertScrollBar();
         Invalidate();
     }
+}
+
+void TDBLookupGridLx::HideNeedlessVertScrollBar() {
+    TDataSet* ds = ListLink()->DataSet();
+    // Every record is in sight: a list that cannot scroll shows no bar.
+    const bool fits = ds && ds->Active() && ds->IsSequenced() && ds->RecordCount() <= VisibleDataRowsCount();
+    const TScrollBarVisibleModeLx mode = fits ? sbNeverShowLx : sbAutoShowLx;
+    if (VertScrollBar()->VisibleMode() != mode) VertScrollBar()->SetVisibleMode(mode);
 }
 
 bool TDBLookupGridLx::CanChangeKeyValue() {
@@ -625,6 +634,7 @@ void TDBLookupGridLx::InternalLayout() {
     }
     // Titles and the special row may have changed height with the layout.
     ApplyRowCount();
+    if (HandleAllocated()) HideNeedlessVertScrollBar();
 }
 
 void TDBLookupGridLx::CreateWnd() {

@@ -167,6 +167,8 @@ protected:
     void FitColumnsAndHeight();
     // The height that holds RowCount whole rows.
     void ApplyRowCount();
+    // No vertical scroll bar while every record of the list is in sight.
+    void HideNeedlessVertScrollBar();
     bool LocateKey();
     void SelectCurrentListRecord();
     void SelectSpecRow();

@@ -164,6 +164,32 @@ TEST_F(TLookupTest, LookupColumnDropsItsListUnderTheCellAndKeysPickTheKey) {
     EXPECT_EQ(e->Text(), "Браво");
 }
 
+TEST_F(TLookupTest, ListColumnsFitTheListOrTheListItsColumns) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    c->SetLookupDisplayFields("name;nom");
+    // By default the list's columns share the list's width.
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Columns()->Count(), 2);
+    EXPECT_EQ(list->Columns()->GetColumn(0)->FieldName(), "name");
+    EXPECT_EQ(list->Width(), Grid->CellEditor()->Width());
+    int sum = 0;
+    for (int i = 0; i < list->Columns()->Count(); ++i) sum += list->Columns()->GetColumn(i)->Width() + 1;
+    EXPECT_EQ(sum, list->ClientWidth());
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    // Width -1 without fitting: the list as wide as its columns, never
+    // narrower than the cell.
+    c->SetDropDownWidth(-1);
+    c->DropDownBox()->SetAutoFitColWidths(false);
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->GetColumnsWidthToFit(), Grid->CellEditor()->Width()) << "the columns must not fit the cell";
+    EXPECT_EQ(list->ClientWidth(), list->GetColumnsWidthToFit());
+    SaveDropDownScreen(Grid, list, "lookup_two_columns");
+}
+
 TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
     TColumnLx* c = MakeLookupGrid(4);
     ASSERT_TRUE(c);
