@@ -237,12 +237,14 @@ public:
     void SetUseMultiTitle(bool v) { FUseMultiTitle = v; }
     int Width() const { return FWidth; }
     void SetWidth(int v) { FWidth = v; }
-    // The lookup grid's parts: none without a lookup grid.
-    TCollection* Columns() const { return nullptr; }
-    TPersistent* ColumnDefValues() const { return nullptr; }
+    // The column's lookup grid's parts (the grid is made on first use);
+    // none without a lookup grid.
+    TCollection* Columns() const;
+    TPersistent* ColumnDefValues() const;
     TDBLookupGridLxOptions Options() const { return FOptions; }
     void SetOptions(TDBLookupGridLxOptions v) { FOptions = v; }
-    bool SortLocal() const { return false; }
+    bool SortLocal() const;
+    void SetSortLocal(bool v);
 
 private:
     TDropDownAlign FAlign = daLeft;

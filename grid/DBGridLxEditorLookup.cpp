@@ -16,7 +16,16 @@ bool SameKeyValueLx(const Variant& A, const Variant& B) {
 // ---------------------------------------------------------------- the column's side
 
 TSpecRowLx* TColumnLx::DropDownSpecRow() {
-    if (!FDropDownSpecRow) FDropDownSpecRow = std::make_unique<TSpecRowLx>(this);
+    if (!FDropDownSpecRow) {
+        auto row = std::make_unique<TSpecRowLx>(this);
+        // A list that exists takes the new settings at once.
+        row->OnChanged = [this](TObject*) {
+            auto* list = dynamic_cast<IDataListLx*>(FDataList.get());
+            if (list) list->ListSpecRow()->Assign(FDropDownSpecRow.get());
+            ColumnChanged(false);
+        };
+        FDropDownSpecRow = std::move(row);
+    }
     return static_cast<TSpecRowLx*>(FDropDownSpecRow.get());
 }
 
@@ -45,6 +54,25 @@ TCustomDBGridLx* TColumnLx::DropDownListGrid() {
     if (!NewColumnDataListLx) InitDBLookupGridsLx();
     if (!FDataList && NewColumnDataListLx) FDataList.reset(NewColumnDataListLx(this));
     return FDataList.get();
+}
+
+TCollection* TColumnDropDownBoxLx::Columns() const {
+    TCustomDBGridLx* g = FOwner ? FOwner->DropDownListGrid() : nullptr;
+    return g ? g->Columns() : nullptr;
+}
+
+TPersistent* TColumnDropDownBoxLx::ColumnDefValues() const {
+    TCustomDBGridLx* g = FOwner ? FOwner->DropDownListGrid() : nullptr;
+    return g ? g->ColumnDefValues() : nullptr;
+}
+
+bool TColumnDropDownBoxLx::SortLocal() const {
+    TCustomDBGridLx* g = FOwner ? FOwner->DropDownListGrid() : nullptr;
+    return g && g->SortLocal();
+}
+
+void TColumnDropDownBoxLx::SetSortLocal(bool v) {
+    if (TCustomDBGridLx* g = FOwner ? FOwner->DropDownListGrid() : nullptr) g->SetSortLocal(v);
 }
 
 // ---------------------------------------------------------------- the editor's side

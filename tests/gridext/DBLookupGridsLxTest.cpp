@@ -531,6 +531,25 @@ TEST_F(TLookupTest, BadListsShowWhatTheyCanAndLoseNothing) {
     Form = nullptr;
 }
 
+TEST_F(TLookupTest, ADropDownBoxReachesItsColumnsOwnListGrid) {
+    TColumnLx* c = MakeLookupGrid(3);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->HasDropDownListGrid());
+    TCollection* cols = c->DropDownBox()->Columns();
+    ASSERT_TRUE(cols);
+    EXPECT_TRUE(c->HasDropDownListGrid());
+    EXPECT_EQ(c->DropDownBox()->Columns(), cols);  // made once
+    EXPECT_EQ(c->DropDownListGrid()->Name(), "DataList");
+    EXPECT_EQ(c->DropDownListGrid()->Owner(), nullptr);
+    // The column's special row reaches a list that exists.
+    c->DropDownSpecRow()->SetCellsText("(нет)");
+    c->DropDownSpecRow()->SetVisible(true);
+    auto* list = dynamic_cast<TPopupDataGridLx*>(c->DropDownListGrid());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->SpecRow()->Visible());
+    EXPECT_EQ(list->SpecRow()->CellsText(), "(нет)");
+}
+
 TEST_F(TLookupTest, DropDownListKeepsAScrollBarArrowOfSize) {
     auto* g = new TPopupDataGridLx(nullptr);
     g->SetBounds(10, 10, 1, 1);
