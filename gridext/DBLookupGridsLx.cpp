@@ -1074,6 +1074,8 @@ TPopupDataGridLx::TPopupDataGridLx(TComponent* AOwner) : TDBLookupGridLx(AOwner)
     FSizeGrip->SetParent(this);
     FSizeGrip->SetTriangleWindow(true);
     FSizeGrip->SetVisible(false);
+    // Only the user's sizing by the grip counts: the column keeps that size.
+    FSizeGrip->OnParentResized = [this](TObject*) { FSizeGripResized = true; };
     SetShowHint(true);
 }
 
@@ -1103,7 +1105,6 @@ void TPopupDataGridLx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TPopupDataGridLx::WMSize(TWMSize& Message) {
     TDBLookupGridLx::WMSize(Message);
     if (FSizeGrip) FSizeGrip->UpdatePosition();
-    FSizeGripResized = true;
 }
 
 void TPopupDataGridLx::KeyDown(Word& Key, TShiftState Shift) {

@@ -314,7 +314,7 @@ protected:
 
 private:
     TSizeGripLx* FSizeGrip = nullptr;  // owned as a component
-    bool FSizeGripResized = false;
+    bool FSizeGripResized = false;  // the user sized the list by its grip
     bool FUserKeyValueChanged = false;
     bool FKeySelection = false;
 };

@@ -531,6 +531,44 @@ TEST_F(TLookupTest, BadListsShowWhatTheyCanAndLoseNothing) {
     Form = nullptr;
 }
 
+TEST_F(TLookupTest, AListSizedByItsGripKeepsItsSizeInTheColumn) {
+    TColumnLx* c = MakeLookupGrid(9);
+    ASSERT_TRUE(c);
+    c->SetDropDownRows(3);
+    c->SetDropDownSizing(true);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    TSizeGripLx* grip = list->SizeGrip();
+    ASSERT_TRUE(grip->Visible());
+    EXPECT_EQ(list->RowCount(), 3);
+    // Two rows and a little more downwards, forty pixels to the right.
+    const int pitch = list->DefaultRowHeight() + list->GridLineWidth();
+    const TPoint from = grip->ClientToScreen(TPoint(grip->Width() / 2, grip->Height() / 2));
+    const TPoint to(from.X + 40, from.Y + 2 * pitch + 3);
+    auto at = [grip](TPoint Screen) {
+        const TPoint p = grip->ScreenToClient(Screen);
+        return MakeLParam(Word(p.X), Word(p.Y));
+    };
+    grip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at(from));
+    grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, at(to));
+    grip->Perform(WM_LBUTTONUP, 0, at(to));
+    ProcessEvents();
+    EXPECT_EQ(list->RowCount(), 5);  // whole rows only
+    const int width = list->Width();
+    EXPECT_GT(width, Grid->CellEditor()->Width());
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(c->DropDownRows(), 5);
+    EXPECT_EQ(c->DropDownWidth(), width);
+    // Opened untouched, the list leaves the column's sizes alone.
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->RowCount(), 5);
+    EXPECT_EQ(list->Width(), width);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(c->DropDownWidth(), width);
+}
+
 TEST_F(TLookupTest, ADropDownBoxReachesItsColumnsOwnListGrid) {
     TColumnLx* c = MakeLookupGrid(3);
     ASSERT_TRUE(c);
