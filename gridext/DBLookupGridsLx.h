@@ -174,7 +174,6 @@ protected:
     void SelectSpecRow();
     void MouseSelect(int X, int Y);
     int LookupTitleHeight();
-    bool IsPopup() const { return FPopup; }
     void SetPopupMode(bool v) { FPopup = v; }
 
     // --- the data grid's contract
@@ -217,7 +216,6 @@ private:
     void ResolveListFieldsChecked();
     // The key's record chosen, or the list shown without a choice.
     void ShowListState();
-    int KeyRecordIndex();
     void MoveList(int Distance, bool ToFirst, bool ToLast);
     bool RecordKeyEquals(const Variant& Value);
     Variant CurrentListKey();
