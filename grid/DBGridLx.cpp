@@ -621,7 +621,9 @@ void TCustomDBGridLx::UpdateData() {
             return;
         }
         case ctLookupField:
-            if (!f->KeyFields().isEmpty() && !FEditKeyValue.IsNull()) {
+            // A Null key is written too: the special row or a deleted text
+            // clears the key fields.
+            if (!f->KeyFields().isEmpty()) {
                 const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
                 if (AllFieldsCanModify(keys)) {
                     FDataLink->Edit();

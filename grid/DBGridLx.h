@@ -52,6 +52,7 @@ struct TSTDBGridLxFilterDeleterLx {
 class TEditButtonsLx;
 class TMRUListLx;
 class TColumnDropDownBoxLx;
+class TSpecRowLx;  // the lookup drop-down's special row
 class TDBGridInplaceEdit;
 struct TDBGridLxDataHintParams;
 // The grid was told that a component goes: drop-down boxes that list from
@@ -702,6 +703,27 @@ protected:
     // cell editor parts, made on first use
     std::unique_ptr<TPersistent> FEditButtons, FDropDownBox, FMRUList;
     bool FAutoDropDown = false, FDropDownSizing = false, FDropDownShowTitles = false;
+
+public:
+    // --- lookup drop-down (DBGridLxEditorLookup.cpp)
+    // The special row of the column's drop-down list, made on first use.
+    TSpecRowLx* DropDownSpecRow();
+    // The list fields the drop-down shows: the assigned ones, else the
+    // field's lookup result field; empty without a field.
+    String LookupDisplayFields();
+    void SetLookupDisplayFields(const String& v);
+    // The data set the drop-down lists: the drop-down box's list source's,
+    // else the lookup field's own; none without either.
+    TDataSet* DropDownListDataSet();
+    // The column's drop-down list grid, named "DataList", made on first use
+    // (none until the lookup grids are linked in).
+    TCustomDBGridLx* DropDownListGrid();
+    bool HasDropDownListGrid() const { return FDataList != nullptr; }
+
+private:
+    std::unique_ptr<TPersistent> FDropDownSpecRow;
+    String FLookupDisplayFields;
+    std::unique_ptr<TCustomDBGridLx> FDataList;
 };
 
 // The item class of the data grid's collection.
@@ -1057,7 +1079,7 @@ public:
     THeadTreeNode* HeadTree() const { return FHeadTree.get(); }
     const std::vector<TLeafCol>& LeafFieldArr() const { return FLeafFieldArr; }
     virtual TDBGridColumnsLx* NewColumns();
-    void CollectDataSetFields(std::vector<TField*>& List);
+    virtual void CollectDataSetFields(std::vector<TField*>& List);
 
     // --- options and appearance
     TDBGridOptions Options() const { return FOptions; }
@@ -1200,7 +1222,7 @@ public:
     void SyncCurrentRowWithDataSet();
     void UpdateVertScrollBarInfo();
     void UpdateHorzScrollBarInfo() {}
-    void MapDataLinkFields();
+    virtual void MapDataLinkFields();
     int LayoutCount() const { return FLayoutCount; }
 
     // --- data link reactions
@@ -1229,8 +1251,8 @@ public:
                                    TColCellParamsLx* Params);
     bool CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column, const TRect& AreaRect,
                            TColCellParamsLx* Params) { return false; }
-    bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
-                                TColor& AColor, TFont* AFont);
+    virtual bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
+                                        TColor& AColor, TFont* AFont);
     bool IsCell3D(TCellTypeLx CellType, TGridDrawState State) const;
     bool IsThemedCellDrawing() const { return false; }
     TColor FixedLineColor() const { return FFixedLineColor; }
@@ -1900,6 +1922,11 @@ private:
     bool IsFilterButtonInTitle(TColumnLx* Column);
     bool FTitlePressed = false;
     TRect FTrackingStateRect;
+
+protected:
+    // --- lookup grids: a descendant puts its own column collection in
+    // place while it is being created, before any column exists.
+    void ReplaceColumnsLx(TDBGridColumnsLx* v) { FColumns.reset(v); }
 };
 
 // What a data cell's tool tip shows and where (client coordinates of the grid).

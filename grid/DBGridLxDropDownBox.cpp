@@ -73,6 +73,7 @@ void TColumnLx::AssignEditorParts(TColumnLx* Source) {
     if (Source->FEditButtons) EditButtons()->Assign(Source->EditButtons());
     if (Source->FDropDownBox) DropDownBox()->Assign(Source->DropDownBox());
     if (Source->FMRUList) MRUList()->Assign(Source->MRUList());
+    if (Source->IsAssigned(cvLookupDisplayFields)) SetLookupDisplayFields(Source->FLookupDisplayFields);
     OnButtonClick = Source->OnButtonClick;
     OnButtonDown = Source->OnButtonDown;
     OnHintShowPause = Source->OnHintShowPause;

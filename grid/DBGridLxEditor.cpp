@@ -39,7 +39,7 @@ static TEditStyle ListStyleOf(TColumnLx* c, bool LookupNeedsActive, bool& Decide
     TField* f = c->Field();
     TCustomDBGridLx* g = c->Grid();
     if (f && f->FieldKind() == fkLookup) {
-        TDataSet* lds = f->LookupDataSet();
+        TDataSet* lds = c->DropDownListDataSet();
         if (LookupNeedsActive && !(lds && lds->Active())) return esSimple;
         const std::vector<TField*> keys =
             f->KeyFields().isEmpty() ? std::vector<TField*>() : f->DataSet()->GetFieldList(f->KeyFields());
@@ -81,7 +81,17 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner
     SetDoubleBuffered(false);
 }
 
-TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
+TDBGridInplaceEdit::~TDBGridInplaceEdit() {
+    // The lookup list is the column's and outlives the editor: it is hidden
+    // and lets go of the editor's list source.
+    if (FDataList) {
+        FDataList->RemoveFreeNotification(this);
+        FDataList->SetVisible(false);
+        FDataListIntf->SetListCloseUp(nullptr);
+        FDataListIntf->SetListColumnMoved(nullptr);
+        FDataListIntf->ReleaseList();
+    }
+}
 
 TCustomDBGridLx* TDBGridInplaceEdit::DBGrid() const { return static_cast<TCustomDBGridLx*>(FGrid); }
 
@@ -234,8 +244,10 @@ void TDBGridInplaceEdit::UpdateEditStyle() {
         case esAltDropDown:
             FActiveList = dynamic_cast<TNumericField*>(c->Field()) ? NewPopupCalculator() : nullptr;
             break;
+        case esDataList:
+            UseDataList(c);
+            break;
         default:
-            // The lookup list comes with the lookup grid.
             FActiveList = nullptr;
             break;
     }
@@ -432,7 +444,8 @@ void TDBGridInplaceEdit::EditButtonMouseMove(TObject* Sender, TShiftState, int X
     auto* button = FEditButtonControlList[0].EditButtonControl;
     if (Sender != button || GetCaptureControl() != button) return;
     const TPoint p = FActiveList->ScreenToClient(button->ClientToScreen(TPoint(X, Y)));
-    if (!FActiveList->ClientRect().Contains(p)) return;
+    const TRect area = FActiveList == FDataList ? FDataListIntf->ListDataRect() : FActiveList->ClientRect();
+    if (!area.Contains(p)) return;
     button->Perform(WM_CANCELMODE);
     FActiveList->Perform(WM_LBUTTONDOWN, 0, PointToLParam(p.X, p.Y));
 }
@@ -495,7 +508,9 @@ void TDBGridInplaceEdit::DropDown() {
     if (!c || !g) return;
     MRUListCloseUp(false);
     FActiveList->SetWidth(Width());
-    if (FActiveList == FPopupMonthCalendar) {
+    if (FActiveList == FDataList) {
+        if (!DataListDropDown(c)) return;
+    } else if (FActiveList == FPopupMonthCalendar) {
         FPopupMonthCalendar->SetColor(Color());
         FPopupMonthCalendar->TControl::SetFont(Font());
         TDateTime d = 0;
@@ -549,6 +564,7 @@ void TDBGridInplaceEdit::DropDown() {
         FPickList->SizeGrip()->SetVisible(c->DropDownSizing());
         FPickList->SetSizeGripResized(false);
     }
+    if (FActiveList == FDataList) FDataListIntf->ShowListSizeGrip(c->DropDownSizing());
     FListVisible = true;
     Invalidate();
     SetFocus();
@@ -568,6 +584,8 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
     if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE);
 
     Variant chosen = Variant::Null();
+    String chosenText;
+    if (FActiveList == FDataList && c) chosen = DataListChosen(c, chosenText);
     if (FActiveList == FPickList && c) {
         const int i = FPickList->ItemIndex();
         if (i >= 0 && i < FPickList->Items()->Count())
@@ -581,11 +599,17 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
     FActiveList->SetVisible(false);
     FDroppedDown = false;
     FListVisible = false;
+    if (FActiveList == FDataList) {
+        FDataListIntf->ReleaseList();
+        if (FLookupSource) FLookupSource->SetDataSet(nullptr);
+    }
     Invalidate();
     if (!c || !g) return;
 
     if (Accept) {
-        if (FActiveList == FPopupMonthCalendar) {
+        if (FActiveList == FDataList) {
+            DataListAccept(c, chosen, chosenText);
+        } else if (FActiveList == FPopupMonthCalendar) {
             if (c->CanModify(true) && g->CanEditCurrentCell()) {
                 TField* f = c->Field();
                 // The time of day stays what the field holds: picking a day
@@ -621,7 +645,7 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
                 }
             }
         }
-    } else if (FActiveList == FPickList) {
+    } else if (FActiveList == FPickList || FActiveList == FDataList) {
         SetText(g->EditText());
     }
     if (g->CanFocus() && Visible()) SetFocus();
@@ -634,6 +658,12 @@ void TDBGridInplaceEdit::Notification(TComponent* AComponent, TOperation Operati
     if (AComponent == FPopupCalculator) FPopupCalculator = nullptr;
     if (AComponent == FPopupMonthCalendar) FPopupMonthCalendar = nullptr;
     if (AComponent == FMRUListControl) FMRUListControl = nullptr;
+    if (AComponent == FLookupSource) FLookupSource = nullptr;
+    if (AComponent == FDataList) {
+        FDataList = nullptr;
+        FDataListIntf = nullptr;
+        if (FEditStyle == esDataList && !ComponentState().Contains(csDestroying)) FEditStyle = esSimple;
+    }
     if (AComponent == FActiveList) {
         FActiveList = nullptr;
         FListVisible = false;

@@ -23,6 +23,63 @@ constexpr int FindListItemPrefix = 2;
 // FindListItemPrefix: the first that begins with Text), -1 when none.
 int FindListItemByText(TStrings* List, const String& Text, int Flags);
 
+// ---------------------------------------------------------------- lookup drop-down
+
+enum TDBLookupGridLxOption {
+    dlgColumnResizeLx, dlgColLinesLx, dlgRowLinesLx, dlgAutoSortMarkingLx, dlgMultiSortMarkingLx
+};
+using TDBLookupGridLxOptions = TSet<TDBLookupGridLxOption, 8>;
+
+
+// How the cell editor sets up a lookup list before showing it.
+struct TDataListSetupLx {
+    TColor Color = clWindow;
+    TFont* Font = nullptr;
+    TSpecRowLx* SpecRow = nullptr;
+    int Rows = 7;
+    bool ShowTitles = false;
+    bool UseMultiTitle = false;
+    bool AutoFitColWidths = true;
+    TDataSource* ListSource = nullptr;
+    String KeyField;
+    String ListField;
+    // -1 the list's own column widths, 0 or below the editor's width, else
+    // this width; never narrower than MinWidth.
+    int Width = 0;
+    int MinWidth = 0;
+    TDBLookupGridLxOptions Options{dlgColLinesLx};
+};
+
+// The lookup drop-down list as the cell editor sees it (the lookup grids
+// implement it).
+class IDataListLx {
+public:
+    virtual ~IDataListLx() = default;
+    virtual TWinControl* ListControl() = 0;
+    virtual void SetListKeyValue(const Variant& v) = 0;
+    virtual Variant ListKeyValue() = 0;
+    virtual String ListSelectedItem() = 0;
+    virtual void SetupList(const TDataListSetupLx& Setup) = 0;
+    // Forgets the list source and the fitting once the list is hidden.
+    virtual void ReleaseList() = 0;
+    virtual TRect ListDataRect() = 0;
+    virtual TSpecRowLx* ListSpecRow() = 0;
+    virtual int ListRowCount() = 0;
+    virtual bool ListSizeGripResized() = 0;
+    virtual void ShowListSizeGrip(bool Show) = 0;
+    virtual void SetListCloseUp(std::function<void(bool Accept)> Handler) = 0;
+    virtual void SetListColumnMoved(std::function<void()> Handler) = 0;
+    virtual void ListKeyUp(Word& Key, TShiftState Shift) = 0;
+};
+
+// Two key values name the same record: Null matches only Null (and
+// Unassigned); values that cannot be compared do not match.
+bool SameKeyValueLx(const Variant& A, const Variant& B);
+
+// Makes a column's drop-down list grid; installed by the lookup grids, none
+// until then.
+extern TCustomDBGridLx* (*NewColumnDataListLx)(TColumnLx* Column);
+
 class TDBGridInplaceEdit : public TInplaceEdit, public IComboEditLx {
 public:
     explicit TDBGridInplaceEdit(TComponent* AOwner);
@@ -121,14 +178,34 @@ private:
     TMRUListLx* FMRUList = nullptr;             // the column's
     TMRUListboxLx* FMRUListControl = nullptr;   // owned as a component
     Word FMRUConsumedChar = 0;
+
+    // --- lookup drop-down (DBGridLxEditorLookup.cpp)
+public:
+    // The current column's lookup list while the editor uses it.
+    IDataListLx* DataList() const { return FDataListIntf; }
+private:
+    void UseDataList(TColumnLx* Column);
+    // False when the column has no list to show.
+    bool DataListDropDown(TColumnLx* Column);
+    // The chosen key and its text before the list is hidden; the sizes the
+    // user gave the list are kept in the column.
+    Variant DataListChosen(TColumnLx* Column, String& Text);
+    void DataListAccept(TColumnLx* Column, const Variant& Key, const String& Text);
+    void SetDataListKeyValue(const Variant& Key);
+    // The lookup cell's text P completed from the list (the remainder
+    // selected) with its key; without a match, with the column's not-in-list
+    // handler, P itself with a Null key. False when nothing changed.
+    bool CompleteFromDataList(TColumnLx* Column, const String& P);
+    // The list data set of the current lookup column, none without one.
+    TDataSet* DataListDataSet(TColumnLx* Column) const;
+    TWinControl* FDataList = nullptr;        // the column's
+    IDataListLx* FDataListIntf = nullptr;
+    TDataSource* FLookupSource = nullptr;    // owned as a component
+    bool FListColumnMoved = false;
 };
 
 // ---------------------------------------------------------------- column drop-down box
 
-enum TDBLookupGridLxOption {
-    dlgColumnResizeLx, dlgColLinesLx, dlgRowLinesLx, dlgAutoSortMarkingLx, dlgMultiSortMarkingLx
-};
-using TDBLookupGridLxOptions = TSet<TDBLookupGridLxOption, 8>;
 
 // The settings of the list a column's cell editor drops down. The list's
 // own columns, defaults, options and local sorting belong to the column's
@@ -160,12 +237,14 @@ public:
     void SetUseMultiTitle(bool v) { FUseMultiTitle = v; }
     int Width() const { return FWidth; }
     void SetWidth(int v) { FWidth = v; }
-    // The lookup grid's parts: none without a lookup grid.
-    TCollection* Columns() const { return nullptr; }
-    TPersistent* ColumnDefValues() const { return nullptr; }
+    // The column's lookup grid's parts (the grid is made on first use);
+    // none without a lookup grid.
+    TCollection* Columns() const;
+    TPersistent* ColumnDefValues() const;
     TDBLookupGridLxOptions Options() const { return FOptions; }
     void SetOptions(TDBLookupGridLxOptions v) { FOptions = v; }
-    bool SortLocal() const { return false; }
+    bool SortLocal() const;
+    void SetSortLocal(bool v);
 
 private:
     TDropDownAlign FAlign = daLeft;

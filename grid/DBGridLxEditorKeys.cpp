@@ -54,6 +54,22 @@ void TDBGridInplaceEdit::SyncEditValueWithText() {
     TCustomDBGridLx* g = DBGrid();
     if (!c || !g || !c->CanModify(true)) return;
     g->SetEditTextValue(Text());
+    if (FEditStyle == esDataList) {
+        TField* f = c->Field();
+        TDataSet* lds = DataListDataSet(c);
+        Variant key = Variant::Null();
+        try {
+            if (f && lds && lds->Active() && !Text().isEmpty() &&
+                lds->Locate(f->LookupResultField(), Variant(Text()), TLocateOptions{loCaseInsensitive}))
+                key = lds->FieldValues(f->LookupKeyFields());
+        } catch (const EDatabaseError&) {
+            // A list without the named fields knows no key for the text.
+            key = Variant::Null();
+        }
+        g->SetEditKeyValue(key);
+        SetDataListKeyValue(key);
+        return;
+    }
     if (FPickList) FPickList->SetItemIndex(FindListItemByText(c->PickList(), Text(), 0));
 }
 
@@ -81,6 +97,7 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
             if (FEditStyle == esPickList || FEditStyle == esDataList) {
                 SetEditText(String());
                 g->SetEditKeyValue(Variant::Null());
+                SetDataListKeyValue(Variant::Null());
             }
             Key = 0;
             return;
@@ -152,6 +169,17 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
+    // 8. The special row's short cut in a lookup cell: its text and value.
+    if (FEditStyle == esDataList && c->DropDownSpecRow()->Visible() &&
+        IsShortCutOf(c->DropDownSpecRow()->ShortCut(), Key, Shift) && c->CanModify(false) && c->CanModify(true)) {
+        TSpecRowLx* sr = c->DropDownSpecRow();
+        SetText(sr->GetCellText(0));
+        g->SetEditTextValue(Text());
+        g->SetEditKeyValue(sr->Value());
+        SetDataListKeyValue(sr->Value());
+        SelectAll();
+        return;
+    }
     // 9. The short cut of an extra button.
     for (int i = 0; i < c->EditButtons()->Count(); ++i) {
         TEditButtonLx* b = c->EditButtons()->GetEditButton(i);
@@ -167,7 +195,15 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     TInplaceEdit::KeyDown(Key, Shift);
 }
 
-void TDBGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) { TInplaceEdit::KeyUp(Key, Shift); }
+void TDBGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
+    const Word key = Key;
+    TInplaceEdit::KeyUp(Key, Shift);
+    // The open lookup list ends a sort marking held with Ctrl.
+    if (key == VK_CONTROL && FEditStyle == esDataList && FListVisible && FDataListIntf) {
+        Word k = key;
+        FDataListIntf->ListKeyUp(k, Shift);
+    }
+}
 
 // ---------------------------------------------------------------- the drop-down's keys
 
@@ -221,7 +257,16 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
                                     ((key == VK_END || key == VK_HOME) && shift.Contains(ssCtrl)) ||
                                     (calendar && (key == VK_LEFT || key == VK_RIGHT));
                 if (toList) {
+                    const Variant listKey = FActiveList == FDataList && FDataListIntf ? FDataListIntf->ListKeyValue()
+                                                                                        : Variant();
                     FActiveList->Perform(msg, Message.WParam, Message.LParam);
+                    // The lookup list's choice shows in the cell; a key that
+                    // did not move leaves the text alone.
+                    if (FActiveList == FDataList && FDataListIntf) {
+                        const Variant now = FDataListIntf->ListKeyValue();
+                        if (!SameKeyValueLx(listKey, now))
+                            SetText(FDataListIntf->ListSelectedItem());
+                    }
                     if (FActiveList == FPickList) {
                         const int i = FPickList->ItemIndex();
                         if (i >= 0 && i < FPickList->Items()->Count() && Text() != FPickList->Items()->Get(i))
@@ -319,7 +364,7 @@ void TDBGridInplaceEdit::ApplyCharKey(String& S) {
     const TColumnLxType type = c->GetColumnType();
     if (FEditStyle == esDataList) {
         TField* f = c->Field();
-        TDataSet* lds = f ? f->LookupDataSet() : nullptr;
+        TDataSet* lds = f ? DataListDataSet(c) : nullptr;
         if (!lds || !lds->Active() || !g->IsDataEditable() || !g->CanEditCurrentCell()) return;
         if (S[0].unicode() == 8) {
             S.clear();
@@ -327,11 +372,7 @@ void TDBGridInplaceEdit::ApplyCharKey(String& S) {
         }
         const String p = Text().left(SelStart()) + S;
         S.clear();
-        if (lds->Locate(f->LookupResultField(), Variant(p), TLocateOptions{loCaseInsensitive, loPartialKey}))
-            ShowCompletion(p, lds->FieldByName(f->LookupResultField())->Text(), true,
-                           lds->FieldValues(f->LookupKeyFields()));
-        else if (c->OnNotInList)
-            ShowCompletion(p, p, true, Variant::Null());
+        CompleteFromDataList(c, p);
         return;
     }
     if (!(type == ctKeyPickList || FEditStyle == esPickList) || !g->CanEditCurrentCell()) return;
@@ -377,8 +418,12 @@ void TDBGridInplaceEdit::HandleWmPaste(TMessage& Message) {
         Perform(EM_SCROLLCARET);
         return;
     }
-    if (!hasText || FEditStyle == esDataList) return;
+    if (!hasText) return;
     const String p = Text().left(start) + clip->AsText() + Text().mid(start + SelLength());
+    if (FEditStyle == esDataList) {
+        CompleteFromDataList(c, p);
+        return;
+    }
     const int i = FindListItemByText(c->PickList(), p, FindListItemPrefix);
     String t;
     if (i >= 0 && g->CanEditCurrentCell())

@@ -15,11 +15,6 @@ using namespace TestHooks;
 
 namespace {
 
-TRect ScreenRectOf(QWidget* w) {
-    const QPoint p = w->mapToGlobal(QPoint(0, 0));
-    return TRect(p.x(), p.y(), p.x() + w->width(), p.y() + w->height());
-}
-
 class TGridEditorTest : public TGridTest {
 protected:
     void SetUp() override {
@@ -45,21 +40,7 @@ protected:
     }
     TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
     // The drop-down must be a shown top-level window right under the cell.
-    void ExpectUnderCell(TWinControl* List, TDBGridInplaceEdit* E) {
-        QWidget* w = List->Handle();
-        ASSERT_TRUE(w->isWindow());
-        ASSERT_TRUE(w->isVisible());
-        const TRect r = ScreenRectOf(w);
-        const TPoint cell = E->ClientToScreen(TPoint(0, 0));
-        EXPECT_EQ(r.Top, cell.Y + E->Height());
-        EXPECT_EQ(r.Left, cell.X);
-        EXPECT_GE(r.Width(), E->Width());
-        EXPECT_EQ(WindowAtScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2)), w);
-    }
-    void SaveScreen(const TRect& R, const char* Name) {
-        const String folder = SnapshotFolder();
-        if (!folder.isEmpty()) GrabScreen(R).save(folder + "/" + Name + ".png");
-    }
+    void ExpectUnderCell(TWinControl* List, TDBGridInplaceEdit* E) { ExpectDropDownUnderCell(List, E); }
     TFormatSettings Saved;
 };
 
@@ -156,10 +137,7 @@ TEST_F(TGridEditorTest, PickListDropsDownUnderTheCellAndIsPickedByKeys) {
     EXPECT_EQ(list->ClientHeight(), 3 * list->ItemHeight());
     EXPECT_EQ(list->ItemIndex(), -1);  // "n1" is not in the list
     EXPECT_TRUE(e->ButtonControl(0)->AlwaysDown());
-    const TRect r = ScreenRectOf(list->Handle());
-    const TPoint g = Grid->ClientToScreen(TPoint(0, 0));
-    SaveScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)),
-               "grid_picklist_dropped");
+    SaveDropDownScreen(Grid, list, "grid_picklist_dropped");
     PressKey(VK_DOWN);
     PressKey(VK_DOWN);
     ProcessEvents();
@@ -245,10 +223,7 @@ TEST_F(TGridEditorTest, CalendarDropsDownAndWritesTheDateKeepingTheTime) {
     TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
     ExpectUnderCell(cal, e);
     EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 3, 15));
-    const TRect r = ScreenRectOf(cal->Handle());
-    const TPoint g = Grid->ClientToScreen(TPoint(0, 0));
-    SaveScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)),
-               "grid_calendar_dropped");
+    SaveDropDownScreen(Grid, cal, "grid_calendar_dropped");
     // A day clicked where it shows.
     const TPoint day = CalendarDayPoint(cal, EncodeDate(2026, 3, 20));
     ASSERT_GE(day.X, 0);

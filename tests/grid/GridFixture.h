@@ -104,3 +104,34 @@ protected:
     TDataSource* Source = nullptr;
     TTestDBGrid* Grid = nullptr;
 };
+
+// The screen rectangle of a window's widget.
+inline TRect ScreenRectOfWidget(QWidget* W) {
+    const QPoint p = W->mapToGlobal(QPoint(0, 0));
+    return TRect(p.x(), p.y(), p.x() + W->width(), p.y() + W->height());
+}
+
+// A drop-down must be a shown top-level window right under the cell
+// editor E, seen there by a person.
+inline void ExpectDropDownUnderCell(TWinControl* List, TWinControl* E) {
+    QWidget* w = List->Handle();
+    ASSERT_TRUE(w->isWindow());
+    ASSERT_TRUE(w->isVisible());
+    const TRect r = ScreenRectOfWidget(w);
+    const TPoint cell = E->ClientToScreen(TPoint(0, 0));
+    EXPECT_EQ(r.Top, cell.Y + E->Height());
+    EXPECT_EQ(r.Left, cell.X);
+    EXPECT_GE(r.Width(), E->Width());
+    EXPECT_EQ(TestHooks::WindowAtScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2)), w);
+}
+
+// The screen over a grid and its open drop-down saved as Name.png when
+// snapshots are asked for.
+inline void SaveDropDownScreen(TWinControl* Grid, TWinControl* List, const char* Name) {
+    const String folder = SnapshotFolder();
+    if (folder.isEmpty()) return;
+    const TRect r = ScreenRectOfWidget(List->Handle());
+    const TPoint g = Grid->ClientToScreen(TPoint(0, 0));
+    TestHooks::GrabScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)))
+        .save(folder + "/" + Name + ".png");
+}

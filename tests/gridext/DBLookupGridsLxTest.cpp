@@ -1,0 +1,598 @@
+// Lookup grids as a person meets them: a lookup column's list dropping down
+// as a top-level window under its cell, picked by keys and by the mouse and
+// writing the key; the special row; type-ahead; the lookup grid on a form of
+// its own; and lists that are closed, empty or lack their key field.
+
+#include "tests/grid/GridFixture.h"
+
+#include "grid/DBGridLxEditor.h"
+#include "gridext/DBLookupGridsLx.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
+
+using namespace TestHooks;
+
+namespace {
+
+// A list of reference measures: code (key), name, nominal.
+std::unique_ptr<TMemDataSet> MakeMeasures(int Rows) {
+    auto ds = std::make_unique<TMemDataSet>(nullptr);
+    ds->FieldDefs()->Add("code", ftInteger);
+    ds->FieldDefs()->Add("name", ftWideString, 20);
+    ds->FieldDefs()->Add("nom", ftWideString, 12);
+    ds->Open();
+    const char* names[] = {"Альфа", "Бета", "Браво", "Гамма", "Дельта", "Эпсилон", "Дзета", "Эта", "Тета"};
+    for (int i = 0; i < Rows; ++i) {
+        ds->Append();
+        ds->FieldByName("code")->SetAsInteger(10 * (i + 1));
+        ds->FieldByName("name")->SetAsString(QString::fromUtf8(names[i % 9]));
+        ds->FieldByName("nom")->SetAsString(QStringLiteral("%1 Ом").arg(i + 1));
+        ds->Post();
+    }
+    ds->First();
+    return ds;
+}
+
+class TLookupTest : public TGridTest {
+protected:
+    void TearDown() override {
+        Clock::SetTickSource(nullptr);
+        delete Form;  // the grids go before their list data
+        Form = nullptr;
+        TGridTest::TearDown();
+        List.reset();
+    }
+    // Rows of a measurement archive whose "ref" column is a lookup of the
+    // list's name by the key "code" held in "ref_code".
+    void MakeLookupData(int ListRows) {
+        List = MakeMeasures(ListRows);
+        Data = new TMemDataSet(nullptr);
+        Data->FieldDefs()->Add("id", ftInteger);
+        Data->FieldDefs()->Add("ref_code", ftInteger);
+        auto* ref = new TWideStringField(Data);
+        ref->SetFieldName("ref");
+        ref->SetFieldKind(fkLookup);
+        ref->SetLookupDataSet(List.get());
+        ref->SetKeyFields("ref_code");
+        ref->SetLookupKeyFields("code");
+        ref->SetLookupResultField("name");
+        ref->SetDataSet(Data);
+        Data->Open();
+        for (int i = 1; i <= 2; ++i) {
+            Data->Append();
+            Data->FieldByName("id")->SetAsInteger(i);
+            Data->FieldByName("ref_code")->SetAsInteger(10 * i);
+            Data->Post();
+        }
+        Data->First();
+    }
+    // The data grid over the archive rows; its lookup column comes back.
+    TColumnLx* MakeLookupGrid(int ListRows) {
+        MakeLookupData(ListRows);
+        MakeGrid();
+        TColumnLx* c = Grid->FindFieldColumn("ref");
+        EXPECT_TRUE(c);
+        return c;
+    }
+    TDBGridInplaceEdit* OpenEditor(TColumnLx* C) {
+        Grid->SetFocus();
+        ProcessEvents();
+        Grid->SetSelectedIndex(C->Index());
+        Grid->SetEditorMode(true);
+        ProcessEvents();
+        auto* e = Grid->CellEditor();
+        EXPECT_TRUE(e && e->Visible());
+        return e;
+    }
+    TPopupDataGridLx* OpenList(TColumnLx* C) {
+        auto* e = OpenEditor(C);
+        if (!e) return nullptr;
+        PressKey(VK_DOWN, {ssAlt});
+        ProcessEvents();
+        EXPECT_TRUE(e->ListVisible());
+        return dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
+    }
+    // A free-standing lookup grid on a form of its own over the list.
+    TDBLookupGridLx* MakeListGrid(int Rows, const String& ListField, int Width) {
+        List = MakeMeasures(Rows);
+        Form = new TForm(nullptr);
+        Form->SetBounds(50, 50, 300, 300);
+        auto* src = new TDataSource(Form);
+        src->SetDataSet(List.get());
+        auto* g = new TDBLookupGridLx(Form);
+        g->SetParent(Form);
+        g->SetBounds(0, 0, Width, 100);
+        g->SetKeyField("code");
+        g->SetListField(ListField);
+        g->SetListSource(src);
+        return g;
+    }
+    // The screen point of the middle of data row Row (0-based) of a list.
+    static TPoint RowPoint(TDBLookupGridLx* L, int Row) {
+        const TRect r = L->CellBoundsRect(L->IndicatorOffset(), L->TopDataOffset() + Row);
+        return L->ClientToScreen(TPoint(r.Left + 10, (r.Top + r.Bottom) / 2));
+    }
+    std::unique_ptr<TMemDataSet> List;
+};
+
+}  // namespace
+
+TEST_F(TLookupTest, LookupColumnDropsItsListUnderTheCellAndKeysPickTheKey) {
+    TColumnLx* c = MakeLookupGrid(9);
+    ASSERT_TRUE(c);
+    c->SetDropDownRows(5);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    auto* e = Grid->CellEditor();
+    ExpectDropDownUnderCell(list, e);
+    // Five of the nine rows, whole, and the record's own key chosen.
+    EXPECT_EQ(list->RowCount(), 5);
+    EXPECT_EQ(list->VisibleDataRowsCount(), 5);
+    EXPECT_EQ(list->KeyValue().AsInteger(), 10);
+    EXPECT_EQ(list->SelectedItem(), "Альфа");
+    EXPECT_TRUE(list->KeyRowVisible());
+    EXPECT_TRUE(e->ButtonControl(0)->AlwaysDown());
+    // The editor keeps the keyboard; the list never takes it.
+    EXPECT_TRUE(e->Focused());
+    SaveDropDownScreen(Grid, list, "lookup_dropped");
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    ProcessEvents();
+    EXPECT_EQ(list->KeyValue().AsInteger(), 30);
+    EXPECT_EQ(e->Text(), "Браво");  // the highlighted row shows as the text
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_FALSE(list->Handle()->isVisible());
+    EXPECT_EQ(e->Text(), "Браво");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 30);
+    PressKey(VK_RETURN);  // the grid writes the key, not the text
+    EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 30);
+    EXPECT_EQ(Data->FieldByName("ref")->AsString(), "Браво");
+
+    // Escape closes without a choice and gives the text back.
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    e = Grid->CellEditor();
+    EXPECT_EQ(list->KeyValue().AsInteger(), 30);
+    PressKey(VK_UP);
+    EXPECT_EQ(e->Text(), "Бета");
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Браво");
+}
+
+TEST_F(TLookupTest, ListColumnsFitTheListOrTheListItsColumns) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    c->SetLookupDisplayFields("name;nom");
+    // By default the list's columns share the list's width.
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Columns()->Count(), 2);
+    EXPECT_EQ(list->Columns()->GetColumn(0)->FieldName(), "name");
+    EXPECT_EQ(list->Width(), Grid->CellEditor()->Width());
+    int sum = 0;
+    for (int i = 0; i < list->Columns()->Count(); ++i) sum += list->Columns()->GetColumn(i)->Width() + 1;
+    EXPECT_EQ(sum, list->ClientWidth());
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    // Width -1 without fitting: the list as wide as its columns, never
+    // narrower than the cell.
+    c->SetDropDownWidth(-1);
+    c->DropDownBox()->SetAutoFitColWidths(false);
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->GetColumnsWidthToFit(), Grid->CellEditor()->Width()) << "the columns must not fit the cell";
+    EXPECT_EQ(list->ClientWidth(), list->GetColumnsWidthToFit());
+    SaveDropDownScreen(Grid, list, "lookup_two_columns");
+}
+
+TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    auto* e = OpenEditor(c);
+    ASSERT_TRUE(e);
+    TEditButtonControlLx* b = e->ButtonControl(0);
+    ASSERT_TRUE(b && b->Visible());
+    ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    auto* list = dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
+    ASSERT_TRUE(list);
+    ExpectDropDownUnderCell(list, e);
+    // Four records, fewer than the seven rows asked: four rows.
+    EXPECT_EQ(list->RowCount(), 4);
+    // The selection follows the pointer; each new key is reported.
+    int reported = 0;
+    list->OnUserKeyValueChange = [&](TObject*) { ++reported; };
+    ASSERT_TRUE(MoveMouseScreen(RowPoint(list, 1)));
+    ProcessEvents();
+    EXPECT_EQ(list->KeyValue().AsInteger(), 20);
+    ASSERT_TRUE(MoveMouseScreen(RowPoint(list, 3)));
+    ProcessEvents();
+    EXPECT_EQ(list->KeyValue().AsInteger(), 40);
+    EXPECT_EQ(reported, 2);
+    // A click on the third row picks it and closes the list.
+    ASSERT_TRUE(ClickScreen(RowPoint(list, 2)));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Браво");
+    EXPECT_TRUE(e->Focused());
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 30);
+
+    // Pressed on a row, dragged out of the list and released there: the
+    // list closes without a choice.
+    e = OpenEditor(c);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    list = dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
+    ASSERT_TRUE(list);
+    const TPoint row0 = list->ScreenToClient(RowPoint(list, 0));
+    TestHooks::MouseDown(list, row0);
+    TestHooks::MouseUp(list, TPoint(row0.X, list->Height() + 40));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Браво");
+}
+
+TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
+    TColumnLx* c = MakeLookupGrid(3);
+    ASSERT_TRUE(c);
+    TSpecRowLx* sr = c->DropDownSpecRow();
+    sr->SetCellsText("(нет)");
+    sr->SetVisible(true);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    auto* e = Grid->CellEditor();
+    EXPECT_TRUE(list->SpecRow()->Visible());
+    EXPECT_FALSE(list->SpecRow()->Selected());
+    // Up from the first record goes to the special row.
+    PressKey(VK_UP);
+    ProcessEvents();
+    EXPECT_TRUE(list->SpecRow()->Selected());
+    EXPECT_TRUE(list->KeyValue().IsNull());
+    EXPECT_EQ(e->Text(), "(нет)");
+    SaveDropDownScreen(Grid, list, "lookup_special_row");
+    // Down from it: the first record again.
+    PressKey(VK_DOWN);
+    EXPECT_FALSE(list->SpecRow()->Selected());
+    EXPECT_EQ(list->KeyValue().AsInteger(), 10);
+    // Clicked where it shows, the special row clears the key.
+    const TRect d = list->DataRect();
+    ASSERT_TRUE(ClickScreen(list->ClientToScreen(TPoint(d.Left + 10, d.Top + 3))));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(Data->FieldByName("ref_code")->IsNull());
+}
+
+TEST_F(TLookupTest, PasteAndTheSpecialRowsShortCutFollowTheList) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    c->DropDownSpecRow()->SetCellsText("(нет)");
+    c->DropDownSpecRow()->SetVisible(true);
+    auto* e = OpenEditor(c);
+    ASSERT_TRUE(e);
+    // A pasted beginning completes to the list's text and key.
+    Clipboard()->SetAsText("гам");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "Гамма");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 40);
+    // A text the list lacks changes nothing.
+    Clipboard()->SetAsText("Омега");
+    e->SelectAll();
+    e->Perform(WM_PASTE);
+    EXPECT_EQ(e->Text(), "Гамма");
+    // The special row's short cut (Alt+Del) puts its value in at once.
+    PressKey(VK_DELETE, {ssAlt});
+    EXPECT_EQ(e->Text(), "(нет)");
+    EXPECT_TRUE(Grid->EditKeyValue().IsNull());
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(Data->FieldByName("ref_code")->IsNull());
+}
+
+TEST_F(TLookupTest, LookupGridStandsOnItsOwn) {
+    auto* g = MakeListGrid(9, "name;nom", 200);
+    g->SetShowTitles(true);
+    g->SetRowCount(4);
+    Form->Show();
+    ProcessEvents();
+    ASSERT_TRUE(g->ListActive());
+    EXPECT_EQ(g->Columns()->Count(), 2);
+    EXPECT_EQ(g->VisibleDataRowsCount(), 4);
+    // Row counts are kept between 1 and 100; a height snaps to whole rows.
+    const std::pair<int, int> counts[] = {{0, 1}, {500, 100}, {3, 3}};
+    for (const auto& [asked, kept] : counts) {
+        g->SetRowCount(asked);
+        EXPECT_EQ(g->RowCount(), kept) << asked;
+    }
+    g->SetRowCount(4);
+    const int h = g->Height();
+    g->SetHeight(h + g->DefaultRowHeight() / 2);
+    EXPECT_EQ(g->Height(), h);
+    EXPECT_EQ(g->RowCount(), 4);
+    g->SetHeight(5);
+    EXPECT_EQ(g->RowCount(), 1);
+    g->SetRowCount(4);
+
+    // Without a key nothing is chosen and the list stands at its beginning.
+    EXPECT_TRUE(g->KeyValue().IsNull());
+    EXPECT_EQ(g->SelectedItem(), "");
+    EXPECT_EQ(List->FieldByName("code")->AsInteger(), 10);
+    g->SetKeyValue(Variant(50));
+    EXPECT_EQ(g->SelectedItem(), "Дельта");
+    EXPECT_TRUE(g->KeyRowVisible());
+    // A key that is not in the list chooses nothing and says nothing.
+    g->SetKeyValue(Variant(55));
+    EXPECT_EQ(g->SelectedItem(), "");
+    EXPECT_FALSE(g->KeyRowVisible());
+
+    // Keys move the choice; the click event reports each pick.
+    int clicks = 0;
+    g->OnClick = [&](TObject*) { ++clicks; };
+    g->SetKeyValue(Variant(50));
+    g->SetFocus();
+    ProcessEvents();
+    PressKey(VK_DOWN);
+    EXPECT_EQ(g->KeyValue().AsInteger(), 60);
+    PressKey(VK_END);
+    EXPECT_EQ(g->KeyValue().AsInteger(), 90);
+    PressKey(VK_HOME);
+    EXPECT_EQ(g->KeyValue().AsInteger(), 10);
+    PressKey(VK_UP);  // nothing above the first record
+    EXPECT_EQ(g->KeyValue().AsInteger(), 10);
+    EXPECT_EQ(clicks, 3);
+
+    // A click on a row picks it.
+    Click(g, g->ScreenToClient(RowPoint(g, 1)));
+    ProcessEvents();
+    EXPECT_EQ(g->KeyValue().AsInteger(), 20);
+
+    // With a special row, a key not in the list chooses it.
+    g->SpecRow()->SetCellsText("(нет);");
+    g->SpecRow()->SetVisible(true);
+    g->SetKeyValue(Variant(77));
+    EXPECT_TRUE(g->SpecRow()->Selected());
+    EXPECT_EQ(g->SelectedItem(), "(нет)");
+    EXPECT_EQ(g->VisibleDataRowsCount(), 4);  // the special row comes on top
+    // A list field the list lacks is named in the error.
+    try {
+        g->SetListField("name;nothing");
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& x) {
+        EXPECT_EQ(x.Message(), "Field 'name;nothing' not found");
+    }
+}
+
+TEST_F(TLookupTest, LookupGridWritesTheKeyIntoItsMasterField) {
+    MakeLookupData(5);
+    Form = new TForm(nullptr);
+    Form->SetBounds(50, 50, 300, 300);
+    auto* master = new TDataSource(Form);
+    master->SetDataSet(Data);
+    auto* g = new TDBLookupGridLx(Form);
+    g->SetParent(Form);
+    g->SetBounds(0, 0, 200, 100);
+    g->SetDataSource(master);
+    g->SetDataField("ref");  // a lookup field: the list, key and text come from it
+    Form->Show();
+    ProcessEvents();
+    ASSERT_TRUE(g->LookupMode());
+    ASSERT_TRUE(g->ListActive());
+    EXPECT_EQ(g->KeyValue().AsInteger(), 10);
+    EXPECT_EQ(g->SelectedItem(), "Альфа");
+    g->SetFocus();
+    ProcessEvents();
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 30);
+    EXPECT_EQ(g->SelectedItem(), "Браво");
+    // The master moving on brings its own key.
+    Data->Post();
+    Data->Next();
+    EXPECT_EQ(g->KeyValue().AsInteger(), 20);
+    // The lookup field decides the list: it cannot be set by hand.
+    EXPECT_THROW(g->SetKeyField("name"), EDatabaseError);
+}
+
+TEST_F(TLookupTest, TypeAheadPicksByTheBeginningAndAPauseStartsAnew) {
+    std::uint64_t now = 100000;
+    Clock::SetTickSource([&] { return now; });
+    auto* g = MakeListGrid(9, "name", 200);
+    Form->Show();
+    ProcessEvents();
+    const struct {
+        char16_t Key;
+        std::uint64_t Pause;
+        int Code;
+        const char* Search;
+    } steps[] = {
+        {u'б', 0, 20, "б"},        // "Бета", any case
+        {u'Р', 100, 30, "бР"},     // "Браво"
+        {u'я', 100, 30, "бР"},     // matches nothing: no change
+        {u'д', 2100, 50, "д"},     // after a pause: a new search, "Дельта"
+        {u'З', 500, 70, "дЗ"},     // "Дзета"
+    };
+    for (const auto& s : steps) {
+        now += s.Pause;
+        g->ProcessSearchKey(QChar(s.Key));
+        EXPECT_EQ(g->KeyValue().AsInteger(), s.Code) << QString(QChar(s.Key)).toStdString();
+        EXPECT_EQ(g->SearchText(), QString::fromUtf8(s.Search));
+    }
+    g->ProcessSearchKey(QChar(VK_BACK));
+    EXPECT_EQ(g->SearchText(), "");
+}
+
+TEST_F(TLookupTest, DefaultColumnsMovedReorderTheListFields) {
+    auto* g = MakeListGrid(3, "code;name;nom", 250);
+    g->SpecRow()->SetCellsText("a;b;c");
+    Form->Show();
+    ProcessEvents();
+    ASSERT_EQ(g->Columns()->Count(), 3);
+    g->Columns()->GetColumn(1)->SetIndex(0);
+    EXPECT_EQ(g->ListField(), "name;code;nom");
+    EXPECT_EQ(g->SpecRow()->CellsText(), "b;a;c");
+    EXPECT_EQ(g->ListFieldIndex(), 1);  // still the field "code"
+    ASSERT_EQ(g->Columns()->Count(), 3);
+    EXPECT_EQ(g->Columns()->GetColumn(0)->FieldName(), "name");
+    // A spec cell follows the special row until it is given its own.
+    auto* col = static_cast<TDBLookupGridColumnLx*>(g->Columns()->GetColumn(0));
+    EXPECT_EQ(col->SpecCell()->Text(), "b");
+    g->SpecRow()->SetColor(clYellow);
+    EXPECT_EQ(col->SpecCell()->Color(), clYellow);
+    col->SpecCell()->Font();  // reading the default does not make it its own
+    EXPECT_FALSE(col->SpecCell()->FontAssigned());
+    col->SpecCell()->SetColor(clAqua);
+    g->SpecRow()->SetColor(clLime);
+    EXPECT_EQ(col->SpecCell()->Color(), clAqua);
+}
+
+TEST_F(TLookupTest, BadListsShowWhatTheyCanAndLoseNothing) {
+    // Empty: the list opens with one empty row; Enter keeps the key.
+    TColumnLx* c = MakeLookupGrid(0);
+    ASSERT_TRUE(c);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->RowCount(), c->DropDownRows());
+    EXPECT_TRUE(list->Handle()->isVisible());
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 10);
+    delete Form;
+    Form = nullptr;
+    delete Data;
+    Data = nullptr;
+
+    // Closed: the cell has no list to drop; typing completes nothing.
+    MakeLookupData(3);
+    List->Close();
+    MakeGrid();
+    c = Grid->FindFieldColumn("ref");
+    auto* e = OpenEditor(c);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(GetColumnEditStyle(c), esSimple);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 10);
+    delete Form;
+    Form = nullptr;
+    delete Data;
+    Data = nullptr;
+
+    // The column lists from a source whose data lack the key field: the
+    // names still show, no record is chosen, typing completes nothing and
+    // the key stays.
+    MakeLookupData(3);
+    TMemDataSet names(nullptr);
+    names.FieldDefs()->Add("name", ftWideString, 20);
+    names.Open();
+    for (const char* n : {"Бета", "Браво"}) {
+        names.Append();
+        names.FieldByName("name")->SetAsString(QString::fromUtf8(n));
+        names.Post();
+    }
+    MakeGrid();
+    auto* namesSource = new TDataSource(Form);
+    namesSource->SetDataSet(&names);
+    c = Grid->FindFieldColumn("ref");
+    c->DropDownBox()->SetListSource(namesSource);
+    e = OpenEditor(c);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("Б");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "Альфа");
+    e->SelectAll();
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    list = dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->Handle()->isVisible());
+    EXPECT_FALSE(list->ListActive());
+    EXPECT_EQ(list->Columns()->Count(), 1);
+    EXPECT_EQ(list->SelectedItem(), "");
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "Альфа");
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 10);
+    delete Form;  // the grid goes before the names
+    Form = nullptr;
+}
+
+TEST_F(TLookupTest, AListSizedByItsGripKeepsItsSizeInTheColumn) {
+    TColumnLx* c = MakeLookupGrid(9);
+    ASSERT_TRUE(c);
+    c->SetDropDownRows(3);
+    c->SetDropDownSizing(true);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    TSizeGripLx* grip = list->SizeGrip();
+    ASSERT_TRUE(grip->Visible());
+    EXPECT_EQ(list->RowCount(), 3);
+    // Two rows and a little more downwards, forty pixels to the right.
+    const int pitch = list->DefaultRowHeight() + list->GridLineWidth();
+    const TPoint from = grip->ClientToScreen(TPoint(grip->Width() / 2, grip->Height() / 2));
+    const TPoint to(from.X + 40, from.Y + 2 * pitch + 3);
+    auto at = [grip](TPoint Screen) {
+        const TPoint p = grip->ScreenToClient(Screen);
+        return MakeLParam(Word(p.X), Word(p.Y));
+    };
+    grip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at(from));
+    grip->Perform(WM_MOUSEMOVE, MK_LBUTTON, at(to));
+    grip->Perform(WM_LBUTTONUP, 0, at(to));
+    ProcessEvents();
+    EXPECT_EQ(list->RowCount(), 5);  // whole rows only
+    const int width = list->Width();
+    EXPECT_GT(width, Grid->CellEditor()->Width());
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(c->DropDownRows(), 5);
+    EXPECT_EQ(c->DropDownWidth(), width);
+    // Opened untouched, the list leaves the column's sizes alone.
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->RowCount(), 5);
+    EXPECT_EQ(list->Width(), width);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(c->DropDownWidth(), width);
+}
+
+TEST_F(TLookupTest, ADropDownBoxReachesItsColumnsOwnListGrid) {
+    TColumnLx* c = MakeLookupGrid(3);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->HasDropDownListGrid());
+    TCollection* cols = c->DropDownBox()->Columns();
+    ASSERT_TRUE(cols);
+    EXPECT_TRUE(c->HasDropDownListGrid());
+    EXPECT_EQ(c->DropDownBox()->Columns(), cols);  // made once
+    EXPECT_EQ(c->DropDownListGrid()->Name(), "DataList");
+    EXPECT_EQ(c->DropDownListGrid()->Owner(), nullptr);
+    // The column's special row reaches a list that exists.
+    c->DropDownSpecRow()->SetCellsText("(нет)");
+    c->DropDownSpecRow()->SetVisible(true);
+    auto* list = dynamic_cast<TPopupDataGridLx*>(c->DropDownListGrid());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->SpecRow()->Visible());
+    EXPECT_EQ(list->SpecRow()->CellsText(), "(нет)");
+}
+
+TEST_F(TLookupTest, DropDownListKeepsAScrollBarArrowOfSize) {
+    auto* g = new TPopupDataGridLx(nullptr);
+    g->SetBounds(10, 10, 1, 1);
+    EXPECT_GE(g->Width(), GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_GE(g->Height(), GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_FALSE(g->CanFocus());
+    delete g;
+}
