@@ -676,6 +676,8 @@ void TCustomDBGridLx::ExecuteSTFilterListCommand(const String& Command) {
     } else if (Command == QStringLiteral("(Применить фильтр)")) {
         ApplyFilter();
     } else if (Command == QStringLiteral("(Условие...)")) {
+        // The dialog starts from what is typed in the cell.
+        if (FFilterEdit && FFilterCol == st.Column && FFilterEdit->Visible()) StoreFilterEditText(true);
         if (STFilterConditionDialogLx && STFilterConditionDialogLx(column) && instant) ApplyFilter();
     } else if (Command == QStringLiteral("(Все)") || Command == QStringLiteral("(Не пустые)") ||
                Command == QStringLiteral("(Пустые)")) {

@@ -369,6 +369,35 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     EXPECT_FALSE(Grid->STFilterListVisible());
     EXPECT_TRUE(Grid->FilterEdit()->Visible());
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n3'");
+    // "(Условие...)" starts from the text typed in the cell: a refused text
+    // shows the parser's message instead of a dialog on the old condition.
+    static int dialogs;
+    dialogs = 0;
+    auto savedDialog = STFilterConditionDialogLx;
+    STFilterConditionDialogLx = [](TColumnLx*) {
+        ++dialogs;
+        return false;
+    };
+    auto chooseCondition = [&] {
+        TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_EQ(list->ItemText(4), QStringLiteral("(Условие...)"));
+        list->SetItemIndex(3);
+        TestHooks::PressKey(VK_DOWN);
+        TestHooks::PressKey(VK_RETURN);
+        TestHooks::ProcessEvents();
+    };
+    {
+        TestHooks::TMessageBoxRecorder boxes;
+        Grid->FilterEdit()->SetText("='n");
+        chooseCondition();
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(dialogs, 0);
+    }
+    Grid->FilterEdit()->SetText("~n%");
+    chooseCondition();
+    EXPECT_EQ(dialogs, 1);
+    STFilterConditionDialogLx = savedDialog;
+    EXPECT_FALSE(Grid->STFilterListVisible());
 }
 
 // The drop-down of a filter cell: a visible top-level list under the cell,
