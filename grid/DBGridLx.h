@@ -111,6 +111,9 @@ enum TColumnLxType { ctCommon, ctPickList, ctLookupField, ctKeyPickList, ctKeyIm
 enum TSortMarkerLx { smNoneLx, smDownLx, smUpLx };
 enum TTextOrientationLx { tohHorizontal, tohVertical };
 enum TSTFilterLocationLx { stflUnderTitleFilterLx, stflInTitleFilterLx };
+// Fills a filter list (Processed set: no default fill follows).
+using TDBGridLxFillSTFilterListValuesEvent =
+    std::function<void(TCustomDBGridLx* Sender, TColumnLx* Column, TStrings* Items, bool& Processed)>;
 enum TColumnButtonStyleLx { cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown, cbsAltUpDown, cbsAltDropDown };
 
 // The assigned-value bits of a column (bits 5 to 12 belong to its title).
@@ -627,6 +630,8 @@ public:
 
     // --- filter row (DBGridLxFilterRow.cpp)
     TSTColumnFilterLx* STFilter();
+    // Fills this column's filter list before the centre's default fill.
+    TDBGridLxFillSTFilterListValuesEvent OnFillSTFilterListValues;
 
     // --- row-panel mode (DBGridLxRowPanel.cpp): the line the cell starts on
     // and the lines it spans; the placement inside the record's panel.
@@ -1278,7 +1283,7 @@ public:
     void FireSelectionChanged();
     // Hook into the selection: AreaCol is an index into Columns.
     bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark);
-    void UpdateFilterEdit() {}
+    void UpdateFilterEdit();
     void StopInplaceSearch();
 
     // --- sorting (DBGridLxSort.cpp)
@@ -1341,6 +1346,29 @@ public:
     void StopFilterEdit();
     TDBComboBoxLx* FilterEdit() const { return FFilterEdit; }
     int FilterCol() const { return FFilterCol; }
+    // A filter list's items: the grid's, the column's and the centre's
+    // events in turn, then, unless one set Processed, the default fill.
+    void FillSTFilterListItems(TColumnLx* Column, TStrings* Items);
+    TDBGridLxFillSTFilterListValuesEvent OnFillSTFilterListValues;
+    // The find window for this grid, through the centre.
+    void ExecuteFindDialog(const String& Text, bool Modal);
+    // Filter-row editing keys and mouse (DBGridLxFilterRow.cpp): does the
+    // column (data index) show a filter cell; the next or previous such cell
+    // from the edited one (wrapping once), the first or the last.
+    bool IsFilterCellShown(int Index) const;
+    void MoveFilterEdit(bool Forward);
+    void MoveFilterEditToEnd(bool Last);
+    // A press on the filter row: editing starts on the cell, the list drops
+    // from its button. False when the press is not on a filter cell.
+    bool MouseFilterRowPress(TMouseButton Button, int X, int Y, TGridCoord Cell);
+    // The filter editor's keys; Key is cleared when handled.
+    void FilterEditKeyDown(Word& Key, TShiftState Shift);
+    // The keys of a shown filter list (it never has the focus): moving in
+    // it, Enter, Esc, Ctrl+Space. True when the key was the list's.
+    bool STFilterListKeyDown(Word& Key, TShiftState Shift);
+    // Conditions in the titles: a press on a title's filter button opens
+    // the column's list under the title, or closes it when it is open.
+    void ToggleInTitleFilterList(TColumnLx* Column);
 
     // --- search (DBGridLxSearch.cpp)
     // Text search through the data set's features, else the grid's own

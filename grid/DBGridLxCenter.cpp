@@ -3,7 +3,10 @@
 
 #include "grid/DBGridLxCenter.h"
 
+#include "grid/DBGridLxFilterRow.h"
+#include "gridext/DBGridLxFindDlgs.h"
 #include "gridext/DbUtilsLx.h"
+#include "platform/db/DB.h"
 #include "platform/ui/Menus.h"
 
 #include <algorithm>
@@ -76,20 +79,161 @@ void TDBGridLxCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridLx* Grid
                                                            TStrings* Items) {
     Items->BeginUpdate();
     try {
+        TObject* command = STFilterCommandItemLx();
         if (Grid->OptionsLx().Contains(dghAutoSortMarking) && Column && Column->Title()->TitleButton()) {
-            Items->Add(QStringLiteral("(Сортировка по убыванию)"));
-            Items->Add(QStringLiteral("(Сортировка по возрастанию)"));
-            Items->Add(QStringLiteral("-"));
+            Items->AddObject(QStringLiteral("(Сортировка по убыванию)"), command);
+            Items->AddObject(QStringLiteral("(Сортировка по возрастанию)"), command);
+            Items->AddObject(QStringLiteral("-"), STFilterLineItemLx());
         }
-        Items->Add(QStringLiteral("(Очистить фильтр)"));
-        if (!Grid->STFilterInstantApply()) Items->Add(QStringLiteral("(Применить фильтр)"));
-        Items->Add(QStringLiteral("(Условие...)"));
-        Items->Add(QStringLiteral("(Все)"));
-        Items->Add(QStringLiteral("(Не пустые)"));
-        Items->Add(QStringLiteral("(Пустые)"));
+        Items->AddObject(QStringLiteral("(Очистить фильтр)"), command);
+        if (!Grid->STFilterInstantApply()) Items->AddObject(QStringLiteral("(Применить фильтр)"), command);
+        Items->AddObject(QStringLiteral("(Условие...)"), command);
+        Items->AddObject(QStringLiteral("(Все)"), command);
+        Items->AddObject(QStringLiteral("(Не пустые)"), command);
+        Items->AddObject(QStringLiteral("(Пустые)"), command);
     } catch (...) {
         Items->EndUpdate();
         throw;
+    }
+    Items->EndUpdate();
+}
+
+// ---------------------------------------------------------------- search, find, record moving
+
+bool TDBGridLxCenter::LocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
+                                 TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                                 TLocateTextTreeFindRangeLx TreeFindRange) {
+    if (OnLocateText) return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+    return DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+}
+
+bool TDBGridLxCenter::DefaultLocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text,
+                                        int Options, TLocateTextDirectionLx Direction,
+                                        TLocateTextMatchingLx Matching, TLocateTextTreeFindRangeLx TreeFindRange) {
+    if (TDatasetFeaturesLx* f = FeaturesOf(Grid))
+        return f->LocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+    return LocateTextInGridColumn(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+}
+
+bool TDBGridLxCenter::MoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly) {
+    return DefaultMoveRecords(Grid, BookmarkList, Target, CheckOnly);
+}
+
+bool TDBGridLxCenter::DefaultMoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target,
+                                         bool CheckOnly) {
+    if (TDatasetFeaturesLx* f = FeaturesOf(Grid)) return f->MoveRecords(Grid, BookmarkList, Target, CheckOnly);
+    return false;
+}
+
+void TDBGridLxCenter::ExecuteFindDialog(TCustomDBGridLx* Grid, const String& Text, bool Modal,
+                                        const String& FieldName) {
+    if (TDatasetFeaturesLx* f = FeaturesOf(Grid)) {
+        f->ExecuteFindDialog(Grid, Text, FieldName, Modal);
+        return;
+    }
+    if (ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(Grid, Text, Modal);
+}
+
+// ---------------------------------------------------------------- filter lists
+
+TSTFilterDefaultOperatorLx TDBGridLxCenter::GetSTFilterDefaultOperator(TCustomDBGridLx*, TColumnLx*,
+                                                                       const TSTFilterExpressionLx& Expression) {
+    switch (Expression.ExpressionType) {
+    case botNumber: return FSTFilterDefaultNumberOperator;
+    case botDateTime: return FSTFilterDefaultDateTimeOperator;
+    case botBoolean: return FSTFilterDefaultBooleanOperator;
+    default: return FSTFilterDefaultStringOperator;
+    }
+}
+
+void TDBGridLxCenter::DefaultFillSTFilterListDataValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items) {
+    if (TDatasetFeaturesLx* f = FeaturesOf(Grid))
+        f->FillSTFilterListDataValues(Grid, Column, Items);
+    else
+        StandardFillSTFilterListDataValues(Grid, Column, Items);
+}
+
+void TDBGridLxCenter::StandardFillSTFilterListDataValues(TCustomDBGridLx* Grid, TColumnLx* Column,
+                                                         TStrings* Items) {
+    TDataSet* ds = Grid->DataSet();
+    TField* f = Column->Field();
+    TSTColumnFilterLx* filter = Column->STFilter();
+    // A list data set offers its list texts.
+    if (TDataSource* ls = filter->ListSource(); ls && ls->DataSet() && ls->DataSet()->Active() && ds && ds->Active()) {
+        TDataSet* list = ls->DataSet();
+        TField* lf = list->FindField(filter->ListField().isEmpty() ? Column->FieldName() : filter->ListField());
+        if (!lf) return;
+        QStringList texts;
+        list->DisableControls();
+        const TBookmark mark = list->Bookmark();
+        try {
+            for (list->First(); !list->Eof(); list->Next())
+                if (!lf->IsNull()) texts << lf->AsString();
+            list->SetBookmark(mark);
+        } catch (...) {
+            list->EnableControls();
+            throw;
+        }
+        list->EnableControls();
+        texts.removeDuplicates();
+        Items->BeginUpdate();
+        for (const String& t : texts) Items->Add(t);
+        Items->EndUpdate();
+        return;
+    }
+    if (!ds || !ds->Active() || !f) return;
+    // A local filter gives way, while the values are read, to the other
+    // columns' conditions: the values this column's own condition hides can
+    // be picked again.
+    const bool local = Grid->STFilterLocal() && ds->Filtered();
+    const String savedFilter = ds->Filter();
+    String others;
+    if (local) {
+        std::vector<TSTFilterColumnLx> columns;
+        Grid->CollectSTFilterColumns(columns, false);
+        const TSTFilterExpressionLx* own = &Column->STFilter()->ExpressionRef();
+        columns.erase(std::remove_if(columns.begin(), columns.end(),
+                                     [own](const TSTFilterColumnLx& c) { return c.Expression == own; }),
+                      columns.end());
+        bool like = true;
+        if (TDatasetFeaturesLx* features = FeaturesOf(Grid))
+            if (auto* sql = dynamic_cast<TSQLDatasetFeaturesLx*>(features)) like = sql->SupportsLocalLike();
+        others = BuildFilterText(columns, LocalFilterConditionText, ds, {}, like);
+    }
+    QStringList values;
+    ds->DisableControls();
+    Grid->SaveBookmark();
+    auto restore = [&] {
+        if (local) {
+            ds->SetFilter(savedFilter);
+            ds->SetFiltered(true);
+        }
+    };
+    try {
+        if (local) {
+            if (others.isEmpty()) ds->SetFiltered(false);
+            else ds->SetFilter(others);
+        }
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (!f->IsNull()) values << f->AsString();
+        restore();
+        Grid->RestoreBookmark();
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+    values.removeDuplicates();
+    values.sort(Qt::CaseInsensitive);
+    // Key values are offered by their pick texts (the pick list may be the
+    // shorter one).
+    TStrings* keys = Column->KeyList();
+    TStrings* picks = Column->PickList();
+    const bool keyed = keys->Count() > 0 && picks->Count() > 0;
+    Items->BeginUpdate();
+    for (const String& v : values) {
+        const int k = keyed ? keys->IndexOf(v) : -1;
+        Items->Add(k >= 0 && k < picks->Count() ? picks->Strings(k) : v);
     }
     Items->EndUpdate();
 }

@@ -6,6 +6,7 @@
 // the work to the features registered for the grid's data set class.
 
 #include "grid/DBGridLx.h"
+#include "gridext/DbUtilsLx.h"
 
 class TDatasetFeaturesLx;
 class TStrings;
@@ -15,6 +16,11 @@ class TMenuItem;
 enum TDBGridLxStyleIndicatorTitleMenuLx { itmVisibleColumnsLx, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
 using TDBGridLxStyleIndicatorTitleMenusLx = TSet<TDBGridLxStyleIndicatorTitleMenuLx, 8>;
 using TDBGridLxBuildIndicatorTitleMenu = std::function<void(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu)>;
+using TLocateTextEventLx =
+    std::function<bool(TCustomDBGridLx* Sender, const String& FieldName, const String& Text, int Options,
+                       TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                       TLocateTextTreeFindRangeLx TreeFindRange)>;
+class TBMListLx;
 
 // The registry's lookup, installed by the features unit when a class is
 // registered; without it no grid finds features.
@@ -43,6 +49,41 @@ public:
     // the filter applies at once), condition, all, not empty, empty.
     virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items);
 
+    // Text search: the centre's event, else the features' search, else the
+    // grid's own column search.
+    bool LocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
+                    TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                    TLocateTextTreeFindRangeLx TreeFindRange);
+    virtual bool DefaultLocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
+                                   TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                                   TLocateTextTreeFindRangeLx TreeFindRange);
+    // Record moving by the features; false without them.
+    bool MoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly);
+    virtual bool DefaultMoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly);
+    // The find window through the features, else the installed find procedure.
+    virtual void ExecuteFindDialog(TCustomDBGridLx* Grid, const String& Text, bool Modal, const String& FieldName);
+    // The operator a bare value typed into a column's filter gets.
+    virtual TSTFilterDefaultOperatorLx GetSTFilterDefaultOperator(TCustomDBGridLx* Grid, TColumnLx* Column,
+                                                                  const TSTFilterExpressionLx& Expression);
+    // The values part of a filter list: the features' fill, else the
+    // standard one, which offers the distinct values of the column under the
+    // other columns' conditions (pick texts for key values).
+    virtual void DefaultFillSTFilterListDataValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items);
+    virtual void StandardFillSTFilterListDataValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items);
+
+    bool FilterEditCloseUpApplyFilter() const { return FFilterEditCloseUpApplyFilter; }
+    void SetFilterEditCloseUpApplyFilter(bool v) { FFilterEditCloseUpApplyFilter = v; }
+    TSTFilterDefaultOperatorLx STFilterDefaultStringOperator() const { return FSTFilterDefaultStringOperator; }
+    void SetSTFilterDefaultStringOperator(TSTFilterDefaultOperatorLx v) { FSTFilterDefaultStringOperator = v; }
+    TSTFilterDefaultOperatorLx STFilterDefaultNumberOperator() const { return FSTFilterDefaultNumberOperator; }
+    void SetSTFilterDefaultNumberOperator(TSTFilterDefaultOperatorLx v) { FSTFilterDefaultNumberOperator = v; }
+    TSTFilterDefaultOperatorLx STFilterDefaultBooleanOperator() const { return FSTFilterDefaultBooleanOperator; }
+    void SetSTFilterDefaultBooleanOperator(TSTFilterDefaultOperatorLx v) { FSTFilterDefaultBooleanOperator = v; }
+    TSTFilterDefaultOperatorLx STFilterDefaultDateTimeOperator() const { return FSTFilterDefaultDateTimeOperator; }
+    void SetSTFilterDefaultDateTimeOperator(TSTFilterDefaultOperatorLx v) { FSTFilterDefaultDateTimeOperator = v; }
+    TLocateTextEventLx OnLocateText;
+    TDBGridLxFillSTFilterListValuesEvent OnFillSTFilterListValues;
+
     // The indicator-title menu: the shared menu filled for the grid.
     void BuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu);
     virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu);
@@ -59,6 +100,11 @@ public:
     TGridLxCellMouseEvent OnIndicatorTitleMouseDown;
 
 private:
+    bool FFilterEditCloseUpApplyFilter = false;
+    TSTFilterDefaultOperatorLx FSTFilterDefaultStringOperator = fdoAuto;
+    TSTFilterDefaultOperatorLx FSTFilterDefaultNumberOperator = fdoAuto;
+    TSTFilterDefaultOperatorLx FSTFilterDefaultBooleanOperator = fdoAuto;
+    TSTFilterDefaultOperatorLx FSTFilterDefaultDateTimeOperator = fdoAuto;
     std::vector<TCustomDBGridLx*> FGrids;
     TDBGridLxStyleIndicatorTitleMenusLx FIndicatorTitleMenus{itmVisibleColumnsLx, itmCut, itmCopy, itmPaste,
                                                              itmDelete, itmSelectAll};

@@ -67,13 +67,152 @@ TSTOperandTypeLx STFilterOperandTypeOfField(TFieldType t) {
     }
 }
 
+// Tells the column filter when its list data set opens or closes.
+class TSTFilterListLinkLx : public TDataLink {
+public:
+    explicit TSTFilterListLinkLx(TSTColumnFilterLx* AFilter) : FFilter(AFilter) {}
+
+protected:
+    void ActiveChanged() override { FFilter->ListLinkActiveChanged(); }
+
+private:
+    TSTColumnFilterLx* FFilter;
+};
+
+TSTColumnFilterLx::TSTColumnFilterLx(TColumnLx* AColumn)
+    : FColumn(AColumn), FListLink(new TSTFilterListLinkLx(this)) {}
+
+TSTColumnFilterLx::~TSTColumnFilterLx() { delete FListLink; }
+
 void TSTColumnFilterLx::Assign(TPersistent* Source) {
     if (auto* s = dynamic_cast<TSTColumnFilterLx*>(Source)) {
         FDataField = s->FDataField;
         SetVisible(s->FVisible);
+        FKeyField = s->FKeyField;
+        FListField = s->FListField;
+        SetListSource(s->ListSource());
         return;
     }
     TPersistent::Assign(Source);
+}
+
+TDataSource* TSTColumnFilterLx::ListSource() const { return FListLink->DataSource(); }
+
+void TSTColumnFilterLx::SetListSource(TDataSource* v) {
+    if (v == FListLink->DataSource()) return;
+    FListLink->SetDataSource(v);
+    // An open list data set is read at once, a closed one when it opens.
+    ListLinkActiveChanged();
+}
+
+void TSTColumnFilterLx::ListLinkActiveChanged() {
+    // Emptied first: every reopening would otherwise repeat the entries.
+    FList.Clear();
+    FKeys.Clear();
+    TDataSet* ds = FListLink->Active() ? FListLink->DataSet() : nullptr;
+    if (!ds || FListField.isEmpty() || FKeyField.isEmpty()) return;
+    TField* list = ds->FindField(FListField);
+    TField* key = ds->FindField(FKeyField);
+    if (!list || !key) return;
+    ds->DisableControls();
+    try {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            FList.Add(list->AsString());
+            FKeys.Add(key->AsString());
+        }
+        ds->First();
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+}
+
+namespace {
+TField* LookupFieldOf(TColumnLx* Column) {
+    TCustomDBGridLx* g = Column ? Column->Grid() : nullptr;
+    if (!g || !g->DataLink()->Active()) return nullptr;
+    TField* f = Column->Field();
+    return f && f->Lookup() ? f : nullptr;
+}
+}  // namespace
+
+String TSTColumnFilterLx::CurrentKeyField() {
+    if (!FKeyField.isEmpty()) return FKeyField;
+    if (TField* f = LookupFieldOf(FColumn)) return f->LookupKeyFields();
+    return String();
+}
+
+String TSTColumnFilterLx::CurrentListField() {
+    if (!FListField.isEmpty()) return FListField;
+    if (TField* f = LookupFieldOf(FColumn)) return f->LookupResultField();
+    return String();
+}
+
+TDataSet* TSTColumnFilterLx::CurrentListDataSet() {
+    if (TDataSource* s = ListSource(); s && s->DataSet()) return s->DataSet();
+    if (TField* f = LookupFieldOf(FColumn)) return f->LookupDataSet();
+    return nullptr;
+}
+
+Variant TSTColumnFilterLx::GetOperand1() {
+    return CurrentKeyField().isEmpty() ? FExpression.Operand1 : FKeyValues;
+}
+
+Variant TSTColumnFilterLx::ListTextToKey(const Variant& Text) {
+    TDataSet* ds = CurrentListDataSet();
+    const String key = CurrentKeyField(), list = CurrentListField();
+    if (!ds || !ds->Active() || key.isEmpty() || list.isEmpty() || Text.IsNull()) return Text;
+    const Variant v = ds->Lookup(list, Text, key);
+    return v.IsNull() ? Text : v;
+}
+
+String TSTColumnFilterLx::KeyToListText(const Variant& Key) {
+    TDataSet* ds = CurrentListDataSet();
+    const String key = CurrentKeyField(), list = CurrentListField();
+    if (!ds || !ds->Active() || key.isEmpty() || list.isEmpty() || Key.IsNull()) return Key.AsString();
+    const Variant v = ds->Lookup(key, Key, list);
+    return v.IsNull() ? Key.AsString() : v.AsString();
+}
+
+void TSTColumnFilterLx::SetKeyListValues(const String& AText, const Variant& KeyVals) {
+    SetExpressionStr(String());
+    if (KeyVals.IsNull()) {
+        FKeyValues = Variant::Null();
+        return;
+    }
+    // The cell shows the list texts; the condition holds the keys, so the
+    // data set is filtered by them (typed in the key field's own type).
+    TSTFilterExpressionLx e;
+    TField* f = FColumn ? FColumn->Field() : nullptr;
+    e.ExpressionType = f ? STFilterOperandTypeOfField(f->DataType()) : botString;
+    if (e.ExpressionType == botNon) e.ExpressionType = botString;
+    e.Operator1 = foIn;
+    e.Operand1 = KeyVals;
+    FExpression = e;
+    FExpressionStr = AText;
+    FKeyValues = KeyVals;
+    if (TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr) g->Invalidate();
+}
+
+void TSTColumnFilterLx::SetKeysFromListValues(TStrings* Strings) {
+    TDataSet* ds = FListLink->Active() ? FListLink->DataSet() : nullptr;
+    if (!ds || FListField.isEmpty() || !Strings) return;
+    const String keyField = FKeyField.isEmpty() ? FListField : FKeyField;
+    if (Strings->Count() == 0) {
+        SetKeyListValues(String(), Variant::Null());
+        return;
+    }
+    Variant keys = Variant::Array(0, Strings->Count() - 1);
+    String text;
+    for (int i = 0; i < Strings->Count(); ++i) {
+        keys[i] = ds->Lookup(FListField, Variant(Strings->Strings(i)), keyField);
+        String q = Strings->Strings(i);
+        q.replace(QLatin1Char('\''), QStringLiteral("''"));
+        if (i > 0) text += QLatin1Char(',');
+        text += QLatin1Char('\'') + q + QLatin1Char('\'');
+    }
+    SetKeyListValues(text, keys);
 }
 
 void TSTColumnFilterLx::SetVisible(bool v) {
@@ -85,7 +224,10 @@ void TSTColumnFilterLx::SetVisible(bool v) {
     }
 }
 
-void TSTColumnFilterLx::Clear() { SetExpressionStr(String()); }
+void TSTColumnFilterLx::Clear() {
+    FKeyValues = Variant::Null();
+    SetExpressionStr(String());
+}
 
 void TSTColumnFilterLx::SetExpression(const TSTFilterExpressionLx& Value) {
     FExpression = Value;
@@ -110,10 +252,30 @@ void TSTColumnFilterLx::ParseExpressionStr(const String& Text) {
     TField* f = FColumn ? FColumn->Field() : nullptr;
     if (f) e.ExpressionType = STFilterOperandTypeOfField(f->DataType());
     if (FColumn && FColumn->KeyList()->Count() > 0 && FColumn->PickList()->Count() > 0) e.ExpressionType = botString;
-    ParseSTFilterExpression(Text, e, fdoAuto);
+    // List texts are typed, whatever the type of the keys they stand for.
+    const bool byList = !CurrentKeyField().isEmpty() && CurrentListDataSet() && !CurrentListField().isEmpty();
+    const TSTOperandTypeLx keyType = e.ExpressionType;
+    if (byList) e.ExpressionType = botString;
+    TSTFilterDefaultOperatorLx def = fdoAuto;
+    if (TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr)
+        if (TDBGridLxCenter* c = g->Center()) def = c->GetSTFilterDefaultOperator(g, FColumn, e);
+    ParseSTFilterExpression(Text, e, def);
     FExpression = e;
     MapPickListValuesToKeys();
     FExpressionStr = Text;
+    if (!byList) return;
+    // Typed list texts filter by their keys, written in the keys' type.
+    if (keyType != botNon) FExpression.ExpressionType = keyType;
+    auto toKeys = [this](TSTFilterOperatorLx op, Variant& v) {
+        if (op == foNon) return;
+        if (v.IsArray()) {
+            for (int i = v.ArrayLowBound(); i <= v.ArrayHighBound(); ++i) v[i] = ListTextToKey(v[i]);
+        } else {
+            v = ListTextToKey(v);
+        }
+    };
+    toKeys(FExpression.Operator1, FExpression.Operand1);
+    toKeys(FExpression.Operator2, FExpression.Operand2);
 }
 
 void TSTColumnFilterLx::MapPickListValuesToKeys() {
@@ -169,8 +331,21 @@ String OperatorAndOperandText(TSTFilterOperatorLx op, const Variant& v) {
 
 String TSTColumnFilterLx::BuildExpressionText() {
     if (FExpression.ExpressionType == botNon || FExpression.Operator1 == foNon) return String();
+    if (ListSource()) {
+        // The list texts alone, quoted as a list (quotes inside doubled).
+        const Variant& v = FExpression.Operand1;
+        if (!v.IsArray()) return v.AsString();
+        String list;
+        for (int i = v.ArrayLowBound(); i <= v.ArrayHighBound(); ++i) {
+            String q = v[i].AsString();
+            q.replace(QLatin1Char('\''), QStringLiteral("''"));
+            if (!list.isEmpty()) list += QLatin1Char(',');
+            list += QLatin1Char('\'') + q + QLatin1Char('\'');
+        }
+        return list;
+    }
     String s = OperatorAndOperandText(FExpression.Operator1, FExpression.Operand1);
-    if (FExpression.Relation != foNon)
+    if (FExpression.Relation != foNon && FExpression.Operator2 != foNon)
         s += QLatin1Char(' ') + STFilterOperatorSign(FExpression.Relation) + QLatin1Char(' ') +
              OperatorAndOperandText(FExpression.Operator2, FExpression.Operand2);
     return s;
@@ -178,7 +353,7 @@ String TSTColumnFilterLx::BuildExpressionText() {
 
 String TSTColumnFilterLx::GetOperandAsString(TSTFilterOperatorLx Operator, const Variant& Value) {
     auto one = [&](const Variant& v) {
-        String s = v.AsString();
+        String s = KeyToListText(v);
         String u = s.toUpper();
         bool quote = ((Operator == foIn || Operator == foNotIn) && s.contains(QLatin1Char(','))) ||
                      s.startsWith(QLatin1Char(' ')) || s.startsWith(QLatin1Char('\'')) ||
@@ -268,6 +443,7 @@ void TCustomDBGridLx::ApplyFilter() {
         int left;
         ~Restore() {
             if (left < g->ColCount()) g->SetLeftCol(left);
+            g->UpdateFilterEdit();
             g->Invalidate();
         }
     } restore{this, left};
@@ -336,7 +512,49 @@ TSTFilterValueItemLx& ValueItem() {
     return item;
 }
 
+// A command: painted and closing as a plain entry; the grid carries it out
+// by its text.
+class TSTFilterCommandItemLx : public TPopupListboxItemLx {};
+
+// The line between the sort commands and the others.
+class TSTFilterLineItemLx : public TPopupListboxItemLx {
+public:
+    bool IsItemSelectable(TPopupListboxLx*, int) override { return false; }
+    bool CloseOnExecute(TPopupListboxLx*, int) override { return false; }
+    void HandleItemMouseUp(TPopupListboxLx*, int, const TPoint&, TMouseButton, TShiftState,
+                           bool& IsCloseListbox) override {
+        IsCloseListbox = false;
+    }
+    void PaintItem(TPopupListboxLx* Sender, int, const TRect& ARect, TOwnerDrawState) override {
+        TCanvas* c = Sender->Canvas();
+        c->FillRect(ARect);
+        c->Pen()->SetColor(TColor(0xC0C0C0));
+        const int m = (ARect.Top + ARect.Bottom) / 2;
+        c->MoveTo(ARect.Left, m);
+        c->LineTo(ARect.Right, m);
+    }
+};
+
+// Key values shown as their pick texts; the pick list may be the shorter.
+String KeyToPickText(TColumnLx* Column, const String& Value) {
+    TStrings* keys = Column->KeyList();
+    TStrings* picks = Column->PickList();
+    if (keys->Count() == 0 || picks->Count() == 0) return Value;
+    const int i = keys->IndexOf(Value);
+    return i >= 0 && i < picks->Count() ? picks->Strings(i) : Value;
+}
+
 }  // namespace
+
+TObject* STFilterCommandItemLx() {
+    static TSTFilterCommandItemLx item;
+    return &item;
+}
+
+TObject* STFilterLineItemLx() {
+    static TSTFilterLineItemLx item;
+    return &item;
+}
 
 TPopupListboxLx* TCustomDBGridLx::STFilterListbox() const { return FSTFilterList ? FSTFilterList->List : nullptr; }
 
@@ -351,35 +569,26 @@ bool TCustomDBGridLx::STFilterListValueTicked(int ItemIndex) const {
 }
 
 void TCustomDBGridLx::DefaultFillSTFilterListValues(TColumnLx* Column, TStrings* Items) {
-    if (TDBGridLxCenter* c = Center()) c->DefaultFillSTFilterListCommandValues(this, Column, Items);
-    TDataSet* ds = DataSet();
-    TField* f = Column->Field();
-    if (!ds || !ds->Active() || !f) return;
-    // The values of all records: a local filter is switched off while they
-    // are read, so that the values filtered away can be picked again.
-    QStringList values;
-    const bool local = STFilterLocal() && ds->Filtered();
-    ds->DisableControls();
-    SaveBookmark();
-    try {
-        if (local) ds->SetFiltered(false);
-        for (ds->First(); !ds->Eof(); ds->Next())
-            if (!f->IsNull()) values << f->AsString();
-        if (local) ds->SetFiltered(true);
-        RestoreBookmark();
-    } catch (...) {
-        ds->EnableControls();
-        throw;
+    if (TDBGridLxCenter* c = Center()) {
+        c->DefaultFillSTFilterListCommandValues(this, Column, Items);
+        c->DefaultFillSTFilterListDataValues(this, Column, Items);
     }
-    ds->EnableControls();
-    values.removeDuplicates();
-    values.sort(Qt::CaseInsensitive);
-    for (const String& v : values) Items->AddObject(v, &ValueItem());
+}
+
+void TCustomDBGridLx::FillSTFilterListItems(TColumnLx* Column, TStrings* Items) {
+    bool processed = false;
+    if (OnFillSTFilterListValues) OnFillSTFilterListValues(this, Column, Items, processed);
+    if (Column->OnFillSTFilterListValues) Column->OnFillSTFilterListValues(this, Column, Items, processed);
+    if (TDBGridLxCenter* c = Center(); c && c->OnFillSTFilterListValues)
+        c->OnFillSTFilterListValues(this, Column, Items, processed);
+    if (!processed) DefaultFillSTFilterListValues(Column, Items);
+    for (int i = 0; i < Items->Count(); ++i)
+        if (!Items->Objects(i)) Items->PutObject(i, &ValueItem());
 }
 
 void TCustomDBGridLx::ShowSTFilterList(int Index) {
     if (STFilterListVisible()) HideSTFilterList(false);
-    if (Index < 0 || Index >= Columns()->Count() || STFilterRowCount() == 0) return;
+    if (Index < 0 || Index >= Columns()->Count() || !STFilter()->Visible()) return;
     TColumnLx* column = (*Columns())[Index];
     if (!column->STFilter()->Visible()) return;
     if (!FSTFilterList) FSTFilterList.reset(new TSTFilterListStateLx);
@@ -393,7 +602,7 @@ void TCustomDBGridLx::ShowSTFilterList(int Index) {
     }
     st.Column = Index;
     st.Items.Clear();
-    DefaultFillSTFilterListValues(column, &st.Items);
+    FillSTFilterListItems(column, &st.Items);
     TSTColumnFilterLx* filter = column->STFilter();
     // Ticks from the condition: the values of "=" (and of "= OR =") or of "in".
     auto& ticks = filter->ListValuesCheckingState();
@@ -407,6 +616,8 @@ void TCustomDBGridLx::ShowSTFilterList(int Index) {
         current << e.Operand1.AsString();
         if (e.Relation == foOR && e.Operator2 == foEqual) current << e.Operand2.AsString();
     }
+    // Key values are shown, and so ticked, by their pick or list texts.
+    for (String& v : current) v = filter->KeyToListText(Variant(KeyToPickText(column, v)));
     for (int i = 0; i < st.Items.Count(); ++i)
         if (st.Items.Objects(i) == &ValueItem() && current.contains(st.Items.Strings(i))) ticks[i] = true;
 
@@ -424,7 +635,7 @@ void TCustomDBGridLx::ShowSTFilterList(int Index) {
         width = std::max(width, canvas->TextWidth(st.Items.Strings(i)) + 13 + 8 + 20 + 8);
     width = std::max(width, column->Width());
     list->SetBounds(list->Left(), list->Top(), width, list->Height());
-    const TRect cell = CellRect(DataToGridColumn(Index), TopDataOffset() - 1);
+    const TRect cell = CellRect(ColumnIndexToGridCol(Index), TopDataOffset() - 1);
     const TPoint tl = ClientToScreen(TPoint(cell.Left, cell.Top));
     const TPoint br = ClientToScreen(TPoint(cell.Right, cell.Bottom));
     TPoint at;
@@ -447,8 +658,10 @@ void TCustomDBGridLx::HideSTFilterList(bool Apply) {
     }
     list->Hide();
     const int i = list->ItemIndex();
-    if (Apply && i >= 0 && i < st.Items.Count() && st.Items.Objects(i) != &ValueItem())
+    if (Apply && i >= 0 && i < st.Items.Count() && st.Items.Objects(i) == STFilterCommandItemLx())
         ExecuteSTFilterListCommand(st.Items.Strings(i));
+    if (!Apply) return;
+    if (TDBGridLxCenter* c = Center(); c && c->FilterEditCloseUpApplyFilter()) ApplyFilter();
 }
 
 void TCustomDBGridLx::ExecuteSTFilterListCommand(const String& Command) {
@@ -463,6 +676,8 @@ void TCustomDBGridLx::ExecuteSTFilterListCommand(const String& Command) {
     } else if (Command == QStringLiteral("(Применить фильтр)")) {
         ApplyFilter();
     } else if (Command == QStringLiteral("(Условие...)")) {
+        // The dialog starts from what is typed in the cell.
+        if (FFilterEdit && FFilterCol == st.Column && FFilterEdit->Visible()) StoreFilterEditText(true);
         if (STFilterConditionDialogLx && STFilterConditionDialogLx(column) && instant) ApplyFilter();
     } else if (Command == QStringLiteral("(Все)") || Command == QStringLiteral("(Не пустые)") ||
                Command == QStringLiteral("(Пустые)")) {
@@ -472,8 +687,13 @@ void TCustomDBGridLx::ExecuteSTFilterListCommand(const String& Command) {
         if (instant) ApplyFilter();
     } else if (Command == QStringLiteral("(Сортировка по убыванию)") ||
                Command == QStringLiteral("(Сортировка по возрастанию)")) {
-        if (STFilterSortCommandLx)
-            STFilterSortCommandLx(this, column, Command == QStringLiteral("(Сортировка по убыванию)"));
+        const bool descending = Command == QStringLiteral("(Сортировка по убыванию)");
+        if (STFilterSortCommandLx) {
+            STFilterSortCommandLx(this, column, descending);
+        } else {
+            column->Title()->SetSortMarker(descending ? smUpLx : smDownLx);
+            FireSortMarkingChanged();
+        }
     }
 }
 
@@ -500,6 +720,58 @@ bool (*STFilterConditionDialogLx)(TColumnLx* Column) = nullptr;
 void (*STFilterSortCommandLx)(TCustomDBGridLx* Grid, TColumnLx* Column, bool Descending) = nullptr;
 
 // ---------------------------------------------------------------- painting and the editor
+
+namespace {
+
+// The filter row's editor: a combo edit whose button and drop-down keys
+// open the grid's filter list for the edited column, and which takes Tab
+// from the form when the grid moves between cells by Tab.
+class TInplaceFilterEditLx : public TDBComboBoxLx {
+public:
+    explicit TInplaceFilterEditLx(TCustomDBGridLx* AGrid) : TDBComboBoxLx(AGrid), FGrid(AGrid) {}
+
+    void DropDown() override {
+        if (FGrid->STFilterListVisible()) {
+            FGrid->HideSTFilterList(false);
+            return;
+        }
+        FGrid->ShowSTFilterList(FGrid->FilterCol());
+    }
+    void CloseUp(bool Accept) override {
+        TDBComboBoxLx::CloseUp(Accept);
+        FGrid->HideSTFilterList(Accept);
+    }
+    // A Ctrl+Space that ticked a value types no space.
+    bool FSwallowSpace = false;
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        FSwallowSpace = false;
+        TDBComboBoxLx::KeyDown(Key, Shift);
+    }
+    void KeyPress(WideChar& Key) override {
+        if (FSwallowSpace && Key == QChar(u' ')) {
+            FSwallowSpace = false;
+            Key = QChar(0);
+            return;
+        }
+        // Tab moves between filter cells and is no text.
+        if (Key == QChar(9)) {
+            Key = QChar(0);
+            return;
+        }
+        TDBComboBoxLx::KeyPress(Key);
+    }
+    void WMGetDlgCode(TMessage& Message) override {
+        TDBComboBoxLx::WMGetDlgCode(Message);
+        if (FGrid->Options().Contains(dgTabs)) Message.Result |= DLGC_WANTTAB;
+    }
+
+private:
+    TCustomDBGridLx* FGrid;
+};
+
+}  // namespace
 
 void TCustomDBGridLx::DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State) {
     TCanvas* c = Canvas();
@@ -544,7 +816,7 @@ void TCustomDBGridLx::StartFilterEdit(int Index) {
     if (!column->Visible() || !column->STFilter()->Visible()) return;
     if (TDataSet* ds = DataSet(); ds && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Post();
     if (!FFilterEdit) {
-        FFilterEdit = new TDBComboBoxLx(this);
+        FFilterEdit = new TInplaceFilterEditLx(this);
         FFilterEdit->SetVisible(false);
         FFilterEdit->SetParent(this);
         FFilterEdit->SetBorderStyle(bsNone);
@@ -552,30 +824,225 @@ void TCustomDBGridLx::StartFilterEdit(int Index) {
         FFilterEdit->Font()->SetColor(TColor(0xFF0000));
         FFilterEdit->SetColor(BlendColors(clWindow, FixedColor(), 8.0 / 255.0));
         FFilterEdit->OnChange = [this](TObject*) { StoreFilterEditText(false); };
-        FFilterEdit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) {
-            if (Key == VK_RETURN) {
-                Key = 0;
-                try {
-                    StoreFilterEditText(true);
-                    ApplyFilter();
-                } catch (const Exception& e) {
-                    Application->ShowException(e);
-                }
-            } else if ((Key == VK_DOWN && !Shift.Contains(ssAlt)) || Key == VK_ESCAPE) {
-                Key = 0;
-                StopFilterEdit();
-            }
-        };
+        FFilterEdit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { FilterEditKeyDown(Key, Shift); };
     }
-    if (FFilterCol != Index) StopFilterEdit();
+    if (FFilterCol != Index) {
+        if (STFilterListVisible()) HideSTFilterList(false);
+        StopFilterEdit();
+        // The previous cell kept a refused text: the editor stays there.
+        if (FFilterCol >= 0) return;
+    }
     FFilterCol = Index;
     if (EditorMode()) LeaveEditorMode();
-    const TRect cell = CellRect(DataToGridColumn(Index), TopDataOffset() - 1);
-    FFilterEdit->SetBounds(cell.Left + 1, cell.Top, std::max(0, cell.Width() - 1), cell.Height());
+    // A cell out of view is brought in by making its column current.
+    const int gridCol = ColumnIndexToGridCol(Index);
+    if (gridCol < LeftCol() || gridCol >= LeftCol() + VisibleColCount()) {
+        if (gridCol >= FixedCols()) {
+            if (Options().Contains(dgRowSelect))
+                SetLeftCol(gridCol);
+            else
+                SetSelectedIndex(Index);
+        }
+    }
     FFilterEdit->SetText(column->STFilter()->ExpressionStr());
+    UpdateFilterEdit();
     FFilterEdit->SetVisible(true);
     FFilterEdit->SetFocus();
     FFilterEdit->SelectAll();
+    Invalidate();
+}
+
+void TCustomDBGridLx::UpdateFilterEdit() {
+    if (!FFilterEdit || FFilterCol < 0 || STFilter()->UpdateCount() > 0) return;
+    if (!IsFilterCellShown(FFilterCol)) {
+        StopFilterEdit();
+        return;
+    }
+    const TRect cell = CellRect(ColumnIndexToGridCol(FFilterCol), TopDataOffset() - 1);
+    if (cell.Width() <= 0) {
+        // Scrolled out of sight: the condition stays, the editor goes.
+        StopFilterEdit();
+        return;
+    }
+    FFilterEdit->SetBounds(cell.Left + 1, cell.Top, std::max(0, cell.Width() - 1), cell.Height());
+}
+
+bool TCustomDBGridLx::IsFilterCellShown(int Index) const {
+    if (STFilterRowCount() == 0 || Index < 0 || Index >= Columns()->Count()) return false;
+    TColumnLx* c = (*Columns())[Index];
+    return c->Visible() && c->STFilter()->Visible();
+}
+
+void TCustomDBGridLx::MoveFilterEdit(bool Forward) {
+    const int n = Columns()->Count();
+    if (FFilterCol < 0 || n == 0) return;
+    const int step = Forward ? 1 : -1;
+    // The first step wraps round; after that an end stops the search.
+    int i = (FFilterCol + step + n) % n;
+    if (i == FFilterCol) return;
+    while (!IsFilterCellShown(i)) {
+        i += step;
+        if (i < 0 || i >= n || i == FFilterCol) return;
+    }
+    StartFilterEdit(i);
+}
+
+void TCustomDBGridLx::MoveFilterEditToEnd(bool Last) {
+    const int n = Columns()->Count();
+    for (int k = 0; k < n; ++k) {
+        const int i = Last ? n - 1 - k : k;
+        if (!IsFilterCellShown(i)) continue;
+        if (i != FFilterCol) StartFilterEdit(i);
+        return;
+    }
+}
+
+void TCustomDBGridLx::FilterEditKeyDown(Word& Key, TShiftState Shift) {
+    auto* edit = static_cast<TInplaceFilterEditLx*>(FFilterEdit);
+    const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt), shift = Shift.Contains(ssShift);
+    if (STFilterListKeyDown(Key, Shift)) return;
+    const String text = edit->Text();
+    const int len = static_cast<int>(text.size());
+    const int ss = edit->SelStart(), sl = edit->SelLength();
+    const bool atStart = ss == 0 && (sl == 0 || sl == len);
+    const bool atEnd = ss + sl == len && (sl == 0 || ss == 0);
+    const bool rtl = UseRightToLeftAlignment();
+    Word k = Key;
+    if (rtl && k == VK_LEFT) k = VK_RIGHT;
+    else if (rtl && k == VK_RIGHT) k = VK_LEFT;
+    switch (k) {
+    case VK_RETURN:
+        Key = 0;
+        try {
+            StoreFilterEditText(true);
+            ApplyFilter();
+        } catch (const Exception& e) {
+            Application->ShowException(e);
+        }
+        return;
+    case VK_ESCAPE:
+        Key = 0;
+        StopFilterEdit();
+        return;
+    case VK_TAB:
+        if (!Options().Contains(dgTabs) || alt || ctrl) return;
+        Key = 0;
+        MoveFilterEdit(!shift);
+        return;
+    case VK_LEFT:
+        if (!ctrl && !atStart) return;
+        Key = 0;
+        if (ctrl) MoveFilterEditToEnd(false);
+        else MoveFilterEdit(false);
+        return;
+    case VK_RIGHT:
+        if (!ctrl && !atEnd) return;
+        Key = 0;
+        if (ctrl) MoveFilterEditToEnd(true);
+        else MoveFilterEdit(true);
+        return;
+    case VK_HOME:
+        if (!ctrl && !atStart) return;
+        Key = 0;
+        MoveFilterEditToEnd(false);
+        return;
+    case VK_END:
+        if (!ctrl && !atEnd) return;
+        Key = 0;
+        MoveFilterEditToEnd(true);
+        return;
+    case VK_UP:
+        if (Shift.Empty()) Key = 0;
+        return;
+    case VK_DOWN:
+        if (alt || shift) return;
+        Key = 0;
+        {
+            const int col = FFilterCol;
+            StopFilterEdit();
+            // A refused text keeps the editor on its cell.
+            if (FFilterCol >= 0) return;
+            if (FDataLink->Active() && col >= 0) {
+                SetSelectedIndex(col);
+                if (!ctrl) MoveBy(TopRow() - Row());
+            }
+        }
+        return;
+    case VK_F2:
+        Key = 0;
+        edit->SetSelStart(len);
+        edit->SetSelLength(0);
+        return;
+    default:
+        return;
+    }
+}
+
+bool TCustomDBGridLx::STFilterListKeyDown(Word& Key, TShiftState Shift) {
+    if (!STFilterListVisible()) return false;
+    const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt), shift = Shift.Contains(ssShift);
+    // The list is shown without the focus: its keys come through here.
+    TSTFilterListStateLx& st = *FSTFilterList;
+    TPopupListboxLx* list = st.List;
+    const int count = st.Items.Count();
+    int i = list->ItemIndex();
+    switch (Key) {
+    case VK_UP:
+    case VK_DOWN:
+        if (alt) {
+            HideSTFilterList(false);
+        } else if (count > 0) {
+            i = Key == VK_DOWN ? std::min(count - 1, i + 1) : std::max(0, i - 1);
+            list->SetItemIndex(i);
+        }
+        Key = 0;
+        return true;
+    case VK_ESCAPE:
+        HideSTFilterList(false);
+        Key = 0;
+        return true;
+    case VK_RETURN:
+        Key = 0;
+        if (i >= 0 && i < count && st.Items.Objects(i) == &ValueItem()) {
+            // Enter filters on this value alone.
+            HideSTFilterList(false);
+            ToggleSTFilterListValue(i, false);
+        } else {
+            HideSTFilterList(true);
+        }
+        return true;
+    case VK_SPACE:
+        if (ctrl && !alt && !shift && i >= 0 && i < count && st.Items.Objects(i) == &ValueItem()) {
+            ToggleSTFilterListValue(i, true);
+            if (FFilterEdit && FFilterCol >= 0) static_cast<TInplaceFilterEditLx*>(FFilterEdit)->FSwallowSpace = true;
+            Key = 0;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TCustomDBGridLx::ToggleInTitleFilterList(TColumnLx* Column) {
+    if (!Column) return;
+    const bool wasOpen = STFilterListVisible() && FSTFilterList->Column == Column->Index();
+    HideSTFilterList(false);
+    if (!wasOpen) ShowSTFilterList(Column->Index());
+}
+
+bool TCustomDBGridLx::MouseFilterRowPress(TMouseButton Button, int X, int, TGridCoord Cell) {
+    if (STFilterRowCount() == 0) return false;
+    if (Cell.Y != TopDataOffset() - 1) return false;
+    const int index = GridColToColumnIndex(Cell.X);
+    if (index < 0) return false;
+    if (Button != mbLeft || !IsFilterCellShown(index)) return true;
+    const TRect cell = CellRect(Cell.X, Cell.Y);
+    const bool onButton = (*Columns())[index]->STFilter()->HasDropDownButton() &&
+                          X >= cell.Right - (FlatButtonWidth() + 1);
+    StartFilterEdit(index);
+    if (FFilterCol == index && onButton && !STFilterListVisible()) ShowSTFilterList(index);
+    return true;
 }
 
 void TCustomDBGridLx::StopFilterEdit() {

@@ -39,10 +39,13 @@ private:
     TSTFilterLocationLx FLocation = stflUnderTitleFilterLx;
 };
 
+class TSTFilterListLinkLx;
+
 // One column's condition.
 class TSTColumnFilterLx : public TPersistent {
 public:
-    explicit TSTColumnFilterLx(TColumnLx* AColumn) : FColumn(AColumn) {}
+    explicit TSTColumnFilterLx(TColumnLx* AColumn);
+    ~TSTColumnFilterLx() override;
     void Assign(TPersistent* Source) override;
 
     TColumnLx* Column() const { return FColumn; }
@@ -73,6 +76,35 @@ public:
     // (inner quotes doubled) where a bare text would read otherwise.
     String GetOperandAsString(TSTFilterOperatorLx Operator, const Variant& Value);
 
+    // A list data set: its ListField texts are what the user sees, types
+    // and picks; the condition filters by its KeyField values.
+    const String& KeyField() const { return FKeyField; }
+    void SetKeyField(const String& v) { FKeyField = v; }
+    const String& ListField() const { return FListField; }
+    void SetListField(const String& v) { FListField = v; }
+    TDataSource* ListSource() const;
+    void SetListSource(TDataSource* v);
+    // The settings, else those of the column's lookup field.
+    String CurrentKeyField();
+    String CurrentListField();
+    TDataSet* CurrentListDataSet();
+    // The key values chosen by list texts (Null: none).
+    const Variant& KeyValues() const { return FKeyValues; }
+    Variant GetOperand1();
+    Variant GetOperand2() { return FExpression.Operand2; }
+    // An "in" condition over list texts with the keys given; Null keys
+    // only empty the condition.
+    void SetKeyListValues(const String& AText, const Variant& KeyVals);
+    // The keys of the list texts given, looked up in the list data set.
+    void SetKeysFromListValues(TStrings* Strings);
+    // The list data set's texts and keys, read when it opens.
+    TStrings* ListTexts() { return &FList; }
+    TStrings* ListKeys() { return &FKeys; }
+    // A list text's key, a key's list text (the value itself when the list
+    // data set cannot say).
+    Variant ListTextToKey(const Variant& Text);
+    String KeyToListText(const Variant& Key);
+
     // The ticks of the last filled drop-down list.
     std::vector<bool>& ListValuesCheckingState() { return FListValuesCheckingState; }
     int DropDownListWidth() const { return FDropDownListWidth; }
@@ -81,8 +113,16 @@ public:
     void SetDropDownListRows(int v) { FDropDownListRows = v; }
 
 private:
+    friend class TSTFilterListLinkLx;
+    void ListLinkActiveChanged();
     TColumnLx* FColumn;
     String FDataField;
+    String FKeyField;
+    String FListField;
+    TSTFilterListLinkLx* FListLink;  // owned
+    TStringList FList;
+    TStringList FKeys;
+    Variant FKeyValues = Variant::Null();
     bool FVisible = true;
     int FDropDownListWidth = 0;
     int FDropDownListRows = 15;
@@ -97,6 +137,11 @@ TSTOperandTypeLx STFilterOperandTypeOfField(TFieldType DataType);
 // The text of the ticked value items of a filter list: "='a'" for one,
 // "in ('a','b')" for several, empty for none; quotes inside doubled.
 String STFilterCheckedValuesText(const std::vector<String>& Checked);
+
+// The item objects of a filter list's command entries and of its
+// separator line; entries left without an object are values.
+TObject* STFilterCommandItemLx();
+TObject* STFilterLineItemLx();
 
 // The "(Условие...)" entry of a filter list: the simple filter dialog,
 // installed by the add-ons; true when closed with OK.

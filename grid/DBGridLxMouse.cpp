@@ -139,6 +139,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
     if (MouseDownPanels(Button, Shift, X, Y, cell)) return;
     if (cell.Y < top) {
+        if (cell.Y == top - 1 && MouseFilterRowPress(Button, X, Y, cell)) return;
         bool done = false;
         MouseTitlePress(Button, Shift, X, Y, cell, done);
         if (done) return;

@@ -5,19 +5,51 @@
 #include "gridext/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 
 #include <algorithm>
 
-// The features registry or, without registered features, the grid's own
-// column search.
+namespace {
+
+// One hourglass for nested searches; the cursor comes back however the
+// search ends.
+int GHourglassCount = 0;
+TCursor GSavedCursor = crDefault;
+
+struct THourglass {
+    THourglass() {
+        if (GHourglassCount++ == 0 && Screen) {
+            GSavedCursor = Screen->Cursor();
+            Screen->SetCursor(crHourGlass);
+        }
+    }
+    ~THourglass() {
+        if (--GHourglassCount == 0 && Screen) Screen->SetCursor(GSavedCursor);
+    }
+};
+
+}  // namespace
+
+// The centre's search (its event, the features' or the grid's own column
+// search); without a centre the features' or the column search.
 bool TCustomDBGridLx::LocateText(const String& FieldName, const String& Text, int AOptions, int Direction,
                                  int Matching) {
     auto dir = static_cast<TLocateTextDirectionLx>(Direction);
     auto match = static_cast<TLocateTextMatchingLx>(Matching);
+    THourglass hourglass;
+    if (TDBGridLxCenter* c = Center()) return c->LocateText(this, FieldName, Text, AOptions, dir, match, lttrAllLx);
     if (TDatasetFeaturesLx* f = TDBGridLxCenter::FeaturesOf(this))
         return f->LocateText(this, FieldName, Text, AOptions, dir, match, lttrAllLx);
     return LocateTextInGridColumn(this, FieldName, Text, AOptions, dir, match, lttrAllLx);
+}
+
+void TCustomDBGridLx::ExecuteFindDialog(const String& Text, bool Modal) {
+    if (TDBGridLxCenter* c = Center())
+        c->ExecuteFindDialog(this, Text, Modal, String());
+    else if (ExecuteDBGridLxFindDialogProc)
+        ExecuteDBGridLxFindDialogProc(this, Text, Modal);
 }
 
 void TCustomDBGridLx::StartInplaceSearch(const String& ss, int TimeOut, int Direction) {
@@ -115,11 +147,11 @@ bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
         if (FInplaceSearching && OptionsLx().Contains(dghDialogFind)) {
             const String text = FInplaceSearchText;
             StopInplaceSearch();
-            if (ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(this, text, false);
+            ExecuteFindDialog(text, false);
         } else if (OptionsLx().Contains(dghIncSearch)) {
             StartInplaceSearch(String(), -1, ltdAllLx);
         } else if (OptionsLx().Contains(dghDialogFind)) {
-            if (ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(this, String(), false);
+            ExecuteFindDialog(String(), false);
         } else {
             return false;
         }
@@ -131,6 +163,10 @@ bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
         StartInplaceSearch(String(), FInplaceSearchTimeOut, shift ? ltdUpLx : ltdDownLx);
     } else if ((Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2) && !ctrl && !shift && !alt) {
         StopInplaceSearch();
+    } else if (Key == 'V' && ctrl && !shift && !alt) {
+        // The clipboard's text goes on the search text as if typed.
+        const String text = Clipboard()->AsText();
+        if (!text.isEmpty()) StartInplaceSearch(text, FInplaceSearchTimeOut, ltdAllLx);
     } else if (Key == VK_BACK && !ctrl && !shift && !alt) {
         int n = 1;
         if (FInplaceSearchText.size() >= 2 && FInplaceSearchText.back().isLowSurrogate()) n = 2;

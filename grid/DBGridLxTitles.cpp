@@ -292,4 +292,4 @@ void TCustomDBGridLx::CancelMouseTracking() {
     FDBGridLxState = dgsNormal;
 }
 
-void TCustomDBGridLx::InTitleFilterButtonPressed(TColumnLx*) {}
+void TCustomDBGridLx::InTitleFilterButtonPressed(TColumnLx* Column) { ToggleInTitleFilterList(Column); }

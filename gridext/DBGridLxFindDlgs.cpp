@@ -55,7 +55,7 @@ TDBGridLxFindDlg::TDBGridLxFindDlg(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetClientWidth(467);
-    SetClientHeight(113);
+    SetClientHeight(141);
     SetKeyPreview(true);
     SetCaption(QStringLiteral("Поиск"));
 
@@ -96,13 +96,26 @@ TDBGridLxFindDlg::TDBGridLxFindDlg(TComponent* AOwner) : TForm(AOwner) {
         else
             Close();
     };
+    Label4 = MakeLabel(this, QStringLiteral("Искать в дереве:"), 8, 116);
+    dbcTreeFindRange = MakeCombo(this, 100, 112, 150);
+    FillList(dbcTreeFindRange,
+             {QStringLiteral("Во всех ветвях"), QStringLiteral("В раскрытых ветвях"), QStringLiteral("В текущем уровне"),
+              QStringLiteral("В текущей ветке")},
+             0);
+    FSourceHeight = Height();
     auto changed = [this](TObject*) { IsFirstTry = true; };
     cbText->OnChange = changed;
     cbFindDirection->OnChange = changed;
+    dbcTreeFindRange->OnChange = changed;
     cbFindIn->OnChange = [this](TObject*) { FillFindColumnsList(); };
 }
 
 void TDBGridLxFindDlg::Execute(TCustomDBGridLx* AGrid, const String& Text, bool Modal) {
+    // No data set of the program shows its records as a tree: the tree row
+    // stays hidden and the window ends above it.
+    Label4->SetVisible(false);
+    dbcTreeFindRange->SetVisible(false);
+    SetClientHeight(dbcTreeFindRange->Top());
     FGrid = AGrid;
     cbText->SetText(Text);
     FillColumnsList();
@@ -185,13 +198,20 @@ void TDBGridLxFindDlg::bFindClick(bool CtrlHeld) {
     if (FGrid->LocateText(field, text, options, dir, match)) IsFirstTry = false;
 }
 
+bool TDBGridLxFindDlg::AnyListOpen() const {
+    for (TDBComboBoxLx* c : {cbText, cbFindIn, cbMatchinType, cbFindDirection, dbcTreeFindRange})
+        if (c->ListVisible()) return true;
+    return false;
+}
+
 void TDBGridLxFindDlg::KeyDown(Word& Key, TShiftState Shift) {
-    if (Key == VK_RETURN && !cbText->ListVisible()) {
+    // Enter and Esc in an open list belong to the list.
+    if (Key == VK_RETURN && !AnyListOpen()) {
         bFindClick(Shift.Contains(ssCtrl));
         Key = 0;
         return;
     }
-    if (Key == VK_ESCAPE && !FModal && !cbText->ListVisible()) {
+    if (Key == VK_ESCAPE && !FModal && !AnyListOpen()) {
         Close();
         Key = 0;
         return;

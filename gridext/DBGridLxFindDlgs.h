@@ -37,6 +37,10 @@ public:
     TLabel* Label3;
     TDBCheckBoxLx* cbCharCase;
     TDBCheckBoxLx* cbUseFormat;
+    // The tree row: shown only over data shown as a tree, which none of the
+    // program's data sets is; the window is cut above it.
+    TLabel* Label4;
+    TDBComboBoxLx* dbcTreeFindRange;
     // No search has succeeded since the settings last changed.
     bool IsFirstTry = true;
 
@@ -47,6 +51,8 @@ private:
     TCustomDBGridLx* FGrid = nullptr;
     std::vector<TColumnLx*> FColumns;
     bool FModal = false;
+    int FSourceHeight = 0;
+    bool AnyListOpen() const;
 };
 
 // The one find window, nullptr before the first find command.

@@ -2,6 +2,8 @@
 
 #include "gridext/DBGridLxSimpleFilterDlg.h"
 
+#include "grid/DBGridLxCenter.h"
+
 #include "grid/DBGridLxFilterRow.h"
 
 namespace {
@@ -198,11 +200,11 @@ void TDBGridLxSimpleFilterDialog::InitSignComboBox(TComboBox* ComboBox) {
 void TDBGridLxSimpleFilterDialog::InitValuesComboBox(TDBComboBoxLx* ComboBox) {
     ComboBox->Items()->Clear();
     // The column's distinct values, as its field shows them.
-    if (TCustomDBGridLx* g = Column ? Column->Grid() : nullptr) {
+    TCustomDBGridLx* g = Column ? Column->Grid() : nullptr;
+    if (TDBGridLxCenter* c = g ? g->Center() : nullptr) {
         TStringList items;
-        g->DefaultFillSTFilterListValues(Column, &items);
-        for (int i = 0; i < items.Count(); ++i)
-            if (items.Objects(i)) ComboBox->Items()->Add(items.Strings(i));
+        c->DefaultFillSTFilterListDataValues(g, Column, &items);
+        for (int i = 0; i < items.Count(); ++i) ComboBox->Items()->Add(items.Strings(i));
     }
     ComboBox->SetText(String());
 }

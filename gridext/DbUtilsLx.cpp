@@ -27,6 +27,7 @@ const char* const SUnexpectedAfterOperator = "Unexpected expression after operat
 const char* const SUnexpectedAndOr = "Unexpected AND or OR: ";
 const char* const SIncorrectExpression = "Incorrect expression: ";
 const char* const SUnexpectedBeforeNull = "Unexpected expression before Null: ";
+const char* const SBracketNotClosed = "')' expected: ";
 
 bool IsWordChar(QChar c) {
     if (c.unicode() < 32 || c == u' ' || c == u'"') return false;
@@ -408,15 +409,15 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
             e.Operand1 = t2.Value;
         }
     }
-    if (firstIsIn && e.Operator1 != foNull && e.Operator1 != foNotNull) {
+    // An IN list must be closed: read as a pattern, "in (a,b" would
+    // silently filter everything away.
+    auto closeList = [&r] {
         r.SkipSpaces();
-        if (r.At(r.Pos) != u')') {
-            ApplyFallback(e, Text);
-            return false;
-        }
+        if (r.At(r.Pos) != u')') r.Fail(SBracketNotClosed);
         ++r.Pos;
         r.ResetListMode();
-    }
+    };
+    if (firstIsIn && e.Operator1 != foNull && e.Operator1 != foNotNull) closeList();
     TToken t3 = r.ReadToken();
     if (t3.Op == foNon) {
         if (!r.AtEnd()) {
@@ -428,7 +429,9 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
         e.Relation = t3.Op;
         TToken t4 = r.ReadToken();
         if (t4.Op == foNon) {
-            if (!r.AtEnd()) r.Fail(SIncorrectExpression);
+            // "=5 AND" names a second condition and gives none: applied as
+            // "=5" it would show rows the user did not ask for.
+            r.Fail(SIncorrectExpression);
         } else if (t4.Op == foValue) {
             e.Operator2 = AutoOperator(t4.Value, e.ExpressionType);
             e.Operand2 = t4.Value;
@@ -436,7 +439,8 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
         } else {
             // Only one AND or OR joins the two conditions.
             if (t4.Op == foAND || t4.Op == foOR) r.Fail(SIncorrectExpression);
-            if (t4.Op == foIn || t4.Op == foNotIn) r.SetListMode(true);
+            const bool secondIsIn = t4.Op == foIn || t4.Op == foNotIn;
+            if (secondIsIn) r.SetListMode(true);
             TToken t5 = r.ReadToken();
             e.Operator2 = t4.Op;
             if (t5.Op == foNull) {
@@ -447,10 +451,15 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
                 if (t5.Op != foValue) r.Fail(SUnexpectedAfterOperator);
                 singleValue(t5, t4.Op);
                 e.Operand2 = t5.Value;
+                if (secondIsIn) closeList();
             }
             r.ResetListMode();
             result = true;
         }
+        // Two conditions at most: a third ("=1 OR =2 OR =3") would be
+        // dropped without a word.
+        r.SkipSpaces();
+        if (!r.AtEnd()) r.Fail(SIncorrectExpression);
     }
     e.Operand1 = OperatorTakesValue(e.Operator1) ? ConvertOperand(e.Operand1, e.ExpressionType) : Variant::Null();
     e.Operand2 = OperatorTakesValue(e.Operator2) ? ConvertOperand(e.Operand2, e.ExpressionType) : Variant::Null();

@@ -184,7 +184,8 @@ public:
     virtual bool MoveRecords(TObject* Sender, TBMListLx* BookmarkList, int ToRecNo, bool CheckOnly);
     virtual void ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) {}
     virtual void ApplyFilter(TObject* Sender, TDataSet* DataSet, bool IsReopen) {}
-    virtual void ExecuteFindDialog(TObject* Sender, const String& Text, const String& FieldName, bool Modal) {}
+    // The program's find window over the grid.
+    virtual void ExecuteFindDialog(TObject* Sender, const String& Text, const String& FieldName, bool Modal);
     virtual void FillSTFilterListDataValues(TCustomDBGridLx* AGrid, TColumnLx* Column, TStrings* Items);
 
 private:

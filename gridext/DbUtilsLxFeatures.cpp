@@ -5,6 +5,7 @@
 
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxCenter.h"
+#include "gridext/DBGridLxFindDlgs.h"
 #include "platform/db/SqliteDataSet.h"
 
 #include <cxxabi.h>
@@ -82,7 +83,12 @@ bool TDatasetFeaturesLx::LocateText(TCustomDBGridLx* AGrid, const String& FieldN
 }
 
 void TDatasetFeaturesLx::FillSTFilterListDataValues(TCustomDBGridLx* AGrid, TColumnLx* Column, TStrings* Items) {
-    // The centre's standard fill of the filter list arrives with the filter row.
+    if (TDBGridLxCenter* c = AGrid ? AGrid->Center() : nullptr) c->StandardFillSTFilterListDataValues(AGrid, Column, Items);
+}
+
+void TDatasetFeaturesLx::ExecuteFindDialog(TObject* Sender, const String& Text, const String&, bool Modal) {
+    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
+    if (grid && ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(grid, Text, Modal);
 }
 
 // ---------------------------------------------------------------- texts from the grid

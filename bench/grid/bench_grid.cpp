@@ -1,10 +1,12 @@
 // The data grid against Qt's QTableView over a QAbstractTableModel that reads
 // the same SQLite table with bare sqlite3: opening to the first painted page,
 // paging down through every record, and painting one full page, on a window
-// of 1024 x 768 on the offscreen platform. Each comparison also runs the two
+// of 1024 x 768 on the offscreen platform; sorting by title markers and
+// filtering by the filter row against the same ORDER BY or WHERE run bare. Each comparison also runs the two
 // sides alternately and prints the median of the pairwise ratios.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxFilterRow.h"
 #include "gridext/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/Forms.h"
@@ -367,6 +369,64 @@ void SortRatios(int Rounds, bool Local) {
                 Median(two), two.size());
 }
 
+// ---------------------------------------------------------------- filtering
+
+// Every row of a bare WHERE statement stepped and every column read.
+void BareWhere(const QString& Sql) { BareOrderBy(Sql.toUtf8().constData()); }
+
+// A condition as the filter row takes it when typed and confirmed by Enter,
+// then the number of rows the grid's data set now shows.
+int GridFilter(TGridSide& g, const char* Field, const QString& Text) {
+    TDBGridColumnsLx* cols = g.Grid->Columns();
+    for (int i = 0; i < cols->Count(); ++i) {
+        TColumnLx* c = cols->GetColumn(i);
+        c->STFilter()->SetExpressionStr(c->FieldName() == Field ? Text : QString());
+    }
+    g.Grid->ApplyFilter();
+    return g.Query->RecordCount();
+}
+
+void FilterRatios(int Rounds, bool Local) {
+    std::vector<double> greater, like;
+    TGridSide g;
+    g.Open();
+    g.Grid->STFilter()->SetVisible(true);
+    g.Grid->STFilter()->SetLocal(Local);
+    TDBGridColumnsLx* cols = g.Grid->Columns();
+    cols->BeginUpdate();
+    for (const char* f : {"id", "n", "a", "b", "d1", "d2", "name", "note"}) cols->Add()->SetFieldName(f);
+    cols->EndUpdate();
+    if (!Local) {
+        g.Query->Close();
+        g.Query->SetSQL("select * from t WHERE\n/*FILTER*/ (1=1)");
+        g.Query->Open();
+    }
+    int rows = 0;
+    for (int k = 0; k < Rounds; ++k) {
+        const int limit = k % 2 ? 50000 : 40000;
+        const QString prefix = k % 2 ? QStringLiteral("ab") : QStringLiteral("cd");
+        const double g1 = Seconds([&] { rows = GridFilter(g, "n", QStringLiteral("> %1").arg(limit)); });
+        const double b1 = Seconds([&] { BareWhere(QStringLiteral("select * from t where n > %1").arg(limit)); });
+        if (k == 0) std::printf("rows with n > %d: %d\n", limit, rows);
+        greater.push_back(g1 / b1);
+        const double g2 = Seconds([&] { rows = GridFilter(g, "name", QStringLiteral("~%1%").arg(prefix)); });
+        const double b2 =
+            Seconds([&] { BareWhere(QStringLiteral("select * from t where name like '%1%'").arg(prefix)); });
+        if (k == 0) std::printf("rows with name like %s%%: %d\n", qPrintable(prefix), rows);
+        like.push_back(g2 / b2);
+    }
+    if (Local)
+        std::printf("filter text of the query: %s\n", qPrintable(g.Query->Filter()));
+    else
+        std::printf("statement of the query: %s\n", qPrintable(g.Query->SQL()));
+    g.Close();
+    const char* how = Local ? "in memory" : "WHERE + reopen";
+    std::printf("ratio filter-number-greater %-14s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
+                Median(greater), greater.size());
+    std::printf("ratio filter-text-like %-19s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
+                Median(like), like.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -393,6 +453,8 @@ int main(int argc, char** argv) {
     if (rounds > 0) {
         SortRatios(rounds * 2, true);
         SortRatios(rounds * 2, false);
+        FilterRatios(rounds * 2, true);
+        FilterRatios(rounds * 2, false);
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 // into columns filter the data set; finding, forwards and backwards, and
 // incremental search by typing.
 
-#include "GridFixture.h"
+#include "GridFilterFixture.h"
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxFilterRow.h"
@@ -21,26 +21,7 @@ namespace {
 
 std::string S(const String& s) { return s.toStdString(); }
 
-class TGridFilterRowTest : public TGridTest {
-protected:
-    void SetUp() override { InitLxLibADO(); }
-    TColumnLx* Col(const char* Field) { return Grid->FindFieldColumn(Field); }
-    void ShowFilterRow() {
-        Grid->STFilter()->SetVisible(true);
-        Grid->STFilter()->SetLocal(true);
-    }
-    // The ids of the records the data set now shows, joined by ",".
-    String Ids() {
-        QStringList l;
-        Data->First();
-        while (!Data->Eof()) {
-            l << Data->FieldByName("id")->AsString();
-            Data->Next();
-        }
-        Data->First();
-        return l.join(u',');
-    }
-};
+class TGridFilterRowTest : public TGridFilterTest {};
 
 // Rows: id 1..6, name n1..n6, val 1.5*id.
 TEST_F(TGridFilterRowTest, TypedConditionsFilterTheDataSet) {
@@ -227,6 +208,198 @@ TEST_F(TGridFilterRowTest, SqliteFilterRowKeepsTypedTextQuoted) {
     Source->SetDataSet(nullptr);
 }
 
+// Moving between filter cells by keys: Tab and Shift+Tab wrap once, Left
+// and Right leave a cell only from the ends of its text, Ctrl or Home/End
+// go to the first or last cell; hidden columns are passed over.
+TEST_F(TGridFilterRowTest, FilterCellsByKeys) {
+    MakeData(6);
+    MakeGrid(500, 200);
+    ShowFilterRow();
+    TDBGridOptions o = Grid->Options();
+    o.Include(dgTabs);
+    Grid->SetOptions(o);
+    Col("val")->SetVisible(false);
+    TestHooks::ProcessEvents();
+    const int id = Col("id")->Index(), name = Col("name")->Index(), flag = Col("flag")->Index(),
+              d = Col("d")->Index();
+    Grid->StartFilterEdit(name);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Grid->FilterCol(), name);
+    struct Step {
+        Word Key;
+        TShiftState Shift;
+        int To;
+    } steps[] = {
+        {VK_TAB, {}, flag},  // "val" is hidden
+        {VK_TAB, {}, d},
+        {VK_TAB, {}, id},  // wraps
+        {VK_TAB, TShiftState{ssShift}, d},  // and back
+        {VK_LEFT, {}, flag},  // all text selected: at the start
+        {VK_RIGHT, {}, d},
+        {VK_HOME, {}, id},
+        {VK_END, {}, d},
+        {VK_LEFT, TShiftState{ssCtrl}, id},
+        {VK_RIGHT, TShiftState{ssCtrl}, d},
+        {VK_UP, {}, d},  // swallowed
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.Key);
+        TestHooks::PressKey(st.Key, st.Shift);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->FilterCol(), st.To);
+        EXPECT_TRUE(Grid->FilterEdit()->Focused());
+        EXPECT_TRUE(Grid->FilterEdit()->Visible());
+        const TRect cell = Grid->CellRect(Grid->ColumnIndexToGridCol(st.To), Grid->TopDataOffset() - 1);
+        EXPECT_EQ(Grid->FilterEdit()->Left(), cell.Left + 1);
+    }
+    // Inside a typed text Left and Right move the caret; F2 puts it at the end.
+    TestHooks::TypeText("now");
+    TestHooks::PressKey(VK_LEFT);
+    EXPECT_EQ(Grid->FilterCol(), d);
+    EXPECT_EQ(Grid->FilterEdit()->SelStart(), 2);
+    TestHooks::PressKey(VK_F2);
+    EXPECT_EQ(Grid->FilterEdit()->SelStart(), 3);
+    EXPECT_EQ(Grid->FilterEdit()->Text(), "now");  // Tab typed nothing either
+    TestHooks::PressKey(VK_RIGHT);
+    EXPECT_EQ(Grid->FilterCol(), id);
+    EXPECT_EQ(Grid->FilterEdit()->Text(), "");
+    EXPECT_EQ(Col("d")->STFilter()->ExpressionStr(), "now");
+    // A refused text keeps the editor on its cell, with the parser's message.
+    {
+        TestHooks::TMessageBoxRecorder boxes;
+        TestHooks::TypeText(">= 1 AND");
+        TestHooks::PressKey(VK_TAB);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(Grid->FilterCol(), id);
+        EXPECT_EQ(Grid->FilterEdit()->Text(), ">= 1 AND");
+        Grid->FilterEdit()->SetText(">4");
+    }
+    // Down goes to the data on the first shown record, in the filter's column;
+    // Ctrl+Down leaves the record where it is.
+    Data->Last();
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::ProcessEvents();
+    EXPECT_LT(Grid->FilterCol(), 0);
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_EQ(Grid->SelectedIndex(), id);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    Grid->StartFilterEdit(name);
+    Data->Last();
+    TestHooks::PressKey(VK_DOWN, TShiftState{ssCtrl});
+    EXPECT_EQ(Grid->SelectedIndex(), name);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 6);
+    // With one filter cell only, the keys leave the editor where it is.
+    for (const char* f : {"id", "flag", "d"}) Col(f)->STFilter()->SetVisible(false);
+    Grid->StartFilterEdit(name);
+    for (Word k : {Word(VK_TAB), Word(VK_HOME), Word(VK_END), Word(VK_LEFT)}) {
+        TestHooks::PressKey(k);
+        EXPECT_EQ(Grid->FilterCol(), name);
+    }
+}
+
+// The mouse: a click on a filter cell starts editing there without sorting
+// or moving the record; a click on its button opens the cell's list; the
+// editor's drop-down key opens it too; Enter on a value filters by it
+// alone, Ctrl+Space adds values and keeps the list open.
+TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
+    MakeData(4);
+    MakeGrid(400, 200);
+    ShowFilterRow();
+    TDBGridLxOptions lx = Grid->OptionsLx();
+    lx.Include(dghAutoSortMarking);
+    Grid->SetOptionsLx(lx);
+    Col("name")->Title()->SetTitleButton(true);
+    TestHooks::ProcessEvents();
+    const int name = Col("name")->Index();
+    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(name), Grid->TopDataOffset() - 1);
+    Data->SetRecNo(2);
+    TestHooks::Click(Grid, TPoint(cell.Left + 5, cell.Top + cell.Height() / 2));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->FilterCol(), name);
+    ASSERT_NE(Grid->FilterEdit(), nullptr);
+    EXPECT_TRUE(Grid->FilterEdit()->Visible());
+    EXPECT_TRUE(Grid->FilterEdit()->Focused());
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_EQ(Col("name")->Title()->SortMarker(), smNoneLx);
+    EXPECT_EQ(Data->RecNo(), 2);
+    // The button of another cell: editing moves there and its list drops.
+    const int id = Col("id")->Index();
+    const TRect idCell = Grid->CellRect(Grid->DataToGridColumn(id), Grid->TopDataOffset() - 1);
+    TestHooks::Click(Grid, TPoint(idCell.Right - 4, idCell.Top + idCell.Height() / 2));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->FilterCol(), id);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    EXPECT_TRUE(Grid->STFilterListbox()->Handle()->isVisible());
+    // Alt+Up closes it; the editor's drop-down key opens the list of its cell.
+    TestHooks::PressKey(VK_UP, TShiftState{ssAlt});
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    Grid->StartFilterEdit(name);
+    TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    TPopupListboxLx* list = Grid->STFilterListbox();
+    // Sort entries and a line, then clear, condition, all, not empty, empty, n1..n4.
+    ASSERT_EQ(list->Count(), 3 + 5 + 4);
+    const int n1 = 8;
+    EXPECT_EQ(list->ItemText(n1), "n1");
+    for (int i = 0; i <= n1 + 1; ++i) TestHooks::PressKey(VK_DOWN);
+    EXPECT_EQ(list->ItemIndex(), n1 + 1);
+    TestHooks::PressKey(VK_SPACE, TShiftState{ssCtrl}, " ");
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::PressKey(VK_SPACE, TShiftState{ssCtrl}, " ");
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "in ('n2','n4')");
+    EXPECT_EQ(Grid->FilterEdit()->Text(), "in ('n2','n4')");
+    EXPECT_EQ(Ids(), "2,4");
+    ScreenSnapshot("grid-filter-editor-list");
+    TestHooks::PressKey(VK_UP);
+    TestHooks::PressKey(VK_RETURN);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n3'");
+    EXPECT_EQ(Ids(), "3");
+    // Esc closes the list and leaves the condition as it is.
+    TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_TRUE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n3'");
+    // "(Условие...)" starts from the text typed in the cell: a refused text
+    // shows the parser's message instead of a dialog on the old condition.
+    static int dialogs;
+    dialogs = 0;
+    auto savedDialog = STFilterConditionDialogLx;
+    STFilterConditionDialogLx = [](TColumnLx*) {
+        ++dialogs;
+        return false;
+    };
+    auto chooseCondition = [&] {
+        TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_EQ(list->ItemText(4), QStringLiteral("(Условие...)"));
+        list->SetItemIndex(3);
+        TestHooks::PressKey(VK_DOWN);
+        TestHooks::PressKey(VK_RETURN);
+        TestHooks::ProcessEvents();
+    };
+    {
+        TestHooks::TMessageBoxRecorder boxes;
+        Grid->FilterEdit()->SetText("='n");
+        chooseCondition();
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(dialogs, 0);
+    }
+    Grid->FilterEdit()->SetText("~n%");
+    chooseCondition();
+    EXPECT_EQ(dialogs, 1);
+    STFilterConditionDialogLx = savedDialog;
+    EXPECT_FALSE(Grid->STFilterListVisible());
+}
+
 // The drop-down of a filter cell: a visible top-level list under the cell,
 // commands first, then the values; a click ticks one value alone, Space adds
 // one more; the ticks follow the condition and the filter applies at once.
@@ -270,12 +443,7 @@ TEST_F(TGridFilterRowTest, FilterCellDropDownListWithTicks) {
     EXPECT_TRUE(Grid->STFilterListValueTicked(6));
     EXPECT_FALSE(Grid->STFilterListValueTicked(7));
     EXPECT_TRUE(Grid->STFilterListValueTicked(8));
-    const String folder = SnapshotFolder();
-    if (!folder.isEmpty()) {
-        const TPoint formAt = Form->ClientToScreen(TPoint(0, 0));
-        TestHooks::GrabScreen(TRect(formAt.X, formAt.Y, formAt.X + 440, formAt.Y + 300))
-            .save(QDir(folder).filePath("grid-filter-dropdown.png"));
-    }
+    ScreenSnapshot("grid-filter-dropdown");
     // Reopened, the ticks come from the condition; "(Все)" clears and applies.
     Grid->HideSTFilterList(false);
     EXPECT_FALSE(list->Handle()->isVisible());
@@ -362,7 +530,19 @@ TEST_F(TGridFilterRowTest, FindDialogSearchesForwardsAndBackwards) {
     dlg->bFindClick(false);
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 5);
     EXPECT_EQ(dlg->cbText->Items()->Count(), 2);  // "n" and "N5", each once
-    dlg->Close();
+    // No data set here shows a tree: the window ends above the tree row.
+    EXPECT_FALSE(dlg->Label4->Visible());
+    EXPECT_FALSE(dlg->dbcTreeFindRange->Visible());
+    EXPECT_LE(dlg->ClientHeight(), dlg->dbcTreeFindRange->Top());
+    EXPECT_GT(dlg->ClientHeight(), dlg->cbUseFormat->Top() + dlg->cbUseFormat->Height());
+    // Esc in an open list closes the list only; then it closes the window.
+    dlg->cbFindIn->SetFocus();
+    TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(dlg->cbFindIn->ListVisible());
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(dlg->cbFindIn->ListVisible());
+    EXPECT_TRUE(dlg->Handle()->isVisible());
+    TestHooks::PressKey(VK_ESCAPE);
     TestHooks::ProcessEvents();
     EXPECT_FALSE(dlg->Handle()->isVisible());
 }
@@ -429,6 +609,8 @@ TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
     TestHooks::PressKey('F', TShiftState{ssCtrl});
     EXPECT_TRUE(Grid->InplaceSearching());
     EXPECT_FALSE(Grid->InplaceSearchTimer()->Enabled());
+    // Ctrl let go: the keyboard's state stays clean for what follows.
+    TestHooks::PressKey(VK_ESCAPE);
 }
 
 // ---------------------------------------------------------------- simple filter dialog

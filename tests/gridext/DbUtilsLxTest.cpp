@@ -73,10 +73,10 @@ TEST_F(FilterTextTest, TextReadsAsConditionAndBuildsBothTexts) {
         {"~ab% & <> 'abc'", botString, fdoAuto, true, " [A] Like 'ab%' AND [A] <> 'abc' ", " A LIKE 'ab%' AND A <> 'abc' "},
         {"a OR b", botString, fdoAuto, true, "( [A] Like 'a' OR [A] Like 'b') ", "( A LIKE 'a' OR A LIKE 'b') "},
         {"now", botDateTime, fdoAuto, false, " [A] = 'NOW' ", " A = 'NOW' "},
-        // A relation without a second condition is ignored by the builders.
-        {"=5 AND", botNumber, fdoAuto, false, " [A] = 5 ", " A = 5 "},
         // A second IN condition is set apart from the relation.
         {"=5 & in (1,2)", botNumber, fdoAuto, true, " [A] = 5 AND ([A] = 1 OR [A] = 2) ", " A = 5 AND A IN (1,2) "},
+        {"in ('a','b') OR ='c'  ", botString, fdoAuto, true, "( ([A] = 'a' OR [A] = 'b') OR [A] = 'c') ",
+         "(A IN ('a','b') OR A = 'c') "},
         // Quotes inside a value are doubled in both texts.
         {"= 'it''s'", botString, fdoAuto, false, " [A] = 'it''s' ", " A = 'it''s' "},
         // An operator that takes one value reads the commas as text.
@@ -117,12 +117,6 @@ TEST_F(FilterTextTest, ExpressionHoldsOperatorsAndTypedOperands) {
     EXPECT_EQ(e.Operand1[2].AsString(), QStringLiteral("3"));
 
     e = {};
-    e.ExpressionType = botNumber;
-    EXPECT_FALSE(ParseSTFilterExpression(QStringLiteral("=5 AND"), e, fdoAuto));
-    EXPECT_EQ(e.Relation, foAND);
-    EXPECT_EQ(e.Operator2, foNon);
-
-    e = {};
     e.ExpressionType = botDateTime;
     ParseSTFilterExpression(QStringLiteral("01.02.2018"), e, fdoAuto);
     EXPECT_EQ(e.Operator1, foEqual);
@@ -154,6 +148,16 @@ TEST_F(FilterTextTest, BadTextIsRefusedWithItsMessage) {
         {QStringLiteral("=5 OR (x"), botNumber, QStringLiteral("Incorrect expression: =5 OR (x")},
         {QStringLiteral("=5 AND OR 6"), botNumber, QStringLiteral("Incorrect expression: =5 AND OR 6")},
         {QStringLiteral("AND 5"), botNumber, QStringLiteral("Unexpected AND or OR: AND 5")},
+        // A relation needs its second condition; two conditions at most.
+        {QStringLiteral("=5 AND"), botNumber, QStringLiteral("Incorrect expression: =5 AND")},
+        {QStringLiteral(">= 1 and  "), botNumber, QStringLiteral("Incorrect expression: >= 1 and")},
+        {QStringLiteral("a |"), botString, QStringLiteral("Incorrect expression: a |")},
+        {QStringLiteral("=1 OR =2 OR =3"), botNumber, QStringLiteral("Incorrect expression: =1 OR =2 OR =3")},
+        {QStringLiteral("=1 OR in (2) 3"), botNumber, QStringLiteral("Incorrect expression: =1 OR in (2) 3")},
+        // An IN list must be closed, first condition or second.
+        {QStringLiteral("in (a,b"), botString, QStringLiteral("')' expected: in (a,b")},
+        {QStringLiteral("!in ('x'"), botString, QStringLiteral("')' expected: !in ('x'")},
+        {QStringLiteral("=5 OR in (1,2"), botNumber, QStringLiteral("')' expected: =5 OR in (1,2")},
         {QStringLiteral("=5 xyz"), botNumber, String()},
         {QStringLiteral("1,2,3"), botNumber, String()},
         {QStringLiteral("=abc"), botDateTime, String()},
