@@ -18,6 +18,7 @@
 #include "controls/DBCtrlsLx.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
+#include "tests/archivewin/RedText.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -531,16 +532,6 @@ namespace {
 
 class ReadingsTableTest : public ProgramTest {};
 
-int RedPixels(const QImage& Image, const QRect& Area) {
-    int n = 0;
-    for (int y = Area.top(); y <= Area.bottom(); ++y)
-        for (int x = Area.left(); x <= Area.right(); ++x) {
-            const QColor c = Image.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++n;
-        }
-    return n;
-}
-
 TEST_F(ReadingsTableTest, RejectedReadingsAreDrawnRed) {
     Start();
     Main->DataBase().ExecSQL(QStringLiteral("delete from data"));
@@ -561,9 +552,9 @@ TEST_F(ReadingsTableTest, RejectedReadingsAreDrawnRed) {
     const int top = grid->CellRect(1, grid->TopDataOffset()).Top;
     const int h = grid->CellRect(1, grid->TopDataOffset()).Height();
     const int w = grid->Width();
-    EXPECT_EQ(RedPixels(image, QRect(0, top, w, h)), 0);
-    EXPECT_GT(RedPixels(image, QRect(0, top + h, w, h)), 0);
-    EXPECT_EQ(RedPixels(image, QRect(0, top + 2 * h, w, h)), 0);
+    EXPECT_EQ(RedTextPixels(image, QRect(0, top, w, h)), 0);
+    EXPECT_GT(RedTextPixels(image, QRect(0, top + h, w, h)), 0);
+    EXPECT_EQ(RedTextPixels(image, QRect(0, top + 2 * h, w, h)), 0);
     Snapshot(Main, "main-readings");
 }
 

@@ -26,6 +26,8 @@
 #include "platform/usb/FTD2XX.h"
 #include "platform/usb/SimUsb.h"
 #include "tests/archive/SqlProbe.h"
+#include "tests/archivewin/RedText.h"
+#include "tests/mainwin/ProgramProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tools/instrument-sim/SimServer.h"
 
@@ -33,8 +35,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QWidget>
 
 namespace {
@@ -79,26 +79,6 @@ protected:
         for (const auto& d : data)
             ini.WriteString(QStringLiteral("Data"), QString::fromLatin1(d.Key), QString::fromLatin1(d.Value));
         ini.UpdateFile();
-    }
-
-    // The program's own start over the folder: it ends by itself once both
-    // instruments are linked.
-    void RunProgramOnce() {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("COMPARISON_HOME"), Home.Path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("COMPARISON_CLOSE_WHEN_LINKED"), QStringLiteral("30000"));
-        if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
-            env.insert(QStringLiteral("LSAN_OPTIONS"),
-                       QStringLiteral("suppressions=" COMPARISON_SOURCE_DIR "/scripts/lsan.supp:print_suppressions=0"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(COMPARISON_PROGRAM), {});
-        ASSERT_TRUE(program.waitForStarted(30000));
-        ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
     }
 
     // The program's windows as the program makes them, the main window
@@ -146,23 +126,12 @@ protected:
     }
 };
 
-// Red pixels of the text in a painted area.
-int RedPixels(const QImage& Image, const QRect& Area) {
-    int n = 0;
-    for (int y = Area.top(); y <= Area.bottom(); ++y)
-        for (int x = Area.left(); x <= Area.right(); ++x) {
-            const QColor c = Image.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++n;
-        }
-    return n;
-}
-
 TEST_F(ProgramEndToEnd, OlderFileToAStoredFoundAndExtractedProtocol) {
     BuildOlderDataBaseFile(DataBaseFileName());
     WriteSettings();
 
     // 1. The program's start brings the older file up to date.
-    RunProgramOnce();
+    RunProgramUntilLinked(Home.Path());
     if (HasFatalFailure()) return;
     {
         TSqlProbe p(DataBaseFileName());
@@ -202,9 +171,9 @@ TEST_F(ProgramEndToEnd, OlderFileToAStoredFoundAndExtractedProtocol) {
         SCOPED_TRACE(row);
         const QRect area(0, first.Top + row * first.Height(), readings->Width(), first.Height());
         if (row < 2) {
-            EXPECT_GT(RedPixels(painted, area), 20);
+            EXPECT_GT(RedTextPixels(painted, area), 20);
         } else {
-            EXPECT_EQ(RedPixels(painted, area), 0);
+            EXPECT_EQ(RedTextPixels(painted, area), 0);
         }
     }
     EXPECT_EQ(main->LastRejectedFontColor, clRed);
