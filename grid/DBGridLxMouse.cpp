@@ -137,6 +137,12 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
 
+    // A click on a column's cell of the filter row opens the row's editor
+    // there: what is typed next is the column's condition.
+    if (Button == mbLeft && STFilterRowCount() > 0 && cell.Y == top - 1 && dataCol >= 0) {
+        StartFilterEdit(dataCol);
+        return;
+    }
     if (cell.Y < top) {
         bool done = false;
         MouseTitlePress(Button, Shift, X, Y, cell, done);

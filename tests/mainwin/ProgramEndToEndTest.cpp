@@ -112,11 +112,13 @@ protected:
         }
     }
 
-    // The filter row's cell of a column, typed into and applied with Enter.
+    // The filter row's cell of a column clicked, typed into and applied
+    // with Enter.
     static void FilterBy(TDBGridLx* Grid, const char* Field, const String& Condition) {
         TColumnLx* c = Grid->FindFieldColumn(QString::fromLatin1(Field));
         ASSERT_NE(c, nullptr);
-        Grid->StartFilterEdit(c->Index());
+        const TRect cell = Grid->CellRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset() - 1);
+        Click(Grid, TPoint(cell.Left + 8, cell.Top + cell.Height() / 2));
         ProcessEvents();
         ASSERT_NE(Grid->FilterEdit(), nullptr);
         ASSERT_TRUE(Grid->FilterEdit()->Focused());
