@@ -1242,7 +1242,12 @@ public:
     // The edit commands of the indicator-title menu; none is offered until
     // the clipboard commands come (select all with multi-selection).
     virtual bool IsEditActionAvailable(TDBGridLxEditAction Action);
-    virtual void RunEditAction(TDBGridLxEditAction Action) {}
+    virtual void RunEditAction(TDBGridLxEditAction Action);
+    // The edit commands of menus and tool bars reach the focused grid here.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+    // The indicator title shows pressed while its menu is open.
+    bool IndicatorTitleDown() const { return FIndicatorTitleDown; }
 
     // --- footers (DBGridLxFooters.cpp)
     TDBGridLxSumList* SumList();
@@ -1320,13 +1325,19 @@ public:
     bool ConfirmDeleteRecords();
     void DataInsert();
     void DataAppend();
-    // Clipboard and find come with later steps: the calls do nothing yet.
-    bool CheckCopyAction() { return false; }
-    bool CheckPasteAction() { return false; }
-    bool CheckCutAction() { return false; }
-    bool CheckDeleteAction() { return false; }
-    bool CheckSelectAllAction() { return FOptions.Contains(dgMultiSelect); }
-    void DeleteGridSelection() {}
+    // Whether the clipboard commands may run now (DBGridLxClipboard.cpp).
+    bool CheckCopyAction();
+    bool CheckPasteAction();
+    bool CheckCutAction();
+    bool CheckDeleteAction();
+    bool CheckSelectAllAction();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void CutToClipboard();
+    void DeleteGridSelection();
+    // Ctrl+V and Shift+Insert: the clipboard's text into a running search,
+    // else a paste when the grid allows it.
+    void PasteKey();
     void ExecuteFindDialog() {}
 
     // --- layout storage (DBGridLxLayoutStorage.cpp); restore parameters as
@@ -1600,6 +1611,8 @@ private:
     bool FCenterSet = false;
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
     std::unique_ptr<TDBGridLxIndicatorTitle> FIndicatorTitle;
+    // clipboard, edit actions and the indicator title's press (DBGridLxClipboard.cpp)
+    bool FIndicatorTitleDown = false;
     bool FSumListRecalcing = false;
 
     // --- filter row and search
@@ -1676,3 +1689,9 @@ public:
     explicit TDBGridLx(TComponent* AOwner) : TCustomDBGridLx(AOwner) {}
 };
 
+
+// ---------------------------------------------------------------- printing (gridext/PrnDbglx*)
+
+// The text a sum footer shows for a total: by the field's type, with the
+// footer's display format, else the field's.
+String FooterSumText(TField* Field, const String& FooterFormat, Currency Value);

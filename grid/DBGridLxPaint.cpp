@@ -788,7 +788,7 @@ void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int Are
             WriteCellText(c, r, false, 0, 0, String::number(n), taCenter, tlCenter, false, false, 0, 0, false);
         }
     }
-    if (is3D) DrawCellFrame3D(ARect, false, false);
+    if (is3D) DrawCellFrame3D(ARect, false, FIndicatorTitleDown && CellType.Vert == gctTitleLx);
 }
 
 // ---------------------------------------------------------------- empty-data notice
