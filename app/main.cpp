@@ -1,21 +1,8 @@
 // The program block: the application, every window once in its order, the
 // title, and the message loop. There are no command-line options.
 
-#include "app/Program.h"
-#include "app/UnitHelp.h"
+#include "app/ProgramWindows.h"
 #include "app/UnitMain.h"
-#include "app/UnitMessage.h"
-#include "app/UnitMeter.h"
-#include "app/UnitSettings.h"
-#include "archive/UnitArchive.h"
-#include "archive/UnitCSMData.h"
-#include "archive/UnitListRref.h"
-#include "archive/UnitPutInArchiveMagazine.h"
-#include "link/UnitAddrDevice.h"
-#include "link/UnitCOM.h"
-#include "link/UnitInterface.h"
-#include "link/UnitParam.h"
-#include "link/comm.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
@@ -59,35 +46,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("COMPARISON_EXIT_AT_ONCE")) return 0;
 
-    Application->CreateForm(FormMain);
-    // The serial data module; the main window may have made one already
-    // while it restored the ports, and that one stays.
-    std::unique_ptr<TDataComm> comm;
-    if (!DataComm) {
-        comm = std::make_unique<TDataComm>();
-        DataComm = comm.get();
-    }
-    Application->CreateForm(FormParam);
-    Application->CreateForm(FormDevice);
-    Application->CreateForm(FormInterface);
-    Application->CreateForm(FormHelp);
-    Application->CreateForm(FormCOM);
-    Application->CreateForm(FormArchive);
-    Application->CreateForm(FormMessage);
-    Application->CreateForm(FormCSMData);
-    Application->CreateForm(FormOhmmeter);
-    Application->CreateForm(FormPutInArchiveMagazine);
-    Application->CreateForm(FormListRref);
-    Application->CreateForm(FormSettings);
-    SetApplicationTitle();
+    CreateProgramWindows();
 
     const QByteArray closeWhenLinked = qgetenv("COMPARISON_CLOSE_WHEN_LINKED");
     if (!closeWhenLinked.isEmpty()) CloseWhenLinked(FormMain, closeWhenLinked.toInt());
 
     Application->Run();
-    // The main window goes first: as it lets the other windows go it still
-    // finds them (the rest are freed with the application, last made first).
-    delete FormMain;
-    if (DataComm == comm.get()) DataComm = nullptr;
+    FreeProgramWindows();
     return ExitCode;
 }

@@ -12,9 +12,11 @@
 #include "platform/db/DB.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/ImgList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "resources/ToolPictures.h"
 
 TFormArchive* FormArchive = nullptr;
 std::function<TDataBase*()> TFormArchive::DataBaseSource;
@@ -94,30 +96,30 @@ TFormArchive::TFormArchive(TComponent* AOwner) : TForm(AOwner) {
     ToolBar1->SetAlign(alTop);
     ToolBar1->SetHeight(29);
     ToolBar1->SetShowHint(true);
-    // The program has no pictures for these actions: the buttons say what
-    // they do.
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(112);
-    ToolBar1->SetButtonHeight(23);
-    auto button = [this](const char* name, const String& hint) {
+    // The buttons show the program's own pictures; what each does is its
+    // hint, as on the main window's bar.
+    ImageList1 = new TImageList(this, 16, 16);
+    ImageList1->SetName(QStringLiteral("ImageList1"));
+    ToolBar1->SetImages(ImageList1);
+    auto button = [this](const char* name, const String& hint, TToolPicture picture) {
         auto* b = new TToolButton(this);
         b->SetName(QString::fromLatin1(name));
         b->SetHint(hint);
-        b->SetCaption(hint);
         b->SetParentShowHint(true);
+        b->SetImageIndex(ImageList1->AddResource(ToolPictureResource(picture, 16)));
         b->SetParent(ToolBar1);
         return b;
     };
-    TB_Exit = button("TB_Exit", QStringLiteral("Закрыть"));
+    TB_Exit = button("TB_Exit", QStringLiteral("Закрыть"), tpExit);
     TB_Exit->OnClick = [this](TObject* s) { TB_ExitClick(s); };
-    TB_Print = button("TB_Print", QStringLiteral("Распечатать выделенное"));
+    TB_Print = button("TB_Print", QStringLiteral("Распечатать выделенное"), tpPrint);
     TB_Print->SetVisible(false);
     TB_Print->OnClick = [this](TObject* s) { NPrintClick(s); };
-    TB_FromArchive = button("TB_FromArchive", QStringLiteral("Извлечь из архива"));
+    TB_FromArchive = button("TB_FromArchive", QStringLiteral("Извлечь из архива"), tpExtract);
     TB_FromArchive->OnClick = [this](TObject* s) { NExtractClick(s); };
-    ToolButton2 = button("ToolButton2", QStringLiteral("Удалить протокол"));
+    ToolButton2 = button("ToolButton2", QStringLiteral("Удалить протокол"), tpDelete);
     ToolButton2->OnClick = [this](TObject* s) { ToolButton2Click(s); };
-    ToolButton1 = button("ToolButton1", QStringLiteral("Справка"));
+    ToolButton1 = button("ToolButton1", QStringLiteral("Справка"), tpHelp);
     ToolButton1->SetVisible(false);
 
     PopupMenu1 = new TPopupMenu(this);

@@ -18,6 +18,7 @@
 class TDataBase;
 class TDataSet;
 class TField;
+class TImageList;
 class TDBGridLx;
 class TMenuItem;
 class TPopupMenu;
@@ -39,6 +40,7 @@ public:
     static std::function<void(TDataSet* Protocol, TDataSet* Readings)> ExtractTarget;
 
     TToolBar* ToolBar1 = nullptr;
+    TImageList* ImageList1 = nullptr;  // the buttons' pictures
     TToolButton* TB_Exit = nullptr;         // "Закрыть"
     TToolButton* TB_Print = nullptr;        // "Распечатать выделенное", hidden
     TToolButton* TB_FromArchive = nullptr;  // "Извлечь из архива"

@@ -412,6 +412,10 @@ void TCustomDBGridLx::CMWantSpecialKey(TWMKey& Message) {
 // Space steps the value of a check-box or image cell instead of opening the
 // cell editor (backwards with Shift).
 void TCustomDBGridLx::WMChar(TWMKey& Message) {
+    // A character of an incremental search goes to the search, not into the
+    // cell editor an editable grid would open for it.
+    WideChar typed(QChar(Message.CharCode()));
+    if (HandleInplaceSearchKeyPress(typed)) return;
     const int i = SelectedIndex();
     if (Message.CharCode() == u' ' && !FOptions.Contains(dgRowSelect) && i >= 0 && FDataLink->Active()) {
         TColumnLx* c = FColumns->GetColumn(i);

@@ -1,4 +1,5 @@
-// Draws the pictures of the main window's tool buttons, 16x16 and 24x24, into
+// Draws the pictures of the main window's and the archive window's tool
+// buttons, 16x16 and 24x24, into
 // toolbar/16/<name>.png and toolbar/24/<name>.png of the folder given as the
 // only argument. The PNG files are kept in the source tree; this program is
 // run by hand (target draw_tool_pictures) only when a picture is redrawn.
@@ -179,6 +180,50 @@ void DrawOhmmeter(TPen16& d) {
                  QString(QChar(0x03A9)));
 }
 
+// Закрыть: an open door with an arrow going out through it.
+void DrawExit(TPen16& d) {
+    d.Box(7, 0, 16, 16, QColor(0xD0, 0xD6, 0xDE), QColor(0x50, 0x58, 0x64));
+    d.Polygon({{8.5, 1.5}, {13.5, 3.0}, {13.5, 15.5}, {8.5, 14.5}}, QColor(0x9A, 0x64, 0x2C), QColor(0x5A, 0x38, 0x10));
+    d.Fill(11, 8, 12, 10, QColor(0xF2, 0xCC, 0x86));
+    d.Polygon({{9.0, 6.5}, {4.5, 6.5}, {4.5, 3.5}, {0.5, 8.0}, {4.5, 12.5}, {4.5, 9.5}, {9.0, 9.5}},
+              QColor(0xD8, 0x3A, 0x2E), QColor(0x8A, 0x1C, 0x14));
+}
+
+// Извлечь из архива: a page rising out of the archive box, a blue arrow
+// going up.
+void DrawExtract(TPen16& d) {
+    d.Box(2, 2, 10, 9, Paper, QColor(0x50, 0x58, 0x64));
+    d.HLine(4, 8, 4, Ink);
+    d.HLine(4, 8, 6, Ink);
+    DrawArchiveBox(d, 7);
+    d.Polygon({{10.5, 8.5}, {10.5, 4.5}, {8.5, 4.5}, {12.5, 0.5}, {16.0, 4.5}, {14.5, 4.5}, {14.5, 8.5}},
+              QColor(0x2A, 0x62, 0xC8), QColor(0x14, 0x34, 0x74));
+}
+
+// Удалить протокол: a page crossed out with a red cross.
+void DrawDelete(TPen16& d) {
+    DrawPage(d, 1, 0, 12, 15);
+    d.HLine(3, 9, 5, Ink);
+    d.HLine(3, 9, 7, Ink);
+    d.HLine(3, 7, 9, Ink);
+    const QColor red(0xD8, 0x3A, 0x2E), dark(0x8A, 0x1C, 0x14);
+    d.Polygon({{6.5, 7.5}, {8.5, 7.5}, {11.0, 10.0}, {13.5, 7.5}, {15.5, 7.5}, {15.5, 9.5}, {13.0, 12.0},
+               {15.5, 14.5}, {15.5, 16.0}, {13.5, 16.0}, {11.0, 14.0}, {8.5, 16.0}, {6.5, 16.0}, {6.5, 14.5},
+               {9.0, 12.0}, {6.5, 9.5}},
+              red, dark);
+}
+
+// Справка: a question mark in a blue round.
+void DrawHelp(TPen16& d) {
+    d.Ellipse(8, 8, 7.3, QColor(0x2A, 0x62, 0xC8), QColor(0x14, 0x34, 0x74));
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setBold(true);
+    f.setPixelSize(d.Px(12));
+    d.P.setFont(f);
+    d.P.setPen(Paper);
+    d.P.drawText(QRectF(0, 0, d.Px(16), d.Px(16)), Qt::AlignCenter, QStringLiteral("?"));
+}
+
 struct TPicture {
     const char* Name;
     std::function<void(TPen16&)> Draw;
@@ -188,6 +233,8 @@ const TPicture Pictures[] = {
     {"start", DrawStart},           {"stop", DrawStop},       {"params", DrawParams},
     {"protocolheader", DrawProtocolHeader}, {"putinarchive", DrawPutInArchive}, {"archive", DrawArchive},
     {"print", DrawPrint},           {"exchangetest", DrawExchangeTest}, {"ohmmeter", DrawOhmmeter},
+    {"exit", DrawExit},             {"extract", DrawExtract}, {"delete", DrawDelete},
+    {"help", DrawHelp},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@ namespace {
 // In the order of TToolPicture; the file names DrawToolPictures writes.
 const char* const Names[tpCount] = {
     "start", "stop", "params", "protocolheader", "putinarchive", "archive", "print", "exchangetest", "ohmmeter",
+    "exit", "extract", "delete", "help",
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
-// The pictures of the main window's tool buttons, drawn for this program and
-// carried inside it in two sizes (see DrawToolPictures.cpp).
+// The pictures of the main window's and the archive window's tool buttons,
+// drawn for this program and carried inside it in two sizes (see
+// DrawToolPictures.cpp).
 
 #include "platform/core/Types.h"
 
 enum TToolPicture {
     tpStart, tpStop, tpParams, tpProtocolHeader, tpPutInArchive, tpArchive, tpPrint, tpExchangeTest, tpOhmmeter,
+    tpExit, tpExtract, tpDelete, tpHelp,
     tpCount
 };
 

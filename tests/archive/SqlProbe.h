@@ -33,3 +33,6 @@ QByteArray ReadFileBytes(const String& file);
 void WriteFileBytes(const String& file, const QByteArray& bytes);
 // n bytes of noise, the same for the same seed.
 QByteArray RandomBytes(int n, unsigned seed);
+// A database file of an older version: no `Rref`, no `Rnominal`, `decade`
+// of seven characters, one protocol (id 1) with its reading.
+void BuildOlderDataBaseFile(const String& file);

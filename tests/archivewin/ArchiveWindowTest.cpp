@@ -11,11 +11,14 @@
 #include "archive/UnitArchive.h"
 #include "archive/UnitListRref.h"
 #include "grid/DBGridLx.h"
+#include "gridext/DBGridLxFindDlgs.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
+#include "controls/DBCtrlsLx.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
+#include "tests/archivewin/RedText.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -357,6 +360,77 @@ TEST_F(ArchiveWindowTest, TheColumnLayoutAndItsSortAreKeptAcrossARestart) {
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("numb"))->AsString(), "1");
 }
 
+// A hand-damaged layout section is passed over: the window comes up with
+// its own columns and lists the protocols, without a message.
+TEST_F(ArchiveWindowTest, ADamagedLayoutIsIgnored) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Quit();
+    {
+        TIniFile ini(ArchiveIniFileName());
+        const char* const damaged[][2] = {{"DBGridLx.numb", "x,y,z"},         {"DBGridLx.Rx", "0,-40,9,7"},
+                                          {"DBGridLx.date1", "99,99999999999"}, {"DBGridLx", "\x01\x02"},
+                                          {"DBGridLx.nosuch", "0,10,0,0,0,7,0,0,1"}};
+        for (const auto& d : damaged)
+            ini.WriteString(QStringLiteral("ArchiveParams"), QString::fromLatin1(d[0]), QString::fromLatin1(d[1]));
+    }
+    StartAll();
+    EXPECT_EQ(Boxes.Count(), 0);
+    TDBGridColumnsLx* c = Archive->DBGridLx->Columns();
+    ASSERT_EQ(c->Count(), 27);
+    EXPECT_EQ(c->GetColumn(0)->FieldName(), QStringLiteral("numb"));
+    EXPECT_EQ(c->GetColumn(1)->FieldName(), QStringLiteral("date1"));
+    EXPECT_EQ(c->GetColumn(4)->Width(), 93);
+    EXPECT_EQ(c->GetColumn(4)->Title()->SortMarker(), smNoneLx);
+    for (int i = 0; i < c->Count(); ++i) EXPECT_TRUE(c->GetColumn(i)->Visible()) << i;
+    EXPECT_EQ(Rows()->RecordCount(), 1);
+}
+
+// Ctrl+F in the list starts a search by typing, from the first row; Ctrl+F
+// again takes the typed text into the find window, which goes on from there.
+TEST_F(ArchiveWindowTest, CtrlFSearchesByTypingAndThenInTheFindWindow) {
+    Start();
+    for (const char* numb : {"12", "31", "35", "7"}) Store(3, 1, 1, 4, 4, numb);
+    Restart();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    Main->TB_Archive->Click();
+    TDBGridLx* grid = Archive->DBGridLx;
+    grid->SetSelectedIndex(grid->FindFieldColumn(QStringLiteral("numb"))->Index());
+    Archive->Handle()->activateWindow();
+    grid->SetFocus();
+    ProcessEvents();
+    ASSERT_TRUE(grid->Focused());
+    Rows()->Last();
+    auto numb = [this] { return Rows()->FieldByName(QStringLiteral("numb"))->AsString(); };
+
+    PressKey('F', TShiftState{ssCtrl});
+    EXPECT_TRUE(grid->InplaceSearching());
+    TypeText(QStringLiteral("3"));
+    EXPECT_EQ(numb(), QStringLiteral("31"));
+    TypeText(QStringLiteral("5"));
+    EXPECT_EQ(numb(), QStringLiteral("35"));
+    EXPECT_NE(Rows()->State(), dsEdit);  // searching, not typing into the cell
+    PressKey(VK_RETURN, TShiftState{ssCtrl, ssShift});
+    EXPECT_EQ(numb(), QStringLiteral("35"));  // nothing above begins with "35"
+
+    PressKey('F', TShiftState{ssCtrl});
+    ProcessEvents();
+    EXPECT_FALSE(grid->InplaceSearching());
+    TDBGridLxFindDlg* find = DBGridLxFindDlg();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->Handle()->isVisible());
+    EXPECT_EQ(find->Grid(), grid);
+    EXPECT_EQ(find->cbText->Text(), QStringLiteral("35"));
+    find->cbText->SetText(QStringLiteral("7"));
+    find->cbMatchinType->SetItemIndex(1);  // the whole cell
+    EXPECT_EQ(find->cbFindIn->Text(), QStringLiteral("№"));  // the column searched by typing
+    PressKeyTo(find->cbText, VK_RETURN);
+    EXPECT_EQ(numb(), QStringLiteral("7"));
+    find->Close();
+    ProcessEvents();
+}
+
 // ------------------------------------------------------------ the reference list
 
 class ListRrefTest : public ArchiveWindowTest {
@@ -458,16 +532,6 @@ namespace {
 
 class ReadingsTableTest : public ProgramTest {};
 
-int RedPixels(const QImage& Image, const QRect& Area) {
-    int n = 0;
-    for (int y = Area.top(); y <= Area.bottom(); ++y)
-        for (int x = Area.left(); x <= Area.right(); ++x) {
-            const QColor c = Image.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++n;
-        }
-    return n;
-}
-
 TEST_F(ReadingsTableTest, RejectedReadingsAreDrawnRed) {
     Start();
     Main->DataBase().ExecSQL(QStringLiteral("delete from data"));
@@ -488,9 +552,9 @@ TEST_F(ReadingsTableTest, RejectedReadingsAreDrawnRed) {
     const int top = grid->CellRect(1, grid->TopDataOffset()).Top;
     const int h = grid->CellRect(1, grid->TopDataOffset()).Height();
     const int w = grid->Width();
-    EXPECT_EQ(RedPixels(image, QRect(0, top, w, h)), 0);
-    EXPECT_GT(RedPixels(image, QRect(0, top + h, w, h)), 0);
-    EXPECT_EQ(RedPixels(image, QRect(0, top + 2 * h, w, h)), 0);
+    EXPECT_EQ(RedTextPixels(image, QRect(0, top, w, h)), 0);
+    EXPECT_GT(RedTextPixels(image, QRect(0, top + h, w, h)), 0);
+    EXPECT_EQ(RedTextPixels(image, QRect(0, top + 2 * h, w, h)), 0);
     Snapshot(Main, "main-readings");
 }
 

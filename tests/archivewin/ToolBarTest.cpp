@@ -1,8 +1,10 @@
 // The main window's tool bar: its buttons in their order with their hints,
 // a picture of the program's own on every one (checked on the painted bar),
 // both sizes of every picture, and the buttons of the header and the archive.
+// The archive window's bar: pictures and hints on its visible buttons.
 #include "tests/archivewin/ProgramFixture.h"
 
+#include "archive/UnitArchive.h"
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/StdCtrls.h"
 #include "resources/ToolPictures.h"
@@ -11,6 +13,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+
+#include <vector>
 
 using namespace TestHooks;
 
@@ -170,6 +174,51 @@ TEST_F(ToolBarTest, HeaderButtonOpensTheHeaderDialog) {
     // The archive button has no window to open yet and does nothing.
     Main->TB_Archive->Click();
     EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// The archive window's bar: its visible buttons each show a picture of
+// their own, coloured, with the hint naming the action and no caption.
+TEST_F(ToolBarTest, ArchiveButtonsShowTheirPicturesAndHints) {
+    auto* archive = TCustomForm::Create<TFormArchive>(nullptr);
+    archive->Show();
+    ProcessEvents();
+    TToolBar* bar = archive->ToolBar1;
+    ASSERT_NE(bar->Images(), nullptr);
+    EXPECT_FALSE(bar->ShowCaptions());
+    const struct {
+        TToolButton* Button;
+        const char16_t* Hint;
+    } shown[] = {{archive->TB_Exit, u"Закрыть"},
+                 {archive->TB_FromArchive, u"Извлечь из архива"},
+                 {archive->ToolButton2, u"Удалить протокол"}};
+    const QImage shot = bar->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb face = QColor(0xC0, 0xC0, 0xC0).rgb();
+    std::vector<QImage> pictures;
+    for (const auto& b : shown) {
+        SCOPED_TRACE(String::fromUtf16(b.Hint).toStdString());
+        EXPECT_TRUE(b.Button->Visible());
+        EXPECT_EQ(b.Button->Hint(), String::fromUtf16(b.Hint));
+        EXPECT_GE(b.Button->ImageIndex(), 0);
+        const QRect area(b.Button->Left() + (b.Button->Width() - 16) / 2 - 1,
+                         b.Button->Top() + (b.Button->Height() - 16) / 2 - 1, 18, 18);
+        const TInk ink = InkIn(shot, area, face);
+        EXPECT_GE(ink.Marked, 60);
+        EXPECT_GE(ink.Coloured, 4);
+        for (const QImage& other : pictures) EXPECT_NE(shot.copy(area), other);
+        pictures.push_back(shot.copy(area));
+        Application->ActivateHint(b.Button->ClientToScreen(TPoint(6, 6)));
+        ASSERT_NE(Application->HintWindow(), nullptr);
+        EXPECT_EQ(Application->HintWindow()->Caption(), String::fromUtf16(b.Hint));
+        Application->CancelHint();
+    }
+    // The hidden ones have their pictures too, for when they are shown.
+    EXPECT_FALSE(archive->TB_Print->Visible());
+    EXPECT_FALSE(archive->ToolButton1->Visible());
+    EXPECT_GE(archive->TB_Print->ImageIndex(), 0);
+    EXPECT_GE(archive->ToolButton1->ImageIndex(), 0);
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(bar, folder, QStringLiteral("archive-toolbar")).isEmpty());
+    delete archive;
 }
 
 }  // namespace

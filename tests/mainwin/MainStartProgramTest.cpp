@@ -2,13 +2,12 @@
 // folder whose settings name the simulator's ports: it comes up, links both
 // instruments, and closes cleanly writing its settings file.
 #include "platform/core/IniFiles.h"
+#include "tests/mainwin/ProgramProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tools/instrument-sim/SimServer.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <memory>
 
@@ -37,23 +36,8 @@ TEST(MainStartProgram, ComesUpLinksBothInstrumentsAndClosesWritingItsSettings) {
         ini.UpdateFile();
     }
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("COMPARISON_HOME"), home.Path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The program closes itself once both links stand (exit code 0), or
-    // after 30 s without them (exit code 3).
-    env.insert(QStringLiteral("COMPARISON_CLOSE_WHEN_LINKED"), QStringLiteral("30000"));
-    if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
-        env.insert(QStringLiteral("LSAN_OPTIONS"),
-                   QStringLiteral("suppressions=" COMPARISON_SOURCE_DIR "/scripts/lsan.supp:print_suppressions=0"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(COMPARISON_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    RunProgramUntilLinked(home.Path());
+    if (HasFatalFailure()) return;
     server.Stop();
 
     // Both instruments were spoken to: the meter asked who it is.
