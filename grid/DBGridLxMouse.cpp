@@ -51,6 +51,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     FPressButton = Button;
     if (!ComponentState().Contains(csDesigning) && CanFocus()) SetFocus();
     if (!HasInputFocus()) return;
+    if (GroupingMouseDown(Button, Shift, X, Y)) return;  // grouping hook
     const TGridCoord cell = MouseCoord(X, Y);
     FPressedCell = cell;
     const int dataCol = GridColToColumnIndex(cell.X);
@@ -286,6 +287,7 @@ void TCustomDBGridLx::LiveColumnSizing(int X, int Limit) {
 void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
     const TPoint old = FMoveMousePos;
     FMoveMousePos = TPoint(X, Y);
+    if (GroupingMouseMove(Shift, X, Y)) return;  // grouping hook
     if (FSelectedCellPressed) {
         FSelectedCellPressed = false;
         return;
@@ -354,6 +356,7 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
 // ---------------------------------------------------------------- release
 
 void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (GroupingMouseUp(Button, Shift, X, Y)) return;  // grouping hook
     const TGridCoord cell = MouseCoord(X, Y);
     const bool live = FOptionsLx.Contains(dghTraceColSizing);
     if (FDBGridLxState == dgsColSizing && !live) {

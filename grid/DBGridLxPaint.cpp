@@ -172,6 +172,8 @@ void TCustomDBGridLx::Paint() {
 void TCustomDBGridLx::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
     int areaCol = 0, areaRow = 0;
     const TCellTypeLx t = GetCellType(ACol, ARow, areaCol, areaRow);
+    if (IsGroupingWorks() && t.Vert == gctDataRowLx && PaintGroupedCell(ACol, ARow, areaCol, areaRow, ARect, AState, t))
+        return;  // grouping hook
     if (t.Horz == gctIndicatorLx)
         DrawIndicatorCell(ACol, ARow, areaCol, areaRow, ARect, AState, t);
     else if (t.Vert == gctFooterLx)
@@ -260,7 +262,7 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
         c->Font()->SetColor(cf->Color());
     c->Brush()->SetColor(col->Color());
     TDataSet* ds = DataSet();
-    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= FDataLink->RecordCount()) ||
+    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= ShownRowCount()) ||
         (ds && ds->IsEmpty() && ds->State() != dsInsert)) {
         c->FillRect(ARect);
         return;
