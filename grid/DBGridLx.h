@@ -1650,6 +1650,8 @@ public:
     int ShownRowCount();
     TGroupDataTreeNodeLx* GroupNodeAtDataRow(int DataRow) const;
     TGroupDataTreeNodeLx* CurrentGroupNode() const;
+    // A column goes: no group level keeps it.
+    void GroupColumnDestroyed(TColumnLx* Column);
     // Grid row ARow shows a group.
     bool IsGroupRowAt(int ARow) const;
     // The fill of the group row at grid row ARow.

@@ -134,7 +134,8 @@ TDBGridLxDataGroupLevelLx* TDBGridLxDataGroupsLx::AddLevel(TColumnLx* Column) {
 }
 
 bool TDBGridLxDataGroupsLx::IsGroupingWorks() const {
-    return Active() && FDBGrid->IntMemTable() && FDBGrid->DataLink()->Active() && ActiveGroupLevelsCount() > 0;
+    return Active() && FDBGrid->IntMemTable() && FDBGrid->DataLink() && FDBGrid->DataLink()->Active() &&
+           ActiveGroupLevelsCount() > 0;
 }
 
 IMemTableLx* TDBGridLxDataGroupsLx::MemTable() const { return FDBGrid->IntMemTable(); }
@@ -242,6 +243,19 @@ TGroupDataTreeNodeLx* TCustomDBGridLx::GroupNodeAtDataRow(int DataRow) const {
     return DataRow >= 0 && DataRow < t->FlatVisibleCount() ? t->GetFlatVisibleItem(DataRow) : nullptr;
 }
 
+void TCustomDBGridLx::GroupColumnDestroyed(TColumnLx* Column) {
+    if (!FDataGrouping) return;
+    if (ComponentState().Contains(csDestroying)) {
+        // The grid goes: the levels only forget the column.
+        for (int i = 0; i < FDataGrouping->GroupLevels()->Count(); ++i) {
+            TGridDataGroupLevelLx* l = FDataGrouping->GroupLevels()->GetDataGroup(i);
+            if (l->Column() == Column) l->ForgetColumn();
+        }
+        return;
+    }
+    FDataGrouping->GroupColumnRemoved(Column);
+}
+
 bool TCustomDBGridLx::IsGroupRowAt(int ARow) const {
     TGroupDataTreeNodeLx* n = GroupNodeAtDataRow(ARow - TopDataOffset());
     return n && n->NodeType() == dntDataGroupLx;
@@ -306,11 +320,25 @@ void TCustomDBGridLx::RebuildGroupedRows() {
     SetRowCount(top + std::max(1, n));
     if (DefaultRowHeight() != FStdDefaultRowHeight) SetDefaultRowHeight(FStdDefaultRowHeight);
     if (FOptions.Contains(dgTitles)) SetRowHeights(0, FTitleRowHeight);
-    // Only rows taller or lower than the standard one are set one by one.
+    // Only rows taller or lower than the standard one are set one by one;
+    // a group row's height depends on its level alone.
+    std::vector<std::pair<TGridDataGroupLevelLx*, int>> levelHeights;
     for (int i = 0; i < n; ++i) {
         TGroupDataTreeNodeLx* node = FDataGrouping->GroupDataTree()->GetFlatVisibleItem(i);
-        if (node->NodeType() != dntDataGroupLx && !FOptionsLx.Contains(dghAutoFitRowHeight)) continue;
-        const int h = node->RowHeight();
+        int h = 0;
+        if (node->NodeType() == dntDataGroupLx) {
+            auto it = std::find_if(levelHeights.begin(), levelHeights.end(),
+                                   [&](const auto& p) { return p.first == node->DataGroup(); });
+            if (it == levelHeights.end()) {
+                levelHeights.emplace_back(node->DataGroup(), node->RowHeight());
+                it = levelHeights.end() - 1;
+            }
+            h = it->second;
+        } else if (FOptionsLx.Contains(dghAutoFitRowHeight)) {
+            h = node->RowHeight();
+        } else {
+            h = FStdDefaultRowHeight;
+        }
         if (h > 0 && GetRowHeights(top + i) != h) SetRowHeights(top + i, h);
     }
     int want = top;

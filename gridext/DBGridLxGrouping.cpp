@@ -4,8 +4,12 @@
 #include "grid/DBGridLx.h"
 #include "platform/gfx/Graphics.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -105,6 +109,18 @@ void TMemTableLx::AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Vari
 
 // ================================================================ nodes
 
+Variant TGroupDataTreeNodeLx::FullKey() const {
+    if (FGroupDataTreeNodeType != dntDataSetRecordLx || FFullKey.IsArray()) return FFullKey;
+    int levels = 0;
+    for (const TBaseTreeNodeLx* p = Parent(); p && p->Parent(); p = p->Parent()) ++levels;
+    Variant key = Variant::Array(0, levels);
+    int i = levels - 1;
+    for (const TBaseTreeNodeLx* p = Parent(); p && p->Parent(); p = p->Parent())
+        key[i--] = static_cast<const TGroupDataTreeNodeLx*>(p)->FKeyValue;
+    key[levels] = Variant(FDataSetRecordViewNo);
+    return key;
+}
+
 int TGroupDataTreeNodeLx::RowHeight() {
     if (FRowHeightNeedUpdate) UpdateRowHeight();
     return FRowHeight;
@@ -151,7 +167,6 @@ void TGridGroupDataTreeLx::FillRecordNode(TGroupDataTreeNodeLx* Node, const Vari
     Node->FGroupDataTreeNodeType = dntDataSetRecordLx;
     Node->FDataSetRecordViewNo = RecViewNo;
     Node->FFullKey = Key;
-    Node->FKeyValue = Variant(RecViewNo);
     Node->FRowHeightNeedUpdate = true;
 }
 
@@ -246,52 +261,127 @@ TGroupDataTreeNodeLx* TGridGroupDataTreeLx::AddRecordNodeForKey(const Variant& A
     return node;
 }
 
+namespace {
+
+// One level's keys as ranks: keys in the level's order get rising ranks,
+// keys the order holds equal get one rank. Distinct values are found by
+// their exact contents first, so that the (costly) ordering of keys runs
+// over the distinct values only.
+int RankKeys(const std::vector<Variant>& Keys, std::size_t Stride, std::size_t Level, int Count, TSortOrderLx Order,
+             std::vector<int>& Ranks) {
+    std::vector<int> firstOf;  // distinct value -> a record that has it
+    std::vector<int> ids(static_cast<std::size_t>(Count));
+    QHash<QString, int> texts;
+    std::unordered_map<std::int64_t, int> ints;
+    std::unordered_map<std::uint64_t, int> floats;
+    QHash<QString, int> others;
+    int nullId = -1, emptyId = -1;
+    auto idFor = [&](auto& map, const auto& key, int r) {
+        auto it = map.find(key);
+        if (it != map.end()) return static_cast<int>(*it);
+        const int id = static_cast<int>(firstOf.size());
+        firstOf.push_back(r);
+        map.insert(key, id);
+        return id;
+    };
+    for (int r = 0; r < Count; ++r) {
+        const Variant& v = Keys[static_cast<std::size_t>(r) * Stride + Level];
+        int id;
+        if (v.IsNull() || v.IsEmpty()) {
+            int& slot = v.IsNull() ? nullId : emptyId;
+            if (slot < 0) {
+                slot = static_cast<int>(firstOf.size());
+                firstOf.push_back(r);
+            }
+            id = slot;
+        } else if (v.IsString()) {
+            id = idFor(texts, v.AsString(), r);
+        } else if (v.IsOrdinal()) {
+            const std::int64_t k = v.AsInt64();
+            auto it = ints.find(k);
+            if (it != ints.end()) id = it->second;
+            else {
+                id = static_cast<int>(firstOf.size());
+                firstOf.push_back(r);
+                ints.emplace(k, id);
+            }
+        } else if (v.IsNumeric() || v.VarType() == varDate) {
+            const double d = v.AsDouble();
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            auto it = floats.find(bits);
+            if (it != floats.end()) id = it->second;
+            else {
+                id = static_cast<int>(firstOf.size());
+                firstOf.push_back(r);
+                floats.emplace(bits, id);
+            }
+        } else {
+            id = idFor(others, QString::number(v.VarType()) + QLatin1Char(':') + v.AsString(), r);
+        }
+        ids[static_cast<std::size_t>(r)] = id;
+    }
+    std::vector<int> byOrder(firstOf.size());
+    std::iota(byOrder.begin(), byOrder.end(), 0);
+    auto key = [&](int id) -> const Variant& {
+        return Keys[static_cast<std::size_t>(firstOf[static_cast<std::size_t>(id)]) * Stride + Level];
+    };
+    std::stable_sort(byOrder.begin(), byOrder.end(),
+                     [&](int a, int b) { return LevelOrder(key(a), key(b), Order) < 0; });
+    std::vector<int> rankOf(firstOf.size());
+    int rank = -1;
+    for (std::size_t k = 0; k < byOrder.size(); ++k) {
+        if (k == 0 || LevelOrder(key(byOrder[k - 1]), key(byOrder[k]), Order) != 0) ++rank;
+        rankOf[static_cast<std::size_t>(byOrder[k])] = rank;
+    }
+    for (int r = 0; r < Count; ++r)
+        Ranks[static_cast<std::size_t>(r) * Stride + Level] = rankOf[static_cast<std::size_t>(ids[static_cast<std::size_t>(r)])];
+    return rank + 1;
+}
+
+}  // namespace
+
 void TGridGroupDataTreeLx::BuildFromKeys(IMemTableLx* mt) {
     const int n = mt->ViewRecordCount();
     const int levels = FGridDataGroups->ActiveGroupLevelsCount();
     const auto A = static_cast<std::size_t>(levels);
     std::vector<TGridDataGroupLevelLx*> lv(A);
-    std::vector<TSortOrderLx> orders(A);
-    for (int i = 0; i < levels; ++i) {
-        lv[i] = FGridDataGroups->GetActiveGroupLevels(i);
-        orders[i] = lv[i]->SortOrder();
-    }
+    for (int i = 0; i < levels; ++i) lv[static_cast<std::size_t>(i)] = FGridDataGroups->GetActiveGroupLevels(i);
     std::vector<Variant> keys(static_cast<std::size_t>(n) * A);
     for (int r = 0; r < n; ++r) {
         TInstantRead read(mt, r);
         for (std::size_t i = 0; i < A; ++i) keys[static_cast<std::size_t>(r) * A + i] = lv[i]->GetKeyValue();
     }
-    auto key = [&](int r, std::size_t i) -> const Variant& { return keys[static_cast<std::size_t>(r) * A + i]; };
-    std::vector<int> order(static_cast<std::size_t>(n));
+    // Records in group order: a stable counting sort by the ranks of each
+    // level, the last level first; view numbers stay ascending in a group.
+    std::vector<int> ranks(keys.size());
+    std::vector<int> order(static_cast<std::size_t>(n)), next(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    if (A > 0)
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            for (std::size_t i = 0; i < A; ++i)
-                if (const int c = LevelOrder(key(a, i), key(b, i), orders[i])) return c < 0;
-            return false;
-        });
+    for (std::size_t i = A; i-- > 0;) {
+        const int distinct = RankKeys(keys, A, i, n, lv[i]->SortOrder(), ranks);
+        std::vector<int> starts(static_cast<std::size_t>(distinct) + 1, 0);
+        for (int r = 0; r < n; ++r) ++starts[static_cast<std::size_t>(ranks[static_cast<std::size_t>(r) * A + i]) + 1];
+        for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+        for (const int r : order) next[static_cast<std::size_t>(starts[static_cast<std::size_t>(ranks[static_cast<std::size_t>(r) * A + i])]++)] = r;
+        order.swap(next);
+    }
+    auto rank = [&](int r, std::size_t i) { return ranks[static_cast<std::size_t>(r) * A + i]; };
     std::vector<TGroupDataTreeNodeLx*> path(A, nullptr);
+    auto* root = static_cast<TGroupDataTreeNodeLx*>(Root());
     int prev = -1;
     for (const int r : order) {
         std::size_t from = 0;
         if (prev >= 0)
-            while (from < A && LevelOrder(key(prev, from), key(r, from), orders[from]) == 0) ++from;
-        else from = 0;
-        if (prev >= 0 && from == A) from = A;  // same groups as the previous record
+            while (from < A && rank(prev, from) == rank(r, from)) ++from;
         if (from < A) {
             TInstantRead read(mt, r);  // the group's text comes from the record that makes it
-            for (std::size_t i = from; i < A; ++i) {
-                auto* parent = i == 0 ? static_cast<TGroupDataTreeNodeLx*>(Root()) : path[i - 1];
-                path[i] = NewGroupNode(parent, nullptr, naAddChildLx, lv[i], key(r, i), r);
-            }
+            for (std::size_t i = from; i < A; ++i)
+                path[i] = NewGroupNode(i == 0 ? root : path[i - 1], nullptr, naAddChildLx, lv[i],
+                                       keys[static_cast<std::size_t>(r) * A + i], r);
         }
-        auto* parent = A == 0 ? static_cast<TGroupDataTreeNodeLx*>(Root()) : path[A - 1];
         auto* node = static_cast<TGroupDataTreeNodeLx*>(CreateNodeApart(String(), nullptr));
-        AddNode(node, parent, naAddChildLx, false);
-        Variant full = Variant::Array(0, levels);
-        for (std::size_t i = 0; i < A; ++i) full[static_cast<int>(i)] = key(r, i);
-        full[levels] = Variant(r);
-        FillRecordNode(node, full, r);
+        AddNode(node, A == 0 ? root : path[A - 1], naAddChildLx, false);
+        FillRecordNode(node, Variant(), r);
         prev = r;
     }
 }
@@ -404,7 +494,7 @@ void TGridGroupDataTreeLx::DeleteRecordNodesUpToLevel(int Level) {
 }
 
 void TGridGroupDataTreeLx::UpdateRecordNodePosInTree(TGroupDataTreeNodeLx* RecNode) {
-    const Variant key = RecNode->FFullKey;
+    const Variant key = RecNode->FullKey();
     const int no = RecNode->FDataSetRecordViewNo;
     DeleteRecordNode(RecNode);
     IMemTableLx* mt = FGridDataGroups->MemTable();
@@ -419,7 +509,6 @@ void TGridGroupDataTreeLx::ShiftViewNumbers(int From, int Delta) {
         if (g->FDataSetRecordViewNo < From) continue;
         g->FDataSetRecordViewNo += Delta;
         if (g->FGroupDataTreeNodeType == dntDataSetRecordLx) {
-            g->FKeyValue = Variant(g->FDataSetRecordViewNo);
             if (g->FFullKey.IsArray()) g->FFullKey[g->FFullKey.ArrayHighBound()] = Variant(g->FDataSetRecordViewNo);
         }
     }
@@ -429,7 +518,7 @@ void TGridGroupDataTreeLx::RecordChanged(int RecNum) {
     TGroupDataTreeNodeLx* node = GetNodeByRecordViewNo(RecNum);
     if (!node) return;
     const Variant key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
-    if (CompareVariantValues(key, node->FFullKey) != vrEqual) {
+    if (CompareVariantValues(key, node->FullKey()) != vrEqual) {
         node->FFullKey = key;
         UpdateRecordNodePosInTree(node);
         RebuildFlatVisibleList();

@@ -87,9 +87,13 @@ class TGroupDataTreeNodeLx : public TBaseTreeNodeLx {
 public:
     TGridDataGroupLevelLx* DataGroup() const { return FDataGroup; }
     int DataSetRecordViewNo() const { return FDataSetRecordViewNo; }
-    const Variant& FullKey() const { return FFullKey; }
+    // Record node: every active level's key, then the view number.
+    Variant FullKey() const;
     TGroupDataTreeNodeTypeLx NodeType() const { return FGroupDataTreeNodeType; }
-    const Variant& KeyValue() const { return FKeyValue; }
+    // Group node: its level's key; record node: the view number.
+    Variant KeyValue() const {
+        return FGroupDataTreeNodeType == dntDataSetRecordLx ? Variant(FDataSetRecordViewNo) : FKeyValue;
+    }
     const String& DisplayValue() const { return FDisplayValue; }
     // Recomputed first when out of date.
     int RowHeight();
@@ -106,6 +110,8 @@ private:
     friend class TGridGroupDataTreeLx;
     TGridDataGroupLevelLx* FDataGroup = nullptr;
     int FDataSetRecordViewNo = -1;
+    // Kept for a record only while it differs from what its groups say
+    // (a record built in bulk takes its key from its ancestors).
     Variant FFullKey;
     TGroupDataTreeNodeTypeLx FGroupDataTreeNodeType = dntDataSetRecordLx;
     Variant FKeyValue;
@@ -194,6 +200,8 @@ public:
     void SetParentFont(bool Value);
     TColumnLx* Column() const { return FColumn; }
     void SetColumn(TColumnLx* Value);
+    // Drops the column without any notice (its grid is going).
+    void ForgetColumn() { FColumn = nullptr; }
     const TRect& GroupPanelRect() const { return FGroupPanelRect; }
     void SetGroupPanelRect(const TRect& Value) { FGroupPanelRect = Value; }
     int RowHeight() const { return FRowHeight; }

@@ -127,6 +127,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TFixture fixture;
     Fix = &fixture;
+    if (qgetenv("BENCH_GROUPING_PHASES") == "1") {
+        for (int k = 0; k < 3; ++k) {
+            const double a = Seconds([] { Fix->Grid->DataGrouping()->SetActive(true); });
+            const double b = Seconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->ExpandLevel(1); });
+            const double c = Seconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->ExpandLevel(2); });
+            const double d = Seconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->RebuildFlatVisibleList(); });
+            Fix->Ungroup();
+            std::printf("phases: build %.1f ms, expand 1 %.1f ms, expand 2 %.1f ms, flat list %.1f ms\n", a * 1e3,
+                        b * 1e3, c * 1e3, d * 1e3);
+        }
+        return 0;
+    }
     benchmark::RunSpecifiedBenchmarks();
     AlternatingRatio();
     Fix = nullptr;

@@ -261,6 +261,74 @@ TEST_F(TGroupingTest, AwkwardKeyColumns) {
     }
 }
 
+TEST_F(TGroupingTest, HundredThousandRecordsInTwoLevels) {
+    Data = new TMemTableLx(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("city", ftWideString, 20);
+    Data->FieldDefs()->Add("kind", ftWideString, 20);
+    Data->Open();
+    const int n = 100000;
+    for (int i = 1; i <= n; ++i) {
+        Data->Append();
+        Data->FieldByName("id")->SetAsInteger(i);
+        Data->FieldByName("city")->SetAsString(QStringLiteral("c%1").arg(i % 37));
+        if (i % 11) Data->FieldByName("kind")->SetAsString(QStringLiteral("k%1").arg(i % 5));
+        Data->Post();
+    }
+    Data->First();
+    MakeGrid();
+    GroupBy({"city", "kind"});
+    EXPECT_EQ(Grid->ShownRowCount(), 37);
+    Tree()->ExpandLevel(1);
+    Tree()->ExpandLevel(2);
+    // 37 cities, 6 kinds each (5 values and Null), every record once.
+    EXPECT_EQ(Grid->ShownRowCount(), 37 + 37 * 6 + n);
+    // Deletes inside a closed group keep every count true.
+    RowNode(0)->SetExpanded(false);
+    const int shown = Grid->ShownRowCount();
+    GoToId(37);  // city c0
+    Data->Delete();
+    GoToId(74);
+    Data->Delete();
+    EXPECT_EQ(Grid->ShownRowCount(), shown);
+    EXPECT_EQ(Grid->GroupRowText(RowNode(0)), "city: c0 (6)");
+    int records = 0;
+    for (TGroupDataTreeNodeLx* node = Tree()->First(); node; node = Tree()->Next(node))
+        if (node->NodeType() == dntDataSetRecordLx) ++records;
+    EXPECT_EQ(records, n - 2);
+    TestHooks::PressKey(VK_END, TShiftState{ssCtrl});
+    TestHooks::PressKey(VK_NEXT);
+    Picture();
+}
+
+TEST_F(TGroupingTest, ColumnsThatGoTakeTheirLevels) {
+    MakeStandard();
+    MakeGrid();
+    GroupBy({"city"});
+    ASSERT_TRUE(Grid->IsGroupingWorks());
+    // Reopening makes the default columns anew: the level loses its column.
+    Data->Close();
+    Data->Open();
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->IsGroupingWorks());
+    EXPECT_EQ(Grid->DataGrouping()->ActiveGroupLevelsCount(), 0);
+    Picture();
+    // (A table in memory comes back empty.)
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 1);
+    for (const TRec& r : std::vector<TRec>{{1, "Tula", "A"}, {2, "Omsk", "B"}, {3, "Tula", "B"}})
+        Append(r);
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 3);
+    // Bound again, then the column deleted.
+    Grid->DataGrouping()->Level(0)->SetColumn(Grid->FindFieldColumn("kind"));
+    EXPECT_TRUE(Grid->IsGroupingWorks());
+    EXPECT_EQ(Rows(), (Lines{"kind: A (1)", "kind: B (2)"}));
+    // The grid's columns made anew by the program: the level goes with its column.
+    Grid->Columns()->RebuildColumns();
+    EXPECT_FALSE(Grid->IsGroupingWorks());
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 3);
+    Picture();
+}
+
 TEST_F(TGroupingTest, KeysMoveOverGroupRowsAndTheDataSetFollows) {
     MakeStandard();
     MakeGrid();
