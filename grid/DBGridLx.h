@@ -1683,6 +1683,8 @@ protected:
     void PaintTopOutBoundary(const TRect& ARect) override;
     virtual void DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGridDrawState State, int DataRow);
     virtual void DrawGroupIndentArea(const TRect& ARect, int DataRow, int Level);
+    // The cells of a row's parent levels, ending at StripRight.
+    void DrawGroupParentCells(int DataRow, int StripRight, int Top, int Bottom);
     virtual void DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex);
     // A data-row cell while grouping works; true when it was painted whole.
     bool PaintGroupedCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,

@@ -564,31 +564,40 @@ bool TCustomDBGridLx::HighlightGroupDataCellColor(int DataCol, int DataRow, TFon
     return true;
 }
 
-void TCustomDBGridLx::DrawGroupIndentArea(const TRect& ARect, int DataRow, int Level) {
-    TCanvas* c = Canvas();
+void TCustomDBGridLx::DrawGroupParentCells(int DataRow, int StripRight, int Top, int Bottom) {
     TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(DataRow);
-    c->Brush()->SetColor(Color());
-    c->FillRect(ARect);
+    if (!node) return;
+    TCanvas* c = Canvas();
     const TColor bright = GridLineColors()->GetBrightColor();
     const bool lines = FOptions.Contains(dgRowLines);
     TGroupDataTreeNodeLx* next = GroupNodeAtDataRow(DataRow + 1);
     const int nextLevel = next ? next->Level() : 0;
-    TGroupDataTreeNodeLx* p = node ? node->ParentNode() : nullptr;
-    for (int k = 1; k < Level && p; ++k, p = p->ParentNode()) {
-        const int right = ARect.Right - (k - 1) * GroupIndentStep;
-        const TRect cell(right - GroupIndentStep, ARect.Top, right, ARect.Bottom);
+    const int level = node->Level();
+    // The level just above nearest to the node, outer levels further left;
+    // a cell closes at its bottom where the next row leaves its group.
+    TGroupDataTreeNodeLx* p = node->ParentNode();
+    for (int k = 1; k < level && p; ++k, p = p->ParentNode()) {
+        const int right = StripRight - (k - 1) * GroupIndentStep;
+        const TRect cell(right - GroupIndentStep, Top, right, Bottom);
         c->Brush()->SetColor(p->DataGroup() ? p->DataGroup()->Color() : Color());
         c->FillRect(cell);
-        if (lines) {
-            c->Pen()->SetColor(bright);
-            c->MoveTo(cell.Right - 1, cell.Top);
-            c->LineTo(cell.Right - 1, cell.Bottom);
-            if (nextLevel + k - 1 < Level) {
-                c->MoveTo(cell.Left, cell.Bottom - 1);
-                c->LineTo(cell.Right, cell.Bottom - 1);
-            }
+        if (!lines) continue;
+        c->Pen()->SetColor(bright);
+        c->MoveTo(cell.Right - 1, cell.Top);
+        c->LineTo(cell.Right - 1, cell.Bottom);
+        if (nextLevel + k < level) {
+            c->MoveTo(cell.Left, cell.Bottom - 1);
+            c->LineTo(cell.Right, cell.Bottom - 1);
         }
     }
+}
+
+void TCustomDBGridLx::DrawGroupIndentArea(const TRect& ARect, int DataRow, int Level) {
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(Color());
+    c->FillRect(ARect);
+    (void)Level;
+    DrawGroupParentCells(DataRow, ARect.Right, ARect.Top, ARect.Bottom);
 }
 
 void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGridDrawState State, int DataRow) {
@@ -613,26 +622,8 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
     TGridDataGroupLevelLx* L = node->DataGroup();
     const TColor bright = GridLineColors()->GetBrightColor();
     const bool lines = FOptions.Contains(dgRowLines);
-    // Indent of the parent levels, the level just above nearest to the box.
     const int level = node->Level();
-    TGroupDataTreeNodeLx* next = GroupNodeAtDataRow(DataRow + 1);
-    const int nextLevel = next ? next->Level() : 0;
-    TGroupDataTreeNodeLx* p = node->ParentNode();
-    for (int k = 1; k < level && p; ++k, p = p->ParentNode()) {
-        const int right = row.Left + (level - k) * GroupIndentStep;
-        const TRect cell(right - GroupIndentStep, row.Top, right, row.Bottom);
-        c->Brush()->SetColor(p->DataGroup() ? p->DataGroup()->Color() : Color());
-        c->FillRect(cell);
-        if (lines) {
-            c->Pen()->SetColor(bright);
-            c->MoveTo(cell.Right - 1, cell.Top);
-            c->LineTo(cell.Right - 1, cell.Bottom);
-            if (nextLevel + k < level) {
-                c->MoveTo(cell.Left, cell.Bottom - 1);
-                c->LineTo(cell.Right, cell.Bottom - 1);
-            }
-        }
-    }
+    DrawGroupParentCells(DataRow, row.Left + (level - 1) * GroupIndentStep, row.Top, row.Bottom);
     row.Left += (level - 1) * GroupIndentStep;
     // Colours of the level, then the highlight and the program's say.
     TFont* f = c->Font();
@@ -790,7 +781,7 @@ void TCustomDBGridLx::PaintTopOutBoundary(const TRect& ARect) {
             x = r.Right + W / 2;
             y = r.Top;
         }
-        c->Pen()->SetColor(clRed);
+        c->Pen()->SetColor(dark);
         c->MoveTo(x, y);
         c->LineTo(x, y + c->TextHeight(QStringLiteral("Wg")) + FInterlinear + 3);
     }

@@ -2,8 +2,8 @@
 // two levels, texts, expand and collapse, following inserts, edits and
 // deletes), keys and the mouse on group rows, and the grouping panel.
 
-#include "grid/DBGridLx.h"
 #include "grid/DBGridLxGroups.h"
+#include "tests/grid/GridFixture.h"
 #include "gridext/DBGridLxGrouping.h"
 
 #include "platform/ui/Forms.h"
@@ -20,23 +20,18 @@ namespace {
 
 TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
-class TTestGroupGrid : public TDBGridLx {
-public:
-    explicit TTestGroupGrid(TComponent* AOwner) : TDBGridLx(AOwner) {}
-    using TCustomGridLx::Row;
-    using TCustomGridLx::RowCount;
-};
-
 struct TRec {
     int Id;
     const char* City;  // nullptr: Null
     const char* Kind;
 };
 
-class TGroupingTest : public ::testing::Test {
+// The grid fixture over an in-memory table that can be grouped.
+class TGroupingTest : public TGridTest {
 protected:
     void MakeData(const std::vector<TRec>& Rows) {
-        Data = new TMemTableLx(nullptr);
+        Table = new TMemTableLx(nullptr);
+        Data = Table;
         Data->FieldDefs()->Add("id", ftInteger);
         Data->FieldDefs()->Add("city", ftWideString, 20);
         Data->FieldDefs()->Add("kind", ftWideString, 20);
@@ -57,17 +52,7 @@ protected:
                   {6, "Kazan", "A"}});
     }
     void MakeGrid(int W = 420, int H = 320) {
-        Form = new TForm(nullptr);
-        Form->SetBorderStyle(bsNone);
-        Form->SetBounds(50, 50, W + 40, H + 40);
-        Source = new TDataSource(Form);
-        Source->SetDataSet(Data);
-        Grid = new TTestGroupGrid(Form);
-        Grid->SetBorderStyle(bsNone);
-        Grid->SetParent(Form);
-        Grid->SetBounds(0, 0, W, H);
-        Grid->SetDataSource(Source);
-        Form->Show();
+        TGridTest::MakeGrid(W, H);
         Grid->SetFocus();
         TestHooks::ProcessEvents();
     }
@@ -75,13 +60,6 @@ protected:
         TDBGridLxDataGroupsLx* g = Grid->DataGrouping();
         for (const char* f : Fields) g->AddLevel(Grid->FindFieldColumn(QString::fromUtf8(f)));
         g->SetActive(true);
-        TestHooks::ProcessEvents();
-    }
-    void TearDown() override {
-        delete Form;
-        Form = nullptr;
-        delete Data;
-        Data = nullptr;
         TestHooks::ProcessEvents();
     }
     TGridGroupDataTreeLx* Tree() { return Grid->DataGrouping()->GroupDataTree(); }
@@ -116,15 +94,7 @@ protected:
         ASSERT_TRUE(Data->Locate(QStringLiteral("id"), Variant(IdValue), TLocateOptions()));
         TestHooks::ProcessEvents();
     }
-    QImage Picture() {
-        TestHooks::ProcessEvents();
-        return Grid->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
-    TMemTableLx* Data = nullptr;
-    TForm* Form = nullptr;
-    TDataSource* Source = nullptr;
-    TTestGroupGrid* Grid = nullptr;
+    TMemTableLx* Table = nullptr;
 };
 
 using Lines = std::vector<std::string>;
@@ -257,12 +227,13 @@ TEST_F(TGroupingTest, AwkwardKeyColumns) {
         Tree()->ExpandLevel(1);
         EXPECT_EQ(Grid->ShownRowCount(), static_cast<int>(c.Shown.size() + c.Rows.size()));
         Picture();
-        TearDown();
+        TGridTest::TearDown();
     }
 }
 
 TEST_F(TGroupingTest, HundredThousandRecordsInTwoLevels) {
-    Data = new TMemTableLx(nullptr);
+    Table = new TMemTableLx(nullptr);
+    Data = Table;
     Data->FieldDefs()->Add("id", ftInteger);
     Data->FieldDefs()->Add("city", ftWideString, 20);
     Data->FieldDefs()->Add("kind", ftWideString, 20);
@@ -493,8 +464,7 @@ TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
     EXPECT_EQ(img.pixel(idCell.Right, Centre(idCell).Y + 3), img.pixel(idCell.Right - 3, Centre(idCell).Y + 3));
     const TRect recCell = Grid->CellBoundsRect(Grid->IndicatorOffset(), top + 2);
     EXPECT_NE(img.pixel(recCell.Right, Centre(recCell).Y), img.pixel(recCell.Right - 3, Centre(recCell).Y));
-    const String folder = SnapshotFolder();
-    if (!folder.isEmpty()) TestHooks::SaveWindowPicture(Grid, folder, "grouping_two_levels");
+    Snapshot("grouping_two_levels");
 }
 
 }  // namespace
