@@ -220,7 +220,11 @@ void TCustomDBGridLx::UpdateIntMemTable() {
                                                                                                     : nullptr;
     if (table == FIntMemTable) return;
     if (!FMemTableReceiver) FMemTableReceiver.reset(new TGridMemTableReceiverLx(this));
-    if (FIntMemTable) FIntMemTable->UnregisterChangeReceiver(FMemTableReceiver.get());
+    if (FIntMemTable) {
+        // Reads in place still open on the old table end there.
+        for (std::size_t i = 0; i < FInstantReadDataNodes.size(); ++i) FIntMemTable->InstantReadLeave();
+        FIntMemTable->UnregisterChangeReceiver(FMemTableReceiver.get());
+    }
     FIntMemTable = table;
     FMemTableReceiver->Table = table;
     FInstantReadDataNodes.clear();
@@ -285,16 +289,15 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
             FDataGrouping->GroupDataTree()->Clear();
             FDataGrouping->GroupDataTree()->RebuildFlatVisibleList();
             FCurGroupDataNode = nullptr;
-            FInstantReadDataNodes.clear();
             UpdateColWidthsFromColumns();
             if (HandleAllocated()) UpdateRowCountAndHeights();
         }
         return;
     }
     TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
-    // The tree's nodes change: no pointer into it is kept across.
+    // The tree's nodes change: no pointer into it is kept across (the
+    // in-place reads only count their nodes, never look at them).
     FCurGroupDataNode = nullptr;
-    FInstantReadDataNodes.clear();
     FDrawnGroupList.clear();
     switch (ChangeKind) {
     case mtcInsertedLx: tree->RecordInserted(RecNum); break;

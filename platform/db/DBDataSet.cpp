@@ -108,6 +108,7 @@ void TDataSet::OpenCursor() {
 
 void TDataSet::CloseCursor() {
     ClearBuffers();
+    FInstantReads.clear();  // rows read in place are gone with the data
     FEditValues.clear();
     FBufferCount = 0;
     InternalClose();

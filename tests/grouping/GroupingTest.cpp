@@ -391,13 +391,22 @@ protected:
 TEST_F(TGroupPanelTest, EmptyPanelShowsThePrompt) {
     Ready();
     EXPECT_EQ(PanelHeight(), Grid->EmptyGroupPanelHeight());
-    const QImage img = Picture();
-    // Prompt pixels in the dark shadow colour on the panel's tint.
-    bool prompt = false;
-    for (int x = 0; x < img.width() && !prompt; ++x)
-        for (int y = 0; y < PanelHeight() && !prompt; ++y)
-            prompt = img.pixel(x, y) == QColor(0x69, 0x69, 0x69).rgb() || qGray(img.pixel(x, y)) < 80;
-    EXPECT_TRUE(prompt);
+    // The prompt's letters: dark pixels on the panel's tint above its
+    // bottom line; a panel with a level shows none of them there.
+    auto darkInPanel = [&] {
+        const QImage img = Picture();
+        const TRect box = Grid->DataGrouping()->ActiveGroupLevelsCount() > 0
+                              ? Grid->DataGrouping()->GetActiveGroupLevels(0)->GroupPanelRect()
+                              : TRect(0, 0, 0, 0);
+        int dark = 0;
+        for (int y = 0; y < PanelHeight() - 2; ++y)
+            for (int x = box.Right + 4; x < img.width() - 20; ++x)
+                if (qGray(img.pixel(x, y)) < 110) ++dark;
+        return dark;
+    };
+    EXPECT_GT(darkInPanel(), 30);
+    Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
+    EXPECT_EQ(darkInPanel(), 0);
     // Hidden panel: no strip.
     Grid->DataGrouping()->SetGroupPanelVisible(false);
     EXPECT_EQ(PanelHeight(), 0);
