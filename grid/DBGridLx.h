@@ -66,6 +66,7 @@ class TDBGridLxDataGroupsLx;
 class TGroupDataTreeNodeLx;
 class IMemTableLx;
 class TGridMemTableReceiverLx;
+class TGroupRowParamsLx;
 struct TDBGridLxDataGroupsDeleterLx {
     void operator()(TDBGridLxDataGroupsLx* p) const;
 };
@@ -1670,6 +1671,8 @@ public:
                                              TGridDrawState State);
     std::function<void(TCustomDBGridLx* Sender, TGroupDataTreeNodeLx* Node, String& GroupRowText)> OnDataGroupGetRowText;
     TNotifyEvent OnActiveGroupingStructChanged;
+    std::function<void(TCustomDBGridLx* Sender, TGroupDataTreeNodeLx* Node, TGroupRowParamsLx& Params)>
+        OnDataGroupGetRowParams;
     // The grouping panel above the titles.
     void UpdateGroupPanelIndent();
     int EmptyGroupPanelHeight();

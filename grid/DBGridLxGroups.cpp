@@ -10,6 +10,7 @@
 #include "grid/DBGridLx.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/ImgList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 
@@ -158,10 +159,13 @@ void TDBGridLxDataGroupsLx::RebuildActiveLevels() {
     TGridDataGroupsLx::RebuildActiveLevels();
     FHotTrackEditButton = -1;
     FHotTrackGroupLevelIdx = -1;
+    // The data is sorted again for the new grouping.
+    if (FDBGrid->DataLink() && FDBGrid->DataLink()->Active()) FDBGrid->FireSortMarkingChanged();
 }
 
 void TDBGridLxDataGroupsLx::ResortGroupLevel(int LevelIndex, TSortOrderLx SortOrder) {
     TGridDataGroupsLx::ResortGroupLevel(LevelIndex, SortOrder);
+    if (FDBGrid->DataLink() && FDBGrid->DataLink()->Active()) FDBGrid->FireSortMarkingChanged();
     FDBGrid->Invalidate();
 }
 
@@ -362,9 +366,25 @@ int TCustomDBGridLx::CalcGroupRowHeight(TGroupDataTreeNodeLx* Node) {
     TCanvas* c = Canvas();
     c->Font()->Assign(L ? L->Font() : Font());
     const int th = c->TextHeight(QStringLiteral("Wg"));
+    int h = th + 1 + (Flat() ? 0 : 2) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
     if (L && HandleAllocated() && (L->RowHeight() > 0 || L->RowLines() > 0))
-        return (L->RowLines() > 0 ? L->RowLines() * th : 0) + L->RowHeight();
-    return th + 1 + (Flat() ? 0 : 2) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+        h = (L->RowLines() > 0 ? L->RowLines() * th : 0) + L->RowHeight();
+    if (OnDataGroupGetRowParams && Node && FIntMemTable) {
+        // The program may put a picture in the row: the row is as tall as it.
+        TGroupRowParamsLx params;
+        params.GroupRowText = GroupRowText(Node);
+        params.Font = c->Font();
+        {
+            FIntMemTable->InstantReadEnter(Node->DataSetRecordViewNo());
+            struct TLeave {
+                IMemTableLx* T;
+                ~TLeave() { T->InstantReadLeave(); }
+            } leave{FIntMemTable};
+            OnDataGroupGetRowParams(this, Node, params);
+        }
+        if (params.ImageList) h = std::max(h, params.ImageList->Height() + 2);
+    }
+    return h;
 }
 
 bool TCustomDBGridLx::EnterInstantReadGroupRow(int DataRow) {
@@ -633,6 +653,13 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
     f->Assign(L ? L->Font() : Font());
     TColor back = L ? L->Color() : Color();
     HighlightGroupDataCellColor(-1, DataRow, f, back, State);
+    TGroupRowParamsLx params;
+    params.Color = back;
+    params.GroupRowText = GroupRowText(node);
+    params.Font = f;
+    params.State = State;
+    if (OnDataGroupGetRowParams) OnDataGroupGetRowParams(this, node, params);
+    back = params.Color;
     c->Brush()->SetColor(back);
     // Expand box.
     TRect box(row.Left, row.Top, row.Left + GroupIndentStep, row.Bottom - (lines ? 1 : 0));
@@ -657,7 +684,14 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
     // Text over the rest of the row.
     TRect text(box.Right, row.Top, row.Right, row.Bottom - (lines ? 1 : 0));
     c->Brush()->SetColor(back);
-    WriteCellText(c, text, true, 2, Flat() ? 1 : 2, GroupRowText(node), taLeftJustify, tlTop, false, false, 0, 0,
+    if (params.ImageList && params.ImageIndex >= 0) {
+        const TRect pic(text.Left, text.Top, text.Left + params.ImageList->Width() + 4, text.Bottom);
+        c->FillRect(pic);
+        params.ImageList->Draw(c, pic.Left + 2, pic.Top + (pic.Height() - params.ImageList->Height()) / 2,
+                               params.ImageIndex);
+        text.Left = pic.Right;
+    }
+    WriteCellText(c, text, true, 2, Flat() ? 1 : 2, params.GroupRowText, taLeftJustify, tlTop, false, false, 0, 0,
                   UseRightToLeftAlignment());
     if (lines) {
         c->Pen()->SetColor(bright);

@@ -2,6 +2,7 @@
 // The data grid's grouping: levels bound to the grid's columns and the
 // grid's grouping settings (its DataGrouping object).
 
+#include "controls/GridsLx.h"
 #include "gridext/DBGridLxGrouping.h"
 
 class TCustomDBGridLx;
@@ -14,6 +15,21 @@ using TDBGridLxDataGroupGetKeyValueAsTextEvent = std::function<void(
 class TDBGridLxDataGroupLevelLx;
 using TDBGridLxDataGroupGetKeyValueEvent =
     std::function<void(TCustomDBGridLx* Sender, TDBGridLxDataGroupLevelLx* GroupLevel, Variant& KeyValue)>;
+
+class TCustomImageList;
+
+// What a group row is painted with; the program may change it.
+class TGroupRowParamsLx {
+public:
+    TColor Color = clWindow;
+    TCustomImageList* ImageList = nullptr;
+    int ImageIndex = 0;
+    String GroupRowText;
+    TFont* Font = nullptr;  // the canvas font, not owned
+    TGridDrawState State;
+};
+using TDBGridLxDataGroupGetGroupRowParamsEvent =
+    std::function<void(TCustomDBGridLx* Sender, TGroupDataTreeNodeLx* GroupDataTreeNode, TGroupRowParamsLx& Params)>;
 
 class TDBGridLxDataGroupLevelLx : public TGridDataGroupLevelLx {
 public:

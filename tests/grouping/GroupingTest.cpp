@@ -359,6 +359,23 @@ TEST_F(TGroupingTest, MouseOnTheExpandBoxAndOnRecordRows) {
     EXPECT_FALSE(RowNode(1)->Expanded());
 }
 
+TEST_F(TGroupingTest, TheProgramColoursAGroupRowAndSaysItsText) {
+    MakeStandard();
+    MakeGrid();
+    Grid->OnDataGroupGetRowParams = [](TCustomDBGridLx*, TGroupDataTreeNodeLx* Node, TGroupRowParamsLx& Params) {
+        if (Node->DisplayValue() != "Omsk") return;
+        Params.Color = clYellow;
+        Params.GroupRowText = QStringLiteral("Омск");
+    };
+    GroupBy({"city"});
+    Data->First();  // Tula current: Omsk not highlighted
+    const QImage img = Picture();
+    const TRect omsk = Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, Grid->TopDataOffset() + 1);
+    const TRect kazan = Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, Grid->TopDataOffset() + 0);
+    EXPECT_EQ(At(img, omsk.Right - 4, omsk.Top + 2), clYellow);
+    EXPECT_NE(At(img, kazan.Right - 4, kazan.Top + 2), clYellow);
+}
+
 class TGroupPanelTest : public TGroupingTest {
 protected:
     void Ready() {
