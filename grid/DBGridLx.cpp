@@ -194,6 +194,10 @@ void TCustomDBGridLx::SetSelectedField(TField* v) {
 int TCustomDBGridLx::SelectedIndex() const { return GridColToColumnIndex(Col()); }
 
 void TCustomDBGridLx::SetSelectedIndex(int v) {
+    if (RowPanelActive()) {
+        SetInRowPanelCol(v);
+        return;
+    }
     const int col = ColumnIndexToGridCol(v);
     if (col >= 0 && col < ColCount()) SetCol(col);
 }
@@ -205,6 +209,10 @@ int TCustomDBGridLx::ColumnIndexToGridCol(int Index) const {
 }
 
 int TCustomDBGridLx::GridColToColumnIndex(int ACol) const {
+    // A record's panel is one grid column; its current cell is the column's.
+    if (RowPanelActive())
+        return ACol == FIndicatorOffset && FInRowPanelCol >= 0 && FInRowPanelCol < FColumns->Count() ? FInRowPanelCol
+                                                                                                     : -1;
     const int k = ACol - FIndicatorOffset;
     if (k < 0 || k >= FVisibleColumns.Count()) return -1;
     return FVisibleColumns[k]->Index();
@@ -225,15 +233,18 @@ TColumnLx* TCustomDBGridLx::GetFieldColumns(const String& FieldName) {
 
 void TCustomDBGridLx::SetSortMarkedColumns() {
     FSortMarkedColumns.Clear();
-    std::vector<TColumnLx*> marked;
+    // Entry i is the column of sort index i + 1; a gap in the indexes keeps
+    // its entry empty (readers skip empty entries), so the positions stay
+    // those of the indexes.
+    std::vector<TColumnLx*> byIndex;
     for (int i = 0; i < FColumns->Count(); ++i) {
         TColumnLx* c = FColumns->GetColumn(i);
-        if (c->Title()->SortMarker() != smNoneLx && c->Title()->SortIndex() > 0) marked.push_back(c);
+        const int k = c->Title()->SortIndex();
+        if (c->Title()->SortMarker() == smNoneLx || k <= 0) continue;
+        if (static_cast<int>(byIndex.size()) < k) byIndex.resize(k, nullptr);
+        byIndex[k - 1] = c;
     }
-    std::stable_sort(marked.begin(), marked.end(),
-                     [](TColumnLx* a, TColumnLx* b) { return a->Title()->SortIndex() < b->Title()->SortIndex(); });
-    // Gaps in the indexes leave no empty entries behind.
-    for (TColumnLx* c : marked) FSortMarkedColumns.Add(c);
+    for (TColumnLx* c : byIndex) FSortMarkedColumns.Add(c);
 }
 
 void TCustomDBGridLx::FireSelectionChanged() {
@@ -740,7 +751,9 @@ TDBGridLxScrollBar* TCustomDBGridLx::NewScrollBar(TScrollBarKindLx Kind) {
     return new THorzDBGridLxScrollBar(this);
 }
 
-bool TCustomDBGridLx::IsHorzPixelScroll() { return FHorzScrollBar && FHorzScrollBar->SmoothStep(); }
+bool TCustomDBGridLx::IsHorzPixelScroll() {
+    return (FHorzScrollBar && FHorzScrollBar->SmoothStep()) || RowPanelActive();
+}
 
 // ---------------------------------------------------------------- line colours
 

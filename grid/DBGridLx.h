@@ -73,6 +73,10 @@ struct TDBGridLxDataGroupsDeleterLx {
 struct TGridMemTableReceiverDeleterLx {
     void operator()(TGridMemTableReceiverLx* p) const;
 };
+// Row panels, the row detail panel and record moving (DBGridLxRowPanel.cpp,
+// DBGridLxDetail.cpp, DBGridLxMoveRecords.cpp).
+class TRowDetailPanelControlLx;
+class TBMListLx;
 
 // ---------------------------------------------------------------- enumerations
 
@@ -635,6 +639,21 @@ public:
     // --- filter row (DBGridLxFilterRow.cpp)
     TSTColumnFilterLx* STFilter();
 
+    // --- row-panel mode (DBGridLxRowPanel.cpp): the line the cell starts on
+    // and the lines it spans; the placement inside the record's panel.
+    int InRowLinePos() const { return FInRowLinePos < 0 ? 0 : FInRowLinePos; }
+    void SetInRowLinePos(int v);
+    int InRowLineHeight() const { return FInRowLineHeight < 1 ? 1 : FInRowLineHeight; }
+    void SetInRowLineHeight(int v);
+    struct TInRowPanelPlacement {
+        int Left = 0, Top = 0, Width = 0, Height = 0;
+        int DataCellLeft = 0, DataCellWidth = 0;
+    };
+    const TInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
+    TInRowPanelPlacement FRowPlacement;
+    int FInRowLinePos = 0;
+    int FInRowLineHeight = 1;
+
 private:
     std::unique_ptr<TSTColumnFilterLx, TSTColumnFilterDeleterLx> FSTFilter;
 
@@ -721,6 +740,12 @@ public:
     TColumnLx* GetNextTabColumn(TColumnLx* Column, bool Forward);
     TColumnLx* GetFirstTabColumn();
     TColumnLx* GetLastTabColumn();
+    // --- row-panel mode (DBGridLxRowPanel.cpp)
+    // Places every column's cell inside the record's panel, line by line.
+    void RelayoutCellsInRowPanel();
+    // Shares GridWidth line by line among the auto-fit columns in the
+    // proportion of their widths.
+    void FixupAutoFitColWidths(int GridWidth);
 protected:
     void Update(TCollectionItem* Item) override;
 private:
@@ -912,6 +937,90 @@ private:
     TPopupMenu* FDropdownMenu = nullptr;
 };
 
+// ---------------------------------------------------------------- row panels and the row detail panel
+
+enum TGridRowPanelNavKeysNavigationTypeLx { rpntRowToRowLx, rpntCellToCellLx };
+enum TGridRowPanelTabNavigationTypeLx { rpntUpToDownPriorityLx, rpntLeftToRightPriorityLx };
+
+// Row-panel mode: each record a panel of cells over several lines.
+class TGridRowPanelLx : public TPersistent {
+public:
+    explicit TGridRowPanelLx(TCustomDBGridLx* AGrid) : FGrid(AGrid) {}
+    bool Active() const { return FActive; }
+    void SetActive(bool v);
+    TGridRowPanelNavKeysNavigationTypeLx NavKeysNavigationType() const { return FNavKeysNavigationType; }
+    void SetNavKeysNavigationType(TGridRowPanelNavKeysNavigationTypeLx v) { FNavKeysNavigationType = v; }
+    TGridRowPanelTabNavigationTypeLx TabNavigationType() const { return FTabNavigationType; }
+    void SetTabNavigationType(TGridRowPanelTabNavigationTypeLx v) { FTabNavigationType = v; }
+    void Assign(TPersistent* Source) override;
+private:
+    bool FActive = false;
+    TCustomDBGridLx* FGrid;
+    TGridRowPanelNavKeysNavigationTypeLx FNavKeysNavigationType = rpntRowToRowLx;
+    TGridRowPanelTabNavigationTypeLx FTabNavigationType = rpntUpToDownPriorityLx;
+};
+
+enum TRowDetailBevelKindLx { bkNoneLx, bkTileLx, bkSoftLx, bkFlatLx };
+enum TRowDetailBevelEdgeLx { beLeftLx, beTopLx, beRightLx, beBottomLx };
+using TRowDetailBevelEdgesLx = TSet<TRowDetailBevelEdgeLx, 8>;
+using TRowDetailPanelEventLx = std::function<void(TCustomDBGridLx* Grid, bool& Can)>;
+
+// The settings of the panel that opens under the current row.
+class TRowDetailPanelLx : public TPersistent {
+public:
+    explicit TRowDetailPanelLx(TCustomDBGridLx* AGrid);
+    bool Active() const { return FActive; }
+    void SetActive(bool v);
+    // The panel is open.
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    int Width() const { return FWidth; }
+    void SetWidth(int v);
+    int Height() const { return FHeight; }
+    void SetHeight(int v);
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* v) { FActiveControl = v; }
+    TRowDetailBevelEdgesLx BevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(TRowDetailBevelEdgesLx v);
+    int BevelInner() const { return FBevelInner; }
+    void SetBevelInner(int v);
+    int BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(int v);
+    TRowDetailBevelKindLx BevelKind() const { return FBevelKind; }
+    void SetBevelKind(TRowDetailBevelKindLx v);
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int v);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle v);
+    TColor Color() const;
+    void SetColor(TColor v);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool v);
+    // Copies Active only.
+    void Assign(TPersistent* Source) override;
+private:
+    void Replace();
+    TCustomDBGridLx* FGrid;
+    bool FActive = false;
+    bool FVisible = false;
+    int FWidth = 0;
+    int FHeight = 120;
+    TWinControl* FActiveControl = nullptr;
+    TRowDetailBevelEdgesLx FBevelEdges{beLeftLx, beTopLx, beRightLx, beBottomLx};
+    int FBevelInner;  // TBevelCut
+    int FBevelOuter;
+    TRowDetailBevelKindLx FBevelKind = bkNoneLx;
+    int FBevelWidth = 1;
+    TBorderStyle FBorderStyle = bsSingle;
+    TColor FColor;
+    bool FParentColor = false;
+};
+
+// What the application answers to a record move: true when it moved (or,
+// with CheckOnly, would move) the records.
+using TGridMoveRecordsEventLx = std::function<bool(TObject* Sender, TBMListLx* BookmarkList, int ToRecNo,
+                                                   int TreeLevel, bool CheckOnly)>;
+
 // ---------------------------------------------------------------- the grid
 
 using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& Rect, int DataCol,
@@ -1014,7 +1123,7 @@ public:
     int RowLines() const { return FRowLines; }
     void SetRowLines(int v);
     bool RowSizingAllowed() const { return FRowSizingAllowed; }
-    void SetRowSizingAllowed(bool v) { FRowSizingAllowed = v; }
+    void SetRowSizingAllowed(bool v);
     TGridEmptyDataInfoLx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
     TDBGridLxScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
     TDBGridLxScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
@@ -1079,7 +1188,7 @@ public:
     int StdDefaultRowHeight() const { return FStdDefaultRowHeight; }
     int TitleRowHeight() const { return FTitleRowHeight; }
     int CalcHeadTreeHeights(THeadTreeNode* Node);
-    bool IsUseMultiTitle() const { return FUseMultiTitle; }
+    bool IsUseMultiTitle() const { return FUseMultiTitle && !RowPanelActive(); }
     int ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
 
     // --- layout
@@ -1254,7 +1363,12 @@ public:
     // The edit commands of the indicator-title menu; none is offered until
     // the clipboard commands come (select all with multi-selection).
     virtual bool IsEditActionAvailable(TDBGridLxEditAction Action);
-    virtual void RunEditAction(TDBGridLxEditAction Action) {}
+    virtual void RunEditAction(TDBGridLxEditAction Action);
+    // The edit commands of menus and tool bars reach the focused grid here.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+    // The indicator title shows pressed while its menu is open.
+    bool IndicatorTitleDown() const { return FIndicatorTitleDown; }
 
     // --- footers (DBGridLxFooters.cpp)
     TDBGridLxSumList* SumList();
@@ -1332,13 +1446,19 @@ public:
     bool ConfirmDeleteRecords();
     void DataInsert();
     void DataAppend();
-    // Clipboard and find come with later steps: the calls do nothing yet.
-    bool CheckCopyAction() { return false; }
-    bool CheckPasteAction() { return false; }
-    bool CheckCutAction() { return false; }
-    bool CheckDeleteAction() { return false; }
-    bool CheckSelectAllAction() { return FOptions.Contains(dgMultiSelect); }
-    void DeleteGridSelection() {}
+    // Whether the clipboard commands may run now (DBGridLxClipboard.cpp).
+    bool CheckCopyAction();
+    bool CheckPasteAction();
+    bool CheckCutAction();
+    bool CheckDeleteAction();
+    bool CheckSelectAllAction();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void CutToClipboard();
+    void DeleteGridSelection();
+    // Ctrl+V and Shift+Insert: the clipboard's text into a running search,
+    // else a paste when the grid allows it.
+    void PasteKey();
     void ExecuteFindDialog() {}
 
     // --- layout storage (DBGridLxLayoutStorage.cpp); restore parameters as
@@ -1371,6 +1491,66 @@ public:
     // indicator of a record (the grid's cursor resources when present).
     static TCursor ColumnSelectCursor();
     static TCursor RowSelectCursor(bool RightToLeft);
+
+    // --- row panels, the row detail panel and record moving
+    // (DBGridLxRowPanel.cpp, DBGridLxDetail.cpp, DBGridLxMoveRecords.cpp)
+    TGridRowPanelLx* RowPanel();
+    void SetRowPanel(TGridRowPanelLx* v);
+    bool RowPanelActive() const { return FRowPanel && FRowPanel->Active(); }
+    virtual int InRowPanelLineHeight();
+    int GridMasterCellWidth() const { return FGridMasterCellWidth; }
+    int GridMasterCellHeight() const { return FGridMasterCellHeight; }
+    // The column whose cell holds a point of the record's panel (panel
+    // pixels); nullptr when none.
+    TColumnLx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
+    TColumnLx* GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect, bool IncludeLines);
+    // The column (collection index) holding the cursor inside the panel.
+    int InRowPanelCol() const { return FInRowPanelCol; }
+    void SetInRowPanelCol(int Index);
+    void ScrollToInRowPanelColumn(int Index);
+    virtual void DrawRowPanelTitleCell(int ACol, int ARow, const TRect& R, TGridDrawState State);
+    virtual void DrawRowPanelDataCell(int ACol, int ARow, const TRect& R, TGridDrawState State);
+    virtual void DrawRowPanelFooterCell(int ACol, int ARow, const TRect& R, TGridDrawState State);
+    // Moving a column inside the panel by its title.
+    virtual void StartColumnMoveInRowPanel(TShiftState Shift, int X, int Index, int Y);
+    virtual void StartColumnMove(TShiftState Shift, int X, const TRect& Rect, int Index, int Y);
+    virtual void TrackColumnMove(TShiftState Shift, int X, int Y);
+    virtual void FinishColumnMove(TShiftState Shift, int X, bool Apply, int Y);
+    bool ColumnMovingInRowPanel() const { return FRowPanelColMoving; }
+    int ToMoveColumnIndex() const { return FToMoveColumnIndex; }
+    int ToMoveInRowLinePos() const { return FToMoveInRowLinePos; }
+
+    TRowDetailPanelLx* RowDetailPanel();
+    void SetRowDetailPanel(TRowDetailPanelLx* v) { RowDetailPanel()->Assign(v); }
+    // The container of the window's controls shown in the open panel.
+    TRowDetailPanelControlLx* RowDetailData();
+    void UpdateRowDetailPanelPlacement();
+    virtual int DrawRowDetailPanelArea(int DataRow, const TRect& Rect, TGridDrawState State);
+    virtual bool IsMouseOnRowDetailButton(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual bool IsPointInRowDetailButton(int X, const TRect& CellRect, TColumnLx* Column);
+    TRowDetailPanelEventLx OnRowDetailPanelShow;
+    TRowDetailPanelEventLx OnRowDetailPanelHide;
+    TRowDetailPanelEventLx OnCheckRowHaveDetailPanel;
+    bool ShowIndicatorTitleDropDownSign() const { return FIndicatorTitleDropDownSign; }
+    void SetShowIndicatorTitleDropDownSign(bool v);
+
+    TGridMoveRecordsEventLx OnMoveRecords;
+    virtual bool CanBeginRowMoving(int SourRow, int DestRow, TPoint Pt) { return true; }
+    virtual int CalcRowMovingLeftBound(int Row, TPoint Pt, int& Level);
+    virtual bool TryBeginRowMoving(int X, int Y, bool TestOnly);
+    virtual bool FireMoveRecords(TBMListLx* BookmarkList, int DataRow, int TreeLevel, bool CheckOnly);
+    virtual bool MoveRowsTo(int DataRow, int TreeLevel, bool CheckOnly);
+    virtual void EndRowMoving(int X, int Y, bool Accept);
+    // One step of the drag (the grid timer's tick): follows the mouse and
+    // scrolls when it is outside the data rows.
+    virtual void CalcRowMovingTarget();
+    virtual bool DefaultMoveDataRows(TBMListLx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
+    bool RowMoving() const { return FDBGridLxState == dgsRowMoving; }
+    int MoveRowSour() const { return FMoveRowSour; }
+    int MoveRowDest() const { return FMoveRowDest; }
+    // The part of a cell that shows the value: in row-panel mode the
+    // current in-panel cell, without the detail button and the open panel.
+    TRect CellDisplayRect(int ACol, int ARow) override;
 
 protected:
     // --- the base grid's contract
@@ -1612,6 +1792,8 @@ private:
     bool FCenterSet = false;
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
     std::unique_ptr<TDBGridLxIndicatorTitle> FIndicatorTitle;
+    // clipboard, edit actions and the indicator title's press (DBGridLxClipboard.cpp)
+    bool FIndicatorTitleDown = false;
     bool FSumListRecalcing = false;
 
     // --- filter row and search
@@ -1631,6 +1813,77 @@ private:
     std::unique_ptr<TFont> FHintFont;
     // cell editor
     friend class TDBGridInplaceEdit;
+    // --- row panels, the row detail panel and record moving
+    friend class TGridRowPanelLx;
+    friend class TRowDetailPanelLx;
+    // Hooks of the layout, painting and mouse: true when the mode took it.
+    void LayoutRowPanel();
+    bool UpdateRowPanelColWidths();
+    bool PaintCellPanels(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, TCellTypeLx CellType,
+                         int AreaRow);
+    bool MouseDownPanels(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
+    bool MouseMovePanels(TShiftState Shift, int X, int Y);
+    bool MouseUpPanels(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void CancelPanelsState();
+    bool CloseRowDetailPanelForMove();
+    void ScrollRowDetailPanelIntoView();
+    void DrawRowPanelMoveMarker();
+    void PlaceRowMoveLine(int Left, int Right);
+    void HideRowMoveLine();
+    std::unique_ptr<TGridRowPanelLx> FRowPanel;
+    int FGridMasterCellWidth = 0;
+    int FGridMasterCellHeight = 0;
+    int FInRowPanelCol = 0;
+    bool FRowPanelColMoving = false;
+    int FToMoveColumnIndex = -1;
+    int FToMoveInRowLinePos = 0;
+    TPoint FTopLeftCellOffset;
+    TRect FDragCellRect;
+    std::unique_ptr<TRowDetailPanelLx> FRowDetailPanel;
+    TRowDetailPanelControlLx* FRowDetailData = nullptr;  // owned as a component
+    int FRowDetailGridRow = -1;
+    bool FIndicatorTitleDropDownSign = false;
+    int FMoveRowSour = -1, FMoveRowDest = -1;
+    TBookmark FMoveBookmarkSour;
+    int FMoveRowSourLevel = -1, FMoveRowDestLevel = -1;
+    int FMoveRowLeftBounds = 0;
+    int FDataRowMoveLeftBoundary = 0, FDataRowMoveRightBoundary = 0;
+    bool FDataRowMoveVisible = false;
+
+    // --- title press tracking and the in-title filter button (DBGridLxTitles.cpp)
+public:
+    // Recomputes whether the pressed title (or its filter button) is still
+    // under the point and repaints the titles when that changes.
+    void UpdatePressedTitle(int X, int Y);
+    // Ends every kind of mouse tracking.
+    void CancelMouseTracking();
+    // The filter button's rectangle in a title cell; true when Point is in it.
+    bool GetTitleFilterButtonRect(TPoint Point, const TRect& CellRect, TRect& ButtonRect);
+    // 8 when Point is on the filter button of a title cell, else 0.
+    int TitleFilterButtonHit(TGridCoord Cell, TPoint Point, TRect& ButtonRect, TColumnLx*& Column, TRect& CellRect);
+    // A title (or its filter button) is shown pressed.
+    bool TitlePressed() const { return FTitlePressed; }
+protected:
+    // A press on a title's filter button: the in-title filter list opens or
+    // closes here.
+    virtual void InTitleFilterButtonPressed(TColumnLx* Column);
+    // A cell's 3-D frame: raised, or sunken when Down or Pressed; the
+    // leading and trailing pairs of sides on request (a flat grid shows the
+    // leading ones only).
+    void DrawCellFrame3D(const TRect& ARect, bool TrailingEdge, bool LeadingEdge, bool Down, bool Pressed);
+public:
+    // The row-select check box's area inside an indicator cell: the part
+    // left of the current-record mark; empty without row-select check boxes.
+    TRect RowselCheckboxRect(const TRect& CellRect);
+private:
+    int IndicatorMarkWidth() const;
+    // Default columns the user has moved keep their order through layouts.
+    bool FDefaultColumnsMoved = false;
+    // The grid column whose title filter button the mouse is over, -1 none.
+    int FHotTitleFilterButtonCol = -1;
+    bool IsFilterButtonInTitle(TColumnLx* Column);
+    bool FTitlePressed = false;
+    TRect FTrackingStateRect;
 
     // --- data grouping: group rows and the grouping panel (DBGridLxGroups.cpp)
 public:
@@ -1773,3 +2026,9 @@ public:
     explicit TDBGridLx(TComponent* AOwner) : TCustomDBGridLx(AOwner) {}
 };
 
+
+// ---------------------------------------------------------------- printing (gridext/PrnDbglx*)
+
+// The text a sum footer shows for a total: by the field's type, with the
+// footer's display format, else the field's.
+String FooterSumText(TField* Field, const String& FooterFormat, Currency Value);

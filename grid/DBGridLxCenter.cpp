@@ -247,22 +247,8 @@ TDBGridLxIndicatorTitle* TCustomDBGridLx::IndicatorTitle() {
     return FIndicatorTitle.get();
 }
 
-bool TCustomDBGridLx::IsEditActionAvailable(TDBGridLxEditAction Action) {
-    return Action == geaSelectAllLx && FOptions.Contains(dgMultiSelect);
-}
-
 void TCustomDBGridLx::IndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (TDBGridLxCenter* c = Center()) c->IndicatorTitleMouseDown(this, TGridCoord{0, 0}, Button, Shift, X, Y);
-}
-
-void TCustomDBGridLx::DefaultIndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (!IndicatorTitle()->TitleButton() || !Center()) return;
-    TPopupMenu* menu = nullptr;
-    Center()->BuildIndicatorTitleMenu(this, menu);
-    if (!menu) return;
-    const TRect r = CellBoundsRect(0, 0);
-    const TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
-    menu->Popup(at.X, at.Y);
 }
 
 TDBGridLxCenter* TCustomDBGridLx::Center() const { return FCenterSet ? FCenter : SharedDBGridLxCenter(); }

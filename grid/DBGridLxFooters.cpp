@@ -120,6 +120,11 @@ String SumText(TField* f, const String& FooterFormat, Currency Value) {
 
 }  // namespace
 
+// The sum footer's text of a total over chosen records (printing and export count their own).
+String FooterSumText(TField* Field, const String& FooterFormat, Currency Value) {
+    return SumText(Field, FooterFormat, Value);
+}
+
 void TCustomDBGridLx::GetFooterValue(int Row, TColumnLx* Column, String& Text) {
     Text.clear();
     if (!Column) return;

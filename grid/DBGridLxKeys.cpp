@@ -35,6 +35,7 @@ int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 int TCustomDBGridLx::MoveBy(int Distance) {
     TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active() || Distance == 0) return 0;
+    if (!CloseRowDetailPanelForMove()) return 0;
     if (EditorMode()) StoreEditorText();
     return ds->MoveBy(Distance);
 }
@@ -251,7 +252,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
             case VK_RIGHT: SelectDataColumn(colCount - 1, -1, false); break;
             case VK_INSERT:
             case 'C':
-                // Copying comes with the clipboard step.
+                if (CheckCopyAction() && FEditActions.Contains(geaCopyLx)) CopyToClipboard();
                 break;
             case VK_DELETE:
                 if (FEditActions.Contains(geaDeleteLx) && Selection()->SelectionType() != gstNon) {
@@ -267,9 +268,9 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
             case 'A':
                 if (CheckSelectAllAction() && FEditActions.Contains(geaSelectAllLx)) SelectAll();
                 break;
-            case 'V':
+            case 'V': PasteKey(); break;
             case 'X':
-                // Pasting and cutting come with the clipboard step.
+                if (CheckCutAction() && FEditActions.Contains(geaCutLx)) CutToClipboard();
                 break;
             case 'F':
                 // Incremental search comes with its own step; the find dialog
@@ -359,7 +360,10 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
                 KeyDownStep(Key == VK_DOWN, multi);
                 break;
             case VK_INSERT:
-                if (shift) break;  // pasting comes with the clipboard step
+                if (shift) {
+                    PasteKey();
+                    break;
+                }
                 if (ds->CanModify() && !FReadOnly && !FDataLink->ReadOnly() && FOptions.Contains(dgEditing)) {
                     ClearSelectionIfOption();
                     if (FAllowedOperations.Contains(alopInsertLx))
@@ -369,8 +373,8 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
                 }
                 break;
             case VK_DELETE:
-                // Shift+Delete cuts with the clipboard step; plain Delete
-                // empties a check-box cell below.
+                // Shift+Delete cuts; plain Delete empties a check-box cell below.
+                if (shift && CheckCutAction() && FEditActions.Contains(geaCutLx)) CutToClipboard();
                 break;
             case VK_F2:
                 SetEditorMode(true);

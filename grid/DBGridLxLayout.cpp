@@ -240,8 +240,18 @@ void TCustomDBGridLx::InternalLayout() {
                     for (int i = FColumns->Count() - 1; i >= 0; --i) {
                         TColumnLx* c = FColumns->GetColumn(i);
                         TField* f = c->FField;
-                        const bool mapped = f && std::find(FDataLink->FFieldMap.begin(), FDataLink->FFieldMap.end(),
-                                                           f) != FDataLink->FFieldMap.end();
+                        bool mapped = f && std::find(FDataLink->FFieldMap.begin(), FDataLink->FFieldMap.end(),
+                                                     f) != FDataLink->FFieldMap.end();
+                        if (!mapped && FDefaultColumnsMoved && FDataLink->Active()) {
+                            // A reopened data set has new fields: a moved
+                            // column follows its field by name.
+                            for (TField* m : FDataLink->FFieldMap)
+                                if (m && m->FieldName() == c->FFieldName) {
+                                    c->FField = m;
+                                    mapped = true;
+                                    break;
+                                }
+                        }
                         if (!mapped) delete c;
                     }
                 } else {
@@ -254,11 +264,12 @@ void TCustomDBGridLx::InternalLayout() {
                     TField* f = FDataLink->GetFields(i);
                     TColumnLx* c = nullptr;
                     if (f)
-                        for (int j = i; j < FColumns->Count(); ++j)
+                        for (int j = FDefaultColumnsMoved ? 0 : i; j < FColumns->Count(); ++j)
                             if (FColumns->GetColumn(j)->FField == f) {
                                 c = FColumns->GetColumn(j);
                                 break;
                             }
+                    const bool kept = c && FDefaultColumnsMoved;
                     if (!c) {
                         c = FColumns->Add();
                         c->FStored = false;
@@ -267,7 +278,7 @@ void TCustomDBGridLx::InternalLayout() {
                             c->FFieldName = f->FieldName();
                         }
                     }
-                    if (c->Index() != i && i < FColumns->Count()) c->SetIndex(i);
+                    if (!kept && c->Index() != i && i < FColumns->Count()) c->SetIndex(i);
                 }
             }
         } catch (...) {
@@ -288,7 +299,8 @@ void TCustomDBGridLx::InternalLayout() {
                 ++hidden;
             }
         }
-        const int vis = FVisibleColumns.Count();
+        // A record's panel is one base-grid column.
+        const int vis = RowPanelActive() ? std::min(FVisibleColumns.Count(), 1) : FVisibleColumns.Count();
         int F = FFrozenCols < vis ? FFrozenCols + FIndicatorOffset : FIndicatorOffset + vis - 1;
         const bool real = FDataLink->Active() || FColumns->State() == csCustomized;
         // The base grid counts grid columns, and a hidden column has none.
@@ -380,6 +392,7 @@ void TCustomDBGridLx::InternalLayout() {
                 FHeadTree->FreeAllChild();
             }
         }
+        if (RowPanelActive()) LayoutRowPanel();
         UpdateColWidthsFromColumns();
         UpdateRowCountAndHeights();
         SyncCurrentRowWithDataSet();
@@ -401,6 +414,7 @@ void TCustomDBGridLx::InternalLayout() {
 // others share the rest. Every division is guarded: all-zero initial widths
 // give the columns nothing rather than a division by zero.
 void TCustomDBGridLx::RecalcAutoFitWidths() {
+    if (RowPanelActive()) return;  // fitted line by line in the panel's layout
     const int vis = FVisibleColumns.Count();
     if (vis == 0) return;
     for (TColumnLx* col : FVisibleColumns) col->FNotInWidthRange = false;
@@ -447,6 +461,7 @@ void TCustomDBGridLx::RecalcAutoFitWidths() {
 
 void TCustomDBGridLx::UpdateColWidthsFromColumns() {
     UpdateExtraFirstColumnWidth();
+    if (UpdateRowPanelColWidths()) return;
     TFlagScope inLayout(FInLayout);
     const bool colLines = FOptions.Contains(dgColLines);
     for (int k = 0; k < FVisibleColumns.Count(); ++k) {
@@ -502,6 +517,7 @@ void TCustomDBGridLx::UpdateRowCountAndHeights() {
     if (TopRow() != top) SetTopRow(top);
     // row heights hook: rows as tall as their records' texts
     if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
+    UpdateRowDetailPanelPlacement();
     if (RowCount() != oldRows) InvalidateWholeGrid();
 }
 
@@ -588,6 +604,7 @@ void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
         // row heights hook: the rows now show other records
         if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
     }
+    UpdateRowDetailPanelPlacement();
     if (!IsUpdateLocked()) Update();
 }
 
@@ -732,7 +749,7 @@ void TCustomDBGridLx::CreateWnd() {
 // ---------------------------------------------------------------- widths back to the columns
 
 void TCustomDBGridLx::ColWidthsUpdated() {
-    if (FInLayout || !FDataLink) {
+    if (FInLayout || !FDataLink || RowPanelActive()) {
         TCustomGridLx::ColWidthsUpdated();
         return;
     }
@@ -784,6 +801,7 @@ void TCustomDBGridLx::ColWidthsUpdated() {
 void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {
     const int from = GridColToColumnIndex(FromIndex), to = GridColToColumnIndex(ToIndex);
     if (from >= 0 && to >= 0) {
+        if (FColumns->State() == csDefault) FDefaultColumnsMoved = true;
         FColumns->GetColumn(from)->SetIndex(to);
         if (OnColumnMoved) OnColumnMoved(this, from, to);
     }
@@ -867,4 +885,11 @@ void TCustomDBGridLx::UpdateHotTrackCell(int X, int Y) {
         FHotTrackEditButton = b;
         InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
     }
+}
+
+// The base grid's row sizing follows at once, not at the next options change.
+void TCustomDBGridLx::SetRowSizingAllowed(bool v) {
+    if (v == FRowSizingAllowed) return;
+    FRowSizingAllowed = v;
+    ApplyOptionsToBase();
 }

@@ -138,6 +138,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
 
+    if (MouseDownPanels(Button, Shift, X, Y, cell)) return;
     if (cell.Y < top) {
         bool done = false;
         MouseTitlePress(Button, Shift, X, Y, cell, done);
@@ -163,12 +164,29 @@ void TCustomDBGridLx::MouseTitlePress(TMouseButton Button, TShiftState Shift, in
     }
     if (Button != mbLeft) return;
     TColumnLx* col = FColumns->GetColumn(dataCol);
+    {
+        // The filter button inside the title: shown pressed while the mouse
+        // stays on it; it neither clicks the title nor moves the column.
+        TRect button, cellRect;
+        TColumnLx* filtered = nullptr;
+        if (TitleFilterButtonHit(Cell, TPoint(X, Y), button, filtered, cellRect) == 8) {
+            FTrackingStateRect = button;
+            FTracking = true;
+            FPressedCol = Cell.X;
+            FPressedDataCol = dataCol;
+            FDBGridLxState = dgsTitleFilterButtonDown;
+            UpdatePressedTitle(X, Y);
+            InTitleFilterButtonPressed(filtered);
+            Done = true;
+            return;
+        }
+    }
     if (!col->Title()->TitleButton()) return;
     FTracking = true;
     FPressedCol = Cell.X;
     FPressedDataCol = dataCol;
     FDBGridLxState = dgsNormal;
-    InvalidateCellAt(Cell.X, Cell.Y);
+    UpdatePressedTitle(X, Y);
     Done = true;
 }
 
@@ -231,7 +249,21 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
             ((rowSelect && !checkBoxes) || indicator || (!rectAllowed && !checkBoxes))) {
             FSelecting = false;
             TBookmarkListLx* rows = SelectedRows();
-            if (shift && Cell.Y != Row()) {
+            const TRect box = checkBoxes && indicator ? RowselCheckboxRect(CellBoundsRect(Cell.X, Cell.Y)) : TRect();
+            if (checkBoxes) {
+                // Only the box itself selects: Shift spans from the current
+                // record, a plain press toggles the pressed record.
+                if (X >= box.Left && X < box.Right && Y >= box.Top && Y < box.Bottom) {
+                    if (shift && Cell.Y != Row()) {
+                        FSelecting = FAntiSelection = true;
+                        SelectionMoveBy(true, Cell.Y - Row(), true, false);
+                    } else {
+                        rows->SetCurrentRowSelected(!rows->CurrentRowSelected());
+                    }
+                    FSelectionAnchor = ds->Bookmark();
+                    FSelectionAnchorSelected = !rows->CurrentRowSelected();
+                }
+            } else if (shift && Cell.Y != Row()) {
                 if (!FSelectionAnchor) {
                     FSelectionAnchor = ds->Bookmark();
                     FSelectionAnchorSelected = false;
@@ -245,7 +277,7 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
                 ClearSelectionIfOption();
                 rows->SetCurrentRowSelected(true);
             }
-            if (rowSelect || !rectAllowed || indicator) {
+            if (!checkBoxes && (rowSelect || !rectAllowed || indicator)) {
                 FIndicatorPressed = true;
                 FTracking = FSelecting = true;
                 FSelectionAnchor = ds->Bookmark();
@@ -288,18 +320,32 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
     const TPoint old = FMoveMousePos;
     FMoveMousePos = TPoint(X, Y);
     if (GroupingMouseMove(Shift, X, Y)) return;  // grouping hook
+    if (MouseMovePanels(Shift, X, Y)) return;
+    {
+        // A title filter button lights up while the mouse is over it.
+        TRect button, cellRect;
+        TColumnLx* col = nullptr;
+        const TGridCoord cell = MouseCoord(X, Y);
+        const int hot = TitleFilterButtonHit(cell, TPoint(X, Y), button, col, cellRect) == 8 ? cell.X : -1;
+        if (hot != FHotTitleFilterButtonCol) {
+            FHotTitleFilterButtonCol = hot;
+            InvalidateRowAt(0);
+        }
+    }
     if (FSelectedCellPressed) {
         FSelectedCellPressed = false;
         return;
     }
     if (FTracking && FPressedCol != -1) {
-        if (FOptionsLx.Contains(dghColumnMove) &&
+        // The pressed look follows the mouse: off the title it is released.
+        UpdatePressedTitle(X, Y);
+        if (FDBGridLxState != dgsTitleDown && FDBGridLxState != dgsTitleFilterButtonDown &&
+            FOptionsLx.Contains(dghColumnMove) &&
             (std::abs(X - FDownMousePos.X) > DragThreshold || std::abs(Y - FDownMousePos.Y) > DragThreshold)) {
             // The pressed title turns into a moved column.
-            const int pressed = FPressedCol;
+            UpdatePressedTitle(-1, -1);
             FTracking = false;
             FPressedCol = -1;
-            InvalidateCellAt(pressed, 0);
             TCustomGridLx::MouseDown(mbLeft, FStartShiftState, FDownMousePos.X, FDownMousePos.Y);
         }
     }
@@ -357,6 +403,7 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (GroupingMouseUp(Button, Shift, X, Y)) return;  // grouping hook
+    if (MouseUpPanels(Button, Shift, X, Y)) return;
     const TGridCoord cell = MouseCoord(X, Y);
     const bool live = FOptionsLx.Contains(dghTraceColSizing);
     if (FDBGridLxState == dgsColSizing && !live) {
@@ -384,17 +431,21 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         TCustomControl::MouseUp(Button, Shift, X, Y);
         return;
     }
+    // A title click counts only where the title is shown pressed at the
+    // release: on its own cell (its own band of a multi-level title).
+    const bool titleTracked = FTracking && FPressedCol >= 0;
+    if (titleTracked) UpdatePressedTitle(X, Y);
+    const bool releasedOnTitle = titleTracked && FTitlePressed;
     const TDBGridLxState wasState = FDBGridLxState;
     FDBGridLxState = dgsNormal;
     const TGridState baseState = FGridState;
     FSelecting = false;
-    if (FTracking && FPressedCol >= 0) {
-        const bool counts = X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight() && cell.Y == 0 &&
-                            cell.X == FPressedCol;
+    if (titleTracked) {
+        const bool counts = releasedOnTitle && wasState != dgsTitleFilterButtonDown;
         const int pressed = FPressedCol;
+        UpdatePressedTitle(-1, -1);
         FTracking = false;
         FPressedCol = -1;
-        InvalidateCellAt(pressed, 0);
         const int dataCol = GridColToColumnIndex(pressed);
         if (counts && dataCol >= 0) {
             TColumnLx* col = FColumns->GetColumn(dataCol);
@@ -459,6 +510,14 @@ void TCustomDBGridLx::StopGridTimer() {
 }
 
 void TCustomDBGridLx::WMTimer(TWMTimer& Message) {
+    if (Message.TimerID() == GridTimerIdLx && FDBGridLxState == dgsRowMoving) {
+        CalcRowMovingTarget();
+        return;
+    }
+    if (Message.TimerID() == GridTimerIdLx && FRowPanelColMoving) {
+        TrackColumnMove(FMouseShift, FMoveMousePos.X, FMoveMousePos.Y);
+        return;
+    }
     if (Message.TimerID() == GridTimerIdLx &&
         (FIndicatorPressed || FDataTracking || FDBGridLxState == dgsColSelecting)) {
         AutoScrollWhileSelecting();
@@ -551,11 +610,12 @@ void TCustomDBGridLx::AutoScrollWhileSelecting() {
 // ---------------------------------------------------------------- cancelling
 
 void TCustomDBGridLx::CancelGridState() {
+    CancelPanelsState();
     TCustomGridLx::CancelGridState();
     FTracking = false;
     FDataTracking = false;
     FIndicatorPressed = false;
-    if (FPressedCol >= 0) InvalidateCellAt(FPressedCol, 0);
+    UpdatePressedTitle(-1, -1);
     FPressedCol = -1;
     if (FDBGridLxState == dgsColSizing) {
         if (FFrozenSizingLineShown) XorFrozenSizingLine();
@@ -691,22 +751,28 @@ namespace {
 
 constexpr TCursor crColumnSelectLx = 1201, crRowSelectLx = 1202, crRowSelectRtlLx = 1203;
 
-TCursor RegisteredCursor(TCursor Id, const char* Resource) {
+// The arrows point with their tips: the hot spots are the tips.
+TCursor RegisteredCursor(TCursor Id, const char* Resource, TPoint Tip) {
     static bool loaded[3] = {false, false, false};
     bool& done = loaded[Id - crColumnSelectLx];
     if (!done) {
         done = true;
-        if (const HCURSOR h = LoadCursorFromResource(QString::fromLatin1(Resource))) SetScreenCursor(Id, h);
+        const String name = QString::fromLatin1(Resource);
+        SetResourceCursorHotSpot(name, Tip);
+        if (const HCURSOR h = LoadCursorFromResource(name)) SetScreenCursor(Id, h);
     }
     return Id;
 }
 
 }  // namespace
 
-TCursor TCustomDBGridLx::ColumnSelectCursor() { return RegisteredCursor(crColumnSelectLx, "DOWNCURLX"); }
+TCursor TCustomDBGridLx::ColumnSelectCursor() {
+    return RegisteredCursor(crColumnSelectLx, "DOWNCURLX", TPoint(15, 17));
+}
 
 TCursor TCustomDBGridLx::RowSelectCursor(bool RightToLeft) {
-    return RightToLeft ? RegisteredCursor(crRowSelectRtlLx, "LEFTCURLX") : RegisteredCursor(crRowSelectLx, "RIGHTCURLX");
+    return RightToLeft ? RegisteredCursor(crRowSelectRtlLx, "LEFTCURLX", TPoint(14, 15))
+                       : RegisteredCursor(crRowSelectLx, "RIGHTCURLX", TPoint(17, 15));
 }
 
 void TCustomDBGridLx::WMSetCursor(TWMSetCursor& Message) {

@@ -5,6 +5,7 @@
 // mirrored output of a right-to-left grid.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxSelection.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -22,6 +23,8 @@ namespace {
 // Texts are drawn up to their first NUL, and never more than a screenful of
 // characters is handed to the text engine: a cell shows a line at most.
 constexpr int MaxCellTextChars = 32768;
+// Room right of a sort index drawn without its arrow.
+constexpr int IndexGapLx = 3;
 
 String CellTextOf(const String& Text) {
     const int nul = Text.indexOf(QChar(0));
@@ -72,6 +75,19 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
     }
     if (Opaque) Canvas->FillRect(R);
     Canvas->Brush()->SetStyle(bsClear);
+    // A left-aligned text is shown from its start: no more characters can be
+    // seen than the visible lines hold at one pixel each, so a huge text is
+    // not laid out beyond them (the layout of an unbroken run costs more
+    // than its length).
+    String shown = text;
+    if (Alignment == taLeftJustify && !RightToLeft && Canvas->Painter() && Canvas->Painter()->device()) {
+        const int deviceWidth = Canvas->Painter()->device()->width();
+        const int visibleWidth = std::max(1, std::min(R.Width(), deviceWidth));
+        const int lineHeight = std::max(1, Canvas->TextHeight(QStringLiteral("Wg")));
+        const int lines = WordWrap ? R.Height() / lineHeight + 1 : 1;
+        const qint64 cap = qint64(lines) * (visibleWidth + 2);
+        if (shown.size() > cap) shown.truncate(int(cap));
+    }
     UINT flags = (WordWrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_EXPANDTABS | DT_NOPREFIX | AlignFlag(Alignment);
     if (EndEllipsis) flags |= DT_END_ELLIPSIS;
     if (RightToLeft) flags |= DT_RTLREADING;
@@ -80,7 +96,7 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
     const TRect inner = tr;
     if (Layout != tlTop) {
         TRect m = tr;
-        DrawText(Canvas->Handle(), text, m, flags | DT_CALCRECT);
+        DrawText(Canvas->Handle(), shown, m, flags | DT_CALCRECT);
         const int th = m.Height();
         if (Layout == tlCenter)
             tr.Top = tr.Top + (tr.Height() - th) / 2;
@@ -93,7 +109,7 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
     QPainter* p = Canvas->Painter();
     p->save();
     p->setClipRect(QRect(inner.Left, inner.Top, inner.Width(), inner.Height()), Qt::IntersectClip);
-    DrawText(Canvas->Handle(), text, tr, flags);
+    DrawText(Canvas->Handle(), shown, tr, flags);
     p->restore();
     Canvas->Brush()->SetStyle(oldStyle);
     Canvas->Brush()->SetColor(oldColor);
@@ -172,6 +188,7 @@ void TCustomDBGridLx::Paint() {
 void TCustomDBGridLx::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
     int areaCol = 0, areaRow = 0;
     const TCellTypeLx t = GetCellType(ACol, ARow, areaCol, areaRow);
+    if (PaintCellPanels(ACol, ARow, ARect, AState, t, areaRow)) return;
     if (IsGroupingWorks() && t.Vert == gctDataRowLx && PaintGroupedCell(ACol, ARow, areaCol, areaRow, ARect, AState, t))
         return;  // grouping hook
     if (t.Horz == gctIndicatorLx)
@@ -194,8 +211,37 @@ bool TCustomDBGridLx::IsCell3D(TCellTypeLx CellType, TGridDrawState State) const
 }
 
 void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool Highlight, bool Down) {
+    DrawCellFrame3D(ARect, true, true, Down, false);
+}
+
+// Leading sides are the left and the top, trailing ones the right and the
+// bottom; a mirrored canvas turns them to the reading order by itself.
+void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool TrailingEdge, bool LeadingEdge, bool Down,
+                                      bool Pressed) {
+    TCanvas* c = Canvas();
+    const UINT edge = Down || Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
     TRect r = ARect;
-    DrawEdge(Canvas()->Handle(), r, Down ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
+    if (!Flat()) {
+        const UINT flags = LeadingEdge && TrailingEdge
+                               ? UINT(BF_RECT)
+                               : UINT((LeadingEdge ? BF_TOPLEFT : BF_TOP) | (TrailingEdge ? BF_BOTTOMRIGHT : BF_BOTTOM));
+        DrawEdge(c->Handle(), r, edge, flags);
+        return;
+    }
+    // A flat cell keeps the background on its trailing sides and shows the
+    // edge on its leading ones only.
+    const TColor oldPen = c->Pen()->Color();
+    c->Pen()->SetColor(c->Brush()->Color());
+    if (TrailingEdge) {
+        const TPoint pts[3] = {TPoint(r.Left, r.Bottom - 1), TPoint(r.Right - 1, r.Bottom - 1),
+                               TPoint(r.Right - 1, r.Top - 1)};
+        c->Polyline(pts, 3);
+    } else {
+        c->MoveTo(r.Left, r.Bottom - 1);
+        c->LineTo(r.Right, r.Bottom - 1);
+    }
+    c->Pen()->SetColor(oldPen);
+    DrawEdge(c->Handle(), r, edge, LeadingEdge ? UINT(BF_TOPLEFT) : UINT(BF_TOP));
 }
 
 // ---------------------------------------------------------------- data cells
@@ -387,16 +433,22 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     }
     // Hidden duplicates: the text of a record equal to the one above is left
     // out so that a run of equal values reads as one.
-    if (Column->HideDuplicates() && !Params->FBlankCell && AreaCell.Y > 0) {
+    // The grid line inside such a run is painted over in the cell colour.
+    bool eraseTop = false, eraseBottom = false;
+    if (Column->HideDuplicates() && !Params->FBlankCell) {
         const String mine = Params->FText;
-        String above;
-        if (EnterInstantReadRow(AreaCell.Y - 1)) {
-            above = Column->DisplayText();
+        auto neighbour = [&](int Row, String& Text) {
+            if (Row < 0 || Row >= FDataLink->RecordCount() || !EnterInstantReadRow(Row)) return false;
+            Text = Column->DisplayText();
             LeaveInstantReadRow();
-        }
-        if (above == mine) {
+            return true;
+        };
+        String other;
+        if (neighbour(AreaCell.Y + 1, other) && other == mine) eraseBottom = true;
+        if (AreaCell.Y > 0 && neighbour(AreaCell.Y - 1, other) && other == mine) {
             Params->FText.clear();
             Params->FImageIndex = -1;
+            eraseTop = true;
         }
     }
     const bool rtl = UseRightToLeftReading();
@@ -470,6 +522,13 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
             c->LineTo(fill.Right - 2, fill.Bottom - 2);
             c->Pen()->SetStyle(psSolid);
         }
+    }
+    if ((eraseTop || eraseBottom) && FOptions.Contains(dgRowLines)) {
+        const int lw = GridLineWidth();
+        c->Brush()->SetColor(Column->Color());
+        if (eraseTop) c->FillRect(TRect(frame.Left, frame.Top - lw, frame.Right, frame.Top));
+        if (eraseBottom) c->FillRect(TRect(frame.Left, frame.Bottom, frame.Right, frame.Bottom + lw));
+        c->Brush()->SetColor(Params->FBackground);
     }
     if (FColumns->State() == csDefault && OnDrawDataCell) OnDrawDataCell(this, fill, Column->Field(), Params->FState);
     if (OnDrawColumnCell) OnDrawColumnCell(this, fill, AreaCell.X, Column, Params->FState);
@@ -553,23 +612,45 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, co
     TSortMarkerLx marker = t->SortMarker();
     if (OnGetBtnParams && Column->Field()) OnGetBtnParams(this, Column, c->Font(), BackColor, marker, Down);
     c->Brush()->SetColor(BackColor);
+    // The in-title filter button takes the cell's far strip; the caption,
+    // the sort marker and its index keep out of it.
+    const bool filterButton = IsFilterButtonInTitle(Column);
+    TRect button;
+    int right = ARect.Right - (Is3D ? 1 : 0);
+    if (filterButton) {
+        GetTitleFilterButtonRect(TPoint(-1, -1), ARect, button);
+        right = std::min(right, button.Left);
+        tr.Right = std::min(tr.Right, button.Left);
+    }
     bool drawArrow = marker != smNoneLx, drawIndex = drawArrow && FSortMarkedColumns.Count() >= 2;
     int indexW = 0;
     String indexText;
+    TFont indexFont;
+    indexFont.SetName(QStringLiteral("Arial"));
+    indexFont.SetHeight(-8);
     if (drawArrow) {
-        tr.Right -= 16;
         if (drawIndex) {
             indexText = String::number(t->SortIndex());
+            TFont saved;
+            saved.Assign(c->Font());
+            c->Font()->Assign(&indexFont);
             indexW = c->TextWidth(indexText);
+            c->Font()->Assign(&saved);
         }
-        if (tr.Width() < 10 + indexW) {
-            tr.Right += 14 - indexW;
+        // The marker's slot (arrow, gaps and index) is kept free of the
+        // caption; a cell too narrow for all gives up the arrow first, then
+        // the index.
+        constexpr int ArrowSlot = 13, MinCaption = 8;
+        int slot = ArrowSlot + (drawIndex ? indexW : 0);
+        if (tr.Width() - slot < MinCaption) {
             drawArrow = false;
-            if (tr.Width() < indexW) {
-                tr.Right += indexW + 2;
-                drawIndex = false;
-            }
+            slot = drawIndex ? indexW + IndexGapLx : 0;
         }
+        if (drawIndex && tr.Width() - slot < MinCaption) {
+            drawIndex = false;
+            slot = 0;
+        }
+        tr.Right -= slot;
     }
     c->FillRect(fill);
     const bool rtl = UseRightToLeftReading();
@@ -588,21 +669,39 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, co
                                                                      : r.Left + 2;
         FTitleImages->Draw(c, x + press, (r.Top + r.Bottom - FTitleImages->Height()) / 2, t->ImageIndex());
     }
-    if (drawArrow) {
-        const int right = ARect.Right - (Is3D ? 1 : 0);
+    if (drawArrow || drawIndex) {
         const int y = (ARect.Top + ARect.Bottom) / 2 - 5 + press;
-        DrawSortMarker(right + press - 9 - 2 - (drawIndex ? 0 : 0), y, marker);
+        if (drawArrow) DrawSortMarker(right + press - 9 - 2, y, marker);
         if (drawIndex) {
             TFont saved;
             saved.Assign(c->Font());
-            c->Font()->SetName(QStringLiteral("Arial"));
-            c->Font()->SetHeight(-8);
+            c->Font()->Assign(&indexFont);
             c->Brush()->SetStyle(bsClear);
-            TRect ir(right + press - 9 - 2 - indexW - 1, y - 1, right + press - 11, y + 12);
-            c->TextOut(ir.Left, ir.Top, indexText);
+            const int x = drawArrow ? right + press - 9 - 2 - indexW - 1 : right + press - IndexGapLx - indexW + 1;
+            c->TextOut(x, y - 1, indexText);
             c->Brush()->SetStyle(bsSolid);
             c->Font()->Assign(&saved);
         }
+    }
+    if (filterButton) {
+        // Faded until the mouse is on it or it is pressed.
+        TColumnLx* pressedCol = FPressedDataCol >= 0 && FPressedDataCol < FColumns->Count()
+                                    ? FColumns->GetColumn(FPressedDataCol) : nullptr;
+        const bool down = FDBGridLxState == dgsTitleFilterButtonDown && FTitlePressed && pressedCol == Column;
+        const TPoint m = FMoveMousePos;
+        const bool over = m.X >= button.Left && m.X < button.Right && m.Y >= button.Top && m.Y < button.Bottom;
+        const int level = ComponentState().Contains(csDesigning) ? 30 : (down || over) ? 0 : 80;
+        TRect br = button;
+        if (Down) br = TRect(br.Left + press, br.Top + press, br.Right + press, br.Bottom + press);
+        TCanvas* cv = Canvas();
+        QPainter* p = cv->Painter();
+        p->save();
+        p->setClipRect(QRect(ARect.Left, ARect.Top, ARect.Width(), ARect.Height()), Qt::IntersectClip);
+        cv->Brush()->SetColor(BackColor);
+        cv->FillRect(br);
+        p->setOpacity(level == 0 ? 1.0 : (100 - level) / 100.0);
+        DrawButtonControl(cv, bcsDropDownLx, br, false, down, over, Flat(), true);
+        p->restore();
     }
     if (Is3D) DrawCellFrame3D(ARect, false, Down);
 }
@@ -683,7 +782,7 @@ void TCustomDBGridLx::DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow
         DrawSTFilterCell(col, ARect, State);
         return;
     }
-    const bool down = FDBGridLxState == dgsTitleDown && false;
+    const bool down = ACol == FPressedCol && FTitlePressed && FDBGridLxState == dgsNormal;
     TRect r = ARect;
     String caption = col->Title()->Caption();
     THeadTreeNode* leaf = nullptr;
@@ -758,15 +857,29 @@ void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int Are
     c->Brush()->SetColor(FixedColor());
     c->FillRect(ARect);
     const bool is3D = IsCell3D(CellType, State);
-    int markW = FOptions.Contains(dgIndicator) ? 11 : 0;
-    if (FOptionsLx.Contains(dghShowRecNo) && markW) markW -= 2;
+    const int markW = IndicatorMarkWidth();
     TDataSet* ds = DataSet();
     if (CellType.Vert == gctDataRowLx && FDataLink->Active() && ds) {
         const bool shown = AreaRow < FDataLink->RecordCount() && !(ds->IsEmpty() && ds->State() != dsInsert);
         int recNo = 0;
+        bool selected = false;
         if (shown && EnterInstantReadRow(AreaRow)) {
             recNo = ds->RecNo();
+            selected = FOptions.Contains(dgMultiSelect) &&
+                       ((FSelection && FSelection->SelectionType() == gstAll) || SelectedRows()->CurrentRowSelected());
             LeaveInstantReadRow();
+        }
+        const TRect box = RowselCheckboxRect(ARect);
+        if (shown && !box.IsEmpty()) {
+            // Hot while the mouse is inside the box (its line included).
+            const int lw = GridLineWidth();
+            const TPoint m = FMoveMousePos;
+            const bool hot = m.X >= box.Left && m.X < box.Right + lw && m.Y >= box.Top && m.Y < box.Bottom + lw;
+            const int cw = DefaultCheckBoxWidth(), ch = DefaultCheckBoxHeight();
+            TRect r((box.Left + box.Right - cw) / 2, (box.Top + box.Bottom - ch) / 2, 0, 0);
+            r.Right = r.Left + cw;
+            r.Bottom = r.Top + ch;
+            PaintCheckBoxButton(c->Handle(), r, selected ? cbChecked : cbUnchecked, hot, false, Flat(), true);
         }
         const bool current = shown && AreaRow == FDataLink->ActiveRecord();
         if (FOptions.Contains(dgIndicator) && current) {
@@ -778,7 +891,7 @@ void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int Are
         if (FOptionsLx.Contains(dghShowRecNo) && shown && recNo >= 1 && !(current && ds->State() == dsInsert)) {
             c->Font()->Assign(Font());
             c->Font()->SetSize(c->Font()->Size() - 1);
-            TRect r(ARect.Left, ARect.Top, ARect.Right - markW, ARect.Bottom);
+            TRect r(ARect.Left, ARect.Top, box.IsEmpty() ? ARect.Right - markW : box.Left, ARect.Bottom);
             WriteCellText(c, r, false, 0, 0, String::number(recNo), taCenter, tlCenter, false, false, 0, 0, false);
         }
     } else if (CellType.Vert == gctFooterLx && AreaRow == 0 && FOptionsLx.Contains(dghShowRecNo)) {
@@ -790,7 +903,7 @@ void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int Are
             WriteCellText(c, r, false, 0, 0, String::number(n), taCenter, tlCenter, false, false, 0, 0, false);
         }
     }
-    if (is3D) DrawCellFrame3D(ARect, false, false);
+    if (is3D) DrawCellFrame3D(ARect, false, FIndicatorTitleDown && CellType.Vert == gctTitleLx);
 }
 
 // ---------------------------------------------------------------- empty-data notice
@@ -815,4 +928,24 @@ void TGridEmptyDataInfoLx::PaintEmptyDataInfo() {
         c->Brush()->SetColor(BlendColors(c->Font()->Color(), FGrid->Color(), 192));
         c->FrameRect(TRect(dr.Left - 1, dr.Top - 1, dr.Right + 1, dr.Bottom + 1));
     }
+}
+
+// ---------------------------------------------------------------- row-select check boxes
+
+int TCustomDBGridLx::IndicatorMarkWidth() const {
+    int w = FOptions.Contains(dgIndicator) ? 11 : 0;
+    if (FOptionsLx.Contains(dghShowRecNo) && w) w -= 2;
+    return w;
+}
+
+TRect TCustomDBGridLx::RowselCheckboxRect(const TRect& CellRect) {
+    if (!FIndicatorOptions.Contains(gioShowRowselCheckboxesLx)) return TRect();
+    TCanvas* c = Canvas();
+    TFont saved;
+    saved.Assign(c->Font());
+    c->Font()->Assign(Font());
+    const int w = c->TextWidth(QStringLiteral("0")) + DefaultCheckBoxWidth();
+    c->Font()->Assign(&saved);
+    const int right = CellRect.Right - IndicatorMarkWidth();
+    return TRect(std::max(CellRect.Left, right - w), CellRect.Top, right, CellRect.Bottom);
 }

@@ -3,6 +3,9 @@
 // with the title fonts.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxFilterRow.h"
+
+#include "controls/ToolCtrlsLx.h"
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
@@ -212,3 +215,81 @@ int TCustomDBGridLx::CalcHeadTreeHeights(THeadTreeNode* Node) {
     Node->Height = a;
     return a;
 }
+
+// ---------------------------------------------------------------- title press tracking
+
+bool TCustomDBGridLx::IsFilterButtonInTitle(TColumnLx* Column) {
+    TSTDBGridLxFilter* f = STFilter();
+    return Column && f && f->Visible() && f->Location() == stflInTitleFilterLx && Column->STFilter()->Visible();
+}
+
+bool TCustomDBGridLx::GetTitleFilterButtonRect(TPoint Point, const TRect& CellRect, TRect& ButtonRect) {
+    TRect r = CellRect;
+    int w = Flat() ? FlatButtonWidth() + 1 : GetSystemMetrics(SM_CXVSCROLL);
+    if (FOptionsLx.Contains(dghFixed3D)) r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    w = std::min(w, r.Width() / 2);
+    ButtonRect = UseRightToLeftAlignment() ? TRect(r.Left, r.Top, r.Left + w, r.Bottom)
+                                           : TRect(r.Right - w, r.Top, r.Right, r.Bottom);
+    if (FInplaceEditorButtonHeight < r.Height()) {
+        ButtonRect.Top = r.Top + (r.Height() - FInplaceEditorButtonHeight) / 2;
+        ButtonRect.Bottom = ButtonRect.Top + FInplaceEditorButtonHeight;
+    }
+    return Point.X >= ButtonRect.Left && Point.X < ButtonRect.Right && Point.Y >= ButtonRect.Top &&
+           Point.Y < ButtonRect.Bottom;
+}
+
+int TCustomDBGridLx::TitleFilterButtonHit(TGridCoord Cell, TPoint Point, TRect& ButtonRect, TColumnLx*& Column,
+                                          TRect& CellRect) {
+    Column = nullptr;
+    if (Cell.Y != 0 || !FOptions.Contains(dgTitles)) return 0;
+    const int dataCol = GridColToColumnIndex(Cell.X);
+    if (dataCol < 0) return 0;
+    TColumnLx* col = FColumns->GetColumn(dataCol);
+    if (!IsFilterButtonInTitle(col)) return 0;
+    Column = col;
+    CellRect = CellBoundsRect(Cell.X, Cell.Y);
+    // Only the column's own band of a multi-level title holds the button.
+    if (IsUseMultiTitle() && col->Index() < static_cast<int>(FLeafFieldArr.size()) && FLeafFieldArr[col->Index()].FLeaf)
+        CellRect.Top = CellRect.Bottom - FLeafFieldArr[col->Index()].FLeaf->Height + 1;
+    return GetTitleFilterButtonRect(Point, CellRect, ButtonRect) ? 8 : 0;
+}
+
+void TCustomDBGridLx::UpdatePressedTitle(int X, int Y) {
+    const TGridCoord cell = MouseCoord(X, Y);
+    bool pressed = false;
+    if (FPressedCol >= 0 && X >= 0 && Y >= 0) {
+        if (FDBGridLxState == dgsTitleFilterButtonDown) {
+            TRect br, cr;
+            TColumnLx* col = nullptr;
+            pressed = TitleFilterButtonHit(cell, TPoint(X, Y), br, col, cr) == 8 && cell.X == FPressedCol;
+        } else if (X < ClientWidth() && Y < ClientHeight() && cell.Y == 0 && cell.X == FPressedCol) {
+            pressed = true;
+            // A multi-level title is pressed in its own band only, never in
+            // the merged bands above it.
+            const int dataCol = GridColToColumnIndex(cell.X);
+            if (IsUseMultiTitle() && dataCol >= 0 && dataCol < static_cast<int>(FLeafFieldArr.size()) &&
+                FLeafFieldArr[dataCol].FLeaf) {
+                const TRect r = CellBoundsRect(cell.X, 0);
+                pressed = Y >= r.Bottom - FLeafFieldArr[dataCol].FLeaf->Height + 1;
+            }
+        }
+    }
+    if (pressed == FTitlePressed) return;
+    FTitlePressed = pressed;
+    InvalidateRowAt(0);
+}
+
+void TCustomDBGridLx::CancelMouseTracking() {
+    if (!FTracking && FDBGridLxState == dgsNormal && FPressedCol < 0) return;
+    StopGridTimer();
+    UpdatePressedTitle(-1, -1);
+    FTracking = false;
+    SetMouseCapture(false);
+    FPressedCol = -1;
+    FPressedDataCol = -1;
+    FDataTracking = false;
+    FIndicatorPressed = false;
+    FDBGridLxState = dgsNormal;
+}
+
+void TCustomDBGridLx::InTitleFilterButtonPressed(TColumnLx*) {}

@@ -178,9 +178,10 @@ public:
     virtual bool LocateText(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text, int AOptions,
                             TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                             TLocateTextTreeFindRangeLx TreeFindRange);
-    // Record moving is not offered: a move through delete and insert would
-    // renumber the keys the archive's readings refer to.
-    virtual bool MoveRecords(TObject* Sender, TBMListLx* BookmarkList, int ToRecNo, bool CheckOnly) { return false; }
+    // Moves the listed records of the grid's data set (Sender) to record
+    // number ToRecNo, all or nothing. Refused (false) where the records
+    // could not keep their keys: numbered or read-only fields.
+    virtual bool MoveRecords(TObject* Sender, TBMListLx* BookmarkList, int ToRecNo, bool CheckOnly);
     virtual void ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) {}
     virtual void ApplyFilter(TObject* Sender, TDataSet* DataSet, bool IsReopen) {}
     virtual void ExecuteFindDialog(TObject* Sender, const String& Text, const String& FieldName, bool Modal) {}

@@ -4,6 +4,7 @@
 
 #include "gridext/PrViewLx.h"
 #include "gridext/PrntsLx.h"
+#include "grid/DBGridLx.h"
 #include "platform/core/Filer.h"
 #include "platform/gfx/Graphics.h"
 
@@ -53,7 +54,7 @@ void TPrintDBGridLx::SetAfterGridText(TStrings* v) { AfterGridText()->Assign(v);
 void TPrintDBGridLx::SetBeforeGridText(TStrings* v) { BeforeGridText()->Assign(v); }
 void TPrintDBGridLx::SetTitle(TStrings* v) { FTitle->Assign(v); }
 
-void TPrintDBGridLx::SetDBGridLx(TComponent* v) {
+void TPrintDBGridLx::SetDBGridLx(TDBGridLx* v) {
     if (v == FDBGridLx) return;
     if (FDBGridLx) FDBGridLx->RemoveFreeNotification(this);
     FDBGridLx = v;
@@ -266,7 +267,14 @@ void TPrintDBGridLx::RunPageSequence(TPrintJobState& S) {
 }
 
 void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
-    if (!APrinter || !GridCanPrint()) return;
+    // The job lets pending messages through after each cell: a second
+    // request coming in that way is not started inside the first.
+    if (!APrinter || FInJob || !GridCanPrint()) return;
+    FInJob = true;
+    struct TInJob {
+        bool& Flag;
+        ~TInJob() { Flag = false; }
+    } inJob{FInJob};
     SetMacroValues(1);
     TPrintJobState S;
     S.Printer = APrinter;

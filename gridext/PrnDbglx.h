@@ -53,6 +53,9 @@ class TPrintDBGridLx;
 class TRichEditStrings;
 class TVirtualPrinter;
 class TfPrnDBGridLxSetupDialog;
+class TDBGridLx;
+class TColumnLx;
+struct TGridPrintJob;
 
 enum TPrintDBGridLxOption {
     pghFitGridToPageWidth, pghColored, pghRowAutoStretch, pghFitingByColWidths, pghOptimalColWidths
@@ -196,6 +199,14 @@ struct TPrintJobState {
     int VertOffset = 0;  // from the rich-text area's top
     bool FirstPage = true;
     bool Counting = false;
+    // Rows and titles: the least data row height, whether data texts wrap
+    // when drawn, the title row and grid title heights, and the sum of the
+    // page column widths (the grid title is centred over it).
+    int MinRowHeight = 0;
+    bool DrawWrapped = false;
+    int TitleRowHeight = 0;
+    int GridTitleHeight = 0;
+    int FullTitleWidth = 0;
 };
 
 // Rounding of the page arithmetic: to the nearest integer, halves to even.
@@ -292,8 +303,8 @@ public:
     TStrings* BeforeGridText();
     void SetBeforeGridText(TStrings* v);
     // The grid to print (not owned; forgotten when it is freed).
-    TComponent* DBGridLx() const { return FDBGridLx; }
-    void SetDBGridLx(TComponent* v);
+    TDBGridLx* DBGridLx() const { return FDBGridLx; }
+    void SetDBGridLx(TDBGridLx* v);
     TPrintDBGridLxOptions Options() const { return FOptions; }
     void SetOptions(const TPrintDBGridLxOptions& v) { FOptions = v; }
     TPageParams* Page() const { return FPage.get(); }
@@ -356,29 +367,44 @@ public:
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-    // ---- the grid's part of a print job (the grid's printing fills these in)
+    // ---- the grid's part of a print job (PrnDbglxGrid.cpp)
     // The bound grid can print: a data source with an active dataset.
-    virtual bool GridCanPrint() { return false; }
+    virtual bool GridCanPrint();
     // Pixels per inch of the grid's canvas.
-    virtual void GridScreenResolution(int& X, int& Y) { X = 96; Y = 96; }
+    virtual void GridScreenResolution(int& X, int& Y);
     // Whether the grid is drawn flat (smaller text insets).
-    virtual bool GridFlat() { return false; }
+    virtual bool GridFlat();
     // Saves the dataset's position, disables its controls, goes to the first
     // record (RestoreDataSet undoes it; it runs also after a failure).
-    virtual void GridSaveDataSet() {}
-    virtual void GridRestoreDataSet() {}
+    virtual void GridSaveDataSet();
+    virtual void GridRestoreDataSet();
     // The printed columns and their widths into S.ColWidths (before fitting).
-    virtual void GridPrepareColumns(TPrintJobState& S) {}
+    virtual void GridPrepareColumns(TPrintJobState& S);
     // Minimum row, title row and grid title heights, once the header and
     // footer are placed; answers the height the titles take at the top.
-    virtual int GridMeasureTitles(TPrintJobState& S) { return 0; }
+    virtual int GridMeasureTitles(TPrintJobState& S);
     // The rows, block by block, from S.VertOffset; starts pages through
     // StartNewPage and leaves S.VertOffset below the last row.
-    virtual void GridPrintRows(TPrintJobState& S) {}
+    virtual void GridPrintRows(TPrintJobState& S);
     // Back to the first row after the counting pass.
-    virtual void GridRewind(TPrintJobState& S) {}
+    virtual void GridRewind(TPrintJobState& S);
     // The grid is laid out right to left.
-    virtual bool GridRightToLeft() { return false; }
+    virtual bool GridRightToLeft();
+
+    // ---- group rows: while grouping is active the row walk reads the rows
+    // of the grid's group tree instead of the records. The grouping fills
+    // these in; without it the walk never asks for them.
+    virtual bool GroupingActive() { return false; }
+    virtual int GroupTreeRowCount() { return 0; }
+    // Makes tree row RecNo readable; true when it is a group row (a data
+    // row under a group is read like a record).
+    virtual bool ReadGroupTreeRow(int RecNo) { return false; }
+    virtual void ReleaseGroupTreeRow() {}
+    // Measures (answers the height) or prints a group row across the page's
+    // columns FirstCol..LastCol.
+    virtual int PrintGroupRow(TPrintJobState& S, const TRect& ARect, int FirstCol, int LastCol, bool MeasureOnly) {
+        return 0;
+    }
 
     // Pen, brush and the fit mapping of a new page.
     void PrepareCanvas(TPrintJobState& S);
@@ -387,11 +413,18 @@ protected:
     void AssignCanvasFont(TPrintJobState& S, TFont* AFont) const;
 
 private:
+    friend struct TGridPrintJob;
     void RunPageSequence(TPrintJobState& S);
+    struct TGridPrintJobDeleter {
+        void operator()(TGridPrintJob* p) const;
+    };
+    // The grid's part of the running job (PrnDbglxGrid.cpp).
+    std::unique_ptr<TGridPrintJob, TGridPrintJobDeleter> FJob;
+    bool FInJob = false;
     bool FPreviewed = false;
     std::unique_ptr<TRichEditStrings> FAfterGridText;
     std::unique_ptr<TRichEditStrings> FBeforeGridText;
-    TComponent* FDBGridLx = nullptr;
+    TDBGridLx* FDBGridLx = nullptr;
     TPrintDBGridLxOptions FOptions;
     std::unique_ptr<TPageParams> FPage;
     std::unique_ptr<TPageColontitle> FPageFooter;

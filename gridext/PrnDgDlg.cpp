@@ -131,8 +131,10 @@ TfPrnDBGridLxSetupDialog::TfPrnDBGridLxSetupDialog(TComponent* AOwner) : TForm(A
     };
     cbFitWidthToPage = checkBox(u"&Умещать в ширину на листе", 178, 4, 163, 1);
     cbFitWidthToPage->OnClick = [this](TObject* s) { cbFitWidthToPageClick(s); };
-    cbOptimalColWidths = checkBox(u"Оптимальная ширина столбцов", 180, 68, 177, 3);
-    cbAutoStretch = checkBox(u"Перенос &длинных строк", 164, 92, 139, 4);
+    // The boxes stay where they are; the captions reach further left, as
+    // the substitute of the dialog's font is wider than the original.
+    cbOptimalColWidths = checkBox(u"Оптимальная ширина столбцов", 166, 68, 191, 3);
+    cbAutoStretch = checkBox(u"Перенос &длинных строк", 158, 92, 145, 4);
     cbColored = checkBox(u"&Цвет", 314, 92, 43, 5);
 
     ePrintFont = new TEdit(this);

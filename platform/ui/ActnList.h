@@ -81,6 +81,13 @@ private:
 
 using TAction = TCustomAction;
 
+// An edit command of a menu or tool bar (cut, copy, paste, delete, select
+// all) without a handler of its own: the focused control runs it.
+class TEditAction : public TCustomAction {
+public:
+    using TCustomAction::TCustomAction;
+};
+
 // The client's side of an action. A client class derives its own link and
 // passes each linked property through the Set… calls.
 class TActionLink : public TObject {

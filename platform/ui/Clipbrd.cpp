@@ -107,13 +107,19 @@ QByteArray TClipboard::GetBuffer(Word Format) const {
     if (!d) return QByteArray();
     const String mime = ClipboardFormatMimeType(Format);
     if (!mime.isEmpty() && d->hasFormat(mime)) return d->data(mime);
+    // Text of other programs ends its lines with a lone LF; ours use CR LF.
+    const auto crlf = [](String t) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QChar('\n'), QStringLiteral("\r\n"));
+        return t;
+    };
     if (Format == CF_TEXT && d->hasText()) {
-        QByteArray b = d->text().toLocal8Bit();
+        QByteArray b = crlf(d->text()).toLocal8Bit();
         b.append('\0');
         return b;
     }
     if (Format == CF_UNICODETEXT && d->hasText()) {
-        const String t = d->text();
+        const String t = crlf(d->text());
         QByteArray b(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
         b.append('\0').append('\0');
         return b;
@@ -137,6 +143,12 @@ void TClipboard::SetBuffer(Word Format, const QByteArray& Bytes) {
         const int z = int(Bytes.indexOf('\0'));
         d->setText(QString::fromLocal8Bit(z >= 0 ? Bytes.left(z) : Bytes));
     }
+    if (FOpenCount == 0) Commit();
+}
+
+void TClipboard::SetMimeBuffer(const String& MimeType, const QByteArray& Bytes) {
+    if (MimeType.isEmpty()) return;
+    Pending()->setData(MimeType, Bytes);
     if (FOpenCount == 0) Commit();
 }
 

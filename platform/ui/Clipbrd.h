@@ -46,6 +46,9 @@ public:
     // The same by format name (registering it when new).
     QByteArray GetBuffer(const String& FormatName) const { return GetBuffer(RegisterClipboardFormat(FormatName)); }
     void SetBuffer(const String& FormatName, const QByteArray& Bytes) { SetBuffer(RegisterClipboardFormat(FormatName), Bytes); }
+    // Bytes under a MIME type of the desktop (text/csv, text/rtf ...), for
+    // other programs; gathered like the formats between Open and Close.
+    void SetMimeBuffer(const String& MimeType, const QByteArray& Bytes);
 private:
     QMimeData* Pending();
     void Commit();

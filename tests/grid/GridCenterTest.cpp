@@ -38,8 +38,10 @@ TEST_F(TGridCenterTest, MenuOffersColumnsAndEditCommands) {
     TMenuItem* cols = menu->Items()->Items(0);
     EXPECT_EQ(Captions(cols).join(u'|').toStdString(), "id|name|val|flag|d");
     for (int i = 0; i < cols->Count(); ++i) EXPECT_TRUE(cols->Items(i)->Checked());
-    // Only select all can run: the clipboard commands are not offered yet.
-    EXPECT_FALSE(menu->Items()->Items(2)->Enabled());
+    // Copy and select all are offered; cut is not (nothing is selected,
+    // and it is not among the grid's edit actions).
+    EXPECT_FALSE(menu->Items()->Items(1)->Enabled());
+    EXPECT_TRUE(menu->Items()->Items(2)->Enabled());
     EXPECT_TRUE(menu->Items()->Items(5)->Enabled());
     Grid->SetEditActions(TDBGridLxEditActions{});
     EXPECT_FALSE(Build()->Items()->Items(5)->Enabled());

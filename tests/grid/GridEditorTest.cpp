@@ -622,3 +622,46 @@ TEST_F(TGridEditorTest, DropDownsCloseWhenTheFocusLeavesAndOpenOnTheRightValue) 
     PressKey(VK_DOWN, {ssAlt});
     EXPECT_FALSE(e->ListVisible());
 }
+
+// A memo value of several lines edited in its cell: every line reaches the
+// field again, whether the row is one line high or tall enough to wrap.
+TEST_F(TGridEditorTest, MemoCellsKeepEveryLineWhenEdited) {
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("memo", ftWideMemo);
+    Data->Open();
+    Data->Append();
+    Data->FieldByName("id")->SetAsInteger(1);
+    Data->FieldByName("memo")->SetAsString("first\nsecond\r\nthird");
+    Data->Post();
+    Data->First();
+    MakeGrid();
+    Grid->SetDrawMemoText(true);
+    for (int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        Grid->SetRowLines(lines);
+        auto* e = OpenEditor(1);
+        ASSERT_TRUE(e);
+        PressKey(VK_END, {ssCtrl});
+        TypeText("!");
+        PressKey(VK_RETURN);
+        ProcessEvents();
+        if (Data->State() != dsBrowse) Data->Post();
+        const String v = Data->FieldByName("memo")->AsString();
+        EXPECT_EQ(String(v).replace("\r\n", "\n").split('\n'), QStringList({"first", "second", "third!"})) << v.toStdString();
+        // Lines pasted over the whole text arrive as lines.
+        e = OpenEditor(1);
+        ASSERT_TRUE(e);
+        Clipboard()->SetAsText("one\r\ntwo\nthree");
+        e->SelectAll();
+        e->PasteFromClipboard();
+        PressKey(VK_RETURN);
+        ProcessEvents();
+        if (Data->State() != dsBrowse) Data->Post();
+        const String p = Data->FieldByName("memo")->AsString();
+        EXPECT_EQ(String(p).replace("\r\n", "\n").split('\n'), QStringList({"one", "two", "three"})) << p.toStdString();
+        Data->Edit();
+        Data->FieldByName("memo")->SetAsString("first\nsecond\r\nthird");
+        Data->Post();
+    }
+}

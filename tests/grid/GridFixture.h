@@ -6,6 +6,7 @@
 
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/QtHost.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/support/TestSupport.h"
 
@@ -67,6 +68,10 @@ protected:
         TestHooks::ProcessEvents();
     }
     void TearDown() override {
+        // A modifier of the last key sent stays noted until the next input
+        // (by the layer and by Qt): the next test starts with none held.
+        if (Form && Grid && Grid->HandleAllocated()) TestHooks::PressKeyTo(Grid, VK_SHIFT);
+        NoteInputModifiers(Qt::NoModifier);
         delete Form;
         Form = nullptr;
         delete Data;

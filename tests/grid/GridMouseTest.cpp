@@ -5,7 +5,12 @@
 #include "GridFixture.h"
 
 #include "GridSelectionHelpers.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "platform/gfx/Cursors.h"
 #include "platform/ui/Messages.h"
+
+#include <QCursor>
+#include <QPixmap>
 
 namespace {
 
@@ -396,4 +401,196 @@ TEST_F(TGridMouseTest, CursorShowsTheColumnStripAndTheRecordIndicator) {
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
     TestHooks::MouseMove(Grid, Indicator(2));
     EXPECT_EQ(Grid->Cursor(), crDefault);
+}
+
+namespace {
+
+// A raised frame is light at its left side and dark at its right; a sunken
+// one the other way round.
+bool LooksSunken(const QImage& Img, const TRect& R) {
+    const int y = (R.Top + R.Bottom) / 2;
+    return qGray(Img.pixel(R.Left, y)) < qGray(Img.pixel(R.Right - 1, y));
+}
+
+}  // namespace
+
+TEST_F(TGridMouseTest, PressedTitleFollowsTheMouseAndClicksOnlyWhereReleasedPressed) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghColumnMove});
+    Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
+    int clicks = 0;
+    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    const TRect t = Title(1);
+    EXPECT_FALSE(LooksSunken(Picture(), t));
+    struct TStep {
+        TPoint At;
+        bool Pressed;
+    } steps[] = {{Centre(t), true}, {Cell(1, 2), false}, {Centre(Title(2)), false}, {TPoint(t.Left + 3, t.Top + 3), true}};
+    TestHooks::MouseDown(Grid, steps[0].At);
+    for (const TStep& s : steps) {
+        TestHooks::MouseMove(Grid, s.At, TShiftState{ssLeft});
+        EXPECT_EQ(Grid->TitlePressed(), s.Pressed) << s.At.X << "," << s.At.Y;
+        EXPECT_EQ(LooksSunken(Picture(), t), s.Pressed) << s.At.X << "," << s.At.Y;
+    }
+    // Released outside: no click, the title raised again.
+    TestHooks::MouseMove(Grid, Cell(1, 1), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, Cell(1, 1));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(Grid->TitlePressed());
+    EXPECT_FALSE(LooksSunken(Picture(), t));
+    // Out and back in before the release: a click.
+    TestHooks::MouseDown(Grid, Centre(t));
+    TestHooks::MouseMove(Grid, Cell(1, 1), TShiftState{ssLeft});
+    TestHooks::MouseMove(Grid, Centre(t), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, Centre(t));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TGridMouseTest, MultiLevelTitleIsPressedOnlyInItsOwnBand) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghColumnMove});
+    Grid->Columns()->SetState(csCustomized);
+    Grid->Columns()->GetColumn(1)->Title()->SetCaption("Группа|Имя");
+    Grid->Columns()->GetColumn(2)->Title()->SetCaption("Группа|Значение");
+    Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
+    Grid->SetUseMultiTitle(true);
+    TestHooks::ProcessEvents();
+    int clicks = 0;
+    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    const TRect t = Title(1);
+    const TPoint own(Centre(t).X, t.Bottom - 4), upper(Centre(t).X, t.Top + 3);
+    TestHooks::MouseDown(Grid, own);
+    EXPECT_TRUE(Grid->TitlePressed());
+    TestHooks::MouseMove(Grid, upper, TShiftState{ssLeft});
+    EXPECT_FALSE(Grid->TitlePressed());
+    TestHooks::MouseUp(Grid, upper);
+    EXPECT_EQ(clicks, 0);
+    TestHooks::Click(Grid, own);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TGridMouseTest, TitleFilterButtonIsHitAtTheCellsEndAndPressedWithoutAClick) {
+    Ready();
+    Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
+    int clicks = 0;
+    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    const TRect t = Title(1);
+    const TGridCoord cell(1 + Grid->IndicatorOffset(), 0);
+    TRect button, cellRect;
+    TColumnLx* col = nullptr;
+    const TPoint onButton(t.Right - 4, Centre(t).Y);
+    // Without the filter row in the titles there is no button.
+    EXPECT_EQ(Grid->TitleFilterButtonHit(cell, onButton, button, col, cellRect), 0);
+    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+    Grid->STFilter()->SetVisible(true);
+    TestHooks::ProcessEvents();
+    const TRect t2 = Title(1);
+    const TPoint onButton2(t2.Right - 4, Centre(t2).Y), left2(t2.Left + 4, Centre(t2).Y);
+    EXPECT_EQ(Grid->TitleFilterButtonHit(cell, onButton2, button, col, cellRect), 8);
+    EXPECT_EQ(col, Grid->Columns()->GetColumn(1));
+    EXPECT_EQ(button.Right, t2.Right - 1);
+    EXPECT_LE(button.Width(), t2.Width() / 2);
+    EXPECT_EQ(Grid->TitleFilterButtonHit(cell, left2, button, col, cellRect), 0);
+    // Drawn faded in its strip, full while the mouse is over it.
+    Grid->TitleFilterButtonHit(cell, onButton2, button, col, cellRect);
+    auto buttonPixels = [&](const QImage& img) {
+        std::vector<QRgb> px;
+        for (int y = button.Top; y < button.Bottom; ++y)
+            for (int x = button.Left; x < button.Right; ++x) px.push_back(img.pixel(x, y));
+        return px;
+    };
+    TestHooks::MouseMove(Grid, left2);
+    const auto faded = buttonPixels(Picture());
+    TestHooks::MouseMove(Grid, onButton2);
+    const auto hot = buttonPixels(Picture());
+    EXPECT_NE(faded, hot);
+    TestHooks::MouseMove(Grid, left2);
+    EXPECT_EQ(buttonPixels(Picture()), faded);
+    Snapshot("grid-title-filter-buttons");
+    // Pressed: the button, not the title; it follows the mouse.
+    TestHooks::MouseDown(Grid, onButton2);
+    EXPECT_TRUE(Grid->TitlePressed());
+    TestHooks::MouseMove(Grid, left2, TShiftState{ssLeft});
+    EXPECT_FALSE(Grid->TitlePressed());
+    TestHooks::MouseMove(Grid, onButton2, TShiftState{ssLeft});
+    EXPECT_TRUE(Grid->TitlePressed());
+    TestHooks::MouseUp(Grid, onButton2);
+    EXPECT_FALSE(Grid->TitlePressed());
+    EXPECT_EQ(clicks, 0);
+    // The rest of the title still clicks.
+    TestHooks::Click(Grid, left2);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TGridMouseTest, SelectCursorsAreArrowsPointingWithTheirTips) {
+    struct TCase {
+        TCursor Id;
+        QPoint Tip;
+    } cases[] = {{TCustomDBGridLx::ColumnSelectCursor(), QPoint(15, 17)},
+                 {TCustomDBGridLx::RowSelectCursor(false), QPoint(17, 15)},
+                 {TCustomDBGridLx::RowSelectCursor(true), QPoint(14, 15)}};
+    for (const TCase& c : cases) {
+        ASSERT_NE(GetScreenCursor(c.Id), GetScreenCursor(crDefault));
+        const QCursor q = CursorToQCursor(c.Id);
+        EXPECT_EQ(q.hotSpot(), c.Tip);
+        const QImage img = q.pixmap().toImage();
+        ASSERT_FALSE(img.isNull());
+        // The tip is ink and the corners are clear.
+        EXPECT_EQ(qAlpha(img.pixel(c.Tip)), 255);
+        EXPECT_EQ(qGray(img.pixel(c.Tip)), 0);
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+    }
+}
+
+TEST_F(TGridMouseTest, RowSelectCheckBoxesToggleAndSpanRecords) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetIndicatorOptions(Grid->IndicatorOptions() + TDBGridLxIndicatorOptions{gioShowRowselCheckboxesLx});
+    TestHooks::ProcessEvents();
+    auto box = [&](int DataRow) {
+        return Centre(Grid->RowselCheckboxRect(Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset())));
+    };
+    const TRect b1 = Grid->RowselCheckboxRect(Grid->CellBoundsRect(0, 1 + Grid->TopDataOffset()));
+    ASSERT_FALSE(b1.IsEmpty());
+    // Reading the selection back moves the data set: it is read once, last.
+    TestHooks::Click(Grid, box(1));
+    TestHooks::Click(Grid, box(3));
+    // Shift spans from the current record to the pressed one; a plain press
+    // toggles.
+    TestHooks::Click(Grid, box(6), mbLeft, TShiftState{ssShift});
+    TestHooks::Click(Grid, box(1));
+    // The boxes show it: a checked box has ink in its middle.
+    const QImage img = Picture();
+    auto ink = [&](int DataRow) {
+        const TPoint p = box(DataRow);
+        int dark = 0;
+        for (int y = p.Y - 2; y <= p.Y + 2; ++y)
+            for (int x = p.X - 2; x <= p.X + 2; ++x)
+                if (qGray(img.pixel(x, y)) < 100) ++dark;
+        return dark;
+    };
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(ink(row) > 3, row >= 3 && row <= 6) << row;
+    // Every record has its box, the unchecked ones as well.
+    auto frame = [&](int DataRow) {
+        const TRect r = Grid->RowselCheckboxRect(Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset()));
+        int dark = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (qGray(img.pixel(x, y)) < 160) ++dark;
+        return dark;
+    };
+    EXPECT_GT(frame(0), 10);
+    EXPECT_EQ(frame(0), frame(2));
+    EXPECT_EQ(SelectedIds(), std::vector<int>({4, 5, 6, 7}));
+    Snapshot("grid-rowsel-checkboxes");
+}
+
+TEST_F(TGridMouseTest, RowSizingFollowsItsSwitchAtOnce) {
+    Ready();
+    const TRect ind = Grid->CellBoundsRect(0, 1 + Grid->TopDataOffset());
+    EXPECT_FALSE(Grid->IsSizingPoint(Centre(ind).X, ind.Bottom));
+    Grid->SetRowSizingAllowed(true);
+    EXPECT_TRUE(Grid->IsSizingPoint(Centre(ind).X, ind.Bottom));
+    Grid->SetRowSizingAllowed(false);
+    EXPECT_FALSE(Grid->IsSizingPoint(Centre(ind).X, ind.Bottom));
 }

@@ -4,6 +4,7 @@
 
 #include "GridFixture.h"
 
+#include "platform/gfx/Colors.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
 
@@ -150,4 +151,79 @@ TEST_F(TGridTest, EmptyGridShowsItsNotice) {
     EXPECT_FALSE(HasColor(after, TRect(150, 90, 250, 130), clGray));
     Data->Close();
     EXPECT_FALSE(Grid->EmptyDataInfo()->Showing());
+}
+
+// In a narrow title the caption keeps out of the sort marker and its index:
+// the caption changes no pixel from the marker's leftmost ink on.
+TEST_F(TGridTest, NarrowTitleCaptionLeavesTheSortMarkerFree) {
+    MakeData(3);
+    MakeGrid(400, 200);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghMultiSortMarking});
+    TColumnLx* a = Grid->Columns()->GetColumn(1);
+    TColumnLx* b = Grid->Columns()->GetColumn(2);
+    a->Title()->SetSortMarker(smDownLx);
+    b->Title()->SetSortMarker(smUpLx);
+    ASSERT_EQ(b->Title()->SortIndex(), 2);
+    for (int width : {35, 30, 22}) {
+        SCOPED_TRACE(width);
+        b->SetWidth(width);
+        b->Title()->SetCaption(" ");
+        const QImage bare = Picture();
+        b->Title()->SetCaption("WWWWWWWWWW");
+        const QImage captioned = Picture();
+        const TRect t = Grid->CellBoundsRect(3, 0);
+        int markerLeft = t.Right, rightmostText = -1;
+        for (int y = t.Top + 1; y < t.Bottom - 1; ++y)
+            for (int x = t.Left + 1; x < t.Right - 1; ++x) {
+                if (qGray(bare.pixel(x, y)) < 160) markerLeft = std::min(markerLeft, x);
+                if (bare.pixel(x, y) != captioned.pixel(x, y)) rightmostText = std::max(rightmostText, x);
+            }
+        ASSERT_LT(markerLeft, t.Right) << "the marker is drawn";
+        ASSERT_GE(rightmostText, 0) << "the caption is drawn";
+        EXPECT_LT(rightmostText, markerLeft);
+    }
+    Snapshot("grid-narrow-sorted-title");
+}
+
+// Hidden duplicates read as one cell: the line between two equal values is
+// painted over in the cell colour, the line to a different value stays.
+TEST_F(TGridTest, HiddenDuplicatesEraseTheLineBetweenEqualValues) {
+    MakeData(3);
+    for (int id : {1, 2}) {
+        Data->SetRecNo(id);
+        Data->Edit();
+        Data->FieldByName("name")->SetAsString("A");
+        Data->Post();
+    }
+    Data->First();
+    MakeGrid(400, 200);
+    TColumnLx* c = Grid->Columns()->GetColumn(1);
+    c->SetHideDuplicates(true);
+    c->SetColor(TColor(0xE0F0FF));
+    const QImage img = Picture();
+    const TRect r0 = Grid->CellBoundsRect(2, Grid->TopDataOffset());
+    const TRect r1 = Grid->CellBoundsRect(2, Grid->TopDataOffset() + 1);
+    const int x = (r0.Left + r0.Right) / 2;
+    EXPECT_EQ(At(img, x, r0.Bottom), TColor(0xE0F0FF));
+    EXPECT_NE(At(img, x, r1.Bottom), TColor(0xE0F0FF));
+    // The text shows once.
+    EXPECT_TRUE(HasDarkPixel(img, TRect(r0.Left + 1, r0.Top + 1, r0.Right - 1, r0.Bottom)));
+    EXPECT_FALSE(HasDarkPixel(img, TRect(r1.Left + 1, r1.Top + 1, r1.Right - 1, r1.Bottom)));
+    Snapshot("grid-hidden-duplicates");
+}
+
+// A flat grid's title cells keep their background on the trailing sides.
+TEST_F(TGridTest, FlatTitleFramesShowOnlyTheirLeadingEdges) {
+    MakeData(3);
+    MakeGrid(400, 200);
+    const TRect t = Grid->CellBoundsRect(2, 0);
+    const int y = (t.Top + t.Bottom) / 2;
+    QImage img = Picture();
+    EXPECT_NE(At(img, t.Right - 1, y), TColor(ColorToRGB(Grid->Columns()->GetColumn(1)->Title()->Color())));
+    Grid->SetFlat(true);
+    img = Picture();
+    const TRect f = Grid->CellBoundsRect(2, 0);
+    const int fy = (f.Top + f.Bottom) / 2;
+    EXPECT_EQ(At(img, f.Right - 1, fy), TColor(ColorToRGB(Grid->Columns()->GetColumn(1)->Title()->Color())));
+    EXPECT_EQ(At(img, f.Left, fy), TColor(ColorToRGB(clBtnHighlight)));
 }

@@ -365,3 +365,61 @@ TEST_F(TGridSortTest, CentreEventReplacesTheDefaultSorting) {
     EXPECT_EQ(Col(0)->Title()->SortMarker(), smUpLx);
     EXPECT_EQ(calls, 1);
 }
+
+// Sort indexes with a gap keep their places in the list: entry i is the
+// column of index i + 1, the gap an empty entry that sorting passes over.
+TEST_F(TGridSortTest, SortIndexGapsLeaveEmptyEntriesThatSortingSkips) {
+    MakeData(6);
+    MakeGrid(500, 240);
+    AutoSort(true);
+    Grid->Columns()->BeginUpdate();
+    Col(1)->Title()->SetSortMarker(smDownLx);
+    Col(1)->Title()->SetSortIndex(3);
+    Col(0)->Title()->SetSortMarker(smUpLx);
+    Col(0)->Title()->SetSortIndex(1);
+    Grid->Columns()->EndUpdate();
+    ASSERT_EQ(Grid->SortMarkedColumns().Count(), 3);
+    EXPECT_EQ(Grid->SortMarkedColumns()[0], Col(0));
+    EXPECT_EQ(Grid->SortMarkedColumns()[1], nullptr);
+    EXPECT_EQ(Grid->SortMarkedColumns()[2], Col(1));
+    EXPECT_NO_THROW(Grid->FireSortMarkingChanged());
+    EXPECT_EQ(S(Data->Sort()), "[id] DESC, [name]");
+    EXPECT_EQ(S(Shown(0, 2)), "6,5");
+    // Painting the titles passes over the empty entry too.
+    EXPECT_FALSE(Picture().isNull());
+}
+
+// Default columns moved by the user keep their order when the sorting lays
+// the grid out again, in memory and through a reopened SQLite query.
+TEST_F(TGridSortTest, MovedDefaultColumnsKeepTheirOrderThroughSorting) {
+    TTempFolder dir;
+    MakeSqlite(dir, 9);
+    ShowQuery("select id, name, v from t");
+    AutoSort(false);
+    ASSERT_EQ(Grid->Columns()->State(), csDefault);
+    // Moved by the mouse: the first title dragged past the third (the
+    // moving column follows the pointer over the data rows at once, over the
+    // titles on its timer).
+    const TRect from = Grid->CellBoundsRect(1, 0), to = Grid->CellBoundsRect(3, 1);
+    const int y = (from.Top + from.Bottom) / 2, y1 = (to.Top + to.Bottom) / 2;
+    TestHooks::MouseDown(Grid, TPoint(from.Left + 10, y));
+    TestHooks::MouseMove(Grid, TPoint(to.Left + 5, y1), TShiftState{ssLeft});
+    TestHooks::MouseMove(Grid, TPoint(to.Right - 3, y1), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(to.Right - 3, y1));
+    TestHooks::ProcessEvents();
+    auto order = [&] {
+        QStringList l;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) l << Grid->Columns()->GetColumn(i)->FieldName();
+        return l.join(u',');
+    };
+    ASSERT_EQ(S(order()), "name,v,id");
+    for (bool local : {true, false}) {
+        SCOPED_TRACE(local);
+        Grid->SetSortLocal(local);
+        Grid->TitleButtonClick(Grid->Columns()->GetColumn(2), false);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(S(order()), "name,v,id");
+        EXPECT_EQ(Grid->Columns()->GetColumn(2)->Field(), Query->FieldByName("id"));
+        EXPECT_EQ(Grid->Columns()->State(), csDefault);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "gridext/PrViewLx.h"
 #include "gridext/PrnDbglx.h"
+#include "platform/core/Clock.h"
 #include "platform/gfx/Graphics.h"
 
 #include <QTextBlock>
@@ -106,3 +107,11 @@ inline QString PageText(TPrinterPreview& P, int Page) {
     for (const String& t : p->Texts()) all << t;
     return all.join(QLatin1Char('\n'));
 }
+
+// A fixed "now": 5 March 2026, 14:07:09.
+struct TFixedNow {
+    TFixedNow() {
+        Clock::SetNowSource([] { return EncodeDate(2026, 3, 5) + EncodeTime(14, 7, 9, 0); });
+    }
+    ~TFixedNow() { Clock::SetNowSource(nullptr); }
+};

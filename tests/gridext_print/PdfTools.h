@@ -1,6 +1,9 @@
 #pragma once
 // Reading PDF files back with poppler's command-line tools.
 
+#include "gridext/PrntsLx.h"
+#include "tests/support/TestSupport.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -23,3 +26,13 @@ inline QString PdfPageText(const QString& File, int Page) {
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// A printer that writes "print.pdf" in a temporary folder, the current
+// printer while it lives.
+struct TPdfPrinter {
+    TPdfPrinter() : Use(&Printer) { Printer.SetOutputFileName(File); }
+    TTempFolder Dir;
+    String File = Dir.File(QStringLiteral("print.pdf"));
+    TPrinter Printer;
+    TCurrentPrinterScope Use;
+};

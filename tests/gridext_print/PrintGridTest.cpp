@@ -4,6 +4,7 @@
 #include "tests/gridext_print/GridPrintFixture.h"
 #include "tests/gridext_print/PdfTools.h"
 
+#include "grid/DBGridLx.h"
 #include "gridext/PrntsLx.h"
 #include "platform/ui/Forms.h"
 #include "platform/core/Clock.h"
@@ -18,14 +19,6 @@
 namespace {
 
 Currency Cur(double v) { return Currency::FromDouble(v); }
-
-// A fixed "now": 5 March 2026, 14:07:09.
-struct TFixedNow {
-    TFixedNow() {
-        Clock::SetNowSource([] { return EncodeDate(2026, 3, 5) + EncodeTime(14, 7, 9, 0); });
-    }
-    ~TFixedNow() { Clock::SetNowSource(nullptr); }
-};
 
 class GridPrintJob : public ::testing::Test {
 protected:
@@ -133,7 +126,7 @@ TEST(PrintGridSettings, SubstitutesComeInPairs) {
 
 TEST(PrintGridSettings, ForgetsAFreedGrid) {
     TPrintDBGridLx g(nullptr);
-    auto* grid = new TComponent(nullptr);
+    auto* grid = new TDBGridLx(nullptr);
     g.SetDBGridLx(grid);
     EXPECT_EQ(g.DBGridLx(), grid);
     delete grid;
@@ -581,10 +574,7 @@ TEST(RichTextStrings, PlainStreamsByTheirByteOrderMark) {
 TEST(PrintGridPdf, ThreePagesWithTheirHeaders) {
     TRussianProfile russian;
     TFixedNow now;
-    TTempFolder dir;
-    TPrinter printer;
-    printer.SetOutputFileName(dir.File("grid.pdf"));
-    TCurrentPrinterScope use(&printer);
+    TPdfPrinter pdf;
     TFakeGridPrint g;
     g.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
     g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date] &[Time]"));
@@ -594,10 +584,10 @@ TEST(PrintGridPdf, ThreePagesWithTheirHeaders) {
     g.Rows = 5;
     g.RowHeight = 2500;  // two rows a page on any paper of the A4 class
     g.Print();
-    if (!SnapshotFolder().isEmpty()) QFile::copy(dir.File("grid.pdf"), SnapshotFolder() + QStringLiteral("/grid_print.pdf"));
-    ASSERT_EQ(PdfPageCount(dir.File("grid.pdf")), 3);
+    if (!SnapshotFolder().isEmpty()) QFile::copy(pdf.File, SnapshotFolder() + QStringLiteral("/grid_print.pdf"));
+    ASSERT_EQ(PdfPageCount(pdf.File), 3);
     for (int page = 1; page <= 3; ++page) {
-        const QString text = PdfPageText(dir.File("grid.pdf"), page);
+        const QString text = PdfPageText(pdf.File, page);
         EXPECT_TRUE(text.contains(QStringLiteral("Страница %1 из 3").arg(page))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Строка %1").arg(2 * page - 1)));
         EXPECT_TRUE(text.contains(QStringLiteral("05.03.2026 14:07:09")));

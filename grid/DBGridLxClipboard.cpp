@@ -1,0 +1,144 @@
+// The grid's clipboard commands and edit actions: the checks that enable
+// them, the keyboard's and the indicator-title menu's way to them, and the
+// press on the indicator title.
+
+#include "grid/DBGridLx.h"
+#include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxSelection.h"
+#include "gridext/DBGridLxImpExpGrid.h"
+#include "gridext/DbUtilsLx.h"
+
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/Menus.h"
+
+bool TCustomDBGridLx::CheckCopyAction() { return FDataLink->Active(); }
+
+bool TCustomDBGridLx::CheckPasteAction() {
+    TDataSet* ds = DataSet();
+    if (!FDataLink->Active() || !ds || FReadOnly || !ds->CanModify() || !ClipboardHasGridData()) return false;
+    return ds->State() == dsInsert || FAllowedOperations.Contains(alopUpdateLx);
+}
+
+bool TCustomDBGridLx::CheckCutAction() { return CheckCopyAction() && CheckDeleteAction(); }
+
+bool TCustomDBGridLx::CheckSelectAllAction() {
+    TDataSet* ds = DataSet();
+    return FDataLink->Active() && ds && !ds->IsEmpty() && FAllowedSelections.Contains(gstAll);
+}
+
+bool TCustomDBGridLx::CheckDeleteAction() {
+    TDataSet* ds = DataSet();
+    if (!FDataLink->Active() || !ds || FReadOnly || ds->IsEmpty() || !ds->CanModify()) return false;
+    switch (Selection()->SelectionType()) {
+        case gstRecordBookmarks:
+        case gstAll: return FAllowedOperations.Contains(alopDeleteLx);
+        case gstRectangle:
+        case gstColumns: return FAllowedOperations.Contains(alopUpdateLx);
+        case gstNon: return false;
+    }
+    return false;
+}
+
+void TCustomDBGridLx::CopyToClipboard() { CopyGridSelectionToClipboard(this, false); }
+void TCustomDBGridLx::PasteFromClipboard() { PasteGridSelectionFromClipboard(this, false); }
+void TCustomDBGridLx::CutToClipboard() { CutGridSelectionToClipboard(this, false); }
+void TCustomDBGridLx::DeleteGridSelection() { ::DeleteGridSelection(this, false); }
+
+void TCustomDBGridLx::PasteKey() {
+    if (FInplaceSearching)
+        StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllLx);
+    else if (CheckPasteAction() && FEditActions.Contains(geaPasteLx))
+        PasteFromClipboard();
+}
+
+bool TCustomDBGridLx::IsEditActionAvailable(TDBGridLxEditAction Action) {
+    switch (Action) {
+        case geaCutLx: return CheckCutAction();
+        case geaCopyLx: return CheckCopyAction();
+        case geaPasteLx: return CheckPasteAction();
+        case geaDeleteLx: return CheckDeleteAction();
+        case geaSelectAllLx: return CheckSelectAllAction();
+    }
+    return false;
+}
+
+void TCustomDBGridLx::RunEditAction(TDBGridLxEditAction Action) {
+    switch (Action) {
+        case geaCutLx: CutToClipboard(); break;
+        case geaCopyLx: CopyToClipboard(); break;
+        case geaPasteLx: PasteFromClipboard(); break;
+        case geaDeleteLx: DeleteGridSelection(); break;
+        case geaSelectAllLx: SelectAll(); break;
+    }
+}
+
+namespace {
+// The order in which an edit action finds its command in EditActions.
+const TDBGridLxEditAction kActionOrder[] = {geaCopyLx, geaPasteLx, geaCutLx, geaSelectAllLx, geaDeleteLx};
+
+// Dataset actions aimed at the grid's data source.
+bool DataLinkTakes(TDataSource* Source, TBasicAction* Action, bool Execute) {
+    if (!Action || !Source || !Action->HandlesTarget(Source)) return false;
+    if (Execute) Action->ExecuteTarget(Source);
+    else Action->UpdateTarget(Source);
+    return true;
+}
+}  // namespace
+
+bool TCustomDBGridLx::ExecuteAction(TBasicAction* Action) {
+    if (DataLinkTakes(DataSource(), Action, true)) return true;
+    if (!Focused() || !dynamic_cast<TEditAction*>(Action)) return false;
+    for (TDBGridLxEditAction a : kActionOrder) {
+        if (FEditActions.Contains(a) && IsEditActionAvailable(a)) {
+            RunEditAction(a);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TCustomDBGridLx::UpdateAction(TBasicAction* Action) {
+    if (DataLinkTakes(DataSource(), Action, false)) return true;
+    if (!Focused()) return false;
+    auto* edit = dynamic_cast<TEditAction*>(Action);
+    if (!edit) return false;
+    for (TDBGridLxEditAction a : kActionOrder) {
+        if (FEditActions.Contains(a)) {
+            edit->SetEnabled(IsEditActionAvailable(a));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCustomDBGridLx::DefaultIndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (IndicatorTitle()->TitleButton()) {
+        if (!Center()) return;
+        TPopupMenu* menu = nullptr;
+        Center()->BuildIndicatorTitleMenu(this, menu);
+        // A menu without items is not shown.
+        if (!menu || menu->Items()->Count() == 0) return;
+        const TRect r = CellBoundsRect(0, 0);
+        const TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
+        const auto press = [this](bool Down) {
+            FIndicatorTitleDown = Down;
+            InvalidateCellAt(0, 0);
+        };
+        press(true);
+        try {
+            menu->Popup(at.X, at.Y);
+        } catch (...) {
+            press(false);
+            throw;
+        }
+        press(false);
+        return;
+    }
+    if (FOptions.Contains(dgMultiSelect) && FDataLink->Active() && FAllowedSelections.Contains(gstAll)) {
+        if (Selection()->SelectionType() == gstNon)
+            SelectAll();
+        else
+            ClearSelection();
+    }
+}

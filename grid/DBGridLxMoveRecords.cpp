@@ -1,0 +1,277 @@
+// Record moving by dragging a record's indicator: a red arrow line shows
+// where the records will land, the grid scrolls while the mouse is above or
+// below the data, and the drop hands the move to the application or to the
+// data set's features. Also the hooks through which the row panels, the
+// row detail panel and the record drag take part in painting and the mouse.
+
+#include "grid/DBGridLx.h"
+
+#include "controls/GridsLxDrag.h"
+#include "controls/ToolCtrlsLx.h"
+#include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxSelection.h"
+#include "gridext/DbUtilsLx.h"
+#include "platform/gfx/Graphics.h"
+
+#include <algorithm>
+
+namespace {
+
+// A list of one record for a move of the dragged record alone.
+class TSingleBookmarkListLx : public TBMListLx {
+public:
+    explicit TSingleBookmarkListLx(TDataSet* D) : FDataSet(D) {}
+    TDataSet* DataSet() const override { return FDataSet; }
+private:
+    TDataSet* FDataSet;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the drag
+
+int TCustomDBGridLx::CalcRowMovingLeftBound(int Row, TPoint Pt, int& Level) {
+    // Tree levels come with a tree-shaped memory table only.
+    Level = -1;
+    return 0;
+}
+
+bool TCustomDBGridLx::TryBeginRowMoving(int X, int Y, bool TestOnly) {
+    TDataSet* ds = DataSet();
+    if (!FDataLink->Active() || !ds || !FOptionsLx.Contains(dghRecordMoving)) return false;
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (cell.X < 0 || cell.X >= FIndicatorOffset || cell.Y < TopDataOffset() || cell.Y >= RowCount()) return false;
+    if (ds->IsEmpty()) return false;
+    const int dataRow = cell.Y - TopDataOffset();
+    if (!EnterInstantReadRow(dataRow)) return false;
+    const TBookmark mark = ds->Bookmark();
+    LeaveInstantReadRow();
+    FMoveRowSourLevel = -1;
+    if (CanSelectType(gstRecordBookmarks)) {
+        if (FStartShiftState.Contains(ssShift) || FStartShiftState.Contains(ssCtrl) ||
+            FStartShiftState.Contains(ssAlt))
+            return false;
+        if (SelectedRows()->IndexOf(mark) < 0) return false;
+    }
+    if (TestOnly) return true;
+    FMoveRowSour = FMoveRowDest = cell.Y;
+    FMoveBookmarkSour = mark;
+    if (!CanBeginRowMoving(cell.Y, cell.Y, TPoint(X, Y))) return false;
+    FDBGridLxState = dgsRowMoving;
+    Invalidate();
+    FMoveRowLeftBounds = CalcRowMovingLeftBound(cell.Y, TPoint(X, Y), FMoveRowDestLevel);
+    PlaceRowMoveLine(FMoveRowLeftBounds, std::min(GridWidth(), ClientWidth()));
+    StartGridTimer(60);
+    return true;
+}
+
+void TCustomDBGridLx::PlaceRowMoveLine(int Left, int Right) {
+    if (FDBGridLxState != dgsRowMoving || !HandleAllocated()) return;
+    const TRect r = CellBoundsRect(0, std::clamp(FMoveRowDest, 0, std::max(0, RowCount() - 1)));
+    const bool below = FMoveRowDest > FMoveRowSour ||
+                       (FMoveRowDest == FMoveRowSour && FMoveRowDestLevel < FMoveRowSourLevel);
+    const int y = below ? r.Bottom : r.Top;
+    TGridMoveLineLx* line = GetSharedGridMoveLine();
+    if (FDataRowMoveVisible && line->Visible())
+        line->MoveToFor(this, TPoint(Left, y));
+    else
+        line->StartShow(this, TPoint(Left, y), false, Right - Left);
+    FDataRowMoveLeftBoundary = Left;
+    FDataRowMoveRightBoundary = Right;
+    FDataRowMoveVisible = true;
+}
+
+void TCustomDBGridLx::HideRowMoveLine() {
+    if (FDataRowMoveVisible) GetSharedGridMoveLine()->Hide();
+    FDataRowMoveVisible = false;
+}
+
+void TCustomDBGridLx::CalcRowMovingTarget() {
+    TDataSet* ds = DataSet();
+    if (FDBGridLxState != dgsRowMoving || !ds || !FDataLink->Active()) return;
+    const TPoint pt = FMoveMousePos;
+    const TRect area = DataRect();
+    const int first = TopDataOffset();
+    const int last = first + std::max(1, FDataLink->RecordCount()) - 1;
+    const TGridCoord cell = MouseCoord(std::clamp(pt.X, 0, std::max(0, ClientWidth() - 1)), pt.Y);
+    int level = -1;
+    const int left = CalcRowMovingLeftBound(cell.Y, pt, level);
+    int target;
+    if (pt.Y >= area.Bottom || cell.Y > last) {
+        HideRowMoveLine();
+        ds->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+        ds->MoveBy(1);
+        target = first + std::max(1, FDataLink->RecordCount()) - 1;
+        Invalidate();
+    } else if (pt.Y < area.Top || cell.Y < first) {
+        HideRowMoveLine();
+        ds->MoveBy(-FDataLink->ActiveRecord());
+        ds->MoveBy(-1);
+        target = first;
+        Invalidate();
+    } else {
+        if (cell.Y == FMoveRowDest) return;
+        target = cell.Y;
+    }
+    if (!MoveRowsTo(target - first, level, true)) {
+        if (!FDataRowMoveVisible) PlaceRowMoveLine(FDataRowMoveLeftBoundary, FDataRowMoveRightBoundary);
+        return;
+    }
+    FMoveRowDest = target;
+    FMoveRowDestLevel = level;
+    PlaceRowMoveLine(left, std::min(GridWidth(), ClientWidth()));
+    FMoveRowLeftBounds = left;
+}
+
+void TCustomDBGridLx::EndRowMoving(int X, int Y, bool Accept) {
+    StopGridTimer();
+    HideRowMoveLine();
+    const bool was = FDBGridLxState == dgsRowMoving;
+    FDBGridLxState = dgsNormal;
+    Invalidate();
+    if (!was || !Accept) return;
+    if (FMoveRowDest != FMoveRowSour || FMoveRowDestLevel != FMoveRowSourLevel)
+        MoveRowsTo(FMoveRowDest - TopDataOffset(), FMoveRowDestLevel, false);
+}
+
+bool TCustomDBGridLx::MoveRowsTo(int DataRow, int TreeLevel, bool CheckOnly) {
+    TBookmarkListLx* rows = SelectedRows();
+    if (rows->Count() > 0) return FireMoveRecords(rows, DataRow, TreeLevel, CheckOnly);
+    TSingleBookmarkListLx one(DataSet());
+    one.InsertItem(0, FMoveBookmarkSour);
+    return FireMoveRecords(&one, DataRow, TreeLevel, CheckOnly);
+}
+
+bool TCustomDBGridLx::FireMoveRecords(TBMListLx* BookmarkList, int DataRow, int TreeLevel, bool CheckOnly) {
+    const int toRecNo = DataRowToRecNo(DataRow);
+    if (OnMoveRecords) return OnMoveRecords(this, BookmarkList, toRecNo, TreeLevel, CheckOnly);
+    return DefaultMoveDataRows(BookmarkList, toRecNo, TreeLevel, CheckOnly);
+}
+
+bool TCustomDBGridLx::DefaultMoveDataRows(TBMListLx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
+    TDataSet* ds = DataSet();
+    if (!ds) return false;
+    TDatasetFeaturesLx* features = TDBGridLxCenter::FeaturesOf(this);
+    if (!features) return false;
+    if (CheckOnly) return features->MoveRecords(this, BookmarkList, ToRecNo, true);
+    // The window shows the same slice afterwards: the record in its middle
+    // is found again by number.
+    const int count = FDataLink->RecordCount();
+    const int distance = FDataLink->ActiveRecord() - count / 2 + (count + 1) % 2;
+    const int centre = DataRowToRecNo(std::clamp(FDataLink->ActiveRecord() - distance, 0, std::max(0, count - 1)));
+    const bool moved = features->MoveRecords(this, BookmarkList, ToRecNo, false);
+    if (moved && centre > 0) {
+        ds->SetRecNo(std::min(centre, ds->RecordCount()));
+        ds->MoveBy(distance);
+    }
+    return moved;
+}
+
+// ---------------------------------------------------------------- the modes' hooks
+
+bool TCustomDBGridLx::PaintCellPanels(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
+                                      TCellTypeLx CellType, int AreaRow) {
+    if (RowPanelActive() && CellType.Horz == gctDataColLx) {
+        if (CellType.Vert == gctTitleLx)
+            DrawRowPanelTitleCell(ACol, ARow, ARect, AState);
+        else if (CellType.Vert == gctDataRowLx)
+            DrawRowPanelDataCell(ACol, ARow, ARect, AState);
+        else if (CellType.Vert == gctFooterLx)
+            DrawRowPanelFooterCell(ACol, ARow, ARect, AState);
+        else
+            return false;
+        return true;
+    }
+    if (ARow == FRowDetailGridRow && FRowDetailGridRow >= 0 && CellType.Horz == gctIndicatorLx) {
+        // The record's mark stays on its own line above the open panel.
+        TRect r = ARect;
+        r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(AreaRow));
+        Canvas()->Brush()->SetColor(FixedColor());
+        Canvas()->FillRect(ARect);
+        DrawIndicatorCell(ACol, ARow, ACol, AreaRow, r, AState, CellType);
+        return true;
+    }
+    if (FRowDetailPanel && FRowDetailPanel->Active() && CellType.Vert == gctDataRowLx &&
+        CellType.Horz == gctDataColLx && ACol == FIndicatorOffset) {
+        TRect r = ARect;
+        if (ARow == FRowDetailGridRow) r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(AreaRow));
+        if (r.Right - r.Left > 18) {
+            const int w = DrawRowDetailPanelArea(AreaRow, r, AState);
+            if (UseRightToLeftAlignment())
+                r.Right -= w;
+            else
+                r.Left += w;
+        }
+        DrawDataCell(ACol, ARow, 0, AreaRow, r, AState, CellType);
+        return true;
+    }
+    if (FIndicatorTitleDropDownSign && ACol == 0 && ARow == 0 && FIndicatorOffset > 0 &&
+        CellType.Vert == gctTitleLx) {
+        DrawIndicatorCell(ACol, ARow, 0, 0, ARect, AState, CellType);
+        // A small downward triangle in the lower right corner.
+        TCanvas* c = Canvas();
+        c->Pen()->SetColor(clBtnText);
+        const int x = ARect.Right - 8, y = ARect.Bottom - 6;
+        for (int i = 0; i < 3; ++i) {
+            c->MoveTo(x + i, y + i);
+            c->LineTo(x + 5 - i, y + i);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell) {
+    if (Button != mbLeft || Shift.Contains(ssDouble)) return false;
+    if (IsMouseOnRowDetailButton(Button, Shift, X, Y)) {
+        const int dataRow = Cell.Y - TopDataOffset();
+        if (FDataLink->ActiveRecord() != dataRow) {
+            FDataLink->UpdateData();
+            if (MoveBy(dataRow - FDataLink->ActiveRecord()) == 0) return true;
+            FRowDetailPanel->SetVisible(true);
+        } else {
+            FRowDetailPanel->SetVisible(!FRowDetailPanel->Visible());
+        }
+        return true;
+    }
+    if (Cell.X >= 0 && Cell.X < FIndicatorOffset && TryBeginRowMoving(X, Y, false)) return true;
+    if (!RowPanelActive() || Cell.X < FIndicatorOffset) return false;
+    const TRect r = CellBoundsRect(Cell.X, Cell.Y);
+    const TPoint in(X - r.Left, Y - r.Top);
+    if (Cell.Y < TitleRowCount()) {
+        TColumnLx* col = GetColumnInRowPanelAtPos(in, true);
+        if (!col || !FOptionsLx.Contains(dghColumnMove) || ComponentState().Contains(csDesigning)) return false;
+        FDataLink->UpdateData();
+        StartColumnMoveInRowPanel(Shift, X, col->Index(), Y);
+        return true;
+    }
+    if (Cell.Y >= TopDataOffset()) {
+        if (TColumnLx* col = GetColumnInRowPanelAtPos(in, false)) SetInRowPanelCol(col->Index());
+    }
+    return false;
+}
+
+bool TCustomDBGridLx::MouseMovePanels(TShiftState Shift, int X, int Y) {
+    if (FRowPanelColMoving) {
+        TrackColumnMove(Shift, X, Y);
+        return true;
+    }
+    return FDBGridLxState == dgsRowMoving;
+}
+
+bool TCustomDBGridLx::MouseUpPanels(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FRowPanelColMoving) {
+        FinishColumnMove(Shift, X, true, Y);
+        return true;
+    }
+    if (FDBGridLxState == dgsRowMoving) {
+        EndRowMoving(X, Y, true);
+        return true;
+    }
+    return false;
+}
+
+void TCustomDBGridLx::CancelPanelsState() {
+    if (FRowPanelColMoving) FinishColumnMove(TShiftState(), 0, false, 0);
+    if (FDBGridLxState == dgsRowMoving) EndRowMoving(0, 0, false);
+}

@@ -1,0 +1,483 @@
+// Row-panel mode: every record is one panel spanning the data area, and the
+// columns' cells are laid out inside it over several lines. The base grid
+// then has a single data column as wide as the panel; titles, data and
+// footers are painted as panels of the same layout. A title dragged inside
+// the panel moves its column to another place and line.
+
+#include "grid/DBGridLx.h"
+
+#include "controls/GridsLxDrag.h"
+#include "platform/gfx/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------- settings
+
+void TGridRowPanelLx::SetActive(bool v) {
+    if (v == FActive) return;
+    FActive = v;
+    if (v) FGrid->FInRowPanelCol = FGrid->FVisibleColumns.Count() > 0 ? FGrid->FVisibleColumns[0]->Index() : 0;
+    FGrid->RequestRelayout();
+}
+
+void TGridRowPanelLx::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TGridRowPanelLx*>(Source))
+        SetActive(s->Active());
+    else
+        TPersistent::Assign(Source);
+}
+
+TGridRowPanelLx* TCustomDBGridLx::RowPanel() {
+    if (!FRowPanel) FRowPanel = std::make_unique<TGridRowPanelLx>(this);
+    return FRowPanel.get();
+}
+
+void TCustomDBGridLx::SetRowPanel(TGridRowPanelLx* v) {
+    if (!v && ComponentState().Contains(csLoading))
+        RowPanel()->SetActive(true);
+    else if (v)
+        RowPanel()->Assign(v);
+}
+
+void TColumnLx::SetInRowLinePos(int v) {
+    if (v == FInRowLinePos) return;
+    FInRowLinePos = v;
+    ColumnChanged(true);
+}
+
+void TColumnLx::SetInRowLineHeight(int v) {
+    if (v == FInRowLineHeight) return;
+    FInRowLineHeight = v;
+    ColumnChanged(true);
+}
+
+// ---------------------------------------------------------------- layout
+
+int TCustomDBGridLx::InRowPanelLineHeight() {
+    TCanvas* c = Canvas();
+    c->Font()->Assign(TitleFont());
+    return c->TextHeight(QStringLiteral("Wg")) + (Flat() ? 4 : 5);
+}
+
+void TDBGridColumnsLx::RelayoutCellsInRowPanel() {
+    TCustomDBGridLx* g = Grid();
+    const int L = g->InRowPanelLineHeight();
+    const int W = g->GridLineWidth();
+    std::vector<int> lineEnds(1, 0);
+    for (int i = 0; i < Count(); ++i) {
+        TColumnLx* col = GetColumn(i);
+        const int p = col->InRowLinePos(), h = col->InRowLineHeight();
+        if (static_cast<int>(lineEnds.size()) < p + h) lineEnds.resize(p + h, 0);
+        int x = 0;
+        for (int k = p; k < p + h; ++k) x = std::max(x, lineEnds[k]);
+        TColumnLx::TInRowPanelPlacement& pl = col->FRowPlacement;
+        pl.Left = x;
+        pl.Top = p * (W + L);
+        pl.Width = col->Visible() ? col->Width() : 0;
+        pl.Height = h * (W + L) - 1;
+        pl.DataCellLeft = pl.Left;
+        pl.DataCellWidth = pl.Width;
+        if (pl.Left == 0) {
+            // The title covers the group indentation, the data starts after it.
+            pl.Width += g->ExtraFirstColumnWidth();
+            pl.DataCellLeft += g->ExtraFirstColumnWidth();
+        }
+        for (int k = p; k < p + h; ++k) lineEnds[k] = col->Visible() ? x + pl.Width + W : x;
+    }
+    int w = 0, hgt = L;
+    for (int i = 0; i < Count(); ++i) {
+        TColumnLx* col = GetColumn(i);
+        if (!col->Visible()) continue;
+        w = std::max(w, col->FRowPlacement.Left + col->Width());
+        hgt = std::max(hgt, col->FRowPlacement.Top + col->FRowPlacement.Height);
+    }
+    g->FGridMasterCellWidth = w;
+    g->FGridMasterCellHeight = hgt;
+}
+
+void TDBGridColumnsLx::FixupAutoFitColWidths(int GridWidth) {
+    const int W = Grid()->GridLineWidth();
+    int lastLine = 0;
+    for (int i = 0; i < Count(); ++i) lastLine = std::max(lastLine, GetColumn(i)->InRowLinePos());
+    auto roundEven = [](double v) { return static_cast<int>(std::nearbyint(v)); };
+    for (int line = 0; line <= lastLine; ++line) {
+        int S = 0, others = 0;
+        for (int i = 0; i < Count(); ++i) {
+            TColumnLx* col = GetColumn(i);
+            if (col->InRowLinePos() != line) continue;
+            if (col->AutoFitColWidth())
+                S += col->Width() + W;
+            else
+                others += col->Width() + W;
+        }
+        if (S <= 0) continue;
+        const int G = GridWidth - others;
+        long long A = 0;
+        for (int i = 0; i < Count(); ++i) {
+            TColumnLx* col = GetColumn(i);
+            if (col->InRowLinePos() != line || !col->AutoFitColWidth()) continue;
+            const int old = col->Width();
+            const int nw = roundEven(double(G) * double(A + old) / S) - roundEven(double(G) * double(A) / S);
+            col->FWidth = std::max(1, nw);
+            col->FAssignedValues.Include(cvWidth);
+            A += old;
+        }
+    }
+    RelayoutCellsInRowPanel();
+}
+
+// Called by the layout once the columns and the font measures are known.
+void TCustomDBGridLx::LayoutRowPanel() {
+    if (FAutoFitColWidths && HandleAllocated()) {
+        const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+        const int indicator = IsIndicatorColumnShown() ? CalcIndicatorColWidth() + lw : 0;
+        FColumns->FixupAutoFitColWidths(std::max(FMinAutoFitWidth, ClientWidth()) - indicator - lw);
+    } else {
+        FColumns->RelayoutCellsInRowPanel();
+    }
+    FStdDefaultRowHeight = std::max(1, FGridMasterCellHeight);
+    FTitleRowHeight = FStdDefaultRowHeight;
+    if (FInRowPanelCol < 0 || FInRowPanelCol >= FColumns->Count()) FInRowPanelCol = 0;
+}
+
+bool TCustomDBGridLx::UpdateRowPanelColWidths() {
+    if (!RowPanelActive()) return false;
+    const bool wasInLayout = FInLayout;
+    FInLayout = true;
+    const int gc = FIndicatorOffset;
+    if (gc < TotalColCount() && GetColWidths(gc) != FGridMasterCellWidth)
+        SetColWidths(gc, std::max(1, FGridMasterCellWidth));
+    if (gc < TotalColCount()) SetTabStops(gc, true);
+    if (IsIndicatorColumnShown() && TotalColCount() > 0) {
+        const int w = CalcIndicatorColWidth();
+        if (GetColWidths(0) != w) SetColWidths(0, w);
+        SetTabStops(0, false);
+    }
+    FInLayout = wasInLayout;
+    return true;
+}
+
+// ---------------------------------------------------------------- hit testing
+
+TColumnLx* TCustomDBGridLx::GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell) {
+    if (UseRightToLeftAlignment()) InCellPos.X = FGridMasterCellWidth - InCellPos.X;
+    const int W = GridLineWidth();
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TColumnLx* col = FColumns->GetColumn(i);
+        if (!col->Visible()) continue;
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        TRect r = IsTitleTypeCell ? TRect(p.Left, p.Top, p.Left + p.Width, p.Top + p.Height)
+                                  : TRect(p.DataCellLeft, p.Top, p.DataCellLeft + p.DataCellWidth, p.Top + p.Height);
+        if (FOptions.Contains(dgColLines)) r.Right += W;
+        if (FOptions.Contains(dgRowLines)) r.Bottom += W;
+        if (InCellPos.X >= r.Left && InCellPos.X < r.Right && InCellPos.Y >= r.Top && InCellPos.Y < r.Bottom)
+            return col;
+    }
+    return nullptr;
+}
+
+TColumnLx* TCustomDBGridLx::GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect, bool IncludeLines) {
+    const int W = GridLineWidth();
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TColumnLx* col = FColumns->GetColumn(i);
+        if (!col->Visible()) continue;
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        TRect r(p.Left, p.Top, p.Left + p.Width, p.Top + p.Height);
+        if (IncludeLines) {
+            if (FOptions.Contains(dgColLines)) r.Right += W;
+            if (FOptions.Contains(dgRowLines)) r.Bottom += W;
+        }
+        if (InCellPos.X >= r.Left && InCellPos.X < r.Right && InCellPos.Y >= r.Top && InCellPos.Y < r.Bottom) {
+            ACellRect = r;
+            return col;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- the cursor inside the panel
+
+void TCustomDBGridLx::ScrollToInRowPanelColumn(int Index) {
+    if (!HandleAllocated() || Index < 0 || Index >= FColumns->Count() || FIndicatorOffset >= TotalColCount()) return;
+    const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(Index)->FRowPlacement;
+    const TRect master = CellBoundsRect(FIndicatorOffset, Row());
+    const int dataLeft = IsIndicatorColumnShown() ? CalcIndicatorColWidth() + GridLineWidth() : 0;
+    const int page = ClientWidth() - dataLeft;
+    const int left = master.Left + p.DataCellLeft, right = left + p.DataCellWidth;
+    int dx = 0;
+    if (right > ClientWidth() && p.DataCellWidth <= page)
+        dx = right - ClientWidth() + (FOptions.Contains(dgColLines) ? GridLineWidth() : 0);
+    else if (right > ClientWidth() || left < dataLeft)
+        dx = left - dataLeft;
+    if (dx != 0) ScrollDataPixels(dx, 0);
+}
+
+void TCustomDBGridLx::SetInRowPanelCol(int Index) {
+    if (Index == FInRowPanelCol || Index < 0 || Index >= FColumns->Count()) return;
+    // What was typed belongs to the cell it was typed in.
+    const bool editing = InplaceEditor() && InplaceEditor()->Visible();
+    if (editing) {
+        FDataLink->UpdateData();
+        HideInplaceEditor();
+    }
+    ScrollToInRowPanelColumn(Index);
+    FInRowPanelCol = Index;
+    if (editing || FOptions.Contains(dgAlwaysShowEditor)) {
+        // The editor comes back over the new cell with its text.
+        if (InplaceEditor()) ResetInplaceEditor();
+        if (EditorMode()) SyncInplaceEditor();
+    }
+    InvalidateGridRow(this, Row());
+}
+
+TRect TCustomDBGridLx::CellDisplayRect(int ACol, int ARow) {
+    TRect r = TCustomGridLx::CellDisplayRect(ACol, ARow);
+    if (ACol != FIndicatorOffset || ARow < TopDataOffset()) return r;
+    if (RowPanelActive()) {
+        if (FInRowPanelCol >= 0 && FInRowPanelCol < FColumns->Count()) {
+            const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(FInRowPanelCol)->FRowPlacement;
+            const int left = UseRightToLeftAlignment() ? r.Right - p.DataCellLeft - p.DataCellWidth : r.Left + p.DataCellLeft;
+            r = TRect(left, r.Top + p.Top, left + p.DataCellWidth, r.Top + p.Top + p.Height);
+        }
+        return r;
+    }
+    if (FRowDetailPanel && FRowDetailPanel->Active() && r.Right - r.Left > 18) {
+        if (UseRightToLeftAlignment())
+            r.Right -= 18;
+        else
+            r.Left += 18;
+    }
+    if (ARow == FRowDetailGridRow)
+        r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(ARow - TopDataOffset()));
+    return r;
+}
+
+// ---------------------------------------------------------------- painting
+
+namespace {
+
+// The state a cell of the panel paints in.
+TGridDrawState PanelCellState(TGridDrawState State, bool CurrentRow, bool Selected, bool Focused, bool Hot) {
+    State.Exclude(gdSelected);
+    State.Exclude(gdFocused);
+    State.Exclude(gdHotTrack);
+    State.Exclude(gdCurrent);
+    if (CurrentRow && Selected) State.Include(gdSelected), State.Include(gdCurrent);
+    if (Focused) State.Include(gdFocused);
+    if (Hot) State.Include(gdHotTrack);
+    return State;
+}
+
+// The lines under and right of a cell, where it does not end at the
+// panel's edge.
+void DrawPanelCellLines(TCanvas* c, const TRect& Cell, const TRect& R, TColor Color, int RightShift) {
+    c->Pen()->SetColor(Color);
+    if (Cell.Bottom < R.Bottom) {
+        c->MoveTo(Cell.Left, Cell.Bottom);
+        c->LineTo(Cell.Right + 1, Cell.Bottom);
+    }
+    if (Cell.Right < R.Right) {
+        c->MoveTo(Cell.Right - RightShift, Cell.Top);
+        c->LineTo(Cell.Right - RightShift, Cell.Bottom + 1);
+    }
+}
+
+}  // namespace
+
+void TCustomDBGridLx::DrawRowPanelTitleCell(int ACol, int ARow, const TRect& R, TGridDrawState State) {
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(FColumnDefValues->Title()->Color());
+    c->FillRect(R);
+    TCellTypeLx t;
+    t.Horz = gctDataColLx;
+    t.Vert = gctTitleLx;
+    for (int k = 0; k < FVisibleColumns.Count(); ++k) {
+        TColumnLx* col = FVisibleColumns[k];
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const TRect cell(R.Left + p.Left, R.Top + p.Top, R.Left + p.Left + p.Width, R.Top + p.Top + p.Height);
+        DrawPanelCellLines(c, cell, R, GridLineColors()->GetDarkColor(), UseRightToLeftAlignment() ? 1 : 0);
+        TGridDrawState st = State;
+        st.Exclude(gdSelected);
+        st.Exclude(gdFocused);
+        DrawTitleCell(ACol, ARow, k, 0, cell, st, t);
+    }
+}
+
+void TCustomDBGridLx::DrawRowPanelDataCell(int ACol, int ARow, const TRect& R, TGridDrawState State) {
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(Color());
+    c->FillRect(R);
+    const bool current = ARow == Row();
+    TColor line = GridLineColors()->GetBrightColor();
+    if (!current && FGridMasterCellHeight > InRowPanelLineHeight() + GridLineWidth())
+        line = BlendColors(line, Color(), 255 * 0.66);
+    TCellTypeLx t;
+    t.Horz = gctDataColLx;
+    t.Vert = gctDataRowLx;
+    const int dataRow = ARow - TopDataOffset();
+    const bool rowSelect = FOptions.Contains(dgRowSelect);
+    for (int k = 0; k < FVisibleColumns.Count(); ++k) {
+        TColumnLx* col = FVisibleColumns[k];
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const TRect cell(R.Left + p.DataCellLeft, R.Top + p.Top, R.Left + p.DataCellLeft + p.DataCellWidth,
+                         R.Top + p.Top + p.Height);
+        DrawPanelCellLines(c, cell, R, line, 0);
+        const bool selectedCol = rowSelect || col->Index() == FInRowPanelCol;
+        const TGridDrawState st = PanelCellState(State, current, selectedCol,
+                                                 HasInputFocus() && current && selectedCol, false);
+        DrawDataCell(ACol, ARow, k, dataRow, cell, st, t);
+    }
+}
+
+void TCustomDBGridLx::DrawRowPanelFooterCell(int ACol, int ARow, const TRect& R, TGridDrawState State) {
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(Color());
+    c->FillRect(R);
+    TCellTypeLx t;
+    t.Horz = gctDataColLx;
+    t.Vert = gctFooterLx;
+    const int footerRow = ARow - (DataBox().Bottom + 1);
+    for (int k = 0; k < FVisibleColumns.Count(); ++k) {
+        TColumnLx* col = FVisibleColumns[k];
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const TRect cell(R.Left + p.Left, R.Top + p.Top, R.Left + p.Left + p.Width, R.Top + p.Top + p.Height);
+        DrawPanelCellLines(c, cell, R, GridLineColors()->GetBrightColor(), 0);
+        DrawFooterCell(ACol, ARow, k, footerRow, cell, State, t);
+    }
+}
+
+// ---------------------------------------------------------------- column moving inside the panel
+
+void TCustomDBGridLx::StartColumnMoveInRowPanel(TShiftState Shift, int X, int Index, int Y) {
+    const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(Index)->FRowPlacement;
+    StartColumnMove(Shift, X, TRect(p.Left, p.Top, p.Left + p.Width, p.Top + p.Height), Index, Y);
+}
+
+void TCustomDBGridLx::StartColumnMove(TShiftState Shift, int X, const TRect& Rect, int Index, int Y) {
+    const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+    if (FTracking && FPressedCol != -1) {
+        const int pressed = FPressedCol;
+        FTracking = false;
+        FPressedCol = -1;
+        InvalidateCellAt(pressed, 0);
+        if (HandleAllocated()) Update();
+    }
+    FPressedDataCol = Index;
+    FRowPanelColMoving = true;
+    FToMoveColumnIndex = Index;
+    FToMoveInRowLinePos = FColumns->GetColumn(Index)->InRowLinePos();
+    FTopLeftCellOffset = TPoint(Rect.Left + title.Left - FDownMousePos.X, Rect.Top + title.Top - FDownMousePos.Y);
+    DrawRowPanelMoveMarker();
+    const int w = Rect.Right - Rect.Left, h = Rect.Bottom - Rect.Top;
+    const TPoint at(FMoveMousePos.X + FTopLeftCellOffset.X, FMoveMousePos.Y + FTopLeftCellOffset.Y);
+    FDragCellRect = TRect(at.X, at.Y, at.X + w, at.Y + h);
+    GetSharedGridDragBox()->StartShow(this, at, w, h);
+}
+
+void TCustomDBGridLx::TrackColumnMove(TShiftState Shift, int X, int Y) {
+    if (!FRowPanelColMoving || FPressedDataCol < 0) return;
+    const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+    const int T = std::max(0, Y + FTopLeftCellOffset.Y);
+    const int L = InRowPanelLineHeight();
+    const int lineStep = L + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+    int line = std::clamp((T - title.Top) / std::max(1, lineStep), 0, FGridMasterCellHeight / std::max(1, L));
+    int target = -1, best = -1;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TColumnLx* col = FColumns->GetColumn(i);
+        if (!col->Visible()) continue;
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const int top = title.Top + p.Top, bottom = top + p.Height;
+        const int right = title.Left + p.Left + p.Width;
+        if (top <= T && T <= bottom && right < X && right > best) {
+            best = right;
+            target = i;
+            line = std::clamp((T - title.Top) / std::max(1, lineStep), 0, FGridMasterCellHeight / std::max(1, L));
+        }
+    }
+    const TColumnLx::TInRowPanelPlacement& dp = FColumns->GetColumn(FPressedDataCol)->FRowPlacement;
+    const TPoint at(X + FTopLeftCellOffset.X, Y + FTopLeftCellOffset.Y);
+    const TRect box(at.X, at.Y, at.X + dp.Width, at.Y + dp.Height);
+    // The panel scrolls while the dragged cell is pushed out of the window.
+    auto scrollStep = [&]() {
+        const int before = LeftColOffset();
+        const int step = std::max(1, InRowPanelLineHeight() / 2);
+        ScrollDataPixels(X > FDownMousePos.X ? step : -step, 0);
+        if (LeftColOffset() != before) {
+            Invalidate();
+            StartGridTimer(60);
+            DrawRowPanelMoveMarker();
+        }
+        GetSharedGridDragBox()->MoveToFor(this, TPoint(FDragCellRect.Left, FDragCellRect.Top));
+    };
+    if (box != FDragCellRect) {
+        const bool outLeft = box.Left < 0 && box.Left < FDragCellRect.Left;
+        const bool outRight = box.Right > ClientWidth() && box.Left > FDragCellRect.Left;
+        if (outLeft || outRight) {
+            scrollStep();
+        } else {
+            StopGridTimer();
+            FDragCellRect = box;
+            GetSharedGridDragBox()->MoveToFor(this, at);
+        }
+    } else if (FTimerActive) {
+        scrollStep();
+    }
+    if ((target != FToMoveColumnIndex || line != FToMoveInRowLinePos) && target != FPressedDataCol) {
+        FToMoveColumnIndex = target;
+        FToMoveInRowLinePos = line;
+        DrawRowPanelMoveMarker();
+    }
+}
+
+void TCustomDBGridLx::DrawRowPanelMoveMarker() {
+    if (!HandleAllocated() || FPressedDataCol < 0) return;
+    const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+    int x = title.Left - 1;
+    if (FToMoveColumnIndex >= 0) {
+        const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(FToMoveColumnIndex)->FRowPlacement;
+        x = p.Left + p.Width + title.Left;
+    }
+    const int lineH = InRowPanelLineHeight() + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+    const int y = lineH * FToMoveInRowLinePos + title.Top;
+    const int h = FColumns->GetColumn(FPressedDataCol)->FRowPlacement.Height;
+    TGridMoveLineLx* line = GetSharedGridMoveLine();
+    if (line->Visible())
+        line->MoveToFor(this, TPoint(x, y));
+    else
+        line->StartShow(this, TPoint(x, y), true, h);
+}
+
+void TCustomDBGridLx::FinishColumnMove(TShiftState Shift, int X, bool Apply, int Y) {
+    if (!FRowPanelColMoving) return;
+    FRowPanelColMoving = false;
+    StopGridTimer();
+    GetSharedGridMoveLine()->Hide();
+    GetSharedGridDragBox()->Hide();
+    const int dragged = FPressedDataCol;
+    FPressedDataCol = -1;
+    if (!Apply || dragged < 0 || FToMoveColumnIndex == dragged) return;
+    TColumnLx* col = FColumns->GetColumn(dragged);
+    FColumns->BeginUpdate();
+    try {
+        col->SetInRowLinePos(FToMoveInRowLinePos);
+        int I = FToMoveColumnIndex;
+        if (I >= 0) {
+            const TColumnLx::TInRowPanelPlacement& tp = FColumns->GetColumn(I)->FRowPlacement;
+            const int edge = tp.Left + tp.Width;
+            for (int i = 0; i < FColumns->Count(); ++i) {
+                if (i == dragged) continue;
+                const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(i)->FRowPlacement;
+                if (p.Left + p.Width <= edge) I = std::max(I, i);
+            }
+        }
+        if (dragged < I || I >= FColumns->Count() - 1)
+            col->SetIndex(std::clamp(I, 0, FColumns->Count() - 1));
+        else
+            col->SetIndex(I + 1);
+    } catch (...) {
+        FColumns->EndUpdate();
+        throw;
+    }
+    FColumns->EndUpdate();
+}

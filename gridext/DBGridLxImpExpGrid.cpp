@@ -1,0 +1,728 @@
+#include "gridext/DBGridLxImpExpGrid.h"
+
+#include "gridext/DBGridLxImpExp.h"
+#include "grid/DBGridLx.h"
+#include "grid/DBGridLxSelection.h"
+
+#include "platform/db/DB.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/Dialogs.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The columns a selection of the type covers, in order: the visible ones
+// (records, all), the selected ones, those of the rectangle, or for no
+// selection the visible ones from the current column on.
+TColumnsLxList SelectionColumns(TCustomDBGridLx* Grid, TDBGridLxSelectionType Type) {
+    TDBGridLxSelection* sel = Grid->Selection();
+    TDBGridColumnsLx* all = Grid->Columns();
+    TColumnsLxList cols;
+    int from = 0, to = -1;
+    switch (Type) {
+        case gstRecordBookmarks:
+        case gstAll: return Grid->VisibleColumns();
+        case gstColumns: return *sel->Columns();
+        case gstRectangle:
+            from = sel->Rect()->LeftCol();
+            to = sel->Rect()->RightCol();
+            break;
+        case gstNon:
+            from = Grid->SelectedIndex();
+            to = all->Count() - 1;
+            break;
+    }
+    for (int i = std::max(0, from); i <= to && i < all->Count(); ++i)
+        if (all->GetColumn(i)->Visible()) cols.Add(all->GetColumn(i));
+    return cols;
+}
+
+// Runs Step on every record of the grid's rectangle from its top row
+// down to its bottom row (to the end of the data set when the bottom lies
+// above the top); Step answers false to stop early.
+void ForRectangleRecords(TCustomDBGridLx* Grid, const std::function<bool()>& Step) {
+    TDataSet* ds = Grid->DataSet();
+    TDBGridLxSelectionRect* rect = Grid->Selection()->Rect();
+    const TBookmark bottom = rect->BottomRow();
+    ds->GotoBookmark(rect->TopRow());
+    while (!ds->Eof()) {
+        if (!Step()) return;
+        if (ds->CompareBookmarks(ds->Bookmark(), bottom) == 0) return;
+        ds->Next();
+    }
+}
+
+// ---------------------------------------------------------------- export walk
+
+// What one format does with the walk's bands.
+class TExportSink {
+public:
+    virtual ~TExportSink() = default;
+    virtual void Start(const TColumnsLxList& Cols) = 0;
+    virtual void Title(const TColumnsLxList& Cols) {}
+    virtual void Record(const TColumnsLxList& Cols) = 0;
+    virtual void Footer(const TColumnsLxList& Cols, int Row) {}
+    virtual void End() = 0;
+    // Footer sums over the exported records: column position + row x count.
+    std::vector<Currency> FooterValues;
+    TCustomDBGridLx* Grid = nullptr;
+};
+
+TField* FooterField(TCustomDBGridLx* Grid, TColumnLx* Col, int Row) {
+    TColumnFooterLx* footer = Col->UsedFooter(Row);
+    TDataSet* ds = Grid->DataSet();
+    if (!ds) return nullptr;
+    return ds->FindField(footer->FieldName().isEmpty() ? Col->FieldName() : footer->FieldName());
+}
+
+void CalcFooterValues(TExportSink& Sink, const TColumnsLxList& Cols) {
+    TCustomDBGridLx* g = Sink.Grid;
+    const int n = Cols.Count();
+    for (int r = 0; r < g->FooterRowCount(); ++r) {
+        for (int i = 0; i < n; ++i) {
+            TColumnFooterLx* footer = Cols[i]->UsedFooter(r);
+            TField* f = FooterField(g, Cols[i], r);
+            if (!f) continue;
+            Currency& v = Sink.FooterValues[static_cast<std::size_t>(i + r * n)];
+            if (footer->ValueType() == fvtSum && !f->IsNull())
+                v = v + Currency::FromDouble(f->AsFloat());
+            else if (footer->ValueType() == fvtCount)
+                v = v + Currency::FromInt(1);
+        }
+    }
+}
+
+// The walk: which columns, which records, in which order.
+void WalkExport(TExportSink& Sink, TCustomDBGridLx* Grid, bool IsExportAll) {
+    Sink.Grid = Grid;
+    TDataSet* ds = Grid->DataSet();
+    const TDBGridLxSelectionType type = IsExportAll ? gstAll : Grid->Selection()->SelectionType();
+    if (!ds || !ds->Active()) return;
+    if (type == gstNon) {
+        if (ds->IsEmpty() || Grid->SelectedIndex() < 0) return;
+        TColumnsLxList cols;
+        cols.Add(Grid->Columns()->GetColumn(Grid->SelectedIndex()));
+        Sink.Start(cols);
+        Sink.Record(cols);
+        Sink.End();
+        return;
+    }
+    TDBGridLxSelection* sel = Grid->Selection();
+    const TColumnsLxList cols = SelectionColumns(Grid, type);
+    const auto prepare = [&] {
+        Sink.FooterValues.assign(static_cast<std::size_t>(Grid->FooterRowCount() * cols.Count()), Currency());
+        Sink.Start(cols);
+        if (Grid->Options().Contains(dgTitles)) Sink.Title(cols);
+    };
+    ds->DisableControls();
+    Grid->SaveBookmark();
+    try {
+        prepare();
+        switch (type) {
+            case gstRecordBookmarks: {
+                TBookmarkListLx* rows = sel->Rows();
+                for (int i = 0; i < rows->Count(); ++i) {
+                    ds->GotoBookmark(rows->Items(i));
+                    CalcFooterValues(Sink, cols);
+                    Sink.Record(cols);
+                }
+                break;
+            }
+            case gstRectangle:
+                ForRectangleRecords(Grid, [&] {
+                    Sink.Record(cols);
+                    CalcFooterValues(Sink, cols);
+                    return true;
+                });
+                break;
+            default:
+                for (ds->First(); !ds->Eof(); ds->Next()) {
+                    Sink.Record(cols);
+                    CalcFooterValues(Sink, cols);
+                }
+                break;
+        }
+        for (int r = 0; r < Grid->FooterRowCount(); ++r) Sink.Footer(cols, r);
+    } catch (...) {
+        Grid->RestoreBookmark();
+        ds->EnableControls();
+        throw;
+    }
+    Grid->RestoreBookmark();
+    ds->EnableControls();
+    Sink.End();
+}
+
+// The bands as cell texts with their look, for the text formats and RTF.
+class TBandSink : public TExportSink {
+public:
+    TBandSink(TGridExportFormatLx& Format, TStream* Stream) : FFormat(Format), FStream(Stream) {}
+    void Start(const TColumnsLxList& Cols) override {
+        TExportLayoutLx layout;
+        layout.Flat = Grid->Flat();
+        layout.TitleFont = Grid->TitleFont();
+        layout.FixedColor = Grid->FixedColor();
+        layout.VTitleMargin = Grid->VTitleMargin();
+        for (TColumnLx* c : Cols) layout.ColumnWidths.push_back(c->Width());
+        if (Grid->UseMultiTitle()) {
+            for (TColumnLx* c : Cols) {
+                std::vector<TExportTitleNodeLx> path;
+                for (const TLeafCol& leaf : Grid->LeafFieldArr())
+                    if (leaf.FColumn == c)
+                        for (const THeadTreeNode* n = leaf.FLeaf; n; n = n->Host) path.push_back({n, n->Text, n->Height});
+                layout.TitlePaths.push_back(std::move(path));
+            }
+        }
+        FFormat.Start(FStream, layout);
+    }
+    void Title(const TColumnsLxList& Cols) override {
+        std::vector<TExportCellLx> cells;
+        for (TColumnLx* c : Cols)
+            cells.push_back({c->Title()->Caption(), c->Title()->Alignment(), c->Title()->Color(), c->Title()->Font()});
+        FFormat.WriteTitle(cells);
+    }
+    void Record(const TColumnsLxList& Cols) override {
+        std::vector<TExportCellLx> cells;
+        std::vector<std::unique_ptr<TFont>> fonts;
+        for (TColumnLx* c : Cols) {
+            auto font = std::make_unique<TFont>();
+            font->Assign(c->Font());
+            TColCellParamsLx p;
+            p.FRow = -1;
+            p.FCol = -1;
+            p.FFont = font.get();
+            p.FBackground = c->Color();
+            p.FAlignment = c->Alignment();
+            p.FImageIndex = c->GetImageIndex();
+            p.FText = c->DisplayText();
+            p.FCheckboxState = c->CheckboxState();
+            TColor background = c->Color();
+            Grid->FireGetCellParams(c, font.get(), TGridDrawState(), background);
+            c->GetColCellParams(false, &p);
+            p.FBackground = background;
+            cells.push_back({p.FText, p.FAlignment, p.FBackground, font.get()});
+            fonts.push_back(std::move(font));
+        }
+        FFormat.WriteRecord(cells);
+    }
+    void Footer(const TColumnsLxList& Cols, int Row) override {
+        std::vector<TExportCellLx> cells;
+        std::vector<std::unique_ptr<TFont>> fonts;
+        const int n = Cols.Count();
+        for (int i = 0; i < n; ++i) {
+            TColumnLx* c = Cols[i];
+            TColumnFooterLx* footer = c->UsedFooter(Row);
+            auto font = std::make_unique<TFont>();
+            font->Assign(footer->Font());
+            TColor background = footer->Color();
+            TAlignment alignment = footer->Alignment();
+            String text;
+            const Currency v = FooterValues[static_cast<std::size_t>(i + Row * n)];
+            if (footer->ValueType() == fvtSum) {
+                if (TField* f = FooterField(Grid, c, Row)) text = SumText(f, footer->DisplayFormat(), v);
+            } else if (footer->ValueType() == fvtCount) {
+                text = FloatToStr(v.ToDouble());
+            } else {
+                Grid->GetFooterValue(Row, c, text);
+            }
+            Grid->FireGetFooterParams(c->Index(), Row, c, font.get(), background, alignment, TGridDrawState(), text);
+            cells.push_back({text, alignment, background, font.get()});
+            fonts.push_back(std::move(font));
+        }
+        FFormat.WriteFooter(cells, Row);
+    }
+    void End() override { FFormat.WriteEnd(); }
+private:
+    static String SumText(TField* f, const String& Format, Currency v) {
+        switch (f->DataType()) {
+            case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+            case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+                return FooterSumText(f, Format, v);
+            default: return String();
+        }
+    }
+    TGridExportFormatLx& FFormat;
+    TStream* FStream;
+};
+
+// Typed values for "VCLDBIF": no titles, no footers.
+class TVCLDBIFSink : public TExportSink {
+public:
+    explicit TVCLDBIFSink(TStream* Stream) : FWriter(Stream) {}
+    void Start(const TColumnsLxList& Cols) override {
+        std::vector<bool> visible;
+        for (TColumnLx* c : Cols) visible.push_back(c->Visible());
+        FWriter.WriteStart(visible);
+    }
+    void Record(const TColumnsLxList& Cols) override {
+        for (TColumnLx* c : Cols) {
+            TField* f = c->Field();
+            if (f && f->Lookup()) {
+                std::vector<String> keys;
+                if (f->DataSet())
+                    for (TField* k : f->DataSet()->GetFieldList(f->KeyFields())) keys.push_back(k->AsString());
+                FWriter.WriteValue(VCLDBIFLookupValue(keys));
+            } else {
+                FWriter.WriteValue(VCLDBIFFieldValue(f));
+            }
+        }
+    }
+    void End() override { FWriter.WriteEnd(); }
+private:
+    TVCLDBIFWriterLx FWriter;
+};
+
+// ---------------------------------------------------------------- import walk
+
+TModalResult AskImportError(String Message) {
+    // A message quoting a huge pasted value would make a box beyond the screen.
+    constexpr int kLongest = 300;
+    if (Message.size() > kLongest) Message = Message.left(kLongest) + QChar(0x2026);
+    return static_cast<TModalResult>(MessageDlg(QStringLiteral("Ошибка при вставке значения:\n") + Message +
+                                                    QStringLiteral("\n\nИгнорировать ошибку?"),
+                                                mtError, TMsgDlgButtons{mbYes, mbNo, mbAll}));
+}
+
+// One input format: reads rows and writes their values into columns.
+class TImportReader {
+public:
+    virtual ~TImportReader() = default;
+    virtual void ReadPrefix() = 0;
+    virtual bool Eos() const = 0;
+    virtual void ReadRecord(const TColumnsLxList& Cols) = 0;
+    // Runs one assignment; a refused value goes to the user.
+    void Assign(const std::function<void()>& Step) {
+        try {
+            Step();
+        } catch (EAbort&) {
+            throw;
+        } catch (Exception& e) {
+            if (FIgnoreAll) return;
+            const TModalResult r = AskImportError(e.Message());
+            if (r == mrAll) FIgnoreAll = true;
+            else if (r != mrYes) Abort();
+        }
+    }
+    // The field's data set in edit (or insert) state, or nullptr.
+    static TDataSet* Editing(TField* f) {
+        TDataSet* ds = f ? f->DataSet() : nullptr;
+        if (!ds || !ds->CanModify()) return nullptr;
+        if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+        return ds->State() == dsEdit || ds->State() == dsInsert ? ds : nullptr;
+    }
+    static void AssignText(TField* f, const String& Text) {
+        if (Editing(f)) f->SetText(Text);
+    }
+protected:
+    bool FIgnoreAll = false;
+};
+
+class TTextReader : public TImportReader {
+public:
+    TTextReader(TStream* Stream, bool Unicode) : FReader(Stream, Unicode) {}
+    void ReadPrefix() override { FReader.ReadPrefix(); }
+    bool Eos() const override { return FReader.Eos(); }
+    void ReadRecord(const TColumnsLxList& Cols) override {
+        FReader.ReadRecord([&](int Index, const String& Text) {
+            if (Index < Cols.Count()) Assign([&] { Cell(Cols[Index], Text); });
+        });
+    }
+private:
+    static void Cell(TColumnLx* Col, const String& Text) {
+        TField* f = Col->Field();
+        if (!f || !Col->CanModify(false)) return;
+        if (f->Lookup()) {
+            if (f->KeyFields().isEmpty()) return;
+            TDataSet* lookup = f->LookupDataSet();
+            if (!lookup || !Editing(f)) return;
+            if (!lookup->Locate(f->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive, loPartialKey}))
+                return;
+            const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
+            const std::vector<TField*> from = lookup->GetFieldList(f->LookupKeyFields());
+            for (std::size_t i = 0; i < keys.size() && i < from.size(); ++i) keys[i]->SetValue(from[i]->Value());
+            return;
+        }
+        if (Col->GetColumnType() == ctKeyPickList) {
+            if (!Editing(f)) return;
+            const int i = Col->PickList()->IndexOf(Text);
+            if (i < 0 || i >= Col->KeyList()->Count()) f->Clear();
+            else f->SetText(Col->KeyList()->Strings(i));
+            return;
+        }
+        // A text the column's editor would not take is refused whole: with
+        // its odd characters dropped it would be another value ("1.5" into
+        // an integer column would read 15).
+        const String text = Text.trimmed();
+        if (Col->GetAcceptableEditText(text) != text)
+            throw Exception(QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(Text, f->DisplayName()));
+        AssignText(f, text);
+    }
+    TTextImportReaderLx FReader;
+};
+
+class TVCLDBIFReader : public TImportReader {
+public:
+    explicit TVCLDBIFReader(TStream* Stream) : FReader(Stream), FStream(Stream) {}
+    // Damaged input is refused before anything is written: the whole input
+    // is read through once first.
+    void ReadPrefix() override {
+        const std::int64_t start = FStream->Position();
+        ReadVCLDBIF(FStream);
+        FStream->SetPosition(start);
+        FReader.ReadPrefix();
+    }
+    bool Eos() const override { return FReader.Eos(); }
+    void ReadRecord(const TColumnsLxList& Cols) override {
+        FReader.ReadRecord([&](int Index, const TVCLDBIFValueLx& Value) {
+            if (Index < Cols.Count()) Assign([&] { Cell(Cols[Index], Value); });
+        });
+    }
+private:
+    static void Cell(TColumnLx* Col, const TVCLDBIFValueLx& Value) {
+        TField* f = Col->Field();
+        if (!f || !Col->CanModify(false)) return;
+        if (f->Lookup()) {
+            const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
+            const std::vector<String> texts = VCLDBIFLookupKeyTexts(Value);
+            if (texts.size() < keys.size())
+                throw Exception(QStringLiteral("Неверное число ключевых значений: %1").arg(texts.size()));
+            for (std::size_t i = 0; i < keys.size(); ++i) AssignText(keys[i], texts[i]);
+            return;
+        }
+        if (Editing(f)) f->SetValue(Value.Value);
+    }
+    TVCLDBIFReaderLx FReader;
+    TStream* FStream;
+};
+
+// Leaves the data set browsing: a changed record is posted; one that
+// cannot be posted is given up.
+void Settle(TDataSet* ds) {
+    if (ds->State() != dsEdit && ds->State() != dsInsert) return;
+    try {
+        ds->Post();
+    } catch (...) {
+        ds->Cancel();
+        throw;
+    }
+}
+
+void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) {
+    TDataSet* ds = Grid->DataSet();
+    if (!ds || !ds->Active()) return;
+    if (IsImportAll) {
+        Grid->ClearSelection();
+        ds->First();
+        if (Grid->VisibleColumns().Count() > 0) Grid->SetSelectedIndex(Grid->VisibleColumns()[0]->Index());
+    }
+    bool appendMode = ds->Eof();
+    bool insertMode = ds->State() == dsInsert;
+    const bool restore = !insertMode;
+    if (restore) Grid->SaveBookmark();
+    ds->DisableControls();
+    TDBGridLxSelection* sel = Grid->Selection();
+    TColumnsLxList cols;
+    // New records, one per input row; the first row fills a record the
+    // user is inserting already.
+    const auto addRecords = [&] {
+        bool first = true;
+        while (!Reader.Eos()) {
+            if (!(first && ds->State() == dsInsert)) {
+                if (appendMode) ds->Append();
+                else ds->Insert();
+            }
+            first = false;
+            Reader.ReadRecord(cols);
+            // A row of which nothing could be written makes no record.
+            if (ds->State() == dsInsert && !ds->Modified()) {
+                ds->Cancel();
+                continue;
+            }
+            Settle(ds);
+            if (!appendMode) ds->Next();
+        }
+    };
+    // Cleans up after the walk; a record the data set refuses to post is
+    // given up and its error passed on, unless another one is on its way.
+    const auto finish = [&](bool Failing) {
+        std::exception_ptr refused;
+        try {
+            Settle(ds);
+        } catch (...) {
+            refused = std::current_exception();
+        }
+        if (restore) Grid->RestoreBookmark();
+        ds->EnableControls();
+        if (refused && !Failing) std::rethrow_exception(refused);
+    };
+    try {
+        const TDBGridLxSelectionType type = sel->SelectionType();
+        cols = SelectionColumns(Grid, type);
+        Reader.ReadPrefix();
+        if (insertMode) {
+            addRecords();
+        } else if (type == gstRecordBookmarks) {
+            TBookmarkListLx* rows = sel->Rows();
+            for (int i = 0; i < rows->Count() && !Reader.Eos(); ++i) {
+                ds->GotoBookmark(rows->Items(i));
+                Reader.ReadRecord(cols);
+            }
+        } else if (type == gstRectangle) {
+            ForRectangleRecords(Grid, [&] {
+                if (Reader.Eos()) return false;
+                Reader.ReadRecord(cols);
+                return true;
+            });
+        } else if (type == gstColumns || type == gstAll) {
+            for (ds->First(); !ds->Eof() && !Reader.Eos(); ds->Next()) Reader.ReadRecord(cols);
+        } else {
+            Grid->RestoreBookmark();
+            Grid->SaveBookmark();
+            while (!ds->Eof() && !Reader.Eos()) {
+                Reader.ReadRecord(cols);
+                ds->Next();
+            }
+            if (!Reader.Eos() && Grid->AllowedOperations().Contains(alopAppendLx)) {
+                Settle(ds);
+                insertMode = appendMode = true;
+                addRecords();
+            }
+        }
+    } catch (...) {
+        finish(true);
+        throw;
+    }
+    finish(false);
+}
+
+std::unique_ptr<TImportReader> MakeReader(TGridImportKindLx Kind, TStream* Stream) {
+    if (Kind == gikVCLDBIF) return std::make_unique<TVCLDBIFReader>(Stream);
+    return std::make_unique<TTextReader>(Stream, Kind == gikUnicodeText);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- entry points
+
+void ExportGridAs(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll) {
+    if (Kind == gekVCLDBIF) {
+        TVCLDBIFSink sink(Stream);
+        WalkExport(sink, Grid, IsExportAll);
+        return;
+    }
+    std::unique_ptr<TGridExportFormatLx> format;
+    if (Kind == gekRTF)
+        format = std::make_unique<TRtfExportFormatLx>();
+    else
+        format = std::make_unique<TTextExportFormatLx>(Kind == gekText ? tekText : Kind == gekUnicodeText ? tekUnicodeText
+                                                                                                         : tekCSV);
+    TBandSink sink(*format, Stream);
+    WalkExport(sink, Grid, IsExportAll);
+}
+
+void ExportGridToFile(TGridExportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsExportAll) {
+    TMemoryStream m;
+    ExportGridAs(Kind, Grid, &m, IsExportAll);
+    m.SaveToFile(FileName);
+}
+
+void ImportGridAs(TGridImportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsImportAll) {
+    std::unique_ptr<TImportReader> reader = MakeReader(Kind, Stream);
+    WalkImport(*reader, Grid, IsImportAll);
+}
+
+void ImportGridFromFile(TGridImportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsImportAll) {
+    TMemoryStream m;
+    m.LoadFromFile(FileName);
+    m.SetPosition(0);
+    ImportGridAs(Kind, Grid, &m, IsImportAll);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+namespace {
+struct TGridFormats {
+    Word VCLDBIF, Csv, Rtf;
+};
+const TGridFormats& GridFormats() {
+    static const TGridFormats f = [] {
+        TGridFormats r;
+        r.VCLDBIF = RegisterClipboardFormat(QStringLiteral("VCLDBIF"));
+        r.Csv = RegisterClipboardFormat(QStringLiteral("Csv"));
+        r.Rtf = RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
+        return r;
+    }();
+    return f;
+}
+
+// An entry with nothing before its terminator holds no data.
+bool EmptyEntry(TGridImportKindLx Kind, const QByteArray& Bytes) {
+    if (Bytes.isEmpty()) return true;
+    if (Kind == gikText) return Bytes[0] == '\0';
+    if (Kind == gikUnicodeText) return Bytes.size() < 2 || (Bytes[0] == '\0' && Bytes[1] == '\0');
+    return false;
+}
+}  // namespace
+
+Word ClipboardFormatVCLDBIF() { return GridFormats().VCLDBIF; }
+Word ClipboardFormatCsv() { return GridFormats().Csv; }
+Word ClipboardFormatRtf() { return GridFormats().Rtf; }
+
+void CopyGridSelectionToClipboard(TCustomDBGridLx* Grid, bool IsExportAll) {
+    struct TStep {
+        TGridExportKindLx Kind;
+        Word Format;
+        int Zeros;
+    };
+    const TStep steps[] = {{gekText, CF_TEXT, 1},
+                           {gekUnicodeText, CF_UNICODETEXT, 2},
+                           {gekCSV, ClipboardFormatCsv(), 1},
+                           {gekRTF, ClipboardFormatRtf(), 1},
+                           {gekVCLDBIF, ClipboardFormatVCLDBIF(), 0}};
+    TDataSet* ds = Grid->DataSet();
+    TClipboard* cb = Clipboard();
+    cb->Open();
+    if (ds) ds->DisableControls();
+    try {
+        TMemoryStream m;
+        for (const TStep& s : steps) {
+            m.Clear();
+            ExportGridAs(s.Kind, Grid, &m, IsExportAll);
+            // An export that wrote nothing would break a later paste.
+            if (m.Size() == 0) continue;
+            QByteArray bytes = m.ToByteArray();
+            cb->SetBuffer(s.Format, bytes + QByteArray(s.Zeros, '\0'));
+            // What other programs of the desktop read.
+            if (s.Kind == gekCSV) cb->SetMimeBuffer(QStringLiteral("text/csv"), AnsiToString(bytes).toUtf8());
+            if (s.Kind == gekRTF) cb->SetMimeBuffer(QStringLiteral("text/rtf"), bytes);
+        }
+    } catch (...) {
+        if (ds) ds->EnableControls();
+        cb->Close();
+        throw;
+    }
+    if (ds) ds->EnableControls();
+    cb->Close();
+}
+
+bool ClipboardHasGridData() {
+    TClipboard* cb = Clipboard();
+    return cb->HasFormat(ClipboardFormatVCLDBIF()) || cb->HasFormat(CF_UNICODETEXT) || cb->HasFormat(CF_TEXT);
+}
+
+void PasteGridSelectionFromClipboard(TCustomDBGridLx* Grid, bool IsImportAll) {
+    TClipboard* cb = Clipboard();
+    struct TStep {
+        Word Format;
+        TGridImportKindLx Kind;
+    };
+    const TStep steps[] = {{ClipboardFormatVCLDBIF(), gikVCLDBIF},
+                           {CF_UNICODETEXT, gikUnicodeText},
+                           {CF_TEXT, gikText}};
+    for (const TStep& s : steps) {
+        if (!cb->HasFormat(s.Format)) continue;
+        const QByteArray bytes = cb->GetBuffer(s.Format);
+        if (EmptyEntry(s.Kind, bytes)) continue;  // the next format is asked
+        TMemoryStream m;
+        m.WriteBuffer(bytes.constData(), bytes.size());
+        m.SetPosition(0);
+        ImportGridAs(s.Kind, Grid, &m, IsImportAll);
+        return;
+    }
+}
+
+void CutGridSelectionToClipboard(TCustomDBGridLx* Grid, bool IsExportAll) {
+    CopyGridSelectionToClipboard(Grid, IsExportAll);
+    DeleteGridSelection(Grid, IsExportAll);
+}
+
+namespace {
+void ClearSelectedCells(const TColumnsLxList& Cols) {
+    for (TColumnLx* c : Cols) {
+        if (!c->CanModify(false)) continue;
+        TField* f = c->Field();
+        if (!f) continue;
+        std::vector<TField*> targets{f};
+        if (f->Lookup()) targets = f->DataSet()->GetFieldList(f->KeyFields());
+        for (TField* t : targets) {
+            TDataSet* ds = t->DataSet();
+            if (!ds || !ds->CanModify()) continue;
+            if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+            if (ds->State() == dsEdit || ds->State() == dsInsert) t->Clear();
+        }
+    }
+}
+}  // namespace
+
+void DeleteGridSelection(TCustomDBGridLx* Grid, bool IsDeleteAll) {
+    TDataSet* ds = Grid->DataSet();
+    if (!ds || !ds->Active()) return;
+    TDBGridLxSelection* sel = Grid->Selection();
+    const TDBGridLxSelectionType type = IsDeleteAll ? gstAll : sel->SelectionType();
+    if (type == gstNon) return;
+    String question;
+    if (type == gstRecordBookmarks)
+        question = sel->Rows()->Count() < 2 ? QStringLiteral("Удалить запись?")
+                                           : QStringLiteral("Удалить все выбранные записи?");
+    else if (type == gstRectangle)
+        question = QStringLiteral("Очистить выделенные ячейки?");
+    else if (type == gstAll)
+        // Every record goes: asked as for several selected records.
+        question = QStringLiteral("Удалить все выбранные записи?");
+    if (!question.isEmpty() && Grid->Options().Contains(dgConfirmDelete) &&
+        MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) == mrCancel)
+        return;
+    // Deleted records leave nothing to return to.
+    const bool restore = type == gstRectangle || type == gstColumns;
+    if (restore) Grid->SaveBookmark();
+    ds->DisableControls();
+    try {
+        switch (type) {
+            case gstRecordBookmarks: {
+                TBookmarkListLx* rows = sel->Rows();
+                std::vector<TBookmark> marks;
+                for (int i = 0; i < rows->Count(); ++i) marks.push_back(rows->Items(i));
+                for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+                    if (!ds->BookmarkValid(*it)) continue;
+                    ds->GotoBookmark(*it);
+                    ds->Delete();
+                }
+                Grid->ClearSelection();
+                break;
+            }
+            case gstRectangle: {
+                const TColumnsLxList cols = SelectionColumns(Grid, gstRectangle);
+                ForRectangleRecords(Grid, [&] {
+                    ClearSelectedCells(cols);
+                    Settle(ds);
+                    return true;
+                });
+                break;
+            }
+            case gstColumns:
+                for (ds->First(); !ds->Eof(); ds->Next()) {
+                    ClearSelectedCells(*sel->Columns());
+                    Settle(ds);
+                }
+                break;
+            default:
+                ds->First();
+                while (!ds->IsEmpty() && !ds->Eof()) ds->Delete();
+                break;
+        }
+    } catch (...) {
+        try {
+            Settle(ds);
+        } catch (...) {
+        }
+        if (restore) Grid->RestoreBookmark();
+        ds->EnableControls();
+        throw;
+    }
+    if (restore) Grid->RestoreBookmark();
+    ds->EnableControls();
+}

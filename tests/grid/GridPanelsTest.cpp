@@ -1,0 +1,660 @@
+// Records as panels of several lines, a column moved inside the panel by
+// the mouse, the detail panel under the current row, and records dragged
+// to a new place by their indicator — all or nothing.
+
+#include "GridFixture.h"
+
+#include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxDetail.h"
+#include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxSumList.h"
+#include "gridext/DbUtilsLx.h"
+#include "gridext/LxLibADO.h"
+#include "platform/db/SqliteDataSet.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+
+struct TColSpec {
+    const char* Field;
+    int Width;
+    int LinePos;
+    int LineHeight;
+    bool Visible = true;
+};
+
+}  // namespace
+
+class TGridPanelsTest : public TGridTest {
+protected:
+    void SetUp() override { InitLxLibADO(); }
+    void Ready(int Rows = 10, int W = 420, int H = 240) {
+        MakeData(Rows);
+        MakeGrid(W, H);
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+    }
+    void SetColumns(const std::vector<TColSpec>& Specs) {
+        Grid->Columns()->BeginUpdate();
+        Grid->Columns()->Clear();
+        for (const TColSpec& s : Specs) {
+            TColumnLx* c = Grid->Columns()->Add();
+            c->SetFieldName(s.Field);
+            c->SetWidth(s.Width);
+            c->SetInRowLinePos(s.LinePos);
+            c->SetInRowLineHeight(s.LineHeight);
+            c->SetVisible(s.Visible);
+        }
+        Grid->Columns()->EndUpdate();
+        TestHooks::ProcessEvents();
+    }
+    std::vector<int> Ids() {
+        std::vector<int> r;
+        const TBookmark keep = Data->Bookmark();
+        Data->DisableControls();
+        for (Data->First(); !Data->Eof(); Data->Next()) r.push_back(Data->FieldByName("id")->AsInteger());
+        Data->GotoBookmark(keep);
+        Data->EnableControls();
+        return r;
+    }
+    TPoint Indicator(int DataRow) { return Centre(Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset())); }
+    void DragIndicator(int FromRow, int ToRow) {
+        TestHooks::MouseDown(Grid, Indicator(FromRow));
+        TestHooks::MouseMove(Grid, Indicator(ToRow), TShiftState{ssLeft});
+        Grid->CalcRowMovingTarget();  // the grid timer's tick
+        TestHooks::MouseUp(Grid, Indicator(ToRow));
+    }
+};
+
+// ---------------------------------------------------------------- row-panel layout
+
+TEST_F(TGridPanelsTest, RowPanelPlacesCellsLineByLine) {
+    Ready();
+    Grid->RowPanel()->SetActive(true);
+    const int L = Grid->InRowPanelLineHeight();
+    const int W = Grid->GridLineWidth();
+    const int S = L + W;  // one line with its grid line
+    struct TPlace {
+        int Left, Top, Width, Height;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TColSpec> Cols;
+        std::vector<TPlace> Expect;
+        int MasterWidth, MasterHeight;
+    };
+    const std::vector<TCase> cases = {
+        {"a tall cell pushes the next line's cell right",
+         {{"id", 60, 0, 1}, {"name", 80, 0, 2}, {"val", 50, 1, 1}},
+         {{0, 0, 60, S - 1}, {61, 0, 80, 2 * S - 1}, {142, S, 50, S - 1}},
+         192,
+         2 * S - 1},
+        {"a hidden column takes no room",
+         {{"id", 60, 0, 1}, {"name", 40, 0, 1, false}, {"val", 50, 0, 1}},
+         {{0, 0, 60, S - 1}, {61, 0, 0, S - 1}, {61, 0, 50, S - 1}},
+         111,
+         S - 1},
+        {"three lines, each starting at the left",
+         {{"id", 30, 2, 1}, {"name", 70, 0, 1}, {"val", 40, 1, 1}, {"flag", 20, 1, 1}},
+         {{0, 2 * S, 30, S - 1}, {0, 0, 70, S - 1}, {0, S, 40, S - 1}, {41, S, 20, S - 1}},
+         70,
+         3 * S - 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetColumns(c.Cols);
+        for (std::size_t i = 0; i < c.Expect.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& p = Grid->Columns()->GetColumn(int(i))->RowPlacement();
+            EXPECT_EQ(p.Left, c.Expect[i].Left);
+            EXPECT_EQ(p.Top, c.Expect[i].Top);
+            EXPECT_EQ(p.Width, c.Expect[i].Width);
+            EXPECT_EQ(p.Height, c.Expect[i].Height);
+            EXPECT_EQ(p.DataCellLeft, p.Left);
+        }
+        EXPECT_EQ(Grid->GridMasterCellWidth(), c.MasterWidth);
+        EXPECT_EQ(Grid->GridMasterCellHeight(), c.MasterHeight);
+        // The base grid: the indicator and one column as wide as the panel,
+        // every record and the title one panel high.
+        EXPECT_EQ(Grid->ColCount(), 2);
+        EXPECT_EQ(Grid->GetColWidths(1), c.MasterWidth);
+        EXPECT_EQ(Grid->GetRowHeights(0), c.MasterHeight);
+        EXPECT_EQ(Grid->GetRowHeights(Grid->TopDataOffset() + 1), c.MasterHeight);
+    }
+    // Multi-level titles wait while records are panels.
+    Grid->SetUseMultiTitle(true);
+    EXPECT_FALSE(Grid->IsUseMultiTitle());
+    // Switching the mode off gives every column its own grid column back.
+    Grid->RowPanel()->SetActive(false);
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->IsUseMultiTitle());
+    EXPECT_EQ(Grid->ColCount(), 1 + Grid->VisibleColumns().Count());
+}
+
+TEST_F(TGridPanelsTest, LinePositionAndHeightReadSaneValues) {
+    Ready();
+    TColumnLx* c = Grid->Columns()->GetColumn(0);
+    c->SetInRowLineHeight(0);
+    c->SetInRowLinePos(-3);
+    EXPECT_EQ(c->InRowLineHeight(), 1);
+    EXPECT_EQ(c->InRowLinePos(), 0);
+}
+
+TEST_F(TGridPanelsTest, AutoFitSharesEachLineByTheWidths) {
+    Ready();
+    Grid->RowPanel()->SetActive(true);
+    struct TCase {
+        std::vector<TColSpec> Cols;
+        std::vector<bool> AutoFit;
+        int GridWidth;
+        std::vector<int> Widths;
+    };
+    const std::vector<TCase> cases = {
+        // 1 : 3 in the proportion of the widths with their grid lines.
+        {{{"id", 50, 0, 1}, {"name", 150, 0, 1}}, {true, true}, 402, {100, 298}},
+        // A fixed column keeps its width; the other takes the rest of its line.
+        {{{"id", 50, 0, 1}, {"name", 100, 0, 1}, {"val", 30, 1, 1}}, {false, true, true}, 300, {50, 247, 290}},
+    };
+    for (const TCase& c : cases) {
+        SetColumns(c.Cols);
+        for (std::size_t i = 0; i < c.AutoFit.size(); ++i) Grid->Columns()->GetColumn(int(i))->SetAutoFitColWidth(c.AutoFit[i]);
+        Grid->Columns()->FixupAutoFitColWidths(c.GridWidth);
+        for (std::size_t i = 0; i < c.Widths.size(); ++i)
+            EXPECT_EQ(Grid->Columns()->GetColumn(int(i))->Width(), c.Widths[i]) << i;
+    }
+}
+
+TEST_F(TGridPanelsTest, RowPanelPaintsEveryCellOfEveryRecord) {
+    TRussianProfile russian;
+    Ready(6, 420, 300);
+    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 2}, {"val", 70, 1, 1}, {"d", 90, 2, 1}, {"flag", 60, 0, 1}});
+    Grid->SetFooterRowCount(1);
+    Grid->Columns()->GetColumn(1)->Footer()->SetValueType(fvtStaticText);
+    Grid->Columns()->GetColumn(1)->Footer()->SetValue(QStringLiteral("Итого"));
+    Grid->Columns()->GetColumn(2)->Footer()->SetValueType(fvtSum);
+    Grid->SumList()->SetActive(true);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const QImage img = Picture();
+    Snapshot("grid-row-panel");
+    // Every shown record paints each of its five cells.
+    const int shown = Grid->DataLink()->RecordCount();
+    EXPECT_GE(shown, 3);
+    EXPECT_EQ(Grid->PaintedDataCells(), shown * 5);
+    // The title panel: the cell of "d" on the third line is a title like "id".
+    const TRect title = Grid->CellBoundsRect(1, 0);
+    const auto& d = Grid->Columns()->GetColumn(3)->RowPlacement();
+    const auto& id = Grid->Columns()->GetColumn(0)->RowPlacement();
+    EXPECT_NE(At(img, title.Left + d.Left + 4, title.Top + d.Top + d.Height - 3), clWindow);
+    EXPECT_EQ(At(img, title.Left + d.Left + d.Width - 6, title.Top + d.Top + d.Height / 2),
+              At(img, title.Left + id.Left + id.Width - 6, title.Top + id.Top + id.Height / 2));
+    // The footer is a panel of the same layout: one panel high, at the bottom.
+    EXPECT_EQ(Grid->GetRowHeights(Grid->RowCount()), Grid->GridMasterCellHeight());
+    // A click on "val" of the third record makes it the panel's current cell.
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset() + 2);
+    const auto& v = Grid->Columns()->GetColumn(2)->RowPlacement();
+    TestHooks::Click(Grid, TPoint(rec.Left + v.DataCellLeft + 5, rec.Top + v.Top + 4));
+    EXPECT_EQ(Grid->InRowPanelCol(), 2);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+}
+
+// ---------------------------------------------------------------- column moving in the panel
+
+TEST_F(TGridPanelsTest, TitleDraggedInsideThePanelMovesTheColumn) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+    struct TCase {
+        const char* Name;
+        int Dragged;       // index of the dragged column
+        int AfterColumn;   // drop right of this column's right edge; -1: left of every column
+        int Line;          // drop on this line
+        std::vector<String> Order;
+        std::vector<int> Lines;  // line of each column in the new order
+    };
+    const std::vector<TCase> cases = {
+        {"onto the first line after the first cell", 2, 0, 0, {"id", "val", "name"}, {0, 0, 0}},
+        {"onto the second line before every cell", 1, -1, 1, {"name", "id", "val"}, {1, 0, 1}},
+        {"back onto its own place", 1, 1, 0, {"id", "name", "val"}, {0, 0, 1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->RowPanel()->SetActive(false);
+        SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 70, 1, 1}});
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        const TRect title = Grid->CellBoundsRect(1, 0);
+        const auto& p = Grid->Columns()->GetColumn(c.Dragged)->RowPlacement();
+        const TPoint press(title.Left + p.Left + 10, title.Top + p.Top + 4);
+        const int S = Grid->InRowPanelLineHeight() + Grid->GridLineWidth();
+        // The dragged cell's top edge lands on the wanted line.
+        const int y = press.Y - (title.Top + p.Top) + title.Top + c.Line * S + 2;
+        int x = title.Left + 2;
+        if (c.AfterColumn >= 0) {
+            const auto& t = Grid->Columns()->GetColumn(c.AfterColumn)->RowPlacement();
+            x = title.Left + t.Left + t.Width + 3;
+        }
+        TestHooks::MouseDown(Grid, press);
+        EXPECT_TRUE(Grid->ColumnMovingInRowPanel());
+        TestHooks::MouseMove(Grid, TPoint(x, y), TShiftState{ssLeft});
+        TestHooks::MouseUp(Grid, TPoint(x, y));
+        EXPECT_FALSE(Grid->ColumnMovingInRowPanel());
+        TestHooks::ProcessEvents();
+        for (std::size_t i = 0; i < c.Order.size(); ++i) {
+            TColumnLx* col = Grid->Columns()->GetColumn(int(i));
+            EXPECT_EQ(col->FieldName(), c.Order[i]) << i;
+            EXPECT_EQ(col->InRowLinePos(), c.Lines[i]) << i;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- detail panel
+
+TEST_F(TGridPanelsTest, DetailButtonOpensThePanelUnderItsRow) {
+    Ready(10, 420, 300);
+    TRowDetailPanelLx* panel = Grid->RowDetailPanel();
+    panel->SetActive(true);
+    auto* label = new TLabel(Form);
+    label->SetParent(Grid->RowDetailData());
+    label->SetCaption(QStringLiteral("Подробности записи"));
+    label->SetBounds(8, 8, 200, 20);
+    TestHooks::ProcessEvents();
+    const int top = Grid->TopDataOffset();
+    const int std = Grid->StdDefaultRowHeight();
+    const TRect cell = Grid->CellBoundsRect(1, top + 1);
+    TestHooks::Click(Grid, TPoint(cell.Left + 8, cell.Top + std / 2));
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(panel->Visible());
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    TRowDetailPanelControlLx* box = Grid->RowDetailData();
+    EXPECT_TRUE(box->Visible());
+    EXPECT_EQ(box->Left(), cell.Left + 18);
+    EXPECT_EQ(box->Top(), cell.Top + std);
+    EXPECT_EQ(box->Height(), 120);
+    // Width 0: as far as the grid's cells reach.
+    const TRect last = Grid->CellBoundsRect(Grid->ColCount() - 1, top);
+    EXPECT_EQ(box->Left() + box->Width(), std::min(last.Right + 1, Grid->ClientWidth()) - 1);
+    // The row is taller by the panel; the next record's row starts below it.
+    EXPECT_EQ(Grid->GetRowHeights(top + 1), std + 120);
+    EXPECT_EQ(Grid->CellBoundsRect(1, top + 2).Top, box->Top() + 120 + Grid->GridLineWidth());
+    Snapshot("grid-row-detail-panel");
+    // A set width is kept.
+    panel->SetWidth(150);
+    EXPECT_EQ(box->Width(), 150);
+    // The same button closes it; the row gets its own height back.
+    TestHooks::Click(Grid, TPoint(cell.Left + 8, cell.Top + std / 2));
+    EXPECT_FALSE(panel->Visible());
+    EXPECT_FALSE(box->Visible());
+    EXPECT_EQ(Grid->GetRowHeights(top + 1), std);
+}
+
+TEST_F(TGridPanelsTest, DetailPanelScrollsIntoViewOrStopsAtTheClientBottom) {
+    Ready(20, 420, 300);
+    TRowDetailPanelLx* panel = Grid->RowDetailPanel();
+    panel->SetActive(true);
+    const int top = Grid->TopDataOffset();
+    struct TCase {
+        int Record;     // 0-based in the data set
+        bool Scrolls;   // records above go away so that the panel fits
+    };
+    for (const TCase& c : {TCase{0, false}, TCase{12, true}, TCase{19, false}}) {
+        SCOPED_TRACE(c.Record);
+        Data->First();
+        Data->MoveBy(c.Record);
+        const int rowBefore = Grid->DataLink()->ActiveRecord();
+        const int id = Data->FieldByName("id")->AsInteger();
+        panel->SetVisible(true);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), id);
+        const int rowAfter = Grid->DataLink()->ActiveRecord();
+        EXPECT_EQ(rowAfter < rowBefore, c.Scrolls);
+        const TRect cell = Grid->CellBoundsRect(1, top + rowAfter);
+        const int panelTop = cell.Top + Grid->StdDefaultRowHeight();
+        EXPECT_EQ(Grid->RowDetailData()->Top(), panelTop);
+        EXPECT_EQ(Grid->RowDetailData()->Height(), std::min(120, Grid->ClientHeight() - panelTop));
+        if (c.Scrolls) EXPECT_EQ(Grid->RowDetailData()->Height(), 120);
+        panel->SetVisible(false);
+    }
+}
+
+TEST_F(TGridPanelsTest, DetailPanelEventsAndRefusals) {
+    Ready(5);
+    TRowDetailPanelLx* panel = Grid->RowDetailPanel();
+    panel->SetActive(true);
+    int shown = 0;
+    bool allowHide = false;
+    Grid->OnRowDetailPanelShow = [&](TCustomDBGridLx*, bool& Can) { ++shown; };
+    Grid->OnRowDetailPanelHide = [&](TCustomDBGridLx*, bool& Can) { Can = allowHide; };
+    panel->SetVisible(true);
+    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(panel->Visible());
+    // The program keeps it open: no record moves through the grid.
+    const int id = Data->FieldByName("id")->AsInteger();
+    EXPECT_EQ(Grid->MoveBy(1), 0);
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), id);
+    EXPECT_TRUE(panel->Visible());
+    allowHide = true;
+    EXPECT_EQ(Grid->MoveBy(1), 1);
+    EXPECT_FALSE(panel->Visible());
+    // An empty data set opens nothing and asks nobody.
+    while (!Data->IsEmpty()) Data->Delete();
+    shown = 0;
+    panel->SetVisible(true);
+    EXPECT_FALSE(panel->Visible());
+    EXPECT_EQ(shown, 0);
+}
+
+// ---------------------------------------------------------------- record moving
+
+TEST_F(TGridPanelsTest, DraggedIndicatorMovesTheRecord) {
+    struct TCase {
+        const char* Name;
+        int From, To;
+        std::vector<int> Ids;
+    };
+    const std::vector<TCase> cases = {
+        {"down: after the drop record", 1, 4, {1, 3, 4, 5, 2, 6, 7, 8}},
+        {"up: before the drop record", 5, 1, {1, 6, 2, 3, 4, 5, 7, 8}},
+        {"onto the last record", 2, 7, {1, 2, 4, 5, 6, 7, 8, 3}},
+        {"onto itself: nothing", 3, 3, {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready(8, 420, 300);
+        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+        DragIndicator(c.From, c.To);
+        EXPECT_FALSE(Grid->RowMoving());
+        EXPECT_FALSE(Grid->GridTimerActive());
+        EXPECT_EQ(Ids(), c.Ids);
+        EXPECT_EQ(Data->State(), dsBrowse);
+        TearDown();
+    }
+}
+
+TEST_F(TGridPanelsTest, SelectedRecordsMoveTogetherAndOnlyFromASelectedOne) {
+    Ready(8, 420, 300);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    for (int id : {2, 3}) {
+        Data->Locate("id", id, {});
+        Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    // An unselected record or a held Ctrl starts no drag.
+    TestHooks::MouseDown(Grid, Indicator(5));
+    EXPECT_FALSE(Grid->RowMoving());
+    TestHooks::MouseUp(Grid, Indicator(5));
+    Grid->SelectedRows()->Clear();
+    for (int id : {2, 3}) {
+        Data->Locate("id", id, {});
+        Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    TestHooks::MouseDown(Grid, Indicator(1), mbLeft, TShiftState{ssCtrl});
+    EXPECT_FALSE(Grid->RowMoving());
+    TestHooks::MouseUp(Grid, Indicator(1), mbLeft, TShiftState{ssCtrl});
+    Grid->SelectedRows()->Clear();
+    for (int id : {2, 3}) {
+        Data->Locate("id", id, {});
+        Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    DragIndicator(1, 5);
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 4, 5, 6, 2, 3, 7, 8}));
+    // They stay selected in their new place.
+    std::vector<int> selected;
+    for (int i = 0; i < Grid->SelectedRows()->Count(); ++i) {
+        Data->GotoBookmark(Grid->SelectedRows()->Items(i));
+        selected.push_back(Data->FieldByName("id")->AsInteger());
+    }
+    EXPECT_EQ(selected, (std::vector<int>{2, 3}));
+}
+
+TEST_F(TGridPanelsTest, AFailureMidwayLosesNoRecord) {
+    enum TFail { fPost, fDelete };
+    struct TCase {
+        const char* Name;
+        TFail Where;
+        int After;  // the failing call is this one (1-based) during the move
+    };
+    const std::vector<TCase> cases = {
+        {"first copy refused", fPost, 1},
+        {"third copy refused", fPost, 3},
+        {"second original cannot go", fDelete, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready(10, 420, 300);
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+        for (int id : {2, 4, 5}) {
+            Data->Locate("id", id, {});
+            Grid->SelectedRows()->SetCurrentRowSelected(true);
+        }
+        int calls = 0;
+        auto fail = [&](TDataSet*) {
+            if (++calls == c.After) throw EDatabaseError(QStringLiteral("диск полон"));
+        };
+        if (c.Where == fPost)
+            Data->BeforePost = fail;
+        else
+            Data->BeforeDelete = fail;
+        EXPECT_THROW(Grid->DefaultMoveDataRows(Grid->SelectedRows(), 8, -1, false), EDatabaseError);
+        Data->BeforePost = nullptr;
+        Data->BeforeDelete = nullptr;
+        EXPECT_EQ(Data->State(), dsBrowse);
+        std::vector<int> ids = Ids();
+        EXPECT_EQ(ids.size(), 10u);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        if (c.Where == fPost) {
+            EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        }
+        TearDown();
+    }
+}
+
+TEST_F(TGridPanelsTest, RecordsWhoseKeysCannotBeKeptAreNotMoved) {
+    struct TCase {
+        const char* Name;
+        TFieldType KeyType;
+        bool ReadOnlyName;
+    };
+    for (const TCase& c : {TCase{"numbered key", ftAutoInc, false}, TCase{"read-only field", ftInteger, true}}) {
+        SCOPED_TRACE(c.Name);
+        Data = new TMemDataSet(nullptr);
+        Data->FieldDefs()->Add("id", c.KeyType);
+        Data->FieldDefs()->Add("name", ftWideString, 20);
+        Data->Open();
+        for (int i = 1; i <= 6; ++i) {
+            Data->Append();
+            if (c.KeyType != ftAutoInc) Data->FieldByName("id")->SetAsInteger(i);
+            Data->FieldByName("name")->SetAsString(QStringLiteral("n%1").arg(i));
+            Data->Post();
+        }
+        Data->First();
+        if (c.ReadOnlyName) Data->FieldByName("name")->SetReadOnly(true);
+        MakeGrid(420, 300);
+        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+        const std::vector<int> before = Ids();
+        TestHooks::MouseDown(Grid, Indicator(1));
+        ASSERT_TRUE(Grid->RowMoving());
+        TestHooks::MouseMove(Grid, Indicator(4), TShiftState{ssLeft});
+        Grid->CalcRowMovingTarget();
+        // No place is offered, and the drop moves nothing.
+        EXPECT_EQ(Grid->MoveRowDest(), Grid->MoveRowSour());
+        TestHooks::MouseUp(Grid, Indicator(4));
+        EXPECT_EQ(Ids(), before);
+        EXPECT_FALSE(Grid->DefaultMoveDataRows(Grid->SelectedRows(), 5, -1, true));
+        TearDown();
+    }
+}
+
+TEST_F(TGridPanelsTest, OnTheFileAFailedMoveIsRolledBack) {
+    TTempFolder folder;
+    auto* conn = new TSqliteConnection(nullptr);
+    conn->Open(folder.File("move.db"));
+    conn->ExecSQL("create table t (code text primary key, id integer, name text)");
+    for (int i = 1; i <= 6; ++i)
+        conn->ExecSQL("insert into t values (?, ?, ?)", {Variant(QStringLiteral("k%1").arg(i)), Variant(i),
+                                                         Variant(QStringLiteral("n%1").arg(i))});
+    auto* q = new TSqliteQuery(nullptr);
+    q->SetConnection(conn);
+    q->SetSQL("select code, id, name from t");
+    q->Open();
+    Data = q;
+    MakeGrid(420, 300);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    for (int id : {2, 3}) {
+        Data->Locate("id", id, {});
+        Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    int posts = 0;
+    Data->BeforePost = [&](TDataSet*) {
+        if (++posts == 2) throw EDatabaseError(QStringLiteral("диск полон"));
+    };
+    EXPECT_THROW(Grid->DefaultMoveDataRows(Grid->SelectedRows(), 5, -1, false), EDatabaseError);
+    Data->BeforePost = nullptr;
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(conn->InTransaction());
+    {
+        TSqliteQuery check(nullptr);
+        check.SetConnection(conn);
+        check.SetSQL("select count(*) as n from t");
+        check.Open();
+        EXPECT_EQ(check.FieldByName("n")->AsInteger(), 6);
+    }
+    // Without a failure the move goes through and keeps the keys.
+    EXPECT_TRUE(Grid->DefaultMoveDataRows(Grid->SelectedRows(), 5, -1, false));
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 4, 5, 2, 3, 6}));
+    Data->Locate("id", 2, {});
+    EXPECT_EQ(Data->FieldByName("code")->AsString(), QStringLiteral("k2"));
+    TearDown();
+    delete conn;
+}
+
+TEST_F(TGridPanelsTest, CtrlUpInThePanelGivesTheFocusBackToTheGrid) {
+    Ready(5);
+    Grid->RowDetailPanel()->SetActive(true);
+    auto* edit = new TEdit(Form);
+    edit->SetParent(Grid->RowDetailData());
+    edit->SetBounds(8, 8, 120, 22);
+    Grid->RowDetailPanel()->SetVisible(true);
+    TestHooks::ProcessEvents();
+    edit->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(edit->Focused());
+    TestHooks::PressKey(VK_UP);
+    EXPECT_TRUE(edit->Focused());
+    TestHooks::PressKey(VK_UP, TShiftState{ssCtrl});
+    EXPECT_TRUE(Grid->Focused());
+}
+
+TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
+    TRussianProfile russian;
+    Ready(5);
+    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}, {"val", 70, 1, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
+    const auto& v = Grid->Columns()->GetColumn(2)->RowPlacement();
+    const TPoint at(rec.Left + v.DataCellLeft + 5, rec.Top + v.Top + 4);
+    TestHooks::Click(Grid, at);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    EXPECT_EQ(Grid->SelectedField(), Data->FieldByName("val"));
+    Grid->SetEditorMode(true);
+    TestHooks::ProcessEvents();
+    TInplaceEdit* ed = Grid->InplaceEditor();
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(ed->Visible());
+    // Over the cell of "val" on the panel's second line.
+    EXPECT_EQ(ed->Left(), rec.Left + v.DataCellLeft);
+    EXPECT_EQ(ed->Top(), rec.Top + v.Top);
+    EXPECT_EQ(ed->Width(), v.DataCellWidth);
+    TestHooks::PressKeyTo(ed, 'A', TShiftState{ssCtrl});
+    TestHooks::TypeText("7,25");
+    // Another cell of the panel: the typed value goes into "val", not "name".
+    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    TestHooks::Click(Grid, TPoint(rec.Left + n.DataCellLeft + 5, rec.Top + n.Top + 4));
+    if (Data->State() != dsBrowse) Data->Post();
+    EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 7.25);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("n1"));
+}
+
+TEST_F(TGridPanelsTest, IndicatorTitleShowsItsDropDownSignOnlyWhenAsked) {
+    Ready(3);
+    const TRect cell = Grid->CellBoundsRect(0, 0);
+    auto signPixels = [&]() {
+        const QImage img = Picture();
+        int dark = 0;
+        for (int x = cell.Right - 9; x < cell.Right; ++x)
+            for (int y = cell.Bottom - 7; y < cell.Bottom; ++y)
+                if (At(img, x, y) == TColor(ColorToRGB(clBtnText))) ++dark;
+        return dark;
+    };
+    const int without = signPixels();
+    Grid->SetShowIndicatorTitleDropDownSign(true);
+    EXPECT_GE(signPixels() - without, 9);  // the triangle's 5 + 3 + 1 pixels
+    Grid->SetShowIndicatorTitleDropDownSign(false);
+    EXPECT_EQ(signPixels(), without);
+}
+
+TEST_F(TGridPanelsTest, DragOutsideTheDataScrollsAndTargetsTheEdgeRow) {
+    Ready(40, 420, 200);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    const TRect data = Grid->DataRect();
+    const int shown = Grid->DataLink()->RecordCount();
+    auto topId = [&]() {
+        Grid->EnterInstantReadRow(0);
+        const int id = Data->FieldByName("id")->AsInteger();
+        Grid->LeaveInstantReadRow();
+        return id;
+    };
+    TestHooks::MouseDown(Grid, Indicator(1));
+    ASSERT_TRUE(Grid->RowMoving());
+    EXPECT_TRUE(Grid->GridTimerActive());
+    // Below the data: two records per tick, the target the last shown row.
+    TestHooks::MouseMove(Grid, TPoint(Indicator(0).X, data.Bottom + 5), TShiftState{ssLeft});
+    Grid->CalcRowMovingTarget();
+    EXPECT_EQ(topId(), 3);
+    Grid->CalcRowMovingTarget();
+    EXPECT_EQ(topId(), 5);
+    EXPECT_EQ(Grid->MoveRowDest(), Grid->TopDataOffset() + shown - 1);
+    // Above it: one record per tick, the target the first shown row.
+    TestHooks::MouseMove(Grid, TPoint(Indicator(0).X, data.Top - 3), TShiftState{ssLeft});
+    Grid->CalcRowMovingTarget();
+    EXPECT_EQ(topId(), 4);
+    EXPECT_EQ(Grid->MoveRowDest(), Grid->TopDataOffset());
+    // Esc-like cancelling ends the drag without moving anything.
+    Grid->Perform(WM_CANCELMODE, 0, 0);
+    EXPECT_FALSE(Grid->RowMoving());
+    EXPECT_FALSE(Grid->GridTimerActive());
+    std::vector<int> expect(40);
+    for (int i = 0; i < 40; ++i) expect[i] = i + 1;
+    EXPECT_EQ(Ids(), expect);
+}
+
+TEST_F(TGridPanelsTest, TitleDraggedPastTheRightEdgeScrollsThePanel) {
+    Ready(5, 400, 200);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+    SetColumns({{"id", 250, 0, 1}, {"name", 250, 0, 1}, {"val", 250, 0, 1}});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Grid->LeftColOffset(), 0);
+    const TRect title = Grid->CellBoundsRect(1, 0);
+    const TPoint press(title.Left + 20, title.Top + 4);
+    TestHooks::MouseDown(Grid, press);
+    const TPoint edge(Grid->ClientWidth() - 3, press.Y);
+    TestHooks::MouseMove(Grid, edge, TShiftState{ssLeft});
+    const int first = Grid->LeftColOffset();
+    EXPECT_GT(first, 0);
+    EXPECT_TRUE(Grid->GridTimerActive());
+    // Each tick while the mouse stays there scrolls by the same step.
+    TestHooks::MouseMove(Grid, edge, TShiftState{ssLeft});
+    EXPECT_EQ(Grid->LeftColOffset(), 2 * first);
+    TestHooks::MouseUp(Grid, edge);
+    EXPECT_FALSE(Grid->GridTimerActive());
+    EXPECT_FALSE(Grid->ColumnMovingInRowPanel());
+}

@@ -1,0 +1,663 @@
+// Copy, paste, cut, delete, export and import of a grid's selection, and
+// the edit actions that reach them.
+
+#include "tests/grid/GridFixture.h"
+
+#include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxSelection.h"
+#include "gridext/DBGridLxImpExp.h"
+#include "gridext/DBGridLxImpExpGrid.h"
+#include "gridext/DbUtilsLx.h"
+
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/Menus.h"
+
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <cstring>
+
+namespace {
+
+std::string S(const String& s) { return s.toStdString(); }
+
+QByteArray Utf16(const String& Text) {
+    return QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+}
+QByteArray I32(std::int32_t v) {
+    QByteArray b(4, '\0');
+    std::memcpy(b.data(), &v, 4);
+    return b;
+}
+QByteArray Dbl(double v) {
+    QByteArray b(8, '\0');
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+QByteArray Wide(const String& t) { return QByteArray(1, 7) + I32(t.size() * 2) + Utf16(t); }
+QByteArray Int(int v) { return QByteArray(1, 3) + I32(v); }
+QByteArray Float(double v) { return QByteArray(1, 4) + Dbl(v); }
+
+struct TRow {
+    Variant Id, Name, Val;
+};
+
+const String kQuoted = QStringLiteral("Иванов \"мл.\"");
+
+// The plain text of an RTF document: control words dropped, \uN decoded
+// (its '?' fallback skipped), \tab and \line as TAB and LF, escaped
+// symbols kept; the group depth must never go below zero and end at zero.
+// Returns false on a malformed document.
+bool RtfText(const QByteArray& Rtf, String& Text) {
+    int depth = 0;
+    bool skipFallback = false;
+    for (qsizetype i = 0; i < Rtf.size(); ++i) {
+        const char c = Rtf[i];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth < 0) return false;
+        } else if (c == '\\') {
+            if (++i >= Rtf.size()) return false;
+            const char n = Rtf[i];
+            if (n == '\\' || n == '{' || n == '}') {
+                Text += QChar(n);
+                continue;
+            }
+            if (!std::isalpha(static_cast<unsigned char>(n))) return false;
+            qsizetype j = i;
+            while (j < Rtf.size() && std::isalpha(static_cast<unsigned char>(Rtf[j]))) ++j;
+            const QByteArray word = Rtf.mid(i, j - i);
+            qsizetype k = j;
+            if (k < Rtf.size() && (Rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(Rtf[k])))) ++k;
+            while (k < Rtf.size() && std::isdigit(static_cast<unsigned char>(Rtf[k]))) ++k;
+            const QByteArray num = Rtf.mid(j, k - j);
+            if (k < Rtf.size() && Rtf[k] == ' ') ++k;
+            i = k - 1;
+            if (word == "u") {
+                int v = num.toInt();
+                if (v < 0) v += 65536;
+                Text += QChar(char16_t(v));
+                skipFallback = true;
+            } else if (word == "tab") {
+                Text += QChar('\t');
+            } else if (word == "line") {
+                Text += QChar('\n');
+            } else if (word == "cell") {
+                Text += QChar('|');
+            }
+        } else if (c == '\r' || c == '\n') {
+            continue;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;  // a document in plain ASCII
+        } else if (skipFallback) {
+            skipFallback = false;
+        } else {
+            Text += QChar(c);
+        }
+    }
+    return depth == 0;
+}
+
+class TGridClipTest : public TGridTest {
+protected:
+    void SetUp() override { Clipboard()->Clear(); }
+    static TMemDataSet* NewData(const std::vector<TRow>& Rows) {
+        auto* d = new TMemDataSet(nullptr);
+        d->FieldDefs()->Add("id", ftInteger);
+        d->FieldDefs()->Add("name", ftWideString, 40);
+        d->FieldDefs()->Add("val", ftFloat);
+        d->Open();
+        for (const TRow& r : Rows) {
+            d->Append();
+            d->FieldByName("id")->SetValue(r.Id);
+            d->FieldByName("name")->SetValue(r.Name);
+            d->FieldByName("val")->SetValue(r.Val);
+            d->Post();
+        }
+        d->First();
+        return d;
+    }
+    static void Columns(TCustomDBGridLx* G, const std::vector<const char*>& Captions) {
+        const char* fields[] = {"id", "name", "val"};
+        G->Columns()->BeginUpdate();
+        G->Columns()->Clear();
+        for (std::size_t i = 0; i < Captions.size(); ++i) {
+            TColumnLx* c = G->Columns()->Add();
+            c->SetFieldName(fields[i]);
+            c->Title()->SetCaption(String::fromUtf8(Captions[i]));
+        }
+        G->Columns()->EndUpdate();
+    }
+    // Three records with quotes, a TAB, a line break, Cyrillic and a null;
+    // two-level titles; one footer row: a count and a sum.
+    void MakeSample(const char* ThirdCaption = "Значение") {
+        Data = NewData({{1, kQuoted, 1.5}, {2, "a\tb", 3.0}, {3, "x\r\ny", Variant::Null()}});
+        MakeGrid(500, 200);
+        Columns(Grid, {"Запись|Номер", "Запись|Имя", ThirdCaption});
+        Grid->SetUseMultiTitle(true);
+        Grid->SetFooterRowCount(1);
+        Grid->Columns()->GetColumn(0)->Footer()->SetValueType(fvtCount);
+        Grid->Columns()->GetColumn(2)->Footer()->SetValueType(fvtSum);
+    }
+    // A second grid on the same form over its own records.
+    void MakeTarget(const std::vector<TRow>& Rows) {
+        Data2 = NewData(Rows);
+        Source2 = new TDataSource(Form);
+        Source2->SetDataSet(Data2);
+        Grid2 = new TTestDBGrid(Form);
+        Grid2->SetParent(Form);
+        Grid2->SetBounds(0, 210, 400, 150);
+        Grid2->SetDataSource(Source2);
+        Columns(Grid2, {"Номер", "Имя", "Значение"});
+        TestHooks::ProcessEvents();
+    }
+    // A grid of three plain columns over the rows.
+    void MakeSmall(const std::vector<TRow>& Rows) {
+        Data = NewData(Rows);
+        MakeGrid();
+        Columns(Grid, {"Номер", "Имя", "Значение"});
+    }
+    // Everything made, gone, for the next case of a table.
+    void Drop() {
+        delete Form;
+        Form = nullptr;
+        delete Data2;
+        Data2 = nullptr;
+        delete Data;
+        Data = nullptr;
+    }
+    void TearDown() override {
+        Drop();
+        TGridTest::TearDown();
+    }
+    static QByteArray Export(TGridExportKindLx Kind, TCustomDBGridLx* G, bool All) {
+        TMemoryStream m;
+        ExportGridAs(Kind, G, &m, All);
+        return m.ToByteArray();
+    }
+    static String Rows(TDataSet* D) {
+        String s;
+        const TBookmark keep = D->Bookmark();
+        for (D->First(); !D->Eof(); D->Next()) {
+            if (!s.isEmpty()) s += QStringLiteral(" / ");
+            TField* v = D->FieldByName("val");
+            s += D->FieldByName("id")->AsString() + "," + D->FieldByName("name")->AsString() + "," +
+                 (v->IsNull() ? String() : String::number(v->AsFloat()));
+        }
+        D->GotoBookmark(keep);
+        return s;
+    }
+    void SelectRect(TCustomDBGridLx* G, TDataSet* D, int Col1, int Rec1, int Col2, int Rec2) {
+        D->First();
+        D->MoveBy(Rec1);
+        const TBookmark a = D->Bookmark();
+        D->First();
+        D->MoveBy(Rec2);
+        const TBookmark b = D->Bookmark();
+        G->Selection()->Rect()->Select(Col1, a, false);
+        G->Selection()->Rect()->Select(Col2, b, true);
+        D->First();
+    }
+    void Import(TGridImportKindLx Kind, const QByteArray& Bytes, TCustomDBGridLx* G, bool All = false) {
+        TMemoryStream m;
+        m.WriteBuffer(Bytes.constData(), Bytes.size());
+        m.SetPosition(0);
+        ImportGridAs(Kind, G, &m, All);
+    }
+    TRussianProfile Profile;
+    TMemDataSet* Data2 = nullptr;
+    TDataSource* Source2 = nullptr;
+    TTestDBGrid* Grid2 = nullptr;
+};
+
+// ---------------------------------------------------------------- export bytes
+
+TEST_F(TGridClipTest, EveryFormatWritesTheWholeGridByteForByte) {
+    MakeSample();
+    const String text = QStringLiteral(
+        "Запись|Номер\tЗапись|Имя\tЗначение\r\n"
+        "1\tИванов \"мл.\"\t1,5\r\n"
+        "2\ta\tb\t3\r\n"
+        "3\tx\r\ny\t\r\n"
+        "3\t\t4,5");
+    const String csv = QStringLiteral(
+        "\"Запись|Номер\";\"Запись|Имя\";\"Значение\"\r\n"
+        "\"1\";\"Иванов \"\"мл.\"\"\";\"1,5\"\r\n"
+        "\"2\";\"a\tb\";\"3\"\r\n"
+        "\"3\";\"x\r\ny\";\"\"\r\n"
+        "\"3\";\"\";\"4,5\"");
+    const QByteArray vcldbif = QByteArray("VCLDBIF\x01", 8) + I32(3) + QByteArray("\x01\x00\x01\x00\x01\x00", 6) +
+                               Int(1) + Wide(kQuoted) + Float(1.5) + Int(2) + Wide("a\tb") + Float(3) + Int(3) +
+                               Wide("x\r\ny") + QByteArray(1, 2) + QByteArray(1, 0);
+    const struct {
+        TGridExportKindLx Kind;
+        QByteArray Bytes;
+    } cases[] = {
+        {gekText, StringToAnsi(text)},
+        {gekUnicodeText, Utf16(text)},
+        {gekCSV, StringToAnsi(csv)},
+        {gekVCLDBIF, vcldbif},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        EXPECT_EQ(Export(c.Kind, Grid, true).toHex(' ').toStdString(), c.Bytes.toHex(' ').toStdString());
+    }
+    // Exporting leaves the grid where it was.
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+}
+
+TEST_F(TGridClipTest, RtfIsWellFormedAndKeepsEveryText) {
+    MakeSample("Знач\\ение}");
+    Data->Edit();
+    Data->FieldByName("name")->SetAsString("{a\\b}");
+    Data->Post();
+    const QByteArray rtf = Export(gekRTF, Grid, true);
+    ASSERT_TRUE(rtf.startsWith("{\\rtf"));
+    String text;
+    ASSERT_TRUE(RtfText(rtf, text)) << rtf.toStdString();
+    // The two-level title: the upper band once over its two columns.
+    EXPECT_EQ(text.count(QStringLiteral("Запись")), 1) << S(text);
+    for (const String& t : {QStringLiteral("Номер|"), QStringLiteral("Имя|"), QStringLiteral("Знач\\ение}|"),
+                            QStringLiteral("{a\\b}|"), QStringLiteral("a\tb|"), QStringLiteral("x\ny|"),
+                            QStringLiteral("3|"), QStringLiteral("4,5|")})
+        EXPECT_TRUE(text.contains(t)) << S(t) << " in " << S(text);
+}
+
+TEST_F(TGridClipTest, SelectionDecidesWhatIsWritten) {
+    MakeSample();
+    Grid->SetFooterRowCount(0);
+    Grid->SetUseMultiTitle(false);
+    // Nothing selected: the current cell alone, no title.
+    Grid->SetSelectedIndex(1);
+    Data->Next();
+    EXPECT_EQ(Export(gekText, Grid, false), QByteArray("a\tb"));
+    // A rectangle: its columns and records, with the title.
+    SelectRect(Grid, Data, 0, 1, 2, 2);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    EXPECT_EQ(AnsiToString(Export(gekText, Grid, false)),
+              QStringLiteral("Запись|Номер\tЗапись|Имя\tЗначение\r\n2\ta\tb\t3\r\n3\tx\r\ny\t"));
+    // Whole columns.
+    Grid->ClearSelection();
+    Grid->Selection()->Columns()->Select(Grid->Columns()->GetColumn(0), false);
+    Grid->Selection()->Columns()->Select(Grid->Columns()->GetColumn(2), true);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstColumns);
+    Grid->SetOptions(Grid->Options() - dgTitles);
+    EXPECT_EQ(Export(gekCSV, Grid, false), QByteArray("\"1\";\"1,5\"\r\n\"2\";\"3\"\r\n\"3\";\"\""));
+}
+
+TEST_F(TGridClipTest, NothingToWriteWritesNoByteInAnyFormat) {
+    Data = NewData({});
+    MakeGrid();
+    for (TGridExportKindLx k : {gekText, gekUnicodeText, gekCSV, gekRTF, gekVCLDBIF})
+        EXPECT_TRUE(Export(k, Grid, false).isEmpty()) << int(k);
+    // Copying nothing puts no empty entry that a paste would choke on.
+    Clipboard()->SetAsText("keep");
+    Grid->CopyToClipboard();
+    EXPECT_FALSE(Clipboard()->HasFormat(ClipboardFormatVCLDBIF()));
+    EXPECT_EQ(S(Clipboard()->AsText()), "keep");
+}
+
+TEST_F(TGridClipTest, ExportToFileAndImportFromFileUseTheSameBytes) {
+    MakeSample();
+    QTemporaryDir dir;
+    const String file = dir.filePath("grid.txt");
+    ExportGridToFile(gekUnicodeText, Grid, file, true);
+    TMemoryStream m;
+    m.LoadFromFile(file);
+    EXPECT_EQ(m.ToByteArray(), Export(gekUnicodeText, Grid, true));
+    // The typed values, TABs and line breaks inside cells included, into
+    // an empty grid: every record appended.
+    ExportGridToFile(gekVCLDBIF, Grid, file, true);
+    MakeTarget({});
+    ImportGridFromFile(gikVCLDBIF, Grid2, file, false);
+    EXPECT_EQ(S(Rows(Data2)), S(Rows(Data)));
+}
+
+// ---------------------------------------------------------------- import
+
+struct TTextImportCase {
+    const char* Name;
+    const char* Input;  // UTF-8; "\\0" stands for a 0 character
+    const char* Rows;   // the target's records afterwards
+};
+
+TEST_F(TGridClipTest, TextImportWritesWhatItReadsFromTheCurrentCellDown) {
+    const TTextImportCase cases[] = {
+        {"overwrite", "7\tA\t1,25\r\n8\tB\t2", "7,A,1.25 / 8,B,2"},
+        {"rows beyond the records are appended", "7\tA\t1\r\n8\tB\t2\r\n9\tC\t3\r\n", "7,A,1 / 8,B,2 / 9,C,3"},
+        {"surplus cells dropped", "7\tA\t1\tmore\tmore", "7,A,1 / 2,b,20"},
+        {"missing cells keep their values", "7", "7,a,10 / 2,b,20"},
+        {"empty cells", "\t\t5\r\n8", ",,5 / 8,b,20"},
+        {"quotes are plain characters", "7\t\"A\t1", "7,\"A,1 / 2,b,20"},
+        {"a 0 character ends the input", "7\tA\\0\r\n8\tB", "7,A,10 / 2,b,20"},
+        {"Cyrillic", "7\tЖурнал", "7,Журнал,10 / 2,b,20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
+        QByteArray in = QByteArray(c.Input).replace("\\0", QByteArray(1, '\0'));
+        Import(gikUnicodeText, Utf16(String::fromUtf8(in)), Grid);
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(S(Rows(Data)), c.Rows);
+        Drop();
+    }
+}
+
+TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
+    struct {
+        TModalResult Answer;
+        int Boxes;
+        const char* Rows;
+        bool Aborted;
+    } cases[] = {
+        {mrYes, 3, "1,A,10 / 2,B,20 / 5,C,30", false},  // each refusal asked, skipped; "zz" makes no record
+        {mrAll, 1, "1,A,10 / 2,B,20 / 5,C,30", false},  // asked once
+        {mrNo, 1, "1,a,10 / 2,b,20", true},             // stopped at once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
+        TestHooks::TMessageBoxRecorder boxes;
+        boxes.DefaultAnswer = c.Answer;
+        const QByteArray in = StringToAnsi(QStringLiteral("x\tA\r\n1.5\tB\r\n5\tC\t30\r\nzz"));
+        bool aborted = false;
+        try {
+            Import(gikText, in, Grid);
+        } catch (EAbort&) {
+            aborted = true;
+        }
+        EXPECT_EQ(aborted, c.Aborted);
+        ASSERT_EQ(boxes.Count(), c.Boxes);
+        EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Ошибка при вставке значения:\n"))) << S(boxes.Last().Text);
+        EXPECT_TRUE(boxes.Last().Text.endsWith(QStringLiteral("\n\nИгнорировать ошибку?")));
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(S(Rows(Data)), c.Rows);
+        Drop();
+    }
+}
+
+TEST_F(TGridClipTest, TenMegabytesOfTextEndInOneReportedValue) {
+    MakeSmall({{1, "a", 10.0}});
+    TestHooks::TMessageBoxRecorder boxes;
+    boxes.DefaultAnswer = mrYes;
+    Import(gikText, QByteArray(10 << 20, '7') + "\tZ", Grid);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_LT(boxes.Last().Text.size(), 400);
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(S(Rows(Data)), "1,Z,10");
+}
+
+TEST_F(TGridClipTest, DamagedInputIsRefusedAndLeavesTheDataBrowsing) {
+    const QByteArray head = QByteArray("VCLDBIF\x01", 8) + I32(2) + QByteArray("\x01\x00\x01\x00", 4);
+    const struct {
+        const char* Name;
+        TGridImportKindLx Kind;
+        QByteArray Bytes;
+        const char* Message;
+        const char* Rows;
+    } cases[] = {
+        {"empty", gikVCLDBIF, QByteArray(), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"negative length", gikVCLDBIF, head + Int(7) + QByteArray(1, 5) + I32(-1), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"length beyond the input", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(1 << 30) + "ab", "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"odd wide length", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(3) + "abc" + QByteArray(1, 0), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"CR without LF", gikText, "7\tA\r8", "TDBGridLxImportAsText.CheckState: Неверный формат текста", "7,a,10 / 2,b,20"},
+        {"CR at the end", gikUnicodeText, Utf16("7\tA\r"), "TDBGridLxImportAsUnicodeText.CheckState: Неверный формат текста", "7,a,10 / 2,b,20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
+        String message;
+        try {
+            Import(c.Kind, c.Bytes, Grid);
+        } catch (Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(S(message), c.Message);
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(S(Rows(Data)), c.Rows);
+        Drop();
+    }
+}
+
+TEST_F(TGridClipTest, RoundTripsKeepTextAndValues) {
+    MakeSmall({{1, QStringLiteral("Щука"), 0.1}, {2, "b", Variant::Null()}, {3, "c", -2.75}});
+    Grid->SetOptions(Grid->Options() - dgTitles);
+    MakeTarget({{0, "", 0.0}});
+    Grid2->SetOptions(Grid2->Options() - dgTitles);
+    for (TGridImportKindLx k : {gikText, gikUnicodeText, gikVCLDBIF}) {
+        SCOPED_TRACE(int(k));
+        const TGridExportKindLx e = k == gikText ? gekText : k == gikUnicodeText ? gekUnicodeText : gekVCLDBIF;
+        const QByteArray bytes = Export(e, Grid, true);
+        Data2->First();
+        Import(k, bytes, Grid2, true);
+        EXPECT_EQ(S(Rows(Data2)), S(Rows(Data)));
+        EXPECT_EQ(Export(e, Grid2, true), bytes);
+    }
+}
+
+// ---------------------------------------------------------------- clipboard
+
+TEST_F(TGridClipTest, CopyAndPasteBetweenTwoGridsThroughTheClipboard) {
+    MakeSample();
+    Grid->SetFooterRowCount(0);
+    SelectRect(Grid, Data, 0, 0, 2, 1);
+    Grid->CopyToClipboard();
+    // Every format is there, and the desktop's types for other programs.
+    const QMimeData* d = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(d);
+    for (const char* f : {"text/plain", "text/csv", "text/rtf"}) EXPECT_TRUE(d->hasFormat(f)) << f;
+    for (Word f : {CF_TEXT, CF_UNICODETEXT, ClipboardFormatCsv(), ClipboardFormatRtf(), ClipboardFormatVCLDBIF()})
+        EXPECT_TRUE(Clipboard()->HasFormat(f)) << f;
+    EXPECT_EQ(S(d->text()), S(QStringLiteral("Запись|Номер\tЗапись|Имя\tЗначение\r\n1\t") + kQuoted +
+                              QStringLiteral("\t1,5\r\n2\ta\tb\t3")));
+    EXPECT_TRUE(String::fromUtf8(d->data("text/csv")).startsWith(QStringLiteral("\"Запись|Номер\";")));
+    EXPECT_EQ(Clipboard()->GetBuffer(CF_UNICODETEXT).right(2), QByteArray(2, '\0'));
+    EXPECT_EQ(Clipboard()->GetBuffer(ClipboardFormatVCLDBIF()), Export(gekVCLDBIF, Grid, false));
+
+    // The typed values go into the other grid from its current record on;
+    // the third column's null and the TAB inside the name come through.
+    MakeTarget({{10, "p", 1.0}, {11, "q", 2.0}, {12, "r", 3.0}});
+    Grid2->SetEditActions(TDBGridLxEditActions{geaPasteLx});
+    ASSERT_TRUE(Grid2->CheckPasteAction());
+    Grid2->PasteFromClipboard();
+    EXPECT_EQ(S(Rows(Data2)), S(QStringLiteral("1,") + kQuoted + QStringLiteral(",1.5 / 2,a\tb,3 / 12,r,3")));
+    EXPECT_EQ(Data2->State(), dsBrowse);
+}
+
+TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
+    MakeSmall({{1, "a", 10.0}});
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\tЯ\t2,5\n6\tЮ\t3\n"));
+    ASSERT_TRUE(Grid->CheckPasteAction());
+    Grid->PasteFromClipboard();
+    EXPECT_EQ(S(Rows(Data)), "5,Я,2.5 / 6,Ю,3");
+    // An empty typed entry (of an older copy of nothing) is passed over.
+    Clipboard()->Open();
+    Clipboard()->SetAsText("8");
+    Clipboard()->SetBuffer(ClipboardFormatVCLDBIF(), QByteArray());
+    Clipboard()->Close();
+    Data->First();
+    Grid->PasteFromClipboard();
+    EXPECT_EQ(S(Rows(Data)), "8,Я,2.5 / 6,Ю,3");
+}
+
+TEST_F(TGridClipTest, CutAndDeleteFollowTheSelection) {
+    // A rectangle is cleared after the question, the records stay, the
+    // current record too; Cancel changes nothing.
+    MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}, {3, "c", 30.0}});
+    Grid->SetOptions(Grid->Options() + dgConfirmDelete + dgMultiSelect);
+    Data->Last();
+    SelectRect(Grid, Data, 1, 0, 2, 1);
+    Data->Last();
+    {
+        TestHooks::TMessageBoxRecorder boxes;
+        boxes.DefaultAnswer = mrCancel;
+        Grid->DeleteGridSelection();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(S(boxes.Last().Text), "Очистить выделенные ячейки?");
+        EXPECT_EQ(S(Rows(Data)), "1,a,10 / 2,b,20 / 3,c,30");
+    }
+    {
+        TestHooks::TMessageBoxRecorder boxes;
+        boxes.DefaultAnswer = mrOk;
+        Grid->CutToClipboard();
+        EXPECT_EQ(S(Rows(Data)), "1,, / 2,, / 3,c,30");
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(S(AnsiToString(Clipboard()->GetBuffer(CF_TEXT))),
+                  S(QStringLiteral("Имя\tЗначение\r\na\t10\r\nb\t20") + QChar(0)));
+    }
+    // Records: one asks for one record, several for all selected.
+    Grid->ClearSelection();
+    const struct {
+        std::vector<int> Records;
+        const char* Question;
+        const char* Rows;
+    } cases[] = {{{0}, "Удалить запись?", "2,, / 3,c,30"}, {{0, 1}, "Удалить все выбранные записи?", ""}};
+    for (const auto& c : cases) {
+        for (int r : c.Records) {
+            Data->First();
+            Data->MoveBy(r);
+            Grid->SelectedRows()->SetCurrentRowSelected(true);
+        }
+        TestHooks::TMessageBoxRecorder boxes;
+        boxes.DefaultAnswer = mrOk;
+        ASSERT_TRUE(Grid->CheckDeleteAction());
+        Grid->DeleteGridSelection();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(S(boxes.Last().Text), c.Question);
+        EXPECT_EQ(S(Rows(Data)), c.Rows);
+        EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    }
+}
+
+// ---------------------------------------------------------------- edit actions
+
+TEST_F(TGridClipTest, ChecksEnableTheCommandsAsTheGridAllows) {
+    MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
+    Grid->SetOptions(Grid->Options() + dgMultiSelect);
+    // Delete needs a selection, and the right allowed operation for it.
+    EXPECT_FALSE(Grid->CheckDeleteAction());
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    EXPECT_TRUE(Grid->CheckDeleteAction());
+    Grid->SetAllowedOperations(TDBGridLxAllowedOperations{alopUpdateLx});
+    EXPECT_FALSE(Grid->CheckDeleteAction());
+    Grid->ClearSelection();
+    SelectRect(Grid, Data, 0, 0, 1, 1);
+    EXPECT_TRUE(Grid->CheckDeleteAction());
+    EXPECT_TRUE(Grid->CheckCutAction());
+    // Paste wants something to read, and updating (or an inserted record).
+    Clipboard()->Clear();
+    EXPECT_FALSE(Grid->CheckPasteAction());
+    Clipboard()->SetAsText("1");
+    EXPECT_TRUE(Grid->CheckPasteAction());
+    Grid->SetAllowedOperations(TDBGridLxAllowedOperations{alopInsertLx});
+    EXPECT_FALSE(Grid->CheckPasteAction());
+    Data->Insert();
+    EXPECT_TRUE(Grid->CheckPasteAction());
+    Data->Cancel();
+    Grid->SetAllowedOperations(TDBGridLxAllowedOperations{alopUpdateLx});
+    Grid->SetReadOnly(true);
+    EXPECT_FALSE(Grid->CheckPasteAction());
+    EXPECT_FALSE(Grid->CheckDeleteAction());
+}
+
+TEST_F(TGridClipTest, IndicatorTitleMenuOffersTheCommandsTheGridAllows) {
+    MakeSmall({{1, "a", 10.0}});
+    Grid->SetEditActions(TDBGridLxEditActions{geaCopyLx, geaPasteLx, geaCutLx, geaDeleteLx, geaSelectAllLx});
+    Clipboard()->Clear();
+    TPopupMenu* menu = nullptr;
+    Grid->Center()->BuildIndicatorTitleMenu(Grid, menu);
+    ASSERT_TRUE(menu);
+    String enabled;
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+        TMenuItem* it = menu->Items()->Items(i);
+        if (it->Enabled() && it->Caption() != QStringLiteral("Видимые столбцы")) enabled += it->Caption() + ";";
+    }
+    EXPECT_EQ(S(enabled), "Копировать;Выбрать все;");
+    // Copy from the menu reaches the clipboard.
+    for (int i = 0; i < menu->Items()->Count(); ++i)
+        if (menu->Items()->Items(i)->Caption() == QStringLiteral("Копировать")) menu->Items()->Items(i)->Click();
+    EXPECT_EQ(S(Clipboard()->AsText()), "1");
+}
+
+TEST_F(TGridClipTest, KeysAndEditActionsReachTheFocusedGrid) {
+    MakeSample();
+    Grid->SetFooterRowCount(0);
+    MakeTarget({{10, "p", 1.0}});
+    Grid->SetEditActions(TDBGridLxEditActions{geaCopyLx});
+    Grid2->SetEditActions(TDBGridLxEditActions{geaPasteLx});
+    // An edit action without a handler runs on the focused grid.
+    auto* copy = new TEditAction(Form);
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(copy->Update());
+    EXPECT_TRUE(copy->Enabled());
+    ASSERT_TRUE(copy->Execute());
+    EXPECT_EQ(S(Clipboard()->AsText()), "1");
+    // A grid without edit actions leaves the action to others.
+    Grid->SetEditActions(TDBGridLxEditActions{});
+    Clipboard()->Clear();
+    EXPECT_FALSE(copy->Execute());
+    EXPECT_FALSE(copy->Update());
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+    Clipboard()->SetAsText("1");
+    // Ctrl+V in the other grid.
+    Grid2->SetFocus();
+    TestHooks::ProcessEvents();
+    Grid2->SetSelectedIndex(1);
+    TestHooks::PressKey('V', TShiftState{ssCtrl});
+    EXPECT_EQ(S(Rows(Data2)), "10,1,1");
+    // The first grid has no paste: Shift+Insert there does nothing.
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::PressKey(VK_INSERT, TShiftState{ssShift});
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    EXPECT_EQ(Data->RecordCount(), 3);
+    // In a running search Ctrl+V searches for the clipboard's text.
+    Clipboard()->SetAsText("3");
+    Grid->StartInplaceSearch(String(), -1, ltdAllLx);
+    TestHooks::PressKey('V', TShiftState{ssCtrl});
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+}
+
+TEST_F(TGridClipTest, IndicatorTitlePressTogglesSelectAll) {
+    Data = NewData({{1, "a", 10.0}, {2, "b", 20.0}});
+    MakeGrid();
+    Grid->SetOptions(Grid->Options() + dgMultiSelect);
+    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 2, 2);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
+    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 2, 2);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TGridClipTest, IndicatorTitleShowsPressedWhileItsMenuIsOpen) {
+    MakeSmall({{1, "a", 10.0}});
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    const TRect cell = Grid->CellRect(0, 0);
+    const auto gray = [&](const QImage& Img, int X, int Y) { return qGray(Img.pixel(X, Y)); };
+    QImage during;
+    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
+        EXPECT_TRUE(Grid->IndicatorTitleDown());
+        during = Picture();
+        Snapshot("indicator-title-pressed");
+        return nullptr;
+    };
+    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 2, 2);
+    TPopupMenu::PopupHook = nullptr;
+    ASSERT_FALSE(during.isNull());
+    EXPECT_FALSE(Grid->IndicatorTitleDown());
+    const QImage after = Picture();
+    // Sunken: the upper-left edge dark, the lower-right light; raised again
+    // afterwards the other way round.
+    EXPECT_LT(gray(during, cell.Left, cell.Top + 3), gray(after, cell.Left, cell.Top + 3));
+    EXPECT_GT(gray(during, cell.Right - 1, cell.Top + 3), gray(after, cell.Right - 1, cell.Top + 3));
+}
+
+}  // namespace

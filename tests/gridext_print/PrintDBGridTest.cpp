@@ -1,0 +1,680 @@
+// Printing a real data grid: page counts and the rows on each page, column
+// pages, titles on every page, footer totals, selections, colours, fitting
+// to the page width, bad input, a PDF and a picture of the preview.
+#include "tests/gridext_print/GridPrintFixture.h"
+#include "tests/gridext_print/PdfTools.h"
+
+#include "grid/DBGridLx.h"
+#include "grid/DBGridLxSelection.h"
+#include "gridext/PrntsLx.h"
+#include "gridext/PrvFrmLx.h"
+#include "platform/core/Clock.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/gfx/ImgList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace {
+
+// The printing component with the job's measured heights kept.
+class TProbedPrint : public TPrintDBGridLx {
+public:
+    TProbedPrint() : TPrintDBGridLx(nullptr) {}
+    TPrintJobState Measured;
+protected:
+    int GridMeasureTitles(TPrintJobState& S) override {
+        const int h = TPrintDBGridLx::GridMeasureTitles(S);
+        Measured = S;
+        return h;
+    }
+};
+
+// A grid of Cols text columns "К1".. over Rows records "r<row>c<col>",
+// and a number column "val" (1, 2, ... with every fifth null), printed on a
+// 600-dpi sheet with fixed text metrics: a column of 200 screen pixels is
+// 1256 wide, three go on a page; a row of the default height is 74 high,
+// 78 go on a page; with the grid's RowHeight at 160 a row is 1000 high and
+// five go on a page.
+class PrintDBGrid : public ::testing::Test {
+protected:
+    void Make(int Rows, int Cols = 3, int ColWidth = 200) {
+        Data = new TMemDataSet(nullptr);
+        for (int c = 1; c <= Cols; ++c) Data->FieldDefs()->Add(QStringLiteral("f%1").arg(c), ftWideString, 20);
+        Data->FieldDefs()->Add("val", ftFloat);
+        Data->FieldDefs()->Add("flag", ftBoolean);
+        Data->Open();
+        for (int r = 1; r <= Rows; ++r) {
+            Data->Append();
+            for (int c = 1; c <= Cols; ++c)
+                Data->FieldByName(QStringLiteral("f%1").arg(c))->SetAsString(QStringLiteral("r%1c%2").arg(r).arg(c));
+            if (r % 5 != 0) Data->FieldByName("val")->SetAsFloat(r);
+            Data->FieldByName("flag")->SetAsBoolean(r % 2 == 0);
+            Data->Post();
+        }
+        Data->First();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 600, 400);
+        Source = new TDataSource(Form);
+        Source->SetDataSet(Data);
+        Grid = new TDBGridLx(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 580, 380);
+        Grid->SetDataSource(Source);
+        for (int c = 1; c <= Cols; ++c) {
+            TColumnLx* col = Grid->Columns()->Add();
+            col->SetFieldName(QStringLiteral("f%1").arg(c));
+            col->Title()->SetCaption(QStringLiteral("К%1").arg(c));
+            col->SetWidth(ColWidth);
+        }
+        G.SetDBGridLx(Grid);
+        G.SetTextEngine(&Engine);
+    }
+    TColumnLx* Col(int Index) { return Grid->Columns()->GetColumn(Index); }
+    void TearDown() override {
+        delete Form;
+        delete Data;
+        Form = nullptr;
+        Data = nullptr;
+        TestHooks::ProcessEvents();
+    }
+    // The rows of printed column Col found on a page.
+    std::vector<int> Rows(int Page, int Column = 1) {
+        std::vector<int> rows;
+        const TRecordedPage* p = P.Page(Page);
+        if (!p) return rows;
+        const QRegularExpression re(QStringLiteral("^r(\\d+)c%1$").arg(Column));
+        for (const String& t : p->Texts()) {
+            const auto m = re.match(t);
+            if (m.hasMatch()) rows.push_back(m.captured(1).toInt());
+        }
+        return rows;
+    }
+    bool Has(int Page, const String& Text) {
+        const TRecordedPage* p = P.Page(Page);
+        if (!p) return false;
+        for (const String& t : p->Texts())
+            if (t == Text) return true;
+        return false;
+    }
+    int Count(int Page, const String& Text) {
+        int n = 0;
+        for (const String& t : P.Page(Page)->Texts()) n += t == Text;
+        return n;
+    }
+    // A page drawn at a tenth of its size.
+    QImage Picture(int Page) {
+        QImage img(480, 660, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        painter.scale(0.1, 0.1);
+        P.Page(Page)->Play(&painter);
+        painter.end();
+        return img;
+    }
+    // The leftmost and rightmost drawn pixels of a page drawn at a tenth of
+    // its size.
+    std::pair<int, int> InkSpan(int Page) {
+        const QImage img = Picture(Page);
+        int left = img.width(), right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return {left, right};
+    }
+    int RightmostInk(int Page) { return InkSpan(Page).second; }
+    static std::vector<int> Range(int From, int To) {
+        std::vector<int> v;
+        for (int i = From; i <= To; ++i) v.push_back(i);
+        return v;
+    }
+    TFixedMetricsEngine Engine;
+    TFixedPreview P;
+    TProbedPrint G;
+    TMemDataSet* Data = nullptr;
+    TForm* Form = nullptr;
+    TDataSource* Source = nullptr;
+    TDBGridLx* Grid = nullptr;
+};
+
+// Grouping as the grid's group tree will offer it: rows 0 and 4 of the
+// tree are groups, the others records 1-3 and 4-6.
+class TGroupedPrint : public TPrintDBGridLx {
+public:
+    explicit TGroupedPrint(TDataSet* AData) : TPrintDBGridLx(nullptr), Data(AData) {}
+    TDataSet* Data;
+    int Current = -1;
+    int Reads = 0, Releases = 0;
+protected:
+    bool GroupingActive() override { return true; }
+    int GroupTreeRowCount() override { return 8; }
+    bool ReadGroupTreeRow(int RecNo) override {
+        ++Reads;
+        Current = RecNo;
+        if (RecNo == 0 || RecNo == 4) return true;
+        Data->First();
+        Data->MoveBy(RecNo < 4 ? RecNo - 1 : RecNo - 2);
+        return false;
+    }
+    void ReleaseGroupTreeRow() override { ++Releases; }
+    int PrintGroupRow(TPrintJobState& S, const TRect& R, int, int, bool MeasureOnly) override {
+        if (MeasureOnly) return 300;
+        if (!S.Counting) S.Canvas->TextOut(R.Left, R.Top, QStringLiteral("Группа %1").arg(Current == 0 ? 1 : 2));
+        return 0;
+    }
+};
+
+// A grid on Form over Data.
+TDBGridLx* GridOver(TDataSet* Data, TForm* Form) {
+    auto* source = new TDataSource(Form);
+    source->SetDataSet(Data);
+    auto* grid = new TDBGridLx(Form);
+    grid->SetParent(Form);
+    grid->SetDataSource(source);
+    return grid;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- page flow
+
+TEST_F(PrintDBGrid, PageCountsAndTheRowsOfEachPage) {
+    const struct {
+        int Records, RowHeight, FooterRows, Pages, OnFirst, OnLast;
+    } cases[] = {
+        {12, 160, 0, 3, 5, 2},     {5, 160, 0, 1, 5, 5},   {6, 160, 0, 2, 5, 1},
+        {10, 160, 1, 3, 5, 0},     // the footer row alone on page 3
+        {0, 0, 0, 1, 0, 0},        // titles and one empty row
+        {100, 0, 0, 2, 78, 22},    {10000, 0, 0, 129, 78, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Records);
+        TearDown();
+        Make(c.Records);
+        Grid->SetRowHeight(c.RowHeight);
+        Grid->SetFooterRowCount(c.FooterRows);
+        Col(0)->Footer()->SetValueType(fvtCount);
+        G.PrintTo(&P);
+        ASSERT_EQ(P.RecordedCount(), c.Pages);
+        EXPECT_EQ(Rows(1).size(), static_cast<std::size_t>(c.OnFirst));
+        EXPECT_EQ(Rows(c.Pages).size(), static_cast<std::size_t>(c.OnLast));
+        if (c.Pages > 1) {
+            EXPECT_EQ(Rows(2).front(), c.OnFirst + 1);
+        }
+        for (int page = 1; page <= c.Pages; ++page) EXPECT_TRUE(Has(page, QStringLiteral("К3"))) << page;
+        if (c.FooterRows > 0) {
+            EXPECT_TRUE(Has(c.Pages, QString::number(c.Records)));
+        }
+        EXPECT_FALSE(P.Printing());
+    }
+}
+
+TEST_F(PrintDBGrid, ColumnPagesComeBlockByBlockWithTheirTitles) {
+    Make(12, 9);
+    Grid->SetRowHeight(160);
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 9);
+    for (int block = 0; block < 3; ++block)
+        for (int part = 0; part < 3; ++part) {
+            const int page = block * 3 + part + 1;
+            SCOPED_TRACE(page);
+            const int first = part * 3 + 1;
+            const std::vector<int> rows = block < 2 ? Range(block * 5 + 1, block * 5 + 5) : Range(11, 12);
+            EXPECT_EQ(Rows(page, first), rows);
+            EXPECT_EQ(Rows(page, first + 2), rows);
+            EXPECT_TRUE(Rows(page, first + 3).empty());
+            for (int c = 1; c <= 9; ++c) EXPECT_EQ(Has(page, QStringLiteral("К%1").arg(c)), c >= first && c < first + 3);
+        }
+}
+
+TEST_F(PrintDBGrid, AColumnWiderThanThePageIsAloneAndCut) {
+    Make(3, 3);
+    Col(1)->SetWidth(1000);
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 3);
+    EXPECT_EQ(Rows(1, 1), Range(1, 3));
+    EXPECT_EQ(Rows(2, 2), Range(1, 3));
+    EXPECT_TRUE(Rows(2, 1).empty());
+    EXPECT_EQ(Rows(3, 3), Range(1, 3));
+}
+
+TEST_F(PrintDBGrid, FittingToThePageWidth) {
+    const struct {
+        TPrintDBGridLxOptions Options;
+        int Pages;
+    } cases[] = {
+        {TPrintDBGridLxOptions(), 9},
+        // The drawing shrinks: one page across, and more rows go on it.
+        {TPrintDBGridLxOptions{pghFitGridToPageWidth}, 1},
+        // The columns narrow: one page across, rows as high as before.
+        {TPrintDBGridLxOptions{pghFitGridToPageWidth, pghFitingByColWidths}, 3},
+        // Each column as wide as its widest text ("r12c9": 50 + 24).
+        {TPrintDBGridLxOptions{pghOptimalColWidths}, 3},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        Make(12, 9);
+        Grid->SetRowHeight(160);
+        G.SetOptions(c.Options);
+        G.PrintTo(&P);
+        ASSERT_EQ(P.RecordedCount(), c.Pages);
+        if (c.Pages < 9) {
+            EXPECT_EQ(Rows(1, 9), Rows(1, 1));
+        }
+        // The grid's lines and texts end inside the area (right edge 4428),
+        // on the first page across near it.
+        const int right = RightmostInk(1);
+        EXPECT_LE(right, 443);
+        if (c.Options.Contains(pghFitGridToPageWidth)) {
+            EXPECT_GE(right, 440);
+        }
+    }
+}
+
+TEST_F(PrintDBGrid, RowAndTitleHeights) {
+    const struct {
+        int RowHeight, RowLines, TitleHeight, TitleLines;
+        bool MultiLevel;
+        const char* GridTitle;
+        int MinRow, TitleRow, GridTitleHeight;
+    } cases[] = {
+        // Text lines of 50, insets 12 (half 6), scale 6.25.
+        {0, 0, 0, 0, false, "", 74, 74, 0},
+        {160, 0, 0, 0, false, "", 1000, 74, 0},
+        {0, 2, 0, 0, false, "", 100, 74, 0},
+        {8, 1, 0, 0, false, "", 100, 74, 0},
+        // Title lines and height with row lines: inset + lines + height + half inset.
+        {0, 0, 0, 2, false, "", 74, 12 + 100 + 6, 0},
+        {0, 0, 20, 0, false, "", 74, 12 + 125 + 6, 0},
+        // Two levels, each a line plus the title margin (Round(10 x 6.25)).
+        {0, 0, 0, 0, true, "", 74, 2 * (50 + 62), 0},
+        {0, 0, 0, 0, false, "Архив\nизмерений", 74, 74, 100 + 24},
+        {0, 0, 0, 0, true, "Архив", 74, 2 * (50 + 62), 50 + 2 * 31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TitleRow);
+        TearDown();
+        Make(1);
+        Grid->SetRowHeight(c.RowHeight);
+        Grid->SetRowLines(c.RowLines);
+        Grid->SetTitleHeight(c.TitleHeight);
+        Grid->SetTitleLines(c.TitleLines);
+        if (c.MultiLevel) {
+            Grid->SetUseMultiTitle(true);
+            Col(0)->Title()->SetCaption(QStringLiteral("Измерение|Rx"));
+        }
+        G.Title()->SetText(QString::fromUtf8(c.GridTitle));
+        G.PrintTo(&P);
+        EXPECT_EQ(G.Measured.MinRowHeight, c.MinRow);
+        EXPECT_EQ(G.Measured.TitleRowHeight, c.TitleRow);
+        EXPECT_EQ(G.Measured.GridTitleHeight, c.GridTitleHeight);
+    }
+}
+
+TEST_F(PrintDBGrid, ColumnsAreAsWideOnPaperAsOnScreenAtAnyResolution) {
+    Make(1);
+    // 200 screen pixels and the grid line: 201 / 96 inch.
+    const struct {
+        int Dpi, Width;
+    } cases[] = {{600, 1256}, {300, 628}, {96, 201}, {72, 151}};
+    for (const auto& c : cases) {
+        P.Dpi = c.Dpi;
+        G.PrintTo(&P);
+        EXPECT_EQ(G.Measured.ColWidths, std::vector<int>(3, c.Width)) << c.Dpi;
+    }
+}
+
+TEST_F(PrintDBGrid, HeaderAndFooterMacrosWithTheCountingPassAndTotals) {
+    TRussianProfile russian;
+    TFixedNow now;
+    Make(12);
+    Grid->SetRowHeight(160);
+    Grid->SetFooterRowCount(2);
+    TColumnLx* c = Col(0);
+    c->Footers()->Add()->SetValueType(fvtSum);
+    c->Footers()->Items(0)->SetFieldName(QStringLiteral("val"));
+    c->Footers()->Add()->SetValueType(fvtCount);
+    G.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
+    G.PageFooter()->LeftText()->SetText(QStringLiteral("&[Date] &[Unknown]"));
+    G.Title()->SetText(QStringLiteral("Протоколы"));
+    // Area 5856 less header and footer (80 each), title row (74) and grid
+    // title (74): 5 rows of 1000 a page; 12 records and 2 footer rows.
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 3);
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_TRUE(Has(page, QStringLiteral("Страница %1 из 3").arg(page)));
+        EXPECT_TRUE(Has(page, QStringLiteral("05.03.2026 &[Unknown]")));
+        EXPECT_TRUE(Has(page, QStringLiteral("Протоколы")));
+        EXPECT_TRUE(Has(page, QStringLiteral("К1")));
+    }
+    EXPECT_EQ(Rows(3), Range(11, 12));
+    // Every record once, the counting pass not counted: 1+...+12 less the
+    // null values of rows 5 and 10; the count takes them all.
+    EXPECT_TRUE(Has(3, QStringLiteral("63")));
+    EXPECT_TRUE(Has(3, QStringLiteral("12")));
+    EXPECT_FALSE(Has(2, QStringLiteral("63")));
+    EXPECT_EQ(Data->RecNo(), 1) << "the position comes back";
+    EXPECT_FALSE(Data->ControlsDisabled());
+}
+
+TEST_F(PrintDBGrid, SelectedRecordsOnlyWithTheirTotals) {
+    Make(10);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    for (int r : {2, 4, 7}) {
+        Data->First();
+        Data->MoveBy(r - 1);
+        Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRecordBookmarks);
+    Grid->SetFooterRowCount(2);
+    Col(0)->Footers()->Add()->SetValueType(fvtSum);
+    Col(0)->Footers()->Items(0)->SetFieldName(QStringLiteral("val"));
+    Col(0)->Footers()->Add()->SetValueType(fvtCount);
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 1);
+    EXPECT_EQ(Rows(1), (std::vector<int>{2, 4, 7}));
+    EXPECT_TRUE(Has(1, QStringLiteral("13")));
+    EXPECT_TRUE(Has(1, QStringLiteral("3")));
+    EXPECT_EQ(Data->RecNo(), 7);
+}
+
+TEST_F(PrintDBGrid, ASelectedRectangleOnly) {
+    Make(8, 4);
+    Data->MoveBy(2);
+    const TBookmark top = Data->Bookmark();
+    Data->MoveBy(2);
+    Grid->Selection()->Rect()->Select(1, top, false);
+    Grid->Selection()->Rect()->Select(2, Data->Bookmark(), true);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 1);
+    EXPECT_EQ(Rows(1, 2), Range(3, 5));
+    EXPECT_EQ(Rows(1, 3), Range(3, 5));
+    EXPECT_TRUE(Rows(1, 1).empty());
+    EXPECT_TRUE(Rows(1, 4).empty());
+    EXPECT_FALSE(Has(1, QStringLiteral("К1")));
+    EXPECT_TRUE(Has(1, QStringLiteral("К2")));
+}
+
+TEST_F(PrintDBGrid, MultiLevelTitlesOverColumnPages) {
+    Make(2, 6);
+    Grid->SetUseMultiTitle(true);
+    const char16_t* captions[] = {u"Измерение|Rx", u"Измерение|Ro", u"Измерение|δ", u"Измерение|U", u"Дата", u"№"};
+    for (int i = 0; i < 6; ++i) Col(i)->Title()->SetCaption(String::fromUtf16(captions[i]));
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 2);
+    // The band over four columns goes on over both pages, once on each.
+    EXPECT_EQ(Count(1, QStringLiteral("Измерение")), 1);
+    EXPECT_EQ(Count(2, QStringLiteral("Измерение")), 1);
+    EXPECT_TRUE(Has(1, QStringLiteral("Rx")) && Has(1, String::fromUtf16(u"δ")));
+    EXPECT_TRUE(Has(2, QStringLiteral("U")) && Has(2, QStringLiteral("Дата")) && Has(2, QStringLiteral("№")));
+    EXPECT_FALSE(Has(1, QStringLiteral("Измерение|Rx")));
+}
+
+TEST_F(PrintDBGrid, CellColoursOnlyWhenColouredAndCheckBoxesAsGlyphs) {
+    Make(2);
+    Col(0)->SetColor(clYellow);
+    // At a tenth of the page; the first cell spans 372..1628 across and
+    // 446..520 down.
+    auto cellPixel = [&] { return Picture(1).pixelColor(100, 48); };
+    G.PrintTo(&P);
+    EXPECT_EQ(cellPixel(), QColor(Qt::white));
+    G.SetOptions(TPrintDBGridLxOptions{pghColored});
+    G.PrintTo(&P);
+    EXPECT_EQ(cellPixel(), QColor(Qt::yellow));
+
+    // A check-box column is drawn as glyphs, not as its texts.
+    TColumnLx* flag = Col(2);
+    flag->SetFieldName(QStringLiteral("flag"));
+    flag->SetCheckboxes(true);
+    ASSERT_EQ(flag->GetColumnType(), ctCheckboxes);
+    Data->First();
+    const String shown = flag->DisplayText();
+    ASSERT_FALSE(shown.isEmpty());
+    G.PrintTo(&P);
+    EXPECT_FALSE(Has(1, shown));
+    EXPECT_EQ(Rows(1, 1), Range(1, 2));
+}
+
+TEST_F(PrintDBGrid, HiddenDuplicatesShowAgainAtTheTopOfEveryPage) {
+    Make(12);
+    Grid->SetRowHeight(160);
+    Col(1)->OnGetCellParams = [](TObject*, bool, TColCellParamsLx* Params) {
+        Params->FText = QStringLiteral("одно и то же");
+    };
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 3);
+    for (int page = 1; page <= 3; ++page) EXPECT_EQ(Count(page, QStringLiteral("одно и то же")), page < 3 ? 5 : 2);
+    Col(1)->SetHideDuplicates(true);
+    G.PrintTo(&P);
+    for (int page = 1; page <= 3; ++page) EXPECT_EQ(Count(page, QStringLiteral("одно и то же")), 1) << page;
+    EXPECT_EQ(Rows(3, 3), Range(11, 12));
+}
+
+TEST_F(PrintDBGrid, TitleImagesAndVerticalTitles) {
+    Make(2);
+    TCustomImageList images(nullptr, 16, 16);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    images.AddImage(red);
+    Grid->SetTitleImages(&images);
+    Col(0)->Title()->SetImageIndex(0);
+    G.PrintTo(&P);
+    EXPECT_FALSE(Has(1, QStringLiteral("К1"))) << "an image instead of the caption";
+    EXPECT_TRUE(Has(1, QStringLiteral("К2")));
+    // 100 x 100 printed, at the left of the title cell (372..1628, 372..446
+    // at a tenth: the image's rows 2 to 5 are in the cell).
+    EXPECT_EQ(Picture(1).pixelColor(42, 41), QColor(Qt::red));
+    Grid->SetTitleImages(nullptr);
+
+    // A long vertical caption in a multi-level title makes its band as
+    // tall as the text is long.
+    G.PrintTo(&P);
+    const int plain = G.Measured.TitleRowHeight;
+    Grid->SetUseMultiTitle(true);
+    Col(0)->Title()->SetCaption(QStringLiteral("Сопротивление эталона"));
+    Col(0)->Title()->SetOrientation(tohVertical);
+    G.PrintTo(&P);
+    EXPECT_GT(G.Measured.TitleRowHeight, 3 * plain);
+    EXPECT_TRUE(Has(1, QStringLiteral("Сопротивление эталона")));
+}
+
+TEST_F(PrintDBGrid, AStoppedJobGivesTheDataSetBack) {
+    Make(20);
+    Grid->SetRowHeight(160);
+    Data->MoveBy(6);
+    G.OnBeforePrint = [&](TObject*) {
+        P.Abort();
+        // A second request while the first runs is not started inside it.
+        TFixedPreview other;
+        G.PrintTo(&other);
+        EXPECT_EQ(other.RecordedCount(), 0);
+    };
+    EXPECT_THROW(G.PrintTo(&P), EAbort);
+    EXPECT_FALSE(P.Printing());
+    EXPECT_EQ(Data->RecNo(), 7);
+    EXPECT_FALSE(Data->ControlsDisabled());
+}
+
+TEST_F(PrintDBGrid, GroupRowsComeFromTheGroupTree) {
+    Make(6);
+    TGroupedPrint g(Data);
+    g.SetDBGridLx(Grid);
+    g.SetTextEngine(&Engine);
+    g.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 1);
+    std::vector<String> order;
+    for (const String& t : P.Page(1)->Texts())
+        if (t.startsWith(QStringLiteral("Группа")) || t.endsWith(QStringLiteral("c1"))) order.push_back(t);
+    const std::vector<String> expected = {QStringLiteral("Группа 1"), QStringLiteral("r1c1"), QStringLiteral("r2c1"),
+                                          QStringLiteral("r3c1"),     QStringLiteral("Группа 2"), QStringLiteral("r4c1"),
+                                          QStringLiteral("r5c1"),     QStringLiteral("r6c1")};
+    EXPECT_EQ(order, expected);
+    EXPECT_GT(g.Releases, 0);
+    g.SetDBGridLx(nullptr);
+}
+
+TEST_F(PrintDBGrid, ARightToLeftGridIsMirroredInsideTheArea) {
+    Make(2, 1);
+    G.PrintTo(&P);
+    // One column of 1256 from the area's left edge (372)...
+    EXPECT_EQ(InkSpan(1).first, 37);
+    EXPECT_LT(InkSpan(1).second, 165);
+    SetSysLocaleMiddleEast(true);
+    Grid->SetBiDiMode(bdRightToLeft);
+    G.PrintTo(&P);
+    SetSysLocaleMiddleEast(false);
+    // ...or at its right edge (4428).
+    EXPECT_GT(InkSpan(1).first, 315);
+    EXPECT_EQ(InkSpan(1).second, 442);
+    EXPECT_EQ(Rows(1), Range(1, 2));
+}
+
+TEST_F(PrintDBGrid, BadInputEndsWithThePagesItCanMake) {
+    Make(3);
+    for (int i = 0; i < 3; ++i) Col(i)->SetVisible(false);
+    G.PrintTo(&P);
+    EXPECT_EQ(P.RecordedCount(), 1) << "no visible columns";
+    EXPECT_FALSE(P.Printing());
+
+    Data->Close();
+    int events = 0;
+    G.OnBeforePrint = [&](TObject*) { ++events; };
+    G.PrintTo(&P);
+    EXPECT_EQ(events, 0) << "a closed data set prints nothing";
+    Data->Open();
+    G.SetDBGridLx(nullptr);
+    G.PrintTo(&P);
+    EXPECT_EQ(events, 0);
+}
+
+TEST_F(PrintDBGrid, ARowThatDoesNotFitBelowTheTextStartsANewPage) {
+    Make(3);
+    Grid->SetRowHeight(160);
+    // 100 lines of text (5000) leave 782 below the titles, less than a row
+    // of 1000: the grid starts on page 2 instead of cutting the row.
+    QStringList lines;
+    for (int i = 1; i <= 100; ++i) lines << QStringLiteral("Абзац %1").arg(i);
+    G.BeforeGridText()->SetText(lines.join(QLatin1Char('\n')));
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 2);
+    EXPECT_TRUE(Rows(1).empty());
+    EXPECT_EQ(Rows(2), Range(1, 3));
+}
+
+// ---------------------------------------------------------------- real output
+
+TEST(PrintDBGridOutput, APdfOfThreePages) {
+    TRussianProfile russian;
+    TFixedNow now;
+    TPdfPrinter pdf;
+    auto* data = new TMemDataSet(nullptr);
+    data->FieldDefs()->Add("name", ftWideString, 20);
+    data->FieldDefs()->Add("val", ftFloat);
+    data->Open();
+    for (int r = 1; r <= 5; ++r) {
+        data->Append();
+        data->FieldByName("name")->SetAsString(QStringLiteral("Образец %1").arg(r));
+        data->FieldByName("val")->SetAsFloat(r * 10);
+        data->Post();
+    }
+    data->First();
+    auto* form = new TForm(nullptr);
+    TDBGridLx* grid = GridOver(data, form);
+    grid->SetRowHeight(400);  // 2500 printed: two rows a page on A4
+    grid->Columns()->Add()->SetFieldName(QStringLiteral("name"));
+    grid->Columns()->GetColumn(0)->Title()->SetCaption(QStringLiteral("Наименование"));
+    grid->Columns()->Add()->SetFieldName(QStringLiteral("val"));
+    grid->Columns()->GetColumn(1)->Title()->SetCaption(QStringLiteral("Значение"));
+    {
+        TPrintDBGridLx g(nullptr);
+        g.SetDBGridLx(grid);
+        g.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
+        g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date]"));
+        g.Print();
+    }
+    delete form;
+    delete data;
+    if (!SnapshotFolder().isEmpty())
+        QFile::copy(pdf.File, SnapshotFolder() + QStringLiteral("/grid_rows_print.pdf"));
+    ASSERT_EQ(PdfPageCount(pdf.File), 3);
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = PdfPageText(pdf.File, page);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("Страница %1 из 3").arg(page)));
+        EXPECT_TRUE(text.contains(QStringLiteral("Наименование")));
+        EXPECT_TRUE(text.contains(QStringLiteral("05.03.2026")));
+        for (int r = 1; r <= 5; ++r)
+            EXPECT_EQ(text.contains(QStringLiteral("Образец %1").arg(r)), (r + 1) / 2 == page) << r;
+    }
+}
+
+TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {
+    TRussianProfile russian;
+    TFixedNow now;
+    auto* data = new TMemDataSet(nullptr);
+    data->FieldDefs()->Add("n", ftInteger);
+    data->FieldDefs()->Add("rx", ftFloat);
+    data->FieldDefs()->Add("d", ftWideString, 20);
+    data->Open();
+    for (int r = 1; r <= 75; ++r) {
+        data->Append();
+        data->FieldByName("n")->SetAsInteger(r);
+        data->FieldByName("rx")->SetAsFloat(100.0 + r / 1000.0);
+        data->FieldByName("d")->SetAsString(QStringLiteral("12.12.2026"));
+        data->Post();
+    }
+    data->First();
+    auto* form = new TForm(nullptr);
+    TDBGridLx* grid = GridOver(data, form);
+    grid->SetFooterRowCount(1);
+    grid->SetUseMultiTitle(true);
+    const char16_t* titles[] = {u"№", u"Измерение|Rx, Ом", u"Измерение|Дата"};
+    const char* fields[] = {"n", "rx", "d"};
+    const int widths[] = {50, 150, 120};
+    for (int i = 0; i < 3; ++i) {
+        TColumnLx* c = grid->Columns()->Add();
+        c->SetFieldName(QString::fromLatin1(fields[i]));
+        c->Title()->SetCaption(String::fromUtf16(titles[i]));
+        c->SetWidth(widths[i]);
+    }
+    grid->Columns()->GetColumn(0)->Footer()->SetValueType(fvtCount);
+    grid->Columns()->GetColumn(1)->Footer()->SetValueType(fvtSum);
+    TPrintDBGridLx g(nullptr);
+    g.SetDBGridLx(grid);
+    g.SetOptions(TPrintDBGridLxOptions{pghColored});
+    g.PageHeader()->LeftText()->SetText(QStringLiteral("Протоколы компарирования"));
+    g.PageHeader()->RightText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
+    g.PageHeader()->SetLineType(pcltSingleLine);
+    g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date] &[Time]"));
+    g.Title()->SetText(QStringLiteral("Архив измерений"));
+    g.Preview();
+    TPrinterPreview* pp = GlobalPrinterPreview();
+    ASSERT_GE(pp->RecordedCount(), 2);
+    auto* window = dynamic_cast<TPreviewFormLx*>(GetParentForm(pp->Previewer()));
+    ASSERT_NE(window, nullptr);
+    window->PreviewLx1->SetViewMode(vmPageWidth);
+    window->PreviewLx1->SetPageIndex(2);
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->stbMain->SimpleText(),
+              QStringLiteral("Страница 2 из %1").arg(pp->RecordedCount()));
+    if (!SnapshotFolder().isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(window, SnapshotFolder(), QStringLiteral("preview_grid_page2"))
+                         .isEmpty());
+    }
+    window->Hide();
+    delete form;
+    delete data;
+}
