@@ -29,13 +29,17 @@ struct TRec {
 // The grid fixture over an in-memory table that can be grouped.
 class TGroupingTest : public TGridTest {
 protected:
-    void MakeData(const std::vector<TRec>& Rows) {
+    // An open empty table: id, city, kind.
+    void OpenTable() {
         Table = new TMemTableLx(nullptr);
         Data = Table;
         Data->FieldDefs()->Add("id", ftInteger);
         Data->FieldDefs()->Add("city", ftWideString, 20);
         Data->FieldDefs()->Add("kind", ftWideString, 20);
         Data->Open();
+    }
+    void MakeData(const std::vector<TRec>& Rows) {
+        OpenTable();
         for (const TRec& r : Rows) Append(r);
         Data->First();
     }
@@ -177,9 +181,11 @@ TEST_F(TGroupingTest, TreeFollowsInsertsEditsAndDeletes) {
     Data->Delete();
     EXPECT_EQ(Rows(), (Lines{"city: Omsk (2)", ".#4", ".#7", "city: Tula (4)", ".#1", ".#3", ".#5", ".#6"}));
     // Every record row still reads its own record.
-    for (int i = 0; i < Grid->ShownRowCount(); ++i)
-        if (RowNode(i)->NodeType() == dntDataSetRecordLx)
+    for (int i = 0; i < Grid->ShownRowCount(); ++i) {
+        if (RowNode(i)->NodeType() == dntDataSetRecordLx) {
             EXPECT_LT(RowNode(i)->DataSetRecordViewNo(), Data->RecordCount());
+        }
+    }
 }
 
 TEST_F(TGroupingTest, DeletingInACollapsedGroupShowsNothingFalse) {
@@ -232,12 +238,7 @@ TEST_F(TGroupingTest, AwkwardKeyColumns) {
 }
 
 TEST_F(TGroupingTest, HundredThousandRecordsInTwoLevels) {
-    Table = new TMemTableLx(nullptr);
-    Data = Table;
-    Data->FieldDefs()->Add("id", ftInteger);
-    Data->FieldDefs()->Add("city", ftWideString, 20);
-    Data->FieldDefs()->Add("kind", ftWideString, 20);
-    Data->Open();
+    OpenTable();
     const int n = 100000;
     for (int i = 1; i <= n; ++i) {
         Data->Append();
