@@ -433,6 +433,8 @@ void TCustomDBGridLx::CMFontChanged(TMessage& Message) {
 // ---------------------------------------------------------------- data link reactions
 
 void TCustomDBGridLx::LinkActiveChanged(bool Value) {
+    UpdateIntMemTable();  // grouping hook: the group tree follows the data
+    if (Value && IsGroupingWorks()) MemTableDataEvent(-1, 4, -1);
     SumListFollowDataSet();
     // Selection hook: opening or closing the data empties the selection.
     if (!ComponentState().Contains(csDestroying)) Selection()->LinkActive(Value);

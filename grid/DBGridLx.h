@@ -62,6 +62,18 @@ void DropDownBoxesSourceRemoved(TCustomDBGridLx* Grid, TComponent* AComponent);
 class TDBGridLxSelection;
 class TBookmarkListLx;
 class TCustomIniFile;
+// Data grouping (DBGridLxGroups.cpp).
+class TDBGridLxDataGroupsLx;
+class TGroupDataTreeNodeLx;
+class IMemTableLx;
+class TGridMemTableReceiverLx;
+class TGroupRowParamsLx;
+struct TDBGridLxDataGroupsDeleterLx {
+    void operator()(TDBGridLxDataGroupsLx* p) const;
+};
+struct TGridMemTableReceiverDeleterLx {
+    void operator()(TGridMemTableReceiverLx* p) const;
+};
 // Row panels, the row detail panel and record moving (DBGridLxRowPanel.cpp,
 // DBGridLxDetail.cpp, DBGridLxMoveRecords.cpp).
 class TRowDetailPanelControlLx;
@@ -1445,8 +1457,8 @@ public:
     virtual void UpdateAllDataRowHeights();
     int AddExtraFirstColumnWidth(TColumnLx* Column, int Width);
     int SubtractExtraFirstColumnWidth(TColumnLx* Column, int Width);
-    // Grouping adds no indent yet.
-    void UpdateExtraFirstColumnWidth() { FExtraFirstColumnWidth = 0; }
+    // 18 pixels per active group level while grouping works.
+    void UpdateExtraFirstColumnWidth();
 
     // --- cell hints and tool tips
     std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
@@ -1927,7 +1939,91 @@ protected:
     // --- lookup grids: a descendant puts its own column collection in
     // place while it is being created, before any column exists.
     void ReplaceColumnsLx(TDBGridColumnsLx* v) { FColumns.reset(v); }
+    // --- data grouping: group rows and the grouping panel (DBGridLxGroups.cpp)
+public:
+    // Made on first use.
+    TDBGridLxDataGroupsLx* DataGrouping();
+    // Grouping is on, the data set offers the memory-table interface, the
+    // link is active and a level has a column.
+    bool IsGroupingWorks() const;
+    IMemTableLx* IntMemTable() const { return FIntMemTable; }
+    bool HasIntMemTable() const { return FIntMemTable != nullptr; }
+    void UpdateIntMemTable();
+    // The grid's rows follow the group tree's visible nodes.
+    virtual void RebuildGroupedRows();
+    void MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNum);
+    // The rows the grid shows, in order, group rows included (for walking
+    // them, e.g. when printing): the count, and the tree node of a row
+    // (nullptr without grouping; then a row is the record of DataRow).
+    int ShownRowCount();
+    TGroupDataTreeNodeLx* GroupNodeAtDataRow(int DataRow) const;
+    TGroupDataTreeNodeLx* CurrentGroupNode() const;
+    // A column goes: no group level keeps it.
+    void GroupColumnDestroyed(TColumnLx* Column);
+    // Grid row ARow shows a group.
+    bool IsGroupRowAt(int ARow) const;
+    // The fill of the group row at grid row ARow.
+    TColor GroupRowBackground(int ARow);
+    int CalcGroupRowHeight(TGroupDataTreeNodeLx* Node);
+    // The text a group row shows.
+    String GroupRowText(TGroupDataTreeNodeLx* Node);
+    void GoToGroupNode(TGroupDataTreeNodeLx* Node, bool Select);
+    void GoToVisibleAncestor(TGroupDataTreeNodeLx* Node, bool Select);
+    void GoToRecordNode(int ViewRecNo, bool Select);
+    int MoveByInGroupTree(int Distance);
+    void SyncDatasetToGroupNode();
+    // Keys on the grouped rows; true when the key was used.
+    bool GroupRowKeyDown(Word& Key, TShiftState Shift);
+    virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, TFont* AFont, TColor& Background,
+                                             TGridDrawState State);
+    std::function<void(TCustomDBGridLx* Sender, TGroupDataTreeNodeLx* Node, String& GroupRowText)> OnDataGroupGetRowText;
+    TNotifyEvent OnActiveGroupingStructChanged;
+    std::function<void(TCustomDBGridLx* Sender, TGroupDataTreeNodeLx* Node, TGroupRowParamsLx& Params)>
+        OnDataGroupGetRowParams;
+    // The grouping panel above the titles.
+    void UpdateGroupPanelIndent();
+    int EmptyGroupPanelHeight();
+    void LayoutGroupPanelBoxes();
+    // The active level whose box holds the point, -1 when none.
+    int GroupPanelLevelAt(int X, int Y);
+    // Where a box dropped at X goes among the active levels.
+    int CalcGroupPanelDropPos(int X);
+
+protected:
+    void PaintTopOutBoundary(const TRect& ARect) override;
+    virtual void DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGridDrawState State, int DataRow);
+    virtual void DrawGroupIndentArea(const TRect& ARect, int DataRow, int Level);
+    // The cells of a row's parent levels, ending at StripRight.
+    void DrawGroupParentCells(int DataRow, int StripRight, int Top, int Bottom);
+    virtual void DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex);
+    // A data-row cell while grouping works; true when it was painted whole.
+    bool PaintGroupedCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                          TCellTypeLx CellType);
+    // Mouse on the grouping panel and on group rows; true when used.
+    bool GroupingMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    bool GroupingMouseMove(TShiftState Shift, int X, int Y);
+    bool GroupingMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void EndGroupPanelTitleMoving(int X, int Y, bool Drop);
+    bool EnterInstantReadGroupRow(int DataRow);
+    // True when a group row's read was left.
+    bool LeaveInstantReadGroupRow();
+    // The row of the current record's node (or of its closed group).
+    void SyncGroupRowWithDataSet();
+
+private:
+    friend class TDBGridLxDataGroupsLx;
+    mutable std::unique_ptr<TDBGridLxDataGroupsLx, TDBGridLxDataGroupsDeleterLx> FDataGrouping;
+    std::unique_ptr<TGridMemTableReceiverLx, TGridMemTableReceiverDeleterLx> FMemTableReceiver;
+    IMemTableLx* FIntMemTable = nullptr;
+    bool FInternalUpdatingDatasetPos = false;
+    TGroupDataTreeNodeLx* FCurGroupDataNode = nullptr;
+    std::vector<TGroupDataTreeNodeLx*> FDrawnGroupList;
+    std::vector<TGroupDataTreeNodeLx*> FInstantReadDataNodes;
+    int FGroupDataMovingIndex = -1;
+    int FGroupPanelPressedLevel = -1;
+    int FGroupPanelDropIndex = -1;
 };
+
 
 // What a data cell's tool tip shows and where (client coordinates of the grid).
 struct TDBGridLxDataHintParams {

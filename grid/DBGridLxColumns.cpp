@@ -415,6 +415,7 @@ TColumnLx::~TColumnLx() {
         g->FVisibleColumns.Remove(this);
         for (TLeafCol& l : g->FLeafFieldArr)
             if (l.FColumn == this) l.FColumn = nullptr;
+        g->GroupColumnDestroyed(this);  // grouping hook
     }
 }
 

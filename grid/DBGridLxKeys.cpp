@@ -210,6 +210,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
     }
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds || !IsGridKeyAccepted(Key, Shift)) return;
+    if (GroupRowKeyDown(Key, Shift)) return;  // grouping hook
     const bool multi = FOptions.Contains(dgMultiSelect) && shift;
     const bool rectAllowed = CanSelectType(gstRectangle);
     const bool rowSelect = FOptions.Contains(dgRowSelect);

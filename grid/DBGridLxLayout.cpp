@@ -151,6 +151,7 @@ TCellTypeLx TCustomDBGridLx::GetCellType(int ACol, int ARow, int& AreaCol, int& 
 }
 
 bool TCustomDBGridLx::EnterInstantReadRow(int DataRow) {
+    if (IsGroupingWorks()) return EnterInstantReadGroupRow(DataRow);  // grouping hook
     if (!FDataLink->Active() || DataRow < 0 || DataRow >= FDataLink->RecordCount()) return false;
     if (FInstantReadDepth++ == 0) FInstantReadSaved = FDataLink->ActiveRecord();
     FDataLink->SetActiveRecord(DataRow);
@@ -158,6 +159,7 @@ bool TCustomDBGridLx::EnterInstantReadRow(int DataRow) {
 }
 
 void TCustomDBGridLx::LeaveInstantReadRow() {
+    if (LeaveInstantReadGroupRow()) return;  // grouping hook
     if (FInstantReadDepth <= 0) return;
     if (--FInstantReadDepth == 0) FDataLink->SetActiveRecord(FInstantReadSaved);
 }
@@ -458,7 +460,7 @@ void TCustomDBGridLx::RecalcAutoFitWidths() {
 }
 
 void TCustomDBGridLx::UpdateColWidthsFromColumns() {
-    FExtraFirstColumnWidth = 0;
+    UpdateExtraFirstColumnWidth();
     if (UpdateRowPanelColWidths()) return;
     TFlagScope inLayout(FInLayout);
     const bool colLines = FOptions.Contains(dgColLines);
@@ -487,6 +489,12 @@ void TCustomDBGridLx::UpdateRowCountAndHeights() {
     SetFixedRows(top);
     if (DefaultRowHeight() != FStdDefaultRowHeight) SetDefaultRowHeight(FStdDefaultRowHeight);
     if (FOptions.Contains(dgTitles)) SetRowHeights(0, FTitleRowHeight);
+    if (IsGroupingWorks()) {
+        // grouping hook: the rows follow the group tree
+        SetContraRowCount(FFooterRowCount);
+        RebuildGroupedRows();
+        return;
+    }
     const int lw = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
     const int step = FStdDefaultRowHeight + lw;
     int fixedH = 0;
@@ -515,6 +523,10 @@ void TCustomDBGridLx::UpdateRowCountAndHeights() {
 
 void TCustomDBGridLx::SyncCurrentRowWithDataSet() {
     StopInplaceSearch();
+    if (IsGroupingWorks()) {
+        SyncGroupRowWithDataSet();  // grouping hook
+        return;
+    }
     if (!FDataLink->Active() || !HandleAllocated() || ComponentState().Contains(csLoading)) return;
     const int target = FDataLink->ActiveRecord() + TopDataOffset();
     if (target != Row() && target < RowCount()) {
@@ -533,7 +545,14 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
     si.nMax = 1;
     si.nPage = 2;
     si.nPos = 0;
-    if (FDataLink->Active() && DataSet()) {
+    if (IsGroupingWorks()) {
+        // grouping hook: positions are the rows of the tree
+        const int page = VisibleDataRowsCount();
+        si.nMin = 1;
+        si.nPage = page;
+        si.nMax = ShownRowCount() + page - 1;
+        si.nPos = std::max(1, Row() - TopDataOffset() + 1);
+    } else if (FDataLink->Active() && DataSet()) {
         TDataSet* ds = DataSet();
         if (ds->IsSequenced()) {
             const int page = VisibleDataRowsCount();
@@ -562,6 +581,13 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
 
 void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
     if (!HandleAllocated()) return;
+    if (IsGroupingWorks()) {
+        // grouping hook
+        SyncCurrentRowWithDataSet();
+        UpdateVertScrollBarInfo();
+        Invalidate();
+        return;
+    }
     if (FDataLink->ActiveRecord() >= RowCount() - TopDataOffset()) UpdateRowCountAndHeights();
     UpdateVertScrollBarInfo();
     const int oldRow = Row();
@@ -591,6 +617,13 @@ void TCustomDBGridLx::MoveDataSetBy(int Distance) {
 
 void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
     const int top = TopDataOffset();
+    if (IsGroupingWorks() && ARow >= top) {
+        // grouping hook: the row is a tree node; the data set follows it
+        TCustomGridLx::ActivateCell(ACol, ARow, MoveAnchor);
+        FCurGroupDataNode = CurrentGroupNode();
+        SyncDatasetToGroupNode();
+        return;
+    }
     if (FDataLink->Active() && ARow >= top && ARow != Row() && !FMovingDataSet) {
         TFlagScope moving(FMovingDataSet);
         const int want = ARow - Row();
@@ -609,6 +642,7 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
 // The keyboard lives in DBGridLxKeys.cpp.
 
 bool TCustomDBGridLx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    if (IsGroupingWorks()) return MoveByInGroupTree(1), true;
     if (!FDataLink->Active()) return TCustomGridLx::DoMouseWheelDown(Shift, MousePos);
     if (OnMouseWheelDown) {
         bool handled = false;
@@ -620,6 +654,7 @@ bool TCustomDBGridLx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
 }
 
 bool TCustomDBGridLx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    if (IsGroupingWorks()) return MoveByInGroupTree(-1), true;
     if (!FDataLink->Active()) return TCustomGridLx::DoMouseWheelUp(Shift, MousePos);
     if (OnMouseWheelUp) {
         bool handled = false;
@@ -634,6 +669,22 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds) return;
     if (!Focused() && CanFocus() && Showing()) SetFocus();
+    if (IsGroupingWorks()) {
+        // grouping hook: the rows scroll over the tree
+        switch (Message.ScrollCode()) {
+            case SB_LINEUP: MoveByInGroupTree(-1); break;
+            case SB_LINEDOWN: MoveByInGroupTree(1); break;
+            case SB_PAGEUP: MoveByInGroupTree(-VisibleDataRowsCount()); break;
+            case SB_PAGEDOWN: MoveByInGroupTree(VisibleDataRowsCount()); break;
+            case SB_TOP: MoveByInGroupTree(-ShownRowCount()); break;
+            case SB_BOTTOM: MoveByInGroupTree(ShownRowCount()); break;
+            case SB_THUMBPOSITION:
+            case SB_THUMBTRACK: MoveByInGroupTree(Message.Pos() - 1 - (Row() - TopDataOffset())); break;
+            default: break;
+        }
+        UpdateVertScrollBarInfo();
+        return;
+    }
     switch (Message.ScrollCode()) {
         case SB_LINEUP: MoveDataSetBy(-1); break;
         case SB_LINEDOWN: MoveDataSetBy(1); break;
@@ -786,6 +837,10 @@ void TCustomDBGridLx::QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx 
     if (IsUseMultiTitle() && ARow == 0 && FOptions.Contains(dgTitles) && ACol >= FIndicatorOffset &&
         (BorderType == cbtRightLx || BorderType == cbtLeftLx))
         IsDraw = false;
+    // grouping hook: a group row is one band over its cells
+    if (IsGroupingWorks() && ACol >= FIndicatorOffset && ACol < TotalColCount() - 1 && BorderType == cbtRightLx &&
+        IsGroupRowAt(ARow))
+        BorderColor = GroupRowBackground(ARow);
 }
 
 void InvalidateGridRow(TCustomDBGridLx* Grid, int Row) {

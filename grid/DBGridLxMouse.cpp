@@ -51,6 +51,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     FPressButton = Button;
     if (!ComponentState().Contains(csDesigning) && CanFocus()) SetFocus();
     if (!HasInputFocus()) return;
+    if (GroupingMouseDown(Button, Shift, X, Y)) return;  // grouping hook
     const TGridCoord cell = MouseCoord(X, Y);
     FPressedCell = cell;
     const int dataCol = GridColToColumnIndex(cell.X);
@@ -319,6 +320,7 @@ void TCustomDBGridLx::LiveColumnSizing(int X, int Limit) {
 void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
     const TPoint old = FMoveMousePos;
     FMoveMousePos = TPoint(X, Y);
+    if (GroupingMouseMove(Shift, X, Y)) return;  // grouping hook
     if (MouseMovePanels(Shift, X, Y)) return;
     {
         // A title filter button lights up while the mouse is over it.
@@ -401,6 +403,7 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
 // ---------------------------------------------------------------- release
 
 void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (GroupingMouseUp(Button, Shift, X, Y)) return;  // grouping hook
     if (MouseUpPanels(Button, Shift, X, Y)) return;
     const TGridCoord cell = MouseCoord(X, Y);
     const bool live = FOptionsLx.Contains(dghTraceColSizing);

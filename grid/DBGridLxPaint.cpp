@@ -189,6 +189,8 @@ void TCustomDBGridLx::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDra
     int areaCol = 0, areaRow = 0;
     const TCellTypeLx t = GetCellType(ACol, ARow, areaCol, areaRow);
     if (PaintCellPanels(ACol, ARow, ARect, AState, t, areaRow)) return;
+    if (IsGroupingWorks() && t.Vert == gctDataRowLx && PaintGroupedCell(ACol, ARow, areaCol, areaRow, ARect, AState, t))
+        return;  // grouping hook
     if (t.Horz == gctIndicatorLx)
         DrawIndicatorCell(ACol, ARow, areaCol, areaRow, ARect, AState, t);
     else if (t.Vert == gctFooterLx)
@@ -306,7 +308,7 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
         c->Font()->SetColor(cf->Color());
     c->Brush()->SetColor(col->Color());
     TDataSet* ds = DataSet();
-    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= FDataLink->RecordCount()) ||
+    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= ShownRowCount()) ||
         (ds && ds->IsEmpty() && ds->State() != dsInsert)) {
         c->FillRect(ARect);
         return;

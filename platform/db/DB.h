@@ -522,6 +522,14 @@ public:
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
     TDataSetNotifyEvent OnCalcFields, OnNewRecord;
     TFilterRecordEvent OnFilterRecord;
+    // In-place reading: field reads see the record at view position Pos
+    // (0-based) until the matching EndInstantRead, without moving the data
+    // set or telling its links; reads nest. The current record being edited
+    // is read with its edited values.
+    void BeginInstantRead(int Pos);
+    void EndInstantRead();
+    // The view position that field reads see (-1 when none).
+    int InstantReadPos() const;
 
 protected:
     using TRowId = std::int64_t;
@@ -651,6 +659,12 @@ private:
     std::vector<Variant> FEditValues;  // the record being edited or inserted
     TBuf* FCalcBuf = nullptr;          // the buffer whose calculated fields are being computed
     TBuf FFilterBuf;                   // the row OnFilterRecord is testing
+    struct TInstantRead {
+        TBuf Buf;
+        int Pos = -1;
+        bool Active = false;  // the position is the active buffer's
+    };
+    std::vector<TInstantRead> FInstantReads;
 };
 
 // ------------------------------------------------------ data source and link

@@ -108,6 +108,7 @@ void TDataSet::OpenCursor() {
 
 void TDataSet::CloseCursor() {
     ClearBuffers();
+    FInstantReads.clear();  // rows read in place are gone with the data
     FEditValues.clear();
     FBufferCount = 0;
     InternalClose();
@@ -497,9 +498,34 @@ const TDataSet::TBuf* TDataSet::ReadBuffer() const {
     case dsFilter:
         return &FFilterBuf;
     default:
+        if (!FInstantReads.empty() && !FInstantReads.back().Active) return &FInstantReads.back().Buf;
         if (FActiveRecord < 0 || FActiveRecord >= FRecordCount) return nullptr;
         return &FBuffers[FActiveRecord];
     }
+}
+
+void TDataSet::BeginInstantRead(int Pos) {
+    TInstantRead r;
+    r.Pos = Pos;
+    const TRowId active = ActiveRow();
+    if (FState == dsInactive || Pos < 0 || Pos >= ViewCount()) {
+        r.Buf.Row = -1;  // reads Null
+    } else if (active >= 0 && ViewPos(active) == Pos) {
+        r.Active = true;
+    } else {
+        FetchInto(r.Buf, Pos);
+    }
+    FInstantReads.push_back(std::move(r));
+}
+
+void TDataSet::EndInstantRead() {
+    if (!FInstantReads.empty()) FInstantReads.pop_back();
+}
+
+int TDataSet::InstantReadPos() const {
+    if (!FInstantReads.empty()) return FInstantReads.back().Pos;
+    const TRowId active = ActiveRow();
+    return FState == dsInactive || active < 0 ? -1 : ViewPos(active);
 }
 
 Variant TDataSet::GetFieldData(const TField* Field) const {

@@ -60,11 +60,16 @@ void SendKey(QWidget* w, QEvent::Type type, Word vk, TShiftState s, const QStrin
     if (!w) return;
     int qtKey = QtKeyFromVirtualKey(vk);
     if (qtKey == 0 && !text.isEmpty()) qtKey = text[0].toUpper().unicode();
+    // Keys of the numeric pad come with the keypad modifier, as a real one's do.
+    Qt::KeyboardModifiers mods = Mods(s);
+    if ((vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) || vk == VK_MULTIPLY || vk == VK_ADD || vk == VK_SUBTRACT ||
+        vk == VK_DIVIDE || vk == VK_DECIMAL)
+        mods |= Qt::KeypadModifier;
     if (type == QEvent::KeyPress) {
-        QKeyEvent over(QEvent::ShortcutOverride, qtKey, Mods(s), scan, vk, 0, text);
+        QKeyEvent over(QEvent::ShortcutOverride, qtKey, mods, scan, vk, 0, text);
         QApplication::sendEvent(w, &over);
     }
-    QKeyEvent e(type, qtKey, Mods(s), scan, vk, 0, text);
+    QKeyEvent e(type, qtKey, mods, scan, vk, 0, text);
     QApplication::sendEvent(w, &e);
 }
 

@@ -1,0 +1,1004 @@
+// The grid's grouping: levels bound to its columns, the rows that follow the
+// group tree (group rows with their expand boxes, record rows behind an
+// indent), moving over the tree with the keys and the mouse while the data
+// set stays on the matching record, and the grouping panel above the titles
+// into which titles are dragged.
+
+#include "grid/DBGridLxGroups.h"
+
+#include "controls/ToolCtrlsLx.h"
+#include "grid/DBGridLx.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/ImgList.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int GroupIndentStep = 18;
+
+TColor ShadeTowards(TColor From, TColor To) {
+    const TColorRef a = ColorToRGB(From), b = ColorToRGB(To);
+    auto ch = [](TColorRef c, int s) { return static_cast<int>((c >> s) & 0xFF); };
+    auto mix = [&](int s) {
+        const int c1 = ch(a, s), c2 = ch(b, s);
+        return std::clamp(c1 + (c2 - c1) * 85 / 255, 0, 255);
+    };
+    return static_cast<TColor>(RGB(mix(0), mix(8), mix(16)));
+}
+}  // namespace
+
+// The grid hears its memory table through this receiver.
+class TGridMemTableReceiverLx : public IMemTableChangeReceiverLx {
+public:
+    explicit TGridMemTableReceiverLx(TCustomDBGridLx* AGrid) : Grid(AGrid) {}
+    void MemTableDataEvent(int RecNum, TMemTableChangeKindLx Kind, int OldRecNum) override {
+        Grid->MemTableDataEvent(RecNum, Kind, OldRecNum);
+    }
+    TCustomDBGridLx* Grid;
+    IMemTableLx* Table = nullptr;
+};
+
+void TGridMemTableReceiverDeleterLx::operator()(TGridMemTableReceiverLx* p) const {
+    if (p && p->Table) p->Table->UnregisterChangeReceiver(p);
+    delete p;
+}
+
+void TDBGridLxDataGroupsDeleterLx::operator()(TDBGridLxDataGroupsLx* p) const { delete p; }
+
+// ================================================================ grid level
+
+TCustomDBGridLx* TDBGridLxDataGroupLevelLx::Grid() const {
+    TGridDataGroupsLx* g = DataGroups();
+    return g ? static_cast<TDBGridLxDataGroupsLx*>(g)->Grid() : nullptr;
+}
+
+String TDBGridLxDataGroupLevelLx::ColumnName() const { return FColumn ? FColumn->Name() : String(); }
+
+void TDBGridLxDataGroupLevelLx::SetColumnName(const String& Value) {
+    TCustomDBGridLx* g = Grid();
+    if (g && g->ComponentState().Contains(csLoading)) {
+        FLoadingColumnName = Value;
+        return;
+    }
+    SetColumn(g ? g->Columns()->FindColumnByName(Value) : nullptr);
+}
+
+void TDBGridLxDataGroupLevelLx::Assign(TPersistent* Source) {
+    if (auto* src = dynamic_cast<TDBGridLxDataGroupLevelLx*>(Source)) {
+        SetColor(src->Color());
+        SetColumnName(src->ColumnName());
+        SetFont(src->Font());
+        SetParentColor(src->ParentColor());
+        SetParentFont(src->ParentFont());
+        SetSortOrder(src->SortOrder());
+        OnGetKeyValueLx = src->OnGetKeyValueLx;
+        OnGetKeyValueAsText = src->OnGetKeyValueAsText;
+        OnGetGroupRowText = src->OnGetGroupRowText;
+        return;
+    }
+    TGridDataGroupLevelLx::Assign(Source);
+}
+
+void TDBGridLxDataGroupLevelLx::RefreshGridView() {
+    TCustomDBGridLx* g = Grid();
+    if (!FColumn || !g) return;
+    g->Invalidate();
+}
+
+Variant TDBGridLxDataGroupLevelLx::GetKeyValue() {
+    Variant v;
+    if (FColumn) {
+        TField* f = FColumn->Field();
+        if (f && f->DataSet() && f->DataSet()->Active()) v = f->Value();
+    }
+    if (FColumn && OnGetKeyValueLx) OnGetKeyValueLx(Grid(), this, v);
+    return v;
+}
+
+String TDBGridLxDataGroupLevelLx::GetKeyValueAsText(TGroupDataTreeNodeLx* Node) {
+    String text = FColumn ? FColumn->DisplayText() : TGridDataGroupLevelLx::GetKeyValueAsText(Node);
+    if (FColumn && OnGetKeyValueAsText) OnGetKeyValueAsText(Grid(), Node, Node ? Node->KeyValue() : Variant(), text);
+    return text;
+}
+
+String TDBGridLxDataGroupLevelLx::GetGroupRowText(TGroupDataTreeNodeLx* Node) {
+    String text;
+    if (FColumn) text = FColumn->Title()->Caption() + QStringLiteral(": ");
+    text += Node->DisplayValue() + QStringLiteral(" (") + String::number(Node->Count()) + QStringLiteral(")");
+    if (FColumn) {
+        TCustomDBGridLx* g = Grid();
+        if (g && g->OnDataGroupGetRowText) g->OnDataGroupGetRowText(g, Node, text);
+        if (OnGetGroupRowText) OnGetGroupRowText(g, Node, text);
+    }
+    return text;
+}
+
+// ================================================================ grid settings
+
+TDBGridLxDataGroupsLx::TDBGridLxDataGroupsLx(TCustomDBGridLx* AGrid) : TGridDataGroupsLx(AGrid), FDBGrid(AGrid) {
+    CreateLevels();
+}
+
+TGridDataGroupLevelsLx* TDBGridLxDataGroupsLx::NewGroupLevels() {
+    return new TGridDataGroupLevelsLx(this, CollectionItemFactory<TDBGridLxDataGroupLevelLx>());
+}
+
+TDBGridLxDataGroupLevelLx* TDBGridLxDataGroupsLx::AddLevel(TColumnLx* Column) {
+    GroupLevels()->BeginUpdate();
+    auto* l = static_cast<TDBGridLxDataGroupLevelLx*>(GroupLevels()->Add());
+    l->SetColumn(Column);
+    GroupLevels()->EndUpdate();
+    return l;
+}
+
+bool TDBGridLxDataGroupsLx::IsGroupingWorks() const {
+    return Active() && FDBGrid->IntMemTable() && FDBGrid->DataLink() && FDBGrid->DataLink()->Active() &&
+           ActiveGroupLevelsCount() > 0;
+}
+
+IMemTableLx* TDBGridLxDataGroupsLx::MemTable() const { return FDBGrid->IntMemTable(); }
+
+void TDBGridLxDataGroupsLx::GroupingActiveChanged() {
+    FDBGrid->MemTableDataEvent(-1, mtcAllDataLx, -1);
+    FDBGrid->UpdateGroupPanelIndent();
+    if (FDBGrid->OnActiveGroupingStructChanged) FDBGrid->OnActiveGroupingStructChanged(FDBGrid);
+}
+
+void TDBGridLxDataGroupsLx::GroupingStructChanged() {
+    FDBGrid->MemTableDataEvent(-1, mtcAllDataLx, -1);
+    FDBGrid->UpdateGroupPanelIndent();
+    if (FDBGrid->OnActiveGroupingStructChanged) FDBGrid->OnActiveGroupingStructChanged(FDBGrid);
+}
+
+void TDBGridLxDataGroupsLx::RefreshGridView() { FDBGrid->Invalidate(); }
+
+void TDBGridLxDataGroupsLx::RebuildActiveLevels() {
+    TGridDataGroupsLx::RebuildActiveLevels();
+    FHotTrackEditButton = -1;
+    FHotTrackGroupLevelIdx = -1;
+    // The data is sorted again for the new grouping.
+    if (FDBGrid->DataLink() && FDBGrid->DataLink()->Active()) FDBGrid->FireSortMarkingChanged();
+}
+
+void TDBGridLxDataGroupsLx::ResortGroupLevel(int LevelIndex, TSortOrderLx SortOrder) {
+    TGridDataGroupsLx::ResortGroupLevel(LevelIndex, SortOrder);
+    if (FDBGrid->DataLink() && FDBGrid->DataLink()->Active()) FDBGrid->FireSortMarkingChanged();
+    FDBGrid->Invalidate();
+}
+
+void TDBGridLxDataGroupsLx::GroupColumnRemoved(TColumnLx* Column) {
+    for (int i = 0; i < GroupLevels()->Count(); ++i)
+        if (GroupLevels()->GetDataGroup(i)->Column() == Column) GroupLevels()->GetDataGroup(i)->SetColumn(nullptr);
+}
+
+void TDBGridLxDataGroupsLx::RebindLevelColumns() {
+    for (int i = 0; i < GroupLevels()->Count(); ++i) {
+        TDBGridLxDataGroupLevelLx* l = Level(i);
+        if (!l->FLoadingColumnName.isEmpty()) l->SetColumnName(l->FLoadingColumnName);
+    }
+}
+
+void TDBGridLxDataGroupsLx::GridRebuildGroupedRows() { FDBGrid->RebuildGroupedRows(); }
+
+void TDBGridLxDataGroupsLx::GridApplyDataRowHeight(int DataRow) { FDBGrid->ApplyDataRowHeight(DataRow); }
+
+int TDBGridLxDataGroupsLx::GridRecordRowHeight() { return FDBGrid->CalcCurrentRecordRowHeight(); }
+
+int TDBGridLxDataGroupsLx::GridGroupRowHeight(TGroupDataTreeNodeLx* Node) { return FDBGrid->CalcGroupRowHeight(Node); }
+
+TFont* TDBGridLxDataGroupsLx::GridFont() const { return FDBGrid->Font(); }
+
+TColor TDBGridLxDataGroupsLx::GridColor() const { return FDBGrid->Color(); }
+
+void TDBGridLxDataGroupsLx::GroupPanelChanged() { FDBGrid->UpdateGroupPanelIndent(); }
+
+bool TDBGridLxDataGroupsLx::IsInsertingAt(int RecNum) const {
+    TDataSet* ds = FDBGrid->DataSet();
+    return ds && ds->State() == dsInsert && MemTable() && MemTable()->CurrentViewRecNo() == RecNum;
+}
+
+void TDBGridLxDataGroupsLx::WriteInsertingKey() {
+    const Variant& key = InsertingKeyValue();
+    if (!key.IsArray()) return;
+    for (int i = 0; i < ActiveGroupLevelsCount() && i <= key.ArrayHighBound(); ++i) {
+        TColumnLx* c = GetActiveGroupColumns(i);
+        if (TField* f = c ? c->Field() : nullptr) f->SetValue(key[i]);
+    }
+}
+
+// ================================================================ the grid: state
+
+TDBGridLxDataGroupsLx* TCustomDBGridLx::DataGrouping() {
+    if (!FDataGrouping) FDataGrouping.reset(new TDBGridLxDataGroupsLx(this));
+    return FDataGrouping.get();
+}
+
+bool TCustomDBGridLx::IsGroupingWorks() const { return FDataGrouping && FDataGrouping->IsGroupingWorks(); }
+
+void TCustomDBGridLx::UpdateIntMemTable() {
+    TDataSet* ds = DataSet();
+    IMemTableLx* table = FDataLink->Active() && ds && !ds->ComponentState().Contains(csDestroying) ? MemTableOf(ds)
+                                                                                                    : nullptr;
+    if (table == FIntMemTable) return;
+    if (!FMemTableReceiver) FMemTableReceiver.reset(new TGridMemTableReceiverLx(this));
+    if (FIntMemTable) {
+        // Reads in place still open on the old table end there.
+        for (std::size_t i = 0; i < FInstantReadDataNodes.size(); ++i) FIntMemTable->InstantReadLeave();
+        FIntMemTable->UnregisterChangeReceiver(FMemTableReceiver.get());
+    }
+    FIntMemTable = table;
+    FMemTableReceiver->Table = table;
+    FInstantReadDataNodes.clear();
+    FCurGroupDataNode = nullptr;
+    if (table) table->RegisterChangeReceiver(FMemTableReceiver.get());
+}
+
+void TCustomDBGridLx::UpdateExtraFirstColumnWidth() {
+    FExtraFirstColumnWidth = IsGroupingWorks() ? GroupIndentStep * FDataGrouping->ActiveGroupLevelsCount() : 0;
+}
+
+int TCustomDBGridLx::ShownRowCount() {
+    if (IsGroupingWorks()) return FDataGrouping->GroupDataTree()->FlatVisibleCount();
+    return FDataLink->Active() ? FDataLink->RecordCount() : 0;
+}
+
+TGroupDataTreeNodeLx* TCustomDBGridLx::GroupNodeAtDataRow(int DataRow) const {
+    if (!IsGroupingWorks()) return nullptr;
+    TGridGroupDataTreeLx* t = FDataGrouping->GroupDataTree();
+    return DataRow >= 0 && DataRow < t->FlatVisibleCount() ? t->GetFlatVisibleItem(DataRow) : nullptr;
+}
+
+void TCustomDBGridLx::GroupColumnDestroyed(TColumnLx* Column) {
+    if (!FDataGrouping) return;
+    if (ComponentState().Contains(csDestroying)) {
+        // The grid goes: the levels only forget the column.
+        for (int i = 0; i < FDataGrouping->GroupLevels()->Count(); ++i) {
+            TGridDataGroupLevelLx* l = FDataGrouping->GroupLevels()->GetDataGroup(i);
+            if (l->Column() == Column) l->ForgetColumn();
+        }
+        return;
+    }
+    FDataGrouping->GroupColumnRemoved(Column);
+}
+
+bool TCustomDBGridLx::IsGroupRowAt(int ARow) const {
+    TGroupDataTreeNodeLx* n = GroupNodeAtDataRow(ARow - TopDataOffset());
+    return n && n->NodeType() == dntDataGroupLx;
+}
+
+TColor TCustomDBGridLx::GroupRowBackground(int ARow) {
+    TGroupDataTreeNodeLx* n = GroupNodeAtDataRow(ARow - TopDataOffset());
+    TColor back = n && n->DataGroup() ? n->DataGroup()->Color() : Color();
+    TFont scratch;
+    HighlightGroupDataCellColor(-1, ARow - TopDataOffset(), &scratch, back, TGridDrawState());
+    return back;
+}
+
+TGroupDataTreeNodeLx* TCustomDBGridLx::CurrentGroupNode() const { return GroupNodeAtDataRow(Row() - TopDataOffset()); }
+
+String TCustomDBGridLx::GroupRowText(TGroupDataTreeNodeLx* Node) {
+    if (!Node || !Node->DataGroup()) return String();
+    return Node->DataGroup()->GetGroupRowText(Node);
+}
+
+// ================================================================ the grid: rows
+
+void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNum) {
+    if (!FIntMemTable || FIntMemTable->RowProcessingSuspended()) return;
+    if (!IsGroupingWorks()) {
+        if (ChangeKind == mtcAllDataLx && FDataGrouping) {
+            FDataGrouping->GroupDataTree()->Clear();
+            FDataGrouping->GroupDataTree()->RebuildFlatVisibleList();
+            FCurGroupDataNode = nullptr;
+            UpdateColWidthsFromColumns();
+            if (HandleAllocated()) UpdateRowCountAndHeights();
+        }
+        return;
+    }
+    TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
+    // The tree's nodes change: no pointer into it is kept across (the
+    // in-place reads only count their nodes, never look at them).
+    FCurGroupDataNode = nullptr;
+    FDrawnGroupList.clear();
+    switch (ChangeKind) {
+    case mtcInsertedLx: tree->RecordInserted(RecNum); break;
+    case mtcChangedLx: tree->RecordChanged(RecNum); break;
+    case mtcDeletedLx: tree->RecordDeleted(RecNum); break;
+    case mtcMovedLx: tree->RebuildDataTreeEx(FIntMemTable); break;
+    default:
+        tree->RebuildDataTree(FIntMemTable);
+        UpdateColWidthsFromColumns();
+        break;
+    }
+    (void)OldRecNum;
+    TDataSet* ds = DataSet();
+    if (ds && ds->State() == dsBrowse && !FInternalUpdatingDatasetPos) SyncGroupRowWithDataSet();
+    Invalidate();
+}
+
+void TCustomDBGridLx::RebuildGroupedRows() {
+    if (!IsGroupingWorks() || !HandleAllocated()) return;
+    const int top = TopDataOffset();
+    const int n = FDataGrouping->GroupDataTree()->FlatVisibleCount();
+    SetFixedRows(top);
+    SetRowCount(top + std::max(1, n));
+    if (DefaultRowHeight() != FStdDefaultRowHeight) SetDefaultRowHeight(FStdDefaultRowHeight);
+    if (FOptions.Contains(dgTitles)) SetRowHeights(0, FTitleRowHeight);
+    // Only rows taller or lower than the standard one are set one by one;
+    // a group row's height depends on its level alone.
+    std::vector<std::pair<TGridDataGroupLevelLx*, int>> levelHeights;
+    for (int i = 0; i < n; ++i) {
+        TGroupDataTreeNodeLx* node = FDataGrouping->GroupDataTree()->GetFlatVisibleItem(i);
+        int h = 0;
+        if (node->NodeType() == dntDataGroupLx) {
+            auto it = std::find_if(levelHeights.begin(), levelHeights.end(),
+                                   [&](const auto& p) { return p.first == node->DataGroup(); });
+            if (it == levelHeights.end()) {
+                levelHeights.emplace_back(node->DataGroup(), node->RowHeight());
+                it = levelHeights.end() - 1;
+            }
+            h = it->second;
+        } else if (FOptionsLx.Contains(dghAutoFitRowHeight)) {
+            h = node->RowHeight();
+        } else {
+            h = FStdDefaultRowHeight;
+        }
+        if (h > 0 && GetRowHeights(top + i) != h) SetRowHeights(top + i, h);
+    }
+    int want = top;
+    if (FCurGroupDataNode) {
+        const int x = FDataGrouping->GroupDataTree()->IndexOfVisibleNode(FCurGroupDataNode);
+        if (x >= 0) want = top + x;
+    } else {
+        want = std::clamp(Row(), top, RowCount() - 1);
+    }
+    if (want != Row()) MoveCurrentCell(std::max(Col(), FixedCols()), want, true, false, true);
+    FCurGroupDataNode = CurrentGroupNode();
+    UpdateVertScrollBarInfo();
+    Invalidate();
+}
+
+int TCustomDBGridLx::CalcGroupRowHeight(TGroupDataTreeNodeLx* Node) {
+    TGridDataGroupLevelLx* L = Node ? Node->DataGroup() : nullptr;
+    TCanvas* c = Canvas();
+    c->Font()->Assign(L ? L->Font() : Font());
+    const int th = c->TextHeight(QStringLiteral("Wg"));
+    int h = th + 1 + (Flat() ? 0 : 2) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+    if (L && HandleAllocated() && (L->RowHeight() > 0 || L->RowLines() > 0))
+        h = (L->RowLines() > 0 ? L->RowLines() * th : 0) + L->RowHeight();
+    if (OnDataGroupGetRowParams && Node && FIntMemTable) {
+        // The program may put a picture in the row: the row is as tall as it.
+        TGroupRowParamsLx params;
+        params.GroupRowText = GroupRowText(Node);
+        params.Font = c->Font();
+        {
+            FIntMemTable->InstantReadEnter(Node->DataSetRecordViewNo());
+            struct TLeave {
+                IMemTableLx* T;
+                ~TLeave() { T->InstantReadLeave(); }
+            } leave{FIntMemTable};
+            OnDataGroupGetRowParams(this, Node, params);
+        }
+        if (params.ImageList) h = std::max(h, params.ImageList->Height() + 2);
+    }
+    return h;
+}
+
+bool TCustomDBGridLx::EnterInstantReadGroupRow(int DataRow) {
+    TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(DataRow);
+    if (!node) return false;
+    FInstantReadDataNodes.push_back(node);
+    FIntMemTable->InstantReadEnter(node->DataSetRecordViewNo());
+    return true;
+}
+
+bool TCustomDBGridLx::LeaveInstantReadGroupRow() {
+    if (FInstantReadDataNodes.empty() || !FIntMemTable) return false;
+    FInstantReadDataNodes.pop_back();
+    FIntMemTable->InstantReadLeave();
+    return true;
+}
+
+void TCustomDBGridLx::SyncGroupRowWithDataSet() {
+    TDataSet* ds = DataSet();
+    if (FInternalUpdatingDatasetPos || !ds || ds->State() != dsBrowse) return;
+    // A row already standing for the current record stays (a group row
+    // counts for its first record).
+    TGroupDataTreeNodeLx* rec = CurrentGroupNode();
+    while (rec && rec->NodeType() != dntDataSetRecordLx) rec = rec->GetDataItem(0);
+    if (rec && rec->DataSetRecordViewNo() == ds->RecNo() - 1) return;
+    // The data set was moved from outside: the grid follows and leaves it
+    // where it is, also when its record lies in a closed group.
+    FInternalUpdatingDatasetPos = true;
+    try {
+        GoToRecordNode(ds->RecNo() - 1, true);
+    } catch (...) {
+        FInternalUpdatingDatasetPos = false;
+        throw;
+    }
+    FInternalUpdatingDatasetPos = false;
+}
+
+// ================================================================ the grid: moving over the tree
+
+void TCustomDBGridLx::GoToGroupNode(TGroupDataTreeNodeLx* Node, bool Select) {
+    if (!IsGroupingWorks() || !Node) return;
+    TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
+    int x = tree->IndexOfVisibleNode(Node);
+    if (x < 0) {
+        tree->ExpandNodePathToView(Node);
+        tree->RebuildFlatVisibleList();
+        x = tree->IndexOfVisibleNode(Node);
+        if (x < 0) return;
+    }
+    FCurGroupDataNode = Node;
+    int target = x + TopDataOffset();
+    if (target >= RowCount()) target = FixedRows();
+    if (target != Row()) {
+        InvalidateGridRow(this, Row());
+        if (!FOptions.Contains(dgAlwaysShowEditor)) HideInplaceEditor();
+        MoveCurrentCell(std::max(Col(), FixedCols()), target, true, false, Select || !FLockAutoShowCurCell);
+        ReloadInplaceEditor();
+        InvalidateGridRow(this, Row());
+    }
+    SyncDatasetToGroupNode();
+}
+
+void TCustomDBGridLx::GoToVisibleAncestor(TGroupDataTreeNodeLx* Node, bool Select) {
+    if (!IsGroupingWorks()) return;
+    TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
+    TGroupDataTreeNodeLx* n = Node;
+    while (n && n->Level() > 1 && !tree->GetPathVisible(n, true)) n = n->ParentNode();
+    // The ancestors of a hidden node are collapsed: the outermost closed one shows.
+    TGroupDataTreeNodeLx* shown = n;
+    for (TGroupDataTreeNodeLx* a = n; a && a->Level() >= 1; a = a->ParentNode())
+        if (tree->IndexOfVisibleNode(a) >= 0) {
+            shown = a;
+            break;
+        }
+    GoToGroupNode(shown, Select);
+}
+
+void TCustomDBGridLx::GoToRecordNode(int ViewRecNo, bool Select) {
+    if (!IsGroupingWorks()) return;
+    TGroupDataTreeNodeLx* node = FDataGrouping->GroupDataTree()->GetNodeByRecordViewNo(ViewRecNo);
+    if (!node) return;
+    if (FDataGrouping->GroupDataTree()->IndexOfVisibleNode(node) >= 0) GoToGroupNode(node, true);
+    else GoToVisibleAncestor(node, true);
+    (void)Select;
+}
+
+int TCustomDBGridLx::MoveByInGroupTree(int Distance) {
+    if (!IsGroupingWorks()) return 0;
+    TDataSet* ds = DataSet();
+    if (EditorMode()) StoreEditorText();
+    FDataLink->UpdateData();
+    if (Distance != 0 && ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        if (ds->Modified()) ds->Post();
+        else ds->Cancel();
+    }
+    TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
+    const int n = tree->FlatVisibleCount();
+    if (n == 0) return 0;
+    const int b = std::clamp(Row() - TopDataOffset(), 0, n - 1);
+    const int d = std::clamp(b + Distance, 0, n - 1) - b;
+    GoToGroupNode(tree->GetFlatVisibleItem(b + d), true);
+    return d;
+}
+
+void TCustomDBGridLx::SyncDatasetToGroupNode() {
+    TDataSet* ds = DataSet();
+    if (!IsGroupingWorks() || !ds || FInternalUpdatingDatasetPos) return;
+    TGroupDataTreeNodeLx* node = CurrentGroupNode();
+    while (node && node->NodeType() != dntDataSetRecordLx) node = node->GetDataItem(0);
+    if (!node) return;
+    const int v = node->DataSetRecordViewNo();
+    const bool old = FInternalUpdatingDatasetPos;
+    FInternalUpdatingDatasetPos = true;
+    try {
+        if (ds->State() == dsBrowse) {
+            if (ds->RecNo() <= 0) ds->SetRecNo(v + 1);
+            else if (ds->RecNo() != v + 1) ds->MoveBy(v - ds->RecNo() + 1);
+        }
+    } catch (...) {
+        FInternalUpdatingDatasetPos = old;
+        throw;
+    }
+    FInternalUpdatingDatasetPos = old;
+}
+
+bool TCustomDBGridLx::GroupRowKeyDown(Word& Key, TShiftState Shift) {
+    if (!IsGroupingWorks()) return false;
+    if (Shift.Contains(ssShift) || Shift.Contains(ssAlt)) return false;
+    TGroupDataTreeNodeLx* node = CurrentGroupNode();
+    const bool group = node && node->NodeType() == dntDataGroupLx;
+    const bool ctrl = Shift.Contains(ssCtrl);
+    TGridDataGroupLevelLx* level = group ? node->DataGroup() : nullptr;
+    if (ctrl) {
+        if (!level) return false;
+        switch (Key) {
+        case VK_MULTIPLY:
+            if (node->Expanded()) level->CollapseNodes();
+            else level->ExtractNodes();
+            break;
+        case VK_ADD: level->ExtractNodes(); break;
+        case VK_SUBTRACT: level->CollapseNodes(); break;
+        default: return false;
+        }
+        Key = 0;
+        return true;
+    }
+    switch (Key) {
+    case VK_UP: MoveByInGroupTree(-1); break;
+    case VK_DOWN: MoveByInGroupTree(1); break;
+    case VK_PRIOR: MoveByInGroupTree(-VisibleDataRowsCount()); break;
+    case VK_NEXT: MoveByInGroupTree(VisibleDataRowsCount()); break;
+    case VK_LEFT:
+        if (!group) return false;
+        if (node->Expanded()) node->SetExpanded(false);
+        else return false;
+        break;
+    case VK_RIGHT:
+        if (!group) return false;
+        if (!node->Expanded()) node->SetExpanded(true);
+        else return false;
+        break;
+    case VK_MULTIPLY:
+        if (!group) return false;
+        node->SetExpanded(!node->Expanded());
+        break;
+    case VK_ADD:
+        if (!group) return false;
+        node->SetExpanded(true);
+        break;
+    case VK_SUBTRACT:
+        if (!group) return false;
+        node->SetExpanded(false);
+        break;
+    default: return false;
+    }
+    Key = 0;
+    return true;
+}
+
+// ================================================================ the grid: painting group rows
+
+bool TCustomDBGridLx::HighlightGroupDataCellColor(int DataCol, int DataRow, TFont* AFont, TColor& Background,
+                                                  TGridDrawState State) {
+    const bool current = DataRow + TopDataOffset() == Row();
+    if (!(current || State.Contains(gdSelected))) return false;
+    if (!(current || FOptions.Contains(dgAlwaysShowSelection) ||
+          (HasInputFocus() && FOptionsLx.Contains(dghHighlightFocus))))
+        return false;
+    if (IsUpdateLocked()) return false;
+    if (HasInputFocus()) {
+        Background = clHighlight;
+        AFont->SetColor(clHighlightText);
+    } else if (current) {
+        Background = clBtnShadow;
+        AFont->SetColor(clHighlightText);
+    } else {
+        Background = clBtnFace;
+    }
+    (void)DataCol;
+    return true;
+}
+
+void TCustomDBGridLx::DrawGroupParentCells(int DataRow, int StripRight, int Top, int Bottom) {
+    TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(DataRow);
+    if (!node) return;
+    TCanvas* c = Canvas();
+    const TColor bright = GridLineColors()->GetBrightColor();
+    const bool lines = FOptions.Contains(dgRowLines);
+    TGroupDataTreeNodeLx* next = GroupNodeAtDataRow(DataRow + 1);
+    const int nextLevel = next ? next->Level() : 0;
+    const int level = node->Level();
+    // The level just above nearest to the node, outer levels further left;
+    // a cell closes at its bottom where the next row leaves its group.
+    TGroupDataTreeNodeLx* p = node->ParentNode();
+    for (int k = 1; k < level && p; ++k, p = p->ParentNode()) {
+        const int right = StripRight - (k - 1) * GroupIndentStep;
+        const TRect cell(right - GroupIndentStep, Top, right, Bottom);
+        c->Brush()->SetColor(p->DataGroup() ? p->DataGroup()->Color() : Color());
+        c->FillRect(cell);
+        if (!lines) continue;
+        c->Pen()->SetColor(bright);
+        c->MoveTo(cell.Right - 1, cell.Top);
+        c->LineTo(cell.Right - 1, cell.Bottom);
+        if (nextLevel + k < level) {
+            c->MoveTo(cell.Left, cell.Bottom - 1);
+            c->LineTo(cell.Right, cell.Bottom - 1);
+        }
+    }
+}
+
+void TCustomDBGridLx::DrawGroupIndentArea(const TRect& ARect, int DataRow, int Level) {
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(Color());
+    c->FillRect(ARect);
+    (void)Level;
+    DrawGroupParentCells(DataRow, ARect.Right, ARect.Top, ARect.Bottom);
+}
+
+void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGridDrawState State, int DataRow) {
+    TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(DataRow);
+    if (!node) return;
+    TCanvas* c = Canvas();
+    const TGridDrawState cellState = State;
+    if (HasInputFocus() && ARow == Row()) State.Include(gdFocused);
+    // A group row spans every data column: each cell paints its part of the
+    // one row picture, clipped to the cell.
+    TRect row = CellRangeRect(FIndicatorOffset, ARow, TotalColCount() - 1, ARow);
+    (void)ACol;
+    (void)cellState;
+    struct TClip {
+        TCanvas* C;
+        int Level;
+        TClip(TCanvas* Canvas, const TRect& R) : C(Canvas), Level(SaveDC(Canvas)) {
+            IntersectClipRect(Canvas, R.Left, R.Top, R.Right, R.Bottom);
+        }
+        ~TClip() { RestoreDC(C, Level); }
+    } clip(c, ARect);
+    TGridDataGroupLevelLx* L = node->DataGroup();
+    const TColor bright = GridLineColors()->GetBrightColor();
+    const bool lines = FOptions.Contains(dgRowLines);
+    const int level = node->Level();
+    DrawGroupParentCells(DataRow, row.Left + (level - 1) * GroupIndentStep, row.Top, row.Bottom);
+    row.Left += (level - 1) * GroupIndentStep;
+    // Colours of the level, then the highlight and the program's say.
+    TFont* f = c->Font();
+    f->Assign(L ? L->Font() : Font());
+    TColor back = L ? L->Color() : Color();
+    HighlightGroupDataCellColor(-1, DataRow, f, back, State);
+    TGroupRowParamsLx params;
+    params.Color = back;
+    params.GroupRowText = GroupRowText(node);
+    params.Font = f;
+    params.State = State;
+    if (OnDataGroupGetRowParams) OnDataGroupGetRowParams(this, node, params);
+    back = params.Color;
+    c->Brush()->SetColor(back);
+    // Expand box.
+    TRect box(row.Left, row.Top, row.Left + GroupIndentStep, row.Bottom - (lines ? 1 : 0));
+    c->FillRect(box);
+    const int bs = 9, bx = box.Left + (GroupIndentStep - bs) / 2, by = box.Top + (box.Height() - bs) / 2;
+    c->Brush()->SetColor(clWindow);
+    c->FillRect(TRect(bx, by, bx + bs, by + bs));
+    c->Brush()->SetColor(clBtnShadow);
+    c->FrameRect(TRect(bx, by, bx + bs, by + bs));
+    c->Pen()->SetColor(clWindowText);
+    c->MoveTo(bx + 2, by + bs / 2);
+    c->LineTo(bx + bs - 2, by + bs / 2);
+    if (!node->Expanded()) {
+        c->MoveTo(bx + bs / 2, by + 2);
+        c->LineTo(bx + bs / 2, by + bs - 2);
+    }
+    if (lines) {
+        c->Pen()->SetColor(node->Expanded() ? (L ? L->Color() : Color()) : bright);
+        c->MoveTo(box.Left, row.Bottom - 1);
+        c->LineTo(box.Right, row.Bottom - 1);
+    }
+    // Text over the rest of the row.
+    TRect text(box.Right, row.Top, row.Right, row.Bottom - (lines ? 1 : 0));
+    c->Brush()->SetColor(back);
+    if (params.ImageList && params.ImageIndex >= 0) {
+        const TRect pic(text.Left, text.Top, text.Left + params.ImageList->Width() + 4, text.Bottom);
+        c->FillRect(pic);
+        params.ImageList->Draw(c, pic.Left + 2, pic.Top + (pic.Height() - params.ImageList->Height()) / 2,
+                               params.ImageIndex);
+        text.Left = pic.Right;
+    }
+    WriteCellText(c, text, true, 2, Flat() ? 1 : 2, params.GroupRowText, taLeftJustify, tlTop, false, false, 0, 0,
+                  UseRightToLeftAlignment());
+    if (lines) {
+        c->Pen()->SetColor(bright);
+        c->MoveTo(text.Left, row.Bottom - 1);
+        c->LineTo(text.Right, row.Bottom - 1);
+    }
+    if (State.Contains(gdFocused) && HasInputFocus() && !FOptions.Contains(dgRowSelect) && !IsUpdateLocked())
+        c->DrawFocusRect(TRect(box.Left, row.Top, row.Right, row.Bottom - (lines ? 1 : 0)));
+}
+
+bool TCustomDBGridLx::PaintGroupedCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                       TGridDrawState State, TCellTypeLx CellType) {
+    TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(AreaRow);
+    TCanvas* c = Canvas();
+    if (CellType.Horz == gctIndicatorLx) {
+        c->Brush()->SetColor(FixedColor());
+        c->FillRect(ARect);
+        if (FOptions.Contains(dgIndicator) && node && ARow == Row()) {
+            TDataSet* ds = DataSet();
+            const int kind = ds && ds->State() == dsEdit ? 2 : (ds && ds->State() == dsInsert ? 3 : 0);
+            DrawIndicatorMark(TRect(ARect.Right - 11, ARect.Top, ARect.Right, ARect.Bottom), kind);
+        }
+        if (IsCell3D(CellType, State)) DrawCellFrame3D(ARect, false, false);
+        return true;
+    }
+    if (!node) {
+        c->Brush()->SetColor(Color());
+        c->FillRect(ARect);
+        return true;
+    }
+    if (node->NodeType() == dntDataGroupLx) {
+        DrawGroupRow(ACol, ARow, ARect, State, AreaRow);
+        return true;
+    }
+    if (AreaCol == 0 && FExtraFirstColumnWidth > 0) {
+        // The record row's first cell: the indent, then the cell itself.
+        const TRect indent(ARect.Left, ARect.Top, ARect.Left + FExtraFirstColumnWidth, ARect.Bottom);
+        DrawGroupIndentArea(indent, AreaRow, node->Level());
+        TRect rest = ARect;
+        rest.Left = indent.Right;
+        DrawDataCell(ACol, ARow, AreaCol, AreaRow, rest, State, CellType);
+        return true;
+    }
+    return false;
+}
+
+// ================================================================ the grouping panel
+
+int TCustomDBGridLx::EmptyGroupPanelHeight() {
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Font());
+    return c->TextWidth(QStringLiteral("o")) * 2 / 3 + c->TextHeight(QStringLiteral("Wg")) + FInterlinear + 8;
+}
+
+void TCustomDBGridLx::LayoutGroupPanelBoxes() {
+    if (!FDataGrouping) return;
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Font());
+    const int W = c->TextWidth(QStringLiteral("o"));
+    const int gap = W * 2 / 3;
+    const int boxH = c->TextHeight(QStringLiteral("Wg")) + FInterlinear + 3;
+    int left = W, top = gap;
+    for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
+        TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
+        TColumnLx* col = l->Column();
+        if (!col) continue;
+        const int right = left + c->TextWidth(col->Title()->Caption()) + FInterlinear + 3 + 16 +
+                          col->Title()->GetFilterButtonAreaWidth();
+        l->SetGroupPanelRect(TRect(left, top, right, top + boxH));
+        left = right + gap;
+        top += boxH / 2;
+    }
+}
+
+void TCustomDBGridLx::UpdateGroupPanelIndent() {
+    int h = 0;
+    if (FDataGrouping && FDataGrouping->GroupPanelVisible()) {
+        LayoutGroupPanelBoxes();
+        const int n = FDataGrouping->ActiveGroupLevelsCount();
+        h = n > 0 ? FDataGrouping->GetActiveGroupLevels(n - 1)->GroupPanelRect().Bottom + 5 : EmptyGroupPanelHeight();
+    }
+    if (OutBoundaryData()->TopIndent() != h) OutBoundaryData()->SetTopIndent(h);
+    Invalidate();
+}
+
+void TCustomDBGridLx::PaintTopOutBoundary(const TRect& ARect) {
+    TCanvas* c = Canvas();
+    const TColor dark = GridLineColors()->GetDarkColor();
+    c->Brush()->SetColor(ShadeTowards(FixedColor(), dark));
+    c->FillRect(ARect);
+    c->Pen()->SetColor(dark);
+    c->MoveTo(ARect.Left, ARect.Bottom - 1);
+    c->LineTo(ARect.Right, ARect.Bottom - 1);
+    if (!FDataGrouping) return;
+    c->Font()->Assign(Font());
+    const int W = c->TextWidth(QStringLiteral("o"));
+    const int gap = W * 2 / 3;
+    const int n = FDataGrouping->ActiveGroupLevelsCount();
+    if (n == 0) {
+        c->Font()->SetColor(cl3DDkShadow);
+        c->Brush()->SetStyle(bsClear);
+        c->TextOut(ARect.Bottom / 6, ARect.Bottom / 6,
+                   QStringLiteral("Перетащите сюда заголовок чтобы группировать по столбцу"));
+        c->Brush()->SetStyle(bsSolid);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
+        if (!l->Column()) continue;
+        const TRect& r = l->GroupPanelRect();
+        DrawGroupPanelLevelBox(r, i);
+        if (i + 1 < n) {
+            c->Pen()->SetColor(dark);
+            c->MoveTo(r.Right - W, r.Bottom);
+            c->LineTo(r.Right - W, r.Bottom + gap);
+            c->LineTo(r.Right + gap, r.Bottom + gap);
+        }
+    }
+    if (DBGridLxState() == dgsGroupPanelTitleMoving && FGroupPanelDropIndex >= 0) {
+        // Where the dragged title or box would go.
+        int x = W - W / 2, y = gap;
+        if (FGroupPanelDropIndex > 0 && FGroupPanelDropIndex <= n) {
+            const TRect& r = FDataGrouping->GetActiveGroupLevels(FGroupPanelDropIndex - 1)->GroupPanelRect();
+            x = r.Right + W / 2;
+            y = r.Top;
+        }
+        c->Pen()->SetColor(dark);
+        c->MoveTo(x, y);
+        c->LineTo(x, y + c->TextHeight(QStringLiteral("Wg")) + FInterlinear + 3);
+    }
+}
+
+void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex) {
+    TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(LevelIndex);
+    TColumnLx* col = l->Column();
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(GridLineColors()->GetDarkColor());
+    c->FrameRect(ARect);
+    TRect inner(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1);
+    const bool down = FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown;
+    DrawTitleCaption(col, inner, col->Title()->Caption(), col->Title()->Color(), down,
+                     FOptionsLx.Contains(dghFixed3D), false);
+    DrawSortMarker(inner.Right - 12, inner.Top + (inner.Height() - 8) / 2,
+                   l->SortOrder() == soAscLx ? smDownLx : smUpLx);
+}
+
+int TCustomDBGridLx::GroupPanelLevelAt(int X, int Y) {
+    if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return -1;
+    for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
+        const TRect& r = FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect();
+        if (X > r.Left && X < r.Right - 1 && Y > r.Top && Y < r.Bottom - 1) return i;
+    }
+    return -1;
+}
+
+int TCustomDBGridLx::CalcGroupPanelDropPos(int X) {
+    int drop = 0;
+    if (!FDataGrouping) return 0;
+    for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
+        const TRect& r = FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect();
+        if (r.Left + (r.Right - r.Left) / 2 > X) break;
+        drop = i + 1;
+    }
+    return drop;
+}
+
+// ================================================================ the grid: mouse
+
+bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (!FDataGrouping) return false;
+    const int panelH = OutBoundaryData()->TopIndent();
+    if (FDataGrouping->GroupPanelVisible() && Y < panelH) {
+        if (Button != mbLeft) return true;
+        const int i = GroupPanelLevelAt(X, Y);
+        if (i < 0) return true;
+        FGroupPanelPressedLevel = i;
+        FGroupDataMovingIndex = -1;
+        FDBGridLxState = dgsGroupPanelTitleDown;
+        {
+            const TRect panel(0, 0, ClientWidth(), panelH);
+            InvalidateRect(&panel, false);
+        }
+        return true;
+    }
+    if (!IsGroupingWorks() || Button != mbLeft) return false;
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset) return false;
+    TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(cell.Y - TopDataOffset());
+    if (!node) return false;
+    if (node->NodeType() == dntDataGroupLx) {
+        const TRect row = CellRangeRect(FIndicatorOffset, cell.Y, TotalColCount() - 1, cell.Y);
+        const int boxLeft = row.Left + (node->Level() - 1) * GroupIndentStep;
+        GoToGroupNode(node, true);
+        if (X >= boxLeft && X < boxLeft + GroupIndentStep) {
+            TGroupDataTreeNodeLx* cur = CurrentGroupNode();
+            if (cur) cur->SetExpanded(!cur->Expanded());
+        } else if (Shift.Contains(ssDouble)) {
+            node->SetExpanded(!node->Expanded());
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
+    if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return false;
+    const int panelH = OutBoundaryData()->TopIndent();
+    if (FDBGridLxState == dgsGroupPanelTitleDown && FGroupPanelPressedLevel >= 0) {
+        if (std::abs(X - FDownMousePos.X) > 3 || std::abs(Y - FDownMousePos.Y) > 3) {
+            FGroupDataMovingIndex = FGroupPanelPressedLevel;
+            FDBGridLxState = dgsGroupPanelTitleMoving;
+        }
+    }
+    // A title dragged by the base grid into the panel becomes a panel drag.
+    if (FGridState == gsColMoving && Y < panelH && Y >= 0) {
+        FGroupDataMovingIndex = -1;
+        FDBGridLxState = dgsGroupPanelTitleMoving;
+    }
+    if (FGridState == gsColMoving && FDBGridLxState == dgsGroupPanelTitleMoving && Y >= panelH) {
+        // Back among the titles: the column drag goes on.
+        FDBGridLxState = dgsNormal;
+        FGroupPanelDropIndex = -1;
+        Invalidate();
+        return false;
+    }
+    if (FDBGridLxState == dgsGroupPanelTitleMoving) {
+        FGroupPanelDropIndex = CalcGroupPanelDropPos(X);
+        {
+            const TRect panel(0, 0, ClientWidth(), panelH);
+            InvalidateRect(&panel, false);
+        }
+        return FGridState != gsColMoving || Y < panelH;
+    }
+    return false;
+}
+
+bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (!FDataGrouping) return false;
+    if (FDBGridLxState == dgsGroupPanelTitleDown) {
+        const int i = FGroupPanelPressedLevel;
+        FDBGridLxState = dgsNormal;
+        FGroupPanelPressedLevel = -1;
+        if (i >= 0 && i == GroupPanelLevelAt(X, Y) && i < FDataGrouping->ActiveGroupLevelsCount()) {
+            TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
+            if (l->Column()) FireTitleBtnClick(l->Column()->Index(), l->Column());
+            l->SetSortOrder(l->SortOrder() == soAscLx ? soDescLx : soAscLx);
+            if (TGroupDataTreeNodeLx* cur = CurrentGroupNode()) GoToVisibleAncestor(cur, true);
+        }
+        Invalidate();
+        return true;
+    }
+    if (FDBGridLxState == dgsGroupPanelTitleMoving) {
+        EndGroupPanelTitleMoving(X, Y, true);
+        return true;
+    }
+    (void)Button;
+    (void)Shift;
+    return false;
+}
+
+void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
+    int drop = CalcGroupPanelDropPos(X);
+    const int panelH = OutBoundaryData()->TopIndent();
+    const int moving = FGroupDataMovingIndex;
+    const bool titleDrag = FGridState == gsColMoving;
+    const int movedCol = titleDrag ? GridColToColumnIndex(FMoveIndex) : -1;
+    FDBGridLxState = dgsNormal;
+    FGroupPanelDropIndex = -1;
+    FGroupDataMovingIndex = -1;
+    if (titleDrag) CancelGridState();
+    Invalidate();
+    if (!Drop) return;
+    TGridDataGroupLevelsLx* levels = FDataGrouping->GroupLevels();
+    if (moving >= 0) {
+        if (moving >= FDataGrouping->ActiveGroupLevelsCount()) return;
+        TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(moving);
+        if (Y >= panelH) {
+            // A box dropped out of the panel: the column is back among the
+            // columns and its level goes.
+            TColumnLx* col = l->Column();
+            levels->Delete(l->Index());
+            if (col && !col->Visible()) col->SetVisible(true);
+            return;
+        }
+        if (moving < drop) --drop;
+        if (drop != moving && drop < FDataGrouping->ActiveGroupLevelsCount())
+            l->SetIndex(FDataGrouping->GetActiveGroupLevels(drop)->Index());
+        else if (drop != moving)
+            l->SetIndex(levels->Count() - 1);
+        return;
+    }
+    if (movedCol < 0 || Y >= panelH || Y < 0) return;
+    TColumnLx* col = FColumns->GetColumn(movedCol);
+    for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i)
+        if (FDataGrouping->GetActiveGroupColumns(i) == col) {
+            TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
+            if (i < drop) --drop;
+            if (drop != i && drop < FDataGrouping->ActiveGroupLevelsCount())
+                l->SetIndex(FDataGrouping->GetActiveGroupLevels(drop)->Index());
+            return;
+        }
+    levels->BeginUpdate();
+    auto* l = static_cast<TGridDataGroupLevelLx*>(levels->Add());
+    const int at = drop < FDataGrouping->ActiveGroupLevelsCount() ? FDataGrouping->GetActiveGroupLevels(drop)->Index()
+                                                                   : levels->Count() - 1;
+    l->SetIndex(at);
+    l->SetColumn(col);
+    levels->EndUpdate();
+    if (FVisibleColumns.Count() > 1) col->SetVisible(false);
+}
