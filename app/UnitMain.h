@@ -165,6 +165,10 @@ public:
     double ResultRx = 0;
     double CompError = 0;
     double CurrentA = 0;
+    // The meter range a protocol taken from the archive was measured on,
+    // for its uncertainty; -1 while the result is the link's own (the range
+    // the meter reported, or the one the settings give).
+    int ResultMeterRange = -1;
     // The settling pause after the DC-voltage mode is set, ms.
     int SettlingPauseMs = 2000;
     // The pause between two polls of the meter, ms.
@@ -324,6 +328,9 @@ public:
     void CalcMiss();
     void CalcRx();
     void print_Rx();
+    // The text of the uncertainty of the comparison for the shown Rx, had it
+    // been measured on the meter's range MeterRange.
+    String UncertaintyText(int MeterRange) const;
     // Drops the trailing zeros of a number text's decimals, then a trailing
     // decimal separator; a text without a separator stays as it is.
     static String CutZero(const String& Text);
@@ -389,6 +396,9 @@ public:
     // missing, values that are no numbers, a range or current not in the
     // tables); a refusal changes nothing.
     void ExtractProtocol(TDataSet* Protocol, TDataSet* Readings);
+    // The meter range on which the shown result states the uncertainty
+    // text Stored; -1 when no range does.
+    int MeterRangeOfUncertainty(const String& Stored) const;
 
     // ------------------------------------------------------ ohmmeter, settings and help windows
     // (UnitMainWindows.cpp)

@@ -20,7 +20,7 @@ namespace {
 // anything of the window changes.
 struct TArchivedProtocol {
     Variant Date, Numb, Description, Name;
-    String RrefType, RrefNum, RxType, RxNum, Sigma;
+    String RrefType, RrefNum, RxType, RxNum, Sigma, SigmaCompare;
     double RrefTemp = 0, RrefAlpha = 0, RrefBeta = 0, Rref = 0;
     double Rx = 0, RxTemp = 0, RxAlpha = 0, RxBeta = 0;
     int Range = 0, Current = 0, NumMeas = 0, Interval = 0;
@@ -56,6 +56,7 @@ TArchivedProtocol ReadProtocol(TDataSet* A, TDataSet* Readings) {
         p.RxType = field("Rx_type")->AsString();
         p.RxNum = field("Rx_num")->AsString();
         p.Sigma = field("sigma")->AsString();
+        p.SigmaCompare = field("sigmacompare")->AsString();
         p.RrefTemp = number("Rref_temp", false);
         p.RrefAlpha = number("Rref_alpha", false);
         p.RrefBeta = number("Rref_beta", false);
@@ -181,7 +182,9 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet* Readings) {
     Combo_Power->SetItemIndex(p.Current);
     FE_R20Change(FE_R20);
     IE_NumMeas->SetValue(p.NumMeas);
-    ComparisonState.ReadingCount = p.NumMeas;
+    // The count the run rejected by and divided by: the readings taken, two
+    // more than asked for when more than four were asked for.
+    ComparisonState.ReadingCount = p.NumMeas > 4 ? p.NumMeas + 2 : p.NumMeas;
     IE_Interval->SetValue(p.Interval);
     CB_Termostated->SetChecked(p.WithoutTerm);
     CB_TermostatedClick(CB_Termostated);
@@ -220,5 +223,20 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet* Readings) {
     CalcMiss();
     if (data->UpdatesPending()) data->UpdateBatch();
     L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
+    CalcRx();
+    ResultMeterRange = MeterRangeOfUncertainty(p.SigmaCompare);
     print_Rx();
+}
+
+// The meter may have measured on another range than the settings give, and
+// the protocol keeps only the uncertainty it stated: the range is the one
+// that states it again, the settings' own first. -1 when none does (a
+// protocol stored without a result), and the settings' range stands.
+int TFormMain::MeterRangeOfUncertainty(const String& Stored) const {
+    if (Stored.isEmpty()) return -1;
+    const int own = Sources.MeterRange;
+    if (UncertaintyText(own) == Stored) return own;
+    for (int m = 0; m < MeterRangeCount; ++m)
+        if (m != own && UncertaintyText(m) == Stored) return m;
+    return -1;
 }

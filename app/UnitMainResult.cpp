@@ -207,6 +207,14 @@ void TFormMain::print_Rx() {
     }
     L_Rx->SetCaption(CutZero(FloatToStrF(rx, ffFixed, 20, p + q + 3)) + dig.pref);
 
+    L_SigmaCompare->SetCaption(UncertaintyText(ResultMeterRange >= 0 ? ResultMeterRange : Sources.MeterRange));
+}
+
+String TFormMain::UncertaintyText(int MeterRange) const {
+    const int range = ChosenRange();
+    const TDig& dig = Dig[range];
+    const double rx = ResultRx;
+    const int count = ComparisonState.ReadingCount > 0 ? ComparisonState.ReadingCount : 1;
     // The voltages over the two measures.
     const double rref = FE_R20->Value();
     const int row = CompRowIndex(range, Combo_Current->ItemIndex());
@@ -220,9 +228,8 @@ void TFormMain::print_Rx() {
         ux = rx * CurrentA * f;
         uref = rref * CurrentA * f;
     }
-    const double delta = ComparisonUncertainty(ux, uref, Sources.MeterRange);
+    const double delta = ComparisonUncertainty(ux, uref, MeterRange);
     // Without two positive voltages there is nothing to state.
-    L_SigmaCompare->SetCaption(std::isfinite(delta)
-                                   ? CutZero(FloatToStrF(delta / std::sqrt(double(count)), ffFixed, 4, 6)) + u'%'
-                                   : QStringLiteral("???????"));
+    return std::isfinite(delta) ? CutZero(FloatToStrF(delta / std::sqrt(double(count)), ffFixed, 4, 6)) + u'%'
+                                : QStringLiteral("???????");
 }

@@ -214,6 +214,8 @@ void TFormMain::FE_R20Change(TObject*) {
 }
 
 void TFormMain::ApplyChosenSettings() {
+    // From here on the meter measures with what the settings give.
+    ResultMeterRange = -1;
     const int range = ChosenRange();
     const double rref = FE_R20->Value();
     if ((range == 7 && rref < TwentyVoltLimit7) || (range == 8 && rref < TwentyVoltLimit8)) {

@@ -229,6 +229,83 @@ TEST_F(ArchiveWindowTest, ExtractionMakesTheProtocolTheCurrentComparison) {
     EXPECT_EQ(Count(QStringLiteral("select numb from csm_data")), QStringLiteral("17"));
 }
 
+// A protocol taken back shows the result it was stored with, also when the
+// meter measured on another range than the settings give, and when more
+// readings were taken than asked for.
+TEST_F(ArchiveWindowTest, AnExtractedProtocolShowsTheResultItWasStoredWith) {
+    const struct {
+        const char* Name;
+        int Range;
+        double Rref;
+        int NumMeas;
+        std::vector<double> U20;
+        int MeterRangeShift;  // of the range the meter reported, from the settings' one
+    } cases[] = {
+        {"the meter on another range", 5, 100, 2, {0.0101, 0.0099}, 1},
+        {"two more readings than asked for", 8, 99.5, 5, {0.0101, 0.0099, 0.05, 0.01, 0.0102, -0.03, 0.0098}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start();
+        Db().ExecSQL(QStringLiteral("delete from archive"));
+        Main->Combo_Res->SetItemIndex(c.Range);
+        Main->Combo_ResChange(Main->Combo_Res);
+        Main->FE_R20->SetValue(c.Rref);
+        Main->IE_NumMeas->SetValue(c.NumMeas);
+        Main->FE_R20Change(Main->FE_R20);
+        const int ownRange = Main->Sources.MeterRange;
+        // The run as it ends: the readings stored, the range the meter
+        // reported with them, the result computed and shown.
+        TSqliteQuery* q = Db().ADOQuery();
+        Db().ClearData();
+        if (q->Active()) q->Close();
+        q->Open();
+        for (size_t i = 0; i < c.U20.size(); ++i) {
+            q->Append();
+            q->FieldByName(QStringLiteral("num"))->SetAsInteger(int(i) + 1);
+            q->FieldByName(QStringLiteral("U20"))->SetAsFloat(c.U20[i]);
+            q->FieldByName(QStringLiteral("miss"))->SetAsBoolean(false);
+            q->Post();
+        }
+        Main->Sources.MeterRange = static_cast<Byte>((ownRange + c.MeterRangeShift) % MeterRangeCount);
+        Main->CalcMiss();
+        q->UpdateBatch();
+        Main->print_Rx();
+        const String sigma = Main->L_Sigma->Caption(), rx = Main->L_Rx->Caption(),
+                     uncertainty = Main->L_SigmaCompare->Caption();
+        const double resultRx = Main->ResultRx;
+        ASSERT_TRUE(uncertainty.endsWith(u'%'));
+        if (c.MeterRangeShift != 0) ASSERT_NE(Main->UncertaintyText(ownRange), uncertainty);
+        Main->PutInArchive();
+        EXPECT_EQ(Count(QStringLiteral("select sigmacompare from archive")), uncertainty);
+
+        // Back on another range after a restart, then extracted.
+        Restart();
+        Main->Combo_Res->SetItemIndex(3);
+        Main->Combo_ResChange(Main->Combo_Res);
+        Archive = TCustomForm::Create<TFormArchive>(nullptr);
+        FormArchive = Archive;
+        Boxes.Answers = {mrYes};
+        Archive->NExtractClick(nullptr);
+        EXPECT_EQ(Main->Combo_Res->ItemIndex(), c.Range);
+        EXPECT_EQ(Main->L_Sigma->Caption(), sigma);
+        EXPECT_EQ(Main->L_Rx->Caption(), rx);
+        EXPECT_EQ(Main->L_SigmaCompare->Caption(), uncertainty);
+        EXPECT_DOUBLE_EQ(Main->ResultRx, resultRx);
+        // A temperature edit states it again on the same range; a change of
+        // the settings makes the meter's range the settings' one again.
+        Main->print_Rx();
+        EXPECT_EQ(Main->L_SigmaCompare->Caption(), uncertainty);
+        Main->FE_R20Change(Main->FE_R20);
+        EXPECT_EQ(Main->ResultMeterRange, -1);
+
+        Boxes.Boxes.clear();
+        Quit();
+        delete Archive;
+        Archive = nullptr;
+    }
+}
+
 TEST_F(ArchiveWindowTest, ARefusedExtractionChangesNothing) {
     const struct {
         const char* Name;

@@ -159,9 +159,12 @@ TEST_F(ProgramEndToEnd, OlderFileToAStoredFoundAndExtractedProtocol) {
     ASSERT_TRUE(WaitFor([&] { return Boxes.Count() > 0 && main->Phase == 0; }, 60000)) << "the comparison did not end";
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Компарирование закончено.\nДобавить протокол в архив?"));
-    const String sigma = main->L_Sigma->Caption(), rx = main->L_Rx->Caption();
+    const String sigma = main->L_Sigma->Caption(), rx = main->L_Rx->Caption(),
+                 uncertainty = main->L_SigmaCompare->Caption();
     EXPECT_EQ(sigma, QStringLiteral("0,01%"));
     EXPECT_EQ(rx, QStringLiteral("100,01Ом"));
+    // One reading's error on the 1V range over the seven readings taken.
+    EXPECT_EQ(uncertainty, QStringLiteral("0,000042%"));
 
     // The readings grid: seven readings, the two rejected ones in red.
     ProcessEvents();
@@ -238,6 +241,7 @@ TEST_F(ProgramEndToEnd, OlderFileToAStoredFoundAndExtractedProtocol) {
     EXPECT_EQ(main->IE_NumMeas->Value(), 5);
     EXPECT_EQ(main->L_Sigma->Caption(), sigma);
     EXPECT_EQ(main->L_Rx->Caption(), rx);
+    EXPECT_EQ(main->L_SigmaCompare->Caption(), uncertainty);
     EXPECT_NEAR(main->ResultRx, 100.01, 1e-9);
     ProcessEvents();
     EXPECT_EQ(main->DBGridLx->DataRowCount(), 7);
