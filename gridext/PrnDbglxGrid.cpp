@@ -432,7 +432,8 @@ struct TGridPrintJob {
         TCanvas* c = S.Canvas;
         const int penWidth = c->Pen()->Width();
         const TColor penColor = c->Pen()->Color();
-        c->Pen()->SetWidth(std::max(1, S.LineWidth / 2));
+        // As heavy as the grid's lines, so that it shows at any zoom.
+        c->Pen()->SetWidth(std::max(1, S.LineWidth));
         c->Pen()->SetColor(clBlack);
         c->Brush()->SetColor(clWhite);
         PaintTreeGlyph(c, Cell, Expanded ? 3 : 7, false, false, S.VertScale, S.HorzScale, false);
@@ -720,6 +721,11 @@ struct TGridPrintJob {
                 throw;
             }
             if (Grouping) Owner->ReleaseGroupTreeRow();
+            // A group that goes on over the page still ends the grid on it.
+            if (TreeRows && !RowHeights.empty()) {
+                const TRect edge = Place(S, TRect(x0, y, x0 + pageWidth, y));
+                AddLine({TPoint(edge.Left, edge.Bottom), TPoint(edge.Right, edge.Bottom)});
+            }
             DrawLines(S);
             used = y - S.RichTextArea.Top;
         }
@@ -967,10 +973,10 @@ int TPrintDBGridLx::PrintGroupRow(TPrintJobState& S, const TRect& ARect, int Fir
     AssignCanvasFont(S, level ? level->Font() : FDBGridLx->Font(), false);
     const String text = FDBGridLx->GroupRowText(node);
     const bool rtl = GridRightToLeft();
-    if (MeasureOnly)
-        return TextEngine()->WriteText(S.Canvas, TRect(0, 0, std::max(1, ARect.Width()), 1000000), false, 0, 0,
-                                       text, taLeftJustify, tlTop, false, false, 0, 0, true, rtl, rtl) +
-               2 * S.VertTextInset;
+    const int height = TextEngine()->WriteText(S.Canvas, TRect(0, 0, std::max(1, ARect.Width()), 1000000), false, 0,
+                                               0, text, taLeftJustify, tlTop, false, false, 0, 0, true, rtl, rtl) +
+                       2 * S.VertTextInset;
+    if (MeasureOnly) return height;
 
     const TRect row = j.Place(S, ARect);  // left to right again
     const TColor back = FOptions.Contains(pghColored) && level ? level->Color() : clWhite;
@@ -985,7 +991,9 @@ int TPrintDBGridLx::PrintGroupRow(TPrintJobState& S, const TRect& ARect, int Fir
         const int boxLeft = std::min(row.Left + TruncPx(outer * S.HorzScale), row.Right);
         const TRect box = j.Place(S, TRect(boxLeft, row.Top, std::min(row.Left + textStart, row.Right), row.Bottom));
         j.Fill(S, box, back);
-        if (box.Width() > 0) j.PrintExpandSign(S, box, node->Expanded());
+        // The sign stands beside the text's line also in a taller row.
+        const TRect sign(box.Left, box.Top, box.Right, std::min(box.Bottom, box.Top + height));
+        if (box.Width() > 0) j.PrintExpandSign(S, sign, node->Expanded());
         // An open group goes on down into its rows' indent.
         if (!node->Expanded()) j.AddLine({TPoint(box.Left, box.Bottom), TPoint(box.Right, box.Bottom)});
         area.Left = std::min(row.Left + textStart, row.Right);

@@ -10,6 +10,7 @@
 #include "gridext/DBGridLxGrouping.h"
 #include "gridext/PrntsLx.h"
 #include "gridext/PrvFrmLx.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/support/TestSupport.h"
@@ -247,6 +248,14 @@ TEST_F(PrintGroupedGrid, IndentOfTheLevelsAndTheLevelsFont) {
     }
     // The titles stand over the wider first column.
     EXPECT_EQ(Engine.Find(QStringLiteral("Город"))->Left, x0 + 1481 + insetX);
+
+    // Optimal widths: the first column as wide as its indent and widest
+    // sample name ("r6": 20 and the insets); group texts span the columns.
+    G.SetOptions(TPrintDBGridLxOptions{pghOptimalColWidths});
+    Engine.Drawn.clear();
+    G.PrintTo(&P);
+    EXPECT_EQ(Engine.Find(QStringLiteral("r6"))->Left, x0 + 225 + insetX);
+    EXPECT_EQ(Engine.Find(QStringLiteral("Казань"))->Left, x0 + 225 + 20 + 2 * insetX + insetX);
 }
 
 TEST_F(PrintGroupedGrid, LevelColoursOnlyWhenColoured) {
@@ -272,10 +281,17 @@ TEST_F(PrintGroupedGrid, LevelColoursOnlyWhenColoured) {
     G.SetOptions(TPrintDBGridLxOptions{pghColored});
     G.PrintTo(&P);
     QImage coloured = Picture(1);
+    // Right to left the indent is at the right (mirrored inside the area).
+    SetSysLocaleMiddleEast(true);
+    Grid->SetBiDiMode(bdRightToLeft);
+    G.PrintTo(&P);
+    SetSysLocaleMiddleEast(false);
+    QImage mirrored = Picture(1);
     for (const auto& p : points) {
         SCOPED_TRACE(p.Y);
         EXPECT_EQ(plain.pixelColor(p.X, p.Y), QColor(Qt::white));
         EXPECT_EQ(coloured.pixelColor(p.X, p.Y), p.Coloured);
+        EXPECT_EQ(mirrored.pixelColor(480 - p.X, p.Y), p.Coloured);
     }
 }
 
