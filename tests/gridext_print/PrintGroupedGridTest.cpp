@@ -154,15 +154,7 @@ protected:
         return std::find(all.begin(), all.end(), Text) != all.end();
     }
     // A page drawn at a tenth of its size.
-    QImage Picture(int Page) {
-        QImage img(480, 660, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter painter(&img);
-        painter.scale(0.1, 0.1);
-        P.Page(Page)->Play(&painter);
-        painter.end();
-        return img;
-    }
+    QImage Picture(int Page) { return PagePicture(P, Page); }
 
     TPlacedTextEngine Engine;
     TFixedPreview P;
@@ -393,25 +385,8 @@ TEST_F(PrintGroupedGrid, PreviewOfPageTwoAtPageWidth) {
     val->SetWidth(100);
     val->Footer()->SetValueType(fvtSum);
     G.SetOptions(TPrintDBGridLxOptions{pghColored});
-    G.PageHeader()->LeftText()->SetText(QStringLiteral("Образцы по городам"));
-    G.PageHeader()->RightText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
-    G.PageHeader()->SetLineType(pcltSingleLine);
-    G.PageFooter()->RightText()->SetText(QStringLiteral("&[Date] &[Time]"));
     G.Title()->SetText(QStringLiteral("Образцы"));
-    G.Preview();
-    TPrinterPreview* pp = GlobalPrinterPreview();
-    ASSERT_GE(pp->RecordedCount(), 2);
-    EXPECT_TRUE(PageText(*pp, 2).contains(QStringLiteral("Вид: "))) << PageText(*pp, 2).toStdString();
-    auto* window = dynamic_cast<TPreviewFormLx*>(GetParentForm(pp->Previewer()));
-    ASSERT_NE(window, nullptr);
-    window->PreviewLx1->SetViewMode(vmPageWidth);
-    window->PreviewLx1->SetPageIndex(2);
-    TestHooks::ProcessEvents();
-    EXPECT_TRUE(window->Visible());
-    EXPECT_EQ(window->stbMain->SimpleText(), QStringLiteral("Страница 2 из %1").arg(pp->RecordedCount()));
-    if (!SnapshotFolder().isEmpty()) {
-        EXPECT_FALSE(TestHooks::SaveWindowPicture(window, SnapshotFolder(), QStringLiteral("preview_grouped_page2"))
-                         .isEmpty());
-    }
-    window->Hide();
+    PreviewPageTwoAtPageWidth(G, QStringLiteral("Образцы по городам"), QStringLiteral("preview_grouped_page2"));
+    // Page 2 goes on with group rows of the second level.
+    EXPECT_TRUE(PageText(*GlobalPrinterPreview(), 2).contains(QStringLiteral("Вид: ")));
 }
