@@ -330,6 +330,35 @@ TEST_F(PrintGroupedGrid, WithoutGroupingWorkingTheRecordsPrintPlain) {
     EXPECT_TRUE(Has(1, QStringLiteral("Образец")));
 }
 
+TEST_F(PrintGroupedGrid, AFailingPrintLetsTheRowItReadGo) {
+    Group();
+    Table->MoveBy(3);
+    int calls = 0;
+    auto fail = [&](int At) {
+        if (++calls == At) throw Exception(QStringLiteral("Сбой"));
+    };
+    // A group text that fails while the rows are measured, and a cell
+    // that fails while the optimal widths are measured.
+    for (bool optimal : {false, true}) {
+        SCOPED_TRACE(optimal);
+        calls = 0;
+        Grid->OnDataGroupGetRowText = [&](TCustomDBGridLx*, TGroupDataTreeNodeLx*, String&) {
+            if (!optimal) fail(4);
+        };
+        Grid->Columns()->GetColumn(1)->OnGetCellParams = [&](TObject*, bool, TColCellParamsLx*) {
+            if (optimal) fail(2);
+        };
+        G.SetOptions(optimal ? TPrintDBGridLxOptions{pghOptimalColWidths} : TPrintDBGridLxOptions());
+        EXPECT_THROW(G.PrintTo(&P), Exception);
+        EXPECT_GE(calls, 2);
+        EXPECT_FALSE(P.Printing());
+        // The fields show the current record again, not a row of the tree.
+        EXPECT_EQ(Table->CurrentViewRecNo(), 3);
+        EXPECT_EQ(Table->FieldByName("name")->AsString(), QStringLiteral("r4"));
+        EXPECT_FALSE(Table->ControlsDisabled());
+    }
+}
+
 // ---------------------------------------------------------------- real output
 
 TEST_F(PrintGroupedGrid, APdfWithTheGroupsOnTheirPages) {
