@@ -108,7 +108,7 @@ void TPrintDBGridLx::ApplyPrintFont(TFont* AFont) const {
     if (!FPrintFontName.isEmpty()) AFont->SetName(FPrintFontName);
 }
 
-void TPrintDBGridLx::AssignCanvasFont(TPrintJobState& S, TFont* AFont) const {
+void TPrintDBGridLx::AssignCanvasFont(TPrintJobState& S, TFont* AFont, bool PrintFont) const {
     // The canvas font keeps the device's resolution; the size in points
     // stays the font's own.
     TFont* f = S.Canvas->Font();
@@ -117,7 +117,7 @@ void TPrintDBGridLx::AssignCanvasFont(TPrintJobState& S, TFont* AFont) const {
     const int size = AFont->Size();
     f->SetPixelsPerInch(ppi);
     f->SetSize(size);
-    ApplyPrintFont(f);
+    if (PrintFont) ApplyPrintFont(f);
 }
 
 // ---------------------------------------------------------------- streaming

@@ -392,25 +392,25 @@ protected:
     virtual bool GridRightToLeft();
 
     // ---- group rows: while grouping is active the row walk reads the rows
-    // of the grid's group tree instead of the records. The grouping fills
-    // these in; without it the walk never asks for them.
-    virtual bool GroupingActive() { return false; }
-    virtual int GroupTreeRowCount() { return 0; }
+    // the grid shows (group rows and the records of expanded groups, in the
+    // grid's order) instead of the records. By default they come from the
+    // bound grid's group tree; the grid's grouping must work and show a row.
+    virtual bool GroupingActive();
+    virtual int GroupTreeRowCount();
     // Makes tree row RecNo readable; true when it is a group row (a data
-    // row under a group is read like a record).
-    virtual bool ReadGroupTreeRow(int RecNo) { return false; }
-    virtual void ReleaseGroupTreeRow() {}
-    // Measures (answers the height) or prints a group row across the page's
-    // columns FirstCol..LastCol.
-    virtual int PrintGroupRow(TPrintJobState& S, const TRect& ARect, int FirstCol, int LastCol, bool MeasureOnly) {
-        return 0;
-    }
+    // row under a group is read like a record, a group row reads its first
+    // record). One row is held at a time: reading another lets the last go.
+    virtual bool ReadGroupTreeRow(int RecNo);
+    virtual void ReleaseGroupTreeRow();
+    // Measures (answers the height) or prints the group row that was read
+    // last across the page's columns FirstCol..LastCol.
+    virtual int PrintGroupRow(TPrintJobState& S, const TRect& ARect, int FirstCol, int LastCol, bool MeasureOnly);
 
     // Pen, brush and the fit mapping of a new page.
     void PrepareCanvas(TPrintJobState& S);
     // The canvas font from AFont (its size in points kept on the device,
-    // PrintFontName applied).
-    void AssignCanvasFont(TPrintJobState& S, TFont* AFont) const;
+    // PrintFontName applied unless PrintFont is false).
+    void AssignCanvasFont(TPrintJobState& S, TFont* AFont, bool PrintFont = true) const;
 
 private:
     friend struct TGridPrintJob;
@@ -422,6 +422,8 @@ private:
     std::unique_ptr<TGridPrintJob, TGridPrintJobDeleter> FJob;
     bool FInJob = false;
     bool FPreviewed = false;
+    // The grid row read in place for the walk over the group tree, -1: none.
+    int FGroupReadRow = -1;
     std::unique_ptr<TRichEditStrings> FAfterGridText;
     std::unique_ptr<TRichEditStrings> FBeforeGridText;
     TDBGridLx* FDBGridLx = nullptr;

@@ -6,7 +6,9 @@
 #include "gridext/PrnDbglx.h"
 
 #include "gridext/PrntsLx.h"
+#include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxSelection.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
@@ -41,6 +43,9 @@ struct TTitleNode {
 
 int TruncPx(double v) { return static_cast<int>(v); }
 
+// Screen pixels per group level of indent (as the grid shows it).
+constexpr int GroupIndentStep = 18;
+
 // What one cell shows.
 struct TCellContent {
     String Text;
@@ -72,6 +77,9 @@ struct TGridPrintJob {
     std::vector<String> LastTexts;
     TColCellParamsLx Params;
     bool Grouping = false;
+    // The walk follows the bound grid's own group tree: record rows get
+    // its indent in front of their first cell.
+    bool TreeRows = false;
 
     TPrintTextEngine* Engine() const { return Owner->TextEngine(); }
     bool Option(TPrintDBGridLxOption o) const { return Owner->Options().Contains(o); }
@@ -367,6 +375,73 @@ struct TGridPrintJob {
         return TRect(R.Left + shift, R.Top, R.Right + shift, R.Bottom);
     }
 
+    // ---- the group tree's rows
+
+    // Paints R unless counting; white paper needs no paint.
+    void Fill(TPrintJobState& S, const TRect& R, TColor Color) {
+        if (S.Counting || ColorToRGB(Color) == ColorToRGB(clWhite) || R.Width() <= 0) return;
+        S.Canvas->Brush()->SetColor(Color);
+        S.Canvas->FillRect(R);
+        S.Canvas->Brush()->SetStyle(bsClear);
+    }
+
+    int TreeLevel(int Row) const {
+        TGroupDataTreeNodeLx* n = Grid->GroupNodeAtDataRow(Row);
+        return n ? n->Level() : 0;
+    }
+
+    // The indent of a record row in front of its first cell.
+    int RecordIndent(const TPrintJobState& S) const {
+        return TreeRows ? TruncPx(Grid->ExtraFirstColumnWidth() * S.HorzScale) : 0;
+    }
+
+    // The cells of the groups around tree row Row, in the strip from Left
+    // that is Width screen pixels wide; the cell of the group just above
+    // the row is at the strip's right end, outer groups further left. Each
+    // gets its group level's colour (coloured prints), a line at its right
+    // edge and one along its bottom when its group ends with this row.
+    void PrintOuterLevels(TPrintJobState& S, int Row, int Left, int Width, int Top, int Bottom) {
+        TGroupDataTreeNodeLx* node = Grid->GroupNodeAtDataRow(Row);
+        if (!node) return;
+        const int next = TreeLevel(Row + 1);  // 0 after the last row
+        const bool rtl = Owner->GridRightToLeft();
+        TGroupDataTreeNodeLx* outer = node->ParentNode();
+        for (int b = 0; b < node->Level() - 1 && outer; ++b, outer = outer->ParentNode()) {
+            const int right = Left + TruncPx((Width - GroupIndentStep * b) * S.HorzScale);
+            const int left = Left + std::max(0, TruncPx((Width - GroupIndentStep * (b + 1)) * S.HorzScale));
+            const TRect cell = Place(S, TRect(left, Top, right, Bottom));
+            if (Option(pghColored) && outer->DataGroup()) Fill(S, cell, outer->DataGroup()->Color());
+            const int x = rtl ? cell.Left : cell.Right;
+            AddLine({TPoint(x, cell.Top), TPoint(x, cell.Bottom)});
+            if (next <= outer->Level()) AddLine({TPoint(cell.Left, cell.Bottom), TPoint(cell.Right, cell.Bottom)});
+        }
+    }
+
+    // A record row's indent in front of its first cell (from Left); the
+    // cell itself starts after it.
+    void PrintRecordIndent(TPrintJobState& S, int Left, int Top, int Bottom) {
+        PrintOuterLevels(S, Pos.RecNo, Left, Grid->ExtraFirstColumnWidth(), Top, Bottom);
+        const TRect strip = Place(S, TRect(Left, Top, Left + RecordIndent(S), Bottom));
+        const int x = Owner->GridRightToLeft() ? strip.Right : strip.Left;
+        AddLine({TPoint(x, Top), TPoint(x, Bottom)});
+    }
+
+    // The expand sign of a group row, centred in Cell, in black on white.
+    void PrintExpandSign(TPrintJobState& S, const TRect& Cell, bool Expanded) {
+        if (S.Counting) return;
+        TCanvas* c = S.Canvas;
+        const int penWidth = c->Pen()->Width();
+        const TColor penColor = c->Pen()->Color();
+        // As heavy as the grid's lines, so that it shows at any zoom.
+        c->Pen()->SetWidth(std::max(1, S.LineWidth));
+        c->Pen()->SetColor(clBlack);
+        c->Brush()->SetColor(clWhite);
+        PaintTreeGlyph(c, Cell, Expanded ? 3 : 7, false, false, S.VertScale, S.HorzScale, false);
+        c->Pen()->SetWidth(penWidth);
+        c->Pen()->SetColor(penColor);
+        c->Brush()->SetStyle(bsClear);
+    }
+
     // ---- titles
 
     int MeasureText(TPrintJobState& S, TFont* Font, const String& Text, int Width, bool Wrap, int HorzInset,
@@ -549,9 +624,11 @@ struct TGridPrintJob {
             const int last = static_cast<int>(Columns.size()) - 1;
             h = Owner->PrintGroupRow(S, TRect(0, 0, S.FullTitleWidth, 1000000), 0, last, true);
         } else {
-            for (int i = 0; i < static_cast<int>(Columns.size()); ++i)
-                h = std::max(h, Cell(S, i, TRect(0, 0, S.PageColWidths[static_cast<std::size_t>(i)], 1000000), -1,
-                                     true));
+            const int indent = Pos.InDS ? RecordIndent(S) : 0;
+            for (int i = 0; i < static_cast<int>(Columns.size()); ++i) {
+                const int w = S.PageColWidths[static_cast<std::size_t>(i)] - (i == 0 ? indent : 0);
+                h = std::max(h, Cell(S, i, TRect(0, 0, std::max(1, w), 1000000), -1, true));
+            }
         }
         return std::max(h, S.MinRowHeight);
     }
@@ -616,9 +693,15 @@ struct TGridPrintJob {
                         // Totals count each printed record once.
                         if (page == 0 && Pos.InDS && !Pos.Eof) AddTotals();
                         int x = x0;
+                        const int indent = Pos.InDS ? RecordIndent(S) : 0;
                         for (int i = first; i <= last; ++i) {
                             const int w = S.PageColWidths[static_cast<std::size_t>(i)];
-                            const TRect R = Place(S, TRect(x, y, x + w, bottom));
+                            TRect cell(x, y, x + w, bottom);
+                            if (i == 0 && indent > 0) {
+                                PrintRecordIndent(S, x, y, bottom);
+                                cell.Left = std::min(x + indent, cell.Right);
+                            }
+                            const TRect R = Place(S, cell);
                             Cell(S, i, R, static_cast<int>(row), false);
                             const bool edge = Owner->GridRightToLeft() ? i == last : i == first;
                             if (edge)
@@ -638,6 +721,11 @@ struct TGridPrintJob {
                 throw;
             }
             if (Grouping) Owner->ReleaseGroupTreeRow();
+            // A group that goes on over the page still ends the grid on it.
+            if (TreeRows && !RowHeights.empty()) {
+                const TRect edge = Place(S, TRect(x0, y, x0 + pageWidth, y));
+                AddLine({TPoint(edge.Left, edge.Bottom), TPoint(edge.Right, edge.Bottom)});
+            }
             DrawLines(S);
             used = y - S.RichTextArea.Top;
         }
@@ -671,6 +759,7 @@ void TPrintDBGridLx::GridSaveDataSet() {
     j.Saved = j.DataSet->Bookmark();
     j.SelType = FDBGridLx->Selection()->SelectionType();
     j.Grouping = GroupingActive();
+    j.TreeRows = j.Grouping && FDBGridLx->IsGroupingWorks();
     j.DataSet->DisableControls();
     j.Rewind();
 }
@@ -678,6 +767,7 @@ void TPrintDBGridLx::GridSaveDataSet() {
 void TPrintDBGridLx::GridRestoreDataSet() {
     if (!FJob) return;
     TGridPrintJob& j = *FJob;
+    if (j.Grouping) ReleaseGroupTreeRow();
     if (j.Saved && j.DataSet->BookmarkValid(j.Saved)) j.DataSet->GotoBookmark(j.Saved);
     j.DataSet->EnableControls();
     FJob.reset();
@@ -701,7 +791,14 @@ void TPrintDBGridLx::GridPrepareColumns(TPrintJobState& S) {
     j.Totals.assign(static_cast<std::size_t>(n * j.FooterRows()), Currency());
     j.LastTexts.assign(static_cast<std::size_t>(n), String());
     S.ColWidths.clear();
-    for (TColumnLx* c : j.Columns) S.ColWidths.push_back(PrintColumnWidth(c->FullWidth(), S.HorzScale));
+    // Under groups the first printed column is the one with the indent,
+    // whichever column the grid shows first.
+    const int extra = g->ExtraFirstColumnWidth();
+    for (TColumnLx* c : j.Columns) {
+        int w = c->FullWidth();
+        if (j.TreeRows) w = c->Width() + (c == j.Columns.front() ? extra : 0);
+        S.ColWidths.push_back(PrintColumnWidth(w, S.HorzScale));
+    }
     if (!FOptions.Contains(pghOptimalColWidths) || n == 0) return;
 
     // Optimal widths: the widest title or text of each column.
@@ -741,6 +838,7 @@ void TPrintDBGridLx::GridPrepareColumns(TPrintJobState& S) {
                     if (p.InDS && c->ImageList() && c->ShowImageAndText())
                         need += TruncPx(S.HorzScale * c->ImageList()->Width() + S.HorzScale * 4 + S.HorzScale);
                 }
+                if (i == 0 && p.InDS) need += j.RecordIndent(S);
                 int& w = S.ColWidths[static_cast<std::size_t>(i)];
                 w = std::max(w, need + 2 * S.HorzTextInset);
             }
@@ -836,4 +934,81 @@ void TPrintDBGridLx::GridRewind(TPrintJobState&) {
     if (!FJob) return;
     FJob->Rewind();
     std::fill(FJob->Totals.begin(), FJob->Totals.end(), Currency());
+}
+
+// ---------------------------------------------------------------- group rows
+
+bool TPrintDBGridLx::GroupingActive() {
+    return FDBGridLx && FDBGridLx->IsGroupingWorks() && FDBGridLx->ShownRowCount() > 0;
+}
+
+int TPrintDBGridLx::GroupTreeRowCount() { return FDBGridLx ? FDBGridLx->ShownRowCount() : 0; }
+
+bool TPrintDBGridLx::ReadGroupTreeRow(int RecNo) {
+    if (!FDBGridLx) return false;
+    if (RecNo != FGroupReadRow) {
+        ReleaseGroupTreeRow();
+        if (!FDBGridLx->EnterInstantReadRow(RecNo)) return false;
+        FGroupReadRow = RecNo;
+    }
+    TGroupDataTreeNodeLx* node = FDBGridLx->GroupNodeAtDataRow(RecNo);
+    return node && node->NodeType() == dntDataGroupLx;
+}
+
+void TPrintDBGridLx::ReleaseGroupTreeRow() {
+    if (FGroupReadRow < 0) return;
+    FGroupReadRow = -1;
+    if (FDBGridLx) FDBGridLx->LeaveInstantReadRow();
+}
+
+int TPrintDBGridLx::PrintGroupRow(TPrintJobState& S, const TRect& ARect, int FirstCol, int LastCol,
+                                  bool MeasureOnly) {
+    (void)LastCol;
+    if (!FJob || !FDBGridLx) return 0;
+    TGridPrintJob& j = *FJob;
+    TGroupDataTreeNodeLx* node = FDBGridLx->GroupNodeAtDataRow(FGroupReadRow);
+    if (!node) return 0;
+    TGridDataGroupLevelLx* level = node->DataGroup();
+    // The level's font as the level gives it: the print font is not put in.
+    AssignCanvasFont(S, level ? level->Font() : FDBGridLx->Font(), false);
+    const String text = FDBGridLx->GroupRowText(node);
+    const bool rtl = GridRightToLeft();
+    const int height = TextEngine()->WriteText(S.Canvas, TRect(0, 0, std::max(1, ARect.Width()), 1000000), false, 0,
+                                               0, text, taLeftJustify, tlTop, false, false, 0, 0, true, rtl, rtl) +
+                       2 * S.VertTextInset;
+    if (MeasureOnly) return height;
+
+    const TRect row = j.Place(S, ARect);  // left to right again
+    const TColor back = FOptions.Contains(pghColored) && level ? level->Color() : clWhite;
+    // Where the text starts on the first page across: after the indent of
+    // the outer levels and the expand sign.
+    const int textStart = TruncPx(node->Level() * GroupIndentStep * S.HorzScale);
+    TRect area = row;
+    int leftMargin = 0;
+    if (FirstCol == 0) {
+        const int outer = (node->Level() - 1) * GroupIndentStep;
+        j.PrintOuterLevels(S, FGroupReadRow, row.Left, outer, row.Top, row.Bottom);
+        const int boxLeft = std::min(row.Left + TruncPx(outer * S.HorzScale), row.Right);
+        const TRect box = j.Place(S, TRect(boxLeft, row.Top, std::min(row.Left + textStart, row.Right), row.Bottom));
+        j.Fill(S, box, back);
+        // The sign stands beside the text's line also in a taller row.
+        const TRect sign(box.Left, box.Top, box.Right, std::min(box.Bottom, box.Top + height));
+        if (box.Width() > 0) j.PrintExpandSign(S, sign, node->Expanded());
+        // An open group goes on down into its rows' indent.
+        if (!node->Expanded()) j.AddLine({TPoint(box.Left, box.Bottom), TPoint(box.Right, box.Bottom)});
+        area.Left = std::min(row.Left + textStart, row.Right);
+    } else {
+        // The text goes on from the page to the left.
+        leftMargin = textStart - j.ColLefts[static_cast<std::size_t>(FirstCol)];
+    }
+    const TRect placed = j.Place(S, area);
+    j.Fill(S, placed, back);
+    S.Canvas->Brush()->SetStyle(bsClear);
+    // A text that ended on an earlier page leaves this one blank.
+    const bool reaches = leftMargin >= 0 || S.HorzTextInset + leftMargin + TextEngine()->TextWidth(S.Canvas, text) > 0;
+    if (reaches && placed.Width() > 0)
+        TextEngine()->WriteText(S.Canvas, placed, false, S.HorzTextInset, S.VertTextInset, text, taLeftJustify, tlTop,
+                                false, false, leftMargin, 0, S.Counting, rtl, rtl);
+    j.AddLine({TPoint(placed.Left, placed.Bottom), TPoint(placed.Right, placed.Bottom)});
+    return 0;
 }

@@ -5,9 +5,17 @@
 
 #include "gridext/PrViewLx.h"
 #include "gridext/PrnDbglx.h"
+#include "gridext/PrvFrmLx.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
 #include "platform/core/Clock.h"
 #include "platform/gfx/Graphics.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -108,6 +116,17 @@ inline QString PageText(TPrinterPreview& P, int Page) {
     return all.join(QLatin1Char('\n'));
 }
 
+// A recorded page drawn at a tenth of its size.
+inline QImage PagePicture(TPrinterPreview& P, int Page) {
+    QImage img(480, 660, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.scale(0.1, 0.1);
+    P.Page(Page)->Play(&painter);
+    painter.end();
+    return img;
+}
+
 // A fixed "now": 5 March 2026, 14:07:09.
 struct TFixedNow {
     TFixedNow() {
@@ -115,3 +134,29 @@ struct TFixedNow {
     }
     ~TFixedNow() { Clock::SetNowSource(nullptr); }
 };
+
+// A grid print in the preview window at page width on page 2, with a page
+// header (Heading at the left, the page count at the right, over a rule)
+// and the date and time in the footer; the window's picture is saved as
+// Name when snapshots are asked for. The recorded pages stay in the
+// preview printer.
+inline void PreviewPageTwoAtPageWidth(TPrintDBGridLx& G, const String& Heading, const String& Name) {
+    G.PageHeader()->LeftText()->SetText(Heading);
+    G.PageHeader()->RightText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
+    G.PageHeader()->SetLineType(pcltSingleLine);
+    G.PageFooter()->RightText()->SetText(QStringLiteral("&[Date] &[Time]"));
+    G.Preview();
+    TPrinterPreview* pp = GlobalPrinterPreview();
+    ASSERT_GE(pp->RecordedCount(), 2);
+    auto* window = dynamic_cast<TPreviewFormLx*>(GetParentForm(pp->Previewer()));
+    ASSERT_NE(window, nullptr);
+    window->PreviewLx1->SetViewMode(vmPageWidth);
+    window->PreviewLx1->SetPageIndex(2);
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->stbMain->SimpleText(), QStringLiteral("Страница 2 из %1").arg(pp->RecordedCount()));
+    if (!SnapshotFolder().isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(window, SnapshotFolder(), Name).isEmpty());
+    }
+    window->Hide();
+}

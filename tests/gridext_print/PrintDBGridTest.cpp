@@ -111,15 +111,7 @@ protected:
         return n;
     }
     // A page drawn at a tenth of its size.
-    QImage Picture(int Page) {
-        QImage img(480, 660, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter painter(&img);
-        painter.scale(0.1, 0.1);
-        P.Page(Page)->Play(&painter);
-        painter.end();
-        return img;
-    }
+    QImage Picture(int Page) { return PagePicture(P, Page); }
     // The leftmost and rightmost drawn pixels of a page drawn at a tenth of
     // its size.
     std::pair<int, int> InkSpan(int Page) {
@@ -654,27 +646,8 @@ TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {
     TPrintDBGridLx g(nullptr);
     g.SetDBGridLx(grid);
     g.SetOptions(TPrintDBGridLxOptions{pghColored});
-    g.PageHeader()->LeftText()->SetText(QStringLiteral("Протоколы компарирования"));
-    g.PageHeader()->RightText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
-    g.PageHeader()->SetLineType(pcltSingleLine);
-    g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date] &[Time]"));
     g.Title()->SetText(QStringLiteral("Архив измерений"));
-    g.Preview();
-    TPrinterPreview* pp = GlobalPrinterPreview();
-    ASSERT_GE(pp->RecordedCount(), 2);
-    auto* window = dynamic_cast<TPreviewFormLx*>(GetParentForm(pp->Previewer()));
-    ASSERT_NE(window, nullptr);
-    window->PreviewLx1->SetViewMode(vmPageWidth);
-    window->PreviewLx1->SetPageIndex(2);
-    TestHooks::ProcessEvents();
-    EXPECT_TRUE(window->Visible());
-    EXPECT_EQ(window->stbMain->SimpleText(),
-              QStringLiteral("Страница 2 из %1").arg(pp->RecordedCount()));
-    if (!SnapshotFolder().isEmpty()) {
-        EXPECT_FALSE(TestHooks::SaveWindowPicture(window, SnapshotFolder(), QStringLiteral("preview_grid_page2"))
-                         .isEmpty());
-    }
-    window->Hide();
+    PreviewPageTwoAtPageWidth(g, QStringLiteral("Протоколы компарирования"), QStringLiteral("preview_grid_page2"));
     delete form;
     delete data;
 }

@@ -201,6 +201,8 @@ TEST_F(PrintSetupDialog, Picture) {
     EXPECT_EQ(d->ClientWidth(), 368);
     EXPECT_EQ(d->ClientHeight(), 185);
     const String file = SaveWindowPicture(d, SnapshotFolder(), QStringLiteral("print_setup_dialog"));
-    if (!file.isEmpty()) EXPECT_FALSE(QImage(file).isNull());
+    if (!file.isEmpty()) {
+        EXPECT_FALSE(QImage(file).isNull());
+    }
     d->Hide();
 }
