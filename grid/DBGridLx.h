@@ -2034,6 +2034,10 @@ public:
     // proportions and centred (the cell filled around it); without graphic
     // drawing the field's text centred.
     virtual void DrawGraphicCell(TColumnLx* Column, const TRect& Rect);
+    // The row height a graphic column asks for in the readable record: the
+    // picture's height, scaled down when it is wider than the column; the
+    // standard height without a picture.
+    int GraphicDataRowHeight(TColumnLx* Column);
 };
 
 

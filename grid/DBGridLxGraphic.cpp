@@ -55,3 +55,13 @@ void TCustomDBGridLx::DrawGraphicCell(TColumnLx* Column, const TRect& Rect) {
     const int left = Rect.Left + (Rect.Width() - w) / 2, top = Rect.Top + (Rect.Height() - h) / 2;
     if (w > 0 && h > 0) c->StretchDraw(TRect(left, top, left + w, top + h), picture.Graphic());
 }
+
+int TCustomDBGridLx::GraphicDataRowHeight(TColumnLx* Column) {
+    TPicture picture;
+    // A row without a picture keeps the standard height rather than
+    // shrinking to nothing.
+    if (!Column || !LoadFieldPicture(Column->Field(), picture)) return StdDefaultRowHeight();
+    const int w = picture.Width(), h = picture.Height();
+    if (w > Column->Width() && Column->Width() > 0) return int(std::lround(h / (double(w) / Column->Width())));
+    return h;
+}

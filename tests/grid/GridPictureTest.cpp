@@ -225,3 +225,33 @@ TEST_F(TGridPictureTest, GraphicFieldsAreDrawnShrunkAndCentredInTheirCells) {
         for (int x = c1.Left; x < c1.Right; ++x) dark += qGray(text.pixel(x, y)) < 96;
     EXPECT_GT(dark, 20);
 }
+
+TEST_F(TGridPictureTest, RowsFitTheirPicturesWhenHeightsFollowTheData) {
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("pic", ftGraphic);
+    Data->Open();
+    const QByteArray pics[] = {PngOf(2000, 1000, Qt::red), PngOf(10, 6, Qt::blue), QByteArray("not a picture")};
+    for (const QByteArray& p : pics) {
+        Data->Append();
+        static_cast<TBlobField*>(Data->FieldByName("pic"))->SetAsBytes(p);
+        Data->Post();
+    }
+    Data->First();
+    MakeGrid(300, 200);
+    Grid->SetDrawGraphicData(true);
+    Grid->Columns()->GetColumn(1)->SetWidth(100);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoFitRowHeight});
+    Grid->UpdateAllDataRowHeights();
+    ProcessEvents();
+    const int std = Grid->StdDefaultRowHeight();
+    // 2000 wide in 100 pixels: 1000 / 20 high.
+    EXPECT_EQ(Grid->GetRowHeights(1), 50);
+    EXPECT_EQ(Grid->GetRowHeights(2), std);  // the id's text is taller than 6
+    EXPECT_EQ(Grid->GetRowHeights(3), std);  // no picture: the standard height
+    // The picture alone may ask for less than a text line.
+    Grid->Columns()->GetColumn(0)->SetVisible(false);
+    EXPECT_EQ(Grid->CalcDataRowHeight(1), 6);
+    EXPECT_EQ(Grid->CalcDataRowHeight(2), std);
+    Snapshot("grid_graphic_row_heights");
+}
