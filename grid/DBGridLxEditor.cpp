@@ -709,10 +709,5 @@ void TDBGridInplaceEdit::PaintHighlightRequired(TCanvas* Canvas) {
     if (c->OnCheckDrawRequiredState) c->OnCheckDrawRequiredState(this, Text(), draw);
     if (!draw) return;
     const TRect area = TextAreaRect();
-    Canvas->Pen()->SetColor(clRed);
-    Canvas->Pen()->SetStyle(psDot);
-    Canvas->Pen()->SetWidth(1);
-    Canvas->MoveTo(area.Left + 2, ClientHeight() - 1);
-    Canvas->LineTo(area.Right - 3, ClientHeight() - 1);
-    Canvas->Pen()->SetStyle(psSolid);
+    DrawRequiredValueMark(Canvas, area.Left + 2, area.Right - 3, ClientHeight() - 1);
 }

@@ -2,9 +2,8 @@
 // editor beside the text, the red mark under an empty required value being
 // edited, and graphic fields drawn as pictures shrunk into their cells.
 
-#include "GridFixture.h"
+#include "GridEditorHelpers.h"
 
-#include "grid/DBGridLxEditor.h"
 #include "platform/gfx/ImgList.h"
 
 #include <QBuffer>
@@ -40,16 +39,7 @@ QByteArray PngOf(int W, int H, Qt::GlobalColor Color) {
 
 class TGridPictureTest : public TGridTest {
 protected:
-    TDBGridInplaceEdit* OpenEditor(int Column) {
-        Grid->SetFocus();
-        ProcessEvents();
-        Grid->SetSelectedIndex(Column);
-        Grid->SetEditorMode(true);
-        ProcessEvents();
-        auto* e = Grid->CellEditor();
-        EXPECT_TRUE(e && e->Visible());
-        return e;
-    }
+    TDBGridInplaceEdit* OpenEditor(int Column) { return OpenCellEditor(Grid, Column); }
     // The editor's client rectangle in grid pixels.
     TRect EditorRect(TDBGridInplaceEdit* E) {
         const TPoint p = Grid->ScreenToClient(E->ClientToScreen(TPoint(0, 0)));
