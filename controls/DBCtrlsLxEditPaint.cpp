@@ -251,12 +251,7 @@ void TCustomDBEditLx::PaintHighlightRequired(TCanvas* Canvas) {
     if (OnCheckDrawRequiredState) OnCheckDrawRequiredState(this, draw);
     if (!draw) return;
     const TRect area = TextAreaRect();
-    Canvas->Pen()->SetColor(clRed);
-    Canvas->Pen()->SetStyle(psDot);
-    Canvas->Pen()->SetWidth(1);
-    Canvas->MoveTo(area.Left + 2, ClientHeight() - 1);
-    Canvas->LineTo(area.Right - 3, ClientHeight() - 1);
-    Canvas->Pen()->SetStyle(psSolid);
+    DrawRequiredValueMark(Canvas, area.Left + 2, area.Right - 3, ClientHeight() - 1);
 }
 
 // The window draws its frame and its text first (left-aligned); what the

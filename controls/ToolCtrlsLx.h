@@ -45,6 +45,9 @@ void FillGradientRect(TCanvas* Canvas, const TRect& Rect, TColor FromColor, TCol
 TColorRef GetRGBColor(TColor Color);
 // Image ImageIndex centred in Rect, clipped to Rect when larger.
 void DrawImageCentered(HDC DC, const TRect& Rect, TCustomImageList* Images, bool Selected, int ImageIndex);
+// The mark under an empty required value: a red dotted line on row Y from
+// X1 up to (not including) X2; the pen is left solid.
+void DrawRequiredValueMark(TCanvas* Canvas, int X1, int X2, int Y);
 // One-pixel dots two pen widths apart along x or y; Phase keeps the dots of
 // neighbouring lines on one checkerboard.
 void DrawDottedLine(TCanvas* Canvas, const TPoint& Start, int Length, bool Phase, bool Horizontal);

@@ -198,3 +198,12 @@ void RestoreCanvasClip(TCanvas* Canvas, HRGN& Region) {
     SelectClipRgn(Canvas, Region);
     Region.reset();
 }
+
+void DrawRequiredValueMark(TCanvas* Canvas, int X1, int X2, int Y) {
+    Canvas->Pen()->SetColor(clRed);
+    Canvas->Pen()->SetStyle(psDot);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->MoveTo(X1, Y);
+    Canvas->LineTo(X2, Y);
+    Canvas->Pen()->SetStyle(psSolid);
+}

@@ -736,6 +736,11 @@ private:
     std::unique_ptr<TPersistent> FDropDownSpecRow;
     String FLookupDisplayFields;
     std::unique_ptr<TCustomDBGridLx> FDataList;
+
+public:
+    // --- cell editor picture (DBGridLxEditor.cpp): may change whether the
+    // editor marks an empty required value (Sender is the editor).
+    std::function<void(TObject* Sender, const String& Text, bool& DrawState)> OnCheckDrawRequiredState;
 };
 
 // The item class of the data grid's collection.
@@ -2022,6 +2027,17 @@ private:
     int FGroupDataMovingIndex = -1;
     int FGroupPanelPressedLevel = -1;
     int FGroupPanelDropIndex = -1;
+
+    // --- graphic cells (DBGridLxGraphic.cpp)
+public:
+    // The picture of a graphic field, shrunk to the cell keeping its
+    // proportions and centred (the cell filled around it); without graphic
+    // drawing the field's text centred.
+    virtual void DrawGraphicCell(TColumnLx* Column, const TRect& Rect);
+    // The row height a graphic column asks for in the readable record: the
+    // picture's height, scaled down when it is wider than the column; the
+    // standard height without a picture.
+    int GraphicDataRowHeight(TColumnLx* Column);
 };
 
 

@@ -472,10 +472,11 @@ void TDBGridInplaceEdit::UpdateImageIndex() {
     int index = -1;
     TField* f = c->Field();
     if (c->PickList()->Count() == 0) {
-        if (f && IsNumericFieldType(f->DataType())) {
-            bool ok = false;
-            const qlonglong v = Text().toLongLong(&ok);
-            index = ok && v >= INT_MIN && v <= INT_MAX ? int(v) : -1;
+        // A number's picture follows the stored value: the text being typed
+        // may carry a display format that reads as no number at all.
+        if (f && IsNumericFieldType(f->DataType()) && !f->IsNull()) {
+            const double v = f->AsFloat();
+            index = v >= INT_MIN && v <= INT_MAX ? int(v) : -1;
         }
     } else {
         index = c->PickList()->IndexOf(Text());
@@ -669,4 +670,44 @@ void TDBGridInplaceEdit::Notification(TComponent* AComponent, TOperation Operati
         FListVisible = false;
         FDroppedDown = false;
     }
+}
+
+// ---------------------------------------------------------------- painting
+
+void TDBGridInplaceEdit::WMPaint(TWMPaint& Message) {
+    if (Message.DC()) {
+        PaintOverlay(Message.DC());
+        return;
+    }
+    TInplaceEdit::WMPaint(Message);
+    PaintOverWindow(this, [this](TCanvas* Canvas) { PaintOverlay(Canvas); });
+}
+
+void TDBGridInplaceEdit::PaintOverlay(TCanvas* Canvas) {
+    PaintHighlightRequired(Canvas);
+    TColumnLx* c = CurColumn();
+    if (!c || !c->ImageList() || !c->ShowImageAndText() || FImageIndex < 0 || !Visible()) return;
+    TCustomImageList* images = c->ImageList();
+    TRect r(2, 0, images->Width() + 2, Height());
+    TCustomDBGridLx* g = DBGrid();
+    if (g && g->UseRightToLeftAlignment()) r = TRect(ClientWidth() - r.Right, 0, ClientWidth() - r.Left, Height());
+    // The image area lies outside the text rectangle: the window leaves it
+    // in the editor's colour, so only the picture is drawn.
+    DrawImageCentered(Canvas->Handle(), r, images, false, FImageIndex);
+}
+
+void TDBGridInplaceEdit::PaintHighlightRequired(TCanvas* Canvas) {
+    TColumnLx* c = CurColumn();
+    TCustomDBGridLx* g = DBGrid();
+    if (!c || !g) return;
+    bool draw = false;
+    TField* f = c->Field();
+    TDataSet* ds = g->DataLink()->Active() ? g->DataLink()->DataSet() : nullptr;
+    if (c->HighlightRequired() && ds && (ds->State() == dsEdit || ds->State() == dsInsert) && f && f->Required() &&
+        f->IsNull())
+        draw = true;
+    if (c->OnCheckDrawRequiredState) c->OnCheckDrawRequiredState(this, Text(), draw);
+    if (!draw) return;
+    const TRect area = TextAreaRect();
+    DrawRequiredValueMark(Canvas, area.Left + 2, area.Right - 3, ClientHeight() - 1);
 }

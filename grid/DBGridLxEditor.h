@@ -120,6 +120,8 @@ protected:
     virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void HandleUserTextChange();
+    // A red dotted line under the text of an empty required value.
+    virtual void PaintHighlightRequired(TCanvas* Canvas);
 
     void RefreshTextMargins() override;
     void LoadCellContents() override;
@@ -132,6 +134,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CNCommand(TWMCommand& Message) override;
+    void WMPaint(TWMPaint& Message) override;
 
 private:
     TCustomDBGridLx* DBGrid() const;
@@ -155,6 +158,9 @@ private:
     void MRUListCloseUp(bool Accept);
     void UpdateMRUFilter();
     bool HandleMRUListKey(TMessage& Message);
+    // What the editor draws over the window's own text: the column's image
+    // and the required-value mark.
+    void PaintOverlay(TCanvas* Canvas);
 
     TWinControl* FActiveList = nullptr;
     int FButtonHeight = 0;

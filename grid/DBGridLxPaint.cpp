@@ -483,7 +483,7 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
                 DrawCheckBoxCell(tr, Params->FCheckboxState, Params->FBackground);
                 break;
             case ctGraphicData:
-                c->FillRect(tr);
+                DrawGraphicCell(Column, tr);
                 break;
             default: {
                 const bool wrap = Column->WordWrap() && FAllowWordWrap && Column->CurLineWordWrap(AreaRect.Height());
@@ -544,6 +544,10 @@ void TCustomDBGridLx::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TCol
     if (Column && Column->GetColumnType() == ctCheckboxes) {
         c->FillRect(r);
         DrawCheckBoxCell(r, Column->CheckboxState(), c->Brush()->Color());
+        return;
+    }
+    if (Column && Column->GetColumnType() == ctGraphicData) {
+        DrawGraphicCell(Column, r);
         return;
     }
     const TAlignment a = Column ? Column->Alignment() : taLeftJustify;

@@ -11,6 +11,7 @@ int TColumnLx::CalcRowHeight() {
     TCustomDBGridLx* g = Grid();
     if (!g) return 0;
     const int stdHeight = g->StdDefaultRowHeight();
+    if (GetColumnType() == ctGraphicData) return g->GraphicDataRowHeight(this);
     TCanvas* canvas = g->Canvas();
     canvas->Font()->Assign(Font());
     TColCellParamsLx params;

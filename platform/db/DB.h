@@ -395,6 +395,32 @@ protected:
     int DefaultWidth() const override { return 10; }
 };
 
+// Binary data (ftBlob) and pictures (ftGraphic): the value travels as a
+// string of 8-bit characters, one per byte, so every byte value survives
+// storage, copies and comparison. A text stored into it is kept as UTF-8.
+class TBlobField : public TField {
+public:
+    explicit TBlobField(TComponent* AOwner);
+    TFieldType BlobType() const { return FDataType; }
+    // The bytes of the value; empty for Null.
+    QByteArray AsBytes() const;
+    // Empty bytes make the value Null.
+    void SetAsBytes(const QByteArray& Value);
+    // The whole value written to / read from a stream (from its start).
+    void SaveToStream(TStream* Stream) const;
+    void LoadFromStream(TStream* Stream);
+protected:
+    TBlobField(TComponent* AOwner, TFieldType t);
+    // Bytes are never shown as text: a label tells that there is a value.
+    String GetText(bool DisplayText) const override;
+    Variant Convert(const Variant& Value) const override;
+};
+
+class TGraphicField : public TBlobField {
+public:
+    explicit TGraphicField(TComponent* AOwner);
+};
+
 // Creates the field class that stands for a field type (TWideStringField for
 // ftWideString, ...); nullptr for a type without a class here.
 std::unique_ptr<TField> CreateFieldForType(TFieldType DataType, TComponent* Owner);

@@ -573,6 +573,46 @@ Variant TDateTimeField::Convert(const Variant& Value) const {
     return Variant::FromDate(d);
 }
 
+// ----------------------------------------------------------- binary fields
+
+TBlobField::TBlobField(TComponent* AOwner) : TField(AOwner, ftBlob) {}
+TBlobField::TBlobField(TComponent* AOwner, TFieldType t) : TField(AOwner, t) {}
+TGraphicField::TGraphicField(TComponent* AOwner) : TBlobField(AOwner, ftGraphic) {}
+
+QByteArray TBlobField::AsBytes() const {
+    const Variant v = AsVariant();
+    return v.IsNullOrEmpty() ? QByteArray() : v.AsString().toLatin1();
+}
+
+void TBlobField::SetAsBytes(const QByteArray& Value) {
+    SetAsVariant(Value.isEmpty() ? Variant::Null() : Variant(QString::fromLatin1(Value)));
+}
+
+void TBlobField::SaveToStream(TStream* Stream) const {
+    const QByteArray b = AsBytes();
+    if (!b.isEmpty()) Stream->WriteBuffer(b.constData(), b.size());
+}
+
+void TBlobField::LoadFromStream(TStream* Stream) {
+    Stream->SetPosition(0);
+    QByteArray b(static_cast<qsizetype>(Stream->Size()), Qt::Uninitialized);
+    if (!b.isEmpty()) Stream->ReadBuffer(b.data(), b.size());
+    SetAsBytes(b);
+}
+
+String TBlobField::GetText(bool) const {
+    if (IsNull()) return String();
+    return FDataType == ftGraphic ? QStringLiteral("(рисунок)") : QStringLiteral("(двоичные данные)");
+}
+
+Variant TBlobField::Convert(const Variant& Value) const {
+    if (Value.IsArray()) ConvertError(QStringLiteral("array"));
+    const String s = Value.AsString();
+    for (QChar c : s)
+        if (c.unicode() > 0xFF) return Variant(QString::fromLatin1(s.toUtf8()));
+    return s.isEmpty() ? Variant::Null() : Variant(s);
+}
+
 // ----------------------------------------------------------- the factory
 
 std::unique_ptr<TField> CreateFieldForType(TFieldType DataType, TComponent* Owner) {
@@ -593,6 +633,8 @@ std::unique_ptr<TField> CreateFieldForType(TFieldType DataType, TComponent* Owne
     case ftDate: return std::make_unique<TDateField>(Owner);
     case ftTime: return std::make_unique<TTimeField>(Owner);
     case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return std::make_unique<TDateTimeField>(Owner);
+    case ftBlob: return std::make_unique<TBlobField>(Owner);
+    case ftGraphic: return std::make_unique<TGraphicField>(Owner);
     default: return nullptr;
     }
 }

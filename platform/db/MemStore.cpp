@@ -7,8 +7,12 @@
 
 namespace {
 
+// Binary values are held as their raw bytes in the text arena; in a Variant
+// they are 8-bit characters.
+bool IsBytesType(TFieldType t) { return t == ftBlob || t == ftGraphic; }
+
 TMemColumn::TKind KindOf(TFieldType t) {
-    if (IsStringFieldType(t) || t == ftUnknown) return TMemColumn::ckText;
+    if (IsStringFieldType(t) || t == ftUnknown || IsBytesType(t)) return TMemColumn::ckText;
     switch (t) {
     case ftFloat: case ftCurrency: case ftExtended: case ftSingle:
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
@@ -135,6 +139,7 @@ Variant TMemColumn::Get(std::int64_t Row) const {
         return Variant(FFloats[Row]);
     case ckText: {
         std::string_view t = Text(Row);
+        if (IsBytesType(FType)) return Variant(QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size())));
         return Variant(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
     }
     }
@@ -162,7 +167,7 @@ void TMemColumn::Set(std::int64_t Row, const Variant& Value) {
         FFloats[Row] = Value.VarType() == varDate ? Value.AsDateTime() : Value.AsDouble();
         break;
     case ckText:
-        StoreText(Row, Value.AsString().toUtf8());
+        StoreText(Row, IsBytesType(FType) ? Value.AsString().toLatin1() : Value.AsString().toUtf8());
         break;
     }
 }

@@ -373,6 +373,9 @@ public:
 
     void LoadFromFile(const String& FileName) override;        // BMP, PNG, ... (Qt's readers)
     void SaveToFile(const String& FileName) const override;    // format from the extension (BMP by default)
+    // The picture in the rest of Stream (any format Qt's readers know);
+    // EInvalidGraphic when the bytes hold none. (PictureStream.cpp)
+    void LoadFromStream(TStream* Stream);
     // From Qt's resources: ":/<Name>", then ":/<Name>.bmp", ":/<Name>.png"
     // (names compared as given). EResNotFound "Resource %s not found".
     void LoadFromResourceName(std::uintptr_t Instance, const String& Name);
@@ -414,6 +417,9 @@ public:
     int Height() const;
     void LoadFromFile(const String& FileName);
     void SaveToFile(const String& FileName) const;
+    // A bitmap read from the rest of Stream; EInvalidGraphic when the
+    // bytes hold no picture (the picture is then left as it was).
+    void LoadFromStream(TStream* Stream);
     TNotifyEvent OnChange;
 private:
     void Changed();

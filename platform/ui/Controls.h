@@ -668,3 +668,8 @@ int MessageBeepCount();  // beeps so far (tests count them)
 Cardinal GetMessageTime();
 
 // System metrics and the double-click time: platform/gfx/Gdi.h.
+
+// Paints over what a window's own widget has drawn (call it from WM_PAINT
+// after the default handling): Paint gets a canvas in client coordinates,
+// clipped to the client area. Nothing happens while the window is hidden.
+void PaintOverWindow(TWinControl* Control, const std::function<void(TCanvas*)>& Paint);

@@ -3,7 +3,7 @@
 // windows under the cell, calendar and calculator values written, Esc,
 // stepping with the up/down button, and numbers that do not convert.
 
-#include "GridFixture.h"
+#include "GridEditorHelpers.h"
 
 #include "controls/CalculatorLx.h"
 #include "grid/DBGridLxEditor.h"
@@ -27,17 +27,7 @@ protected:
     }
     // A grid over the fixture's rows with the given column focused and its
     // editor shown.
-    TDBGridInplaceEdit* OpenEditor(int Column) {
-        Grid->SetFocus();
-        ProcessEvents();
-        Grid->SetSelectedIndex(Column);
-        Grid->SetEditorMode(true);
-        ProcessEvents();
-        auto* e = Grid->CellEditor();
-        EXPECT_NE(e, nullptr);
-        EXPECT_TRUE(e && e->Visible());
-        return e;
-    }
+    TDBGridInplaceEdit* OpenEditor(int Column) { return OpenCellEditor(Grid, Column); }
     TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
     // The drop-down must be a shown top-level window right under the cell.
     void ExpectUnderCell(TWinControl* List, TDBGridInplaceEdit* E) { ExpectDropDownUnderCell(List, E); }
