@@ -88,24 +88,19 @@ TColumnLx* TDBGridColumnsLx::GetNextVertColumn(TColumnLx* ForColumn, bool GoForw
     return best ? best : ForColumn;
 }
 
-TColumnLx* TDBGridColumnsLx::GetTopColumn(TColumnLx* Column) {
-    // Each step goes strictly up, so the walk ends within Count steps.
-    for (int k = 0; Column && k < Count(); ++k) {
-        TColumnLx* next = GetNextVertColumn(Column, false);
+// Each vertical step goes strictly up or down, so the walk to the panel's
+// edge ends within Count steps.
+static TColumnLx* LastVertColumn(TDBGridColumnsLx* Columns, TColumnLx* Column, bool GoForward) {
+    for (int k = 0; Column && k < Columns->Count(); ++k) {
+        TColumnLx* next = Columns->GetNextVertColumn(Column, GoForward);
         if (next == Column) break;
         Column = next;
     }
     return Column;
 }
 
-TColumnLx* TDBGridColumnsLx::GetBottomColumn(TColumnLx* Column) {
-    for (int k = 0; Column && k < Count(); ++k) {
-        TColumnLx* next = GetNextVertColumn(Column, true);
-        if (next == Column) break;
-        Column = next;
-    }
-    return Column;
-}
+TColumnLx* TDBGridColumnsLx::GetTopColumn(TColumnLx* Column) { return LastVertColumn(this, Column, false); }
+TColumnLx* TDBGridColumnsLx::GetBottomColumn(TColumnLx* Column) { return LastVertColumn(this, Column, true); }
 
 TColumnLx* TDBGridColumnsLx::GetLastTabColumnInRowPanel() {
     TColumnLx* last = nullptr;
@@ -162,17 +157,14 @@ bool TCustomDBGridLx::RowPanelNavKey(Word Key, bool Select) {
     // no record is reached the cursor goes back below.
     const bool wasInserting = ds->State() == dsInsert;
     selectKeepingBase(down ? FColumns->GetTopColumn(current) : FColumns->GetBottomColumn(current));
-    if (down) {
-        FLockAutoShowCurCell = true;
-        try {
-            KeyDownStep(true, Select);
-        } catch (...) {
-            FLockAutoShowCurCell = false;
-            throw;
-        }
-        FLockAutoShowCurCell = false;
-    } else {
-        KeyDownStep(false, Select);
+    {
+        // Going down, the panel is not scrolled to the cell on the way.
+        struct TLock {
+            bool& Flag;
+            ~TLock() { Flag = false; }
+        } lock{FLockAutoShowCurCell};
+        FLockAutoShowCurCell = down;
+        KeyDownStep(down, Select);
     }
     const bool appended = ds->State() == dsInsert && !wasInserting;
     const bool stayed = down ? ds->Eof() && !appended : ds->Bof();
