@@ -178,9 +178,10 @@ bool TCustomDBGridLx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState Sh
                                              TGridCoord Cell) {
     FRowPanelTitleDown = false;
     if (ComponentState().Contains(csDesigning)) return false;
+    // With column moving the right button drags a title as well.
     if (Button == mbRight && FOptionsLx.Contains(dghColumnMove)) {
         FSwapButtons = true;
-        return true;
+        Button = mbLeft;
     }
     if (Button != mbLeft) return false;
     const TRect r = CellBoundsRect(Cell.X, Cell.Y);
@@ -215,6 +216,10 @@ bool TCustomDBGridLx::RowPanelTitleMouseMove(TShiftState Shift, int X, int Y) {
 bool TCustomDBGridLx::RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!FRowPanelTitleDown) return false;
     FRowPanelTitleDown = false;
+    if (FSwapButtons) {
+        FSwapButtons = false;
+        Button = mbLeft;
+    }
     const int pressed = FPressedDataCol;
     FPressedDataCol = -1;
     // The click counts on the title cell it was pressed on.

@@ -373,12 +373,15 @@ TEST_F(TGridPanelsTest, ATitleClickInThePanelSortsAndOnlyADragMoves) {
         int Jitter;     // pixels moved right before the release (on the pressed title)
         bool Clicked;   // OnTitleBtnClick and a sort marker for Pressed
         bool Moved;     // the column order changed
+        TMouseButton Button = mbLeft;
     };
     const std::vector<TCase> cases = {
         {"a click without column moving", false, 1, 1, 0, true, false},
         {"a click with column moving", true, 1, 1, 0, true, false},
         {"a click on another cell than the current one", true, 2, 2, 0, true, false},
         {"a shaking hand is still a click", true, 1, 1, 3, true, false},
+        {"a right click with column moving", true, 1, 1, 0, true, false, mbRight},
+        {"a right drag moves", true, 2, 0, 0, false, true, mbRight},
         {"released over another title", false, 1, 0, 0, false, false},
         {"a drag moves and does not click", true, 2, 0, 0, false, true},
     };
@@ -401,14 +404,15 @@ TEST_F(TGridPanelsTest, ATitleClickInThePanelSortsAndOnlyADragMoves) {
             return TPoint(title.Left + p.Left + 10 + Dx, title.Top + p.Top + 4);
         };
         TColumnLx* pressed = Grid->Columns()->GetColumn(c.Pressed);
-        TestHooks::MouseDown(Grid, at(c.Pressed, 0));
-        if (c.Jitter) TestHooks::MouseMove(Grid, at(c.Pressed, c.Jitter), TShiftState{ssLeft});
+        const TShiftState held{c.Button == mbLeft ? ssLeft : ssRight};
+        TestHooks::MouseDown(Grid, at(c.Pressed, 0), c.Button);
+        if (c.Jitter) TestHooks::MouseMove(Grid, at(c.Pressed, c.Jitter), held);
         // A drag goes past the right edge of the column released over.
         const auto& r = Grid->Columns()->GetColumn(c.Released)->RowPlacement();
         const TPoint release = c.Moved ? TPoint(title.Left + r.Left + r.Width + 3, title.Top + r.Top + 4)
                                        : at(c.Released, c.Jitter);
-        if (c.Moved) TestHooks::MouseMove(Grid, release, TShiftState{ssLeft});
-        TestHooks::MouseUp(Grid, release);
+        if (c.Moved) TestHooks::MouseMove(Grid, release, held);
+        TestHooks::MouseUp(Grid, release, c.Button);
         TestHooks::ProcessEvents();
         EXPECT_FALSE(Grid->ColumnMovingInRowPanel());
         ASSERT_EQ(clicked.size(), c.Clicked ? 1u : 0u);
