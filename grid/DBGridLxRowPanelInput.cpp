@@ -203,6 +203,7 @@ bool TCustomDBGridLx::RowPanelTitleMouseMove(TShiftState Shift, int X, int Y) {
     if (std::abs(X - FDownMousePos.X) <= TitleDragThreshold && std::abs(Y - FDownMousePos.Y) <= TitleDragThreshold)
         return true;
     FRowPanelTitleDown = false;
+    FSwapButtons = false;  // the drop ends the drag whichever button carried it
     // The dragged cell starts where it was pressed and follows the pointer
     // at once (scrolling already when the pointer is beyond the edge).
     const TPoint pointer = FMoveMousePos;
