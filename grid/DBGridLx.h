@@ -1916,6 +1916,17 @@ private:
     int FDataRowMoveLeftBoundary = 0, FDataRowMoveRightBoundary = 0;
     bool FDataRowMoveVisible = false;
 
+    // --- keys and title clicks inside a row panel (DBGridLxRowPanelInput.cpp)
+protected:
+    // Arrows moving from cell to cell inside the panel; true when used.
+    bool RowPanelNavKey(Word Key, bool Select);
+    // A title press in the panel: a click sorts, a drag moves the column.
+    bool RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
+    bool RowPanelTitleMouseMove(TShiftState Shift, int X, int Y);
+    bool RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+private:
+    bool FRowPanelTitleDown = false;
+
     // --- title press tracking and the in-title filter button (DBGridLxTitles.cpp)
 public:
     // Recomputes whether the pressed title (or its filter button) is still
@@ -2038,17 +2049,6 @@ private:
     int FGroupDataMovingIndex = -1;
     int FGroupPanelPressedLevel = -1;
     int FGroupPanelDropIndex = -1;
-
-    // --- keys and title clicks inside a row panel (DBGridLxRowPanelInput.cpp)
-protected:
-    // Arrows moving from cell to cell inside the panel; true when used.
-    bool RowPanelNavKey(Word Key, bool Select);
-    // A title press in the panel: a click sorts, a drag moves the column.
-    bool RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
-    bool RowPanelTitleMouseMove(TShiftState Shift, int X, int Y);
-    bool RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-private:
-    bool FRowPanelTitleDown = false;
 };
 
 
