@@ -778,10 +778,26 @@ public:
     // Shares GridWidth line by line among the auto-fit columns in the
     // proportion of their widths.
     void FixupAutoFitColWidths(int GridWidth);
+    // --- neighbours inside a row panel (DBGridLxRowPanelInput.cpp)
+    // The nearest visible column on the same panel line to the left or
+    // right (with CrossLines: on the lines above or below when the line
+    // ends); the column itself when none.
+    TColumnLx* GetNextHorzColumn(TColumnLx* ForColumn, bool GoForward, bool OnlyTabStops, bool CrossLines);
+    // The nearest visible column above or below that overlaps the up/down
+    // base column; the column itself when none.
+    TColumnLx* GetNextVertColumn(TColumnLx* ForColumn, bool GoForward);
+    TColumnLx* GetTopColumn(TColumnLx* Column);
+    TColumnLx* GetBottomColumn(TColumnLx* Column);
+    // Up and Down keep their horizontal place from this column.
+    TColumnLx* UpDownBaseColumn() const;
+    void SetUpDownBaseColumn(TColumnLx* Column);
+    bool RowPanelTabsLeftToRight() const;
+    TColumnLx* GetLastTabColumnInRowPanel();
 protected:
     void Update(TCollectionItem* Item) override;
 private:
     TCustomDBGridLx* FGrid;
+    int FUpDownBaseColumnID = -1;  // by id: a deleted column leaves no dangling base
 };
 
 // ---------------------------------------------------------------- data link
@@ -1904,6 +1920,17 @@ private:
     int FMoveRowLeftBounds = 0;
     int FDataRowMoveLeftBoundary = 0, FDataRowMoveRightBoundary = 0;
     bool FDataRowMoveVisible = false;
+
+    // --- keys and title clicks inside a row panel (DBGridLxRowPanelInput.cpp)
+protected:
+    // Arrows moving from cell to cell inside the panel; true when used.
+    bool RowPanelNavKey(Word Key, bool Select);
+    // A title press in the panel: a click sorts, a drag moves the column.
+    bool RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
+    bool RowPanelTitleMouseMove(TShiftState Shift, int X, int Y);
+    bool RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+private:
+    bool FRowPanelTitleDown = false;
 
     // --- title press tracking and the in-title filter button (DBGridLxTitles.cpp)
 public:

@@ -1145,6 +1145,7 @@ void TDBGridColumnsLx::Update(TCollectionItem* Item) {
 }
 
 TColumnLx* TDBGridColumnsLx::GetNextTabColumn(TColumnLx* Column, bool Forward) {
+    if (Column && RowPanelTabsLeftToRight()) return GetNextHorzColumn(Column, Forward, true, true);
     const int n = Count();
     int i = Column ? Column->Index() : (Forward ? -1 : n);
     for (int k = 0; k < n; ++k) {
@@ -1156,7 +1157,9 @@ TColumnLx* TDBGridColumnsLx::GetNextTabColumn(TColumnLx* Column, bool Forward) {
     return Column;
 }
 TColumnLx* TDBGridColumnsLx::GetFirstTabColumn() { return GetNextTabColumn(nullptr, true); }
-TColumnLx* TDBGridColumnsLx::GetLastTabColumn() { return GetNextTabColumn(nullptr, false); }
+TColumnLx* TDBGridColumnsLx::GetLastTabColumn() {
+    return RowPanelTabsLeftToRight() ? GetLastTabColumnInRowPanel() : GetNextTabColumn(nullptr, false);
+}
 
 // ---------------------------------------------------------------- data link
 

@@ -125,6 +125,7 @@ void TCustomDBGridLx::SelectDataColumn(int ACol, int Direction, bool ExtendRect)
     }
     if (extend && haveData) Selection()->Rect()->Select(std::max(0, SelectedIndex()), ds->Bookmark(), true);
     StopInplaceSearch();
+    if (const int now = SelectedIndex(); now >= 0 && now < n) FColumns->SetUpDownBaseColumn(FColumns->GetColumn(now));
 }
 
 // ---------------------------------------------------------------- editing by key
@@ -215,6 +216,10 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
     const bool rectAllowed = CanSelectType(gstRectangle);
     const bool rowSelect = FOptions.Contains(dgRowSelect);
     const int colCount = FColumns->Count();
+    if (!ctrl && RowPanelNavKey(Key, multi)) {  // cell to cell inside a row panel
+        Key = 0;
+        return;
+    }
     bool handled = true;
     if (ctrl) {
         if (!shift && (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_HOME || Key == VK_UP ||

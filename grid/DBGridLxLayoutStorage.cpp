@@ -47,6 +47,9 @@ String ColumnKey(TCustomDBGridLx* Grid, TColumnLx* Column) {
 
 // Widths and drop-down sizes beyond this are damage, not a user's layout.
 constexpr int MaxStoredExtent = 100000;
+// A panel is laid out line by line: a line number beyond this is damage
+// that would only cost memory.
+constexpr int MaxStoredPanelLines = 1000;
 
 struct TColumnInfo {
     TColumnLx* Column;
@@ -72,8 +75,8 @@ static void WriteColumnsLayoutTo(TCustomDBGridLx* Grid, TCustomIniFile* Storage,
                                  .arg(c->Title()->SortIndex())
                                  .arg(c->DropDownRows())
                                  .arg(c->DropDownWidth())
-                                 .arg(0)
-                                 .arg(1);
+                                 .arg(c->InRowLinePos())
+                                 .arg(c->InRowLineHeight());
         Storage->WriteString(Section, ColumnKey(Grid, c), QuotedForIni(value));
     }
 }
@@ -139,7 +142,14 @@ static void ReadColumnsLayoutFrom(TCustomDBGridLx* Grid, TCustomIniFile* Storage
             const int width = LayoutWord(value, 7, c->DropDownWidth());
             if (width >= -1 && width <= MaxStoredExtent) c->SetDropDownWidth(width);
         }
-        // Row-panel placement (words 8 and 9) has no row panel to apply to.
+        if (Params & RestoreRowPanelPlacement) {
+            // A layout written before the panel lines were kept has seven
+            // words: the missing ones leave the present placement.
+            const int pos = LayoutWord(value, 8, c->InRowLinePos());
+            const int lines = LayoutWord(value, 9, c->InRowLineHeight());
+            if (pos >= 0 && pos < MaxStoredPanelLines) c->SetInRowLinePos(pos);
+            if (lines >= 1 && lines <= MaxStoredPanelLines) c->SetInRowLineHeight(lines);
+        }
     }
     if (Params & RestoreSortMarker)
         for (const TColumnInfo& w : work) w.Column->Title()->SetSortIndex(w.SortIndex);

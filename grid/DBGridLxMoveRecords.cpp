@@ -222,6 +222,8 @@ bool TCustomDBGridLx::PaintCellPanels(int ACol, int ARow, const TRect& ARect, TG
 }
 
 bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell) {
+    if (RowPanelActive() && Cell.X >= FIndicatorOffset && Cell.Y >= 0 && Cell.Y < TitleRowCount())
+        return RowPanelTitleMouseDown(Button, Shift, X, Y, Cell);
     if (Button != mbLeft || Shift.Contains(ssDouble)) return false;
     if (IsMouseOnRowDetailButton(Button, Shift, X, Y)) {
         const int dataRow = Cell.Y - TopDataOffset();
@@ -238,13 +240,6 @@ bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, in
     if (!RowPanelActive() || Cell.X < FIndicatorOffset) return false;
     const TRect r = CellBoundsRect(Cell.X, Cell.Y);
     const TPoint in(X - r.Left, Y - r.Top);
-    if (Cell.Y < TitleRowCount()) {
-        TColumnLx* col = GetColumnInRowPanelAtPos(in, true);
-        if (!col || !FOptionsLx.Contains(dghColumnMove) || ComponentState().Contains(csDesigning)) return false;
-        FDataLink->UpdateData();
-        StartColumnMoveInRowPanel(Shift, X, col->Index(), Y);
-        return true;
-    }
     if (Cell.Y >= TopDataOffset()) {
         if (TColumnLx* col = GetColumnInRowPanelAtPos(in, false)) SetInRowPanelCol(col->Index());
     }
@@ -252,6 +247,7 @@ bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, in
 }
 
 bool TCustomDBGridLx::MouseMovePanels(TShiftState Shift, int X, int Y) {
+    if (RowPanelTitleMouseMove(Shift, X, Y)) return true;
     if (FRowPanelColMoving) {
         TrackColumnMove(Shift, X, Y);
         return true;
@@ -260,6 +256,7 @@ bool TCustomDBGridLx::MouseMovePanels(TShiftState Shift, int X, int Y) {
 }
 
 bool TCustomDBGridLx::MouseUpPanels(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (RowPanelTitleMouseUp(Button, Shift, X, Y)) return true;
     if (FRowPanelColMoving) {
         FinishColumnMove(Shift, X, true, Y);
         return true;
@@ -272,6 +269,7 @@ bool TCustomDBGridLx::MouseUpPanels(TMouseButton Button, TShiftState Shift, int 
 }
 
 void TCustomDBGridLx::CancelPanelsState() {
+    FRowPanelTitleDown = false;
     if (FRowPanelColMoving) FinishColumnMove(TShiftState(), 0, false, 0);
     if (FDBGridLxState == dgsRowMoving) EndRowMoving(0, 0, false);
 }

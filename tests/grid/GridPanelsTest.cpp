@@ -10,9 +10,12 @@
 #include "grid/DBGridLxSumList.h"
 #include "gridext/DbUtilsLx.h"
 #include "gridext/LxLibADO.h"
+#include "platform/core/IniFiles.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <set>
@@ -240,8 +243,10 @@ TEST_F(TGridPanelsTest, TitleDraggedInsideThePanelMovesTheColumn) {
             x = title.Left + t.Left + t.Width + 3;
         }
         TestHooks::MouseDown(Grid, press);
-        EXPECT_TRUE(Grid->ColumnMovingInRowPanel());
+        // A press alone may still become a click: the move starts with the drag.
+        EXPECT_FALSE(Grid->ColumnMovingInRowPanel());
         TestHooks::MouseMove(Grid, TPoint(x, y), TShiftState{ssLeft});
+        EXPECT_TRUE(Grid->ColumnMovingInRowPanel());
         TestHooks::MouseUp(Grid, TPoint(x, y));
         EXPECT_FALSE(Grid->ColumnMovingInRowPanel());
         TestHooks::ProcessEvents();
@@ -251,6 +256,255 @@ TEST_F(TGridPanelsTest, TitleDraggedInsideThePanelMovesTheColumn) {
             EXPECT_EQ(col->InRowLinePos(), c.Lines[i]) << i;
         }
     }
+}
+
+// ---------------------------------------------------------------- keys inside the panel
+
+// Lines of the panel used by the key tests (collection order differs from
+// the reading order):
+//   line 0: id   name
+//   line 1: val  flag
+//   line 2: d
+TEST_F(TGridPanelsTest, KeysWalkTheCellsOfThePanel) {
+    Ready(3);
+    SetColumns({{"id", 60, 0, 1}, {"val", 70, 1, 1}, {"d", 50, 2, 1}, {"name", 80, 0, 1}, {"flag", 40, 1, 1}});
+    TDBGridOptions o = Grid->Options();
+    o.Include(dgTabs);
+    o.Exclude(dgEditing);  // no record appended below the last
+    Grid->SetOptions(o);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    enum { Id, Val, D, Name, Flag };
+    const auto cell = rpntCellToCellLx, row = rpntRowToRowLx;
+    const auto upDown = rpntUpToDownPriorityLx, leftRight = rpntLeftToRightPriorityLx;
+    struct TKey {
+        Word Key;
+        TShiftState Shift = TShiftState();
+    };
+    struct TCase {
+        const char* Name;
+        TGridRowPanelNavKeysNavigationTypeLx Nav;
+        TGridRowPanelTabNavigationTypeLx Tab;
+        int StartCol, StartRec;  // record by its id
+        std::vector<TKey> Keys;
+        int Col, Rec;
+    };
+    const std::vector<TCase> cases = {
+        {"right along a line", cell, upDown, Id, 2, {{VK_RIGHT}}, Name, 2},
+        {"right at a line's end goes on with the next line", cell, upDown, Name, 2, {{VK_RIGHT}}, Val, 2},
+        {"left at a line's start goes back to the line above", cell, upDown, Val, 2, {{VK_LEFT}}, Name, 2},
+        {"left on the first cell stays", cell, upDown, Id, 2, {{VK_LEFT}}, Id, 2},
+        {"down to the overlapping cell below", cell, upDown, Name, 2, {{VK_DOWN}}, Val, 2},
+        {"down twice keeps its column: the next record's top cell under it", cell, upDown, Name, 1,
+         {{VK_DOWN}, {VK_DOWN}}, Name, 2},
+        {"down from the bottom line enters the next record at the top", cell, upDown, D, 1, {{VK_DOWN}}, Id, 2},
+        {"up from the top line enters the previous record at the bottom", cell, upDown, Id, 2, {{VK_UP}}, D, 1},
+        {"down on the last record's bottom line stays", cell, upDown, D, 3, {{VK_DOWN}}, D, 3},
+        {"up on the first record's top line stays", cell, upDown, Name, 1, {{VK_UP}, {VK_UP}}, Name, 1},
+        {"home and end: the first and the last column", cell, upDown, Val, 2, {{VK_END}}, Flag, 2},
+        {"home", cell, upDown, Flag, 2, {{VK_HOME}}, Id, 2},
+        {"record to record: right follows the columns", row, upDown, Name, 2, {{VK_RIGHT}}, Flag, 2},
+        {"record to record: down keeps the column", row, upDown, Name, 2, {{VK_DOWN}}, Name, 3},
+        {"tab in column order", cell, upDown, Id, 2, {{VK_TAB}}, Val, 2},
+        {"tab left to right", cell, leftRight, Id, 2, {{VK_TAB}}, Name, 2},
+        {"tab left to right crosses lines", cell, leftRight, Name, 2, {{VK_TAB}, {VK_TAB}}, Flag, 2},
+        {"tab on the last cell: the next record's first", cell, leftRight, D, 2, {{VK_TAB}}, Id, 3},
+        {"shift+tab on the first cell: the previous record's last in column order", cell, upDown, Id, 2,
+         {{VK_TAB, TShiftState{ssShift}}}, Flag, 1},
+        {"shift+tab on the first cell: the previous record's bottom right", cell, leftRight, Id, 2,
+         {{VK_TAB, TShiftState{ssShift}}}, D, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->RowPanel()->SetNavKeysNavigationType(c.Nav);
+        Grid->RowPanel()->SetTabNavigationType(c.Tab);
+        Data->First();
+        Data->MoveBy(c.StartRec - 1);
+        Grid->SelectDataColumn(c.StartCol, 0, false);
+        ASSERT_EQ(Grid->SelectedIndex(), c.StartCol);
+        for (const TKey& k : c.Keys) TestHooks::PressKey(k.Key, k.Shift);
+        EXPECT_EQ(Grid->Columns()->GetColumn(Grid->SelectedIndex())->FieldName(),
+                  Grid->Columns()->GetColumn(c.Col)->FieldName());
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), c.Rec);
+        EXPECT_EQ(Data->State(), dsBrowse);
+    }
+    // The cursor on the panel's second line of the second record.
+    Grid->RowPanel()->SetNavKeysNavigationType(cell);
+    Data->First();
+    Grid->SelectDataColumn(Name, 0, false);
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::PressKey(VK_DOWN);
+    EXPECT_EQ(Grid->SelectedIndex(), int(Val));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    Snapshot("grid-row-panel-cell-to-cell");
+}
+
+TEST_F(TGridPanelsTest, DownOnTheLastRecordsBottomLineAppendsWhereAllowed) {
+    Ready(2);
+    SetColumns({{"id", 60, 0, 1}, {"name", 80, 1, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->RowPanel()->SetActive(true);
+    Grid->RowPanel()->SetNavKeysNavigationType(rpntCellToCellLx);
+    TestHooks::ProcessEvents();
+    Data->Last();
+    Grid->SelectDataColumn(1, 0, false);
+    TestHooks::PressKey(VK_DOWN);
+    // A new record, entered on its top line.
+    EXPECT_EQ(Data->State(), dsInsert);
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    // Up on the untouched new record gives it up.
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::PressKey(VK_UP);
+    TestHooks::PressKey(VK_UP);
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(Data->RecordCount(), 2);
+}
+
+// ---------------------------------------------------------------- title click inside the panel
+
+TEST_F(TGridPanelsTest, ATitleClickInThePanelSortsAndOnlyADragMoves) {
+    Ready(4);
+    struct TCase {
+        const char* Name;
+        bool ColumnMove;
+        int Pressed;    // column index pressed
+        int Released;   // column index released over
+        int Jitter;     // pixels moved right before the release (on the pressed title)
+        bool Clicked;   // OnTitleBtnClick and a sort marker for Pressed
+        bool Moved;     // the column order changed
+        TMouseButton Button = mbLeft;
+    };
+    const std::vector<TCase> cases = {
+        {"a click without column moving", false, 1, 1, 0, true, false},
+        {"a click with column moving", true, 1, 1, 0, true, false},
+        {"a click on another cell than the current one", true, 2, 2, 0, true, false},
+        {"a shaking hand is still a click", true, 1, 1, 3, true, false},
+        {"a right click with column moving", true, 1, 1, 0, true, false, mbRight},
+        {"a right drag moves", true, 2, 0, 0, false, true, mbRight},
+        {"released over another title", false, 1, 0, 0, false, false},
+        {"a drag moves and does not click", true, 2, 0, 0, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->RowPanel()->SetActive(false);
+        SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 70, 1, 1}});
+        TDBGridLxOptions o = Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking};
+        if (c.ColumnMove) o.Include(dghColumnMove); else o.Exclude(dghColumnMove);
+        Grid->SetOptionsLx(o);
+        for (int i = 0; i < 3; ++i) Grid->Columns()->GetColumn(i)->Title()->SetTitleButton(true);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        Grid->SetSelectedIndex(0);
+        std::vector<TColumnLx*> clicked;
+        Grid->OnTitleBtnClick = [&](TColumnLx* col) { clicked.push_back(col); };
+        const TRect title = Grid->CellBoundsRect(1, 0);
+        auto at = [&](int Index, int Dx) {
+            const auto& p = Grid->Columns()->GetColumn(Index)->RowPlacement();
+            return TPoint(title.Left + p.Left + 10 + Dx, title.Top + p.Top + 4);
+        };
+        TColumnLx* pressed = Grid->Columns()->GetColumn(c.Pressed);
+        const TShiftState held{c.Button == mbLeft ? ssLeft : ssRight};
+        TestHooks::MouseDown(Grid, at(c.Pressed, 0), c.Button);
+        if (c.Jitter) TestHooks::MouseMove(Grid, at(c.Pressed, c.Jitter), held);
+        // A drag goes past the right edge of the column released over.
+        const auto& r = Grid->Columns()->GetColumn(c.Released)->RowPlacement();
+        const TPoint release = c.Moved ? TPoint(title.Left + r.Left + r.Width + 3, title.Top + r.Top + 4)
+                                       : at(c.Released, c.Jitter);
+        if (c.Moved) TestHooks::MouseMove(Grid, release, held);
+        TestHooks::MouseUp(Grid, release, c.Button);
+        TestHooks::ProcessEvents();
+        EXPECT_FALSE(Grid->ColumnMovingInRowPanel());
+        ASSERT_EQ(clicked.size(), c.Clicked ? 1u : 0u);
+        if (c.Clicked) {
+            EXPECT_EQ(clicked[0], pressed);
+        }
+        for (int i = 0; i < 3; ++i) {
+            TColumnLx* col = Grid->Columns()->GetColumn(i);
+            EXPECT_EQ(col->Title()->SortMarker(), c.Clicked && col == pressed ? smDownLx : smNoneLx)
+                << col->FieldName().toStdString();
+        }
+        EXPECT_EQ(pressed->Index() != c.Pressed, c.Moved);
+        if (!c.Clicked) continue;
+        // A second click sorts the other way at once: the last record first.
+        TestHooks::MouseDown(Grid, at(c.Pressed, 0));
+        TestHooks::MouseUp(Grid, at(c.Pressed, 0));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(pressed->Title()->SortMarker(), smUpLx);
+        Data->First();
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 4);
+    }
+}
+
+// ---------------------------------------------------------------- the panel's lines in a stored layout
+
+TEST_F(TGridPanelsTest, StoredLayoutKeepsTheLinesOfThePanel) {
+    Ready(3);
+    Grid->SetName("DBGridLx");
+    SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 2}, {"val", 70, 1, 1}});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    QTemporaryDir dir;
+    const String file = dir.filePath("Comparison.ini");
+    Grid->SaveColumnsLayoutIni(file, "ArchiveParams", true);
+    {
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadString("ArchiveParams", "DBGridLx.name", ""), QStringLiteral("1,80,0,1,0,7,0,0,2"));
+        EXPECT_EQ(ini.ReadString("ArchiveParams", "DBGridLx.val", ""), QStringLiteral("2,70,0,1,0,7,0,1,1"));
+        // A layout from before the panel's lines were kept: seven words.
+        ini.WriteString("Old", "DBGridLx.name", "1,90,0,1,0,7,0");
+        // Damaged line numbers are ignored word by word.
+        ini.WriteString("Bad", "DBGridLx.id", "0,60,0,1,0,7,0,-1,0");
+        ini.WriteString("Bad", "DBGridLx.name", "1,80,0,1,0,7,0,99999999,x");
+        ini.WriteString("Bad", "DBGridLx.val", "2,70,0,1,0,7,0,1,2000000000");
+    }
+    auto lines = [&]() {
+        std::vector<std::pair<int, int>> v;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+            TColumnLx* c = Grid->Columns()->GetColumn(i);
+            v.emplace_back(c->InRowLinePos(), c->InRowLineHeight());
+        }
+        return v;
+    };
+    using TLines = std::vector<std::pair<int, int>>;
+    const TLines saved{{0, 1}, {0, 2}, {1, 1}};
+    const TLines flat{{0, 1}, {0, 1}, {0, 1}};
+    struct TCase {
+        const char* Name;
+        const char* Section;
+        int Params;
+        TLines Expect;
+        int NameWidth;
+    };
+    const std::vector<TCase> cases = {
+        {"everything", "ArchiveParams", 127, saved, 80},
+        {"everything but the panel's lines", "ArchiveParams", 63, flat, 80},
+        {"an old layout keeps the present lines", "Old", 127, flat, 90},
+        {"damaged line numbers, word by word", "Bad", 127, {{0, 1}, {0, 1}, {1, 1}}, 80},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->Columns()->BeginUpdate();
+        for (int i = 0; i < 3; ++i) {
+            TColumnLx* col = Grid->Columns()->GetColumn(i);
+            col->SetInRowLinePos(0);
+            col->SetInRowLineHeight(1);
+            col->SetWidth(80);
+        }
+        Grid->Columns()->GetColumn(0)->SetWidth(60);
+        Grid->Columns()->GetColumn(2)->SetWidth(70);
+        Grid->Columns()->EndUpdate();
+        Grid->RestoreColumnsLayoutIni(file, c.Section, c.Params);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(lines(), c.Expect);
+        EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), c.NameWidth);
+    }
+    // The restored lines are laid out: "val" starts after the tall "name".
+    Grid->RestoreGridLayoutIni(file, "ArchiveParams", 255);
+    TestHooks::ProcessEvents();
+    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    EXPECT_EQ(Grid->Columns()->GetColumn(2)->RowPlacement().Left, n.Left + n.Width + Grid->GridLineWidth());
+    EXPECT_EQ(lines(), saved);
 }
 
 // ---------------------------------------------------------------- detail panel
