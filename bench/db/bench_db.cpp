@@ -165,10 +165,10 @@ BENCHMARK(DataSet_Walk)->Unit(benchmark::kMillisecond);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> Times;  // seconds per iteration
+    std::map<std::string, double> Times;  // processor seconds per iteration: steadier than the wall clock on a busy machine
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.iterations > 0) Times[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+            if (r.iterations > 0) Times[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
         if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
         std::printf("%-16s / %-16s = %5.2f  (%s)\n", ours, theirs, a->second / b->second, goal);
     };
-    std::printf("\nRatios against plain sqlite3 on the same file (%d rows):\n", Rows);
+    std::printf("\nRatios of processor time against plain sqlite3 on the same file (%d rows):\n", Rows);
     ratio("DataSet_Load", "Sqlite_Step", "goal <= 1.5");
     ratio("DataSet_Sort", "Sqlite_OrderBy", "goal <= 1");
     ratio("DataSet_Filter", "Sqlite_Where", "goal <= 1");
