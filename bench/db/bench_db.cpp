@@ -10,7 +10,9 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 
@@ -163,13 +165,46 @@ BENCHMARK(DataSet_Walk)->Unit(benchmark::kMillisecond);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> Times;  // seconds per iteration
+    std::map<std::string, double> Times;  // processor seconds per iteration: steadier than the wall clock on a busy machine
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.iterations > 0) Times[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+            if (r.iterations > 0) Times[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// Processor time of the process: on a loaded machine it varies far less
+// than the wall clock.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Loading against stepping bare, run alternately (A B A B ...): the median
+// of the pairwise ratios of processor time.
+void PrintAlternatingLoad(int Rounds) {
+    TSqliteConnection conn(nullptr);
+    conn.Open(DbPath);
+    sqlite3* db = RawOpen();
+    std::vector<double> ratios;
+    for (int k = 0; k < Rounds; ++k) {
+        TSqliteQuery q(nullptr);  // a fresh data set: nothing known of the result
+        q.SetConnection(&conn);
+        q.SetSQL("SELECT * FROM t");
+        double t0 = CpuSeconds();
+        q.Open();
+        const double ours = CpuSeconds() - t0;
+        t0 = CpuSeconds();
+        benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t"));
+        const double bare = CpuSeconds() - t0;
+        ratios.push_back(ours / bare);
+    }
+    sqlite3_close(db);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio load-fresh-data-set / bare step median %.3f of processor time over %d pairs (goal <= 1.5)\n",
+                ratios[ratios.size() / 2], Rounds);
+}
 
 void PrintMemory() {
     sqlite3* db = RawOpen();
@@ -209,12 +244,13 @@ int main(int argc, char** argv) {
         if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
         std::printf("%-16s / %-16s = %5.2f  (%s)\n", ours, theirs, a->second / b->second, goal);
     };
-    std::printf("\nRatios against plain sqlite3 on the same file (%d rows):\n", Rows);
+    std::printf("\nRatios of processor time against plain sqlite3 on the same file (%d rows):\n", Rows);
     ratio("DataSet_Load", "Sqlite_Step", "goal <= 1.5");
     ratio("DataSet_Sort", "Sqlite_OrderBy", "goal <= 1");
     ratio("DataSet_Filter", "Sqlite_Where", "goal <= 1");
     ratio("DataSet_Locate", "Sqlite_FindText", "for information");
     ratio("DataSet_Walk", "Sqlite_Step", "for information");
+    PrintAlternatingLoad(15);
     PrintMemory();
     benchmark::Shutdown();
     return 0;

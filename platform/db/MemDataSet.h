@@ -24,6 +24,8 @@ public:
     TKind Kind() const { return FKind; }
     std::size_t Count() const { return FNulls.size(); }
     void Reserve(std::size_t Rows);
+    void ReserveText(std::size_t Bytes) { FArena.reserve(Bytes); }
+    std::size_t TextBytes() const { return FArena.size(); }
 
     bool IsNull(std::int64_t Row) const { return FNulls[Row] != 0; }
     std::int64_t Int(std::int64_t Row) const { return FInts[Row]; }
@@ -33,10 +35,25 @@ public:
         return std::string_view(FArena.data() + r.Off, r.Len);
     }
 
+    // The common case (the value matches the column) is inline: loading a
+    // table appends every cell through these.
     void AppendNull();
-    void AppendInt(std::int64_t v);
-    void AppendFloat(double v);
-    void AppendText(const char* Utf8, std::size_t Len);
+    void AppendInt(std::int64_t v) {
+        if (FKind != ckInt) return AppendIntOther(v);
+        FNulls.push_back(0);
+        FInts.push_back(v);
+    }
+    void AppendFloat(double v) {
+        if (FKind != ckFloat) return AppendFloatOther(v);
+        FNulls.push_back(0);
+        FFloats.push_back(v);
+    }
+    void AppendText(const char* Utf8, std::size_t Len) {
+        if (FKind != ckText || FArena.size() + Len > 0xFFFFFFFFu) return AppendTextOther(Utf8, Len);
+        FNulls.push_back(0);
+        FTexts.push_back(TTextRef{static_cast<std::uint32_t>(FArena.size()), static_cast<std::uint32_t>(Len)});
+        FArena.append(Utf8, Len);
+    }
 
     Variant Get(std::int64_t Row) const;
     void Set(std::int64_t Row, const Variant& Value);
@@ -48,6 +65,9 @@ private:
     struct TTextRef {
         std::uint32_t Off = 0, Len = 0;
     };
+    void AppendIntOther(std::int64_t v);
+    void AppendFloatOther(double v);
+    void AppendTextOther(const char* Utf8, std::size_t Len);
     void StoreText(std::int64_t Row, const QByteArray& Utf8);
     void Compact();
 

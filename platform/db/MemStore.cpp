@@ -46,7 +46,7 @@ void TMemColumn::AppendNull() {
     }
 }
 
-void TMemColumn::AppendInt(std::int64_t v) {
+void TMemColumn::AppendIntOther(std::int64_t v) {
     FNulls.push_back(0);
     switch (FKind) {
     case ckInt: FInts.push_back(v); break;
@@ -60,7 +60,7 @@ void TMemColumn::AppendInt(std::int64_t v) {
     }
 }
 
-void TMemColumn::AppendFloat(double v) {
+void TMemColumn::AppendFloatOther(double v) {
     FNulls.push_back(0);
     switch (FKind) {
     case ckInt: FInts.push_back(static_cast<std::int64_t>(std::llround(v))); break;
@@ -74,7 +74,7 @@ void TMemColumn::AppendFloat(double v) {
     }
 }
 
-void TMemColumn::AppendText(const char* Utf8, std::size_t Len) {
+void TMemColumn::AppendTextOther(const char* Utf8, std::size_t Len) {
     if (FKind != ckText) {
         Append(Variant(QString::fromUtf8(Utf8, static_cast<qsizetype>(Len))));
         return;

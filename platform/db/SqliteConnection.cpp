@@ -47,8 +47,19 @@ String DateTimeToIso(TDateTime Value) {
 bool IsoToDateTime(const char* t, std::size_t n, TDateTime& Out) {
     if (n < 10 || t[4] != '-' || t[7] != '-') return false;
     int y = Digits(t, 4), m = Digits(t + 5, 2), d = Digits(t + 8, 2);
-    TDateTime date;
-    if (y < 0 || m < 0 || d < 0 || !TryEncodeDate(y, m, d, date)) return false;
+    static const int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+    // Every date cell of a loaded table comes through here, so the day
+    // number is counted directly (proleptic Gregorian, days from
+    // 1899-12-30) rather than through a calendar object.
+    const int ya = m <= 2 ? y - 1 : y;
+    const int era = ya / 400;
+    const int yoe = ya - era * 400;
+    const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const TDateTime date = static_cast<double>(era * 146097 + doe - 693899);
     Out = date;
     if (n == 10) return true;
     if ((t[10] != ' ' && t[10] != 'T') || n < 16 || t[13] != ':') return false;
@@ -64,9 +75,8 @@ bool IsoToDateTime(const char* t, std::size_t n, TDateTime& Out) {
             }
         }
     }
-    TDateTime time;
-    if (h < 0 || mi < 0 || s < 0 || !TryEncodeTime(h, mi, s, ms, time)) return false;
-    Out = date + time;
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
+    Out = date + static_cast<double>(((h * 60 + mi) * 60 + s) * 1000 + ms) / 86400000.0;
     return true;
 }
 
@@ -186,7 +196,10 @@ void TSqliteConnection::Open() {
     }
     QByteArray name = FFileName.toUtf8();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The program uses a connection from one thread only: without the
+    // connection's own lock every call reading a cell is a plain call, which
+    // loading a whole table makes several times per cell.
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         String detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);

@@ -155,6 +155,10 @@ private:
     std::vector<String> FOrigins;  // per column: the table column it comes from, empty for expressions
     std::vector<int> FKeyCols;     // primary-key columns present in the result
     sqlite3_stmt* FOpenStmt = nullptr;  // the statement being loaded (during InternalOpen)
+    // What the last load held: the next one (the same statement reopened to
+    // sort or filter, as a rule) reserves that much at once.
+    std::size_t FLastRows = 0;
+    std::vector<std::size_t> FLastTextBytes;
     std::map<TRowId, TPending> FPending;
     std::uint64_t FSeq = 0;
     std::vector<TUndo> FTransUndo;                        // immediate writes in the transaction

@@ -194,40 +194,60 @@ void TSqliteQuery::LoadRows() {
     sqlite3_stmt* st = FOpenStmt;
     if (!st) return;
     const int n = ColumnCount();
-    std::vector<TMemColumn*> cols(n);
-    std::vector<bool> dates(n);
+    // How each column's cells are stored, decided once for the whole load.
+    enum TLoad : std::uint8_t { lText, lInt, lFloat, lDate };
+    struct TTarget {
+        TMemColumn* Col;
+        TLoad How;
+    };
+    std::vector<TTarget> cols(n);
+    const bool sameShape = FLastTextBytes.size() == static_cast<std::size_t>(n);
     for (int i = 0; i < n; ++i) {
-        cols[i] = &Column(i);
-        dates[i] = IsDateTimeFieldType(cols[i]->Type());
+        TMemColumn& c = Column(i);
+        TLoad how = lFloat;
+        switch (c.Kind()) {
+        case TMemColumn::ckText: how = lText; break;
+        case TMemColumn::ckInt: how = lInt; break;
+        case TMemColumn::ckFloat: how = IsDateTimeFieldType(c.Type()) ? lDate : lFloat; break;
+        }
+        cols[i] = TTarget{&c, how};
+        if (FLastRows) c.Reserve(FLastRows);
+        if (sameShape && how == lText) c.ReserveText(FLastTextBytes[i]);
     }
+    // Each cell is fetched from the statement once and then read as a value
+    // (its connection is used by one thread only, so that is safe), rather
+    // than through several sqlite3_column_* calls that each look it up again.
     for (;;) {
         for (int i = 0; i < n; ++i) {
-            TMemColumn& c = *cols[i];
-            const int type = sqlite3_column_type(st, i);
+            TMemColumn& c = *cols[i].Col;
+            sqlite3_value* v = sqlite3_column_value(st, i);
+            const int type = sqlite3_value_type(v);
             if (type == SQLITE_NULL) {
                 c.AppendNull();
                 continue;
             }
-            switch (c.Kind()) {
-            case TMemColumn::ckText: {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                c.AppendText(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+            switch (cols[i].How) {
+            case lText: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                c.AppendText(t ? t : "", t ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0);
                 break;
             }
-            case TMemColumn::ckInt:
-                if (type == SQLITE_INTEGER) c.AppendInt(sqlite3_column_int64(st, i));
-                else if (type == SQLITE_FLOAT) c.AppendFloat(sqlite3_column_double(st, i));
-                else c.AppendInt(sqlite3_column_int64(st, i));
+            case lInt:
+                if (type == SQLITE_FLOAT) c.AppendFloat(sqlite3_value_double(v));
+                else c.AppendInt(sqlite3_value_int64(v));
                 break;
-            case TMemColumn::ckFloat:
-                if (dates[i] && type == SQLITE_TEXT) {
+            case lDate:
+                if (type == SQLITE_TEXT) {
                     TDateTime d;
-                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                    if (IsoToDateTime(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i)), d)) c.AppendFloat(d);
+                    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    if (t && IsoToDateTime(t, static_cast<std::size_t>(sqlite3_value_bytes(v)), d)) c.AppendFloat(d);
                     else c.AppendNull();
                 } else {
-                    c.AppendFloat(sqlite3_column_double(st, i));
+                    c.AppendFloat(sqlite3_value_double(v));
                 }
+                break;
+            case lFloat:
+                c.AppendFloat(sqlite3_value_double(v));
                 break;
             }
         }
@@ -235,7 +255,12 @@ void TSqliteQuery::LoadRows() {
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) FConnection->RaiseError(rc, FSQL);
     }
-    for (TMemColumn* c : cols) c->ShrinkToFit();
+    FLastRows = n > 0 ? cols[0].Col->Count() : 0;
+    FLastTextBytes.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        if (cols[i].How == lText) FLastTextBytes[i] = cols[i].Col->TextBytes();
+        cols[i].Col->ShrinkToFit();
+    }
     RowsAppended();
 }
 

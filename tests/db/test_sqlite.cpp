@@ -134,6 +134,62 @@ TEST(SqliteWriting, ReadBackOfDatesAndBooleans) {
     EXPECT_FALSE(q.FieldByName("miss")->AsBoolean());
 }
 
+// Date texts across the calendar read back as the encoders give them; a
+// text that is no date reads as empty.
+TEST(SqliteWriting, DateTextsReadBackAcrossTheCalendar) {
+    struct TCase {
+        const char* Text;
+        TDateTime Expected;  // -1e9: no date
+    };
+    const TCase cases[] = {
+        {"1899-12-30", 0},
+        {"0001-01-01", EncodeDate(1, 1, 1)},
+        {"1600-02-29", EncodeDate(1600, 2, 29)},
+        {"1900-03-01 00:00", EncodeDate(1900, 3, 1)},
+        {"2000-02-29T12:00:00", EncodeDate(2000, 2, 29) + EncodeTime(12, 0, 0, 0)},
+        {"2024-12-31 23:59:59.999", EncodeDate(2024, 12, 31) + EncodeTime(23, 59, 59, 999)},
+        {"9999-12-31", EncodeDate(9999, 12, 31)},
+        {"1900-02-29", -1e9},
+        {"2023-02-29", -1e9},
+        {"2023-04-31", -1e9},
+        {"2023-13-01", -1e9},
+        {"0000-01-01", -1e9},
+        {"2023-01-01 24:00", -1e9},
+    };
+    TDbFile db;
+    for (const TCase& c : cases) db.conn.ExecSQL("INSERT INTO archive (date1) VALUES (?)", {Variant(String(c.Text))});
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        if (c.Expected == -1e9) EXPECT_TRUE(q.FieldByName("date1")->IsNull());
+        else EXPECT_DOUBLE_EQ(q.FieldByName("date1")->AsDateTime(), c.Expected);
+        q.Next();
+    }
+}
+
+// Reopening after the file changed shows the file as it is now, whether the
+// result grew or shrank and its texts got longer or shorter.
+TEST(SqliteWriting, ReopenShowsTheChangedFile) {
+    TDbFile db;
+    for (int i = 0; i < 50; ++i) db.conn.ExecSQL("INSERT INTO archive (description, cnt) VALUES (?, ?)", {Variant(String("short")), Variant(i)});
+    TSqliteQuery q(nullptr);
+    OpenArchive(q, db.conn);
+    EXPECT_EQ(q.RecordCount(), 50);
+    for (int round = 0; round < 2; ++round) {
+        const String text = round == 0 ? String(300, u'ж') : String("x");
+        db.conn.ExecSQL("DELETE FROM archive WHERE cnt % 3 = ?", {Variant(round)});
+        db.conn.ExecSQL("UPDATE archive SET description = ?", {Variant(text)});
+        for (int i = 0; i < 40; ++i) db.conn.ExecSQL("INSERT INTO archive (description, cnt) VALUES (?, ?)", {Variant(text), Variant(1000 + i)});
+        q.Close();
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), db.Count());
+        int n = 0;
+        for (q.First(); !q.Eof(); q.Next(), ++n) ASSERT_EQ(q.FieldByName("description")->AsString(), text);
+        EXPECT_EQ(n, db.Count());
+    }
+}
+
 TEST(SqliteWriting, ImmediateFailureKeepsTheRecordBeingEdited) {
     TDbFile db;
     db.conn.ExecSQL("INSERT INTO archive (numb) VALUES ('A1')");
