@@ -156,6 +156,10 @@ void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation)
         // A data source freed under the grid leaves an empty grid.
         FDataLink->SetDataSource(nullptr);
         LinkActiveChanged(false);
+    } else if (FVertScrollBar && AComponent == FVertScrollBar->ExtScrollBar()) {
+        FVertScrollBar->ExtScrollBarFreed();
+    } else if (FHorzScrollBar && AComponent == FHorzScrollBar->ExtScrollBar()) {
+        FHorzScrollBar->ExtScrollBarFreed();
     } else if (AComponent == FTitleImages) {
         FTitleImages = nullptr;
         RequestRelayout();
@@ -707,12 +711,16 @@ void TDBGridLxScrollBar::Assign(TPersistent* Source) {
     if (auto* s = dynamic_cast<TDBGridLxScrollBar*>(Source)) {
         SetVisible(s->Visible());
         FTracking = s->FTracking;
+        SetExtScrollBar(s->FExtScrollBar);
         return;
     }
     TPersistent::Assign(Source);
 }
 
-void TDBGridLxScrollBar::SetVisible(bool v) { SetVisibleMode(v ? sbAutoShowLx : sbNeverShowLx); }
+void TDBGridLxScrollBar::SetVisible(bool v) {
+    SetVisibleMode(v ? sbAutoShowLx : sbNeverShowLx);
+    UpdateExtScrollBar();
+}
 
 void TDBGridLxScrollBar::SetVisibleMode(TScrollBarVisibleModeLx v) {
     if (v == FVisibleMode) return;
@@ -732,7 +740,7 @@ bool TDBGridLxScrollBar::IsScrollBarShowing() {
     if (FVisibleMode == sbNeverShowLx) return false;
     TScrollInfo si;
     si.fMask = SIF_ALL;
-    FDBGridLx->GetScrollInfo(FKind == sbHorizontalLx ? SB_HORZ : SB_VERT, si);
+    GetScrollInfo(si);
     // A page that is as large as the range still leaves something to scroll
     // when the range holds more than one page of lines.
     return si.nMin < si.nMax && int(si.nPage) <= si.nMax - si.nMin;

@@ -929,13 +929,28 @@ public:
     void SetSmoothStep(bool v);
     // Is a bar needed: always, never, or when the content does not fit.
     bool IsScrollBarShowing();
+    // --- the external bar (DBGridLxExtScrollBar.cpp)
+    ~TDBGridLxScrollBar() override;
+    // A scroll bar elsewhere on the form serving instead of the grid's own
+    // (not owned). Attaching a bar that another control follows raises.
+    TScrollBar* ExtScrollBar() const { return FExtScrollBar; }
+    void SetExtScrollBar(TScrollBar* v);
+    void UpdateExtScrollBar();
+    bool IsScrollBarVisible();
+    // The bar's range, page, position and thumb position: of the external
+    // bar when one is attached, else of the grid's window bar.
+    bool GetScrollInfo(TScrollInfo& Info);
+    // The external bar was freed: it is forgotten without being touched.
+    void ExtScrollBarFreed();
 protected:
     virtual void SmoothStepChanged() {}
+    void ExtScrollBarScrolled(TWMScroll& Message);
     TCustomDBGridLx* FDBGridLx;
     TScrollBarKindLx FKind;
     bool FTracking = true;
     TScrollBarVisibleModeLx FVisibleMode = sbAutoShowLx;
     bool FSmoothStep = false;
+    TScrollBar* FExtScrollBar = nullptr;
 };
 
 class THorzDBGridLxScrollBar : public TDBGridLxScrollBar {
@@ -1254,7 +1269,7 @@ public:
     void UpdateRowCountAndHeights();
     void SyncCurrentRowWithDataSet();
     void UpdateVertScrollBarInfo();
-    void UpdateHorzScrollBarInfo() {}
+    void UpdateHorzScrollBarInfo();
     virtual void MapDataLinkFields();
     int LayoutCount() const { return FLayoutCount; }
 
@@ -2065,6 +2080,13 @@ public:
     // picture's height, scaled down when it is wider than the column; the
     // standard height without a picture.
     int GraphicDataRowHeight(TColumnLx* Column);
+
+    // --- external scroll bars (DBGridLxExtScrollBar.cpp)
+protected:
+    void AfterTopLeftChanged() override;
+private:
+    // Range, page and position handed to an external bar.
+    static void FeedExtScrollBar(TScrollBar* Bar, int Min, int Max, int Page, int Pos);
 };
 
 

@@ -360,7 +360,8 @@ void TCustomDBGridLx::InternalLayout() {
         }
 
         // The vertical bar follows the records, not the base grid's rows.
-        const TScrollStyle style = !FAutoFitColWidths && FHorzScrollBar->Visible() ? ssHorizontal : ssNone;
+        const TScrollStyle style =
+            !FAutoFitColWidths && FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar() ? ssHorizontal : ssNone;
         if (style != ScrollBars()) SetScrollBars(style);
 
         UpdateColWidthsFromColumns();
@@ -405,6 +406,7 @@ void TCustomDBGridLx::InternalLayout() {
     UnlockPainting();
     RecalcScrollBars();
     UpdateVertScrollBarInfo();
+    UpdateHorzScrollBarInfo();
     UpdateFilterEdit();
     Invalidate();
 }
@@ -568,8 +570,11 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
         }
     }
     const TScrollBarVisibleModeLx mode = FVertScrollBar->VisibleMode();
-    if (mode == sbNeverShowLx) si.nMax = si.nMin;
-    if (mode == sbAlwaysShowLx) si.fMask |= SIF_DISABLENOSCROLL;
+    // An external bar shows the records instead of the window's own bar,
+    // which then has nothing to scroll and stays hidden.
+    if (TScrollBar* ext = FVertScrollBar->ExtScrollBar()) FeedExtScrollBar(ext, si.nMin, si.nMax, si.nPage, si.nPos);
+    if (mode == sbNeverShowLx || FVertScrollBar->ExtScrollBar()) si.nMax = si.nMin;
+    if (mode == sbAlwaysShowLx && !FVertScrollBar->ExtScrollBar()) si.fMask |= SIF_DISABLENOSCROLL;
     TScrollInfo old;
     old.fMask = SIF_ALL;
     GetScrollInfo(SB_VERT, old);
@@ -696,10 +701,13 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
         case SB_THUMBTRACK: {
             TScrollInfo si;
             si.fMask = SIF_TRACKPOS | SIF_POS;
-            GetScrollInfo(SB_VERT, si);
+            FVertScrollBar->GetScrollInfo(si);
             // A dragged thumb moves the records only with tracking on.
             if (Message.ScrollCode() == SB_THUMBTRACK && !FVertScrollBar->Tracking()) break;
-            const int pos = Message.ScrollCode() == SB_THUMBTRACK ? si.nTrackPos : Message.Pos();
+            // An external bar knows its thumb beyond the message's 16 bits.
+            const int pos = Message.ScrollCode() == SB_THUMBTRACK || FVertScrollBar->ExtScrollBar()
+                                ? si.nTrackPos
+                                : Message.Pos();
             if (ds->IsSequenced()) {
                 if (EditorMode()) StoreEditorText();
                 ds->SetRecNo(std::clamp(pos, 1, std::max(1, ds->RecordCount())));
@@ -723,6 +731,7 @@ void TCustomDBGridLx::WMSize(TWMSize& Message) {
     else if (FLayoutLock == 0 && FUpdateLock == 0)
         UpdateRowCountAndHeights();
     UpdateVertScrollBarInfo();
+    UpdateHorzScrollBarInfo();
 }
 
 void TCustomDBGridLx::CreateWnd() {

@@ -639,6 +639,17 @@ void TCustomDBGridLx::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
 
 // A tracking bar moves the columns with the thumb.
 void TCustomDBGridLx::WMHScroll(TWMScroll& Message) {
+    if (HorzScrollBar() && HorzScrollBar()->ExtScrollBar()) {
+        // The window has no bar of its own to ask for the thumb.
+        const int code = Message.ScrollCode();
+        if (code == SB_THUMBTRACK && !HorzScrollBar()->Tracking()) return;
+        if (code == SB_ENDSCROLL) return;
+        const bool thumb = code == SB_THUMBTRACK || code == SB_THUMBPOSITION;
+        ApplyScrollBarAction(SB_HORZ, thumb ? SB_THUMBPOSITION : code, HorzScrollBar()->ExtScrollBar()->TrackPosition(),
+                             true);
+        UpdateHorzScrollBarInfo();
+        return;
+    }
     if (Message.ScrollCode() == SB_THUMBTRACK && HorzScrollBar() && HorzScrollBar()->Tracking()) {
         Perform(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, Word(Message.Pos())), Message.LParam);
         return;

@@ -1041,6 +1041,7 @@ void TWinControl::SetHandleWidget(QWidget* w) {
 }
 
 void TWinControl::ApplyCreateParams(const TCreateParams& Params) {
+    const DWORD oldStyle = FStyle;
     FStyle = Params.Style;
     FExStyle = Params.ExStyle;
     FClassStyle = Params.WindowClass.style;
@@ -1062,6 +1063,13 @@ void TWinControl::ApplyCreateParams(const TCreateParams& Params) {
         FHandle->setAttribute(Qt::WA_ShowWithoutActivating);
         FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
     }
+    // A window re-created without a bar its old style had starts without it.
+    const DWORD dropped = oldStyle & ~FStyle;
+    for (int b = 0; b < 2; ++b)
+        if (dropped & (b == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) {
+            FBars[b].Forced = false;
+            FBars[b].Info = TScrollInfo();
+        }
     if (FStyle & WS_HSCROLL) FBars[SB_HORZ].Forced = true;
     if (FStyle & WS_VSCROLL) FBars[SB_VERT].Forced = true;
     UpdateBar(SB_HORZ);

@@ -36,6 +36,7 @@ void TScrollBar::CreateWindowHandle(const TCreateParams& Params) {
             const int code = ScrollCodeOfSliderAction(action);
             if (code < 0) return;
             const int pos = code == SB_THUMBTRACK ? b->sliderPosition() : FPosition;
+            FTrackPosition = pos;
             const UINT msg = FKind == sbHorizontal ? WM_HSCROLL : WM_VSCROLL;
             const LPARAM self = reinterpret_cast<LPARAM>(FHandle.data());
             if (FParent) FParent->Perform(msg, MakeWParam(Word(code), Word(pos)), self);
@@ -49,6 +50,7 @@ void TScrollBar::CreateWindowHandle(const TCreateParams& Params) {
             const UINT msg = FKind == sbHorizontal ? WM_HSCROLL : WM_VSCROLL;
             const LPARAM self = reinterpret_cast<LPARAM>(FHandle.data());
             if (!FParent) return;
+            FTrackPosition = FPosition;
             FParent->Perform(msg, MakeWParam(Word(SB_THUMBPOSITION), Word(FPosition)), self);
             FParent->Perform(msg, MakeWParam(Word(SB_ENDSCROLL), 0), self);
         });
@@ -120,19 +122,26 @@ void TScrollBar::CNScroll(TWMScroll& Message) {
         case SB_PAGEUP: pos -= FLargeChange; break;
         case SB_PAGEDOWN: pos += FLargeChange; break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: pos = Message.Pos(); break;
+        case SB_THUMBTRACK:
+            // The slider's own position when the message came from it: the
+            // message keeps only its low 16 bits.
+            pos = Word(FTrackPosition) == Message.Pos() ? FTrackPosition : Message.Pos();
+            break;
         case SB_TOP: pos = FMin; break;
         case SB_BOTTOM: pos = FMax; break;
         default: break;
     }
     pos = std::clamp(pos, FMin, FMax);
     Scroll(codes[code], pos);
+    FTrackPosition = pos;
     SetPosition(pos);
 }
 
 void TScrollBar::Dispatch(TMessage& m) {
     if (m.Msg == CN_HSCROLL || m.Msg == CN_VSCROLL) {
         CNScroll(static_cast<TWMScroll&>(m));
+        // A copy: the follower may let go of the bar while it runs.
+        if (auto hook = ScrollHook) hook(static_cast<TWMScroll&>(m));
         return;
     }
     TWinControl::Dispatch(m);

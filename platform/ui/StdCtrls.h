@@ -485,6 +485,13 @@ public:
     class QScrollBar* Bar() const;
     TNotifyEvent OnChange;
     TScrollEvent OnScroll;
+    // The thumb's position of the last scroll notification (full width: the
+    // message carries only 16 bits of it).
+    int TrackPosition() const { return FTrackPosition; }
+    // Another control that follows the user's scrolling of this bar (one at
+    // a time): it gets every scroll notification after the bar has taken
+    // its new position, and may set the bar's range and position itself.
+    std::function<void(TWMScroll& Message)> ScrollHook;
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
@@ -494,6 +501,7 @@ protected:
     void SyncWidget();
     TScrollBarKind FKind = sbHorizontal;
     int FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0, FSmallChange = 1, FLargeChange = 1;
+    int FTrackPosition = 0;
 };
 
 // EM_GETSEL / EM_SETSEL helpers on any edit window.

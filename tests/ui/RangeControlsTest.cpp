@@ -59,6 +59,31 @@ TEST_F(RangeTest, ScrollBarCodesThroughTheParent) {
     EXPECT_EQ(sb->Bar()->orientation(), Qt::Vertical);
 }
 
+TEST_F(RangeTest, ScrollBarThumbBeyondSixteenBitsAndItsFollower) {
+    auto* sb = new TScrollBar(Form);
+    sb->SetParent(Form);
+    sb->SetKind(sbVertical);
+    sb->SetParams(0, 0, 100000);
+    std::vector<std::pair<int, int>> seen;  // code, the bar's position then
+    sb->ScrollHook = [&](TWMScroll& m) { seen.emplace_back(m.ScrollCode(), sb->Position()); };
+    Form->Show();
+    // A thumb dragged past 65535 lands where it was let go, not 65536 lower.
+    sb->Bar()->setSliderPosition(70000);
+    EXPECT_EQ(sb->Position(), 70000);
+    EXPECT_EQ(sb->TrackPosition(), 70000);
+    sb->Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(sb->Position(), 70001);
+    // The follower saw each notification after the bar had moved.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(SB_THUMBTRACK, 70000));
+    EXPECT_EQ(seen[1], std::make_pair(SB_LINEDOWN, 70001));
+    // A follower may let go of the bar while it is told.
+    sb->ScrollHook = [&](TWMScroll&) { sb->ScrollHook = nullptr; };
+    sb->Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_FALSE(bool(sb->ScrollHook));
+    EXPECT_EQ(sb->Position(), 70002);
+}
+
 TEST_F(RangeTest, TrackBarPositionAndChange) {
     auto* t = new TTrackBar(Form);
     t->SetParent(Form);
