@@ -833,19 +833,19 @@ bool TDBLookupGridLx::AtFirstRecord(TDataSet* DataSet) {
 void TDBLookupGridLx::MoveList(int Distance, bool ToFirst, bool ToLast) {
     TDataSet* ds = ListLink()->DataSet();
     if (!ds || !ds->Active()) return;
-    const bool spec = FSpecRow->Visible();
-    const bool specSelected = spec && FSpecRow->Selected();
+    const bool specialRow = FSpecRow->Visible();
+    const bool specialRowSelected = specialRow && FSpecRow->Selected();
     TFlagOn lock(FLockPosition);
     if (ToLast) {
         ds->Last();
     } else if (ToFirst) {
-        if (spec && (specSelected || (FKeyRowVisible && AtFirstRecord(ds)))) {
+        if (specialRow && (specialRowSelected || (FKeyRowVisible && AtFirstRecord(ds)))) {
             SelectSpecRow();
             ds->First();
             return;
         }
         ds->First();
-    } else if (specSelected) {
+    } else if (specialRowSelected) {
         if (Distance < 0) return;
         // Down from the special row: the first record.
         ds->First();
@@ -853,19 +853,19 @@ void TDBLookupGridLx::MoveList(int Distance, bool ToFirst, bool ToLast) {
         // Nothing chosen among the records yet: the key's record, else the
         // current one, is where the movement starts.
         if (!LocateKey()) {
-            if (Distance < 0 && spec) {
+            if (Distance < 0 && specialRow) {
                 SelectSpecRow();
                 return;
             }
             if (FKeyValue.IsNullOrEmpty() && Distance > 0) Distance = 0;
         }
-        if (Distance != 0 && ds->MoveBy(Distance) == 0 && Distance < 0 && spec) {
+        if (Distance != 0 && ds->MoveBy(Distance) == 0 && Distance < 0 && specialRow) {
             SelectSpecRow();
             return;
         }
     } else {
         const int moved = ds->MoveBy(Distance);
-        if (moved == 0 && Distance < 0 && spec) {
+        if (moved == 0 && Distance < 0 && specialRow) {
             SelectSpecRow();
             return;
         }
@@ -980,8 +980,8 @@ void TDBLookupGridLx::MouseSelect(int X, int Y) {
 }
 
 void TDBLookupGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    const bool spec = InSpecRow(Y);
-    if (!spec && !InListRows(X, Y)) {
+    const bool specialRow = InSpecRow(Y);
+    if (!specialRow && !InListRows(X, Y)) {
         TCustomDBGridLx::MouseDown(Button, Shift, X, Y);
         return;
     }
@@ -995,7 +995,7 @@ void TDBLookupGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (!CanChangeKeyValue()) return;
     if (Shift.Contains(ssDouble)) {
         const TGridCoord cell = MouseCoord(X, Y);
-        if (!spec && cell.Y - TopDataOffset() == ListLink()->ActiveRecord() && OnDblClick) OnDblClick(this);
+        if (!specialRow && cell.Y - TopDataOffset() == ListLink()->ActiveRecord() && OnDblClick) OnDblClick(this);
         return;
     }
     FMouseTracking = true;

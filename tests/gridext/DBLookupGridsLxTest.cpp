@@ -442,7 +442,7 @@ TEST_F(TLookupTest, DefaultColumnsMovedReorderTheListFields) {
     EXPECT_EQ(g->ListFieldIndex(), 1);  // still the field "code"
     ASSERT_EQ(g->Columns()->Count(), 3);
     EXPECT_EQ(g->Columns()->GetColumn(0)->FieldName(), "name");
-    // A spec cell follows the special row until it is given its own.
+    // A column's special-row cell follows the special row until it is given its own.
     auto* col = static_cast<TDBLookupGridColumnLx*>(g->Columns()->GetColumn(0));
     EXPECT_EQ(col->SpecCell()->Text(), "b");
     g->SpecRow()->SetColor(clYellow);

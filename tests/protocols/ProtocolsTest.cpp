@@ -88,7 +88,7 @@ TEST_F(ProtocolTest, ExtendedProtocolWithTheHeader) {
     for (const auto& [name, value] : texts) EXPECT_EQ(s.Text(QString::fromLatin1(name)), QString::fromUtf8(value)) << name;
     EXPECT_TRUE(s.Text(QStringLiteral("MemoMeans")).startsWith(QStringLiteral("Средства поверки: компаратор-вольтметр")));
     EXPECT_EQ(s.Text(QStringLiteral("MemoDate")), QStringLiteral("<none>"));
-    // The bands in the Part's order.
+    // The bands in the report's printing order.
     std::vector<String> order;
     for (const String& b : s.Prepared.Pages[0].Bands)
         if (order.empty() || order.back() != b) order.push_back(b);
