@@ -37,27 +37,11 @@ void TCustomDBEditLx::SetupEditButtonControl(int Index, TEditButtonLx* Button, i
         else width = FFlat ? FlatButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
     }
     control->SetWidthNoNotify(width);
-    if (Button->Visible()) {
-        int candidate = AreaHeight;
-        // 1.5 x width, halves to even.
-        const int limit = int(std::nearbyint(width * 1.5));
-        if (AreaHeight > limit) candidate = EditButtonHeightFor(width, FFlat);
-        CommonHeight = std::min(CommonHeight, candidate);
-    }
+    if (Button->Visible()) CommonHeight = std::min(CommonHeight, FitEditButtonHeight(width, AreaHeight, FFlat));
     const bool line = FFlat && Button->Visible() && !AreThemesActive();
     rec.ButtonLine->SetVisible(line);
     rec.ButtonLine->SetWidth(line ? 1 : 0);
-    control->OnDown = [this](TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
-        DispatchEditButtonDown(Sender, TopButton, AutoRepeat, Handled);
-    };
-    control->OnClick = [this](TObject* Sender) { DispatchEditButtonClick(Sender); };
-    control->OnMouseMove = [this](TObject* Sender, TShiftState Shift, int X, int Y) {
-        EditButtonMouseMove(Sender, Shift, X, Y);
-    };
-    control->OnMouseUp = [this](TObject* Sender, TMouseButton B, TShiftState Shift, int X, int Y) {
-        DispatchEditButtonMouseUp(Sender, B, Shift, X, Y);
-    };
-    control->SetTag(Index);
+    ConnectEditButtonControl(control, this, Index);
 }
 
 void TCustomDBEditLx::UpdateEditButtonControlsLayout() {

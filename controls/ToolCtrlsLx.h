@@ -309,6 +309,25 @@ protected:
 // A button control of an edit's button row, a visible opaque child of the
 // edit, replicated on the edit's own painting.
 TEditButtonControlLx* NewEditButtonControlOf(TWinControl* Edit);
+// Hands a button control's presses, clicks and moves to the edit that owns
+// it (the data edit and the grid's cell editor dispatch them alike).
+template <class Edit>
+void ConnectEditButtonControl(TEditButtonControlLx* Control, Edit* Owner, int Index) {
+    Control->OnDown = [Owner](TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
+        Owner->DispatchEditButtonDown(Sender, TopButton, AutoRepeat, Handled);
+    };
+    Control->OnClick = [Owner](TObject* Sender) { Owner->DispatchEditButtonClick(Sender); };
+    Control->OnMouseMove = [Owner](TObject* Sender, TShiftState Shift, int X, int Y) {
+        Owner->EditButtonMouseMove(Sender, Shift, X, Y);
+    };
+    Control->OnMouseUp = [Owner](TObject* Sender, TMouseButton B, TShiftState Shift, int X, int Y) {
+        Owner->DispatchEditButtonMouseUp(Sender, B, Shift, X, Y);
+    };
+    Control->SetTag(Index);
+}
+// The height a visible button Width wide may take in an area AreaHeight
+// high: the area's, unless that is over 1.5 times the width.
+int FitEditButtonHeight(int Width, int AreaHeight, bool Flat);
 
 
 // The same control for placing on forms.

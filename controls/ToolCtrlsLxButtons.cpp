@@ -326,6 +326,11 @@ int EditButtonHeightFor(int Width, bool Flat) {
     return Flat ? static_cast<int>(Round(Width * 3 / 2.0)) : Width;
 }
 
+int FitEditButtonHeight(int Width, int AreaHeight, bool Flat) {
+    // 1.5 x width, halves to even.
+    return AreaHeight > int(std::nearbyint(Width * 1.5)) ? EditButtonHeightFor(Width, Flat) : AreaHeight;
+}
+
 TRect CheckBoxRect(const TRect& Rect, TAlignment Alignment, TTextLayout Layout) {
     const int W = std::min(DefaultCheckBoxWidth(), Rect.Width());
     const int H = std::min(DefaultCheckBoxHeight(), Rect.Height());

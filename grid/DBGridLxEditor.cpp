@@ -333,26 +333,12 @@ void TDBGridInplaceEdit::LayoutButtons() {
         }
         const int width = Visible ? AWidth : 0;
         control->SetWidthNoNotify(width);
-        if (Visible) {
-            int candidate = h;
-            if (h > int(std::nearbyint(width * 1.5))) candidate = EditButtonHeightFor(width, flat);
-            common = std::min(common, candidate);
-        }
+        if (Visible) common = std::min(common, FitEditButtonHeight(width, h, flat));
         const bool line = flat && Visible && !AreThemesActive();
         rec.ButtonLine->SetVisible(line);
         rec.ButtonLine->SetWidth(line ? 1 : 0);
         rec.ButtonLine->Pen()->SetColor(clBtnFace);
-        control->OnDown = [this](TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
-            DispatchEditButtonDown(Sender, TopButton, AutoRepeat, Handled);
-        };
-        control->OnClick = [this](TObject* Sender) { DispatchEditButtonClick(Sender); };
-        control->OnMouseMove = [this](TObject* Sender, TShiftState Shift, int X, int Y) {
-            EditButtonMouseMove(Sender, Shift, X, Y);
-        };
-        control->OnMouseUp = [this](TObject* Sender, TMouseButton B, TShiftState Shift, int X, int Y) {
-            DispatchEditButtonMouseUp(Sender, B, Shift, X, Y);
-        };
-        control->SetTag(Index);
+        ConnectEditButtonControl(control, this, Index);
         control->SetEnabled(true);
         control->SetActive(true);
     };

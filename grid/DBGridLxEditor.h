@@ -119,6 +119,8 @@ protected:
     virtual void DispatchEditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    template <class Edit>
+    friend void ConnectEditButtonControl(TEditButtonControlLx* Control, Edit* Owner, int Index);
     virtual void HandleUserTextChange();
     // A red dotted line under the text of an empty required value.
     virtual void PaintHighlightRequired(TCanvas* Canvas);

@@ -34,6 +34,17 @@ protected:
         TestHooks::ProcessEvents();
     }
     std::vector<int> SelectedIds() { return SelectedRecordIds(Grid, Data); }
+    // Multi-selection on; the selected columns' indexes in their list's order.
+    TDBGridLxSelectionCols* MultiSelectColumns() {
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+        return Grid->Selection()->Columns();
+    }
+    std::vector<int> SelectedColumnIndexes() {
+        std::vector<int> v;
+        for (TColumnLx* c : *Grid->Selection()->Columns()) v.push_back(c->Index());
+        return v;
+    }
+    TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
 };
 
 TEST_F(TGridKeysTest, KeysMoveRecordsColumnsAndSelection) {
@@ -258,14 +269,9 @@ TEST_F(TGridKeysTest, NestedPositionSavesRestoreTheirOwnRecord) {
 
 TEST_F(TGridKeysTest, ColumnShiftExtensionUndoesExactlyItsOwnChanges) {
     Ready();
-    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
-    TDBGridLxSelectionCols* cols = Grid->Selection()->Columns();
-    auto col = [&](int i) { return Grid->Columns()->GetColumn(i); };
-    auto listed = [&] {
-        std::vector<int> v;
-        for (TColumnLx* c : *cols) v.push_back(c->Index());
-        return v;
-    };
+    TDBGridLxSelectionCols* cols = MultiSelectColumns();
+    auto col = [&](int i) { return Col(i); };
+    auto listed = [&] { return SelectedColumnIndexes(); };
     cols->Select(col(4), false);
     cols->Select(col(2), true);
     cols->SelectShift(col(3));
@@ -316,14 +322,9 @@ TEST_F(TGridKeysTest, EnterAsTabMovesLikeTab) {
 
 TEST_F(TGridKeysTest, ShiftExtensionFromAnUnselectedAnchorDeselectsAndRestores) {
     Ready();
-    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
-    TDBGridLxSelectionCols* cols = Grid->Selection()->Columns();
-    auto col = [&](int i) { return Grid->Columns()->GetColumn(i); };
-    auto listed = [&] {
-        std::vector<int> v;
-        for (TColumnLx* c : *cols) v.push_back(c->Index());
-        return v;
-    };
+    TDBGridLxSelectionCols* cols = MultiSelectColumns();
+    auto col = [&](int i) { return Col(i); };
+    auto listed = [&] { return SelectedColumnIndexes(); };
     cols->Select(col(1), false);
     cols->Select(col(2), true);
     cols->Select(col(3), true);
