@@ -12,6 +12,8 @@
 #include "platform/db/SqliteDataSet.h"
 #include "tests/archive/SqlProbe.h"
 
+#include <cerrno>
+#include <chrono>
 #include <random>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,21 +24,53 @@ namespace {
 constexpr int Kills = 100;
 constexpr int Readings = 10;
 
-// Runs Body in a child process, which never returns into the test; the
-// parent kills it after a random pause of up to MaxPauseUs.
+// Runs Body in a child process, which never returns into the test; Body
+// calls its Progress once after each finished write. The parent waits for a
+// random number of finished writes (at least one, so something is always
+// whole before the kill), then kills after a random part of the time the
+// last write took, so the kill lands anywhere inside the next write. Waiting
+// on the child's own reports keeps the test meaning the same however slow
+// or loaded the machine is.
 template <typename Body>
-void KillAtRandom(std::mt19937& random, int MaxPauseUs, Body body) {
+void KillAtRandom(std::mt19937& random, Body body) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        body();
+        ::close(pipeFds[0]);
+        const int out = pipeFds[1];
+        body([out] {
+            const char done = 1;
+            if (::write(out, &done, 1) != 1) ::_exit(3);  // the parent is gone
+        });
         ::_exit(0);
     }
-    ::usleep(std::uniform_int_distribution<int>(0, MaxPauseUs)(random));
+    ::close(pipeFds[1]);
+    const int writesToWait = std::uniform_int_distribution<int>(1, 3)(random);
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::microseconds period{0};
+    bool childEnded = false;
+    for (int seen = 0; seen < writesToWait; ++seen) {
+        char done = 0;
+        ssize_t got;
+        do got = ::read(pipeFds[0], &done, 1);
+        while (got < 0 && errno == EINTR);
+        if (got != 1) {
+            childEnded = true;  // the pipe closed: the child died before reporting
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        period = std::chrono::duration_cast<std::chrono::microseconds>(now - last);
+        last = now;
+    }
+    if (!childEnded && period.count() > 0)
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long long>(0, period.count())(random)));
     ::kill(child, SIGKILL);
+    ::close(pipeFds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    // A child that ended on its own has failed: it stores until killed.
+    // A child that ended on its own has failed: it writes until killed.
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with " << status;
 }
 
@@ -47,7 +81,7 @@ TEST_F(KilledWhileWriting, ArchiveKeepsWholeProtocolsOnly) {
     Main->IE_NumMeas->SetValue(Readings);
     std::mt19937 random(13);
     for (int k = 0; k < Kills; ++k) {
-        KillAtRandom(random, 60000, [&] {
+        KillAtRandom(random, [&](auto progress) {
             // The child's own connection: none is carried over a fork.
             Main->SetDataBase(new TDataBase(DataBaseFileName()));
             TSqliteQuery* data = Main->DataBase().ADOQuery();
@@ -62,7 +96,10 @@ TEST_F(KilledWhileWriting, ArchiveKeepsWholeProtocolsOnly) {
                 data->FieldByName(QStringLiteral("miss"))->SetAsBoolean(n <= 2);
                 data->Post();
             }
-            for (;;) Main->PutInArchive();
+            for (;;) {
+                Main->PutInArchive();
+                progress();
+            }
         });
         if (HasFatalFailure()) return;
     }
@@ -88,13 +125,14 @@ TEST_F(KilledWhileWriting, SettingsFileIsAlwaysWhole) {
     std::mt19937 random(31);
     int last = 0;
     for (int k = 0; k < Kills; ++k) {
-        KillAtRandom(random, 30000, [&] {
+        KillAtRandom(random, [&](auto progress) {
             // The close's way: every key in memory, then one write.
             for (int generation = last + 1;; ++generation) {
                 TMemIniFile ini(name);
                 for (int i = 0; i < Keys; ++i)
                     ini.WriteInteger(QStringLiteral("Section%1").arg(i / 10), QStringLiteral("Key%1").arg(i), generation);
                 ini.UpdateFile();
+                progress();
             }
         });
         if (HasFatalFailure()) return;
