@@ -5,6 +5,7 @@
 #include "grid/DBGridLxSelection.h"
 
 #include "platform/db/DB.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Dialogs.h"
@@ -96,20 +97,21 @@ void CalcFooterValues(TExportSink& Sink, const TColumnsLxList& Cols) {
     }
 }
 
-// The walk: which columns, which records, in which order.
-void WalkExport(TExportSink& Sink, TCustomDBGridLx* Grid, bool IsExportAll) {
+// The walk: which columns, which records, in which order. False when
+// there was nothing to write at all (no step of the sink ran).
+bool WalkExport(TExportSink& Sink, TCustomDBGridLx* Grid, bool IsExportAll) {
     Sink.Grid = Grid;
     TDataSet* ds = Grid->DataSet();
     const TDBGridLxSelectionType type = IsExportAll ? gstAll : Grid->Selection()->SelectionType();
-    if (!ds || !ds->Active()) return;
+    if (!ds || !ds->Active()) return false;
     if (type == gstNon) {
-        if (ds->IsEmpty() || Grid->SelectedIndex() < 0) return;
+        if (ds->IsEmpty() || Grid->SelectedIndex() < 0) return false;
         TColumnsLxList cols;
         cols.Add(Grid->Columns()->GetColumn(Grid->SelectedIndex()));
         Sink.Start(cols);
         Sink.Record(cols);
         Sink.End();
-        return;
+        return true;
     }
     TDBGridLxSelection* sel = Grid->Selection();
     const TColumnsLxList cols = SelectionColumns(Grid, type);
@@ -155,6 +157,7 @@ void WalkExport(TExportSink& Sink, TCustomDBGridLx* Grid, bool IsExportAll) {
     Grid->RestoreBookmark();
     ds->EnableControls();
     Sink.End();
+    return true;
 }
 
 // The bands as cell texts with their look, for the text formats and RTF.
@@ -162,8 +165,7 @@ class TBandSink : public TExportSink {
 public:
     TBandSink(TGridExportFormatLx& Format, TStream* Stream) : FFormat(Format), FStream(Stream) {}
     void Start(const TColumnsLxList& Cols) override {
-        TExportLayoutLx layout;
-        layout.Flat = Grid->Flat();
+        TExportLayoutLx layout = Layout(Grid);
         layout.TitleFont = Grid->TitleFont();
         layout.FixedColor = Grid->FixedColor();
         layout.VTitleMargin = Grid->VTitleMargin();
@@ -236,6 +238,15 @@ public:
         FFormat.WriteFooter(cells, Row);
     }
     void End() override { FFormat.WriteEnd(); }
+    // What the whole export shares: the grid's look and its canvas's
+    // pixels per inch, which turn column widths into lengths.
+    static TExportLayoutLx Layout(TCustomDBGridLx* Grid) {
+        TExportLayoutLx layout;
+        const int ppi = GetDeviceCaps(Grid->Canvas()->Handle(), LOGPIXELSX);
+        if (ppi > 0) layout.PixelsPerInch = ppi;
+        layout.Flat = Grid->Flat();
+        return layout;
+    }
 private:
     static String SumText(TField* f, const String& Format, Currency v) {
         switch (f->DataType()) {
@@ -508,11 +519,13 @@ std::unique_ptr<TImportReader> MakeReader(TGridImportKindLx Kind, TStream* Strea
 
 // ---------------------------------------------------------------- entry points
 
-void ExportGridAs(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll) {
+namespace {
+// The export; false when the grid had nothing to write. An RTF document
+// is written all the same then: its head and the closing brace.
+bool ExportGrid(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll) {
     if (Kind == gekVCLDBIF) {
         TVCLDBIFSink sink(Stream);
-        WalkExport(sink, Grid, IsExportAll);
-        return;
+        return WalkExport(sink, Grid, IsExportAll);
     }
     std::unique_ptr<TGridExportFormatLx> format;
     if (Kind == gekRTF)
@@ -521,7 +534,17 @@ void ExportGridAs(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream
         format = std::make_unique<TTextExportFormatLx>(Kind == gekText ? tekText : Kind == gekUnicodeText ? tekUnicodeText
                                                                                                          : tekCSV);
     TBandSink sink(*format, Stream);
-    WalkExport(sink, Grid, IsExportAll);
+    if (WalkExport(sink, Grid, IsExportAll)) return true;
+    if (Kind == gekRTF) {
+        format->Start(Stream, TBandSink::Layout(Grid));
+        format->WriteEnd();
+    }
+    return false;
+}
+}  // namespace
+
+void ExportGridAs(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll) {
+    ExportGrid(Kind, Grid, Stream, IsExportAll);
 }
 
 void ExportGridToFile(TGridExportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsExportAll) {
@@ -591,9 +614,9 @@ void CopyGridSelectionToClipboard(TCustomDBGridLx* Grid, bool IsExportAll) {
         TMemoryStream m;
         for (const TStep& s : steps) {
             m.Clear();
-            ExportGridAs(s.Kind, Grid, &m, IsExportAll);
-            // An export that wrote nothing would break a later paste.
-            if (m.Size() == 0) continue;
+            // An export of nothing would break a later paste; an empty
+            // document is no content either.
+            if (!ExportGrid(s.Kind, Grid, &m, IsExportAll) || m.Size() == 0) continue;
             QByteArray bytes = m.ToByteArray();
             cb->SetBuffer(s.Format, bytes + QByteArray(s.Zeros, '\0'));
             // What other programs of the desktop read.

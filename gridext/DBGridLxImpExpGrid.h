@@ -14,7 +14,8 @@ enum TGridImportKindLx { gikText, gikUnicodeText, gikVCLDBIF };
 
 // Writes the grid's selection (everything with IsExportAll) to the stream
 // from its position. Nothing at all is written when nothing is selected
-// and the data set is empty or missing.
+// and the data set is empty or missing, except for RTF: a document with
+// its colour and font tables and nothing in it.
 void ExportGridAs(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll);
 // The same into a file, created or replaced; the file is written only
 // when the whole export succeeded.

@@ -204,6 +204,12 @@ int GetMapMode(HDC DC);
 bool SetWindowExtEx(HDC DC, int X, int Y, TSize* Old);
 bool SetViewportExtEx(HDC DC, int X, int Y, TSize* Old);
 
+// What the device behind the canvas is: LOGPIXELSX / LOGPIXELSY its pixels
+// per logical inch, HORZRES / VERTRES its size in pixels; 0 for another
+// index or no device.
+enum : int { HORZRES = 8, VERTRES = 10, LOGPIXELSX = 88, LOGPIXELSY = 90 };
+int GetDeviceCaps(HDC DC, int Index);
+
 // ---------------------------------------------------------------- system colours and metrics
 
 // GetSysColor lives in Colors.h.

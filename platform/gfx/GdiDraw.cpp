@@ -490,6 +490,19 @@ int SetMapMode(HDC DC, int Mode) {
     return old;
 }
 
+int GetDeviceCaps(HDC DC, int Index) {
+    if (!DC) return 0;
+    const QPaintDevice* d = DC->Painter()->device();
+    if (!d) return 0;
+    switch (Index) {
+    case LOGPIXELSX: return d->logicalDpiX();
+    case LOGPIXELSY: return d->logicalDpiY();
+    case HORZRES: return d->width();
+    case VERTRES: return d->height();
+    default: return 0;
+    }
+}
+
 int GetMapMode(HDC DC) {
     if (!DC) return 0;
     return (DC->WindowExt() == TSize(1, 1) && DC->ViewportExt() == TSize(1, 1)) ? MM_TEXT : MM_ANISOTROPIC;

@@ -73,6 +73,8 @@ public:
 // widget's painter; outside painting it measures on a small image.
 class TControlCanvas : public TCanvas {
 public:
+    // The measuring image goes before the base canvas ends its painter.
+    ~TControlCanvas() override { Detach(); }
     void BeginWidgetPaint(QPainter* p) {
         if (FAttached) { Detach(); FAttached = false; }
         BeginPaint(p);

@@ -14,9 +14,11 @@
 #include "platform/ui/Menus.h"
 
 #include <QClipboard>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -266,6 +268,35 @@ TEST_F(TGridClipTest, RtfIsWellFormedAndKeepsEveryText) {
         EXPECT_TRUE(text.contains(t)) << S(t) << " in " << S(text);
 }
 
+TEST_F(TGridClipTest, RtfWidthsFollowThePixelsPerInchOfTheGridsCanvas) {
+    MakeSmall({{1, "a", 1.0}});
+    Grid->Columns()->GetColumn(0)->SetWidth(96);
+    Grid->Columns()->GetColumn(1)->SetWidth(48);
+    Grid->Columns()->GetColumn(2)->SetWidth(30);
+    // The right edges of the first row's cells.
+    const auto edges = [this] {
+        const QByteArray rtf = Export(gekRTF, Grid, true);
+        const qsizetype end = rtf.indexOf("{\\trrh0");
+        std::string out;
+        for (qsizetype at = rtf.indexOf("\\cellx"); at >= 0 && at < end; at = rtf.indexOf("\\cellx", at + 1)) {
+            qsizetype e = at + 6;
+            while (e < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[e]))) ++e;
+            out += rtf.mid(at + 6, e - at - 6).toStdString() + " ";
+        }
+        return out;
+    };
+    // 96 px at 96 pixels per inch is an inch: 1440 twips.
+    EXPECT_EQ(edges(), "1440 2160 2610 ");
+    // The same columns drawn on a canvas of 192 pixels per inch.
+    QImage dense(8, 8, QImage::Format_ARGB32_Premultiplied);
+    dense.setDotsPerMeterX(qRound(192 / 0.0254));
+    dense.setDotsPerMeterY(qRound(192 / 0.0254));
+    Grid->Canvas()->Attach(&dense);
+    const std::string atDense = edges();
+    Grid->Canvas()->Detach();
+    EXPECT_EQ(atDense, "720 1080 1305 ");
+}
+
 TEST_F(TGridClipTest, SelectionDecidesWhatIsWritten) {
     MakeSample();
     Grid->SetFooterRowCount(0);
@@ -291,12 +322,17 @@ TEST_F(TGridClipTest, SelectionDecidesWhatIsWritten) {
 TEST_F(TGridClipTest, NothingToWriteWritesNoByteInAnyFormat) {
     Data = NewData({});
     MakeGrid();
-    for (TGridExportKindLx k : {gekText, gekUnicodeText, gekCSV, gekRTF, gekVCLDBIF})
+    for (TGridExportKindLx k : {gekText, gekUnicodeText, gekCSV, gekVCLDBIF})
         EXPECT_TRUE(Export(k, Grid, false).isEmpty()) << int(k);
+    // RTF: a document all the same, its head and nothing in it.
+    EXPECT_EQ(S(String::fromLatin1(Export(gekRTF, Grid, false))),
+              "{\\rtf0\\ansi\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"
+              "\\red192\\green192\\blue192;}\r\n{\\fonttbl}\r\n}");
     // Copying nothing puts no empty entry that a paste would choke on.
     Clipboard()->SetAsText("keep");
     Grid->CopyToClipboard();
     EXPECT_FALSE(Clipboard()->HasFormat(ClipboardFormatVCLDBIF()));
+    EXPECT_FALSE(Clipboard()->HasFormat(ClipboardFormatRtf()));
     EXPECT_EQ(S(Clipboard()->AsText()), "keep");
 }
 
