@@ -229,9 +229,9 @@ struct TVCLDBIFColumnLx {
 
 // The tag a field of the type is written with (Null is tested before).
 TVCLDBIFTagLx VCLDBIFTagOfFieldType(int DataType);
-// The value of a field (not a lookup field): tag 2 for Null, else by type.
-// A string value the ANSI code page cannot hold goes as tag 7, so that a
-// copy between grids keeps it.
+// The value of a field (not a lookup field): tag 2 for Null, else by type;
+// a binary field's bytes as they are. A string value the ANSI code page
+// cannot hold goes as tag 7, so that a copy between grids keeps it.
 TVCLDBIFValueLx VCLDBIFFieldValue(const TField* Field);
 // A lookup column's value: the comma text of its key fields' texts, tag 7.
 TVCLDBIFValueLx VCLDBIFLookupValue(const std::vector<String>& KeyTexts);

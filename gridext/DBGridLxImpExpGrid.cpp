@@ -389,22 +389,28 @@ public:
     bool Eos() const override { return FReader.Eos(); }
     void ReadRecord(const TColumnsLxList& Cols) override {
         FReader.ReadRecord([&](int Index, const TVCLDBIFValueLx& Value) {
-            if (Index < Cols.Count()) Assign([&] { Cell(Cols[Index], Value); });
+            if (Index < Cols.Count()) Cell(Cols[Index], Value);
         });
     }
 private:
-    static void Cell(TColumnLx* Col, const TVCLDBIFValueLx& Value) {
+    void Cell(TColumnLx* Col, const TVCLDBIFValueLx& Value) {
         TField* f = Col->Field();
         if (!f || !Col->CanModify(false)) return;
         if (f->Lookup()) {
+            // Key I takes item I; a missing item is no refused value but a
+            // broken input, which ends the import.
             const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
             const std::vector<String> texts = VCLDBIFLookupKeyTexts(Value);
-            if (texts.size() < keys.size())
-                throw Exception(QStringLiteral("Неверное число ключевых значений: %1").arg(texts.size()));
-            for (std::size_t i = 0; i < keys.size(); ++i) AssignText(keys[i], texts[i]);
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (i >= texts.size())
+                    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int>(i)));
+                Assign([&] { AssignText(keys[i], texts[i]); });
+            }
             return;
         }
-        if (Editing(f)) f->SetValue(Value.Value);
+        Assign([&] {
+            if (Editing(f)) f->SetValue(Value.Value);
+        });
     }
     TVCLDBIFReaderLx FReader;
     TStream* FStream;

@@ -75,6 +75,12 @@ TVCLDBIFValueLx VCLDBIFFieldValue(const TField* Field) {
         if (!IsAnsiText(v.Value.AsString())) v.Tag = vtagWideString;
         break;
     case vtagBytes:
+        // A binary field's bytes as they are (one code-page character each).
+        if (auto* blob = dynamic_cast<const TBlobField*>(Field))
+            v.Value = AnsiToString(blob->AsBytes());
+        else
+            v.Value = Field->AsString();
+        break;
     case vtagWideString: v.Value = Field->AsString(); break;
     default: break;
     }

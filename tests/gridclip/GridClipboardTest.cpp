@@ -458,6 +458,72 @@ TEST_F(TGridClipTest, DamagedInputIsRefusedAndLeavesTheDataBrowsing) {
     }
 }
 
+TEST_F(TGridClipTest, ALookupValueWithTooFewKeysEndsThePasteWithoutAQuestion) {
+    // A lookup column over two key fields; the pasted value names one key.
+    TMemDataSet units(nullptr);
+    units.FieldDefs()->Add("x", ftInteger);
+    units.FieldDefs()->Add("y", ftInteger);
+    units.FieldDefs()->Add("title", ftWideString, 20);
+    units.Open();
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("a", ftInteger);
+    Data->FieldDefs()->Add("b", ftInteger);
+    auto* unit = new TWideStringField(Data);
+    unit->SetFieldName("unit");
+    unit->SetFieldKind(fkLookup);
+    unit->SetLookupDataSet(&units);
+    unit->SetKeyFields("a;b");
+    unit->SetLookupKeyFields("x;y");
+    unit->SetLookupResultField("title");
+    unit->SetDataSet(Data);
+    Data->Open();
+    Data->Append();
+    Data->FieldByName("a")->SetAsInteger(1);
+    Data->FieldByName("b")->SetAsInteger(2);
+    Data->Post();
+    MakeGrid();
+    Grid->SetEditActions(TDBGridLxEditActions{geaPasteLx});
+    Grid->SetSelectedIndex(Grid->FindFieldColumn("unit")->Index());
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    const QByteArray bytes = QByteArray("VCLDBIF\x01", 8) + I32(1) + QByteArray("\x01\x00", 2) + Wide("5") +
+                             QByteArray(1, 0);
+    Clipboard()->SetBuffer(ClipboardFormatVCLDBIF(), bytes);
+    TestHooks::TMessageBoxRecorder boxes;
+    boxes.DefaultAnswer = mrYes;
+    TestHooks::PressKey('V', TShiftState{ssCtrl});
+    // No "ignore the error?" question: the import ends with the list error.
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(S(boxes.Last().Text), "List index out of bounds (1)");
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(Data->FieldByName("a")->AsInteger(), 5);  // the key it had
+    EXPECT_EQ(Data->FieldByName("b")->AsInteger(), 2);
+}
+
+TEST_F(TGridClipTest, ABinaryFieldIsCopiedAsItsBytes) {
+    const QByteArray blob("\x00\x01\xC0\xFF" "ab", 6);
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("raw", ftBlob);
+    Data->Open();
+    Data->Append();
+    Data->FieldByName("id")->SetAsInteger(1);
+    static_cast<TBlobField*>(Data->FieldByName("raw"))->SetAsBytes(blob);
+    Data->Post();
+    MakeGrid();
+    Grid->SetEditActions(TDBGridLxEditActions{geaCopyLx});
+    Grid->SetSelectedIndex(Grid->FindFieldColumn("raw")->Index());
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::PressKey('C', TShiftState{ssCtrl});
+    const QByteArray copied = Clipboard()->GetBuffer(ClipboardFormatVCLDBIF());
+    EXPECT_EQ(copied.toHex(' ').toStdString(),
+              (QByteArray("VCLDBIF\x01", 8) + I32(1) + QByteArray("\x01\x00", 2) + QByteArray(1, 6) + I32(6) + blob +
+               QByteArray(1, 0))
+                  .toHex(' ')
+                  .toStdString());
+}
+
 TEST_F(TGridClipTest, RoundTripsKeepTextAndValues) {
     MakeSmall({{1, QStringLiteral("Щука"), 0.1}, {2, "b", Variant::Null()}, {3, "c", -2.75}});
     Grid->SetOptions(Grid->Options() - dgTitles);
