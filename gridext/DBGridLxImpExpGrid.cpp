@@ -364,12 +364,17 @@ private:
             else f->SetText(Col->KeyList()->Strings(i));
             return;
         }
-        // A text the column's editor would not take is refused whole: with
-        // its odd characters dropped it would be another value ("1.5" into
-        // an integer column would read 15).
-        const String text = Text.trimmed();
-        if (Col->GetAcceptableEditText(text) != text)
-            throw Exception(QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(Text, f->DisplayName()));
+        // The text as it stands, blanks included. A text the column's
+        // editor would not take is refused whole: with its odd characters
+        // dropped it would be another value ("1.5" into an integer column
+        // would read 15); only blanks around it may go.
+        String text = Text;
+        if (Col->GetAcceptableEditText(text) != text) {
+            text = Text.trimmed();
+            if (Col->GetAcceptableEditText(text) != text)
+                throw Exception(
+                    QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(Text, f->DisplayName()));
+        }
         AssignText(f, text);
     }
     TTextImportReaderLx FReader;

@@ -370,6 +370,7 @@ TEST_F(TGridClipTest, TextImportWritesWhatItReadsFromTheCurrentCellDown) {
         {"quotes are plain characters", "7\t\"A\t1", "7,\"A,1 / 2,b,20"},
         {"a 0 character ends the input", "7\tA\\0\r\n8\tB", "7,A,10 / 2,b,20"},
         {"Cyrillic", "7\tЖурнал", "7,Журнал,10 / 2,b,20"},
+        {"a text keeps its blanks, a number stands without", " 7 \t  A  \t 1,5 ", "7,  A  ,1.5 / 2,b,20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
