@@ -86,6 +86,7 @@ void TDBGridLxDataGroupLevelLx::RefreshGridView() {
     TCustomDBGridLx* g = Grid();
     if (!FColumn || !g) return;
     g->Invalidate();
+    g->UpdateAllDataRowHeights();
 }
 
 Variant TDBGridLxDataGroupLevelLx::GetKeyValue() {
@@ -153,7 +154,10 @@ void TDBGridLxDataGroupsLx::GroupingStructChanged() {
     if (FDBGrid->OnActiveGroupingStructChanged) FDBGrid->OnActiveGroupingStructChanged(FDBGrid);
 }
 
-void TDBGridLxDataGroupsLx::RefreshGridView() { FDBGrid->Invalidate(); }
+void TDBGridLxDataGroupsLx::RefreshGridView() {
+    FDBGrid->Invalidate();
+    FDBGrid->UpdateAllDataRowHeights();
+}
 
 void TDBGridLxDataGroupsLx::RebuildActiveLevels() {
     TGridDataGroupsLx::RebuildActiveLevels();
@@ -185,7 +189,20 @@ void TDBGridLxDataGroupsLx::GridRebuildGroupedRows() { FDBGrid->RebuildGroupedRo
 
 void TDBGridLxDataGroupsLx::GridApplyDataRowHeight(int DataRow) { FDBGrid->ApplyDataRowHeight(DataRow); }
 
-int TDBGridLxDataGroupsLx::GridRecordRowHeight() { return FDBGrid->CalcCurrentRecordRowHeight(); }
+int TDBGridLxDataGroupsLx::GridRecordRowHeight(int ViewRecNo) {
+    // Without automatic heights and without a program's say every record
+    // row has the standard height: no record needs reading for it.
+    if (!FDBGrid->OptionsLx().Contains(dghAutoFitRowHeight) && !FDBGrid->OnGetRowHeight)
+        return FDBGrid->StdDefaultRowHeight();
+    IMemTableLx* mt = MemTable();
+    if (!mt) return FDBGrid->StdDefaultRowHeight();
+    mt->InstantReadEnter(ViewRecNo);
+    struct TLeave {
+        IMemTableLx* T;
+        ~TLeave() { T->InstantReadLeave(); }
+    } leave{mt};
+    return FDBGrid->CalcCurrentRecordRowHeight();
+}
 
 int TDBGridLxDataGroupsLx::GridGroupRowHeight(TGroupDataTreeNodeLx* Node) { return FDBGrid->CalcGroupRowHeight(Node); }
 
@@ -198,15 +215,6 @@ void TDBGridLxDataGroupsLx::GroupPanelChanged() { FDBGrid->UpdateGroupPanelInden
 bool TDBGridLxDataGroupsLx::IsInsertingAt(int RecNum) const {
     TDataSet* ds = FDBGrid->DataSet();
     return ds && ds->State() == dsInsert && MemTable() && MemTable()->CurrentViewRecNo() == RecNum;
-}
-
-void TDBGridLxDataGroupsLx::WriteInsertingKey() {
-    const Variant& key = InsertingKeyValue();
-    if (!key.IsArray()) return;
-    for (int i = 0; i < ActiveGroupLevelsCount() && i <= key.ArrayHighBound(); ++i) {
-        TColumnLx* c = GetActiveGroupColumns(i);
-        if (TField* f = c ? c->Field() : nullptr) f->SetValue(key[i]);
-    }
 }
 
 // ================================================================ the grid: state
@@ -327,27 +335,21 @@ void TCustomDBGridLx::RebuildGroupedRows() {
     SetRowCount(top + std::max(1, n));
     if (DefaultRowHeight() != FStdDefaultRowHeight) SetDefaultRowHeight(FStdDefaultRowHeight);
     if (FOptions.Contains(dgTitles)) SetRowHeights(0, FTitleRowHeight);
-    // Only rows taller or lower than the standard one are set one by one;
-    // a group row's height depends on its level alone.
-    std::vector<std::pair<TGridDataGroupLevelLx*, int>> levelHeights;
-    for (int i = 0; i < n; ++i) {
-        TGroupDataTreeNodeLx* node = FDataGrouping->GroupDataTree()->GetFlatVisibleItem(i);
-        int h = 0;
-        if (node->NodeType() == dntDataGroupLx) {
-            auto it = std::find_if(levelHeights.begin(), levelHeights.end(),
-                                   [&](const auto& p) { return p.first == node->DataGroup(); });
-            if (it == levelHeights.end()) {
-                levelHeights.emplace_back(node->DataGroup(), node->RowHeight());
-                it = levelHeights.end() - 1;
-            }
-            h = it->second;
-        } else if (FOptionsLx.Contains(dghAutoFitRowHeight)) {
-            h = node->RowHeight();
-        } else {
-            h = FStdDefaultRowHeight;
+    // Every row takes its node's height; only those that differ from what
+    // the base grid has are set. These are the grid's own heights, not a
+    // user's sizing.
+    const bool wasChanging = FRowHeightChanging;
+    FRowHeightChanging = true;
+    try {
+        for (int i = 0; i < n; ++i) {
+            const int h = FDataGrouping->GroupDataTree()->GetFlatVisibleItem(i)->RowHeight();
+            if (h > 0 && GetRowHeights(top + i) != h) SetRowHeights(top + i, h);
         }
-        if (h > 0 && GetRowHeights(top + i) != h) SetRowHeights(top + i, h);
+    } catch (...) {
+        FRowHeightChanging = wasChanging;
+        throw;
     }
+    FRowHeightChanging = wasChanging;
     int want = top;
     if (FCurGroupDataNode) {
         const int x = FDataGrouping->GroupDataTree()->IndexOfVisibleNode(FCurGroupDataNode);

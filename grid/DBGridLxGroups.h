@@ -73,13 +73,12 @@ public:
     IMemTableLx* MemTable() const override;
     void GridRebuildGroupedRows() override;
     void GridApplyDataRowHeight(int DataRow) override;
-    int GridRecordRowHeight() override;
+    int GridRecordRowHeight(int ViewRecNo) override;
     int GridGroupRowHeight(TGroupDataTreeNodeLx* Node) override;
     TFont* GridFont() const override;
     TColor GridColor() const override;
     void GroupPanelChanged() override;
     bool IsInsertingAt(int RecNum) const override;
-    void WriteInsertingKey() override;
 
     int FHotTrackEditButton = -1;
     int FHotTrackGroupLevelIdx = -1;

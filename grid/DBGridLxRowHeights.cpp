@@ -2,6 +2,7 @@
 // heights the height the tallest text of a record needs.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxGroups.h"
 
 #include "platform/gfx/Gdi.h"
 
@@ -41,7 +42,10 @@ int TCustomDBGridLx::CalcCurrentRecordRowHeight() {
 }
 
 int TCustomDBGridLx::CalcDataRowHeight(int DataRow) {
-    if (!FDataLink->Active() || !FOptionsLx.Contains(dghAutoFitRowHeight)) return FStdDefaultRowHeight;
+    if (!FDataLink->Active()) return FStdDefaultRowHeight;
+    // A row of the group tree: its node's height.
+    if (TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(DataRow)) return node->RowHeight();
+    if (!FOptionsLx.Contains(dghAutoFitRowHeight)) return FStdDefaultRowHeight;
     if (!EnterInstantReadRow(DataRow)) return FStdDefaultRowHeight;
     int h = FStdDefaultRowHeight;
     try {
@@ -72,10 +76,12 @@ void TCustomDBGridLx::UpdateAllGridDataRowHeights() {
         bool Old;
         ~TRestore() { Flag = Old; }
     } restore{FRowHeightChanging, wasChanging};
-    if (FDataLink->Active() && FOptionsLx.Contains(dghAutoFitRowHeight)) {
+    const bool grouped = IsGroupingWorks();
+    if (FDataLink->Active() && (grouped || FOptionsLx.Contains(dghAutoFitRowHeight))) {
+        const int rows = grouped ? ShownRowCount() : FDataLink->RecordCount();
         LockUpdates();
         try {
-            for (int i = 0; i < FDataLink->RecordCount(); ++i) ApplyDataRowHeight(i);
+            for (int i = 0; i < rows; ++i) ApplyDataRowHeight(i);
         } catch (...) {
             UnlockUpdates();
             throw;
@@ -88,6 +94,8 @@ void TCustomDBGridLx::UpdateAllGridDataRowHeights() {
 
 void TCustomDBGridLx::UpdateAllDataRowHeights() {
     if (ComponentState().Contains(csLoading)) return;
+    // The group tree's nodes first: the rows take their heights.
+    if (IsGroupingWorks()) FDataGrouping->GroupDataTree()->UpdateAllDataRowHeights();
     UpdateAllGridDataRowHeights();
 }
 

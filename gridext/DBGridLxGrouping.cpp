@@ -7,29 +7,24 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <unordered_map>
 
 namespace {
 
-// A total order of two keys for one level: nulls first, then the variant
-// comparison; values that do not compare (a text against a number) are kept
-// apart by their types, so that the order stays consistent for sorting.
-int KeyOrder(const Variant& A, const Variant& B) {
-    switch (CompareVariantsNullFirst(A, B)) {
-    case vrEqual: return 0;
-    case vrLessThan: return -1;
-    case vrGreaterThan: return 1;
+// How a child's key A stands to a key B in a level's order: -1 before,
+// 1 after, 0 for anything else (equal, or keys that cannot be compared,
+// which therefore join an existing group as equal ones do). Nulls come
+// before every value.
+int LevelOrder(const Variant& A, const Variant& B, TSortOrderLx Order) {
+    int r = 0;
+    switch (CompareVariantValues(A, B)) {
+    case vrLessThan: r = -1; break;
+    case vrGreaterThan: r = 1; break;
     default: break;
     }
-    if (A.VarType() != B.VarType()) return A.VarType() < B.VarType() ? -1 : 1;
-    const String a = A.AsString(), b = B.AsString();
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int LevelOrder(const Variant& A, const Variant& B, TSortOrderLx Order) {
-    const int r = KeyOrder(A, B);
     return Order == soDescLx ? -r : r;
 }
 
@@ -134,10 +129,7 @@ void TGroupDataTreeNodeLx::UpdateRowHeight() {
         SetRowHeight(groups->GridGroupRowHeight(this));
         return;
     }
-    IMemTableLx* mt = groups->MemTable();
-    if (!mt) return;
-    TInstantRead read(mt, FDataSetRecordViewNo);
-    SetRowHeight(groups->GridRecordRowHeight());
+    SetRowHeight(groups->GridRecordRowHeight(FDataSetRecordViewNo));
 }
 
 // ================================================================ tree
@@ -216,7 +208,7 @@ TGroupDataTreeNodeLx* TGridGroupDataTreeLx::GetNodeToInsertForKey1(TGroupDataTre
         else lo = mid;
         if ((lo + hi) / 2 == mid) {
             TGroupDataTreeNodeLx* next = ParentNode->GetDataItem(std::min(mid + 1, count - 1));
-            if (LevelOrder(next->FKeyValue, Key1, SortOrder) == 0) {
+            if (CompareVariantValues(next->FKeyValue, Key1) == vrEqual) {
                 InsertMode = naAddChildLx;
                 return next;
             }
@@ -339,6 +331,30 @@ int RankKeys(const std::vector<Variant>& Keys, std::size_t Stride, std::size_t L
     return rank + 1;
 }
 
+// Whether one level's keys stand in one consistent order, so that they
+// can be sorted: besides nulls, texts only, numbers and dates only, truth
+// values only, or Unassigned only. Mixed kinds do not compare with each
+// other (or not consistently: the text "10" is below "9" and above 9).
+bool KeysInOneOrder(const std::vector<Variant>& Keys, std::size_t Stride, std::size_t Level, int Count) {
+    enum TKind { kNone, kEmpty, kText, kNumber, kTruth };
+    TKind seen = kNone;
+    for (int r = 0; r < Count; ++r) {
+        const Variant& v = Keys[static_cast<std::size_t>(r) * Stride + Level];
+        if (v.IsNull()) continue;
+        TKind k;
+        if (v.IsEmpty()) k = kEmpty;
+        else if (v.IsString()) k = kText;
+        else if (v.VarType() == varBoolean) k = kTruth;
+        else if (v.IsNumeric() || v.VarType() == varDate) {
+            if (!v.IsOrdinal() && std::isnan(v.AsDouble())) return false;
+            k = kNumber;
+        } else return false;
+        if (seen != kNone && seen != k) return false;
+        seen = k;
+    }
+    return true;
+}
+
 }  // namespace
 
 void TGridGroupDataTreeLx::BuildFromKeys(IMemTableLx* mt) {
@@ -351,6 +367,19 @@ void TGridGroupDataTreeLx::BuildFromKeys(IMemTableLx* mt) {
     for (int r = 0; r < n; ++r) {
         TInstantRead read(mt, r);
         for (std::size_t i = 0; i < A; ++i) keys[static_cast<std::size_t>(r) * A + i] = lv[i]->GetKeyValue();
+    }
+    // Keys that do not all compare: the records are added one by one in
+    // view order, each joining the group its place among the groups gives.
+    for (std::size_t i = 0; i < A; ++i) {
+        if (KeysInOneOrder(keys, A, i, n)) continue;
+        for (int r = 0; r < n; ++r) {
+            TInstantRead read(mt, r);
+            Variant key = Variant::Array(0, levels);
+            for (std::size_t l = 0; l < A; ++l) key[static_cast<int>(l)] = keys[static_cast<std::size_t>(r) * A + l];
+            key[levels] = Variant(r);
+            FillRecordNode(AddRecordNodeForKey(key, r), key, r);
+        }
+        return;
     }
     // Records in group order: a stable counting sort by the ranks of each
     // level, the last level first; view numbers stay ascending in a group.
@@ -402,6 +431,7 @@ void TGridGroupDataTreeLx::RebuildDataTree(IMemTableLx* AIntMemTable) {
         EndUpdate();
     }
     RebuildFlatVisibleList();
+    UpdateAllDataRowHeights();
 }
 
 void TGridGroupDataTreeLx::RebuildDataTreeEx(IMemTableLx* AIntMemTable) {
@@ -425,6 +455,7 @@ void TGridGroupDataTreeLx::RebuildDataTreeEx(IMemTableLx* AIntMemTable) {
     }
     EndUpdate();
     RebuildFlatVisibleList();
+    UpdateAllDataRowHeights();
 }
 
 TGroupDataTreeNodeLx* TGridGroupDataTreeLx::GetNodeByRecordViewNo(int RecViewNo) const {
@@ -547,19 +578,28 @@ void TGridGroupDataTreeLx::RecordInserted(int RecNum) {
         Variant key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
         const bool inserting = FGridDataGroups->IsInsertingAt(RecNum);
         if (inserting) {
-            FGridDataGroups->WriteInsertingKey();
-            const Variant& stored = FGridDataGroups->InsertingKeyValue();
+            SetDataSetkeyValue();
+            const Variant stored = FGridDataGroups->InsertingKeyValue();
             if (stored.IsArray())
                 for (int i = 0; i < FGridDataGroups->ActiveGroupLevelsCount() && i <= stored.ArrayHighBound(); ++i)
                     key[i] = stored[i];
+            FGridDataGroups->SetInsertingKeyValue(Variant());
         }
-        FGridDataGroups->SetInsertingKeyValue(Variant());
         node = AddRecordNodeForKey(key, RecNum);
         FillRecordNode(node, key, RecNum);
         if (inserting) ExpandNodePathToView(node);
     }
     RebuildFlatVisibleList();
     FGridDataGroups->GridRebuildGroupedRows();
+}
+
+void TGridGroupDataTreeLx::SetDataSetkeyValue() {
+    const Variant key = FGridDataGroups->InsertingKeyValue();
+    if (!key.IsArray()) return;
+    for (int i = 0; i < FGridDataGroups->ActiveGroupLevelsCount() && i <= key.ArrayHighBound(); ++i) {
+        TColumnLx* c = FGridDataGroups->GetActiveGroupColumns(i);
+        if (TField* f = c ? c->Field() : nullptr) f->SetValue(key[i]);
+    }
 }
 
 void TGridGroupDataTreeLx::ExpandNodePathToView(TGroupDataTreeNodeLx* Node) {
@@ -633,22 +673,13 @@ int TGridGroupDataTreeLx::CompareNodes(TBaseTreeNodeLx* Node1, TBaseTreeNodeLx* 
 }
 
 void TGridGroupDataTreeLx::ResortLevel(int LevelIndex, TSortOrderLx SortOrder) {
-    // Child lists of one parent are sorted alone (no recursion); a stable
-    // sort keeps equal keys as they were.
+    // Each parent's children alone (no recursion), with the tree's sort.
+    const TCompareTreeNodeProcLx compare = [this, SortOrder](TBaseTreeNodeLx* a, TBaseTreeNodeLx* b, void*) {
+        return CompareNodes(a, b, SortOrder);
+    };
     auto sortChildren = [&](TBaseTreeNodeLx* parent) {
-        std::vector<TBaseTreeNodeLx*> items;
-        for (int i = 0; i < parent->Count(); ++i) items.push_back(parent->GetItem(i));
-        std::stable_sort(items.begin(), items.end(), [&](TBaseTreeNodeLx* x, TBaseTreeNodeLx* y) {
-            return CompareNodes(x, y, SortOrder) < 0;
-        });
-        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-            const int at = [&] {
-                for (int k = i; k < parent->Count(); ++k)
-                    if (parent->GetItem(k) == items[static_cast<std::size_t>(i)]) return k;
-                return i;
-            }();
-            parent->ExchangeItems(i, at);
-        }
+        if (parent->Count() == 0) return;
+        SortChildren(parent, compare, nullptr, 0, parent->Count() - 1);
         if (!parent->AllChildrenVisible()) parent->BuildVisibleItems();
     };
     if (LevelIndex == 0) {

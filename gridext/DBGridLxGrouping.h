@@ -153,6 +153,9 @@ public:
     void DeleteRecordNodesUpToLevel(int Level);
     void UpdateRecordNodePosInTree(TGroupDataTreeNodeLx* RecNode);
     void ExpandNodePathToView(TGroupDataTreeNodeLx* Node);
+    // The grouped fields of the record being inserted take the stored
+    // inserting key (one element per active level).
+    void SetDataSetkeyValue();
     void RebuildFlatVisibleList();
     void ResortLevel(int LevelIndex, TSortOrderLx SortOrder);
     int CompareNodes(TBaseTreeNodeLx* Node1, TBaseTreeNodeLx* Node2, TSortOrderLx ParamSort) const;
@@ -309,14 +312,14 @@ public:
     virtual IMemTableLx* MemTable() const { return nullptr; }
     virtual void GridRebuildGroupedRows() {}
     virtual void GridApplyDataRowHeight(int DataRow) {}
-    virtual int GridRecordRowHeight() { return 0; }
+    // The height of the row of the record with the view number.
+    virtual int GridRecordRowHeight(int ViewRecNo) { return 0; }
     virtual int GridGroupRowHeight(TGroupDataTreeNodeLx* Node) { return 0; }
     virtual TFont* GridFont() const { return nullptr; }
     virtual TColor GridColor() const { return clWindow; }
     virtual void GroupPanelChanged() {}
     // Whether the data set is inserting the record at view number RecNum.
     virtual bool IsInsertingAt(int RecNum) const { return false; }
-    virtual void WriteInsertingKey() {}
 
     void RefreshLevelFonts();
 

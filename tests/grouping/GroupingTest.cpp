@@ -6,6 +6,7 @@
 #include "tests/grid/GridFixture.h"
 #include "gridext/DBGridLxGrouping.h"
 
+#include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TestHooks.h"
@@ -235,6 +236,55 @@ TEST_F(TGroupingTest, AwkwardKeyColumns) {
         Picture();
         TGridTest::TearDown();
     }
+}
+
+TEST_F(TGroupingTest, KeysThatDoNotCompareJoinTheGroupTheyMeet) {
+    // The level's key per record: a text, a number, a text. The number
+    // cannot be compared with the texts and joins the group it meets.
+    MakeData({{1, "x", "A"}, {2, "y", "B"}, {3, "z", "C"}});
+    MakeGrid();
+    TDBGridLxDataGroupLevelLx* level = Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("id"));
+    level->OnGetKeyValueLx = [](TCustomDBGridLx*, TDBGridLxDataGroupLevelLx*, Variant& Key) {
+        const int id = Key.AsInteger();
+        Key = id == 1 ? Variant(QStringLiteral("b")) : id == 3 ? Variant(QStringLiteral("a")) : Variant(id);
+    };
+    Grid->DataGrouping()->SetActive(true);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Rows(), (Lines{"id: 3 (1)", "id: 1 (2)"}));
+    Tree()->ExpandLevel(1);
+    EXPECT_EQ(Rows(), (Lines{"id: 3 (1)", ".#3", "id: 1 (2)", ".#1", ".#2"}));
+    // A record that comes later joins the same way.
+    Append({9, "w", "D"});
+    EXPECT_EQ(Grid->GroupRowText(RowNode(0)).toStdString(), "id: 3 (2)");
+}
+
+TEST_F(TGroupingTest, RowsTakeTheHeightsTheirNodesNeed) {
+    MakeStandard();
+    MakeGrid();
+    // The program makes the rows of even records taller.
+    Grid->OnGetRowHeight = [this](TObject*, int& Height) {
+        if (Data->FieldByName("id")->AsInteger() % 2 == 0) Height = 30;
+    };
+    GroupBy({"city"});
+    Tree()->ExpandLevel(1);
+    const int top = Grid->TopDataOffset();
+    const int standard = Grid->StdDefaultRowHeight();
+    ASSERT_EQ(Rows(), (Lines{"city: Kazan (1)", ".#6", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)", ".#1", ".#3",
+                             ".#5"}));
+    std::vector<int> heights;
+    for (int i = 0; i < Grid->ShownRowCount(); ++i) heights.push_back(Grid->GetRowHeights(top + i));
+    const int group = heights[0];
+    EXPECT_EQ(heights, (std::vector<int>{group, 30, group, 30, 30, group, standard, standard, standard}));
+    // A bigger font of the level makes its group rows taller at once.
+    Grid->DataGrouping()->Level(0)->Font()->SetSize(Grid->Font()->Size() * 2);
+    const int taller = Grid->GetRowHeights(top);
+    EXPECT_GT(taller, group);
+    EXPECT_EQ(Grid->GetRowHeights(top + 2), taller);
+    EXPECT_EQ(Grid->GetRowHeights(top + 5), taller);
+    EXPECT_EQ(Grid->GetRowHeights(top + 1), 30);
+    // The painted row is as tall: its text sits inside.
+    EXPECT_EQ(Grid->CellRect(0, top).Height(), taller);
+    Picture();
 }
 
 TEST_F(TGroupingTest, HundredThousandRecordsInTwoLevels) {
