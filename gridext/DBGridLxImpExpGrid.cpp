@@ -225,7 +225,7 @@ public:
             String text;
             const Currency v = FooterValues[static_cast<std::size_t>(i + Row * n)];
             if (footer->ValueType() == fvtSum) {
-                if (TField* f = FooterField(Grid, c, Row)) text = SumText(f, footer->DisplayFormat(), v);
+                if (TField* f = FooterField(Grid, c, Row)) text = SumText(f, v);
             } else if (footer->ValueType() == fvtCount) {
                 text = FloatToStr(v.ToDouble());
             } else {
@@ -248,11 +248,27 @@ public:
         return layout;
     }
 private:
-    static String SumText(TField* f, const String& Format, Currency v) {
+    // The text of a sum over the exported records: by the field's type,
+    // in the field's own display format when it has one.
+    static String SumText(TField* f, Currency v) {
+        const String& format = f->DisplayFormat();
+        const TFormatSettings& fs = FormatSettings();
         switch (f->DataType()) {
-            case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-            case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-                return FooterSumText(f, Format, v);
+            case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+                return format.isEmpty() ? String::number(Round(v.ToDouble())) : FormatFloat(format, v.ToDouble());
+            case ftFloat: case ftCurrency: {
+                if (!format.isEmpty()) return FormatFloat(format, v.ToDouble());
+                auto* ff = dynamic_cast<TFloatField*>(f);
+                const bool cur = ff && ff->Currency();
+                return FloatToStrF(v.ToDouble(), cur ? ffCurrency : ffGeneral, ff ? ff->Precision() : 15,
+                                   cur ? fs.CurrencyDecimals : 0);
+            }
+            case ftBCD: case ftFMTBcd: {
+                if (!format.isEmpty()) return FormatCurr(format, v);
+                auto* bf = dynamic_cast<TBCDField*>(f);
+                const bool cur = bf && bf->Currency();
+                return CurrToStrF(v, cur ? ffCurrency : ffGeneral, cur ? fs.CurrencyDecimals : 0);
+            }
             default: return String();
         }
     }

@@ -297,6 +297,38 @@ TEST_F(TGridClipTest, RtfWidthsFollowThePixelsPerInchOfTheGridsCanvas) {
     EXPECT_EQ(atDense, "720 1080 1305 ");
 }
 
+TEST_F(TGridClipTest, SumFootersAreWrittenByTheFieldsTypeAndDisplayFormat) {
+    Data = new TMemDataSet(nullptr);
+    const struct {
+        const char* Name;
+        TFieldType Type;
+        double A, B;
+    } fields[] = {{"i", ftInteger, 2, 3},  {"ifmt", ftInteger, 2, 3}, {"f", ftFloat, 1.25, 2.5},
+                  {"fcur", ftFloat, 1.25, 2.5}, {"l", ftLargeint, 2, 3},  {"b", ftBCD, 1.5, 2.25}};
+    for (const auto& f : fields) Data->FieldDefs()->Add(f.Name, f.Type);
+    Data->Open();
+    for (int r = 0; r < 2; ++r) {
+        Data->Append();
+        for (const auto& f : fields) Data->FieldByName(f.Name)->SetAsFloat(r == 0 ? f.A : f.B);
+        Data->Post();
+    }
+    Data->First();
+    Data->FieldByName("ifmt")->SetDisplayFormat("0.0");
+    static_cast<TFloatField*>(Data->FieldByName("fcur"))->SetCurrency(true);
+    MakeGrid(600, 200);
+    Grid->SetOptions(Grid->Options() - dgTitles);
+    Grid->SetFooterRowCount(1);
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) Grid->Columns()->GetColumn(i)->Footer()->SetValueType(fvtSum);
+    // The footer's own format is the grid's look, not the exported value's.
+    Grid->Columns()->GetColumn(0)->Footer()->SetDisplayFormat("0.00");
+    const QByteArray bytes = Export(gekUnicodeText, Grid, true);
+    const String text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    const String footer = text.mid(text.lastIndexOf(QStringLiteral("\r\n")) + 2);
+    // Integer, integer in its format, float, float as money, large integer
+    // (no sum text), BCD.
+    EXPECT_EQ(S(footer), "5\t5,0\t3,75\t3,75 ₽\t\t3,75");
+}
+
 TEST_F(TGridClipTest, SelectionDecidesWhatIsWritten) {
     MakeSample();
     Grid->SetFooterRowCount(0);
