@@ -1269,6 +1269,8 @@ public:
     void UpdateRowCountAndHeights();
     void SyncCurrentRowWithDataSet();
     void UpdateVertScrollBarInfo();
+    // Range, page and position of the vertical scroll bar for what is shown.
+    virtual void CalcVertScrollInfo(TScrollInfo& Info);
     void UpdateHorzScrollBarInfo();
     virtual void MapDataLinkFields();
     int LayoutCount() const { return FLayoutCount; }

@@ -543,6 +543,21 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
     if (!FDataLink || !HandleAllocated()) return;
     TScrollInfo si;
     si.fMask = SIF_ALL;
+    CalcVertScrollInfo(si);
+    const TScrollBarVisibleModeLx mode = FVertScrollBar->VisibleMode();
+    // An external bar shows the records instead of the window's own bar,
+    // which then has nothing to scroll and stays hidden.
+    if (TScrollBar* ext = FVertScrollBar->ExtScrollBar()) FeedExtScrollBar(ext, si.nMin, si.nMax, si.nPage, si.nPos);
+    if (mode == sbNeverShowLx || FVertScrollBar->ExtScrollBar()) si.nMax = si.nMin;
+    if (mode == sbAlwaysShowLx && !FVertScrollBar->ExtScrollBar()) si.fMask |= SIF_DISABLENOSCROLL;
+    TScrollInfo old;
+    old.fMask = SIF_ALL;
+    GetScrollInfo(SB_VERT, old);
+    if (old.nMin == si.nMin && old.nMax == si.nMax && old.nPage == si.nPage && old.nPos == si.nPos) return;
+    SetScrollInfo(SB_VERT, si, true);
+}
+
+void TCustomDBGridLx::CalcVertScrollInfo(TScrollInfo& si) {
     si.nMin = 0;
     si.nMax = 1;
     si.nPage = 2;
@@ -569,17 +584,6 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
             si.nPos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
         }
     }
-    const TScrollBarVisibleModeLx mode = FVertScrollBar->VisibleMode();
-    // An external bar shows the records instead of the window's own bar,
-    // which then has nothing to scroll and stays hidden.
-    if (TScrollBar* ext = FVertScrollBar->ExtScrollBar()) FeedExtScrollBar(ext, si.nMin, si.nMax, si.nPage, si.nPos);
-    if (mode == sbNeverShowLx || FVertScrollBar->ExtScrollBar()) si.nMax = si.nMin;
-    if (mode == sbAlwaysShowLx && !FVertScrollBar->ExtScrollBar()) si.fMask |= SIF_DISABLENOSCROLL;
-    TScrollInfo old;
-    old.fMask = SIF_ALL;
-    GetScrollInfo(SB_VERT, old);
-    if (old.nMin == si.nMin && old.nMax == si.nMax && old.nPage == si.nPage && old.nPos == si.nPos) return;
-    SetScrollInfo(SB_VERT, si, true);
 }
 
 // ---------------------------------------------------------------- following the data set

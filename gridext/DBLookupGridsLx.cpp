@@ -5,6 +5,7 @@
 #include "gridext/DBLookupGridsLx.h"
 
 #include "platform/core/Clock.h"
+#include "platform/db/MemDataSet.h"
 #include "platform/gfx/Graphics.h"
 
 #include <algorithm>
@@ -313,9 +314,20 @@ void TDBLookupGridLx::CheckNotLookupMode() {
 void TDBLookupGridLx::CheckNotCircular() {
     TDataSource* master = FDataLink->DataSource();
     TDataSet* list = ListLink()->DataSet();
-    if (!master || !list || !master->DataSet()) return;
-    // A list that is the master data set itself would follow the master.
-    if (list == master->DataSet()) DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
+    if (!master || !list) return;
+    // The list must not follow the master: neither be its data set nor hang,
+    // through its chain of master sources, on the master source. A chain
+    // that comes round to itself ends the walk.
+    std::vector<TDataSet*> seen;
+    for (TDataSet* ds = list; ds && std::find(seen.begin(), seen.end(), ds) == seen.end();) {
+        seen.push_back(ds);
+        if (ds == master->DataSet()) DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
+        auto* detail = dynamic_cast<TMemDataSet*>(ds);
+        TDataSource* up = detail ? detail->MasterSource() : nullptr;
+        if (!up) break;
+        if (up == master) DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
+        ds = up->DataSet();
+    }
 }
 
 // ---------------------------------------------------------------- master fields
@@ -738,6 +750,78 @@ void TDBLookupGridLx::WMSize(TWMSize& Message) {
     TCustomDBGridLx::WMSize(Message);
     // A scroll bar that came or went changed the room the rows have.
     ApplyRowCount();
+}
+
+// ---------------------------------------------------------------- vertical scroll bar
+
+// The bar scrolls the list, not the choice: the list's current record moves
+// just past the shown rows (or onto the wanted one), so the shown rows
+// follow, and the key stays.
+void TDBLookupGridLx::WMVScroll(TWMScroll& Message) {
+    FSearchText.clear();
+    TDataSet* ds = ListLink()->DataSet();
+    if (!FListActive || !ds || !ds->Active()) return;
+    {
+        TFlagOn lock(FLockPosition);
+        switch (Message.ScrollCode()) {
+            case SB_LINEUP: ds->MoveBy(-(FRecordIndex + 1)); break;
+            case SB_LINEDOWN: ds->MoveBy(FRecordCount - FRecordIndex); break;
+            case SB_PAGEUP: ds->MoveBy(1 - FRecordCount - FRecordIndex); break;
+            case SB_PAGEDOWN: ds->MoveBy(2 * FRecordCount - 2 - FRecordIndex); break;
+            case SB_TOP: ds->First(); break;
+            case SB_BOTTOM: ds->Last(); break;
+            case SB_THUMBPOSITION:
+                // The five places of a list that cannot count its records;
+                // a counted list stands where the tracked thumb put it.
+                if (ds->IsSequenced()) break;
+                switch (Message.Pos()) {
+                    case 0: ds->First(); break;
+                    case 1: ds->MoveBy(1 - FRecordCount - FRecordIndex); break;
+                    case 3: ds->MoveBy(2 * FRecordCount - 2 - FRecordIndex); break;
+                    case 4: ds->Last(); break;
+                    default: break;
+                }
+                break;
+            case SB_THUMBTRACK:
+                if (ds->IsSequenced()) {
+                    // The record at the track position becomes the first shown.
+                    TScrollInfo si;
+                    si.fMask = SIF_TRACKPOS;
+                    GetScrollInfo(SB_VERT, si);
+                    ds->SetRecNo(std::clamp(si.nTrackPos + 1, 1, std::max(1, ds->RecordCount())));
+                    const int below = ds->MoveBy(std::max(0, FRecordCount - 1));
+                    ds->MoveBy(-below);
+                }
+                break;
+            default: break;
+        }
+    }
+    FKeyRowVisible = FListActive && !(FSpecRow->Visible() && FSpecRow->Selected()) && RecordKeyEquals(FKeyValue);
+    UpdateListPosition();
+}
+
+void TDBLookupGridLx::CalcVertScrollInfo(TScrollInfo& Info) {
+    TDataSet* ds = ListLink()->DataSet();
+    Info.nMin = 0;
+    Info.nPage = 0;
+    Info.nPos = 0;
+    if (!FListActive || !ds || !ds->Active()) {
+        Info.nMax = 2;
+        return;
+    }
+    if (ds->IsSequenced()) {
+        Info.nMax = std::max(0, ds->RecordCount() - 1);
+        Info.nPage = static_cast<UINT>(std::max(0, VisibleDataRowsCount()));
+        if (ds->State() == dsBrowse || ds->State() == dsEdit)
+            Info.nPos = std::max(0, ds->RecNo() - ListLink()->ActiveRecord() - 1);
+        return;
+    }
+    if (ListLink()->RecordCount() < ListLink()->BufferCount()) {
+        Info.nMax = 0;
+        return;
+    }
+    Info.nMax = 4;
+    Info.nPos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
 }
 
 // ---------------------------------------------------------------- the data grid's contract

@@ -195,6 +195,8 @@ protected:
     void AutoScrollWhileSelecting() override;
     void ColWidthsUpdated() override;
     void WMSize(TWMSize& Message) override;
+    void WMVScroll(TWMScroll& Message) override;
+    void CalcVertScrollInfo(TScrollInfo& Info) override;
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void WMGetDlgCode(TMessage& Message) override;

@@ -11,6 +11,8 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 
+#include <QScrollBar>
+
 using namespace TestHooks;
 
 namespace {
@@ -400,6 +402,101 @@ TEST_F(TLookupTest, LookupGridWritesTheKeyIntoItsMasterField) {
     EXPECT_EQ(g->KeyValue().AsInteger(), 20);
     // The lookup field decides the list: it cannot be set by hand.
     EXPECT_THROW(g->SetKeyField("name"), EDatabaseError);
+}
+
+TEST_F(TLookupTest, AListThatFollowsTheMasterIsRefused) {
+    // The list of measures is a detail of the archive rows, directly or
+    // through another data set that is one.
+    MakeLookupData(5);
+    Form = new TForm(nullptr);
+    Form->SetBounds(50, 50, 300, 300);
+    auto* master = new TDataSource(Form);
+    master->SetDataSet(Data);
+    auto* middle = new TMemDataSet(Form);
+    middle->FieldDefs()->Add("id", ftInteger);
+    middle->Open();
+    auto* middleSource = new TDataSource(Form);
+    middleSource->SetDataSet(middle);
+    auto* listSource = new TDataSource(Form);
+    listSource->SetDataSet(List.get());
+    for (TDataSource* up : {master, middleSource}) {
+        middle->SetMasterSource(up == master ? nullptr : master);
+        List->SetMasterSource(up);
+        auto* g = new TDBLookupGridLx(Form);
+        g->SetParent(Form);
+        g->SetBounds(0, 0, 200, 100);
+        g->SetDataSource(master);
+        g->SetDataField("ref_code");
+        g->SetKeyField("code");
+        g->SetListField("name");
+        try {
+            g->SetListSource(listSource);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& x) {
+            EXPECT_EQ(x.Message(), "Circular datalinks are not allowed");
+        }
+        EXPECT_FALSE(g->ListActive());
+        delete g;
+    }
+    // A list apart from the master is taken.
+    List->SetMasterSource(nullptr);
+    middle->SetMasterSource(master);
+    auto* g = new TDBLookupGridLx(Form);
+    g->SetParent(Form);
+    g->SetDataSource(master);
+    g->SetDataField("ref_code");
+    g->SetKeyField("code");
+    g->SetListField("name");
+    g->SetListSource(listSource);
+    EXPECT_TRUE(g->ListActive());
+    EXPECT_EQ(g->SelectedItem(), "Альфа");
+}
+
+TEST_F(TLookupTest, TheScrollBarScrollsTheListAndKeepsTheChoice) {
+    auto* g = MakeListGrid(9, "name", 200);
+    g->SetRowCount(4);
+    Form->Show();
+    ProcessEvents();
+    g->SetKeyValue(Variant(10));
+    ProcessEvents();
+    QScrollBar* bar = g->ScrollBarWidget(SB_VERT);
+    ASSERT_TRUE(bar && bar->isVisible());
+    // The records 0 .. 8 in pages of 4: the bar's range and place.
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 5);
+    EXPECT_EQ(bar->value(), 0);
+    const auto firstShown = [&] {
+        String name;
+        if (g->EnterInstantReadRow(0)) {
+            name = List->FieldByName("name")->AsString();
+            g->LeaveInstantReadRow();
+        }
+        return name.toStdString();
+    };
+    const auto clickBar = [&](int FromBottom) {
+        const QPoint p = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - FromBottom));
+        ASSERT_TRUE(ClickScreen(TPoint(p.x(), p.y())));
+        ProcessEvents();
+    };
+    ASSERT_EQ(firstShown(), "Альфа");
+    // The lower arrow: the rows move one record on.
+    clickBar(3);
+    EXPECT_EQ(firstShown(), "Бета");
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_EQ(g->KeyValue().AsInteger(), 10);  // the choice stays
+    EXPECT_EQ(g->SelectedItem(), "Альфа");
+    // Below the thumb: a page on.
+    clickBar(bar->width() + 3);
+    EXPECT_EQ(firstShown(), "Дельта");
+    EXPECT_EQ(bar->value(), 4);
+    EXPECT_EQ(g->KeyValue().AsInteger(), 10);
+    // The upper arrow: one record back.
+    const QPoint top = bar->mapToGlobal(QPoint(bar->width() / 2, 3));
+    ASSERT_TRUE(ClickScreen(TPoint(top.x(), top.y())));
+    ProcessEvents();
+    EXPECT_EQ(firstShown(), "Гамма");
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(g->KeyValue().AsInteger(), 10);
 }
 
 TEST_F(TLookupTest, TypeAheadPicksByTheBeginningAndAPauseStartsAnew) {
