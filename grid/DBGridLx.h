@@ -1425,7 +1425,9 @@ public:
     // column search.
     // Direction and Matching take the values of the add-ons' text search
     // enumerations (ltd..., ltm...).
-    virtual bool LocateText(const String& FieldName, const String& Text, int AOptions, int Direction, int Matching);
+    // TreeFindRange: a TLocateTextTreeFindRangeLx, all branches by default.
+    virtual bool LocateText(const String& FieldName, const String& Text, int AOptions, int Direction, int Matching,
+                            int TreeFindRange = 0);
     // Incremental search: typed characters gather into a text looked for
     // at the beginning of the current column's cells; a character that
     // matches nothing is dropped. TimeOut in ms, -1 never.
@@ -1514,8 +1516,9 @@ public:
     // --- focus exit, the previous record's value, the find dialog
     void SetValueFromPrevRecord();
     virtual bool IsFindDialogShowAsModal() { return true; }
-    // The find dialog comes with the search features; until then nothing opens.
-    void ExecuteFindDialog(const String& Text, const String& FieldName, bool Modal) {}
+    // The find window over the grid, through the centre (or without one the
+    // program's find executor).
+    void ExecuteFindDialog(const String& Text, const String& FieldName, bool Modal);
 
     // --- selection (DBGridLxSelection.cpp)
     TDBGridLxSelection* Selection();
@@ -1547,7 +1550,8 @@ public:
     // Ctrl+V and Shift+Insert: the clipboard's text into a running search,
     // else a paste when the grid allows it.
     void PasteKey();
-    void ExecuteFindDialog() {}
+    // The find command of the keyboard: no text, no field.
+    void ExecuteFindDialog() { ExecuteFindDialog(String(), String(), IsFindDialogShowAsModal()); }
 
     // --- layout storage (DBGridLxLayoutStorage.cpp); restore parameters as
     // bit sets: column order 1, widths 2, sort markers 4, visibility 8,

@@ -131,7 +131,7 @@ void TDBGridLxCenter::ExecuteFindDialog(TCustomDBGridLx* Grid, const String& Tex
         f->ExecuteFindDialog(Grid, Text, FieldName, Modal);
         return;
     }
-    if (ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(Grid, Text, Modal);
+    if (ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(Grid, Text, String(), TColumnFieldsArrLx(), Modal);
 }
 
 // ---------------------------------------------------------------- filter lists

@@ -35,21 +35,24 @@ struct THourglass {
 // The centre's search (its event, the features' or the grid's own column
 // search); without a centre the features' or the column search.
 bool TCustomDBGridLx::LocateText(const String& FieldName, const String& Text, int AOptions, int Direction,
-                                 int Matching) {
+                                 int Matching, int TreeFindRange) {
     auto dir = static_cast<TLocateTextDirectionLx>(Direction);
     auto match = static_cast<TLocateTextMatchingLx>(Matching);
+    auto range = static_cast<TLocateTextTreeFindRangeLx>(TreeFindRange);
     THourglass hourglass;
-    if (TDBGridLxCenter* c = Center()) return c->LocateText(this, FieldName, Text, AOptions, dir, match, lttrAllLx);
+    if (TDBGridLxCenter* c = Center()) return c->LocateText(this, FieldName, Text, AOptions, dir, match, range);
     if (TDatasetFeaturesLx* f = TDBGridLxCenter::FeaturesOf(this))
-        return f->LocateText(this, FieldName, Text, AOptions, dir, match, lttrAllLx);
-    return LocateTextInGridColumn(this, FieldName, Text, AOptions, dir, match, lttrAllLx);
+        return f->LocateText(this, FieldName, Text, AOptions, dir, match, range);
+    return LocateTextInGridColumn(this, FieldName, Text, AOptions, dir, match, range);
 }
 
-void TCustomDBGridLx::ExecuteFindDialog(const String& Text, bool Modal) {
+void TCustomDBGridLx::ExecuteFindDialog(const String& Text, bool Modal) { ExecuteFindDialog(Text, String(), Modal); }
+
+void TCustomDBGridLx::ExecuteFindDialog(const String& Text, const String& FieldName, bool Modal) {
     if (TDBGridLxCenter* c = Center())
-        c->ExecuteFindDialog(this, Text, Modal, String());
+        c->ExecuteFindDialog(this, Text, Modal, FieldName);
     else if (ExecuteDBGridLxFindDialogProc)
-        ExecuteDBGridLxFindDialogProc(this, Text, Modal);
+        ExecuteDBGridLxFindDialogProc(this, Text, String(), TColumnFieldsArrLx(), Modal);
 }
 
 void TCustomDBGridLx::StartInplaceSearch(const String& ss, int TimeOut, int Direction) {

@@ -6,6 +6,7 @@
 #include "grid/DBGridLx.h"
 #include "gridext/DbUtilsLx.h"
 #include "platform/db/DB.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
@@ -38,17 +39,19 @@ void FillList(TDBComboBoxLx* c, const QStringList& Items, int Selected) {
 }
 }  // namespace
 
-void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text,
+void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
+                                      const TColumnFieldsArrLx& ColumnFields,
                                       bool Modal) = DefaultExecuteDBGridLxFindDialog;
 
 TDBGridLxFindDlg* DBGridLxFindDlg() { return GFindDlg; }
 
-void DefaultExecuteDBGridLxFindDialog(TCustomDBGridLx* AGrid, const String& Text, bool Modal) {
+void DefaultExecuteDBGridLxFindDialog(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
+                                      const TColumnFieldsArrLx& ColumnFields, bool Modal) {
     if (!GFindDlg) {
         GFindDlg = new TDBGridLxFindDlg(Application);
         GFindDlg->OnDestroy = [](TObject*) { GFindDlg = nullptr; };
     }
-    GFindDlg->Execute(AGrid, Text, Modal);
+    GFindDlg->Execute(AGrid, Text, ColumnFieldName, ColumnFields, Modal);
 }
 
 TDBGridLxFindDlg::TDBGridLxFindDlg(TComponent* AOwner) : TForm(AOwner) {
@@ -83,7 +86,6 @@ TDBGridLxFindDlg::TDBGridLxFindDlg(TComponent* AOwner) : TForm(AOwner) {
     bFind->SetParent(this);
     bFind->SetCaption(QStringLiteral("На&йти далее"));
     bFind->SetBounds(382, 8, 77, 25);
-    bFind->SetDefault(true);
     bFind->OnClick = [this](TObject*) { bFindClick(ShiftStateFromKeyboard().Contains(ssCtrl)); };
     bCancel = new TButton(this);
     bCancel->SetParent(this);
@@ -110,7 +112,8 @@ TDBGridLxFindDlg::TDBGridLxFindDlg(TComponent* AOwner) : TForm(AOwner) {
     cbFindIn->OnChange = [this](TObject*) { FillFindColumnsList(); };
 }
 
-void TDBGridLxFindDlg::Execute(TCustomDBGridLx* AGrid, const String& Text, bool Modal) {
+void TDBGridLxFindDlg::Execute(TCustomDBGridLx* AGrid, const String& Text, const String&, const TColumnFieldsArrLx&,
+                               bool Modal) {
     // No data set of the program shows its records as a tree: the tree row
     // stays hidden and the window ends above it.
     Label4->SetVisible(false);
@@ -195,26 +198,32 @@ void TDBGridLxFindDlg::bFindClick(bool CtrlHeld) {
     if (cbMatchinType->ItemIndex() == 2) match = ltmFromBegingLx;
     String field;
     if (in >= 0 && in < static_cast<int>(FColumns.size()) && FColumns[in]) field = FColumns[in]->FieldName();
-    if (FGrid->LocateText(field, text, options, dir, match)) IsFirstTry = false;
-}
-
-bool TDBGridLxFindDlg::AnyListOpen() const {
-    for (TDBComboBoxLx* c : {cbText, cbFindIn, cbMatchinType, cbFindDirection, dbcTreeFindRange})
-        if (c->ListVisible()) return true;
-    return false;
+    TLocateTextTreeFindRangeLx range = lttInAllNodesLx;
+    switch (dbcTreeFindRange->ItemIndex()) {
+        case 1: range = lttInExpandedNodesLx; break;
+        case 2: range = lttInCurrentLevelLx; break;
+        case 3: range = lttInCurrentNodeLx; break;
+        default: break;
+    }
+    if (FGrid->LocateText(field, text, options, dir, match, range)) IsFirstTry = false;
 }
 
 void TDBGridLxFindDlg::KeyDown(Word& Key, TShiftState Shift) {
-    // Enter and Esc in an open list belong to the list.
-    if (Key == VK_RETURN && !AnyListOpen()) {
+    // Enter and Esc belong to the focused control when it claims them (an
+    // open list, an edit taking back its typed text).
+    TWinControl* focused = ActiveControl();
+    if ((Key != VK_RETURN && Key != VK_ESCAPE) || (focused && focused->Perform(CM_WANTSPECIALKEY, Key, 0) != 0)) {
+        TForm::KeyDown(Key, Shift);
+        return;
+    }
+    if (Key == VK_RETURN) {
         bFindClick(Shift.Contains(ssCtrl));
         Key = 0;
-        return;
-    }
-    if (Key == VK_ESCAPE && !FModal && !AnyListOpen()) {
+    } else if (!FModal) {
         Close();
         Key = 0;
-        return;
     }
-    TForm::KeyDown(Key, Shift);
+    // A text that was searched is no longer an edit to take back.
+    cbText->SetModified(false);
+    if (Key != 0) TForm::KeyDown(Key, Shift);
 }

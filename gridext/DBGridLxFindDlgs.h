@@ -14,11 +14,21 @@ class TDBCheckBoxLx;
 class TColumnLx;
 class TCustomDBGridLx;
 
+// A column offered to the search by its caption.
+struct TColumnFieldItemLx {
+    String Caption;
+    TColumnLx* Column = nullptr;
+};
+using TColumnFieldsArrLx = std::vector<TColumnFieldItemLx>;
+
 class TDBGridLxFindDlg : public TForm {
 public:
     explicit TDBGridLxFindDlg(TComponent* AOwner);
 
-    void Execute(TCustomDBGridLx* AGrid, const String& Text, bool Modal);
+    // ColumnFieldName and ColumnFields are taken and not used: the window
+    // offers the grid's visible columns.
+    void Execute(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
+                 const TColumnFieldsArrLx& ColumnFields, bool Modal);
     void FillColumnsList();
     void FillFindColumnsList();
     // One search from the current cell; Ctrl reverses the direction.
@@ -52,12 +62,13 @@ private:
     std::vector<TColumnLx*> FColumns;
     bool FModal = false;
     int FSourceHeight = 0;
-    bool AnyListOpen() const;
 };
 
 // The one find window, nullptr before the first find command.
 TDBGridLxFindDlg* DBGridLxFindDlg();
 // The find command's executor; replaceable. The default makes the window
 // on first use and opens it over the grid.
-extern void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text, bool Modal);
-void DefaultExecuteDBGridLxFindDialog(TCustomDBGridLx* AGrid, const String& Text, bool Modal);
+extern void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
+                                             const TColumnFieldsArrLx& ColumnFields, bool Modal);
+void DefaultExecuteDBGridLxFindDialog(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
+                                      const TColumnFieldsArrLx& ColumnFields, bool Modal);

@@ -163,7 +163,7 @@ TDataSetClassLx DataSetClassLx() {
 enum TLocateTextOptionLx { ltsoCaseInsensitiveLx, ltsoWholeCellLx, ltsoFromCurrentLx };
 enum TLocateTextDirectionLx { ltdAllLx, ltdDownLx, ltdUpLx };
 enum TLocateTextMatchingLx { ltmAnyPartLx, ltmWholeLx, ltmFromBegingLx };
-enum TLocateTextTreeFindRangeLx { lttrAllLx, lttrExpandedLx, lttrInCurrentNodeLx };
+enum TLocateTextTreeFindRangeLx { lttInAllNodesLx, lttInExpandedNodesLx, lttInCurrentLevelLx, lttInCurrentNodeLx };
 
 class TDatasetFeaturesLx {
 public:

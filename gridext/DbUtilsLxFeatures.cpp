@@ -88,7 +88,8 @@ void TDatasetFeaturesLx::FillSTFilterListDataValues(TCustomDBGridLx* AGrid, TCol
 
 void TDatasetFeaturesLx::ExecuteFindDialog(TObject* Sender, const String& Text, const String&, bool Modal) {
     auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
-    if (grid && ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(grid, Text, Modal);
+    if (grid && ExecuteDBGridLxFindDialogProc)
+        ExecuteDBGridLxFindDialogProc(grid, Text, String(), TColumnFieldsArrLx(), Modal);
 }
 
 // ---------------------------------------------------------------- texts from the grid

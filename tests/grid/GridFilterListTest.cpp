@@ -238,7 +238,9 @@ TEST_F(TGridFilterListTest, FindAndSearchThroughTheCentre) {
     auto saved = ExecuteDBGridLxFindDialogProc;
     static TCustomDBGridLx** gridOut;
     gridOut = &foundGrid;
-    ExecuteDBGridLxFindDialogProc = [](TCustomDBGridLx* g, const String&, bool) { *gridOut = g; };
+    ExecuteDBGridLxFindDialogProc = [](TCustomDBGridLx* g, const String&, const String&, const TColumnFieldsArrLx&, bool) {
+        *gridOut = g;
+    };
     Grid->SetFocus();
     TestHooks::PressKey('F', TShiftState{ssCtrl});
     EXPECT_EQ(foundGrid, Grid);

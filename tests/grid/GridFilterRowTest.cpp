@@ -499,7 +499,7 @@ TEST_F(TGridFilterRowTest, FindDialogSearchesForwardsAndBackwards) {
     MakeGrid();
     Grid->SetSelectedIndex(Col("name")->Index());
     Data->MoveBy(3);
-    ExecuteDBGridLxFindDialogProc(Grid, "n", false);
+    ExecuteDBGridLxFindDialogProc(Grid, "n", String(), TColumnFieldsArrLx(), false);
     TestHooks::ProcessEvents();
     TDBGridLxFindDlg* dlg = DBGridLxFindDlg();
     ASSERT_NE(dlg, nullptr);
