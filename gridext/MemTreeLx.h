@@ -37,6 +37,8 @@ public:
     virtual bool ExpandedChanging();
     // The child at Index, or nullptr outside 0 .. Count-1.
     virtual TBaseTreeNodeLx* GetItem(int Index) const;
+    // Whether the object is a node of a tree: every node answers true.
+    virtual bool IsTreeNode() const { return true; }
     // Empties both lists without destroying the children.
     virtual void ClearItems();
     virtual void ChildVisibleChanged(TBaseTreeNodeLx* Child);
