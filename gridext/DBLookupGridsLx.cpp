@@ -1027,6 +1027,26 @@ void TDBLookupGridLx::WMSetFocus(TWMSetFocus& Message) {
     Invalidate();
 }
 
+void TDBLookupGridLx::WMSetCursor(TWMSetCursor& Message) {
+    // The special row is no title row: no sizing cursor over its borders.
+    constexpr int ClientArea = 1;
+    if (Message.HitTest() == ClientArea && InSpecRow(FHitTest.Y)) {
+        if (FSplitCursorOn) {
+            FSplitCursorOn = false;
+            SetCursor(FCursorBeforeSplit);
+        }
+        TCustomControl::WMSetCursor(Message);
+        return;
+    }
+    TCustomDBGridLx::WMSetCursor(Message);
+}
+
+void TDBLookupGridLx::CMHintShow(TCMHintShow& Message) {
+    // The grid's own hint first; the cells' hints may take its place.
+    if (THintInfo* info = Message.HintInfo()) info->HintStr = Hint().section(QLatin1Char('|'), 0, 0);
+    TCustomDBGridLx::CMHintShow(Message);
+}
+
 void TDBLookupGridLx::WMKillFocus(TWMKillFocus& Message) {
     FHasFocus = false;
     TCustomDBGridLx::WMKillFocus(Message);

@@ -198,6 +198,8 @@ protected:
     void WMVScroll(TWMScroll& Message) override;
     void CalcVertScrollInfo(TScrollInfo& Info) override;
     void WMSetFocus(TWMSetFocus& Message) override;
+    void WMSetCursor(TWMSetCursor& Message) override;
+    void CMHintShow(TCMHintShow& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
     void CreateWnd() override;

@@ -499,6 +499,23 @@ TEST_F(TLookupTest, TheScrollBarScrollsTheListAndKeepsTheChoice) {
     EXPECT_EQ(g->KeyValue().AsInteger(), 10);
 }
 
+TEST_F(TLookupTest, OnlyTheTitlesShowTheSizingCursorNotTheSpecialRow) {
+    auto* g = MakeListGrid(9, "name;nom", 250);
+    g->SetShowTitles(true);
+    g->SetLookupOptions(g->LookupOptions() + TDBLookupGridLxOptions{dlgColumnResizeLx});
+    g->SpecRow()->SetCellsText("(нет);");
+    g->SpecRow()->SetVisible(true);
+    Form->Show();
+    ProcessEvents();
+    const TRect title = g->CellBoundsRect(g->IndicatorOffset(), 0);
+    const TRect spec = g->CellBoundsRect(g->IndicatorOffset(), g->TopDataOffset() - 1);
+    ASSERT_GT(spec.Top, title.Top);
+    MouseMove(g, TPoint(title.Right - 1, (title.Top + title.Bottom) / 2));
+    EXPECT_EQ(g->Cursor(), crHSplit);
+    MouseMove(g, TPoint(spec.Right - 1, (spec.Top + spec.Bottom) / 2));
+    EXPECT_EQ(g->Cursor(), crDefault);
+}
+
 TEST_F(TLookupTest, TypeAheadPicksByTheBeginningAndAPauseStartsAnew) {
     std::uint64_t now = 100000;
     Clock::SetTickSource([&] { return now; });
