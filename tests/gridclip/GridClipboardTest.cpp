@@ -203,6 +203,19 @@ protected:
         G->Selection()->Rect()->Select(Col2, b, true);
         D->First();
     }
+    // The grid focused on the field's column, with the one edit action.
+    void FocusColumn(const char* Field, TDBGridLxEditAction Action) {
+        Grid->SetEditActions(TDBGridLxEditActions{Action});
+        Grid->SetSelectedIndex(Grid->FindFieldColumn(Field)->Index());
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+    }
+    // The head of "VCLDBIF" data of visible columns without names.
+    static QByteArray VcldbifHead(int Columns) {
+        QByteArray head = QByteArray("VCLDBIF\x01", 8) + I32(Columns);
+        for (int i = 0; i < Columns; ++i) head += QByteArray("\x01\x00", 2);
+        return head;
+    }
     void Import(TGridImportKindLx Kind, const QByteArray& Bytes, TCustomDBGridLx* G, bool All = false) {
         TMemoryStream m;
         m.WriteBuffer(Bytes.constData(), Bytes.size());
@@ -515,12 +528,8 @@ TEST_F(TGridClipTest, ALookupValueWithTooFewKeysEndsThePasteWithoutAQuestion) {
     Data->FieldByName("b")->SetAsInteger(2);
     Data->Post();
     MakeGrid();
-    Grid->SetEditActions(TDBGridLxEditActions{geaPasteLx});
-    Grid->SetSelectedIndex(Grid->FindFieldColumn("unit")->Index());
-    Grid->SetFocus();
-    TestHooks::ProcessEvents();
-    const QByteArray bytes = QByteArray("VCLDBIF\x01", 8) + I32(1) + QByteArray("\x01\x00", 2) + Wide("5") +
-                             QByteArray(1, 0);
+    FocusColumn("unit", geaPasteLx);
+    const QByteArray bytes = VcldbifHead(1) + Wide("5") + QByteArray(1, 0);
     Clipboard()->SetBuffer(ClipboardFormatVCLDBIF(), bytes);
     TestHooks::TMessageBoxRecorder boxes;
     boxes.DefaultAnswer = mrYes;
@@ -544,17 +553,11 @@ TEST_F(TGridClipTest, ABinaryFieldIsCopiedAsItsBytes) {
     static_cast<TBlobField*>(Data->FieldByName("raw"))->SetAsBytes(blob);
     Data->Post();
     MakeGrid();
-    Grid->SetEditActions(TDBGridLxEditActions{geaCopyLx});
-    Grid->SetSelectedIndex(Grid->FindFieldColumn("raw")->Index());
-    Grid->SetFocus();
-    TestHooks::ProcessEvents();
+    FocusColumn("raw", geaCopyLx);
     TestHooks::PressKey('C', TShiftState{ssCtrl});
     const QByteArray copied = Clipboard()->GetBuffer(ClipboardFormatVCLDBIF());
     EXPECT_EQ(copied.toHex(' ').toStdString(),
-              (QByteArray("VCLDBIF\x01", 8) + I32(1) + QByteArray("\x01\x00", 2) + QByteArray(1, 6) + I32(6) + blob +
-               QByteArray(1, 0))
-                  .toHex(' ')
-                  .toStdString());
+              (VcldbifHead(1) + QByteArray(1, 6) + I32(6) + blob + QByteArray(1, 0)).toHex(' ').toStdString());
 }
 
 TEST_F(TGridClipTest, RoundTripsKeepTextAndValues) {

@@ -110,6 +110,23 @@ protected:
         g->SetListSource(src);
         return g;
     }
+    // A form of its own with a source over the archive rows.
+    TDataSource* MakeMasterForm() {
+        Form = new TForm(nullptr);
+        Form->SetBounds(50, 50, 300, 300);
+        auto* master = new TDataSource(Form);
+        master->SetDataSet(Data);
+        return master;
+    }
+    // A lookup grid on that form writing into the master's field.
+    TDBLookupGridLx* MasterGrid(TDataSource* Master, const String& DataField) {
+        auto* g = new TDBLookupGridLx(Form);
+        g->SetParent(Form);
+        g->SetBounds(0, 0, 200, 100);
+        g->SetDataSource(Master);
+        g->SetDataField(DataField);
+        return g;
+    }
     // The screen point of the middle of data row Row (0-based) of a list.
     static TPoint RowPoint(TDBLookupGridLx* L, int Row) {
         const TRect r = L->CellBoundsRect(L->IndicatorOffset(), L->TopDataOffset() + Row);
@@ -375,15 +392,8 @@ TEST_F(TLookupTest, LookupGridStandsOnItsOwn) {
 
 TEST_F(TLookupTest, LookupGridWritesTheKeyIntoItsMasterField) {
     MakeLookupData(5);
-    Form = new TForm(nullptr);
-    Form->SetBounds(50, 50, 300, 300);
-    auto* master = new TDataSource(Form);
-    master->SetDataSet(Data);
-    auto* g = new TDBLookupGridLx(Form);
-    g->SetParent(Form);
-    g->SetBounds(0, 0, 200, 100);
-    g->SetDataSource(master);
-    g->SetDataField("ref");  // a lookup field: the list, key and text come from it
+    TDataSource* master = MakeMasterForm();
+    auto* g = MasterGrid(master, "ref");  // a lookup field: the list, key and text come from it
     Form->Show();
     ProcessEvents();
     ASSERT_TRUE(g->LookupMode());
@@ -408,10 +418,7 @@ TEST_F(TLookupTest, AListThatFollowsTheMasterIsRefused) {
     // The list of measures is a detail of the archive rows, directly or
     // through another data set that is one.
     MakeLookupData(5);
-    Form = new TForm(nullptr);
-    Form->SetBounds(50, 50, 300, 300);
-    auto* master = new TDataSource(Form);
-    master->SetDataSet(Data);
+    TDataSource* master = MakeMasterForm();
     auto* middle = new TMemDataSet(Form);
     middle->FieldDefs()->Add("id", ftInteger);
     middle->Open();
@@ -422,11 +429,7 @@ TEST_F(TLookupTest, AListThatFollowsTheMasterIsRefused) {
     for (TDataSource* up : {master, middleSource}) {
         middle->SetMasterSource(up == master ? nullptr : master);
         List->SetMasterSource(up);
-        auto* g = new TDBLookupGridLx(Form);
-        g->SetParent(Form);
-        g->SetBounds(0, 0, 200, 100);
-        g->SetDataSource(master);
-        g->SetDataField("ref_code");
+        auto* g = MasterGrid(master, "ref_code");
         g->SetKeyField("code");
         g->SetListField("name");
         try {
@@ -441,10 +444,7 @@ TEST_F(TLookupTest, AListThatFollowsTheMasterIsRefused) {
     // A list apart from the master is taken.
     List->SetMasterSource(nullptr);
     middle->SetMasterSource(master);
-    auto* g = new TDBLookupGridLx(Form);
-    g->SetParent(Form);
-    g->SetDataSource(master);
-    g->SetDataField("ref_code");
+    auto* g = MasterGrid(master, "ref_code");
     g->SetKeyField("code");
     g->SetListField("name");
     g->SetListSource(listSource);
