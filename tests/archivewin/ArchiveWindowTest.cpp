@@ -175,6 +175,39 @@ TEST_F(ArchiveWindowTest, AFailedDeleteKeepsTheProtocolAndItsReadings) {
     EXPECT_FALSE(Rows()->ControlsDisabled());
 }
 
+// A protocol whose key is NULL (a table whose id the engine does not number)
+// is never deleted by that key: a search for NULL would take every reading
+// of the file with it. Storing into such a table is taken back whole.
+TEST_F(ArchiveWindowTest, NoProtocolIsStoredOrDeletedByANullKey) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Db().Close();
+    TSqlProbe(DataBaseFileName())
+        .Exec("CREATE TABLE a2 AS SELECT * FROM archive; DROP TABLE archive; ALTER TABLE a2 RENAME TO archive; "
+              "INSERT INTO archive (numb, Rref, Rx, num_meas, Combo_Res, Combo_Current) VALUES ('99', 1, 1, 4, 3, 0); "
+              "INSERT INTO data_archive (id_archive, U20, Uizm, miss, num) VALUES (NULL, 0.001, 0, 0, 1)");
+    Db().Open();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    Archive->Show();
+    ProcessEvents();
+    ASSERT_TRUE(Rows()->Locate(QStringLiteral("numb"), Variant(QStringLiteral("99")), {}));
+    Boxes.Answers = {mrYes};
+    Click(Archive->ToolButton2, TPoint(Archive->ToolButton2->Width() / 2, Archive->ToolButton2->Height() / 2));
+    ProcessEvents();
+    ASSERT_EQ(Boxes.Count(), 2);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("нет номера записи"))) << Boxes.Last().Text.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("2"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from data_archive")), QStringLiteral("5"));
+    EXPECT_FALSE(Db().Connection()->InTransaction());
+
+    Boxes.Boxes.clear();
+    EXPECT_ANY_THROW(Main->PutInArchive());
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("2"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from data_archive")), QStringLiteral("5"));
+    EXPECT_FALSE(Db().Connection()->InTransaction());
+}
+
 TEST_F(ArchiveWindowTest, SeveralRowsAreAskedOneByOneAndNoStopsTheRest) {
     Start();
     for (int i = 0; i < 3; ++i) Store(3, 1, 1, 4, 4);

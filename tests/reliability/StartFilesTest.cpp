@@ -44,6 +44,29 @@ TEST_F(DamagedFilesAtStart, DatabaseIsNamedAndLeftAsItWas) {
              TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN Rx");
          },
          "в таблице archive нет столбца Rx"},
+        // Rebuilt by hand from a query: the key is a plain number column,
+        // and every protocol stored in it would get a NULL id.
+        {"archive rebuilt without its key",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("CREATE TABLE a2 AS SELECT * FROM archive; DROP TABLE archive; "
+                                      "ALTER TABLE a2 RENAME TO archive");
+         },
+         "в таблице archive столбец id не является целочисленным первичным ключом"},
+        {"readings keyed by text",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("DROP TABLE data_archive; CREATE TABLE data_archive (id_archive TEXT, "
+                                      "id INTEGER PRIMARY KEY, U20 DOUBLE, Uizm DOUBLE, miss BOOLEAN, num SMALLINT)");
+         },
+         "в таблице data_archive столбец id_archive не целочисленный"},
+        {"reference list with a two-column key",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("DROP TABLE Rref; CREATE TABLE Rref (id INTEGER, res DOUBLE, numb TEXT(12), "
+                                      "type TEXT(12), PRIMARY KEY (id, numb))");
+         },
+         "в таблице Rref столбец id не является целочисленным первичным ключом"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
