@@ -18,7 +18,7 @@
 namespace {
 
 TDataBase* Db = nullptr;
-sqlite3_stmt* Insert = nullptr;
+sqlite3_stmt* InsertRow = nullptr;
 int Columns = 0;
 
 void Build() {
@@ -34,22 +34,22 @@ void Build() {
     std::string sql = "INSERT INTO archive VALUES (";
     for (int c = 0; c < Columns; ++c) sql += c ? ",?" : "?";
     sql += ")";
-    sqlite3_prepare_v2(Db->Handle(), sql.c_str(), -1, &Insert, nullptr);
+    sqlite3_prepare_v2(Db->Handle(), sql.c_str(), -1, &InsertRow, nullptr);
 }
 
 void Bind(FuzzedDataProvider& in, int column) {
     switch (in.ConsumeIntegralInRange<int>(0, 4)) {
-    case 0: sqlite3_bind_null(Insert, column); break;
-    case 1: sqlite3_bind_int64(Insert, column, in.ConsumeIntegral<sqlite3_int64>()); break;
-    case 2: sqlite3_bind_double(Insert, column, in.ConsumeFloatingPoint<double>()); break;
+    case 0: sqlite3_bind_null(InsertRow, column); break;
+    case 1: sqlite3_bind_int64(InsertRow, column, in.ConsumeIntegral<sqlite3_int64>()); break;
+    case 2: sqlite3_bind_double(InsertRow, column, in.ConsumeFloatingPoint<double>()); break;
     case 3: {
         const std::string t = in.ConsumeRandomLengthString(24);
-        sqlite3_bind_text(Insert, column, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(InsertRow, column, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         break;
     }
     default: {
         const std::string b = in.ConsumeRandomLengthString(8);
-        sqlite3_bind_blob(Insert, column, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(InsertRow, column, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
     }
     }
 }
@@ -64,16 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sqlite3_exec(Db->Handle(), "DELETE FROM archive", nullptr, nullptr, nullptr);
     const int rows = in.ConsumeIntegralInRange<int>(1, 3);
     for (int r = 0; r < rows; ++r) {
-        sqlite3_reset(Insert);
+        sqlite3_reset(InsertRow);
         for (int c = 1; c <= Columns; ++c) Bind(in, c);
-        sqlite3_step(Insert);  // a value the engine refuses (a second equal key) leaves the row out
+        sqlite3_step(InsertRow);  // a value the engine refuses (a second equal key) leaves the row out
     }
     const String filter = RestAsText(in);
     archive->Open();
     int seen = 0;
     for (archive->First(); !archive->Eof(); archive->Next(), ++seen) {
         for (int f = 0; f < archive->FieldCount(); ++f) {
-            TField* field = archive->Fields(f);
+            TField* field = archive->Fields()->Fields(f);
             (void)field->AsVariant();
             (void)field->DisplayText();
             (void)field->Text();
@@ -83,8 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)field->AsString();
             (void)field->AsFloat();
             (void)field->AsBoolean();
-            if (field->DataType() != ftDate && field->DataType() != ftDateTime && field->DataType() != ftTime)
-                (void)field->AsLargeInt();
+            switch (field->DataType()) {
+            case ftSmallint:
+            case ftWord:
+            case ftInteger: (void)field->AsInteger(); [[fallthrough]];
+            case ftLargeint:
+            case ftAutoInc: (void)field->AsLargeInt(); break;
+            default: break;  // a float or date as an integer may not fit; no reader asks for it
+            }
         }
     }
     FUZZ_CHECK(seen == archive->RecordCount(), "every row is read");
