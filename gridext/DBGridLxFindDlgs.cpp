@@ -4,6 +4,7 @@
 
 #include "controls/DBCtrlsLx.h"
 #include "grid/DBGridLx.h"
+#include "gridext/DBGridLxGrouping.h"
 #include "gridext/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/ui/Messages.h"
@@ -114,11 +115,17 @@ TDBGridLxFindDlg::TDBGridLxFindDlg(TComponent* AOwner) : TForm(AOwner) {
 
 void TDBGridLxFindDlg::Execute(TCustomDBGridLx* AGrid, const String& Text, const String&, const TColumnFieldsArrLx&,
                                bool Modal) {
-    // No data set of the program shows its records as a tree: the tree row
-    // stays hidden and the window ends above it.
-    Label4->SetVisible(false);
-    dbcTreeFindRange->SetVisible(false);
-    SetClientHeight(dbcTreeFindRange->Top());
+    // The tree range is offered only while the records are shown as a tree;
+    // otherwise the window ends above its row.
+    TDataSet* ds = AGrid && AGrid->DataSource() ? AGrid->DataSource()->DataSet() : nullptr;
+    IMemTableLx* table = ds && ds->Active() ? MemTableOf(ds) : nullptr;
+    const bool tree = table && table->TreeModeActive();
+    Label4->SetVisible(tree);
+    dbcTreeFindRange->SetVisible(tree);
+    if (tree)
+        SetHeight(FSourceHeight);
+    else
+        SetClientHeight(dbcTreeFindRange->Top());
     FGrid = AGrid;
     cbText->SetText(Text);
     FillColumnsList();

@@ -43,6 +43,8 @@ public:
     virtual void InstantReadLeave() = 0;
     // Row-by-row notifications are not to be followed now.
     virtual bool RowProcessingSuspended() const { return false; }
+    // The records are shown as a tree now (nodes under their parents).
+    virtual bool TreeModeActive() const { return false; }
     virtual void RegisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) = 0;
     virtual void UnregisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) = 0;
 };

@@ -1211,6 +1211,16 @@ void TPopupDataGridLx::WMSize(TWMSize& Message) {
     if (FSizeGrip) FSizeGrip->UpdatePosition();
 }
 
+void TPopupDataGridLx::WndProc(TMessage& Message) {
+    // Opened above or to the left of its cell, the list keeps its grip in
+    // the corner away from the cell.
+    if (Message.Msg == WM_DROPDOWNSIDELX) {
+        if (FSizeGrip) FSizeGrip->ChangePosition(static_cast<TSizeGripChangePosition>(Message.WParam & 0xFF));
+        return;
+    }
+    TDBLookupGridLx::WndProc(Message);
+}
+
 void TPopupDataGridLx::KeyDown(Word& Key, TShiftState Shift) {
     TFlagOn user(FUserKeyValueChanged);
     TDBLookupGridLx::KeyDown(Key, Shift);

@@ -5,6 +5,7 @@
 
 #include "gridext/DBGridLxFindDlgs.h"
 #include "controls/DBCtrlsLx.h"
+#include "gridext/DBGridLxGrouping.h"
 
 using namespace TestHooks;
 
@@ -22,6 +23,24 @@ protected:
         return dlg && dlg->Handle()->isVisible();
     }
     int Id() { return Data->FieldByName("id")->AsInteger(); }
+    void OpenByKeys() {
+        TDBGridLxOptions o = Grid->OptionsLx();
+        o.Include(dghDialogFind);
+        Grid->SetOptionsLx(o);
+        Grid->SetFocus();
+        ProcessEvents();
+        PressKey('F', TShiftState{ssCtrl});
+    }
+};
+
+// A memory table that shows its records as a tree, or not.
+class TTreeShowingTable : public TMemTableLx {
+public:
+    explicit TTreeShowingTable(bool Tree) : TMemTableLx(nullptr), FTree(Tree) {}
+    bool TreeModeActive() const override { return FTree; }
+
+private:
+    bool FTree;
 };
 
 }  // namespace
@@ -51,4 +70,59 @@ TEST_F(TFindDialogTest, EnterFindsAndEscThenCloses) {
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(Shown());
     EXPECT_EQ(Id(), 4);
+}
+
+// The row for the tree range is there only while the grid's records are
+// shown as a tree; without it the window ends above that row.
+TEST_F(TFindDialogTest, TreeRangeRowOnlyForRecordsShownAsTree) {
+    struct Case {
+        const char* name;
+        bool memTable;
+        bool tree;
+    } cases[] = {{"ordinary", false, false}, {"memtable_flat", true, false}, {"memtable_tree", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.memTable) {
+            Data = new TTreeShowingTable(c.tree);
+            Data->FieldDefs()->Add("id", ftInteger);
+            Data->FieldDefs()->Add("name", ftWideString, 20);
+            Data->Open();
+            for (int i = 1; i <= 4; ++i) {
+                Data->Append();
+                Data->FieldByName("id")->SetAsInteger(i);
+                Data->FieldByName("name")->SetAsString(QStringLiteral("n%1").arg(i));
+                Data->Post();
+            }
+            Data->First();
+        } else {
+            MakeData(4);
+        }
+        MakeGrid();
+        OpenByKeys();
+        ASSERT_TRUE(Shown());
+        TDBGridLxFindDlg* dlg = DBGridLxFindDlg();
+        QWidget* range = dlg->dbcTreeFindRange->Handle();
+        EXPECT_EQ(dlg->Label4->Visible(), c.tree);
+        EXPECT_EQ(range->isVisible(), c.tree);
+        const TRect win = ScreenRectOfWidget(dlg->Handle());
+        const TRect at = ScreenRectOfWidget(range);
+        if (c.tree) {
+            // The whole row lies inside the window, seen there on the screen.
+            EXPECT_LE(at.Bottom, win.Bottom);
+            EXPECT_EQ(TestHooks::WindowAtScreen(TPoint((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2)),
+                      dlg->Handle());
+            EXPECT_EQ(dlg->dbcTreeFindRange->Text(), QStringLiteral("Во всех ветвях"));
+        } else {
+            EXPECT_EQ(dlg->ClientHeight(), dlg->dbcTreeFindRange->Top());
+        }
+        const String folder = SnapshotFolder();
+        if (!folder.isEmpty())
+            TestHooks::GrabScreen(TRect(win.Left, win.Top, win.Right, win.Bottom + 40))
+                .save(folder + QStringLiteral("/find_window_") + QString::fromUtf8(c.name) + QStringLiteral(".png"));
+        dlg->Hide();
+        TearDown();
+        Form = nullptr;
+        Grid = nullptr;
+        Source = nullptr;
+    }
 }

@@ -710,3 +710,51 @@ TEST_F(TLookupTest, DropDownListKeepsAScrollBarArrowOfSize) {
     EXPECT_FALSE(g->CanFocus());
     delete g;
 }
+
+TEST_F(TLookupTest, AListOpenedAboveItsCellKeepsItsGripInTheFarCorner) {
+    TColumnLx* c = MakeLookupGrid(9);
+    ASSERT_TRUE(c);
+    c->SetDropDownRows(5);
+    c->SetDropDownSizing(true);
+    // The cell near the bottom of the work area: the list has room only above.
+    const TRect work = Screen->MonitorFromRect(TRect(50, 50, 51, 51)).WorkareaRect;
+    Form->SetBounds(50, work.Bottom - 70, Form->Width(), Form->Height());
+    ProcessEvents();
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    TSizeGripLx* grip = list->SizeGrip();
+    ASSERT_TRUE(grip->Visible());
+    auto gripAt = [&](bool Above) {
+        const TRect cell = ScreenRectOfWidget(Grid->CellEditor()->Handle());
+        const TRect l = ScreenRectOfWidget(list->Handle());
+        const TRect g = ScreenRectOfWidget(grip->Handle());
+        if (Above) {
+            EXPECT_LE(l.Bottom, cell.Top);
+            EXPECT_EQ(grip->Position(), sgpTopRight);
+            EXPECT_LE(g.Top - l.Top, 2);
+        } else {
+            EXPECT_GE(l.Top, cell.Bottom);
+            EXPECT_EQ(grip->Position(), sgpBottomRight);
+            EXPECT_LE(l.Bottom - g.Bottom, 2);
+        }
+        // Right in the client area, beside the scroll bar.
+        EXPECT_EQ(grip->Left() + grip->Width(), list->ClientWidth());
+        EXPECT_GE(g.Right, l.Left + list->ClientWidth() - 2);
+    };
+    gripAt(true);
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) {
+        const TRect l = ScreenRectOfWidget(list->Handle());
+        TestHooks::GrabScreen(TRect(l.Left - 10, l.Top - 10, l.Right + 40, work.Bottom))
+            .save(folder + QStringLiteral("/lookup_list_above.png"));
+    }
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    // Opened under a cell again, the grip goes back down.
+    Form->SetBounds(50, 50, Form->Width(), Form->Height());
+    ProcessEvents();
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    gripAt(false);
+    PressKey(VK_ESCAPE);
+}
