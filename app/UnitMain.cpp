@@ -323,6 +323,7 @@ void TFormMain::BuildComparisonPanels() {
         e->SetMin(mn);
         e->SetMax(mx);
         e->SetValue(0);
+        AcceptEitherSeparator(e);
         return e;
     };
     auto intEdit = [this](TWinControl* parent, const String& name, int left, int top, int value) {
