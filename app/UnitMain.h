@@ -272,6 +272,8 @@ public:
     TFloatEdit* FE_TempRx = nullptr;
     TFloatEdit* FE_AlphaRx = nullptr;
     TFloatEdit* FE_BetaRx = nullptr;
+    TLabel* L_AlphaUnit = nullptr;  // heads the α column with its unit
+    TLabel* L_BetaUnit = nullptr;   // heads the β column with its unit
     // The result.
     TPanel* Panel_Result = nullptr;
     TLabel* L_Rx = nullptr;

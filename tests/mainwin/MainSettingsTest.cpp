@@ -229,6 +229,43 @@ TEST_F(MainSettingsTest, FloatEditsTakeAPointAsWellAndRefuseWhatIsNoNumber) {
     Main->Hide();
 }
 
+// The window states the units of what it shows: α per °C and β per °C²
+// over their columns, and the power the chosen row puts on the measures.
+TEST_F(MainSettingsTest, UnitsOfTheCoefficientsAndTheChosenPowerAreShown) {
+    Main->Show();
+    Choose(5, 0, 100);
+    EXPECT_EQ(Main->L_PRx->Caption(), QStringLiteral("10мВт"));
+    Main->Combo_Power->SetFocus();
+    PressKey(VK_DOWN);
+    ASSERT_EQ(Main->Combo_Power->ItemIndex(), 1);
+    EXPECT_EQ(Main->L_PRx->Caption(), Main->Combo_Power->Text());
+    EXPECT_NE(Main->L_PRx->Caption(), QStringLiteral("10мВт"));
+
+    Click(Main->CB_Termostated);
+    ASSERT_TRUE(Main->Panel_WithoutTermostat->Visible());
+    const struct {
+        TLabel* Unit;
+        TFloatEdit* Edits[2];
+        const char16_t* Text;
+    } columns[] = {{Main->L_AlphaUnit, {Main->FE_AlphaRref, Main->FE_AlphaRx}, u"α, ppm/°C"},
+                   {Main->L_BetaUnit, {Main->FE_BetaRref, Main->FE_BetaRx}, u"β, ppm/°C²"}};
+    for (const auto& c : columns) {
+        EXPECT_EQ(c.Unit->Caption(), String::fromUtf16(c.Text));
+        EXPECT_TRUE(c.Unit->Visible());
+        for (TFloatEdit* e : c.Edits) {
+            // Over its column, above the first row.
+            EXPECT_EQ(c.Unit->Left(), e->Left());
+            EXPECT_LE(c.Unit->Top() + c.Unit->Height(), Main->FE_AlphaRref->Top());
+        }
+    }
+    // Nothing else on the panel names a unit of the coefficients.
+    for (int i = 0; i < Main->Panel_WithoutTermostat->ControlCount(); ++i)
+        if (auto* l = dynamic_cast<TLabel*>(Main->Panel_WithoutTermostat->Controls(i)); l && l->Caption().contains(u"ppm"))
+            EXPECT_TRUE(l == Main->L_AlphaUnit || l == Main->L_BetaUnit) << l->Caption().toStdString();
+    Snapshot(Main, "mainwin-coefficient-units");
+    Main->Hide();
+}
+
 TEST_F(MainSettingsTest, NAndIntervalAreCorrectedWhenLeftAndTakeDigitsOnly) {
     Main->Show();
     Main->CB_SetZero->SetChecked(false);

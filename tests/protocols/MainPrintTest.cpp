@@ -77,6 +77,8 @@ TEST_F(MainPrint, ButtonPrintsTheKeptReadingsAndLeavesDataAsItWas) {
     EXPECT_EQ(Text("MemoR20"), QStringLiteral("Rоп=") + Main->FE_R20->Text() + QStringLiteral(" кОм"));
     // The window's texts with their trailing zeros dropped.
     EXPECT_EQ(Text("MemoAlphaRref"), QStringLiteral("α=1,5ppm/°C"));
+    // β is a coefficient per °C².
+    EXPECT_EQ(Text("MemoBetaRref"), QStringLiteral("β=0ppm/°C²"));
     EXPECT_EQ(Text("MemoTempRx"), QStringLiteral("t=21°C"));
     EXPECT_EQ(Text("MemoSigmaX"), QStringLiteral("Z=0,0123%"));
     EXPECT_EQ(Text("MemoDate"), DateToStr(Date()));
