@@ -66,6 +66,8 @@ struct TLinkState {
     TUSB* UsbDeviceI = nullptr;
     TUSB* UsbDeviceU = nullptr;
     int RetryPause = 1000;  // ms after a failed attempt
+    // The pauses the settings take, ms.
+    static constexpr int MaxRetryPause = 3600000;
     bool Closing = false;
 };
 

@@ -154,7 +154,7 @@ void TFormMain::RestorePort(TInstrument Instrument, int Number) {
 }
 
 void TFormMain::ReadSettings(TCustomIniFile& Ini) {
-    LinkState.RetryPause = ReadIntIn(Ini, Data, QStringLiteral("DELAY_REPEAT"), 1000, 0, 3600000);
+    LinkState.RetryPause = ReadIntIn(Ini, Data, QStringLiteral("DELAY_REPEAT"), 1000, 0, TLinkState::MaxRetryPause);
     FormCOMNumberI = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_I"), 0, 0, 255));
     FormCOMNumberU = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_U"), 0, 0, 255));
 
