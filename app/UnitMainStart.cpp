@@ -361,6 +361,19 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     FE_R20Exit(FE_R20);
     for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
 
+    // What is typed into the archive or the reference list and not left
+    // yet is kept as if it had been left; what cannot be kept is named.
+    if (FDataBase && FDataBase->Connected()) {
+        for (TDataSet* d : std::initializer_list<TDataSet*>{FDataBase->DataSet_Archive(), FDataBase->ADOQueryRref()}) {
+            try {
+                PostPendingEdits(d);
+            } catch (const Exception& e) {
+                MessageDlg(QStringLiteral("Изменения не сохранены:\n") + e.Message(), mtError, TMsgDlgButtons{mbOK});
+                d->Cancel();
+            }
+        }
+    }
+
     try {
         // Every key in memory first, then the file written once.
         TMemIniFile ini(SettingsFileName());

@@ -30,6 +30,14 @@ namespace {
 
 class ArchiveWindowTest : public ProgramTest {
 protected:
+    // Typed into a grid's current cell: the first key opens the cell's
+    // editor, which takes it from the queue.
+    static void TypeIntoCell(const String& Text) {
+        TypeText(Text.left(1));
+        ProcessEvents();
+        TypeText(Text.mid(1));
+    }
+
     TFormArchive* Archive = nullptr;
     TFormListRref* List = nullptr;
 
@@ -437,6 +445,38 @@ TEST_F(ArchiveWindowTest, TheColumnLayoutAndItsSortAreKeptAcrossARestart) {
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("numb"))->AsString(), "1");
 }
 
+// A cell of the archive typed into and not left yet is posted when the
+// window closes, and when the program closes with the window open.
+TEST_F(ArchiveWindowTest, ACellEditIsPostedWhenTheWindowOrTheProgramCloses) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Quit();
+    for (const char* name : {"Сидоров", "Кузнецов"}) {
+        SCOPED_TRACE(name);
+        StartAll();
+        Archive->Show();
+        ProcessEvents();
+        TDBGridLx* grid = Archive->DBGridLx;
+        TColumnLx* c = grid->FindFieldColumn(QStringLiteral("name"));
+        ASSERT_TRUE(c);
+        const TRect cell = grid->CellRect(grid->DataToGridColumn(c->Index()), grid->TopDataOffset());
+        Click(grid, TPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+        ASSERT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("name"));
+        TypeIntoCell(QString::fromUtf8(name));
+        if (QString::fromUtf8(name) == QStringLiteral("Сидоров")) {
+            Click(Archive->TB_Exit);
+            EXPECT_FALSE(Archive->Visible());
+        }
+        Quit();
+        EXPECT_EQ(Count(QStringLiteral("select name from archive")), QString::fromUtf8(name));
+        delete List;
+        delete Archive;
+        List = nullptr;
+        Archive = nullptr;
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
 // A hand-damaged layout section is passed over: the window comes up with
 // its own columns and lists the protocols, without a message.
 TEST_F(ArchiveWindowTest, ADamagedLayoutIsIgnored) {
@@ -599,6 +639,60 @@ TEST_F(ListRrefTest, RowsAreAddedAndDeletedAtOnce) {
     Entries()->FieldByName(QStringLiteral("res"))->SetAsFloat(3);
     Entries()->Post();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QStringLiteral("2"));
+}
+
+// "добавить строку" puts the operator into the new row's first cell; what
+// is typed there and not left yet is kept when the window closes, and when
+// the program closes.
+TEST_F(ListRrefTest, AnAddedRowIsTypedIntoAndKeptWhenTheWindowOrTheProgramCloses) {
+    StartAll();
+    List->Show();
+    ProcessEvents();
+    TDBGridLx* grid = List->DBGridLxRref;
+    struct {
+        const char* Type;
+        const char* Numb;
+        bool ByProgram;
+    } rows[] = {{"Р3030", "0042", false}, {"Р331", "17", true}};
+    int count = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Type);
+        Click(List->B_Add);
+        EXPECT_EQ(List->ActiveControl(), grid);
+        ASSERT_TRUE(grid->SelectedField());
+        EXPECT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("type"));
+        TypeIntoCell(QString::fromUtf8(r.Type));
+        PressKey(VK_TAB);
+        TypeIntoCell(QString::fromUtf8(r.Numb));
+        if (r.ByProgram) {
+            Quit();
+        } else {
+            List->Close();
+            EXPECT_FALSE(List->Visible());
+        }
+        ++count;
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QString::number(count));
+        EXPECT_EQ(Count(QStringLiteral("select type || ' ' || numb from Rref order by id desc limit 1")),
+                  QString::fromUtf8(r.Type) + u' ' + QString::fromUtf8(r.Numb));
+        if (!r.ByProgram) List->Show();
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// A value the list cannot take keeps the window open with the reason.
+TEST_F(ListRrefTest, AValueTheListCannotTakeKeepsTheWindowOpen) {
+    StartAll();
+    List->Show();
+    ProcessEvents();
+    Click(List->B_Add);
+    for (int i = 0; i < 2; ++i) PressKey(VK_TAB);
+    ASSERT_EQ(List->DBGridLxRref->SelectedField()->FieldName(), QStringLiteral("res"));
+    TypeIntoCell(QStringLiteral("1-2"));
+    List->Close();
+    EXPECT_TRUE(List->Visible());
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtError);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QStringLiteral("0"));
 }
 
 }  // namespace
