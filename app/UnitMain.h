@@ -251,8 +251,9 @@ public:
     TToolButton* TB_CSMdata = nullptr;       // "Данные расширенного протокола"
     TToolButton* TB_Archive = nullptr;       // "Открыть архив"
     TCheckBox* CB_magazine = nullptr;  // "магазины"
-    // The pictures of the tool buttons.
+    // The pictures of the tool buttons, and as a disabled button shows them.
     TImageList* ImageList1 = nullptr;
+    TImageList* ImageList2 = nullptr;
 
     // What a comparison is set up with.
     TPanel* Panel_Measures = nullptr;

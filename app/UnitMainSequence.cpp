@@ -181,9 +181,11 @@ void TFormMain::RunEnded() {
 // The range, the current, Rоп, N and the zero setting are what the running
 // sequence reads its path, its count and its result from; they stay as the
 // start found them until a stop.
+// "магазины" chooses what the end of the run offers, so it is held too.
 void TFormMain::LockSettings(bool Locked) {
     for (TWinControl* c : std::initializer_list<TWinControl*>{Combo_Res, Combo_Current, Combo_Power, FE_R20,
-                                                              IE_NumMeas, IE_Interval, CB_SetZero, CB_Termostated})
+                                                              IE_NumMeas, IE_Interval, CB_SetZero, CB_Termostated,
+                                                              CB_magazine})
         c->SetEnabled(!Locked);
 }
 

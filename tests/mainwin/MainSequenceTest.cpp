@@ -9,9 +9,13 @@
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/gfx/Colors.h"
 #include "platform/serial/SerialPort.h"
 
+#include <QImage>
+
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -611,6 +615,67 @@ TEST_P(RunEnds, FreeTheSettingsAndSayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, RunEnds, ::testing::ValuesIn(EndRuns),
                          [](const ::testing::TestParamInfo<TEndRun>& i) { return std::string(i.param.Name); });
+
+// While a run holds the settings they look as unavailable as they are:
+// their texts grey, "магазины" held with them; a disabled tool button
+// still shows its own picture (in greys, with its inner lines), not a
+// blob of one colour.
+TEST_F(ComparisonTest, HeldSettingsLookDisabledAndToolPicturesStayReadable) {
+    Link(trUsb);
+    Setup(5, 0, 100, 20);
+    Main->Show();
+    TestHooks::ProcessEvents();
+    // The inside of a control as the screen shows it, its frame (and a drop
+    // list's button) left out.
+    auto inside = [](TControl* c, int right) {
+        const TPoint o = c->ClientToScreen(TPoint(0, 0));
+        return TestHooks::GrabScreen(TRect(o.X + 3, o.Y + 3, o.X + c->Width() - right, o.Y + c->Height() - 3));
+    };
+    auto darkest = [](const QImage& img) {
+        int d = 255;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) d = std::min(d, qGray(img.pixel(x, y)));
+        return d;
+    };
+    const struct {
+        TWinControl* Control;
+        int Right;
+    } held[] = {{Main->FE_R20, 3}, {Main->IE_NumMeas, 3}, {Main->Combo_Res, 22}, {Main->Combo_Current, 22}};
+    for (const auto& h : held) EXPECT_LT(darkest(inside(h.Control, h.Right)), 0x40) << h.Control->Name().toStdString();
+
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->Phase == 3; }, 30000));
+    TestHooks::ProcessEvents();
+    for (const auto& h : held) {
+        EXPECT_FALSE(h.Control->Enabled());
+        // Grey text, nothing near black.
+        EXPECT_GE(darkest(inside(h.Control, h.Right)), 0x70) << h.Control->Name().toStdString();
+    }
+    EXPECT_FALSE(Main->CB_magazine->Enabled());
+    TestHooks::Click(Main->CB_magazine, TPoint(6, 8));
+    EXPECT_FALSE(Main->CB_magazine->Checked());
+
+    for (TToolButton* b : {Main->TB_Compare, Main->TB_Params, Main->TB_Test, Main->TB_Meter}) {
+        ASSERT_FALSE(b->Enabled());
+        const TPoint o = b->ClientToScreen(TPoint(0, 0));
+        const QImage img = TestHooks::GrabScreen(TRect(o.X + 2, o.Y + 2, o.X + b->Width() - 2, o.Y + b->Height() - 2));
+        const QRgb face = ColorToQColor(clBtnFace).rgb();
+        std::set<int> greys;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y) | 0xFF000000;
+                if (c == face) continue;
+                EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << b->Name().toStdString();
+                greys.insert(qGray(c));
+            }
+        EXPECT_GE(greys.size(), 4u) << b->Name().toStdString();
+    }
+    if (!SnapshotFolder().isEmpty()) TestHooks::SaveWindowPicture(Main, SnapshotFolder(), QStringLiteral("mainwin-during-run"));
+    Main->NStop->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_TRUE(Main->CB_magazine->Enabled() && Main->FE_R20->Enabled());
+    Main->Hide();
+}
 
 // The power list is held with the other settings while a run goes; and a
 // run uses what the window shows at its start, whatever an earlier run
