@@ -279,6 +279,7 @@ TEST_F(ArchiveWindowTest, AnExtractedProtocolShowsTheResultItWasStoredWith) {
         Main->CalcMiss();
         q->UpdateBatch();
         Main->print_Rx();
+        Main->ResultComplete = true;
         const String sigma = Main->L_Sigma->Caption(), rx = Main->L_Rx->Caption(),
                      uncertainty = Main->L_SigmaCompare->Caption();
         const double resultRx = Main->ResultRx;
@@ -475,6 +476,42 @@ TEST_F(ArchiveWindowTest, ACellEditIsPostedWhenTheWindowOrTheProgramCloses) {
         Archive = nullptr;
     }
     EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// Protocols stored while the archive window was hidden take their places
+// in the order its sort marker shows when it is shown again.
+TEST_F(ArchiveWindowTest, StoredProtocolsTakeTheirPlacesInTheMarkedSort) {
+    Start();
+    for (double rx : {300.0, 100.0, 200.0}) Store(5, 100, rx, 2, 2);
+    Quit();
+    StartAll();
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    TColumnLx* c = Archive->DBGridLx->FindFieldColumn(QStringLiteral("Rx"));
+    ASSERT_TRUE(c);
+    Archive->DBGridLx->TitleButtonClick(c, false);
+    const TSortMarkerLx marker = c->Title()->SortMarker();
+    ASSERT_NE(marker, smNoneLx);
+    Click(Archive->TB_Exit);
+    ASSERT_FALSE(Archive->Visible());
+
+    // A finished comparison of Rx 150 Ом stored from the main window.
+    Main->Combo_Res->SetItemIndex(5);
+    Main->Combo_ResChange(Main->Combo_Res);
+    Main->ResultRx = 150;
+    Main->ResultComplete = true;
+    Boxes.Answers = {mrYes};
+    Main->TB_PutInArchive->Click();
+    ASSERT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("4"));
+
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    std::vector<double> shown;
+    for (Rows()->First(); !Rows()->Eof(); Rows()->Next()) shown.push_back(Rows()->FieldByName(QStringLiteral("Rx"))->AsFloat());
+    const std::vector<double> sorted = marker == smUpLx ? std::vector<double>{300, 200, 150, 100}
+                                                          : std::vector<double>{100, 150, 200, 300};
+    EXPECT_EQ(shown, sorted);
+    EXPECT_EQ(c->Title()->SortMarker(), marker);
 }
 
 // A hand-damaged layout section is passed over: the window comes up with
