@@ -405,6 +405,10 @@ void TFormMain::BuildComparisonPanels() {
     NewLabel(Panel_Result, 16, 32, QStringLiteral("k"), false);
     L_SigmaCompare = NewLabel(Panel_Result, 36, 26, QStringLiteral("???????"), true);
     L_SigmaCompare->SetName(QStringLiteral("L_SigmaCompare"));
+    L_Unfinished = NewLabel(Panel_Result, 180, 26, QStringLiteral("Компарирование не завершено"), false);
+    L_Unfinished->SetName(QStringLiteral("L_Unfinished"));
+    L_Unfinished->Font()->SetColor(clRed);
+    L_Unfinished->SetVisible(false);
 }
 
 void TFormMain::BuildTimers() {

@@ -171,6 +171,11 @@ public:
     // for its uncertainty; -1 while the result is the link's own (the range
     // the meter reported, or the one the settings give).
     int ResultMeterRange = -1;
+    // The result shown is that of the finished comparison whose readings
+    // the table holds (the end of a comparison, the last result restored at
+    // the start, a protocol taken from the archive). Only such a result is
+    // printed or stored as a protocol.
+    bool ResultComplete = false;
     // The settling pause after the DC-voltage mode is set, ms.
     int SettlingPauseMs = 2000;
     // The pause between two polls of the meter, ms.
@@ -282,6 +287,9 @@ public:
     TLabel* L_Rx = nullptr;
     TLabel* L_Sigma = nullptr;
     TLabel* L_SigmaCompare = nullptr;
+    // Says that the readings in the table are those of a comparison that
+    // stopped before its last reading.
+    TLabel* L_Unfinished = nullptr;
 
     TStatusBar* StatusBar1 = nullptr;  // panel 0 the calibrator's link, 1 the meter's
     TStatusBar* StatusBar2 = nullptr;  // panel 0 the USB reception progress
@@ -578,6 +586,19 @@ private:
     void ShowPolarityError();
     void ZeroIntervalStep();
     void LockSettings(bool Locked);
+    // The run going is a comparison (not the ohmmeter's): its end tells
+    // whether its readings are a finished comparison's.
+    bool FComparisonRun = false;
+    // The comparison's result, kept over an ohmmeter run, which computes
+    // its own from each reading alone.
+    struct TKeptResult {
+        double Z = 0, Rx = 0;
+        int ResultMeterRange = -1, ReadingCount = 0;
+        Byte MeterRange = 0;
+        bool NoThermostat = false;
+    };
+    TKeptResult FKeptResult;
+    bool FResultKept = false;
     // Every way a run ends comes here: idle again, the settings free, the
     // ohmmeter's run over.
     void RunEnded();

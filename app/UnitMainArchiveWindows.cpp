@@ -226,6 +226,8 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet* Readings) {
     CalcRx();
     ResultMeterRange = MeterRangeOfUncertainty(p.SigmaCompare);
     print_Rx();
+    ResultComplete = true;
+    L_Unfinished->SetVisible(false);
 }
 
 // The meter may have measured on another range than the settings give, and

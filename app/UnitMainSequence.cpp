@@ -91,13 +91,25 @@ void TFormMain::NStart_CompareClick(TObject*) {
     // or a zero interval, which would never end.
     if (IE_NumMeas->Value() < 2) IE_NumMeas->SetValue(2);
     if (IE_Interval->Value() < 1) IE_Interval->SetValue(1);
+    // The ohmmeter shows its readings in its own window and leaves the
+    // readings table to the last comparison: that comparison's result is
+    // kept for its protocol and comes back when the ohmmeter stops.
+    if (c.OhmmeterMode) {
+        FKeptResult = {ResultZ, ResultRx, ResultMeterRange, c.ReadingCount, Sources.MeterRange, c.NoThermostat};
+        FResultKept = true;
+    }
     // The run works with what the window shows now, whatever was chosen
     // (and not taken over) while an earlier run held the settings.
     ApplyChosenSettings();
 
-    L_Sigma->SetCaption(QStringLiteral("???????"));
-    L_Rx->SetCaption(QStringLiteral("???????"));
-    L_SigmaCompare->SetCaption(QStringLiteral("???????"));
+    if (!c.OhmmeterMode) {
+        L_Sigma->SetCaption(QStringLiteral("???????"));
+        L_Rx->SetCaption(QStringLiteral("???????"));
+        L_SigmaCompare->SetCaption(QStringLiteral("???????"));
+        ResultComplete = false;
+        FComparisonRun = true;
+        L_Unfinished->SetVisible(false);
+    }
     c.ReadingCount = static_cast<int>(IE_NumMeas->Value());
     c.ZeroInterval = c.ZeroCountdown = static_cast<int>(IE_Interval->Value());
     c.SingleZero = CB_SetZero->Checked();
@@ -176,6 +188,21 @@ void TFormMain::RunEnded() {
     ComparisonState.CycleStart = false;
     OhmmeterRunStopped();
     LockSettings(false);
+    // Readings of a comparison that did not reach its end stay in the
+    // table (unwritten) and say so; they make no protocol.
+    if (FComparisonRun) {
+        FComparisonRun = false;
+        L_Unfinished->SetVisible(!ResultComplete);
+    }
+    if (FResultKept) {
+        FResultKept = false;
+        ResultZ = FKeptResult.Z;
+        ResultRx = FKeptResult.Rx;
+        ResultMeterRange = FKeptResult.ResultMeterRange;
+        ComparisonState.ReadingCount = FKeptResult.ReadingCount;
+        ComparisonState.NoThermostat = FKeptResult.NoThermostat;
+        Sources.MeterRange = FKeptResult.MeterRange;
+    }
 }
 
 // The range, the current, Rоп, N and the zero setting are what the running
@@ -500,6 +527,7 @@ void TFormMain::EndComparison() {
     L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
     print_Rx();
     DataBase().ADOQuery()->UpdateBatch();
+    ResultComplete = true;
     NStop->Click();
     OfferArchive();
 }

@@ -258,6 +258,7 @@ void TFormMain::RestoreLastResult() {
     if (q->UpdatesPending()) q->UpdateBatch();
     L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
     print_Rx();
+    ResultComplete = true;
 }
 
 // ------------------------------------------------------------------ close

@@ -62,6 +62,7 @@ protected:
         Main->L_Sigma->SetCaption(QStringLiteral("0,01%"));
         Main->L_SigmaCompare->SetCaption(QStringLiteral("0,000042%"));
         Main->ResultRx = rx;
+        Main->ResultComplete = true;
         TSqliteQuery* q = Main->DataBase().ADOQuery();
         if (!q->Active()) q->Open();
         for (const TReading& r : Readings) {

@@ -10,6 +10,8 @@
 #include "archive/DataBase.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/gfx/Colors.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/serial/SerialPort.h"
 
 #include <QImage>
@@ -675,6 +677,54 @@ TEST_F(ComparisonTest, HeldSettingsLookDisabledAndToolPicturesStayReadable) {
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
     EXPECT_TRUE(Main->CB_magazine->Enabled() && Main->FE_R20->Enabled());
     Main->Hide();
+}
+
+// A comparison stopped before its last reading keeps the readings it took
+// in the table, says that it did not finish, and makes no protocol: the
+// print and the archive refuse it with the reason, and nothing is stored.
+TEST_F(ComparisonTest, AStoppedComparisonIsMarkedAndMakesNoProtocol) {
+    Link(trUsb);
+    Setup(5, 0, 100, 20);
+    EXPECT_FALSE(Main->L_Unfinished->Visible());
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
+    Main->TB_Stop->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_TRUE(Main->L_Unfinished->Visible());
+    EXPECT_EQ(Main->L_Unfinished->Caption(), QStringLiteral("Компарирование не завершено"));
+    EXPECT_GE(Main->DataBase().ADOQuery()->RecordCount(), 3);
+    EXPECT_EQ(Main->L_Rx->Caption(), Unknown);
+
+    std::vector<report::TPreparedReport> shown;
+    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) { shown.push_back(p.Prepared()); };
+    const struct {
+        TToolButton* Button;
+        const char16_t* Text;
+    } refusals[] = {
+        {Main->TB_Print, u"Нет результатов завершённого компарирования.\nПротокол нельзя напечатать."},
+        {Main->TB_PutInArchive, u"Нет результатов завершённого компарирования.\nПротокол нельзя поместить в архив."},
+    };
+    for (const auto& r : refusals) {
+        const int before = Boxes.Count();
+        Boxes.Answers = {mrYes};
+        TestHooks::Click(r.Button);
+        ASSERT_EQ(Boxes.Count(), before + 1);
+        EXPECT_EQ(Boxes.Last().Text, String::fromUtf16(r.Text));
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        Boxes.Answers.clear();
+    }
+    report::TReportPreview::ShowHook = nullptr;
+    EXPECT_TRUE(shown.empty());
+    TDataBase db(Main->DataBase().FileName());
+    db.Open();
+    db.DataSet_Archive()->Open();
+    EXPECT_TRUE(db.DataSet_Archive()->IsEmpty());
+
+    // The next comparison to its end clears the mark and makes a protocol.
+    Setup(5, 0, 100, 2);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_FALSE(Main->L_Unfinished->Visible());
+    EXPECT_TRUE(Main->ResultComplete);
 }
 
 // The power list is held with the other settings while a run goes; and a
