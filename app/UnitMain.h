@@ -566,6 +566,19 @@ private:
     void DecodeAnswer(Byte Code, bool ToCalibrator);
     void USBFailure(bool ToCalibrator);
     void LinkFailure(bool ToCalibrator);
+    // The port under an exchange failed (Failure: the port's own words):
+    // the port is opened anew to show what is there now, a run stops, and
+    // one message says so.
+    void LineLost(bool ToCalibrator, const String& Failure);
+    // A run is going, being started, or waiting for its first answers.
+    bool RunGoing() const { return Phase != 0 || StartPending || FStarting; }
+    // The start's first request and pause are under way; a failure or a
+    // stop meanwhile abandons the start.
+    bool FStarting = false;
+    bool FStartAbandoned = false;
+    // A failure has stopped the run and said so: the stop's own reset
+    // failing as well is the same failure, not a second one to report.
+    bool FRunStoppedByFailure = false;
     void UpdateStartEnabled();
     void ChoosePort(TInstrument Instrument, TMenuItem* Item);
     void OpenUSB(TInstrument Instrument, TMenuItem* Item);

@@ -135,8 +135,19 @@ void TFormMain::NStart_CompareClick(TObject*) {
     }
 
     LinkState.ToCalibrator = false;
+    FStarting = true;
+    FStartAbandoned = false;
+    FRunStoppedByFailure = false;
     SendCommand(cmdReadParameters);
     Delay(500);
+    FStarting = false;
+    // A failure of the first request (it has said so) or a stop during the
+    // pause ends the start here.
+    if (FStartAbandoned || !(LinkState.LinkReadyI && LinkState.LinkReadyU)) {
+        RunEnded();
+        UpdateStartEnabled();
+        return;
+    }
 
     NStart_Compare->SetEnabled(false);
     TB_Compare->SetEnabled(false);
@@ -153,6 +164,7 @@ void TFormMain::NStart_CompareClick(TObject*) {
 }
 
 void TFormMain::NStopClick(TObject*) {
+    if (FStarting) FStartAbandoned = true;
     OhmmeterRunStopped();
     ComparisonState.OhmmeterMode = false;
     TimerTimeOutQuery->SetEnabled(false);

@@ -472,14 +472,60 @@ TEST_F(ComparisonTest, LostLinkStopsTheComparison) {
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 2; }, 30000));
     Sim->AddFault(sdMeter, {sfSilent, cmdReadValue, -1, 0});
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 30000));
-    EXPECT_EQ(Boxes.Last().Text,
-              QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора."));
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте "
+                                                "адрес прибора.\nКомпарирование остановлено."));
     const std::string log = Log.Text();
     // Four attempts (the first folded with its poll), then the stop's resets.
     EXPECT_TRUE(EndsWith(log, " R U33 U33 U33 U1 I1")) << log;
     EXPECT_TRUE(FileRows().empty());
     EXPECT_TRUE(Main->NStart_Compare->Enabled());
 }
+
+// The simulator ended (its lines vanish) before or during a run: one
+// message says what failed, on which instruments and that the run stopped;
+// the status bar shows both lines as they are now and the start waits for
+// a line; the readings taken stay in the table, marked as unfinished, and
+// nothing is written.
+class LostInstrument : public ComparisonTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostInstrument, StopsTheRunWithOneMessageAndShowsTheLines) {
+    const bool duringRun = GetParam();
+    Link(trCom);
+    Setup(5, 0, 100, 20);
+    Main->Show();
+    if (duringRun) {
+        Main->NStart_Compare->Click();
+        ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
+        Server.reset();  // as when its process ends: both lines vanish
+    } else {
+        Server.reset();
+        Main->NStart_Compare->Click();
+    }
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 60000));
+    // Whatever else would have come has come by now.
+    TestHooks::WaitFor([] { return false; }, 300);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtError);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка передачи\nИзмеритель: COM2 - отсутствует.\n"
+                                                "Калибратор: COM1 - отсутствует.\nКомпарирование остановлено."));
+    EXPECT_TRUE(PortMessages.empty());
+    EXPECT_EQ(Panel(0), QStringLiteral("COM1 - отсутствует"));
+    EXPECT_EQ(Panel(1), QStringLiteral("COM2 - отсутствует"));
+    EXPECT_FALSE(Main->NStart_Compare->Enabled() || Main->TB_Compare->Enabled() || Main->TB_Meter->Enabled());
+    EXPECT_EQ(Main->Phase, 0);
+    EXPECT_TRUE(Main->FE_R20->Enabled() && Main->CB_magazine->Enabled());
+    EXPECT_TRUE(Main->L_Unfinished->Visible());
+    EXPECT_EQ(Main->L_Rx->Caption(), Unknown);
+    EXPECT_EQ(Main->DataBase().ADOQuery()->RecordCount() >= 3, duringRun);
+    EXPECT_TRUE(FileRows().empty());
+    if (duringRun && !SnapshotFolder().isEmpty())
+        TestHooks::SaveWindowPicture(Main, SnapshotFolder(), QStringLiteral("mainwin-instrument-lost"));
+    Main->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(When, LostInstrument, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "DuringARun" : "BeforeAStart"; });
 
 // The ohmmeter runs the same sequence but stores nothing and leaves the
 // readings of the last comparison where they are; it runs until stopped.
@@ -559,9 +605,9 @@ void PrintTo(const TEndRun& r, std::ostream* os) {
 
 const TEndRun EndRuns[] = {
     {"SilentMeterAtStart", trCom, 100.01, 0, TEndRun::Silent, sdMeter,
-     u"Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора."},
+     u"Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора.\nКомпарирование остановлено."},
     {"SilentCalibratorAtStart", trCom, 100.01, 0, TEndRun::Silent, sdCalibrator,
-     u"Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!"},
+     u"Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!\nКомпарирование остановлено."},
     {"Overload", trUsb, 3000, 0, TEndRun::Readings, sdMeter, u"Перегрузка по входу! Компарирование остановлено."},
     {"Difference1000", trUsb, 1100, 3, TEndRun::Readings, sdMeter,
      u"Разница сопротивлений больше 1000%! Компарирование остановлено."},
@@ -597,10 +643,10 @@ TEST_P(RunEnds, FreeTheSettingsAndSayWhy) {
             EXPECT_TRUE(FormMessage->Visible());
             EXPECT_EQ(FormMessage->Label1->Caption(), text);
         } else {
-            // (A silent meter fails the start's parameters request first,
-            // with the same message.)
-            ASSERT_GE(Boxes.Count(), 1);
-            for (const TMessageBoxInfo& b : Boxes.Boxes) EXPECT_EQ(b.Text, text);
+            // One message for the failure: a silent meter fails the
+            // start's first request, and the start goes no further.
+            ASSERT_EQ(Boxes.Count(), 1);
+            EXPECT_EQ(Boxes.Last().Text, text);
         }
     }
     EXPECT_EQ(Main->Phase, 0);
