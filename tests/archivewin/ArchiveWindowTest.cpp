@@ -23,6 +23,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QWidget>
 
 using namespace TestHooks;
@@ -247,6 +248,7 @@ TEST_F(ArchiveWindowTest, OddStoredValuesShowEmptyAndTheRestWorks) {
     }
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("Rx"))->AsFloat(), 1.0);
 
+    Main->ResultComplete = true;  // a finished comparison's result to store
     Main->PutInArchive();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("3"));
     EXPECT_EQ(Count(QStringLiteral("select Combo_Res from archive where id = %1").arg(odd)), QStringLiteral("10000000000"));
@@ -593,6 +595,33 @@ TEST_F(ArchiveWindowTest, StoredProtocolsTakeTheirPlacesInTheMarkedSort) {
     EXPECT_EQ(c->Title()->SortMarker(), marker);
 }
 
+// A condition in the filter row that is no number for a number column is
+// refused in Russian, as everything the program says.
+TEST_F(ArchiveWindowTest, AFilterThatIsNoNumberIsRefusedInRussian) {
+    Start();
+    Store(5, 100, 100.01, 2, 2);
+    Quit();
+    StartAll();
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    TDBGridLx* grid = Archive->DBGridLx;
+    TColumnLx* c = grid->FindFieldColumn(QStringLiteral("Rx"));
+    ASSERT_TRUE(c);
+    const TRect cell = grid->CellRect(grid->DataToGridColumn(c->Index()), grid->TopDataOffset() - 1);
+    Click(grid, TPoint(cell.Left + 8, cell.Top + cell.Height() / 2));
+    ProcessEvents();
+    ASSERT_NE(grid->FilterEdit(), nullptr);
+    TypeText(QStringLiteral("abc"));
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("'abc' не является правильным числом")))
+        << Boxes.Last().Text.toStdString();
+    // Nothing in English but what was typed.
+    EXPECT_FALSE(String(Boxes.Last().Text).remove(QStringLiteral("abc")).contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+        << Boxes.Last().Text.toStdString();
+}
+
 // A hand-damaged layout section is passed over: the window comes up with
 // its own columns and lists the protocols, without a message.
 TEST_F(ArchiveWindowTest, ADamagedLayoutIsIgnored) {
@@ -808,6 +837,8 @@ TEST_F(ListRrefTest, AValueTheListCannotTakeKeepsTheWindowOpen) {
     EXPECT_TRUE(List->Visible());
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Type, mtError);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("'1-2' не является правильным числом")))
+        << Boxes.Last().Text.toStdString();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QStringLiteral("0"));
 }
 
