@@ -3,6 +3,7 @@
 
 #include "tests/mainwin/MainWinFixture.h"
 
+#include "app/Program.h"
 #include "app/Ranges.h"
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
@@ -10,6 +11,15 @@
 #include "platform/db/SqliteDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -143,6 +153,89 @@ TEST_F(MainPrint, RefusedWhileAComparisonRuns) {
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
     Main->Phase = 0;
     EXPECT_TRUE(Shown.empty());
+}
+
+// The save dialog of an export speaks Russian (Qt's own translations, which
+// the program loads) and opens in a folder that is there: at first the
+// documents or home folder, then the folder the last export went to.
+TEST_F(MainPrint, TheSaveDialogSpeaksRussianAndOpensInTheLastFolder) {
+    ASSERT_TRUE(InstallTranslations());
+    TRussianProfile ru;
+    Finished();
+    TTempFolder target;
+    const String file = target.File(QStringLiteral("Протокол.pdf"));
+    report::TReportPreview::LastExportFolder.clear();
+    struct TSeen {
+        String Title, Accept, FileName, Folder;
+    };
+    std::vector<TSeen> seen;
+    // The steps of a person once the preview shows: the export button, its
+    // PDF item, then the file name typed over the offered one and Enter.
+    // Each step waits for what the one before it opens.
+    QWidget* preview = nullptr;
+    int step = 0;
+    const auto at = [](const QPoint& p) { return TPoint(p.x(), p.y()); };
+    // A step that opens a window waits in its loop: it runs apart from the
+    // timer that watches, so the watching goes on meanwhile.
+    QObject scope;
+    const auto later = [&scope](std::function<void()> f) { QTimer::singleShot(0, &scope, std::move(f)); };
+    QTimer person;
+    person.setInterval(5);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (step == 0 && preview && preview->isVisible()) {
+            QToolButton* button = nullptr;
+            for (QToolButton* b : preview->findChildren<QToolButton*>())
+                if (b->text() == QStringLiteral("Экспорт")) button = b;
+            if (!button) return;
+            ++step;
+            const TPoint p = at(button->mapToGlobal(button->rect().center()));
+            later([p] { TestHooks::ClickScreen(p); });
+        } else if (step == 1) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Документ PDF")) {
+                    ++step;
+                    const TPoint p = at(menu->mapToGlobal(menu->actionGeometry(a).center()));
+                    later([p] { TestHooks::ClickScreen(p); });
+                }
+        } else if (step == 2) {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !QApplication::focusWidget()) return;
+            ++step;
+            seen.push_back({dialog->windowTitle(), dialog->labelText(QFileDialog::Accept),
+                            dialog->labelText(QFileDialog::FileName), dialog->directory().absolutePath()});
+            later([&] {
+                TestHooks::PressKey('A', TShiftState{ssCtrl});
+                TestHooks::TypeText(file);
+                TestHooks::PressKey(VK_RETURN);
+            });
+        } else if (step == 3 && QApplication::activeModalWidget() == preview && QFile::exists(file)) {
+            ++step;
+            later([&] { preview->close(); });  // done with the preview
+        }
+    });
+    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) {
+        preview = p.Window();
+        step = 0;
+        person.start();
+        p.Exec();
+        person.stop();
+        preview = nullptr;
+    };
+    for (int i = 0; i < 2; ++i) {
+        TestHooks::Click(Main->TB_Print);
+        ASSERT_EQ(seen.size(), size_t(i + 1));
+        ASSERT_TRUE(QFile::exists(file));
+        if (i == 0) QFile::remove(file);
+    }
+    EXPECT_EQ(seen[0].Title, QStringLiteral("Экспорт"));
+    EXPECT_TRUE(seen[0].Accept.contains(QStringLiteral("Сохранить"))) << seen[0].Accept.toStdString();
+    EXPECT_TRUE(seen[0].FileName.contains(QStringLiteral("Имя файла"))) << seen[0].FileName.toStdString();
+    EXPECT_TRUE(QDir(seen[0].Folder).exists());
+    EXPECT_NE(QDir(seen[0].Folder), QDir::current());
+    EXPECT_EQ(QDir(seen[1].Folder), QDir(target.Path()));
+    EXPECT_EQ(Boxes.Count(), 0);
 }
 
 }  // namespace
