@@ -495,16 +495,19 @@ TEST_P(LostInstrument, StopsTheRunWithOneMessageAndShowsTheLines) {
     Setup(5, 0, 100, 20);
     Main->Show();
     if (duringRun) {
-        Main->NStart_Compare->Click();
+        TestHooks::Click(Main->TB_Compare);
         ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
         Server.reset();  // as when its process ends: both lines vanish
     } else {
         Server.reset();
-        Main->NStart_Compare->Click();
+        TestHooks::Click(Main->TB_Compare);
     }
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 60000));
-    // Whatever else would have come has come by now.
-    TestHooks::WaitFor([] { return false; }, 300);
+    // No exchange is left that could tell of the failure once more.
+    ASSERT_TRUE(TestHooks::WaitFor([this] {
+        return !Main->TimerPrd->Enabled() && !Main->TimerPriem->Enabled() && !Main->TimerTimeOutQuery->Enabled();
+    }));
+    TestHooks::ProcessEvents();
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Type, mtError);
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка передачи\nИзмеритель: COM2 - отсутствует.\n"
