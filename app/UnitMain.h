@@ -572,6 +572,9 @@ private:
     void LineLost(bool ToCalibrator, const String& Failure);
     // A run is going, being started, or waiting for its first answers.
     bool RunGoing() const { return Phase != 0 || StartPending || FStarting; }
+    // Readings are coming in (a comparison or the ohmmeter): what they are
+    // computed from and what is shown with them stays as it is.
+    bool Measuring() const { return Phase != 0 || StartPending || ComparisonState.OhmmeterMode; }
     // The start's first request and pause are under way; a failure or a
     // stop meanwhile abandons the start.
     bool FStarting = false;

@@ -50,7 +50,7 @@ void TFormMain::HookBoxDialog(bool On) {
 void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
     // Storing while readings are still being taken would file a protocol of
     // mixed readings.
-    if (Phase != 0 || StartPending || ComparisonState.OhmmeterMode)
+    if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя поместить в архив, пока идёт измерение."));
     // "???????" or the readings of a stopped comparison are no protocol.
     if (!ResultComplete) throw Exception(String::fromUtf16(NoResultToStore));
@@ -156,7 +156,7 @@ void TFormMain::PutRoInArchive() {
 
 void TFormMain::TB_PutInArchiveClick(TObject*) {
     // Nothing to ask about without a result.
-    if (!ResultComplete && Phase == 0 && !StartPending && !ComparisonState.OhmmeterMode)
+    if (!ResultComplete && !Measuring())
         throw Exception(String::fromUtf16(NoResultToStore));
     TMessageBoxInfo box;
     box.Caption = QStringLiteral("Подтвердите");

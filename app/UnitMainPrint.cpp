@@ -45,7 +45,7 @@ TProtocolMeasures TFormMain::ProtocolMeasures() const {
 void TFormMain::PrintProtocol() {
     // A protocol printed while readings are still coming in would not be
     // the comparison's.
-    if (Phase != 0 || StartPending || ComparisonState.OhmmeterMode)
+    if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
     TDataBase& db = DataBase();
     TSqliteQuery* header = db.ADOQueryCSM();

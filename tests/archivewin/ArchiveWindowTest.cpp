@@ -771,6 +771,39 @@ TEST_F(ListRrefTest, AnEntryBecomesTheReferenceWhenItSuitsTheRange) {
     }
 }
 
+// While readings come in, the list cannot change the Rоп they are computed
+// from: the button says so and the main window keeps its values.
+TEST_F(ListRrefTest, AnEntryDoesNotBecomeTheReferenceWhileMeasuring) {
+    StartAll();
+    Add(100.004, "Р3030");
+    Entries()->Close();
+    Entries()->Open();
+    OnRange(5, 100);
+    Main->Rref_Type->SetText(QStringLiteral("старый"));
+    TestHooks::Click(Main->B_ListRref);
+    ASSERT_TRUE(List->Visible());
+    for (const bool ohmmeter : {false, true}) {
+        SCOPED_TRACE(ohmmeter);
+        if (ohmmeter) Main->ComparisonState.OhmmeterMode = true;
+        else Main->Phase = 3;
+        Boxes.Boxes.clear();
+        TestHooks::Click(List->B_FromTable);
+        ASSERT_EQ(Boxes.Count(), 1);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Rоп нельзя изменить, пока идёт измерение."));
+        EXPECT_DOUBLE_EQ(Main->FE_R20->Value(), 100);
+        EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("старый"));
+        Main->Phase = 0;
+        Main->ComparisonState.OhmmeterMode = false;
+    }
+    // Measuring no more: the entry is taken.
+    Boxes.Boxes.clear();
+    TestHooks::Click(List->B_FromTable);
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_DOUBLE_EQ(Main->FE_R20->Value(), 100.004);
+    EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("Р3030"));
+}
+
 TEST_F(ListRrefTest, RowsAreAddedAndDeletedAtOnce) {
     StartAll();
     Add(1, "a");
