@@ -616,7 +616,7 @@ private:
     struct TKeptResult {
         double Z = 0, Rx = 0;
         int ResultMeterRange = -1, ReadingCount = 0;
-        Byte MeterRange = 0;
+        int MeterRange = 0;
         bool NoThermostat = false;
     };
     TKeptResult FKeptResult;
