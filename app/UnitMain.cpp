@@ -323,6 +323,7 @@ void TFormMain::BuildComparisonPanels() {
         e->SetMin(mn);
         e->SetMax(mx);
         e->SetValue(0);
+        AcceptEitherSeparator(e);
         return e;
     };
     auto intEdit = [this](TWinControl* parent, const String& name, int left, int top, int value) {
@@ -377,23 +378,21 @@ void TFormMain::BuildComparisonPanels() {
     L_Interval->SetName(QStringLiteral("L_Interval"));
     IE_Interval = intEdit(Panel_Params, QStringLiteral("IE_Interval"), 150, 50, 10);
 
-    Panel_WithoutTermostat = panel(QStringLiteral("Panel_WithoutTermostat"), alTop, 56);
+    // The coefficients' units head their columns: α in ppm/°C, β (of the
+    // square of the temperature difference) in ppm/°C².
+    Panel_WithoutTermostat = panel(QStringLiteral("Panel_WithoutTermostat"), alTop, 70);
     Panel_WithoutTermostat->SetVisible(false);
     Panel_WithoutTermostat->SetEnabled(false);
-    NewLabel(Panel_WithoutTermostat, 8, 8, QStringLiteral("Rоп: t, °C"), false);
-    FE_TempRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_TempRref"), 70, 5, 50, 2, -50, 50);
-    NewLabel(Panel_WithoutTermostat, 126, 8, QStringLiteral("α"), false);
-    FE_AlphaRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_AlphaRref"), 138, 5, 70, 5, -99, 99);
-    NewLabel(Panel_WithoutTermostat, 214, 8, QStringLiteral("β"), false);
-    FE_BetaRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_BetaRref"), 226, 5, 70, 5, -99, 99);
-    NewLabel(Panel_WithoutTermostat, 8, 33, QStringLiteral("Rx: t, °C"), false);
-    FE_TempRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_TempRx"), 70, 30, 50, 2, -50, 50);
-    NewLabel(Panel_WithoutTermostat, 126, 33, QStringLiteral("α"), false);
-    FE_AlphaRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_AlphaRx"), 138, 30, 70, 5, -99, 99);
-    NewLabel(Panel_WithoutTermostat, 214, 33, QStringLiteral("β"), false);
-    FE_BetaRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_BetaRx"), 226, 30, 70, 5, -99, 99);
-    NewLabel(Panel_WithoutTermostat, 300, 8, QStringLiteral("ppm/°C"), false);
-    NewLabel(Panel_WithoutTermostat, 300, 33, QStringLiteral("ppm/°C"), false);
+    L_AlphaUnit = NewLabel(Panel_WithoutTermostat, 130, 3, QStringLiteral("α, ppm/°C"), false);
+    L_BetaUnit = NewLabel(Panel_WithoutTermostat, 236, 3, QStringLiteral("β, ppm/°C²"), false);
+    NewLabel(Panel_WithoutTermostat, 8, 22, QStringLiteral("Rоп: t, °C"), false);
+    FE_TempRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_TempRref"), 70, 19, 50, 2, -50, 50);
+    FE_AlphaRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_AlphaRref"), 130, 19, 92, 5, -99, 99);
+    FE_BetaRref = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_BetaRref"), 236, 19, 92, 5, -99, 99);
+    NewLabel(Panel_WithoutTermostat, 8, 47, QStringLiteral("Rx: t, °C"), false);
+    FE_TempRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_TempRx"), 70, 44, 50, 2, -50, 50);
+    FE_AlphaRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_AlphaRx"), 130, 44, 92, 5, -99, 99);
+    FE_BetaRx = floatEdit(Panel_WithoutTermostat, QStringLiteral("FE_BetaRx"), 236, 44, 92, 5, -99, 99);
 
     Panel_Result = panel(QStringLiteral("Panel_Result"), alBottom, 48);
     NewLabel(Panel_Result, 8, 6, QStringLiteral("R ="), true);
@@ -406,6 +405,10 @@ void TFormMain::BuildComparisonPanels() {
     NewLabel(Panel_Result, 16, 32, QStringLiteral("k"), false);
     L_SigmaCompare = NewLabel(Panel_Result, 36, 26, QStringLiteral("???????"), true);
     L_SigmaCompare->SetName(QStringLiteral("L_SigmaCompare"));
+    L_Unfinished = NewLabel(Panel_Result, 180, 26, QStringLiteral("Компарирование не завершено"), false);
+    L_Unfinished->SetName(QStringLiteral("L_Unfinished"));
+    L_Unfinished->Font()->SetColor(clRed);
+    L_Unfinished->SetVisible(false);
 }
 
 void TFormMain::BuildTimers() {

@@ -66,6 +66,8 @@ struct TLinkState {
     TUSB* UsbDeviceI = nullptr;
     TUSB* UsbDeviceU = nullptr;
     int RetryPause = 1000;  // ms after a failed attempt
+    // The pauses the settings take, ms.
+    static constexpr int MaxRetryPause = 3600000;
     bool Closing = false;
 };
 
@@ -169,6 +171,11 @@ public:
     // for its uncertainty; -1 while the result is the link's own (the range
     // the meter reported, or the one the settings give).
     int ResultMeterRange = -1;
+    // The result shown is that of the finished comparison whose readings
+    // the table holds (the end of a comparison, the last result restored at
+    // the start, a protocol taken from the archive). Only such a result is
+    // printed or stored as a protocol.
+    bool ResultComplete = false;
     // The settling pause after the DC-voltage mode is set, ms.
     int SettlingPauseMs = 2000;
     // The pause between two polls of the meter, ms.
@@ -249,8 +256,9 @@ public:
     TToolButton* TB_CSMdata = nullptr;       // "Данные расширенного протокола"
     TToolButton* TB_Archive = nullptr;       // "Открыть архив"
     TCheckBox* CB_magazine = nullptr;  // "магазины"
-    // The pictures of the tool buttons.
+    // The pictures of the tool buttons, and as a disabled button shows them.
     TImageList* ImageList1 = nullptr;
+    TImageList* ImageList2 = nullptr;
 
     // What a comparison is set up with.
     TPanel* Panel_Measures = nullptr;
@@ -272,11 +280,16 @@ public:
     TFloatEdit* FE_TempRx = nullptr;
     TFloatEdit* FE_AlphaRx = nullptr;
     TFloatEdit* FE_BetaRx = nullptr;
+    TLabel* L_AlphaUnit = nullptr;  // heads the α column with its unit
+    TLabel* L_BetaUnit = nullptr;   // heads the β column with its unit
     // The result.
     TPanel* Panel_Result = nullptr;
     TLabel* L_Rx = nullptr;
     TLabel* L_Sigma = nullptr;
     TLabel* L_SigmaCompare = nullptr;
+    // Says that the readings in the table are those of a comparison that
+    // stopped before its last reading.
+    TLabel* L_Unfinished = nullptr;
 
     TStatusBar* StatusBar1 = nullptr;  // panel 0 the calibrator's link, 1 the meter's
     TStatusBar* StatusBar2 = nullptr;  // panel 0 the USB reception progress
@@ -553,6 +566,22 @@ private:
     void DecodeAnswer(Byte Code, bool ToCalibrator);
     void USBFailure(bool ToCalibrator);
     void LinkFailure(bool ToCalibrator);
+    // The port under an exchange failed (Failure: the port's own words):
+    // the port is opened anew to show what is there now, a run stops, and
+    // one message says so.
+    void LineLost(bool ToCalibrator, const String& Failure);
+    // A run is going, being started, or waiting for its first answers.
+    bool RunGoing() const { return Phase != 0 || StartPending || FStarting; }
+    // Readings are coming in (a comparison or the ohmmeter): what they are
+    // computed from and what is shown with them stays as it is.
+    bool Measuring() const { return Phase != 0 || StartPending || ComparisonState.OhmmeterMode; }
+    // The start's first request and pause are under way; a failure or a
+    // stop meanwhile abandons the start.
+    bool FStarting = false;
+    bool FStartAbandoned = false;
+    // A failure has stopped the run and said so: the stop's own reset
+    // failing as well is the same failure, not a second one to report.
+    bool FRunStoppedByFailure = false;
     void UpdateStartEnabled();
     void ChoosePort(TInstrument Instrument, TMenuItem* Item);
     void OpenUSB(TInstrument Instrument, TMenuItem* Item);
@@ -579,6 +608,19 @@ private:
     void ShowPolarityError();
     void ZeroIntervalStep();
     void LockSettings(bool Locked);
+    // The run going is a comparison (not the ohmmeter's): its end tells
+    // whether its readings are a finished comparison's.
+    bool FComparisonRun = false;
+    // The comparison's result, kept over an ohmmeter run, which computes
+    // its own from each reading alone.
+    struct TKeptResult {
+        double Z = 0, Rx = 0;
+        int ResultMeterRange = -1, ReadingCount = 0;
+        int MeterRange = 0;
+        bool NoThermostat = false;
+    };
+    TKeptResult FKeptResult;
+    bool FResultKept = false;
     // Every way a run ends comes here: idle again, the settings free, the
     // ohmmeter's run over.
     void RunEnded();

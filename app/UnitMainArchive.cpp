@@ -23,6 +23,9 @@ void SetField(TDataSet* Row, const char* Name, const Variant& Value) {
     Row->FieldByName(QString::fromLatin1(Name))->SetAsVariant(Value);
 }
 
+const char16_t* const NoResultToStore =
+    u"Нет результатов завершённого компарирования.\nПротокол нельзя поместить в архив.";
+
 }  // namespace
 
 double TFormMain::ResultRxOhms() const {
@@ -47,8 +50,10 @@ void TFormMain::HookBoxDialog(bool On) {
 void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
     // Storing while readings are still being taken would file a protocol of
     // mixed readings.
-    if (Phase != 0 || StartPending || ComparisonState.OhmmeterMode)
+    if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя поместить в архив, пока идёт измерение."));
+    // "???????" or the readings of a stopped comparison are no protocol.
+    if (!ResultComplete) throw Exception(String::fromUtf16(NoResultToStore));
     TDataBase& db = DataBase();
     TSqliteQuery* archive = db.DataSet_Archive();
     TSqliteQuery* readings = db.DataSet_DataArchive();
@@ -150,6 +155,9 @@ void TFormMain::PutRoInArchive() {
 }
 
 void TFormMain::TB_PutInArchiveClick(TObject*) {
+    // Nothing to ask about without a result.
+    if (!ResultComplete && !Measuring())
+        throw Exception(String::fromUtf16(NoResultToStore));
     TMessageBoxInfo box;
     box.Caption = QStringLiteral("Подтвердите");
     box.Text = QStringLiteral("Поместить протокол в архив?");

@@ -10,6 +10,7 @@
 #include "archive/UnitListRref.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -136,6 +137,12 @@ void TFormMain::HookArchiveWindows(bool On) {
         return true;
     };
     TFormListRref::ReferenceTarget = [this](const TReferenceMeasure& r) {
+        // The running comparison computes its result from the Rоп it was
+        // started with; another one now would give a wrong Rx.
+        if (Measuring()) {
+            MessageDlg(QStringLiteral("Rоп нельзя изменить, пока идёт измерение."), mtError, TMsgDlgButtons{mbOK});
+            return;
+        }
         FE_R20->SetValue(r.Value);
         Rref_Type->SetText(r.Type);
         Rref_Number->SetText(r.Number);
@@ -152,7 +159,7 @@ void TFormMain::Rref_ListClick(TObject*) {
 
 void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet* Readings) {
     // Readings of a running comparison would mix with the archived ones.
-    if (Phase != 0 || StartPending || ComparisonState.OhmmeterMode)
+    if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя извлечь из архива, пока идёт измерение."));
     TDataBase& db = DataBase();
     RefuseTextNumbers(db, Protocol->FieldByName(QStringLiteral("id"))->AsVariant());
@@ -226,6 +233,8 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet* Readings) {
     CalcRx();
     ResultMeterRange = MeterRangeOfUncertainty(p.SigmaCompare);
     print_Rx();
+    ResultComplete = true;
+    L_Unfinished->SetVisible(false);
 }
 
 // The meter may have measured on another range than the settings give, and

@@ -160,18 +160,26 @@ void TFormMain::TimerPriemTimer(TObject*) {
         } else {
             TDataComm& comm = Comm();
             comm.SetCurrentHandle(toCal ? LinkState.PortHandleI : LinkState.PortHandleU);
+            // The port's words for a failing step go into the one message
+            // of the lost line, which names the instrument as well.
+            String failure;
+            const auto shows = comm.OnMessage;
+            comm.OnMessage = [&failure](const String& text) {
+                if (failure.isEmpty()) failure = text;
+            };
             try {
                 comm.SendFrame(frame);
                 portStatus = comm.ReceiveAnswer(Answer);
             } catch (const EAbort&) {
-                // The port has said what failed and the exchange ends there;
-                // a run waiting for its answer would wait for ever with its
-                // settings held, so it stops.
+                comm.OnMessage = shows;
+                // The exchange ends there; a run waiting for its answer would
+                // wait for ever with its settings held, so it stops.
                 LinkState.ExchangingI = false;
                 LinkState.ExchangingU = false;
-                if (Phase != 0 || StartPending) NStopClick(NStop);
+                LineLost(toCal, failure);
                 return;
             }
+            comm.OnMessage = shows;
         }
         if (FormInterface) FormInterface->LabelReceive->SetCaption(ReceiveLine(Answer));
         const TAnswerCheck check = CheckAnswer(Answer, code, destination, LinkState.HostAddress, portStatus);
@@ -191,10 +199,60 @@ void TFormMain::TimerPriemTimer(TObject*) {
     LinkState.ExchangingI = false;
     LinkState.ExchangingU = false;
     if (kind == akNone) {
+        FRunStoppedByFailure = false;
         HandOver();
         return;
     }
     LinkFailure(toCal);
+}
+
+void TFormMain::LineLost(bool ToCalibrator, const String& Failure) {
+    const bool running = RunGoing();
+    OhmmeterRunStopped();
+    // The lines are looked at again: a device gone with its line (a
+    // simulator that ended, an adapter pulled out) is "отсутствует" from now
+    // on and its instrument's link is no longer ready. The other
+    // instrument's port, when it is one and idle, is looked at as well:
+    // both lines often go together.
+    TDataComm& comm = Comm();
+    auto recheck = [&](bool cal) {
+        THandle& handle = cal ? LinkState.PortHandleI : LinkState.PortHandleU;
+        const Byte number = cal ? PortNumberI : PortNumberU;
+        comm.SetCurrentHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        const auto shows = comm.OnMessage;
+        comm.OnMessage = [](const String&) {};  // the status below says it
+        try {
+            comm.ReopenPort(number);
+        } catch (const EAbort&) {
+            // Opened but not set up: no link, as a port that is not there.
+        }
+        comm.OnMessage = shows;
+        handle = comm.CurrentHandle();
+        ShowPortStatus(cal ? inCalibrator : inMeter);
+        if (handle == INVALID_HANDLE_VALUE) (cal ? LinkState.LinkReadyI : LinkState.LinkReadyU) = false;
+        UpdateStartEnabled();
+    };
+    auto line = [this](bool cal) {
+        return (cal ? QStringLiteral("Калибратор: ") : QStringLiteral("Измеритель: ")) +
+               StatusBar1->Panels()->Items(cal ? 0 : 1)->Text() + u'.';
+    };
+    recheck(ToCalibrator);
+    String text = (Failure.isEmpty() ? QStringLiteral("Ошибка передачи") : Failure) + u'\n' + line(ToCalibrator);
+    const bool other = !ToCalibrator;
+    const bool otherOnCom = !(other ? LinkState.UsbItemI : LinkState.UsbItemU) && (other ? PortNumberI : PortNumberU) > 0;
+    if (otherOnCom && !(other ? LinkState.ExchangingI : LinkState.ExchangingU)) {
+        recheck(other);
+        if (!(other ? LinkState.LinkReadyI : LinkState.LinkReadyU)) text += u'\n' + line(other);
+    }
+    if (running) {
+        text += QStringLiteral("\nКомпарирование остановлено.");
+        if (FStarting) FStartAbandoned = true;
+        FRunStoppedByFailure = true;
+        // The stop speaks to the instruments only while both links are ready.
+        NStopClick(NStop);
+    }
+    MessageDlg(text, mtError, TMsgDlgButtons{mbOK});
 }
 
 void TFormMain::USBFailure(bool ToCalibrator) {
@@ -223,10 +281,19 @@ void TFormMain::LinkFailure(bool ToCalibrator) {
     TB_Meter->SetEnabled(false);
     NStart_Compare->SetEnabled(false);
     const unsigned generation = FExchangeGeneration;
-    MessageDlg(ToCalibrator
-                   ? QStringLiteral("Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!")
-                   : QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора."),
-               mtError, TMsgDlgButtons{mbOK});
+    const bool running = RunGoing();
+    // The reset of a stop that a failure caused, failing in turn, is the
+    // same failure: it has been told.
+    const bool told = FRunStoppedByFailure && !running && LinkState.CommandCode == cmdReset;
+    if (running) {
+        FRunStoppedByFailure = true;
+        if (FStarting) FStartAbandoned = true;
+    }
+    String text = ToCalibrator
+                      ? QStringLiteral("Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!")
+                      : QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора.");
+    if (running) text += QStringLiteral("\nКомпарирование остановлено.");
+    if (!told) MessageDlg(text, mtError, TMsgDlgButtons{mbOK});
     // The box lets the message loop run; an exchange started meanwhile has
     // taken over.
     if (Superseded(generation) || LinkState.Closing) return;

@@ -45,7 +45,7 @@ TProtocolMeasures TFormMain::ProtocolMeasures() const {
 void TFormMain::PrintProtocol() {
     // A protocol printed while readings are still coming in would not be
     // the comparison's.
-    if (Phase != 0 || StartPending || ComparisonState.OhmmeterMode)
+    if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
     TDataBase& db = DataBase();
     TSqliteQuery* header = db.ADOQueryCSM();
@@ -56,6 +56,10 @@ void TFormMain::PrintProtocol() {
         PrintMagazineProtocol(db, Rx_Type->Text(), Rx_Number->Text(), h, fileName);
         return;
     }
+    // A protocol states the result of the readings it lists: without a
+    // finished comparison's result there is none to print.
+    if (!ResultComplete)
+        throw Exception(QStringLiteral("Нет результатов завершённого компарирования.\nПротокол нельзя напечатать."));
     // The readings that were not rejected, read where they are: reopening
     // the query would drop readings not yet written to the file.
     TSqliteQuery* q = db.ADOQuery();

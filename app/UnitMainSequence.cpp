@@ -91,13 +91,25 @@ void TFormMain::NStart_CompareClick(TObject*) {
     // or a zero interval, which would never end.
     if (IE_NumMeas->Value() < 2) IE_NumMeas->SetValue(2);
     if (IE_Interval->Value() < 1) IE_Interval->SetValue(1);
+    // The ohmmeter shows its readings in its own window and leaves the
+    // readings table to the last comparison: that comparison's result is
+    // kept for its protocol and comes back when the ohmmeter stops.
+    if (c.OhmmeterMode) {
+        FKeptResult = {ResultZ, ResultRx, ResultMeterRange, c.ReadingCount, Sources.MeterRange, c.NoThermostat};
+        FResultKept = true;
+    }
     // The run works with what the window shows now, whatever was chosen
     // (and not taken over) while an earlier run held the settings.
     ApplyChosenSettings();
 
-    L_Sigma->SetCaption(QStringLiteral("???????"));
-    L_Rx->SetCaption(QStringLiteral("???????"));
-    L_SigmaCompare->SetCaption(QStringLiteral("???????"));
+    if (!c.OhmmeterMode) {
+        L_Sigma->SetCaption(QStringLiteral("???????"));
+        L_Rx->SetCaption(QStringLiteral("???????"));
+        L_SigmaCompare->SetCaption(QStringLiteral("???????"));
+        ResultComplete = false;
+        FComparisonRun = true;
+        L_Unfinished->SetVisible(false);
+    }
     c.ReadingCount = static_cast<int>(IE_NumMeas->Value());
     c.ZeroInterval = c.ZeroCountdown = static_cast<int>(IE_Interval->Value());
     c.SingleZero = CB_SetZero->Checked();
@@ -123,8 +135,19 @@ void TFormMain::NStart_CompareClick(TObject*) {
     }
 
     LinkState.ToCalibrator = false;
+    FStarting = true;
+    FStartAbandoned = false;
+    FRunStoppedByFailure = false;
     SendCommand(cmdReadParameters);
     Delay(500);
+    FStarting = false;
+    // A failure of the first request (it has said so) or a stop during the
+    // pause ends the start here.
+    if (FStartAbandoned || !(LinkState.LinkReadyI && LinkState.LinkReadyU)) {
+        RunEnded();
+        UpdateStartEnabled();
+        return;
+    }
 
     NStart_Compare->SetEnabled(false);
     TB_Compare->SetEnabled(false);
@@ -141,6 +164,7 @@ void TFormMain::NStart_CompareClick(TObject*) {
 }
 
 void TFormMain::NStopClick(TObject*) {
+    if (FStarting) FStartAbandoned = true;
     OhmmeterRunStopped();
     ComparisonState.OhmmeterMode = false;
     TimerTimeOutQuery->SetEnabled(false);
@@ -176,14 +200,31 @@ void TFormMain::RunEnded() {
     ComparisonState.CycleStart = false;
     OhmmeterRunStopped();
     LockSettings(false);
+    // Readings of a comparison that did not reach its end stay in the
+    // table (unwritten) and say so; they make no protocol.
+    if (FComparisonRun) {
+        FComparisonRun = false;
+        L_Unfinished->SetVisible(!ResultComplete);
+    }
+    if (FResultKept) {
+        FResultKept = false;
+        ResultZ = FKeptResult.Z;
+        ResultRx = FKeptResult.Rx;
+        ResultMeterRange = FKeptResult.ResultMeterRange;
+        ComparisonState.ReadingCount = FKeptResult.ReadingCount;
+        ComparisonState.NoThermostat = FKeptResult.NoThermostat;
+        Sources.MeterRange = FKeptResult.MeterRange;
+    }
 }
 
 // The range, the current, Rоп, N and the zero setting are what the running
 // sequence reads its path, its count and its result from; they stay as the
 // start found them until a stop.
+// "магазины" chooses what the end of the run offers, so it is held too.
 void TFormMain::LockSettings(bool Locked) {
     for (TWinControl* c : std::initializer_list<TWinControl*>{Combo_Res, Combo_Current, Combo_Power, FE_R20,
-                                                              IE_NumMeas, IE_Interval, CB_SetZero, CB_Termostated})
+                                                              IE_NumMeas, IE_Interval, CB_SetZero, CB_Termostated,
+                                                              CB_magazine})
         c->SetEnabled(!Locked);
 }
 
@@ -498,6 +539,7 @@ void TFormMain::EndComparison() {
     L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
     print_Rx();
     DataBase().ADOQuery()->UpdateBatch();
+    ResultComplete = true;
     NStop->Click();
     OfferArchive();
 }

@@ -111,7 +111,8 @@ void TFormMain::BuildSettingsControls() {
     NewLabel(GB_Rx, 8, 43, QStringLiteral("Номер меры:"));
     Rx_Number = NewEdit(this, GB_Rx, QStringLiteral("Rx_Number"), 80, 40, 78);
     NewLabel(GB_Rx, 8, 70, QStringLiteral("Pдейств.="));
-    // It keeps the text of the form; nothing updates it.
+    // The power the chosen row puts on the measures (a fixed text would
+    // state 100 mW whatever was chosen).
     L_PRx = NewLabel(GB_Rx, 80, 70, QStringLiteral("100мВт"));
     L_PRx->SetName(QStringLiteral("L_PRx"));
 
@@ -225,6 +226,7 @@ void TFormMain::ApplyChosenSettings() {
     int item = Combo_Current->ItemIndex();
     if (item < 0 || item >= CompRowCount(range)) item = 0;
     const TComp& row = Comp[CompRowIndex(range, item)];
+    L_PRx->SetCaption(row.Pow_Str);
     CurrentA = row.Curr_Float;
     Sources.CalBand = row.band;
     Sources.CalLevel = row.mul;

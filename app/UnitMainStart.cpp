@@ -165,7 +165,7 @@ void TFormMain::WriteEditText(TCustomIniFile& Ini, const String& Section, const 
 }
 
 void TFormMain::ReadSettings(TCustomIniFile& Ini) {
-    LinkState.RetryPause = ReadIntIn(Ini, Data, QStringLiteral("DELAY_REPEAT"), 1000, 0, 3600000);
+    LinkState.RetryPause = ReadIntIn(Ini, Data, QStringLiteral("DELAY_REPEAT"), 1000, 0, TLinkState::MaxRetryPause);
     FormCOMNumberI = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_I"), 0, 0, 255));
     FormCOMNumberU = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_U"), 0, 0, 255));
 
@@ -269,6 +269,7 @@ void TFormMain::RestoreLastResult() {
     if (q->UpdatesPending()) q->UpdateBatch();
     L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
     print_Rx();
+    ResultComplete = true;
 }
 
 // ------------------------------------------------------------------ close
@@ -371,6 +372,19 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     // Its box may show; the close goes on.
     FE_R20Exit(FE_R20);
     for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
+
+    // What is typed into the archive or the reference list and not left
+    // yet is kept as if it had been left; what cannot be kept is named.
+    if (FDataBase && FDataBase->Connected()) {
+        for (TDataSet* d : std::initializer_list<TDataSet*>{FDataBase->DataSet_Archive(), FDataBase->ADOQueryRref()}) {
+            try {
+                PostPendingEdits(d);
+            } catch (const Exception& e) {
+                MessageDlg(QStringLiteral("Изменения не сохранены:\n") + e.Message(), mtError, TMsgDlgButtons{mbOK});
+                d->Cancel();
+            }
+        }
+    }
 
     try {
         // Every key in memory first, then the file written once.

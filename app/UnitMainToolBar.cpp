@@ -9,10 +9,25 @@
 #include "platform/ui/StdCtrls.h"
 #include "resources/ToolPictures.h"
 
+#include <QImage>
+
 namespace {
 
 // The pictures' size on a screen of 96 pixels per inch.
 constexpr int PictureSize = 16;
+
+// The picture greyed: each pixel's brightness pressed into the upper
+// greys, so that dark lines stay darker than the fills around them.
+QImage DisabledPicture(const QImage& Picture) {
+    QImage out = Picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = out.pixel(x, y);
+            const int g = 0x80 + qGray(c) * 0x68 / 0xFF;
+            out.setPixel(x, y, qRgba(g, g, g, qAlpha(c)));
+        }
+    return out;
+}
 
 }  // namespace
 
@@ -34,6 +49,13 @@ void TFormMain::BuildToolPictures() {
         p.Button->SetParentShowHint(true);
     }
     ToolBar1->SetImages(ImageList1);
+    // A disabled button shows its own picture in light greys, its shape and
+    // inner lines still there to recognise it by (a plain relief of the
+    // picture's outline leaves only a grey blob of most of them).
+    ImageList2 = new TImageList(this, PictureSize, PictureSize);
+    ImageList2->SetName(QStringLiteral("ImageList2"));
+    for (int i = 0; i < ImageList1->Count(); ++i) ImageList2->AddImage(DisabledPicture(ImageList1->GetImage(i)));
+    ToolBar1->SetDisabledImages(ImageList2);
     // The check box stands after the last button, centred on the row.
     const TToolButton* last = TB_Meter;
     constexpr int boxHeight = 17;

@@ -93,6 +93,7 @@ TFormOhmmeter::TFormOhmmeter(TComponent* AOwner) : TForm(AOwner) {
     SFE_Nom->SetMax(1000);
     SFE_Nom->SetMin(0.0001);
     SFE_Nom->SetValue(100);
+    AcceptEitherSeparator(SFE_Nom);
     Label3 = NewLabel(this, 204, 106, Dig[0].pref);
     Label3->SetName(QStringLiteral("Label3"));
 
@@ -161,7 +162,9 @@ void TFormOhmmeter::FormCreate(TObject*) {
     CB_Mode->SetItemIndex(mode);
     const double nominal = ini.ReadFloat(Section, QStringLiteral("Rnom Ohmmeter"), 100);
     FNominalUnset = !(nominal > 0);
-    if (!FNominalUnset) SFE_Nom->SetValue(nominal);
+    // A nominal the edit cannot show is taken at its nearest limit, as
+    // before, without the refusal meant for what is typed.
+    if (!FNominalUnset) SFE_Nom->SetValue(std::clamp(nominal, SFE_Nom->Min(), SFE_Nom->Max()));
     if (ini.ValueExists(Section, QStringLiteral("Top")) || ini.ValueExists(Section, QStringLiteral("Left"))) {
         const TPoint place = VisibleWindowPlace(ini.ReadInteger(Section, QStringLiteral("Left"), 0),
                                                 ini.ReadInteger(Section, QStringLiteral("Top"), 0), Width(), Height());
@@ -194,7 +197,7 @@ void TFormOhmmeter::FormShow(TObject*) {
     L_Ohm->SetLeft(8);
     L_Ohm->SetWidth(248 + w);
     if (FNominalUnset || !(SFE_Nom->Value() > 0)) {
-        if (FormMain) SFE_Nom->SetValue(FormMain->FE_R20->Value());
+        if (FormMain) SFE_Nom->SetValue(std::clamp(FormMain->FE_R20->Value(), SFE_Nom->Min(), SFE_Nom->Max()));
         FNominalUnset = false;
     }
     const String unit = Dig[range].pref;

@@ -9,6 +9,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -249,6 +250,7 @@ TFormSettings::TFormSettings(TComponent* AOwner) : TForm(AOwner) {
     ValueListEditor1->SetBounds(8, 160, 282, 12 * (ValueListEditor1->DefaultRowHeight() + 1) + 4);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnKeyPress = [this](TObject* s, WideChar& k) { FormKeyPress(s, k); };
 }
@@ -324,6 +326,20 @@ void TFormSettings::CB_short_cut_stop_compareChange(TObject*) {
         CB_short_cut_start_compare->SetItemIndex(0);
         CB_short_cut_start_compareChange(CB_short_cut_start_compare);
     }
+}
+
+void TFormSettings::FormCloseQuery(TObject*, bool& CanClose) {
+    // "12-5" reads as no number, which the edit would give as 0: a pause
+    // the operator never asked for.
+    bool ok = false;
+    const int pause = IntEdit1->Text().trimmed().toInt(&ok);
+    if (ok && pause >= 0 && pause <= TLinkState::MaxRetryPause) return;
+    CanClose = false;
+    MessageDlg(QStringLiteral("Период повтора неудачной команды - целое число миллисекунд от 0 до ") +
+                   IntToStr(TLinkState::MaxRetryPause) + u'.',
+               mtError, TMsgDlgButtons{mbOK});
+    if (IntEdit1->CanFocus()) IntEdit1->SetFocus();
+    IntEdit1->SelectAll();
 }
 
 void TFormSettings::FormClose(TObject*, TCloseAction&) {

@@ -96,6 +96,9 @@ public:
     void CB_short_cut_start_compareChange(TObject* Sender);
     void CB_short_cut_stop_compareChange(TObject* Sender);
     void CB_ShowUSBExchangeClick(TObject* Sender);
+    // The window does not go with a retry pause that is no whole number
+    // of milliseconds in the allowed range: it says so and keeps the edit.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormKeyPress(TObject* Sender, WideChar& Key);
 

@@ -1,6 +1,7 @@
 // The program block: the application, every window once in its order, the
 // title, and the message loop. There are no command-line options.
 
+#include "app/Program.h"
 #include "app/ProgramWindows.h"
 #include "app/UnitMain.h"
 #include "platform/core/Clock.h"
@@ -45,6 +46,7 @@ void CloseWhenLinked(TFormMain* main, int limitMs) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("COMPARISON_EXIT_AT_ONCE")) return 0;
+    InstallTranslations();
 
     CreateProgramWindows();
 

@@ -220,6 +220,10 @@ TDataBase::TDataBase(const String& fileName)
     FDataArchive->SetIndexFieldNames(QStringLiteral("id_archive"));
 }
 
+void PostPendingEdits(TDataSet* DataSet) {
+    if (DataSet && DataSet->Active()) DataSet->CheckBrowseMode();
+}
+
 TDataBase::~TDataBase() {
     // Undo the links before the parts go, so none points at a freed one.
     FDataArchive->SetMasterSource(nullptr);

@@ -18,6 +18,13 @@ class TDataSource;
 // "db.sqlite" in the program's folder.
 String DataBaseFileName();
 
+class TDataSet;
+// What is typed into a row of an open data set and not left yet (a grid
+// cell being edited, a row being added) is written as leaving the row would
+// write it; a row added and left empty goes. Raises when the row cannot be
+// written, and the row then stays as typed.
+void PostPendingEdits(TDataSet* DataSet);
+
 class TDataBase {
 public:
     explicit TDataBase(const String& fileName = DataBaseFileName());

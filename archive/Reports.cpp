@@ -186,12 +186,14 @@ void SetMeasureVariables(TReport& r, const TProtocolMeasures& m) {
     r.SetVariable(QStringLiteral("Error"), m.Error);
     r.SetVariable(QStringLiteral("ErrorN"), m.ErrorN);
     r.SetVariable(QStringLiteral("NumMeas"), m.NumMeas);
-    const String ppm = QStringLiteral("ppm/°C"), deg = QStringLiteral("°C");
+    // β multiplies the square of the temperature difference: its unit is
+    // per °C², not α's per °C.
+    const String ppm = QStringLiteral("ppm/°C"), ppm2 = QStringLiteral("ppm/°C²"), deg = QStringLiteral("°C");
     r.SetVariable(QStringLiteral("AlphaRref"), m.AlphaRref + ppm);
-    r.SetVariable(QStringLiteral("BetaRref"), m.BetaRref + ppm);
+    r.SetVariable(QStringLiteral("BetaRref"), m.BetaRref + ppm2);
     r.SetVariable(QStringLiteral("TempRref"), m.TempRref + deg);
     r.SetVariable(QStringLiteral("AlphaRx"), m.AlphaRx + ppm);
-    r.SetVariable(QStringLiteral("BetaRx"), m.BetaRx + ppm);
+    r.SetVariable(QStringLiteral("BetaRx"), m.BetaRx + ppm2);
     r.SetVariable(QStringLiteral("TempRx"), m.TempRx + deg);
     r.SetVariable(QStringLiteral("SigmaX"), m.SigmaX);
     r.SetVariable(QStringLiteral("SigmaCompare"), m.SigmaCompare);

@@ -139,7 +139,9 @@ TFormArchive::TFormArchive(TComponent* AOwner) : TForm(AOwner) {
     BuildGrid();
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    OnShow = [this](TObject* Sender) { FormShow(Sender); };
     if (!FormArchive) FormArchive = this;
 }
 
@@ -255,6 +257,27 @@ void TFormArchive::FormCreate(TObject*) {
         if (DBGridLx->SortMarkedColumns().Count() > 0) DBGridLx->DefaultApplySorting();
         if (recNo < 1 || recNo > archive->RecordCount()) archive->First();
         else archive->SetRecNo(recNo);
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
+}
+
+void TFormArchive::FormCloseQuery(TObject*, bool& CanClose) {
+    try {
+        PostPendingEdits(DataSet_Archive());
+    } catch (const Exception& e) {
+        CanClose = false;
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
+}
+
+void TFormArchive::FormShow(TObject*) {
+    TSqliteQuery* archive = DataSet_Archive();
+    if (!archive || !archive->Active() || DBGridLx->SortMarkedColumns().Count() == 0) return;
+    // Rows posted since the sort (a protocol stored at the end of a
+    // comparison) stand where they were added until it is applied again.
+    try {
+        DBGridLx->DefaultApplySorting();
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
     }

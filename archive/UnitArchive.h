@@ -56,7 +56,13 @@ public:
     TSqliteQuery* DataSet_DataArchive() const;
 
     void FormCreate(TObject* Sender);
+    // A cell edit not posted yet is posted before the window goes; a row
+    // the archive cannot take keeps the window open with its error.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
+    // Shown again, the list is in the order its sort markers show, also
+    // for protocols stored while it was hidden.
+    void FormShow(TObject* Sender);
     void DataSet_ArchiveBeforeDelete(TDataSet* DataSet);
     void DataSet_ArchiveAfterDelete(TDataSet* DataSet);
     void DataSet_ArchiveCalcFields(TDataSet* DataSet);

@@ -237,6 +237,9 @@ void TFormCSMData::FormClose(TObject*, TCloseAction& Action) {
 
 void TFormCSMData::FormKeyDown(TObject*, Word& Key, TShiftState) {
     if (Key != VK_ESCAPE) return;
+    // Esc in an open drop-down (the date's calendar, a number's calculator)
+    // closes the drop-down only; it is the edit's key.
+    if (auto* e = dynamic_cast<TCustomDBEditLx*>(ActiveControl()); e && e->DroppedDown()) return;
     // What is typed in the current field is taken before the dialog goes:
     // Esc closes, it does not undo.
     if (TSqliteQuery* q = ADOQueryCSM(); q && (q->State() == dsEdit || q->State() == dsInsert)) q->UpdateRecord();

@@ -78,6 +78,7 @@ TFormListRref::TFormListRref(TComponent* AOwner) : TForm(AOwner) {
     DBGridLxRref->Columns()->GetColumn(0)->SetVisible(false);
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     if (!FormListRref) FormListRref = this;
 }
 
@@ -158,8 +159,27 @@ void TFormListRref::B_FromTableClick(TObject*) {
     if (ReferenceTarget) ReferenceTarget(r);
 }
 
+void TFormListRref::FormCloseQuery(TObject*, bool& CanClose) {
+    try {
+        PostPendingEdits(ADOQueryRref());
+    } catch (const Exception& e) {
+        CanClose = false;
+        ShowError(e.Message());
+    }
+}
+
 void TFormListRref::B_AddClick(TObject*) {
-    if (TSqliteQuery* q = OpenList()) q->Append();
+    TSqliteQuery* q = OpenList();
+    if (!q) return;
+    q->Append();
+    // The new row is typed into at once, from its first cell.
+    if (!DBGridLxRref->CanFocus()) return;
+    DBGridLxRref->SetFocus();
+    for (int i = 0; i < DBGridLxRref->Columns()->Count(); ++i)
+        if (DBGridLxRref->Columns()->GetColumn(i)->Visible()) {
+            DBGridLxRref->SetSelectedIndex(i);
+            break;
+        }
 }
 
 void TFormListRref::B_DeleteClick(TObject*) {

@@ -50,6 +50,9 @@ public:
     TSqliteQuery* ADOQueryRref() const;
 
     void FormCreate(TObject* Sender);
+    // A row typed in the grid and not left yet is posted before the window
+    // goes; one the list cannot take keeps the window open with its error.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void B_InTableClick(TObject* Sender);
     void B_FromTableClick(TObject* Sender);
     void B_AddClick(TObject* Sender);

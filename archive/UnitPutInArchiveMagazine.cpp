@@ -84,6 +84,8 @@ TFormPutInArchiveMagazine::TFormPutInArchiveMagazine(TComponent* AOwner) : TForm
     CB_Stage->SetBounds(248, 62, 57, 21);
     for (int s = 0; s < StageCount; ++s) CB_Stage->Items()->Add(QString::number(s));
     CB_Stage->SetItemIndex(10);
+    CB_Stage->OnChange = [this](TObject*) { UpdateDefaultButton(); };
+    CB_Decades->OnChange = [this](TObject*) { UpdateDefaultButton(); };
 
     RB_autodetect = new TRadioButton(this);
     RB_autodetect->SetName(QStringLiteral("RB_autodetect"));
@@ -117,6 +119,7 @@ TFormPutInArchiveMagazine::TFormPutInArchiveMagazine(TComponent* AOwner) : TForm
     B_AddAsRo->OnClick = [this](TObject* Sender) { B_AddAsRoClick(Sender); };
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnShow = [this](TObject*) { UpdateDefaultButton(); };
 }
 
 TFormPutInArchiveMagazine::~TFormPutInArchiveMagazine() {
@@ -135,6 +138,15 @@ void TFormPutInArchiveMagazine::AutoChoose() {
     if (!ResultSource || !ResultSource(range, ohms)) return;
     CB_Decades->SetItemIndex(IsValidRange(range) ? range : -1);
     CB_Stage->SetItemIndex(StageOf(ohms, range));
+    UpdateDefaultButton();
+}
+
+void TFormPutInArchiveMagazine::UpdateDefaultButton() {
+    // A stage 0 row has no nominal; the box's protocol with Ro refuses it
+    // later, so one Enter must not be enough to store it.
+    const bool staged = ChoiceComplete() && CB_Stage->ItemIndex() > 0;
+    B_Yes->SetDefault(staged);
+    B_No->SetDefault(!staged);
 }
 
 bool TFormPutInArchiveMagazine::ChoiceComplete() const {

@@ -51,6 +51,9 @@ public:
     static int StageOf(double Ohms, int Range);
     // Both lists hold a choice that a protocol can be stored with.
     bool ChoiceComplete() const;
+    // Enter (the default button) stores a stage only when one with a
+    // nominal is chosen; with no stage, or stage 0, it stores nothing.
+    void UpdateDefaultButton();
 
     void FormCreate(TObject* Sender);
     void RB_autodetectClick(TObject* Sender);

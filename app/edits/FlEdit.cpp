@@ -210,6 +210,13 @@ void TCustomFloatEdit::WMPaste(TMessage& Message) {
     const String oldText = Text();
     const int oldStart = SelStart(), oldLength = SelLength();
     TCustomEdit::WMPaste(Message);
+    // The second separator counts as the first in pasted text as it does
+    // when typed.
+    if (!FAdditionalDecimalSeparator.isNull() && Text().contains(FAdditionalDecimalSeparator)) {
+        const int caret = SelStart();
+        SetText(String(Text()).replace(FAdditionalDecimalSeparator, FDec));
+        SetSelStart(caret);
+    }
     double v = 0;
     if (TryStrToFloat(Text(), v)) {
         if (v > FMax) SetValue(FMax);
@@ -221,6 +228,13 @@ void TCustomFloatEdit::WMPaste(TMessage& Message) {
 }
 
 // ------------------------------------------------------------ TFloatEdit
+
+void AcceptEitherSeparator(TFloatEdit* Edit) {
+    const WideChar dec = FormatSettings().DecimalSeparator;
+    Edit->SetAdditionalDecimalSeparator(dec == u'.' ? WideChar(u',') : WideChar(u'.'));
+    Edit->SetErrorMessage(QStringLiteral("Введите число от ") + FloatToStr(Edit->Min()) + QStringLiteral(" до ") +
+                          FloatToStr(Edit->Max()) + u'.');
+}
 
 String TFloatEdit::About() const {
     return ClassName() + QStringLiteral(" — поле ввода числа с заданным числом знаков, 12.04.2006\n"

@@ -68,6 +68,13 @@ protected:
     bool FSelectionReplaced = false;
 };
 
+class TFloatEdit;
+// The program's float edits take both a comma and a point for the decimal
+// separator (a keypad has only the one the regional settings may not use),
+// and a text that does not convert, or a value outside Min..Max, is refused
+// with a message naming what may be entered.
+void AcceptEitherSeparator(TFloatEdit* Edit);
+
 class TFloatEdit : public TCustomFloatEdit {
 public:
     using TCustomFloatEdit::TCustomFloatEdit;

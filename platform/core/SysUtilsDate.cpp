@@ -70,13 +70,13 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out) {
 
 TDateTime EncodeDate(int year, int month, int day) {
     TDateTime r = 0;
-    if (!TryEncodeDate(year, month, day, r)) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!TryEncodeDate(year, month, day, r)) throw EConvertError(QStringLiteral("Недопустимые числа для составления даты"));
     return r;
 }
 
 TDateTime EncodeTime(int hour, int min, int sec, int msec) {
     TDateTime r = 0;
-    if (!TryEncodeTime(hour, min, sec, msec, r)) throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+    if (!TryEncodeTime(hour, min, sec, msec, r)) throw EConvertError(QStringLiteral("Недопустимые числа для составления времени"));
     return r;
 }
 
@@ -132,7 +132,7 @@ TDateTime IncMonth(TDateTime dt, int months) {
     m = (m % 12 + 12) % 12 + 1;
     const int day = std::min(d.day(), DaysInAMonth(y, m));
     TDateTime date = 0;
-    if (!TryEncodeDate(y, m, day, date)) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!TryEncodeDate(y, m, day, date)) throw EConvertError(QStringLiteral("Недопустимые числа для составления даты"));
     return Compose(static_cast<std::int64_t>(date), ms);
 }
 
@@ -475,19 +475,19 @@ bool TryStrToDateTime(const String& s, TDateTime& out) { return TryStrToDateTime
 
 TDateTime StrToDate(const String& s) {
     TDateTime r = 0;
-    if (!TryStrToDate(s, r)) ConvertError("'%1' is not a valid date", s);
+    if (!TryStrToDate(s, r)) ConvertError("'%1' не является правильной датой", s);
     return r;
 }
 
 TDateTime StrToTime(const String& s) {
     TDateTime r = 0;
-    if (!TryStrToTime(s, r)) ConvertError("'%1' is not a valid time", s);
+    if (!TryStrToTime(s, r)) ConvertError("'%1' не является правильным временем", s);
     return r;
 }
 
 TDateTime StrToDateTime(const String& s, const TFormatSettings& fs) {
     TDateTime r = 0;
-    if (!TryStrToDateTime(s, r, fs)) ConvertError("'%1' is not a valid date and time", s);
+    if (!TryStrToDateTime(s, r, fs)) ConvertError("'%1' не является правильными датой и временем", s);
     return r;
 }
 

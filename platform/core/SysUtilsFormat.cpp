@@ -577,7 +577,7 @@ bool ParsedToCurrency(const TParsed& p, Currency& out) {
 }
 
 [[noreturn]] void InvalidFloat(const String& s) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    throw EConvertError(QStringLiteral("'%1' не является правильным числом").arg(s));
 }
 
 }  // namespace
@@ -694,7 +694,7 @@ bool TryStrToInt64(const String& s, std::int64_t& out) { return ParseInteger(s, 
 
 std::int64_t StrToInt(const String& s) {
     int v = 0;
-    if (!TryStrToInt(s, v)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    if (!TryStrToInt(s, v)) throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(s));
     return v;
 }
 

@@ -280,12 +280,12 @@ void TField::FocusControl() {
 Variant TField::Convert(const Variant& Value) const { return Value; }
 
 void TField::RangeError(const String& Value, const String& Min, const String& Max) const {
-    DatabaseErrorFmt(QStringLiteral("%s is not a valid value for field '%s'. The allowed range is %s to %s"),
+    DatabaseErrorFmt(QStringLiteral("%s - недопустимое значение поля '%s'. Допустимы значения от %s до %s"),
                      {Value, DisplayName(), Min, Max});
 }
 
 void TField::ConvertError(const String& TypeName) const {
-    DatabaseErrorFmt(QStringLiteral("Field '%s' cannot be given a value of type %s"), {DisplayName(), TypeName});
+    DatabaseErrorFmt(QStringLiteral("Полю '%s' нельзя присвоить значение типа %s"), {DisplayName(), TypeName});
 }
 
 // ------------------------------------------------------------ text fields
@@ -300,7 +300,7 @@ Variant TStringField::Convert(const Variant& Value) const {
     // The file does not enforce the declared length; the field does, so a
     // too long text is refused instead of being cut or stored whole.
     if (FSize > 0 && s.size() > FSize)
-        DatabaseErrorFmt(QStringLiteral("Text for field '%s' is too long: %d characters, at most %d allowed"),
+        DatabaseErrorFmt(QStringLiteral("Текст поля '%s' слишком длинный: %d знаков, допустимо не более %d"),
                          {DisplayName(), static_cast<int>(s.size()), FSize});
     return Variant(s);
 }
@@ -328,7 +328,7 @@ namespace {
 // Integer text of any width the field may hold (StrToInt stops at 32 bits).
 std::int64_t ParseInteger(const String& s) {
     std::int64_t v = 0;
-    if (!TryStrToInt64(s, v)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    if (!TryStrToInt64(s, v)) throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(s));
     return v;
 }
 }  // namespace
@@ -466,7 +466,7 @@ Variant TFloatField::Convert(const Variant& Value) const {
     } else {
         d = Value.AsDouble();
     }
-    if (!std::isfinite(d)) DatabaseErrorFmt(QStringLiteral("Field '%s' cannot hold a value that is not a finite number"), {DisplayName()});
+    if (!std::isfinite(d)) DatabaseErrorFmt(QStringLiteral("Поле '%s' не может содержать значение, не являющееся конечным числом"), {DisplayName()});
     if ((FMinValue != 0 || FMaxValue != 0) && (d < FMinValue || d > FMaxValue))
         RangeError(FloatToStr(d), FloatToStr(FMinValue), FloatToStr(FMaxValue));
     return Variant(d);
@@ -559,7 +559,7 @@ Variant TBooleanField::Convert(const Variant& Value) const {
         auto same = [&](const String& t) { return !t.isEmpty() && s.compare(t, Qt::CaseInsensitive) == 0; };
         if (same(FTrueText) || same(QStringLiteral("True")) || s == u"1" || s == u"-1") return Variant(true);
         if (same(FFalseText) || same(QStringLiteral("False")) || s == u"0") return Variant(false);
-        DatabaseErrorFmt(QStringLiteral("'%s' is not a valid boolean value for field '%s'"), {Value.AsString(), DisplayName()});
+        DatabaseErrorFmt(QStringLiteral("'%s' - недопустимое логическое значение поля '%s'"), {Value.AsString(), DisplayName()});
     }
     if (Value.IsArray()) ConvertError(QStringLiteral("array"));
     if (Value.VarType() == varBoolean) return Value;

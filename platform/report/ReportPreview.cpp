@@ -30,6 +30,7 @@ namespace report {
 
 std::function<String(const String&, const String&)> TReportPreview::AskFileName;
 std::function<void(TReportPreview&)> TReportPreview::ShowHook;
+String TReportPreview::LastExportFolder;
 
 namespace {
 constexpr double ScreenDpi = 96;
@@ -142,8 +143,13 @@ public:
 
 TReportPreview::TReportPreview(TReport& report, const String& exportName) : FExportName(exportName) {
     report.Prepare();
-    ExportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (ExportFolder.isEmpty()) ExportFolder = QDir::homePath();
+    ExportFolder = LastExportFolder;
+    if (ExportFolder.isEmpty() || !QDir(ExportFolder).exists()) {
+        // A folder that is not there would leave the dialog in the current
+        // folder, which may be anything (the program's source, for one).
+        ExportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (ExportFolder.isEmpty() || !QDir(ExportFolder).exists()) ExportFolder = QDir::homePath();
+    }
     FWindow = std::make_unique<TWindow>(*this, report);
     FWindow->Refresh();
 }
@@ -207,7 +213,7 @@ bool TReportPreview::ExportTo(TExportFormat format) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
         return false;
     }
-    ExportFolder = QFileInfo(name).absolutePath();
+    ExportFolder = LastExportFolder = QFileInfo(name).absolutePath();
     return true;
 }
 

@@ -44,8 +44,12 @@ public:
     // last export folder) and writes the file; a failure is shown as an
     // error box. True when a file was written.
     bool ExportTo(TExportFormat format);
-    // The folder the save dialog opens in.
+    // The folder the save dialog opens in: the one the last export of this
+    // run went to, at first the user's documents folder (or home folder),
+    // never the folder the program happens to be started from.
     String ExportFolder;
+    // The folder of the last export of this run; empty before the first.
+    static String LastExportFolder;
 
     // The window (a dialog).
     QWidget* Window() const;

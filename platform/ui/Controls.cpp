@@ -910,9 +910,14 @@ void TControl::ApplyViewFont() {
     FView->setFont(FFont->ToQFont());
     QPalette p = FView->palette();
     QColor c = ColorToQColor(FFont->Color());
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::Text, c);
-    p.setColor(QPalette::ButtonText, c);
+    // A disabled control's text is grey whatever its font's colour, so that
+    // it looks as unavailable as it is.
+    const QColor grey = ColorToQColor(clGrayText);
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Active, r, c);
+        p.setColor(QPalette::Inactive, r, c);
+        p.setColor(QPalette::Disabled, r, grey);
+    }
     FView->setPalette(p);
 }
 

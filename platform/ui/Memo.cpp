@@ -5,6 +5,7 @@
 #include "platform/ui/QtHost.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -31,6 +32,29 @@ String ToDoc(String s) {
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return s.replace(QChar('\r'), QChar('\n'));
 }
+
+// The text area of a memo is a child window of its own: a press there
+// reaches the Qt class directly, past the memo's own press handling, which
+// is where a windowed control takes the focus. The filter gives it to the
+// memo first; a change the form refuses leaves the press unhandled.
+class TMemoViewportFilter : public QObject {
+public:
+    TMemoViewportFilter(TCustomMemo* Memo, QObject* Parent) : QObject(Parent), FMemo(Memo) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+        bool refused = false;
+        GuardedCall([&] {
+            if (FMemo->Focused() || !FMemo->CanFocus()) return;
+            FMemo->SetFocus();
+            refused = !FMemo->Focused();
+        });
+        return refused;
+    }
+
+private:
+    TCustomMemo* FMemo;
+};
 
 }  // namespace
 
@@ -117,6 +141,7 @@ void TCustomMemo::CreateWindowHandle(const TCreateParams& Params) {
     e->setPlainText(ToDoc(FText));
     e->setContextMenuPolicy(Qt::NoContextMenu);
     e->setTabChangesFocus(false);
+    e->viewport()->installEventFilter(new TMemoViewportFilter(this, e));
     SetHandleWidget(e);
 }
 

@@ -23,6 +23,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QWidget>
 
 using namespace TestHooks;
@@ -31,6 +32,14 @@ namespace {
 
 class ArchiveWindowTest : public ProgramTest {
 protected:
+    // Typed into a grid's current cell: the first key opens the cell's
+    // editor, which takes it from the queue.
+    static void TypeIntoCell(const String& Text) {
+        TypeText(Text.left(1));
+        ProcessEvents();
+        TypeText(Text.mid(1));
+    }
+
     TFormArchive* Archive = nullptr;
     TFormListRref* List = nullptr;
 
@@ -239,6 +248,7 @@ TEST_F(ArchiveWindowTest, OddStoredValuesShowEmptyAndTheRestWorks) {
     }
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("Rx"))->AsFloat(), 1.0);
 
+    Main->ResultComplete = true;  // a finished comparison's result to store
     Main->PutInArchive();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("3"));
     EXPECT_EQ(Count(QStringLiteral("select Combo_Res from archive where id = %1").arg(odd)), QStringLiteral("10000000000"));
@@ -350,6 +360,7 @@ TEST_F(ArchiveWindowTest, AnExtractedProtocolShowsTheResultItWasStoredWith) {
         Main->CalcMiss();
         q->UpdateBatch();
         Main->print_Rx();
+        Main->ResultComplete = true;
         const String sigma = Main->L_Sigma->Caption(), rx = Main->L_Rx->Caption(),
                      uncertainty = Main->L_SigmaCompare->Caption();
         const double resultRx = Main->ResultRx;
@@ -516,6 +527,101 @@ TEST_F(ArchiveWindowTest, TheColumnLayoutAndItsSortAreKeptAcrossARestart) {
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("numb"))->AsString(), "1");
 }
 
+// A cell of the archive typed into and not left yet is posted when the
+// window closes, and when the program closes with the window open.
+TEST_F(ArchiveWindowTest, ACellEditIsPostedWhenTheWindowOrTheProgramCloses) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Quit();
+    for (const char* name : {"Сидоров", "Кузнецов"}) {
+        SCOPED_TRACE(name);
+        StartAll();
+        Archive->Show();
+        ProcessEvents();
+        TDBGridLx* grid = Archive->DBGridLx;
+        TColumnLx* c = grid->FindFieldColumn(QStringLiteral("name"));
+        ASSERT_TRUE(c);
+        const TRect cell = grid->CellRect(grid->DataToGridColumn(c->Index()), grid->TopDataOffset());
+        Click(grid, TPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+        ASSERT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("name"));
+        TypeIntoCell(QString::fromUtf8(name));
+        if (QString::fromUtf8(name) == QStringLiteral("Сидоров")) {
+            Click(Archive->TB_Exit);
+            EXPECT_FALSE(Archive->Visible());
+        }
+        Quit();
+        EXPECT_EQ(Count(QStringLiteral("select name from archive")), QString::fromUtf8(name));
+        delete List;
+        delete Archive;
+        List = nullptr;
+        Archive = nullptr;
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// Protocols stored while the archive window was hidden take their places
+// in the order its sort marker shows when it is shown again.
+TEST_F(ArchiveWindowTest, StoredProtocolsTakeTheirPlacesInTheMarkedSort) {
+    Start();
+    for (double rx : {300.0, 100.0, 200.0}) Store(5, 100, rx, 2, 2);
+    Quit();
+    StartAll();
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    TColumnLx* c = Archive->DBGridLx->FindFieldColumn(QStringLiteral("Rx"));
+    ASSERT_TRUE(c);
+    Archive->DBGridLx->TitleButtonClick(c, false);
+    const TSortMarkerLx marker = c->Title()->SortMarker();
+    ASSERT_NE(marker, smNoneLx);
+    Click(Archive->TB_Exit);
+    ASSERT_FALSE(Archive->Visible());
+
+    // A finished comparison of Rx 150 Ом stored from the main window.
+    Main->Combo_Res->SetItemIndex(5);
+    Main->Combo_ResChange(Main->Combo_Res);
+    Main->ResultRx = 150;
+    Main->ResultComplete = true;
+    Boxes.Answers = {mrYes};
+    Main->TB_PutInArchive->Click();
+    ASSERT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("4"));
+
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    std::vector<double> shown;
+    for (Rows()->First(); !Rows()->Eof(); Rows()->Next()) shown.push_back(Rows()->FieldByName(QStringLiteral("Rx"))->AsFloat());
+    const std::vector<double> sorted = marker == smUpLx ? std::vector<double>{300, 200, 150, 100}
+                                                          : std::vector<double>{100, 150, 200, 300};
+    EXPECT_EQ(shown, sorted);
+    EXPECT_EQ(c->Title()->SortMarker(), marker);
+}
+
+// A condition in the filter row that is no number for a number column is
+// refused in Russian, as everything the program says.
+TEST_F(ArchiveWindowTest, AFilterThatIsNoNumberIsRefusedInRussian) {
+    Start();
+    Store(5, 100, 100.01, 2, 2);
+    Quit();
+    StartAll();
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    TDBGridLx* grid = Archive->DBGridLx;
+    TColumnLx* c = grid->FindFieldColumn(QStringLiteral("Rx"));
+    ASSERT_TRUE(c);
+    const TRect cell = grid->CellRect(grid->DataToGridColumn(c->Index()), grid->TopDataOffset() - 1);
+    Click(grid, TPoint(cell.Left + 8, cell.Top + cell.Height() / 2));
+    ProcessEvents();
+    ASSERT_NE(grid->FilterEdit(), nullptr);
+    TypeText(QStringLiteral("abc"));
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("'abc' не является правильным числом")))
+        << Boxes.Last().Text.toStdString();
+    // Nothing in English but what was typed.
+    EXPECT_FALSE(String(Boxes.Last().Text).remove(QStringLiteral("abc")).contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+        << Boxes.Last().Text.toStdString();
+}
+
 // A hand-damaged layout section is passed over: the window comes up with
 // its own columns and lists the protocols, without a message.
 TEST_F(ArchiveWindowTest, ADamagedLayoutIsIgnored) {
@@ -665,6 +771,39 @@ TEST_F(ListRrefTest, AnEntryBecomesTheReferenceWhenItSuitsTheRange) {
     }
 }
 
+// While readings come in, the list cannot change the Rоп they are computed
+// from: the button says so and the main window keeps its values.
+TEST_F(ListRrefTest, AnEntryDoesNotBecomeTheReferenceWhileMeasuring) {
+    StartAll();
+    Add(100.004, "Р3030");
+    Entries()->Close();
+    Entries()->Open();
+    OnRange(5, 100);
+    Main->Rref_Type->SetText(QStringLiteral("старый"));
+    TestHooks::Click(Main->B_ListRref);
+    ASSERT_TRUE(List->Visible());
+    for (const bool ohmmeter : {false, true}) {
+        SCOPED_TRACE(ohmmeter);
+        if (ohmmeter) Main->ComparisonState.OhmmeterMode = true;
+        else Main->Phase = 3;
+        Boxes.Boxes.clear();
+        TestHooks::Click(List->B_FromTable);
+        ASSERT_EQ(Boxes.Count(), 1);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Rоп нельзя изменить, пока идёт измерение."));
+        EXPECT_DOUBLE_EQ(Main->FE_R20->Value(), 100);
+        EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("старый"));
+        Main->Phase = 0;
+        Main->ComparisonState.OhmmeterMode = false;
+    }
+    // Measuring no more: the entry is taken.
+    Boxes.Boxes.clear();
+    TestHooks::Click(List->B_FromTable);
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_DOUBLE_EQ(Main->FE_R20->Value(), 100.004);
+    EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("Р3030"));
+}
+
 TEST_F(ListRrefTest, RowsAreAddedAndDeletedAtOnce) {
     StartAll();
     Add(1, "a");
@@ -678,6 +817,62 @@ TEST_F(ListRrefTest, RowsAreAddedAndDeletedAtOnce) {
     Entries()->FieldByName(QStringLiteral("res"))->SetAsFloat(3);
     Entries()->Post();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QStringLiteral("2"));
+}
+
+// "добавить строку" puts the operator into the new row's first cell; what
+// is typed there and not left yet is kept when the window closes, and when
+// the program closes.
+TEST_F(ListRrefTest, AnAddedRowIsTypedIntoAndKeptWhenTheWindowOrTheProgramCloses) {
+    StartAll();
+    List->Show();
+    ProcessEvents();
+    TDBGridLx* grid = List->DBGridLxRref;
+    struct {
+        const char* Type;
+        const char* Numb;
+        bool ByProgram;
+    } rows[] = {{"Р3030", "0042", false}, {"Р331", "17", true}};
+    int count = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Type);
+        Click(List->B_Add);
+        EXPECT_EQ(List->ActiveControl(), grid);
+        ASSERT_TRUE(grid->SelectedField());
+        EXPECT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("type"));
+        TypeIntoCell(QString::fromUtf8(r.Type));
+        PressKey(VK_TAB);
+        TypeIntoCell(QString::fromUtf8(r.Numb));
+        if (r.ByProgram) {
+            Quit();
+        } else {
+            List->Close();
+            EXPECT_FALSE(List->Visible());
+        }
+        ++count;
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QString::number(count));
+        EXPECT_EQ(Count(QStringLiteral("select type || ' ' || numb from Rref order by id desc limit 1")),
+                  QString::fromUtf8(r.Type) + u' ' + QString::fromUtf8(r.Numb));
+        if (!r.ByProgram) List->Show();
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// A value the list cannot take keeps the window open with the reason.
+TEST_F(ListRrefTest, AValueTheListCannotTakeKeepsTheWindowOpen) {
+    StartAll();
+    List->Show();
+    ProcessEvents();
+    Click(List->B_Add);
+    for (int i = 0; i < 2; ++i) PressKey(VK_TAB);
+    ASSERT_EQ(List->DBGridLxRref->SelectedField()->FieldName(), QStringLiteral("res"));
+    TypeIntoCell(QStringLiteral("1-2"));
+    List->Close();
+    EXPECT_TRUE(List->Visible());
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtError);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("'1-2' не является правильным числом")))
+        << Boxes.Last().Text.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QStringLiteral("0"));
 }
 
 }  // namespace

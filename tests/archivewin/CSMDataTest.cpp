@@ -88,6 +88,44 @@ TEST_F(HeaderDialogTest, TypedHeaderIsKeptAcrossARestart) {
     EXPECT_EQ(Boxes.Count(), 0);
 }
 
+// A click in "Средства поверки" puts the caret there: what is typed next
+// goes into the memo, not into the field that had the focus before.
+TEST_F(HeaderDialogTest, AClickInTheMemoFocusesIt) {
+    Start();
+    ASSERT_TRUE(WithDialog([&] {
+        Focus(Dialog->E_NameCSM);
+        ASSERT_TRUE(ClickScreen(Dialog->M_means->ClientToScreen(TPoint(40, 10))));
+        ProcessEvents();
+        EXPECT_EQ(Dialog->ActiveControl(), Dialog->M_means);
+        TypeText(QStringLiteral("Мост Р3009"));
+        EXPECT_EQ(Dialog->M_means->Text(), QStringLiteral("Мост Р3009"));
+        EXPECT_EQ(Dialog->E_NameCSM->Text(), String());
+        PressKey(VK_ESCAPE);
+    }));
+    EXPECT_EQ(TSqlProbe(DbFile()).Value("SELECT means FROM csm_data"), QStringLiteral("Мост Р3009"));
+}
+
+// Esc in the open calendar of the date closes the calendar only; the next
+// Esc closes the dialog.
+TEST_F(HeaderDialogTest, EscInTheCalendarClosesTheCalendarOnly) {
+    Start();
+    bool stillShown = false;
+    ASSERT_TRUE(WithDialog([&] {
+        TDBDateTimeEditLx* date = Dialog->DTE_data_protocol;
+        Focus(date);
+        ASSERT_TRUE(ClickScreen(date->ClientToScreen(TPoint(date->Width() - 8, date->Height() / 2))));
+        ProcessEvents();
+        ASSERT_TRUE(date->CalendarVisible());
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_FALSE(date->CalendarVisible());
+        stillShown = Dialog->Visible() && Dialog->ModalResult() == mrNone;
+        PressKey(VK_ESCAPE);
+    }));
+    EXPECT_TRUE(stillShown);
+    EXPECT_FALSE(Dialog->Visible());
+}
+
 TEST_F(HeaderDialogTest, TextsCannotOutgrowTheirColumns) {
     Start();
     const struct {

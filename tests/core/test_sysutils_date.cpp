@@ -233,9 +233,9 @@ TEST(SysUtilsDate, ParseErrorsCarryTheText) {
         TDateTime (*Parse)(const String&);
         const char* Message;
     } cases[] = {
-        {&StrToDate, "'x' is not a valid date"},
-        {&StrToTime, "'x' is not a valid time"},
-        {static_cast<TDateTime (*)(const String&)>(&StrToDateTime), "'x' is not a valid date and time"},
+        {&StrToDate, "'x' не является правильной датой"},
+        {&StrToTime, "'x' не является правильным временем"},
+        {static_cast<TDateTime (*)(const String&)>(&StrToDateTime), "'x' не является правильными датой и временем"},
     };
     for (const auto& c : cases) {
         try {

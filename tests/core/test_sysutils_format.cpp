@@ -234,7 +234,7 @@ TEST(SysUtilsFormat, StrToFloatTable) {
         StrToFloat(QStringLiteral("abc"));
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'abc' is not a valid floating point value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("'abc' не является правильным числом"));
     }
 }
 
@@ -306,7 +306,7 @@ TEST(SysUtilsFormat, StrToIntTable) {
         StrToInt(QStringLiteral("12a"));
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'12a' is not a valid integer value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("'12a' не является правильным целым числом"));
     }
 }
 

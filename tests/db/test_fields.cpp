@@ -107,12 +107,12 @@ TEST(FieldValues, ValuesThatDoNotFitRaiseClearErrors) {
         const char* In;
         const char* Message;  // a part of the message
     } cases[] = {
-        {"i", "abc", "'abc' is not a valid integer value"},
-        {"f", "1.2.3", "'1.2.3' is not a valid floating point value"},
-        {"si", "40000", "40000 is not a valid value for field 'si'. The allowed range is -32768 to 32767"},
-        {"s", "abcdef", "Text for field 's' is too long: 6 characters, at most 5 allowed"},
-        {"b", "maybe", "'maybe' is not a valid boolean value for field 'b'"},
-        {"dt", "32.13.2020", "is not a valid"},
+        {"i", "abc", "'abc' не является правильным целым числом"},
+        {"f", "1.2.3", "'1.2.3' не является правильным числом"},
+        {"si", "40000", "40000 - недопустимое значение поля 'si'. Допустимы значения от -32768 до 32767"},
+        {"s", "abcdef", "Текст поля 's' слишком длинный: 6 знаков, допустимо не более 5"},
+        {"b", "maybe", "'maybe' - недопустимое логическое значение поля 'b'"},
+        {"dt", "32.13.2020", "не является правильн"},
     };
     for (const TCase& c : cases) {
         s.F(c.Field)->SetAsString("");

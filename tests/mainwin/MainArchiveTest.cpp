@@ -62,6 +62,7 @@ protected:
         Main->L_Sigma->SetCaption(QStringLiteral("0,01%"));
         Main->L_SigmaCompare->SetCaption(QStringLiteral("0,000042%"));
         Main->ResultRx = rx;
+        Main->ResultComplete = true;
         TSqliteQuery* q = Main->DataBase().ADOQuery();
         if (!q->Active()) q->Open();
         for (const TReading& r : Readings) {
@@ -268,6 +269,38 @@ TEST_F(MainArchive, NoOrYesWithoutStageStoresNothing) {
     EXPECT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Count("archive"), 0);
     EXPECT_EQ(Count("data_archive"), 0);
+}
+
+// Enter in the dialog stores a stage only when the automatic choice found
+// one with a nominal: with stage 0 or none it stores nothing (a stage 0 row
+// would later block the box's protocol with Ro).
+TEST_F(MainArchive, EnterStoresOnlyAChosenStage) {
+    struct {
+        int Range;
+        double Rx;
+        int Stage;
+        bool Stored;
+    } cases[] = {{6, 0.0003, 0, false}, {4, 12.3, -1, false}, {6, 0.5001, 5, true}};
+    Main->CB_magazine->SetChecked(true);
+    Finished(6, 1, 0.0003, true);
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stage);
+        Main->Combo_Res->SetItemIndex(c.Range);
+        Main->ResultRx = c.Rx;
+        TCustomForm::ModalFormHook = [&](TCustomForm* f) {
+            if (f != Box) return;
+            EXPECT_EQ(Box->CB_Stage->ItemIndex(), c.Stage);
+            EXPECT_EQ(Box->B_Yes->Default(), c.Stored);
+            EXPECT_EQ(Box->B_No->Default(), !c.Stored);
+            TestHooks::PressKey(VK_RETURN);
+        };
+        Main->OfferArchive();
+        EXPECT_EQ(Box->ModalResult(), c.Stored ? mrYes : mrNo);
+        if (c.Stored) ++stored;
+        EXPECT_EQ(Count("archive"), stored);
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
 }
 
 // Range, result in ohms: the automatic decade and stage.

@@ -200,7 +200,8 @@ TEST_P(MainWindowLink, FailureDuringAPendingStartMarksTheFailingLink) {
         Bench.ClearFaults();
         Bench.AddFault(d, {sfSilent, cmdReset, -1, 0});
         Send(d, cmdReset);
-        EXPECT_EQ(Boxes.Last().Text, d == sdMeter ? MeterLost : CalibratorLost);
+        EXPECT_EQ(Boxes.Last().Text,
+                  (d == sdMeter ? MeterLost : CalibratorLost) + QStringLiteral("\nКомпарирование остановлено."));
         EXPECT_EQ(Main->LinkState.LinkReadyU, d != sdMeter);
         EXPECT_EQ(Main->LinkState.LinkReadyI, d != sdCalibrator);
         EXPECT_FALSE(Main->NStart_Compare->Enabled());

@@ -10,6 +10,10 @@
 #include "app/UnitSettings.h"
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
+#include "archive/DataBase.h"
+#include "platform/db/SqliteDataSet.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/ExtCtrls.h"
 
 #include <QWidget>
@@ -210,6 +214,58 @@ TEST_F(OhmmeterTest, ComparisonBesideAnIdleWindowStoresItsReadings) {
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() == 1 && Settled(); }, 30000));
     EXPECT_EQ(Main->ComparisonState.NextNum, 3);
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Компарирование закончено.\nДобавить протокол в архив?"));
+}
+
+// The ohmmeter leaves the last comparison's readings in the table, and so
+// their result as well: after an ohmmeter run over another measure the
+// window shows the comparison's R, Z and δк again, and its protocol is
+// printed and stored with them, not with "???????" or the ohmmeter's Rx.
+TEST_F(OhmmeterTest, TheComparisonsResultOutlastsAnOhmmeterRun) {
+    MakeWindows();
+    Connect(trUsb);
+    Choose(5, 100);
+    Boxes.Answers = {mrNo};  // the end's question: not yet
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() == 1 && Settled(); }, 30000));
+    const String rx = Main->L_Rx->Caption(), z = Main->L_Sigma->Caption(), d = Main->L_SigmaCompare->Caption();
+    ASSERT_EQ(rx, QStringLiteral("100,01Ом"));
+    const double resultRx = Main->ResultRx;
+
+    Bench.SetRx(100.05);
+    Main->TB_Meter->Click();
+    Meter->B_OhmMeter->Click();
+    ASSERT_TRUE(Blinks(3));
+    EXPECT_NE(Meter->L_Ohm->Caption(), QStringLiteral("---------Ом"));
+    Meter->B_OhmMeter->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_EQ(Main->L_Rx->Caption(), rx);
+    EXPECT_EQ(Main->L_Sigma->Caption(), z);
+    EXPECT_EQ(Main->L_SigmaCompare->Caption(), d);
+    EXPECT_DOUBLE_EQ(Main->ResultRx, resultRx);
+    EXPECT_FALSE(Main->L_Unfinished->Visible());
+
+    std::vector<report::TPreparedReport> shown;
+    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) { shown.push_back(p.Prepared()); };
+    Main->TB_Print->Click();
+    report::TReportPreview::ShowHook = nullptr;
+    ASSERT_EQ(shown.size(), 1u);
+    const report::TPlacedText* printed = nullptr;
+    for (const report::TPage& p : shown[0].Pages)
+        if (!printed) printed = p.Find(QStringLiteral("MemoResultRx"));
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->Text(), QStringLiteral("Rx=") + rx);
+
+    Boxes.Answers = {mrYes};
+    Main->TB_PutInArchive->Click();
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Поместить протокол в архив?"));
+    TDataBase db(Main->DataBase().FileName());
+    db.Open();
+    TSqliteQuery* a = db.DataSet_Archive();
+    a->Open();
+    ASSERT_EQ(a->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(a->FieldByName(QStringLiteral("Rx"))->AsFloat(), resultRx);
+    EXPECT_EQ(a->FieldByName(QStringLiteral("sigma"))->AsString(), z);
+    EXPECT_EQ(a->FieldByName(QStringLiteral("sigmacompare"))->AsString(), d);
 }
 
 struct TWidthCase {

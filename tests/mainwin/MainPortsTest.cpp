@@ -66,9 +66,10 @@ public:
     int Write(const Byte* data, int count) override { return *FailWrite ? EIO : TSerialPort::Write(data, count); }
 };
 
-// Port-level failures show the transport's message and end the action:
-// a port that cannot be set up leaves the meter without a link; a failing
-// write ends the exchange without retries or the link-error dialog.
+// Port-level failures end the action with the transport's message: a port
+// that cannot be set up leaves the meter without a link; a failing write
+// ends the exchange without retries or the link-error dialog, in one message
+// that names the instrument and its line as it is found again.
 TEST_F(MainWindowTest, ComPortFailuresEndTheActionWithTheirMessage) {
     ServeComPorts();
     bool failConfigure = false, failWrite = false;
@@ -81,10 +82,12 @@ TEST_F(MainWindowTest, ComPortFailuresEndTheActionWithTheirMessage) {
     failWrite = true;
     const int before = Bench.FramesTaken(sdMeter);
     Start(sdMeter, cmdExchangeTest);
-    ASSERT_TRUE(TestHooks::WaitFor([&] { return !PortMessages.empty() && !Main->TimerPriem->Enabled(); }));
-    EXPECT_EQ(PortMessages, (std::vector<String>{QStringLiteral("Ошибка передачи")}));
+    ASSERT_TRUE(TestHooks::WaitFor([&] { return Boxes.Count() > 0 && !Main->TimerPriem->Enabled(); }));
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка передачи\nИзмеритель: COM2 - готов."));
+    EXPECT_TRUE(PortMessages.empty());
     EXPECT_EQ(Bench.FramesTaken(sdMeter), before);
-    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_TRUE(Main->LinkState.LinkReadyU);
     failWrite = false;
     Send(sdMeter, cmdExchangeTest);  // the next command goes out again
     EXPECT_EQ(Answer(), QStringLiteral("Тест обмена - ОК"));

@@ -9,9 +9,15 @@
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/gfx/Colors.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/serial/SerialPort.h"
 
+#include <QImage>
+
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -466,14 +472,63 @@ TEST_F(ComparisonTest, LostLinkStopsTheComparison) {
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 2; }, 30000));
     Sim->AddFault(sdMeter, {sfSilent, cmdReadValue, -1, 0});
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 30000));
-    EXPECT_EQ(Boxes.Last().Text,
-              QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора."));
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте "
+                                                "адрес прибора.\nКомпарирование остановлено."));
     const std::string log = Log.Text();
     // Four attempts (the first folded with its poll), then the stop's resets.
     EXPECT_TRUE(EndsWith(log, " R U33 U33 U33 U1 I1")) << log;
     EXPECT_TRUE(FileRows().empty());
     EXPECT_TRUE(Main->NStart_Compare->Enabled());
 }
+
+// The simulator ended (its lines vanish) before or during a run: one
+// message says what failed, on which instruments and that the run stopped;
+// the status bar shows both lines as they are now and the start waits for
+// a line; the readings taken stay in the table, marked as unfinished, and
+// nothing is written.
+class LostInstrument : public ComparisonTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostInstrument, StopsTheRunWithOneMessageAndShowsTheLines) {
+    const bool duringRun = GetParam();
+    Link(trCom);
+    Setup(5, 0, 100, 20);
+    Main->Show();
+    if (duringRun) {
+        TestHooks::Click(Main->TB_Compare);
+        ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
+        Server.reset();  // as when its process ends: both lines vanish
+    } else {
+        Server.reset();
+        TestHooks::Click(Main->TB_Compare);
+    }
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 60000));
+    // No exchange is left that could tell of the failure once more.
+    ASSERT_TRUE(TestHooks::WaitFor([this] {
+        return !Main->TimerPrd->Enabled() && !Main->TimerPriem->Enabled() && !Main->TimerTimeOutQuery->Enabled();
+    }));
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtError);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка передачи\nИзмеритель: COM2 - отсутствует.\n"
+                                                "Калибратор: COM1 - отсутствует.\nКомпарирование остановлено."));
+    EXPECT_TRUE(PortMessages.empty());
+    EXPECT_EQ(Panel(0), QStringLiteral("COM1 - отсутствует"));
+    EXPECT_EQ(Panel(1), QStringLiteral("COM2 - отсутствует"));
+    EXPECT_FALSE(Main->NStart_Compare->Enabled() || Main->TB_Compare->Enabled() || Main->TB_Meter->Enabled());
+    EXPECT_EQ(Main->Phase, 0);
+    EXPECT_TRUE(Main->FE_R20->Enabled() && Main->CB_magazine->Enabled());
+    EXPECT_TRUE(Main->L_Unfinished->Visible());
+    EXPECT_EQ(Main->L_Rx->Caption(), Unknown);
+    EXPECT_EQ(Main->DataBase().ADOQuery()->RecordCount() >= 3, duringRun);
+    EXPECT_TRUE(FileRows().empty());
+    if (duringRun && !SnapshotFolder().isEmpty())
+        TestHooks::SaveWindowPicture(Main, SnapshotFolder(), QStringLiteral("mainwin-instrument-lost"));
+    Main->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(When, LostInstrument, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "DuringARun" : "BeforeAStart"; });
 
 // The ohmmeter runs the same sequence but stores nothing and leaves the
 // readings of the last comparison where they are; it runs until stopped.
@@ -553,9 +608,9 @@ void PrintTo(const TEndRun& r, std::ostream* os) {
 
 const TEndRun EndRuns[] = {
     {"SilentMeterAtStart", trCom, 100.01, 0, TEndRun::Silent, sdMeter,
-     u"Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора."},
+     u"Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора.\nКомпарирование остановлено."},
     {"SilentCalibratorAtStart", trCom, 100.01, 0, TEndRun::Silent, sdCalibrator,
-     u"Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!"},
+     u"Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!\nКомпарирование остановлено."},
     {"Overload", trUsb, 3000, 0, TEndRun::Readings, sdMeter, u"Перегрузка по входу! Компарирование остановлено."},
     {"Difference1000", trUsb, 1100, 3, TEndRun::Readings, sdMeter,
      u"Разница сопротивлений больше 1000%! Компарирование остановлено."},
@@ -591,10 +646,10 @@ TEST_P(RunEnds, FreeTheSettingsAndSayWhy) {
             EXPECT_TRUE(FormMessage->Visible());
             EXPECT_EQ(FormMessage->Label1->Caption(), text);
         } else {
-            // (A silent meter fails the start's parameters request first,
-            // with the same message.)
-            ASSERT_GE(Boxes.Count(), 1);
-            for (const TMessageBoxInfo& b : Boxes.Boxes) EXPECT_EQ(b.Text, text);
+            // One message for the failure: a silent meter fails the
+            // start's first request, and the start goes no further.
+            ASSERT_EQ(Boxes.Count(), 1);
+            EXPECT_EQ(Boxes.Last().Text, text);
         }
     }
     EXPECT_EQ(Main->Phase, 0);
@@ -611,6 +666,115 @@ TEST_P(RunEnds, FreeTheSettingsAndSayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, RunEnds, ::testing::ValuesIn(EndRuns),
                          [](const ::testing::TestParamInfo<TEndRun>& i) { return std::string(i.param.Name); });
+
+// While a run holds the settings they look as unavailable as they are:
+// their texts grey, "магазины" held with them; a disabled tool button
+// still shows its own picture (in greys, with its inner lines), not a
+// blob of one colour.
+TEST_F(ComparisonTest, HeldSettingsLookDisabledAndToolPicturesStayReadable) {
+    Link(trUsb);
+    Setup(5, 0, 100, 20);
+    Main->Show();
+    TestHooks::ProcessEvents();
+    // The inside of a control as the screen shows it, its frame (and a drop
+    // list's button) left out.
+    auto inside = [](TControl* c, int right) {
+        const TPoint o = c->ClientToScreen(TPoint(0, 0));
+        return TestHooks::GrabScreen(TRect(o.X + 3, o.Y + 3, o.X + c->Width() - right, o.Y + c->Height() - 3));
+    };
+    auto darkest = [](const QImage& img) {
+        int d = 255;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) d = std::min(d, qGray(img.pixel(x, y)));
+        return d;
+    };
+    const struct {
+        TWinControl* Control;
+        int Right;
+    } held[] = {{Main->FE_R20, 3}, {Main->IE_NumMeas, 3}, {Main->Combo_Res, 22}, {Main->Combo_Current, 22}};
+    for (const auto& h : held) EXPECT_LT(darkest(inside(h.Control, h.Right)), 0x40) << h.Control->Name().toStdString();
+
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->Phase == 3; }, 30000));
+    TestHooks::ProcessEvents();
+    for (const auto& h : held) {
+        EXPECT_FALSE(h.Control->Enabled());
+        // Grey text, nothing near black.
+        EXPECT_GE(darkest(inside(h.Control, h.Right)), 0x70) << h.Control->Name().toStdString();
+    }
+    EXPECT_FALSE(Main->CB_magazine->Enabled());
+    TestHooks::Click(Main->CB_magazine, TPoint(6, 8));
+    EXPECT_FALSE(Main->CB_magazine->Checked());
+
+    for (TToolButton* b : {Main->TB_Compare, Main->TB_Params, Main->TB_Test, Main->TB_Meter}) {
+        ASSERT_FALSE(b->Enabled());
+        const TPoint o = b->ClientToScreen(TPoint(0, 0));
+        const QImage img = TestHooks::GrabScreen(TRect(o.X + 2, o.Y + 2, o.X + b->Width() - 2, o.Y + b->Height() - 2));
+        const QRgb face = ColorToQColor(clBtnFace).rgb();
+        std::set<int> greys;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y) | 0xFF000000;
+                if (c == face) continue;
+                EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << b->Name().toStdString();
+                greys.insert(qGray(c));
+            }
+        EXPECT_GE(greys.size(), 4u) << b->Name().toStdString();
+    }
+    if (!SnapshotFolder().isEmpty()) TestHooks::SaveWindowPicture(Main, SnapshotFolder(), QStringLiteral("mainwin-during-run"));
+    Main->NStop->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_TRUE(Main->CB_magazine->Enabled() && Main->FE_R20->Enabled());
+    Main->Hide();
+}
+
+// A comparison stopped before its last reading keeps the readings it took
+// in the table, says that it did not finish, and makes no protocol: the
+// print and the archive refuse it with the reason, and nothing is stored.
+TEST_F(ComparisonTest, AStoppedComparisonIsMarkedAndMakesNoProtocol) {
+    Link(trUsb);
+    Setup(5, 0, 100, 20);
+    EXPECT_FALSE(Main->L_Unfinished->Visible());
+    Main->NStart_Compare->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
+    Main->TB_Stop->Click();
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_TRUE(Main->L_Unfinished->Visible());
+    EXPECT_EQ(Main->L_Unfinished->Caption(), QStringLiteral("Компарирование не завершено"));
+    EXPECT_GE(Main->DataBase().ADOQuery()->RecordCount(), 3);
+    EXPECT_EQ(Main->L_Rx->Caption(), Unknown);
+
+    std::vector<report::TPreparedReport> shown;
+    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) { shown.push_back(p.Prepared()); };
+    const struct {
+        TToolButton* Button;
+        const char16_t* Text;
+    } refusals[] = {
+        {Main->TB_Print, u"Нет результатов завершённого компарирования.\nПротокол нельзя напечатать."},
+        {Main->TB_PutInArchive, u"Нет результатов завершённого компарирования.\nПротокол нельзя поместить в архив."},
+    };
+    for (const auto& r : refusals) {
+        const int before = Boxes.Count();
+        Boxes.Answers = {mrYes};
+        TestHooks::Click(r.Button);
+        ASSERT_EQ(Boxes.Count(), before + 1);
+        EXPECT_EQ(Boxes.Last().Text, String::fromUtf16(r.Text));
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        Boxes.Answers.clear();
+    }
+    report::TReportPreview::ShowHook = nullptr;
+    EXPECT_TRUE(shown.empty());
+    TDataBase db(Main->DataBase().FileName());
+    db.Open();
+    db.DataSet_Archive()->Open();
+    EXPECT_TRUE(db.DataSet_Archive()->IsEmpty());
+
+    // The next comparison to its end clears the mark and makes a protocol.
+    Setup(5, 0, 100, 2);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_FALSE(Main->L_Unfinished->Visible());
+    EXPECT_TRUE(Main->ResultComplete);
+}
 
 // The power list is held with the other settings while a run goes; and a
 // run uses what the window shows at its start, whatever an earlier run

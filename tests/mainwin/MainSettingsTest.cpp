@@ -8,7 +8,9 @@
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 
 using namespace TestHooks;
 
@@ -183,6 +185,84 @@ TEST_F(MainSettingsTest, RopOutsideItsWindowIsRefusedWhenLeft) {
     EXPECT_EQ(Boxes.Last().Text,
               QStringLiteral("Rоп действительное должно находиться\nв пределах от 0,09Ом до 1,01Ом"));
     EXPECT_EQ(Main->ActiveControl(), Main->FE_R20);
+    Main->Hide();
+}
+
+// A keypad gives a point where the regional separator is a comma: every
+// float edit of the program takes either, typed or pasted; a text that still
+// is no number is refused with a message when left, never cut to one.
+TEST_F(MainSettingsTest, FloatEditsTakeAPointAsWellAndRefuseWhatIsNoNumber) {
+    Main->Show();
+    Choose(5, 0, 100);
+    TypeInto(Main->FE_R20, QStringLiteral("99.995"));
+    PressKey(VK_TAB);
+    EXPECT_EQ(Main->FE_R20->Text(), QStringLiteral("99,99500"));
+    EXPECT_DOUBLE_EQ(Main->FE_R20->Value(), 99.995);
+    EXPECT_EQ(Boxes.Count(), 0);
+
+    Click(Main->CB_Termostated);
+    ASSERT_TRUE(Main->FE_TempRref->Visible());
+    TypeInto(Main->FE_TempRref, QStringLiteral("23.5"));
+    PressKey(VK_TAB);
+    EXPECT_EQ(Main->FE_TempRref->Text(), QStringLiteral("23,50"));
+
+    TypeInto(Main->FE_BetaRx, String());
+    QGuiApplication::clipboard()->setText(QStringLiteral("-0.125"));
+    PressKey('V', {ssCtrl});
+    EXPECT_EQ(Main->FE_BetaRx->Text(), QStringLiteral("-0,125"));
+    PressKey(VK_TAB);
+    EXPECT_DOUBLE_EQ(Main->FE_BetaRx->Value(), -0.125);
+
+    // "1E0", then its last digit taken away: "1E" is no number.
+    TypeInto(Main->FE_R20, QStringLiteral("10"));
+    PressKey(VK_HOME);
+    PressKey(VK_RIGHT);
+    TypeText(QStringLiteral("E"));
+    PressKey(VK_END);
+    PressKey(VK_BACK);
+    ASSERT_EQ(Main->FE_R20->Text(), QStringLiteral("1E"));
+    PressKey(VK_TAB);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Введите число от 0 до 101."));
+    EXPECT_EQ(Main->ActiveControl(), Main->FE_R20);
+    EXPECT_EQ(Main->FE_R20->Text(), QStringLiteral("99,99500"));
+    Main->Hide();
+}
+
+// The window states the units of what it shows: α per °C and β per °C²
+// over their columns, and the power the chosen row puts on the measures.
+TEST_F(MainSettingsTest, UnitsOfTheCoefficientsAndTheChosenPowerAreShown) {
+    Main->Show();
+    Choose(5, 0, 100);
+    EXPECT_EQ(Main->L_PRx->Caption(), QStringLiteral("10мВт"));
+    Main->Combo_Power->SetFocus();
+    PressKey(VK_DOWN);
+    ASSERT_EQ(Main->Combo_Power->ItemIndex(), 1);
+    EXPECT_EQ(Main->L_PRx->Caption(), Main->Combo_Power->Text());
+    EXPECT_NE(Main->L_PRx->Caption(), QStringLiteral("10мВт"));
+
+    Click(Main->CB_Termostated);
+    ASSERT_TRUE(Main->Panel_WithoutTermostat->Visible());
+    const struct {
+        TLabel* Unit;
+        TFloatEdit* Edits[2];
+        const char16_t* Text;
+    } columns[] = {{Main->L_AlphaUnit, {Main->FE_AlphaRref, Main->FE_AlphaRx}, u"α, ppm/°C"},
+                   {Main->L_BetaUnit, {Main->FE_BetaRref, Main->FE_BetaRx}, u"β, ppm/°C²"}};
+    for (const auto& c : columns) {
+        EXPECT_EQ(c.Unit->Caption(), String::fromUtf16(c.Text));
+        EXPECT_TRUE(c.Unit->Visible());
+        for (TFloatEdit* e : c.Edits) {
+            // Over its column, above the first row.
+            EXPECT_EQ(c.Unit->Left(), e->Left());
+            EXPECT_LE(c.Unit->Top() + c.Unit->Height(), Main->FE_AlphaRref->Top());
+        }
+    }
+    // Nothing else on the panel names a unit of the coefficients.
+    for (int i = 0; i < Main->Panel_WithoutTermostat->ControlCount(); ++i)
+        if (auto* l = dynamic_cast<TLabel*>(Main->Panel_WithoutTermostat->Controls(i)); l && l->Caption().contains(u"ppm"))
+            EXPECT_TRUE(l == Main->L_AlphaUnit || l == Main->L_BetaUnit) << l->Caption().toStdString();
+    Snapshot(Main, "mainwin-coefficient-units");
     Main->Hide();
 }
 

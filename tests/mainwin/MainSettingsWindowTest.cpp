@@ -11,6 +11,7 @@
 #include "app/edits/NumEdit.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace {
 
@@ -154,6 +155,40 @@ TEST_F(SettingsWithMain, RetryPauseThroughTheSettingsCommand) {
     EXPECT_EQ(Main->LinkState.RetryPause, 250);
     TIniFile ini(ProgramFolder() + QStringLiteral("Comparison.ini"));
     EXPECT_EQ(ini.ReadInteger("Data", "DELAY_REPEAT", -1), 250);
+}
+
+// A retry pause that is no whole number of milliseconds ("12-5", which
+// reads as no number) is refused with its allowed range: the window stays
+// with the edit, and nothing is written until a pause that is one is given.
+TEST_F(SettingsWithMain, RetryPauseThatIsNoNumberIsRefused) {
+    MakeSettings();
+    Main->LinkState.RetryPause = 1000;
+    bool refused = false;
+    QObject scope;  // what the hook leaves pending goes with the test
+    TCustomForm::ModalFormHook = [&](TCustomForm*) {
+        Settings->IntEdit1->SetFocus();
+        Settings->IntEdit1->SelectAll();
+        TestHooks::TypeText(QStringLiteral("12-5"));
+        TestHooks::PressKey(VK_RETURN);
+        // The window's answer comes once the key's close is handled.
+        QTimer::singleShot(0, &scope, [&] {
+            refused = Boxes.Count() == 1 && Settings->Visible();
+            EXPECT_EQ(Settings->ActiveControl(), Settings->IntEdit1);
+            EXPECT_EQ(Settings->IntEdit1->SelLength(), 4);
+            TestHooks::TypeText(QStringLiteral("125"));
+            TestHooks::PressKey(VK_RETURN);
+        });
+    };
+    Main->N12->Click();
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtError);
+    EXPECT_EQ(Boxes.Last().Text,
+              QStringLiteral("Период повтора неудачной команды - целое число миллисекунд от 0 до 3600000."));
+    EXPECT_FALSE(Settings->Visible());
+    EXPECT_EQ(Main->LinkState.RetryPause, 125);
+    TIniFile ini(ProgramFolder() + QStringLiteral("Comparison.ini"));
+    EXPECT_EQ(ini.ReadInteger("Data", "DELAY_REPEAT", -1), 125);
 }
 
 // "Отображать обмен по USB" switches the USB reception progress on the

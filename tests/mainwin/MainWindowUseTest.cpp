@@ -190,6 +190,7 @@ TEST_F(MainWindowTest, QuestionsOpenCentredOnTheMainWindow) {
         }
     });
     poll.start(10);
+    Main->ResultComplete = true;  // a finished comparison's result is there to store
     Main->TB_PutInArchiveClick(Main->TB_PutInArchive);
     MessageDlg(QStringLiteral("Перегрузка по входу! Компарирование остановлено."), mtError, TMsgDlgButtons{mbOK});
     poll.stop();

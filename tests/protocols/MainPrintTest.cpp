@@ -3,6 +3,7 @@
 
 #include "tests/mainwin/MainWinFixture.h"
 
+#include "app/Program.h"
 #include "app/Ranges.h"
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
@@ -10,6 +11,15 @@
 #include "platform/db/SqliteDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -52,6 +62,7 @@ protected:
         Main->FE_AlphaRref->SetText(QStringLiteral("1,500"));
         Main->FE_TempRx->SetText(QStringLiteral("21,00"));
         Main->L_Sigma->SetCaption(QStringLiteral("0,0123%"));
+        Main->ResultComplete = true;
         TSqliteQuery* q = Main->DataBase().ADOQuery();
         if (!q->Active()) q->Open();
         for (int i = 1; i <= 18; ++i) {
@@ -77,6 +88,8 @@ TEST_F(MainPrint, ButtonPrintsTheKeptReadingsAndLeavesDataAsItWas) {
     EXPECT_EQ(Text("MemoR20"), QStringLiteral("Rоп=") + Main->FE_R20->Text() + QStringLiteral(" кОм"));
     // The window's texts with their trailing zeros dropped.
     EXPECT_EQ(Text("MemoAlphaRref"), QStringLiteral("α=1,5ppm/°C"));
+    // β is a coefficient per °C².
+    EXPECT_EQ(Text("MemoBetaRref"), QStringLiteral("β=0ppm/°C²"));
     EXPECT_EQ(Text("MemoTempRx"), QStringLiteral("t=21°C"));
     EXPECT_EQ(Text("MemoSigmaX"), QStringLiteral("Z=0,0123%"));
     EXPECT_EQ(Text("MemoDate"), DateToStr(Date()));
@@ -140,6 +153,89 @@ TEST_F(MainPrint, RefusedWhileAComparisonRuns) {
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
     Main->Phase = 0;
     EXPECT_TRUE(Shown.empty());
+}
+
+// The save dialog of an export speaks Russian (Qt's own translations, which
+// the program loads) and opens in a folder that is there: at first the
+// documents or home folder, then the folder the last export went to.
+TEST_F(MainPrint, TheSaveDialogSpeaksRussianAndOpensInTheLastFolder) {
+    ASSERT_TRUE(InstallTranslations());
+    TRussianProfile ru;
+    Finished();
+    TTempFolder target;
+    const String file = target.File(QStringLiteral("Протокол.pdf"));
+    report::TReportPreview::LastExportFolder.clear();
+    struct TSeen {
+        String Title, Accept, FileName, Folder;
+    };
+    std::vector<TSeen> seen;
+    // The steps of a person once the preview shows: the export button, its
+    // PDF item, then the file name typed over the offered one and Enter.
+    // Each step waits for what the one before it opens.
+    QWidget* preview = nullptr;
+    int step = 0;
+    const auto at = [](const QPoint& p) { return TPoint(p.x(), p.y()); };
+    // A step that opens a window waits in its loop: it runs apart from the
+    // timer that watches, so the watching goes on meanwhile.
+    QObject scope;
+    const auto later = [&scope](std::function<void()> f) { QTimer::singleShot(0, &scope, std::move(f)); };
+    QTimer person;
+    person.setInterval(5);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (step == 0 && preview && preview->isVisible()) {
+            QToolButton* button = nullptr;
+            for (QToolButton* b : preview->findChildren<QToolButton*>())
+                if (b->text() == QStringLiteral("Экспорт")) button = b;
+            if (!button) return;
+            ++step;
+            const TPoint p = at(button->mapToGlobal(button->rect().center()));
+            later([p] { TestHooks::ClickScreen(p); });
+        } else if (step == 1) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Документ PDF")) {
+                    ++step;
+                    const TPoint p = at(menu->mapToGlobal(menu->actionGeometry(a).center()));
+                    later([p] { TestHooks::ClickScreen(p); });
+                }
+        } else if (step == 2) {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !QApplication::focusWidget()) return;
+            ++step;
+            seen.push_back({dialog->windowTitle(), dialog->labelText(QFileDialog::Accept),
+                            dialog->labelText(QFileDialog::FileName), dialog->directory().absolutePath()});
+            later([&] {
+                TestHooks::PressKey('A', TShiftState{ssCtrl});
+                TestHooks::TypeText(file);
+                TestHooks::PressKey(VK_RETURN);
+            });
+        } else if (step == 3 && QApplication::activeModalWidget() == preview && QFile::exists(file)) {
+            ++step;
+            later([&] { preview->close(); });  // done with the preview
+        }
+    });
+    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) {
+        preview = p.Window();
+        step = 0;
+        person.start();
+        p.Exec();
+        person.stop();
+        preview = nullptr;
+    };
+    for (int i = 0; i < 2; ++i) {
+        TestHooks::Click(Main->TB_Print);
+        ASSERT_EQ(seen.size(), size_t(i + 1));
+        ASSERT_TRUE(QFile::exists(file));
+        if (i == 0) QFile::remove(file);
+    }
+    EXPECT_EQ(seen[0].Title, QStringLiteral("Экспорт"));
+    EXPECT_TRUE(seen[0].Accept.contains(QStringLiteral("Сохранить"))) << seen[0].Accept.toStdString();
+    EXPECT_TRUE(seen[0].FileName.contains(QStringLiteral("Имя файла"))) << seen[0].FileName.toStdString();
+    EXPECT_TRUE(QDir(seen[0].Folder).exists());
+    EXPECT_NE(QDir(seen[0].Folder), QDir::current());
+    EXPECT_EQ(QDir(seen[1].Folder), QDir(target.Path()));
+    EXPECT_EQ(Boxes.Count(), 0);
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ TEST_F(ProtocolTest, StandardProtocolBandByBand) {
     const std::pair<const char*, const char*> vars[] = {
         {"RrefType", "Р331"}, {"rrefnumber", "1234"}, {"PowerRx", "0,1 Вт"}, {"RxType", "МСР-60"},
         {"RxNumber", "77"}, {"R20", "10,0002"}, {"Current", "1 мА"}, {"Error", "0,0005%"},
-        {"ErrorN", "0,000125%"}, {"NumMeas", "16"}, {"AlphaRref", "1,5ppm/°C"}, {"BetaRref", "-0,5ppm/°C"},
-        {"TempRref", "20,5°C"}, {"AlphaRx", "2ppm/°C"}, {"BetaRx", "0ppm/°C"}, {"TempRx", "21°C"},
+        {"ErrorN", "0,000125%"}, {"NumMeas", "16"}, {"AlphaRref", "1,5ppm/°C"}, {"BetaRref", "-0,5ppm/°C²"},
+        {"TempRref", "20,5°C"}, {"AlphaRx", "2ppm/°C"}, {"BetaRx", "0ppm/°C²"}, {"TempRx", "21°C"},
         {"SigmaX", "0,0123%"}, {"SigmaCompare", "0,000042%"}, {"Rx", "10,00143 кОм"}};
     for (const auto& [name, value] : vars) EXPECT_EQ(r->Variable(QString::fromLatin1(name)), QString::fromUtf8(value)) << name;
 
@@ -36,7 +36,7 @@ TEST_F(ProtocolTest, StandardProtocolBandByBand) {
         {"MemoDate", "12.12.2026"}, {"MemoRref", "Опорная мера"}, {"MemoRx", "Измеряемая мера"},
         {"MemoRrefType", "Тип меры: Р331"}, {"MemoRxType", "Тип меры: МСР-60"}, {"MemoRrefNumber", "№ 1234"},
         {"MemoRxNumber", "№ 77"}, {"MemoR20", "Rоп=10,0002 кОм"}, {"MemoPower", "Рном=0,1 Вт"},
-        {"MemoTempRref", "t=20,5°C"}, {"MemoAlphaRx", "α=2ppm/°C"}, {"MemoBetaRref", "β=-0,5ppm/°C"},
+        {"MemoTempRref", "t=20,5°C"}, {"MemoAlphaRx", "α=2ppm/°C"}, {"MemoBetaRref", "β=-0,5ppm/°C²"},
         {"MemoCurrent", "Ток компарирования Iк=1 мА"}, {"MemoError", "Погрешность компарирования 0,0005%"},
         {"MemoNumMeas", "Число измерений N=16"},
         {"MemoErrorN", "Погрешность компарирования при N измерениях 0,000125%"},

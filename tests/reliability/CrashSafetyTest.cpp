@@ -96,6 +96,7 @@ TEST_F(KilledWhileWriting, ArchiveKeepsWholeProtocolsOnly) {
                 data->FieldByName(QStringLiteral("miss"))->SetAsBoolean(n <= 2);
                 data->Post();
             }
+            Main->ResultComplete = true;  // the comparison's end, as far as storing cares
             for (;;) {
                 Main->PutInArchive();
                 progress();

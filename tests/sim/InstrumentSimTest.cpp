@@ -3,9 +3,11 @@
 #include "tools/instrument-sim/InstrumentSim.h"
 
 #include "link/Protocol.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -300,7 +302,7 @@ TEST(SimProgram, HelpListsTheOptions) {
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* opt : {"--address", "--rx", "--rref", "--noise", "--fault", "--help"})
+    for (const char* opt : {"--address", "--rx", "--rref", "--noise", "--fault", "--links", "--help"})
         EXPECT_TRUE(out.contains(QLatin1String(opt))) << opt;
 }
 
@@ -356,6 +358,69 @@ TEST(SimProgram, PrintsBothDevicesAndServesUntilStopped) {
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
     }
+}
+
+// With --links the simulator serves under the same two names whatever
+// terminals it gets, so the settings name them once: a link a killed run
+// left behind is replaced, the links go at a normal end, and a file of
+// another kind under the name is never touched.
+TEST(SimProgram, StableLinkNames) {
+    TTempFolder dir;
+    const QString folder = dir.File(QStringLiteral("линии"));
+    const QString linkI = folder + QStringLiteral("/I"), linkU = folder + QStringLiteral("/U");
+    const auto start = [&](QProcess& p, QByteArray& out) {
+        p.start(QStringLiteral(INSTRUMENT_SIM_PROGRAM), {QStringLiteral("--links"), folder});
+        if (!p.waitForStarted(10000)) return false;
+        while (out.count('\n') < 2 && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
+        return out.count('\n') == 2;
+    };
+    for (int run = 0; run < 2; ++run) {
+        QProcess p;
+        QByteArray out;
+        ASSERT_TRUE(start(p, out)) << out.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(out), QStringLiteral("I %1\nU %2\n").arg(linkI, linkU));
+        const QFileInfo u(linkU);
+        ASSERT_TRUE(u.isSymLink());
+        EXPECT_TRUE(u.symLinkTarget().startsWith(QStringLiteral("/dev/pts/"))) << u.symLinkTarget().toStdString();
+        EXPECT_TRUE(QFileInfo(linkI).isSymLink());
+        if (run == 0) {
+            // Killed: its links stay behind, pointing nowhere that serves.
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+            ASSERT_TRUE(p.waitForFinished(10000));
+            EXPECT_TRUE(QFileInfo(linkU).isSymLink());
+            continue;
+        }
+        // The meter answers through its link.
+        TDataComm comm;
+        comm.OnPortPath = [&](int) { return linkU; };
+        ASSERT_TRUE(comm.OpenPort(1));
+        RequestRecord r;
+        ASSERT_TRUE(PrepareRequest(r, 1, cmdReset, TRequestSources()));
+        TransmitFrame f;
+        BuildFrame(r, f);
+        comm.SendFrame(f);
+        AnswerRecord a;
+        comm.ReceiveAnswer(a);
+        EXPECT_EQ(CheckAnswer(a, cmdReset, 1).Text, QString());
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo(linkU).isSymLink() || QFileInfo::exists(linkU));
+        EXPECT_FALSE(QFileInfo(linkI).isSymLink() || QFileInfo::exists(linkI));
+    }
+    // A file of its own under the name: refused, and the file stays.
+    QFile own(linkI);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("мой");
+    own.close();
+    QProcess p;
+    p.start(QStringLiteral(INSTRUMENT_SIM_PROGRAM), {QStringLiteral("--links"), folder});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(QStringLiteral("exists and is no link")));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("мой"));
+    EXPECT_FALSE(QFileInfo::exists(linkU));
 }
 
 }  // namespace

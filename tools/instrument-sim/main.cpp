@@ -1,5 +1,6 @@
 // instrument-sim: the calibrator and the meter on two pseudo-terminals.
 // Prints "I <path>" and "U <path>", then serves until SIGINT or SIGTERM.
+// With --links the paths printed are stable links to the terminals.
 
 #include "tools/instrument-sim/SimServer.h"
 
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -49,6 +52,12 @@ const char* const Usage =
     "                     COUNT   answers hit, or * for all (default *)\n"
     "                     PARAM   error code for error (default 16),\n"
     "                             delay in ms for late (default 600)\n"
+    "  --links DIR        serve under stable names as well: DIR/I and DIR/U are\n"
+    "                     made symbolic links to the two terminals (DIR is made\n"
+    "                     when missing; links left by an earlier run are\n"
+    "                     replaced) and printed instead of the terminals, so\n"
+    "                     Comparison.ini names them once; they are removed at\n"
+    "                     the end\n"
     "  --help             this text\n";
 
 bool ToInt(const char* s, long lo, long hi, long& out) {
@@ -115,6 +124,36 @@ bool ParseFault(const std::string& text, TSimDevice& device, TSimFault& f) {
     return true;
 }
 
+// The stable name of a device's terminal: a symbolic link in the folder.
+// Only a link is ever replaced or removed, never a file of someone else's.
+struct TLink {
+    std::filesystem::path Path, Target;
+    bool Made = false;
+    bool Make(const std::string& target, std::string& error) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        Target = target;
+        const fs::file_status st = fs::symlink_status(Path, ec);
+        if (fs::exists(st) && !fs::is_symlink(st)) {
+            error = Path.string() + " exists and is no link";
+            return false;
+        }
+        if (fs::is_symlink(st)) fs::remove(Path, ec);
+        fs::create_symlink(Target, Path, ec);
+        if (ec) {
+            error = Path.string() + ": " + ec.message();
+            return false;
+        }
+        Made = true;
+        return true;
+    }
+    ~TLink() {
+        std::error_code ec;
+        // Left alone when another simulator has taken the name meanwhile.
+        if (Made && std::filesystem::read_symlink(Path, ec) == Target) std::filesystem::remove(Path, ec);
+    }
+};
+
 int Fail(const std::string& text) {
     std::fprintf(stderr, "instrument-sim: %s\n%s", text.c_str(), "Try 'instrument-sim --help'.\n");
     return 2;
@@ -125,6 +164,7 @@ int Fail(const std::string& text) {
 int main(int argc, char** argv) {
     TSimSettings settings;
     std::vector<std::pair<TSimDevice, TSimFault>> faults;
+    std::string linksDir;
     for (int i = 1; i < argc; ++i) {
         const std::string opt = argv[i];
         if (opt == "--help" || opt == "-h") {
@@ -170,6 +210,9 @@ int main(int argc, char** argv) {
             TSimFault f;
             if (!ParseFault(val, d, f)) return Fail("bad fault: " + std::string(val));
             faults.emplace_back(d, f);
+        } else if (opt == "--links") {
+            linksDir = val;
+            if (linksDir.empty()) return Fail("bad folder: " + linksDir);
         } else {
             return Fail("unknown option " + opt);
         }
@@ -183,12 +226,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "instrument-sim: %s\n", error.empty() ? std::strerror(errno) : error.c_str());
         return 1;
     }
+    std::string shown[2] = {server.DevicePath(sdCalibrator), server.DevicePath(sdMeter)};
+    TLink links[2];
+    if (!linksDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(linksDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "instrument-sim: %s: %s\n", linksDir.c_str(), ec.message().c_str());
+            return 1;
+        }
+        for (int i = 0; i < 2; ++i) {
+            links[i].Path = std::filesystem::absolute(std::filesystem::path(linksDir) / (i == 0 ? "I" : "U"), ec);
+            if (!links[i].Make(shown[i], error)) {
+                std::fprintf(stderr, "instrument-sim: %s\n", error.c_str());
+                return 1;
+            }
+            shown[i] = links[i].Path.string();
+        }
+    }
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-    std::printf("I %s\nU %s\n", server.DevicePath(sdCalibrator).c_str(), server.DevicePath(sdMeter).c_str());
+    std::printf("I %s\nU %s\n", shown[0].c_str(), shown[1].c_str());
     std::fflush(stdout);
     server.Serve(StopPipe[0]);
     return 0;
