@@ -6,6 +6,7 @@
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSumList.h"
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxStyle.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -28,6 +29,8 @@ bool GridBufferedPaintOff = false;
 
 TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
     InitDBGridLx();
+    FStyle = GridDefaultStyle();
+    if (FStyle) FStyle->AddChangeNotification(this);
     FColCellParamsLx = std::make_unique<TColCellParamsLx>();
     FDummiFont = std::make_unique<TFont>();
     FTitleFont = std::make_unique<TFont>();
@@ -60,6 +63,7 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
 TCustomDBGridLx::~TCustomDBGridLx() {
     Destroying();
     if (FCenterSet && FCenter) FCenter->RemoveChangeNotification(this);
+    if (FStyle) FStyle->RemoveChangeNotification(this);
     // The link goes first so that no data-set notice reaches a grid that is
     // half gone; the columns next, while the grid still answers them.
     FDataLink.reset();

@@ -558,6 +558,10 @@ TObject* STFilterLineItemLx() {
 
 TPopupListboxLx* TCustomDBGridLx::STFilterListbox() const { return FSTFilterList ? FSTFilterList->List : nullptr; }
 
+int TCustomDBGridLx::STFilterListColumn() const { return STFilterListVisible() ? FSTFilterList->Column : -1; }
+
+bool TCustomDBGridLx::FilterEditing() const { return FFilterEdit && FFilterEdit->Visible(); }
+
 bool TCustomDBGridLx::STFilterListVisible() const {
     return FSTFilterList && FSTFilterList->List && FSTFilterList->List->Visible();
 }

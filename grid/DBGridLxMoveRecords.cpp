@@ -191,33 +191,6 @@ bool TCustomDBGridLx::PaintCellPanels(int ACol, int ARow, const TRect& ARect, TG
         DrawIndicatorCell(ACol, ARow, ACol, AreaRow, r, AState, CellType);
         return true;
     }
-    if (FRowDetailPanel && FRowDetailPanel->Active() && CellType.Vert == gctDataRowLx &&
-        CellType.Horz == gctDataColLx && ACol == FIndicatorOffset) {
-        TRect r = ARect;
-        if (ARow == FRowDetailGridRow) r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(AreaRow));
-        if (r.Right - r.Left > 18) {
-            const int w = DrawRowDetailPanelArea(AreaRow, r, AState);
-            if (UseRightToLeftAlignment())
-                r.Right -= w;
-            else
-                r.Left += w;
-        }
-        DrawDataCell(ACol, ARow, 0, AreaRow, r, AState, CellType);
-        return true;
-    }
-    if (FIndicatorTitleDropDownSign && ACol == 0 && ARow == 0 && FIndicatorOffset > 0 &&
-        CellType.Vert == gctTitleLx) {
-        DrawIndicatorCell(ACol, ARow, 0, 0, ARect, AState, CellType);
-        // A small downward triangle in the lower right corner.
-        TCanvas* c = Canvas();
-        c->Pen()->SetColor(clBtnText);
-        const int x = ARect.Right - 8, y = ARect.Bottom - 6;
-        for (int i = 0; i < 3; ++i) {
-            c->MoveTo(x + i, y + i);
-            c->LineTo(x + 5 - i, y + i);
-        }
-        return true;
-    }
     return false;
 }
 

@@ -111,36 +111,6 @@ bool TCustomDBGridLx::HandleInplaceSearchKeyPress(WideChar& Key) {
     return false;
 }
 
-void TCustomDBGridLx::PaintInplaceSearchHighlight(TColumnLx* Column, const TRect& TextRect, int DX, int DY,
-                                                  TColCellParamsLx* Params) {
-    if (!FInplaceSearching || FInplaceSearchText.isEmpty() || !Column) return;
-    const bool rowSelect = Options().Contains(dgRowSelect);
-    TColumnLx* searched = nullptr;
-    if (rowSelect)
-        searched = VisibleColumns().Count() > 0 ? VisibleColumns()[0] : nullptr;
-    else if (SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count())
-        searched = (*Columns())[SelectedIndex()];
-    if (Column != searched || Params->FRow != Row()) return;
-    // Only a left-aligned text has its beginning at a known place.
-    if (Params->FAlignment != taLeftJustify) return;
-    const String& text = Params->FText;
-    if (!text.startsWith(FInplaceSearchText, Qt::CaseInsensitive)) return;
-    TCanvas* c = Canvas();
-    const String prefix = text.left(FInplaceSearchText.size());
-    const int w = c->TextWidth(prefix);
-    TRect r(TextRect.Left + DX, TextRect.Top, std::min(TextRect.Right, TextRect.Left + DX + w), TextRect.Bottom);
-    if (r.Width() <= 0) return;
-    c->Brush()->SetColor(GridIncSearchColor);
-    const int bottom = std::min(TextRect.Bottom, TextRect.Top + DY + c->TextHeight(prefix));
-    c->FillRect(TRect(r.Left, TextRect.Top + DY, r.Right, bottom));
-    const TColor old = c->Font()->Color();
-    c->Font()->SetColor(GridIncSearchFontColor);
-    c->Brush()->SetStyle(bsClear);
-    c->TextRect(r, r.Left, TextRect.Top + DY, prefix);
-    c->Brush()->SetStyle(bsSolid);
-    c->Font()->SetColor(old);
-}
-
 bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
     if (Key == 'F' && ctrl && !shift && !alt) {
