@@ -773,10 +773,15 @@ int TColumnLx::EditButtonsWidth() {
 bool TColumnLx::CurLineWordWrap(int RowHeight) {
     TCustomDBGridLx* g = Grid();
     if (!g) return false;
+    // Measured in the column's font; the canvas keeps the font (and the
+    // colour) of the cell being painted.
     TCanvas* c = g->Canvas();
+    TFont saved;
+    saved.Assign(c->Font());
     c->Font()->Assign(Font());
     TTextMetric tm{};
     GetTextMetrics(c->Handle(), tm);
+    c->Font()->Assign(&saved);
     return RowHeight > tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + g->Interlinear();
 }
 

@@ -12,13 +12,16 @@ int TCustomDBGridLx::ShownRecordCount() {
 }
 
 bool TCustomDBGridLx::IsCurrentDataRow(int DataRow) {
-    if (!FIntMemTable) return FDataLink->Active() && DataRow == FDataLink->ActiveRecord();
+    // While a row is read in place the link's active record is that row's;
+    // the current record is the one the read will give back.
+    const int linkCurrent = FInstantReadDepth > 0 ? FInstantReadSaved : FDataLink->ActiveRecord();
+    if (!FIntMemTable) return FDataLink->Active() && DataRow == linkCurrent;
     if (IsGroupingWorks()) {
         TGroupDataTreeNodeLx* n = GroupNodeAtDataRow(DataRow);
         return n && n->NodeType() == dntDataSetRecordLx && n->DataSetRecordViewNo() == FIntMemTable->CurrentViewRecNo();
     }
     if (UsesMemTableExtendedScrolling()) return DataRow == FIntMemTable->CurrentViewRecNo();
-    return FDataLink->Active() && DataRow == FDataLink->ActiveRecord();
+    return FDataLink->Active() && DataRow == linkCurrent;
 }
 
 bool TCustomDBGridLx::IsMemTableTreeMode() const { return false; }
