@@ -65,8 +65,8 @@ TEST_F(TGridCellPaintTest, ButtonsOnlyWhereTheColumnAsksForThem) {
     // The focused cell's text shows in the highlight text colour.
     const TRect focused = CellOf(name, 0);
     EXPECT_GT(CountWhere(img, TRect(focused.Left + 2, focused.Top + 2, focused.Left + 30, focused.Bottom - 2),
-                         [](QRgb p) { return qGray(p) > 200; }),
-              5);
+                         [](QRgb p) { return qGray(p) > 120; }),
+              10);
     for (int r = 1; r < 4; ++r) {
         const TRect c = CellOf(name, r);
         EXPECT_EQ(InkPixels(img, TRect(c.Right - bw, c.Top, c.Right, c.Bottom)), 0) << "row " << r;
