@@ -38,6 +38,7 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
     FTitleFont->OnChange = [this](TObject*) { TitleFontChanged(); };
     FFooterFont = std::make_unique<TFont>();
     FFooterFont->Assign(Font());
+    FFooterFont->OnChange = [this](TObject*) { FooterFontChanged(); };
     FColumnDefValues = std::make_unique<TColumnDefValuesLx>(this);
     FColumns.reset(TCustomDBGridLx::NewColumns());
     FDataLink = std::make_unique<TGridDataLinkLx>(this);
@@ -377,6 +378,19 @@ void TCustomDBGridLx::SetFooterRowCount(int v) {
     RequestRelayout();
 }
 void TCustomDBGridLx::SetTitleFont(TFont* v) { FTitleFont->Assign(v); }
+void TCustomDBGridLx::SetFooterFont(TFont* v) { FFooterFont->Assign(v); }
+
+void TCustomDBGridLx::FooterFontChanged() {
+    if (!FSelfChangingFooterFont && !ComponentState().Contains(csLoading)) SetParentFont(false);
+    if (FFooterRowCount > 0) RequestRelayout();
+}
+
+void TCustomDBGridLx::SetFooterColor(TColor v) {
+    if (!ComponentState().Contains(csLoading)) SetParentColor(false);
+    FFooterColor = v;
+    if (FFooterRowCount > 0) Invalidate();
+}
+
 void TCustomDBGridLx::TitleFontChanged() {
     for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->Title()->Font();
     RequestRelayout();

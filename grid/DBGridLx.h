@@ -994,6 +994,8 @@ extern TColor GridIncSearchFontColor;
 // previous record's value, of the find dialog and of a title's filter list.
 extern TShortCut GridIncSearchShortCut, GridIncSearchNextShortCut, GridIncSearchPriorShortCut;
 extern TShortCut GridPrevRecordValueShortCut, GridFindDialogShortCut, GridTitleFilterListShortCut;
+// The key with its Shift, Ctrl and Alt is the (assigned) shortcut.
+bool IsShortCutOf(TShortCut Cut, Word Key, TShiftState Shift);
 extern bool GridBufferedPaintOff;
 
 // ---------------------------------------------------------------- indicator title (DBGridLxCenter.cpp)
@@ -1179,8 +1181,10 @@ public:
     TColor OddRowColor() const { return FOddRowColorAssigned ? FOddRowColor : Color(); }
     void SetOddRowColor(TColor v);
     TColor FooterColor() const { return FFooterColor; }
-    void SetFooterColor(TColor v) { FFooterColor = v; Invalidate(); }
+    // A colour or font of its own: the grid no longer takes its parent's.
+    void SetFooterColor(TColor v);
     TFont* FooterFont() const { return FFooterFont.get(); }
+    void SetFooterFont(TFont* v);
     int FooterRowCount() const { return FFooterRowCount; }
     void SetFooterRowCount(int v);
     TFont* TitleFont() const { return FTitleFont.get(); }
@@ -1821,6 +1825,8 @@ private:
     void CheckBrowseModeOnMove();
     void MoveDataSetBy(int Distance);
     void TitleFontChanged();
+    void FooterFontChanged();
+    bool FSelfChangingFooterFont = false;
     void RecalcAutoFitWidths();
     void ScaleRowsAfterResize();
     int DataRowStep() const;
@@ -2106,6 +2112,33 @@ public:
     // Is (X, Y) on a tree node's area (TestOnly) or its button (which then
     // opens or closes the node)?
     virtual bool ClickTreeNodeButton(int X, int Y, bool TestOnly);
+    // --- rows of a memory table scrolled by the grid (DBGridLxTree.cpp)
+    // The top row that is (CheckOnly) or becomes the top row for ATop:
+    // within the rows, never past the top row showing the last row whole.
+    int SafeMoveTop(int ATop, bool CheckOnly);
+    // Asks the data for the records the shown rows need.
+    void FetchRecordsToFillView();
+    virtual int FetchMoreRecords(int Count);
+protected:
+    bool AllowsCellDoubleClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TPoint& MousePt,
+                               const TPoint& CellPt) override;
+    bool ScrollsMemTableRows();
+    int MemTableCurrentRecord();
+    bool EnterMemTableRow(int DataRow);
+    bool LeaveMemTableRow();
+    void MoveToMemTableRecord(bool Show);
+    void UpdateRowLayout();
+    void MemTableRowsEvent(int RecNum, int ChangeKind, int OldRecNum);
+    void SyncFixedRowsWithTopDataOffset();
+    void SetRowCountKeepingCurrent(int Value);
+    void SetFooterRowHeights();
+    void ClampTopRow();
+    void HandleDataSetScrolled(int Distance);
+    void ScrollRowsByMessage(TWMScroll& Message);
+    void UpdateRowScrollBar();
+    // The vertical bar's range, page and position, also to an external bar.
+    void ApplyVertScrollInfo(TScrollInfo& Info);
+public:
     // The grid's rows follow the group tree's visible nodes.
     virtual void RebuildGroupedRows();
     void MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNum);
@@ -2173,6 +2206,8 @@ private:
     std::unique_ptr<TGridMemTableReceiverLx, TGridMemTableReceiverDeleterLx> FMemTableReceiver;
     IMemTableLx* FIntMemTable = nullptr;
     bool FInternalUpdatingDatasetPos = false;
+    int FMemTableReads = 0;
+    bool FFetching = false;
     TGroupDataTreeNodeLx* FCurGroupDataNode = nullptr;
     std::vector<TGroupDataTreeNodeLx*> FDrawnGroupList;
     std::vector<TGroupDataTreeNodeLx*> FInstantReadDataNodes;

@@ -5,6 +5,7 @@
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxFilterRow.h"
+#include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxGroups.h"
 
 #include "controls/ToolCtrlsLx.h"
@@ -155,6 +156,7 @@ TCellTypeLx TCustomDBGridLx::GetCellType(int ACol, int ARow, int& AreaCol, int& 
 
 bool TCustomDBGridLx::EnterInstantReadRow(int DataRow) {
     if (IsGroupingWorks()) return EnterInstantReadGroupRow(DataRow);  // grouping hook
+    if (ScrollsMemTableRows()) return EnterMemTableRow(DataRow);
     if (!FDataLink->Active() || DataRow < 0 || DataRow >= FDataLink->RecordCount()) return false;
     if (FInstantReadDepth++ == 0) FInstantReadSaved = FDataLink->ActiveRecord();
     FDataLink->SetActiveRecord(DataRow);
@@ -163,6 +165,7 @@ bool TCustomDBGridLx::EnterInstantReadRow(int DataRow) {
 
 void TCustomDBGridLx::LeaveInstantReadRow() {
     if (LeaveInstantReadGroupRow()) return;  // grouping hook
+    if (LeaveMemTableRow()) return;
     if (FInstantReadDepth <= 0) return;
     if (--FInstantReadDepth == 0) FDataLink->SetActiveRecord(FInstantReadSaved);
 }
@@ -500,6 +503,13 @@ void TCustomDBGridLx::UpdateRowCountAndHeights() {
         RebuildGroupedRows();
         return;
     }
+    if (ScrollsMemTableRows()) {
+        UpdateRowLayout();
+        if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
+        UpdateRowDetailPanelPlacement();
+        if (RowCount() != oldRows) InvalidateWholeGrid();
+        return;
+    }
     const int lw = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
     const int step = FStdDefaultRowHeight + lw;
     int fixedH = 0;
@@ -533,6 +543,13 @@ void TCustomDBGridLx::SyncCurrentRowWithDataSet() {
         return;
     }
     if (!FDataLink->Active() || !HandleAllocated() || ComponentState().Contains(csLoading)) return;
+    if (ScrollsMemTableRows()) {
+        if (MemTableCurrentRecord() + TopDataOffset() == Row()) return;
+        if (!FOptions.Contains(dgAlwaysShowEditor)) HideInplaceEditor();
+        MoveToMemTableRecord(true);
+        ReloadInplaceEditor();
+        return;
+    }
     const int target = FDataLink->ActiveRecord() + TopDataOffset();
     if (target != Row() && target < RowCount()) {
         if (!FOptions.Contains(dgAlwaysShowEditor)) HideInplaceEditor();
@@ -550,6 +567,10 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
     si.nMax = 1;
     si.nPage = 2;
     si.nPos = 0;
+    if (ScrollsMemTableRows()) {
+        UpdateRowScrollBar();
+        return;
+    }
     if (IsGroupingWorks()) {
         // grouping hook: positions are the rows of the tree
         const int page = VisibleDataRowsCount();
@@ -572,6 +593,10 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
             si.nPos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
         }
     }
+    ApplyVertScrollInfo(si);
+}
+
+void TCustomDBGridLx::ApplyVertScrollInfo(TScrollInfo& si) {
     const TScrollBarVisibleModeLx mode = FVertScrollBar->VisibleMode();
     // An external bar shows the records instead of the window's own bar,
     // which then has nothing to scroll and stays hidden.
@@ -589,6 +614,11 @@ void TCustomDBGridLx::UpdateVertScrollBarInfo() {
 
 void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
     if (!HandleAllocated()) return;
+    if (ScrollsMemTableRows()) {
+        HandleDataSetScrolled(Distance);
+        UpdateRowDetailPanelPlacement();
+        return;
+    }
     if (IsGroupingWorks()) {
         // grouping hook
         SyncCurrentRowWithDataSet();
@@ -632,7 +662,13 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
         SyncDatasetToGroupNode();
         return;
     }
-    if (FDataLink->Active() && ARow >= top && ARow != Row() && !FMovingDataSet) {
+    if (ScrollsMemTableRows() && ARow >= top && ARow != Row() && !FMovingDataSet) {
+        // The row is a record of the table: the table goes there.
+        TFlagScope moving(FMovingDataSet);
+        if (EditorMode()) StoreEditorText();
+        if (TDataSet* ds = DataSet()) ds->SetRecNo(ARow - top + 1);
+        ARow = std::max(top, MemTableCurrentRecord() + top);
+    } else if (FDataLink->Active() && ARow >= top && ARow != Row() && !FMovingDataSet) {
         TFlagScope moving(FMovingDataSet);
         const int want = ARow - Row();
         MoveDataSetBy(want);
@@ -677,6 +713,19 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds) return;
     if (!Focused() && CanFocus() && Showing()) SetFocus();
+    if (ScrollsMemTableRows()) {
+        // The rows scroll; the current record stays where it is.
+        if (!FVertScrollBar->SmoothStep()) {
+            ScrollRowsByMessage(Message);
+        } else if (Message.ScrollCode() == SB_THUMBTRACK && FVertScrollBar->Tracking()) {
+            TWMScroll m = Message;
+            m.WParam = (m.WParam & ~WPARAM(0xFFFF)) | SB_THUMBPOSITION;
+            TCustomGridLx::WMVScroll(m);
+        } else {
+            TCustomGridLx::WMVScroll(Message);
+        }
+        return;
+    }
     if (IsGroupingWorks()) {
         // grouping hook: the rows scroll over the tree
         switch (Message.ScrollCode()) {

@@ -674,7 +674,14 @@ void TCustomDBGridLx::CMParentFontChanged(TMessage& Message) {
     TCustomGridLx::CMParentFontChanged(Message);
     if (!ParentFont()) return;
     FTitleFont->Assign(Font());
-    FFooterFont->Assign(Font());
+    FSelfChangingFooterFont = true;
+    try {
+        FFooterFont->Assign(Font());
+    } catch (...) {
+        FSelfChangingFooterFont = false;
+        throw;
+    }
+    FSelfChangingFooterFont = false;
     RequestRelayout();
 }
 

@@ -85,6 +85,8 @@ void FinalizeDBGridLx() {
 
 }  // namespace
 
+bool IsShortCutOf(TShortCut Cut, Word Key, TShiftState Shift) { return Cut != 0 && Cut == ShortCut(Key, Shift); }
+
 HCURSOR LoadGridCursorResource(const String& Name) {
     const HCURSOR h = LoadCursorFromResource(Name);
     if (!h) throw EOutOfResources(QStringLiteral("Cannot load cursor resource"));

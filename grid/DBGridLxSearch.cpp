@@ -113,14 +113,16 @@ bool TCustomDBGridLx::HandleInplaceSearchKeyPress(WideChar& Key) {
 
 bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
-    if (Key == 'F' && ctrl && !shift && !alt) {
-        if (FInplaceSearching && OptionsLx().Contains(dghDialogFind)) {
+    const bool searchKey = IsShortCutOf(GridIncSearchShortCut, Key, Shift);
+    const bool findKey = IsShortCutOf(GridFindDialogShortCut, Key, Shift);
+    if (searchKey || findKey) {
+        if (findKey && FInplaceSearching && OptionsLx().Contains(dghDialogFind)) {
             const String text = FInplaceSearchText;
             StopInplaceSearch();
             ExecuteFindDialog(text, false);
-        } else if (OptionsLx().Contains(dghIncSearch)) {
+        } else if (searchKey && OptionsLx().Contains(dghIncSearch)) {
             StartInplaceSearch(String(), -1, ltdAllLx);
-        } else if (OptionsLx().Contains(dghDialogFind)) {
+        } else if (findKey && OptionsLx().Contains(dghDialogFind)) {
             ExecuteFindDialog(String(), false);
         } else {
             return false;
@@ -129,8 +131,9 @@ bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
         return true;
     }
     if (!FInplaceSearching) return false;
-    if (Key == VK_RETURN && ctrl && !alt) {
-        StartInplaceSearch(String(), FInplaceSearchTimeOut, shift ? ltdUpLx : ltdDownLx);
+    if (IsShortCutOf(GridIncSearchNextShortCut, Key, Shift) || IsShortCutOf(GridIncSearchPriorShortCut, Key, Shift)) {
+        StartInplaceSearch(String(), FInplaceSearchTimeOut,
+                           IsShortCutOf(GridIncSearchPriorShortCut, Key, Shift) ? ltdUpLx : ltdDownLx);
     } else if ((Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2) && !ctrl && !shift && !alt) {
         StopInplaceSearch();
     } else if (Key == 'V' && ctrl && !shift && !alt) {

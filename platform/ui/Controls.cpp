@@ -853,6 +853,13 @@ void TControl::CMFontChanged(TMessage& Message) {
 void TControl::CMColorChanged(TMessage& Message) {
     ApplyViewColor();
     Invalidate();
+    // Children that take their parent's colour follow it.
+    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+        std::vector<TControl*> children;
+        for (int i = 0; i < w->ControlCount(); ++i) children.push_back(w->Controls(i));
+        for (TControl* c : children)
+            if (c->ParentColor()) c->Perform(CM_PARENTCOLORCHANGED);
+    }
     DefaultHandler(Message);
 }
 void TControl::CMTextChanged(TMessage& Message) {
