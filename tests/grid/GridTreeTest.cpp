@@ -176,3 +176,34 @@ TEST_F(TGridTreeTest, BarScrollsTheRowsKeysMoveTheRecord) {
     Grid->CalcAxisLayout(l);
     EXPECT_EQ(l.Vert.LastFullVisibleCell, Grid->RowCount() - 1) << "the current row is shown";
 }
+
+// Without the tree the table's records are the rows as well: a record
+// written or removed by the program shows at once in its place.
+TEST_F(TGridTreeTest, RowsFollowRecordsAddedAndRemoved) {
+    Ready();
+    Table->SetTreeViewActive(false);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Rows(), 7);
+    EXPECT_EQ(NameAt(1), QStringLiteral("Мера 1"));
+    Table->Append();
+    Table->FieldByName("id")->SetAsInteger(8);
+    Table->FieldByName("name")->SetAsString(QStringLiteral("Мера 3"));
+    Table->Post();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Rows(), 8);
+    EXPECT_EQ(NameAt(7), QStringLiteral("Мера 3"));
+    EXPECT_EQ(Grid->Row(), 7 + Grid->TopDataOffset()) << "the new record is current";
+    Table->SetRecNo(2);
+    Table->Delete();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Rows(), 7);
+    EXPECT_EQ(NameAt(1), QStringLiteral("Значение A"));
+    EXPECT_EQ(NameAt(6), QStringLiteral("Мера 3"));
+    Table->SetRecNo(1);
+    Table->Edit();
+    Table->FieldByName("name")->SetAsString(QStringLiteral("Все измерения"));
+    Table->Post();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(NameAt(0), QStringLiteral("Все измерения"));
+    EXPECT_EQ(Rows(), 7);
+}
