@@ -433,15 +433,7 @@ void TCustomDBGridLx::SetRowLines(int v) {
 }
 
 void TCustomDBGridLx::SetCanvasMirrored(bool Mirrored) {
-    TCanvas* c = Canvas();
-    const int w = ClientWidth(), h = std::max(1, ClientHeight());
-    if (Mirrored) {
-        c->SetMapping(TSize(-std::max(1, w), h), TSize(std::max(1, w), h));
-        c->SetWindowOrg(TPoint(w, 0));
-    } else {
-        c->SetMapping(TSize(1, 1), TSize(1, 1));
-        c->SetWindowOrg(TPoint(0, 0));
-    }
+    SetCanvasRightToLeftMapping(Canvas(), Mirrored, ClientWidth(), ClientHeight());
 }
 
 void TCustomDBGridLx::CMFontChanged(TMessage& Message) {

@@ -7,27 +7,18 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
+#include "grid/DBGridLxStyle.h"
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
 
 namespace {
 
-// One hourglass for nested searches; the cursor comes back however the
+// The hourglass while a search runs; the cursor comes back however the
 // search ends.
-int GHourglassCount = 0;
-TCursor GSavedCursor = crDefault;
-
 struct THourglass {
-    THourglass() {
-        if (GHourglassCount++ == 0 && Screen) {
-            GSavedCursor = Screen->Cursor();
-            Screen->SetCursor(crHourGlass);
-        }
-    }
-    ~THourglass() {
-        if (--GHourglassCount == 0 && Screen) Screen->SetCursor(GSavedCursor);
-    }
+    THourglass() { PushWaitCursor(); }
+    ~THourglass() { PopWaitCursor(); }
 };
 
 }  // namespace

@@ -328,3 +328,35 @@ void TCustomDBGridLx::StyleDestroyed(TDBGridLxStyle* AStyle) {
     if (ComponentState().Contains(csDestroying)) return;
     RestoreDefaultStyle();
 }
+
+// ---------------------------------------------------------------- shared routines
+
+void SetCanvasRightToLeftMapping(TCanvas* Canvas, bool RightToLeft, int Width, int Height) {
+    const int w = std::max(1, Width), h = std::max(1, Height);
+    if (RightToLeft) {
+        Canvas->SetMapping(TSize(-w, h), TSize(w, h));
+        Canvas->SetWindowOrg(TPoint(Width, 0));
+    } else {
+        Canvas->SetMapping(TSize(1, 1), TSize(1, 1));
+        Canvas->SetWindowOrg(TPoint(0, 0));
+    }
+}
+
+void RaiseGridOperationError(const String& Message) { throw EInvalidGridOperationLx(Message); }
+
+namespace {
+int GWaitCursorCount = 0;
+TCursor GWaitSavedCursor = crDefault;
+}  // namespace
+
+void PushWaitCursor() {
+    if (GWaitCursorCount++ == 0 && Screen) {
+        GWaitSavedCursor = Screen->Cursor();
+        Screen->SetCursor(crHourGlass);
+    }
+}
+
+void PopWaitCursor() {
+    if (GWaitCursorCount == 0) return;
+    if (--GWaitCursorCount == 0 && Screen) Screen->SetCursor(GWaitSavedCursor);
+}

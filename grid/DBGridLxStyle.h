@@ -85,3 +85,19 @@ private:
 // The style every grid takes when it is made (made by the grid unit's
 // start-up; nullptr after its shut-down).
 TDBGridLxStyle* GridDefaultStyle();
+
+// Routines the grids share.
+// Mirrors the canvas horizontally within Width for right-to-left painting,
+// or restores the plain mapping.
+void SetCanvasRightToLeftMapping(TCanvas* Canvas, bool RightToLeft, int Width, int Height);
+// Reports a misuse of a grid.
+[[noreturn]] void RaiseGridOperationError(const String& Message);
+// The hourglass for nested long operations: the first push shows it, the
+// pop that balances it brings the remembered cursor back; a pop without a
+// push does nothing.
+void PushWaitCursor();
+void PopWaitCursor();
+inline TRect MakeRect(int Left, int Top, int Right, int Bottom) { return TRect(Left, Top, Right, Bottom); }
+inline int MaxInt2(int A, int B) { return A > B ? A : B; }
+inline int MinInt2(int A, int B) { return A < B ? A : B; }
+inline int IfThenInt(bool Condition, int A, int B) { return Condition ? A : B; }

@@ -198,3 +198,26 @@ TEST_F(TGridStyleTest, OwnStyleAndRestoringTheSharedOne) {
     EXPECT_EQ(Grid->Style(), GridDefaultStyle());
     EXPECT_TRUE(GridDefaultStyle()->GridInChangeNotification(Grid));
 }
+
+// Nested long operations show one hourglass; the balancing pop brings the
+// cursor back, a pop too many changes nothing.
+TEST(GridSharedRoutines, WaitCursorNestsAndMisuseIsReported) {
+    ASSERT_TRUE(Screen);
+    Screen->SetCursor(crDefault);
+    PushWaitCursor();
+    PushWaitCursor();
+    EXPECT_EQ(Screen->Cursor(), crHourGlass);
+    PopWaitCursor();
+    EXPECT_EQ(Screen->Cursor(), crHourGlass);
+    PopWaitCursor();
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    Screen->SetCursor(crCross);
+    PopWaitCursor();
+    EXPECT_EQ(Screen->Cursor(), crCross);
+    Screen->SetCursor(crDefault);
+    EXPECT_THROW(RaiseGridOperationError("Grid index out of range"), EInvalidGridOperationLx);
+    EXPECT_EQ(MakeRect(1, 2, 3, 4), TRect(1, 2, 3, 4));
+    EXPECT_EQ(MaxInt2(-1, 2), 2);
+    EXPECT_EQ(MinInt2(-1, 2), -1);
+    EXPECT_EQ(IfThenInt(false, 1, 2), 2);
+}
