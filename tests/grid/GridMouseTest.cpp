@@ -527,6 +527,9 @@ TEST_F(TGridMouseTest, TitleFilterButtonIsHitAtTheCellsEndAndPressedWithoutAClic
 }
 
 TEST_F(TGridMouseTest, SelectCursorsAreArrowsPointingWithTheirTips) {
+    // The cursors come with the first grid.
+    MakeData(2);
+    MakeGrid();
     struct TCase {
         TCursor Id;
         QPoint Tip;
