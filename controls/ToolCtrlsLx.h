@@ -197,6 +197,9 @@ enum TEditButtonStyleLx {
     ebsDropDownLx, ebsEllipsisLx, ebsGlyphLx, ebsUpDownLx, ebsPlusLx, ebsMinusLx, ebsAltDropDownLx, ebsAltUpDownLx
 };
 enum TEditButtonStateLx { ebstNormalLx, ebstControlHotLx, ebstHotLx, ebstPressedLx, ebstDisabledLx };
+// The face the button painter draws for a button style (a glyph button:
+// the drop-down face, never used for its glyph).
+TDrawButtonControlStyleLx EditButtonDrawStyle(TEditButtonStyleLx Style);
 
 using TButtonClickEventLx = std::function<void(TObject* Sender, bool& Handled)>;
 using TButtonDownEventLx = std::function<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;

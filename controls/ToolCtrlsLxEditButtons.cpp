@@ -285,18 +285,19 @@ void TEditButtonControlLx::Paint() {
         }
         return;
     }
-    TDrawButtonControlStyleLx kind = bcsDropDownLx;
-    switch (FStyle) {
-    case ebsDropDownLx: kind = bcsDropDownLx; break;
-    case ebsEllipsisLx: kind = bcsEllipsisLx; break;
-    case ebsUpDownLx: kind = bcsUpDownLx; break;
-    case ebsPlusLx: kind = bcsPlusLx; break;
-    case ebsMinusLx: kind = bcsMinusLx; break;
-    case ebsAltDropDownLx: kind = bcsAltDropDownLx; break;
-    case ebsAltUpDownLx: kind = bcsAltUpDownLx; break;
-    case ebsGlyphLx: break;
+    PaintEditButton(canvas, all, clWindow, cbUnchecked, Enabled(), hot, Flat(), part, EditButtonDrawStyle(FStyle));
+}
+
+TDrawButtonControlStyleLx EditButtonDrawStyle(TEditButtonStyleLx Style) {
+    switch (Style) {
+    case ebsEllipsisLx: return bcsEllipsisLx;
+    case ebsUpDownLx: return bcsUpDownLx;
+    case ebsPlusLx: return bcsPlusLx;
+    case ebsMinusLx: return bcsMinusLx;
+    case ebsAltDropDownLx: return bcsAltDropDownLx;
+    case ebsAltUpDownLx: return bcsAltUpDownLx;
+    default: return bcsDropDownLx;
     }
-    PaintEditButton(canvas, all, clWindow, cbUnchecked, Enabled(), hot, Flat(), part, kind);
 }
 
 // ---------------------------------------------------------------- the action link

@@ -6,6 +6,7 @@
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSumList.h"
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxStyle.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -28,6 +29,8 @@ bool GridBufferedPaintOff = false;
 
 TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
     InitDBGridLx();
+    FStyle = GridDefaultStyle();
+    if (FStyle) FStyle->AddChangeNotification(this);
     FColCellParamsLx = std::make_unique<TColCellParamsLx>();
     FDummiFont = std::make_unique<TFont>();
     FTitleFont = std::make_unique<TFont>();
@@ -35,6 +38,7 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
     FTitleFont->OnChange = [this](TObject*) { TitleFontChanged(); };
     FFooterFont = std::make_unique<TFont>();
     FFooterFont->Assign(Font());
+    FFooterFont->OnChange = [this](TObject*) { FooterFontChanged(); };
     FColumnDefValues = std::make_unique<TColumnDefValuesLx>(this);
     FColumns.reset(TCustomDBGridLx::NewColumns());
     FDataLink = std::make_unique<TGridDataLinkLx>(this);
@@ -60,6 +64,7 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
 TCustomDBGridLx::~TCustomDBGridLx() {
     Destroying();
     if (FCenterSet && FCenter) FCenter->RemoveChangeNotification(this);
+    if (FStyle) FStyle->RemoveChangeNotification(this);
     // The link goes first so that no data-set notice reaches a grid that is
     // half gone; the columns next, while the grid still answers them.
     FDataLink.reset();
@@ -373,6 +378,19 @@ void TCustomDBGridLx::SetFooterRowCount(int v) {
     RequestRelayout();
 }
 void TCustomDBGridLx::SetTitleFont(TFont* v) { FTitleFont->Assign(v); }
+void TCustomDBGridLx::SetFooterFont(TFont* v) { FFooterFont->Assign(v); }
+
+void TCustomDBGridLx::FooterFontChanged() {
+    if (!FSelfChangingFooterFont && !ComponentState().Contains(csLoading)) SetParentFont(false);
+    if (FFooterRowCount > 0) RequestRelayout();
+}
+
+void TCustomDBGridLx::SetFooterColor(TColor v) {
+    if (!ComponentState().Contains(csLoading)) SetParentColor(false);
+    FFooterColor = v;
+    if (FFooterRowCount > 0) Invalidate();
+}
+
 void TCustomDBGridLx::TitleFontChanged() {
     for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->Title()->Font();
     RequestRelayout();
@@ -415,15 +433,7 @@ void TCustomDBGridLx::SetRowLines(int v) {
 }
 
 void TCustomDBGridLx::SetCanvasMirrored(bool Mirrored) {
-    TCanvas* c = Canvas();
-    const int w = ClientWidth(), h = std::max(1, ClientHeight());
-    if (Mirrored) {
-        c->SetMapping(TSize(-std::max(1, w), h), TSize(std::max(1, w), h));
-        c->SetWindowOrg(TPoint(w, 0));
-    } else {
-        c->SetMapping(TSize(1, 1), TSize(1, 1));
-        c->SetWindowOrg(TPoint(0, 0));
-    }
+    SetCanvasRightToLeftMapping(Canvas(), Mirrored, ClientWidth(), ClientHeight());
 }
 
 void TCustomDBGridLx::CMFontChanged(TMessage& Message) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class TCanvas;
+class TBitmap;
 class TFont;
 class TCustomImageList;
 class TPopupMenu;
@@ -78,6 +79,10 @@ struct TGridMemTableReceiverDeleterLx {
 // DBGridLxDetail.cpp, DBGridLxMoveRecords.cpp).
 class TRowDetailPanelControlLx;
 class TBMListLx;
+// The shared drawing style (DBGridLxStyle.h).
+class TDBGridLxStyle;
+// The title painter's record (DBGridLxPaint.h).
+struct TDBGirdDrawTitleStateLx;
 
 // ---------------------------------------------------------------- enumerations
 
@@ -187,6 +192,11 @@ bool MeasureCellText(TCanvas* Canvas, int Margin, int& TextHeight, int& TextWidt
                      const String& Text);
 // Turns a rectangle by 90 degrees around its top-left corner.
 TRect SwapRectSides(const TRect& R);
+// Image ImageIndex of the list (or the bitmap without a list) in Rect,
+// placed by Alignment and moved by DX, vertically centred; clipped to Rect
+// when larger; nothing when Rect and ClipRect do not meet.
+void DrawCellImage(TCustomImageList* ImageList, TBitmap* Bitmap, TCanvas* Canvas, const TRect& Rect, int ImageIndex,
+                   int DX, TAlignment Alignment, const TRect& ClipRect);
 
 // ---------------------------------------------------------------- cell parameters
 
@@ -348,8 +358,8 @@ public:
     virtual void RestoreDefaults();
     void SetNextSortMarkerValue(bool KeepMulti);
     int GetSortMarkingWidth();
-    // No filter button lives in titles yet.
-    int GetFilterButtonAreaWidth() const { return 0; }
+    // The width of the column's in-title filter button; 0 without one.
+    int GetFilterButtonAreaWidth() const;
 
 private:
     void RefreshDefaultFont();
@@ -980,6 +990,12 @@ public:
 extern int GridIncSearchTimeOut;    // 1500 ms
 extern TColor GridIncSearchColor;   // yellow
 extern TColor GridIncSearchFontColor;
+// Keys of incremental search (start, next, previous match), of copying the
+// previous record's value, of the find dialog and of a title's filter list.
+extern TShortCut GridIncSearchShortCut, GridIncSearchNextShortCut, GridIncSearchPriorShortCut;
+extern TShortCut GridPrevRecordValueShortCut, GridFindDialogShortCut, GridTitleFilterListShortCut;
+// The key with its Shift, Ctrl and Alt is the (assigned) shortcut.
+bool IsShortCutOf(TShortCut Cut, Word Key, TShiftState Shift);
 extern bool GridBufferedPaintOff;
 
 // ---------------------------------------------------------------- indicator title (DBGridLxCenter.cpp)
@@ -1165,8 +1181,10 @@ public:
     TColor OddRowColor() const { return FOddRowColorAssigned ? FOddRowColor : Color(); }
     void SetOddRowColor(TColor v);
     TColor FooterColor() const { return FFooterColor; }
-    void SetFooterColor(TColor v) { FFooterColor = v; Invalidate(); }
+    // A colour or font of its own: the grid no longer takes its parent's.
+    void SetFooterColor(TColor v);
     TFont* FooterFont() const { return FFooterFont.get(); }
+    void SetFooterFont(TFont* v);
     int FooterRowCount() const { return FFooterRowCount; }
     void SetFooterRowCount(int v);
     TFont* TitleFont() const { return FTitleFont.get(); }
@@ -1299,12 +1317,80 @@ public:
     void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
     void DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column, const TRect& AreaRect,
                                    TColCellParamsLx* Params);
-    bool CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column, const TRect& AreaRect,
-                           TColCellParamsLx* Params) { return false; }
+    // True when it has filled the cell's background already.
+    virtual bool CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column, const TRect& AreaRect,
+                                   TColCellParamsLx* Params);
     virtual bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
                                         TColor& AColor, TFont* AFont);
+    // The colours of a highlighted title, filter, indicator or footer cell;
+    // True whenever Selected.
+    virtual bool GetHighlightCellColors(int ACol, int ARow, int AreaCol, int AreaRow, TCellTypeLx CellType,
+                                        TGridDrawState State, bool Selected, TColor& AColor, TFont* AFont);
+    // Does the cell lie in the selection (Bookmark: the cell's record,
+    // DataCol: its column's index)?
+    virtual bool IsCellSelected(int ACol, int ARow, const TBookmark& Bookmark, int DataCol);
+    // The focus is in the grid or in its cell editor.
+    virtual bool IsGridOrEditorFocused();
+    // The drawing style: the shared one unless another was set; nullptr
+    // puts the shared one back.
+    TDBGridLxStyle* Style() const { return FStyle; }
+    void SetStyle(TDBGridLxStyle* v);
+    void RestoreDefaultStyle();
+    // The style is going: the grid falls back on the shared one (none when
+    // the shared one goes).
+    void StyleDestroyed(TDBGridLxStyle* AStyle);
+    TGridCoord HotTrackCell() const { return FHotTrackCell; }
     bool IsCell3D(TCellTypeLx CellType, TGridDrawState State) const;
-    bool IsThemedCellDrawing() const { return false; }
+    // Is the cell drawn raised (fixed, footer, data or frozen 3-D options)?
+    virtual bool IsCell3D(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    // Is the cell's background drawn by the platform theme or a custom style?
+    virtual bool IsThemedCellDrawing(int ACol, int ARow, bool Is3D, TCellTypeLx CellType, TGridDrawState State,
+                                     int AreaRow, int AreaCol);
+    bool IsThemedFixed3D();
+    bool IsGridStateNormal() const;
+    void PaintCellBackground(bool Themed, const TRect& FillRect, bool Down, bool Selected, const TRect& ThemeRect,
+                             bool Is3D);
+    // The explorer-like look of the base grid's alternate drawing style.
+    void PaintThemedCellBackground(const TRect& ARect);
+    // The check box's size centred in R (R unchanged where it is smaller).
+    void CenterCheckBoxRect(TRect& R) const;
+    // Does the neighbouring record (above or below data row AreaRow) show
+    // the same text in the column?
+    bool SameTextAsNeighbour(TColumnLx* Column, int AreaRow, bool Upward, const String& Text);
+    void DrawRequiredStateMark(TColumnLx* Column, const TRect& FillRect, const String& Text, int AreaRow);
+    // The typed search text in the search colours over the beginning of the
+    // cell text, aligned as the column.
+    void DrawInplaceSearchText(TColumnLx* Column, const TRect& ARect, int HMargin, int VMargin,
+                               TColCellParamsLx* Params, bool WordWrap);
+    void FireDrawColumnCell(const TRect& Rect, int AreaCol, TGridDrawState State, TColumnLx* Column);
+    void FireDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+    // The record being painted in the indicator lies in the selection.
+    bool IsIndicatorRowSelected();
+    // Kinds: 0 current record, 1 current and selected, 2 editing,
+    // 3 inserting, 4 incremental search.
+    virtual void DrawIndicatorMark(int Kind, int DX, int DY, const TRect& ARect);
+    virtual void DrawDropDownSign(bool Light, const TRect& ARect);
+    virtual void DrawFilterActiveSign(const TRect& ARect, bool Light);
+    // A title or filter-row cell painted in one operation.
+    void DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                             TCellTypeLx CellType);
+    // The sunken edge of a flat grid's border.
+    virtual void PaintNonClientArea(TCanvas* ACanvas);
+    virtual bool RequiresBufferedPaint();
+    // The width of the in-title filter button of a title cell.
+    int TitleFilterButtonWidth(const TRect& CellRect) const;
+    // One cell button (Style: a TEditButtonStyleLx value), faded to
+    // 100 - Level percent opacity; clipped to OuterRect.
+    void PaintFadedCellButton(TColumnLx* Column, TCanvas* ACanvas, int Style, const TRect& ButtonRect,
+                              const TRect& OuterRect, bool Pressed, bool Hot, bool AFlat, bool Active, TColor AColor,
+                              TBitmap* Glyph, int Level, TCustomImageList* Images, int ImageIndex);
+    // The filter row's editor is shown.
+    bool FilterEditing() const;
+    // The column whose filter list is open, -1 when none.
+    int STFilterListColumn() const;
+    std::function<void(TObject* Sender, int DataCol, int Row, TColumnLx* Column, const TRect& Rect,
+                       TGridDrawState State)>
+        OnDrawFooterCell;
     TColor FixedLineColor() const { return FFixedLineColor; }
     // The last paint pass's notes, for the window tests.
     int PaintedDataCells() const { return FPaintedDataCells; }
@@ -1441,9 +1527,6 @@ public:
     // Ctrl+F, and in search mode Enter, Esc, F2, Ctrl+(Shift+)Enter and
     // Backspace; true when the key was used.
     bool HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift);
-    // The matched beginning of the searched cell's text in the search colours.
-    void PaintInplaceSearchHighlight(TColumnLx* Column, const TRect& TextRect, int DX, int DY,
-                                     TColCellParamsLx* Params);
     TDBGridLxIndicatorTitle* IndicatorTitle();
     // A press on the indicator title: the centre's handler, by default the
     // grid's event or its menu popped up under the cell.
@@ -1721,13 +1804,18 @@ protected:
                         TCellTypeLx CellType);
     void DrawTitleCaption(TColumnLx* Column, const TRect& ARect, const String& Caption, TColor BackColor,
                           bool Down, bool Is3D, bool WordWrap);
+    void DrawTitleCaption(TColumnLx* Column, const TRect& ARect, TGridDrawState State, TDBGirdDrawTitleStateLx& DS);
     void DrawUpperTitleLevels(THeadTreeNode* Node, const TRect& ARect, bool EndEllipsis, TGridDrawState State);
     void DrawIndicatorMark(const TRect& ARect, int Kind);
     void DrawSortMarker(int X, int Y, TSortMarkerLx Marker);
     void DrawCheckBoxCell(const TRect& ARect, TCheckBoxState State, TColor Color);
     void DrawCellFrame3D(const TRect& ARect, bool Highlight, bool Down);
-    void PaintFadedCellButton(const TRect& ButtonRect, const TRect& OuterRect, bool Hot, int Level, TColor Color);
-    bool IsEditButtonsShown(TColumnLx* Column, int AreaRow, TGridDrawState State);
+    // The column shows its edit buttons in the cell (ACol, ARow).
+    bool IsEditButtonsShown(TColumnLx* Column, int ACol, int ARow);
+    // The column's default button and extra buttons from ButtonsLeft on.
+    void PaintColumnCellButtons(TColumnLx* Column, const TRect& CellRect, int ButtonsLeft, bool Is3D, int Level,
+                                TColor Background, TGridCoord Cell);
+    void WMNCPaint(TMessage& Message) override;
 
     // --- the cell parameters of the painted cell
     std::unique_ptr<TColCellParamsLx> FColCellParamsLx;
@@ -1743,6 +1831,8 @@ private:
     void CheckBrowseModeOnMove();
     void MoveDataSetBy(int Distance);
     void TitleFontChanged();
+    void FooterFontChanged();
+    bool FSelfChangingFooterFont = false;
     void RecalcAutoFitWidths();
     void ScaleRowsAfterResize();
     int DataRowStep() const;
@@ -1873,7 +1963,6 @@ private:
         void operator()(TDBGridLxSumList* p) const;
     };
     void SumListFollowDataSet();
-    void PaintFooterCellContent(int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State);
     void FooterTextPlace(TRect& R, int& DX, int& DY) const;
     int TitleNeedWidth(TColumnLx* Column);
     int DataNeedWidth(TColumnLx* Column);
@@ -1882,6 +1971,8 @@ private:
     bool FSortMarking = false;
     TDBGridLxCenter* FCenter = nullptr;
     bool FCenterSet = false;
+    friend class TDBGridLxStyle;
+    TDBGridLxStyle* FStyle = nullptr;
     std::unique_ptr<TDBGridLxSumList, TSumListDeleterLx> FSumList;
     std::unique_ptr<TDBGridLxIndicatorTitle> FIndicatorTitle;
     // clipboard, edit actions and the indicator title's press (DBGridLxClipboard.cpp)
@@ -1982,6 +2073,10 @@ private:
     int IndicatorMarkWidth() const;
     // Default columns the user has moved keep their order through layouts.
     bool FDefaultColumnsMoved = false;
+    // The mouse is over an upper level of a multi-level title.
+    bool FHotTrackMultiTitleOver = false;
+    // The grid row the current-record mark was last painted in.
+    int FSelRow = -1;
     // The grid column whose title filter button the mouse is over, -1 none.
     int FHotTitleFilterButtonCol = -1;
     bool IsFilterButtonInTitle(TColumnLx* Column);
@@ -2002,6 +2097,54 @@ public:
     IMemTableLx* IntMemTable() const { return FIntMemTable; }
     bool HasIntMemTable() const { return FIntMemTable != nullptr; }
     void UpdateIntMemTable();
+    // --- reading rows in place and the memory table's tree (DBGridLxTree.cpp)
+    // The bound memory table shows its records as a tree.
+    bool IsMemTableTreeMode() const;
+    bool UsesMemTableRecords() const { return HasIntMemTable(); }
+    // The grid scrolls a bound memory table by its own rows.
+    virtual bool UsesMemTableExtendedScrolling();
+    // The rows the grid can show: the group tree's visible rows, the memory
+    // table's records, or the data link's buffered records.
+    int ShownRecordCount();
+    // Data row DataRow shows the current record.
+    bool IsCurrentDataRow(int DataRow);
+    // 18 pixels per tree level of the readable record; 0 outside tree mode.
+    int GetCellTreeElmentsAreaWidth();
+    // The tree lines and the node's button in front of the first column's
+    // value; answers the width taken. LinesOnly: the lines go on below a
+    // record's own line.
+    virtual int DrawCellTreeArea(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                 TGridDrawState State, bool LinesOnly);
+    // Is (X, Y) on a tree node's area (TestOnly) or its button (which then
+    // opens or closes the node)?
+    virtual bool ClickTreeNodeButton(int X, int Y, bool TestOnly);
+    // --- rows of a memory table scrolled by the grid (DBGridLxTree.cpp)
+    // The top row that is (CheckOnly) or becomes the top row for ATop:
+    // within the rows, never past the top row showing the last row whole.
+    int SafeMoveTop(int ATop, bool CheckOnly);
+    // Asks the data for the records the shown rows need.
+    void FetchRecordsToFillView();
+    virtual int FetchMoreRecords(int Count);
+protected:
+    bool AllowsCellDoubleClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TPoint& MousePt,
+                               const TPoint& CellPt) override;
+    bool ScrollsMemTableRows();
+    int MemTableCurrentRecord();
+    bool EnterMemTableRow(int DataRow);
+    bool LeaveMemTableRow();
+    void MoveToMemTableRecord(bool Show);
+    void UpdateRowLayout();
+    void MemTableRowsEvent(int RecNum, int ChangeKind, int OldRecNum);
+    void SyncFixedRowsWithTopDataOffset();
+    void SetRowCountKeepingCurrent(int Value);
+    void SetFooterRowHeights();
+    void ClampTopRow();
+    void HandleDataSetScrolled(int Distance);
+    void ScrollRowsByMessage(TWMScroll& Message);
+    void UpdateRowScrollBar();
+    // The vertical bar's range, page and position, also to an external bar.
+    void ApplyVertScrollInfo(TScrollInfo& Info);
+public:
     // The grid's rows follow the group tree's visible nodes.
     virtual void RebuildGroupedRows();
     void MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNum);
@@ -2069,6 +2212,8 @@ private:
     std::unique_ptr<TGridMemTableReceiverLx, TGridMemTableReceiverDeleterLx> FMemTableReceiver;
     IMemTableLx* FIntMemTable = nullptr;
     bool FInternalUpdatingDatasetPos = false;
+    int FMemTableReads = 0;
+    bool FFetching = false;
     TGroupDataTreeNodeLx* FCurGroupDataNode = nullptr;
     std::vector<TGroupDataTreeNodeLx*> FDrawnGroupList;
     std::vector<TGroupDataTreeNodeLx*> FInstantReadDataNodes;

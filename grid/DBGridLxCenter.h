@@ -71,6 +71,9 @@ public:
     virtual void DefaultFillSTFilterListDataValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items);
     virtual void StandardFillSTFilterListDataValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items);
 
+    // Grids over a memory table scroll its records as their own rows.
+    bool UseExtendedScrollingForMemTable() const { return FUseExtendedScrollingForMemTable; }
+    void SetUseExtendedScrollingForMemTable(bool v) { FUseExtendedScrollingForMemTable = v; }
     bool FilterEditCloseUpApplyFilter() const { return FFilterEditCloseUpApplyFilter; }
     void SetFilterEditCloseUpApplyFilter(bool v) { FFilterEditCloseUpApplyFilter = v; }
     TSTFilterDefaultOperatorLx STFilterDefaultStringOperator() const { return FSTFilterDefaultStringOperator; }
@@ -101,6 +104,7 @@ public:
 
 private:
     bool FFilterEditCloseUpApplyFilter = false;
+    bool FUseExtendedScrollingForMemTable = true;
     TSTFilterDefaultOperatorLx FSTFilterDefaultStringOperator = fdoAuto;
     TSTFilterDefaultOperatorLx FSTFilterDefaultNumberOperator = fdoAuto;
     TSTFilterDefaultOperatorLx FSTFilterDefaultBooleanOperator = fdoAuto;

@@ -3,6 +3,9 @@
 // collection with its streamed text, the column defaults and the data link.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "grid/DBGridLxResources.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/core/SysUtils.h"
@@ -386,8 +389,13 @@ int TColumnTitleLx::GetSortMarkingWidth() {
     int w = 16, digits = 0;
     TCustomDBGridLx* g = FColumn->Grid();
     if (g && g->SortMarkedColumns().Count() >= 2) {
+        // Measured in the font the index is drawn in.
         TCanvas* c = g->Canvas();
+        TFont saved;
+        saved.Assign(c->Font());
+        if (TFont* f = GridSortIndexFont()) c->Font()->Assign(f);
         digits = c->TextWidth(String::number(FSortIndex));
+        c->Font()->Assign(&saved);
         w += digits;
     }
     const int colW = FColumn->Width();
@@ -747,23 +755,45 @@ int TColumnLx::FullWidth() {
 int TColumnLx::EditButtonsWidth() {
     TCustomDBGridLx* g = Grid();
     if (!g) return 0;
-    const TColumnLxType t = GetColumnType();
-    const bool hasDefault = FButtonStyle != cbsNone &&
-                            (t == ctPickList || t == ctKeyPickList || t == ctLookupField || FButtonStyle != cbsAuto);
-    return hasDefault ? g->FInplaceEditorButtonWidth : 0;
+    const bool flatNoThemes = g->Flat() && !AreThemesActive();
+    const int defaultWidth = g->Flat() ? FlatButtonWidth() + (flatNoThemes ? 1 : 0) : GetSystemMetrics(SM_CXVSCROLL);
+    int w = 0;
+    TEditButtonStyleLx kind = ebsDropDownLx;
+    if (ColumnDefaultButtonKind(this, kind)) w += defaultWidth;
+    if (FEditButtons) {
+        auto* buttons = static_cast<TEditButtonsLx*>(FEditButtons.get());
+        for (int i = 0; i < buttons->Count(); ++i) {
+            TEditButtonLx* b = buttons->GetEditButton(i);
+            if (b->Visible()) w += (b->Width() != 0 ? b->Width() : defaultWidth) + (flatNoThemes ? 1 : 0);
+        }
+    }
+    return w;
 }
 
 bool TColumnLx::CurLineWordWrap(int RowHeight) {
     TCustomDBGridLx* g = Grid();
     if (!g) return false;
+    // Measured in the column's font; the canvas keeps the font (and the
+    // colour) of the cell being painted.
     TCanvas* c = g->Canvas();
+    TFont saved;
+    saved.Assign(c->Font());
     c->Font()->Assign(Font());
     TTextMetric tm{};
     GetTextMetrics(c->Handle(), tm);
+    c->Font()->Assign(&saved);
     return RowHeight > tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + g->Interlinear();
 }
 
 // ---------------------------------------------------------------- kind and texts
+
+int TColumnTitleLx::GetFilterButtonAreaWidth() const {
+    TCustomDBGridLx* g = FColumn->Grid();
+    if (!g || !g->STFilter()->Visible() || !FColumn->STFilter()->Visible() ||
+        g->STFilter()->Location() != stflInTitleFilterLx)
+        return 0;
+    return g->Flat() ? FlatButtonWidth() + (AreThemesActive() ? 0 : 1) : GetSystemMetrics(SM_CXVSCROLL);
+}
 
 TColumnLxType TColumnLx::GetColumnType() {
     if (Checkboxes()) return ctCheckboxes;

@@ -75,6 +75,20 @@ static TEditStyle ColumnEditStyle(TColumnLx* Column, bool LookupNeedsActive) {
 
 TEditStyle GetColumnEditStyle(TColumnLx* Column) { return ColumnEditStyle(Column, true); }
 
+bool ColumnDefaultButtonKind(TColumnLx* Column, TEditButtonStyleLx& Kind) {
+    Kind = ebsDropDownLx;
+    switch (GetColumnEditStyle(Column)) {
+        case esSimple: return false;
+        case esEllipsis: Kind = ebsEllipsisLx; break;
+        case esUpDown: Kind = ebsUpDownLx; break;
+        case esAltUpDown: Kind = ebsAltUpDownLx; break;
+        case esAltDropDown:
+        case esAltCalendar: Kind = ebsAltDropDownLx; break;
+        default: break;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- creation
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {

@@ -16,6 +16,9 @@ enum TEditStyle {
 
 // The style a column asks for by its button style, field and lists.
 TEditStyle GetColumnEditStyle(TColumnLx* Column);
+// The face of the button the column's cell editor shows; false when it
+// shows none.
+bool ColumnDefaultButtonKind(TColumnLx* Column, TEditButtonStyleLx& Kind);
 // Flags of FindListItemByText: compare only the first Length(Text)
 // characters of each string.
 constexpr int FindListItemPrefix = 2;

@@ -12,12 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsShortCutOf(TShortCut Cut, Word Key, TShiftState Shift) { return Cut != 0 && Cut == ShortCut(Key, Shift); }
-
-}  // namespace
-
 bool TDBGridInplaceEdit::IsDropDownStyle() {
     switch (FEditStyle) {
         case esPickList:
@@ -146,7 +140,7 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     }
     // 5. Enter as Tab, and the grid's own key.
     if ((Key == VK_RETURN && g->OptionsLx().Contains(dghEnterAsTab)) ||
-        (Key == 0xDE && Shift == TShiftState{ssCtrl})) {
+        IsShortCutOf(GridPrevRecordValueShortCut, Key, Shift)) {
         FSwallowChar = Key == VK_RETURN;
         g->KeyDown(Key, Shift);
         Key = 0;
@@ -164,7 +158,7 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         FSwallowChar = false;
     }
     // 7. The find dialog (it comes with the search features).
-    if (Key == 'F' && Shift == TShiftState{ssCtrl} && g->OptionsLx().Contains(dghDialogFind)) {
+    if (IsShortCutOf(GridFindDialogShortCut, Key, Shift) && g->OptionsLx().Contains(dghDialogFind)) {
         g->ExecuteFindDialog(SelText(), String(), g->IsFindDialogShowAsModal());
         Key = 0;
         return;

@@ -6,6 +6,7 @@
 #include "controls/DBCtrlsLx.h"
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxResources.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/DB.h"
@@ -475,27 +476,71 @@ namespace {
 
 TCustomDBGridLx* GridOfList(TPopupListboxLx* List) { return dynamic_cast<TCustomDBGridLx*>(List->Owner()); }
 
+// Entries line up: commands and values keep a check column of the same
+// width at the reading side; the text follows it.
+int FilterCheckColumnWidth() { return DefaultCheckBoxWidth() + 2; }
+
+TRect FilterTextRect(TPopupListboxLx* List, TRect R) {
+    if (List->UseRightToLeftAlignment()) R.Right -= FilterCheckColumnWidth();
+    else R.Left += FilterCheckColumnWidth();
+    return R;
+}
+
+TSTColumnFilterLx* FilterOfList(TPopupListboxLx* List) {
+    TCustomDBGridLx* g = GridOfList(List);
+    const int c = g ? g->STFilterListColumn() : -1;
+    return c >= 0 && c < g->Columns()->Count() ? (*g->Columns())[c]->STFilter() : nullptr;
+}
+
+void RepaintEntry(TPopupListboxLx* List, int ItemIndex) {
+    if (ItemIndex >= 0) List->InvalidateIndex(ItemIndex);
+}
+
 // A distinct value of the column: a check box and the text; a click ticks
-// it alone, Space adds it to the ticked ones; the list stays open.
+// it alone, Space adds it to the ticked ones; the list stays open. The box
+// lights up under the mouse and looks pressed while the button is held on
+// its entry.
 class TSTFilterValueItemLx : public TPopupListboxItemLx {
 public:
+    bool IsItemSelectable(TPopupListboxLx*, int) override { return false; }
     void PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect, TOwnerDrawState State) override {
         TCanvas* c = Sender->Canvas();
-        c->FillRect(ARect);
         TCustomDBGridLx* g = GridOfList(Sender);
+        TSTColumnFilterLx* f = FilterOfList(Sender);
         const bool ticked = g && g->STFilterListValueTicked(ItemIndex);
-        const int box = std::min(13, ARect.Height() - 2);
-        TRect r(ARect.Left + 2, ARect.Top + (ARect.Height() - box) / 2, ARect.Left + 2 + box,
-                ARect.Top + (ARect.Height() - box) / 2 + box);
-        PaintCheckBoxButton(c->Handle(), r, ticked ? cbChecked : cbUnchecked, false, false, true, true);
-        c->Brush()->SetStyle(bsClear);
-        c->TextOut(r.Right + 4, ARect.Top, Sender->ItemText(ItemIndex));
-        c->Brush()->SetStyle(bsSolid);
+        const int w = DefaultCheckBoxWidth();
+        TRect box(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom);
+        if (Sender->UseRightToLeftAlignment()) {
+            const int cw = Sender->ClientWidth();
+            box = TRect(cw - box.Right, box.Top, cw - box.Left, box.Bottom);
+        }
+        const bool hot = Sender->MouseIndex() == ItemIndex && !GetCaptureControl();
+        const bool pressed = f && f->PopupListboxDownIndex() == ItemIndex;
+        PaintEditButton(c, box, c->Brush()->Color(), ticked ? cbChecked : cbUnchecked, true, hot, true,
+                        pressed ? 1 : 0, bcsCheckboxLx);
+        Sender->DefaultDrawItem(ItemIndex, FilterTextRect(Sender, ARect), State);
+    }
+    void HandleItemMouseDown(TPopupListboxLx* Sender, int ItemIndex, const TPoint&, TMouseButton,
+                             TShiftState) override {
+        if (TSTColumnFilterLx* f = FilterOfList(Sender)) f->SetPopupListboxDownIndex(ItemIndex);
+        RepaintEntry(Sender, ItemIndex);
+    }
+    void HandleItemMouseMove(TPopupListboxLx* Sender, int ItemIndex, const TPoint&, TShiftState) override {
+        TSTColumnFilterLx* f = FilterOfList(Sender);
+        if (!f || f->PopupListboxDownIndex() < 0 || f->PopupListboxDownIndex() == ItemIndex) return;
+        RepaintEntry(Sender, f->PopupListboxDownIndex());
+        f->SetPopupListboxDownIndex(-1);
     }
     void HandleItemMouseUp(TPopupListboxLx* Sender, int ItemIndex, const TPoint&, TMouseButton, TShiftState,
                            bool& IsCloseListbox) override {
         IsCloseListbox = false;
-        if (TCustomDBGridLx* g = GridOfList(Sender)) g->ToggleSTFilterListValue(ItemIndex, false);
+        TSTColumnFilterLx* f = FilterOfList(Sender);
+        // Only a release on the entry that was pressed ticks it.
+        const bool onPressed = !f || f->PopupListboxDownIndex() == ItemIndex;
+        if (f) f->SetPopupListboxDownIndex(-1);
+        if (onPressed)
+            if (TCustomDBGridLx* g = GridOfList(Sender)) g->ToggleSTFilterListValue(ItemIndex, false);
+        RepaintEntry(Sender, ItemIndex);
     }
     void HandleItemKeyPress(TPopupListboxLx* Sender, int ItemIndex, WideChar& Key, TShiftState,
                             bool& IsCloseListbox) override {
@@ -512,9 +557,36 @@ TSTFilterValueItemLx& ValueItem() {
     return item;
 }
 
-// A command: painted and closing as a plain entry; the grid carries it out
-// by its text.
-class TSTFilterCommandItemLx : public TPopupListboxItemLx {};
+// A command: closing as a plain entry; the grid carries it out by its
+// text. A sort command shows its arrow in the check column, the others
+// leave it blank.
+class TSTFilterCommandItemLx : public TPopupListboxItemLx {
+public:
+    bool IsItemSelectable(TPopupListboxLx*, int) override { return false; }
+    void PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect, TOwnerDrawState State) override {
+        TCanvas* c = Sender->Canvas();
+        const int w = FilterCheckColumnWidth();
+        const String text = Sender->ItemText(ItemIndex);
+        int image = -1;
+        if (text == QStringLiteral("(Сортировка по возрастанию)")) image = 3;
+        if (text == QStringLiteral("(Сортировка по убыванию)")) image = 4;
+        TCustomImageList* il = GridSortMarkerImages();
+        const bool rtl = Sender->UseRightToLeftAlignment();
+        if (image >= 0 && il && image < il->Count()) {
+            int x = (2 * ARect.Left + w - il->Width()) / 2;
+            const int y = (ARect.Top + ARect.Bottom - il->Height()) / 2;
+            if (rtl) x = Sender->ClientWidth() - x - il->Width();
+            const TRect column = rtl ? TRect(ARect.Right - w, ARect.Top, ARect.Right, ARect.Bottom)
+                                     : TRect(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom);
+            c->FillRect(column);
+            il->Draw(c, x, y, image, true);
+        } else {
+            c->FillRect(rtl ? TRect(ARect.Right - w, ARect.Top, ARect.Right, ARect.Bottom)
+                            : TRect(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom));
+        }
+        Sender->DefaultDrawItem(ItemIndex, FilterTextRect(Sender, ARect), State);
+    }
+};
 
 // The line between the sort commands and the others.
 class TSTFilterLineItemLx : public TPopupListboxItemLx {
@@ -557,6 +629,10 @@ TObject* STFilterLineItemLx() {
 }
 
 TPopupListboxLx* TCustomDBGridLx::STFilterListbox() const { return FSTFilterList ? FSTFilterList->List : nullptr; }
+
+int TCustomDBGridLx::STFilterListColumn() const { return STFilterListVisible() ? FSTFilterList->Column : -1; }
+
+bool TCustomDBGridLx::FilterEditing() const { return FFilterEdit && FFilterEdit->Visible(); }
 
 bool TCustomDBGridLx::STFilterListVisible() const {
     return FSTFilterList && FSTFilterList->List && FSTFilterList->List->Visible();
@@ -743,6 +819,12 @@ public:
     }
     // A Ctrl+Space that ticked a value types no space.
     bool FSwallowSpace = false;
+    // The text sits one pixel lower in the filter cell.
+    TRect TextAreaRect() override {
+        TRect r = TDBComboBoxLx::TextAreaRect();
+        r.Top += 1;
+        return r;
+    }
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override {

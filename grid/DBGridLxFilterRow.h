@@ -111,6 +111,9 @@ public:
     void SetDropDownListWidth(int v) { FDropDownListWidth = v; }
     int DropDownListRows() const { return FDropDownListRows; }
     void SetDropDownListRows(int v) { FDropDownListRows = v; }
+    // The value entry of the list under a pressed mouse button, -1 none.
+    int PopupListboxDownIndex() const { return FPopupListboxDownIndex; }
+    void SetPopupListboxDownIndex(int v) { FPopupListboxDownIndex = v; }
 
 private:
     friend class TSTFilterListLinkLx;
@@ -126,6 +129,7 @@ private:
     bool FVisible = true;
     int FDropDownListWidth = 0;
     int FDropDownListRows = 15;
+    int FPopupListboxDownIndex = -1;
     TSTFilterExpressionLx FExpression;
     String FExpressionStr;
     std::vector<bool> FListValuesCheckingState;

@@ -192,26 +192,6 @@ void TCustomDBGridLx::DefaultDrawFooterCell(const TRect& Rect, int DataCol, int 
 }
 
 // The grid's own footer cells: font, colour and alignment of the row's footer.
-void TCustomDBGridLx::PaintFooterCellContent(int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State) {
-    if (AreaCol < 0 || AreaCol >= FVisibleColumns.Count()) return;
-    TColumnLx* col = FVisibleColumns[AreaCol];
-    if (!col) return;
-    TColumnFooterLx* footer = col->UsedFooter(AreaRow);
-    TCanvas* c = Canvas();
-    c->Font()->Assign(footer->Font());
-    TColor back = footer->Color();
-    TAlignment align = footer->Alignment();
-    String text;
-    GetFooterValue(AreaRow, col, text);
-    FireGetFooterParams(col->Index(), AreaRow, col, c->Font(), back, align, State, text);
-    c->Brush()->SetColor(back);
-    TRect r = ARect;
-    int dx = 0, dy = 0;
-    FooterTextPlace(r, dx, dy);
-    WriteCellText(c, r, true, dx, dy, text, align, col->Layout(),
-                  footer->WordWrap() && FAllowWordWrap, footer->EndEllipsis(), 0, 0, UseRightToLeftReading());
-}
-
 // ---------------------------------------------------------------- the column's footers
 
 TColumnFooterLx* TColumnLx::Footer() {

@@ -302,8 +302,9 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
             FDataGrouping->GroupDataTree()->RebuildFlatVisibleList();
             FCurGroupDataNode = nullptr;
             UpdateColWidthsFromColumns();
-            if (HandleAllocated()) UpdateRowCountAndHeights();
+            if (HandleAllocated() && !ScrollsMemTableRows()) UpdateRowCountAndHeights();
         }
+        if (ScrollsMemTableRows() && HandleAllocated()) MemTableRowsEvent(RecNum, ChangeKind, OldRecNum);
         return;
     }
     TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
@@ -324,6 +325,33 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
     (void)OldRecNum;
     TDataSet* ds = DataSet();
     if (ds && ds->State() == dsBrowse && !FInternalUpdatingDatasetPos) SyncGroupRowWithDataSet();
+    Invalidate();
+}
+
+// The grid's rows are the table's records: a row follows its record.
+void TCustomDBGridLx::MemTableRowsEvent(int RecNum, int ChangeKind, int OldRecNum) {
+    const int top = TopDataOffset();
+    const int records = FIntMemTable->ViewRecordCount();
+    switch (ChangeKind) {
+    case mtcInsertedLx:
+        if (records > 1) {
+            SetRowCount(RowCount() + 1);
+            RelocateRow(RowCount() - 1, RecNum + top);
+        }
+        ApplyDataRowHeight(RecNum);
+        break;
+    case mtcChangedLx: ApplyDataRowHeight(RecNum); break;
+    case mtcDeletedLx:
+        if (records > 0 && RecNum + top < RowCount()) DeleteRowAt(RecNum + top);
+        break;
+    case mtcMovedLx:
+        if (OldRecNum + top < RowCount() && RecNum + top < RowCount()) RelocateRow(OldRecNum + top, RecNum + top);
+        break;
+    default:
+        UpdateRowLayout();
+        UpdateAllDataRowHeights();
+        break;
+    }
     Invalidate();
 }
 

@@ -281,7 +281,9 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
             case 'F':
                 // Incremental search comes with its own step; the find dialog
                 // is called here and comes with the dialogs.
-                if (FOptionsLx.Contains(dghDialogFind) && !FOptionsLx.Contains(dghIncSearch)) ExecuteFindDialog();
+                if (IsShortCutOf(GridFindDialogShortCut, Key, Shift) && FOptionsLx.Contains(dghDialogFind) &&
+                    !FOptionsLx.Contains(dghIncSearch))
+                    ExecuteFindDialog();
                 break;
             default: handled = false; break;
         }

@@ -3,6 +3,10 @@
 // flow between the columns and the base grid, and the cell classification.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxGroups.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -152,6 +156,7 @@ TCellTypeLx TCustomDBGridLx::GetCellType(int ACol, int ARow, int& AreaCol, int& 
 
 bool TCustomDBGridLx::EnterInstantReadRow(int DataRow) {
     if (IsGroupingWorks()) return EnterInstantReadGroupRow(DataRow);  // grouping hook
+    if (ScrollsMemTableRows()) return EnterMemTableRow(DataRow);
     if (!FDataLink->Active() || DataRow < 0 || DataRow >= FDataLink->RecordCount()) return false;
     if (FInstantReadDepth++ == 0) FInstantReadSaved = FDataLink->ActiveRecord();
     FDataLink->SetActiveRecord(DataRow);
@@ -160,6 +165,7 @@ bool TCustomDBGridLx::EnterInstantReadRow(int DataRow) {
 
 void TCustomDBGridLx::LeaveInstantReadRow() {
     if (LeaveInstantReadGroupRow()) return;  // grouping hook
+    if (LeaveMemTableRow()) return;
     if (FInstantReadDepth <= 0) return;
     if (--FInstantReadDepth == 0) FDataLink->SetActiveRecord(FInstantReadSaved);
 }
@@ -497,6 +503,13 @@ void TCustomDBGridLx::UpdateRowCountAndHeights() {
         RebuildGroupedRows();
         return;
     }
+    if (ScrollsMemTableRows()) {
+        UpdateRowLayout();
+        if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
+        UpdateRowDetailPanelPlacement();
+        if (RowCount() != oldRows) InvalidateWholeGrid();
+        return;
+    }
     const int lw = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
     const int step = FStdDefaultRowHeight + lw;
     int fixedH = 0;
@@ -530,6 +543,13 @@ void TCustomDBGridLx::SyncCurrentRowWithDataSet() {
         return;
     }
     if (!FDataLink->Active() || !HandleAllocated() || ComponentState().Contains(csLoading)) return;
+    if (ScrollsMemTableRows()) {
+        if (MemTableCurrentRecord() + TopDataOffset() == Row()) return;
+        if (!FOptions.Contains(dgAlwaysShowEditor)) HideInplaceEditor();
+        MoveToMemTableRecord(true);
+        ReloadInplaceEditor();
+        return;
+    }
     const int target = FDataLink->ActiveRecord() + TopDataOffset();
     if (target != Row() && target < RowCount()) {
         if (!FOptions.Contains(dgAlwaysShowEditor)) HideInplaceEditor();
@@ -541,20 +561,15 @@ void TCustomDBGridLx::SyncCurrentRowWithDataSet() {
 
 void TCustomDBGridLx::UpdateVertScrollBarInfo() {
     if (!FDataLink || !HandleAllocated()) return;
+    // A memory table scrolled as rows has a bar of its own rows.
+    if (ScrollsMemTableRows()) {
+        UpdateRowScrollBar();
+        return;
+    }
     TScrollInfo si;
     si.fMask = SIF_ALL;
     CalcVertScrollInfo(si);
-    const TScrollBarVisibleModeLx mode = FVertScrollBar->VisibleMode();
-    // An external bar shows the records instead of the window's own bar,
-    // which then has nothing to scroll and stays hidden.
-    if (TScrollBar* ext = FVertScrollBar->ExtScrollBar()) FeedExtScrollBar(ext, si.nMin, si.nMax, si.nPage, si.nPos);
-    if (mode == sbNeverShowLx || FVertScrollBar->ExtScrollBar()) si.nMax = si.nMin;
-    if (mode == sbAlwaysShowLx && !FVertScrollBar->ExtScrollBar()) si.fMask |= SIF_DISABLENOSCROLL;
-    TScrollInfo old;
-    old.fMask = SIF_ALL;
-    GetScrollInfo(SB_VERT, old);
-    if (old.nMin == si.nMin && old.nMax == si.nMax && old.nPage == si.nPage && old.nPos == si.nPos) return;
-    SetScrollInfo(SB_VERT, si, true);
+    ApplyVertScrollInfo(si);
 }
 
 void TCustomDBGridLx::CalcVertScrollInfo(TScrollInfo& si) {
@@ -586,10 +601,29 @@ void TCustomDBGridLx::CalcVertScrollInfo(TScrollInfo& si) {
     }
 }
 
+void TCustomDBGridLx::ApplyVertScrollInfo(TScrollInfo& si) {
+    const TScrollBarVisibleModeLx mode = FVertScrollBar->VisibleMode();
+    // An external bar shows the records instead of the window's own bar,
+    // which then has nothing to scroll and stays hidden.
+    if (TScrollBar* ext = FVertScrollBar->ExtScrollBar()) FeedExtScrollBar(ext, si.nMin, si.nMax, si.nPage, si.nPos);
+    if (mode == sbNeverShowLx || FVertScrollBar->ExtScrollBar()) si.nMax = si.nMin;
+    if (mode == sbAlwaysShowLx && !FVertScrollBar->ExtScrollBar()) si.fMask |= SIF_DISABLENOSCROLL;
+    TScrollInfo old;
+    old.fMask = SIF_ALL;
+    GetScrollInfo(SB_VERT, old);
+    if (old.nMin == si.nMin && old.nMax == si.nMax && old.nPage == si.nPage && old.nPos == si.nPos) return;
+    SetScrollInfo(SB_VERT, si, true);
+}
+
 // ---------------------------------------------------------------- following the data set
 
 void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
     if (!HandleAllocated()) return;
+    if (ScrollsMemTableRows()) {
+        HandleDataSetScrolled(Distance);
+        UpdateRowDetailPanelPlacement();
+        return;
+    }
     if (IsGroupingWorks()) {
         // grouping hook
         SyncCurrentRowWithDataSet();
@@ -633,7 +667,13 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
         SyncDatasetToGroupNode();
         return;
     }
-    if (FDataLink->Active() && ARow >= top && ARow != Row() && !FMovingDataSet) {
+    if (ScrollsMemTableRows() && ARow >= top && ARow != Row() && !FMovingDataSet) {
+        // The row is a record of the table: the table goes there.
+        TFlagScope moving(FMovingDataSet);
+        if (EditorMode()) StoreEditorText();
+        if (TDataSet* ds = DataSet()) ds->SetRecNo(ARow - top + 1);
+        ARow = std::max(top, MemTableCurrentRecord() + top);
+    } else if (FDataLink->Active() && ARow >= top && ARow != Row() && !FMovingDataSet) {
         TFlagScope moving(FMovingDataSet);
         const int want = ARow - Row();
         MoveDataSetBy(want);
@@ -678,6 +718,19 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds) return;
     if (!Focused() && CanFocus() && Showing()) SetFocus();
+    if (ScrollsMemTableRows()) {
+        // The rows scroll; the current record stays where it is.
+        if (!FVertScrollBar->SmoothStep()) {
+            ScrollRowsByMessage(Message);
+        } else if (Message.ScrollCode() == SB_THUMBTRACK && FVertScrollBar->Tracking()) {
+            TWMScroll m = Message;
+            m.WParam = (m.WParam & ~WPARAM(0xFFFF)) | SB_THUMBPOSITION;
+            TCustomGridLx::WMVScroll(m);
+        } else {
+            TCustomGridLx::WMVScroll(Message);
+        }
+        return;
+    }
     if (IsGroupingWorks()) {
         // grouping hook: the rows scroll over the tree
         switch (Message.ScrollCode()) {
@@ -838,9 +891,13 @@ void TCustomDBGridLx::RowHeightsUpdated() {
 
 bool TCustomDBGridLx::IsCellHotTracked(int ACol, int ARow) {
     if (FOptionsLx.Contains(dghHotTrack)) return ACol >= 0 && ARow >= 0;
+    // The in-title filter buttons and the indicator's check boxes light up
+    // under the mouse.
+    if (ARow == TopDataOffset() - 1 && ARow >= 0 && STFilter()->Visible() &&
+        STFilter()->Location() == stflInTitleFilterLx)
+        return true;
     if (IsIndicatorColumnShown() && ACol == 0) return true;
-    // Cells with buttons fade them in while the mouse is over them.
-    return ARow >= TopDataOffset() && ACol >= FIndicatorOffset;
+    return TCustomGridLx::IsCellHotTracked(ACol, ARow);
 }
 
 void TCustomDBGridLx::QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx BorderType, bool& IsDraw,
@@ -864,39 +921,139 @@ void InvalidateGridRow(TCustomDBGridLx* Grid, int Row) {
 // ---------------------------------------------------------------- hot tracking
 
 int TCustomDBGridLx::EditButtonAt(int ACol, int ARow, TColumnLx* Column, int X, int Y) {
-    if (!Column || ARow < TopDataOffset()) return -1;
+    if (!Column) return -1;
     const TRect cell = CellBoundsRect(ACol, ARow);
+    if (ARow < TopDataOffset()) {
+        // The title's filter button.
+        TRect button, cellRect;
+        TColumnLx* col = nullptr;
+        return TitleFilterButtonHit(TGridCoord(ACol, ARow), TPoint(cell.Left + X, cell.Top + Y), button, col,
+                                    cellRect) == 8
+                   ? 0
+                   : -1;
+    }
+    if (ARow >= RowCount()) return -1;
+    const int flatExtra = Flat() ? 1 : 0;
     const int total = Column->EditButtonsWidth();
     if (total <= 0) return -1;
-    const int flatExtra = Flat() ? 1 : 0;
-    const int left = cell.Width() - total;
-    if (Y > FInplaceEditorButtonHeight || X < left) return -1;
-    if (X < left + FInplaceEditorButtonWidth + flatExtra) return 0;
+    int left = cell.Width() - total;
+    if (Y >= FInplaceEditorButtonHeight || X < left) return -1;
+    TEditButtonStyleLx kind = ebsDropDownLx;
+    if (ColumnDefaultButtonKind(Column, kind)) {
+        const int w = FInplaceEditorButtonWidth + flatExtra;
+        if (X < left + w) return 0;
+        left += w;
+    }
+    if (Column->FEditButtons) {
+        TEditButtonsLx* eb = Column->EditButtons();
+        for (int i = 0; i < eb->Count(); ++i) {
+            TEditButtonLx* b = eb->GetEditButton(i);
+            if (!b->Visible()) continue;
+            const int w = (b->Width() <= 0 ? FInplaceEditorButtonWidth : b->Width() + flatExtra) + flatExtra;
+            if (X >= left && X < left + w) return i + 1;
+            left += w;
+        }
+    }
     return -1;
 }
 
 void TCustomDBGridLx::UpdateHotTrackCell(int X, int Y) {
+    // 1.
     const TGridCoord old = FHotTrackCell;
-    TCustomGridLx::UpdateHotTrackCell(X, Y);
-    if (FHotTrackCell != old) {
-        FHotTrackEditButton = -1;
-        if (FOptionsLx.Contains(dghHotTrack) &&
-            (FOptionsLx.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect)) && FHotTrackCell.Y != old.Y) {
-            if (old.Y >= 0) InvalidateGridRow(this, old.Y);
-            if (FHotTrackCell.Y >= 0) InvalidateGridRow(this, FHotTrackCell.Y);
+    const TGridCoord cell = MouseCoord(X, Y);
+    // 2. Inside a row panel the hot cell is the panel's column under the mouse.
+    if (RowPanelActive() && cell.X >= FIndicatorOffset && cell.Y >= 0) {
+        const TRect r = CellBoundsRect(cell.X, cell.Y);
+        const TGridRect box = DataBox();
+        const bool inBox = cell.Y >= box.Top && cell.Y <= box.Bottom;
+        TColumnLx* c = GetColumnInRowPanelAtPos(TPoint(X + LeftColOffset() - r.Left, Y - r.Top), !inBox);
+        const TGridCoord hot(c ? c->Index() + FIndicatorOffset : -1, cell.Y);
+        if (hot != FHotTrackCell) {
+            if (FHotTrackCell.X >= 0 && FHotTrackCell.Y >= 0) InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
+            FHotTrackCell = hot;
+            InvalidateCellAt(cell.X, cell.Y);
         }
-        return;
+        FHotTrackInCellPos = TPoint(X - r.Left, Y - r.Top);
+    } else {
+        TCustomGridLx::UpdateHotTrackCell(X, Y);
     }
-    if (FHotTrackCell.X < FIndicatorOffset || FHotTrackCell.X < 0) {
+    if (FHotTrackCell == old && FHotTrackCell.X >= 0 && FHotTrackCell.Y >= 0) {
+        // 3.
+        const TRect r = CellBoundsRect(FHotTrackCell.X, FHotTrackCell.Y);
+        if (FHotTrackCell.X >= FIndicatorOffset) {
+            const int i = GridColToColumnIndex(FHotTrackCell.X);
+            TColumnLx* c = i >= 0 ? FColumns->GetColumn(i) : nullptr;
+            // 3.1
+            if (c && IsUseMultiTitle() && FHotTrackCell.Y == 0 && FOptions.Contains(dgTitles) &&
+                c->Index() < static_cast<int>(FLeafFieldArr.size()) && FLeafFieldArr[c->Index()].FLeaf) {
+                const bool over = FHotTrackInCellPos.Y <= r.Height() - FLeafFieldArr[c->Index()].FLeaf->Height + 1;
+                if (over != FHotTrackMultiTitleOver) {
+                    FHotTrackMultiTitleOver = over;
+                    InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
+                }
+            }
+            const int b = EditButtonAt(FHotTrackCell.X, FHotTrackCell.Y, c, FHotTrackInCellPos.X,
+                                       FHotTrackInCellPos.Y);
+            if (b != FHotTrackEditButton && Cursor() == crDefault && !IsSizingPoint(X, Y)) {
+                InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
+                FHotTrackEditButton = b;
+            }
+        } else if (IsIndicatorColumnShown()) {
+            // 3.2 The row-select check box.
+            int right = r.Width();
+            if (FIndicatorOptions.Contains(gioShowRowIndicatorLx)) right -= 11;
+            const TRect box = RowselCheckboxRect(TRect(0, 0, r.Width(), r.Height()));
+            const int left = box.IsEmpty() ? right : right - box.Width();
+            const bool in = !box.IsEmpty() && FHotTrackInCellPos.X >= left && FHotTrackInCellPos.X < right;
+            const int b = in ? 1 : -1;
+            if (b != FHotTrackEditButton) {
+                InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
+                FHotTrackEditButton = b;
+            }
+        } else {
+            FHotTrackEditButton = -1;
+        }
+    } else if (FHotTrackCell != old) {
         FHotTrackEditButton = -1;
-        return;
     }
-    const int i = GridColToColumnIndex(FHotTrackCell.X);
-    TColumnLx* c = i >= 0 ? FColumns->GetColumn(i) : nullptr;
-    const int b = EditButtonAt(FHotTrackCell.X, FHotTrackCell.Y, c, FHotTrackInCellPos.X, FHotTrackInCellPos.Y);
-    if (b != FHotTrackEditButton) {
-        FHotTrackEditButton = b;
-        InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);
+    // 4.
+    if (FOptionsLx.Contains(dghHotTrack) && (FOptionsLx.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect))) {
+        const bool indicatorMove = (old.X >= 0 && old.X < FIndicatorOffset) !=
+                                   (FHotTrackCell.X >= 0 && FHotTrackCell.X < FIndicatorOffset);
+        if (FHotTrackCell.Y != old.Y || indicatorMove) {
+            if (FHotTrackCell.Y >= 0) InvalidateGridRow(this, FHotTrackCell.Y);
+            if (old.Y >= 0) InvalidateGridRow(this, old.Y);
+        }
+    }
+    // 5. The boxes of the grouping panel.
+    if (FDataGrouping && FDataGrouping->GroupPanelVisible()) {
+        int level = -1, button = -1;
+        const int n = FDataGrouping->ActiveGroupLevelsCount();
+        for (int i = 0; i < n; ++i) {
+            TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
+            if (!l->Column()) continue;
+            TRect pr = l->GroupPanelRect();
+            pr.Inflate(-1, -1);
+            if (X >= pr.Left && X < pr.Right && Y >= pr.Top && Y < pr.Bottom) {
+                level = i;
+                if (IsFilterButtonInTitle(l->Column())) {
+                    TRect b;
+                    if (GetTitleFilterButtonRect(TPoint(X, Y), pr, b)) button = 0;
+                }
+                break;
+            }
+        }
+        if (level != FDataGrouping->FHotTrackGroupLevelIdx || button != FDataGrouping->FHotTrackEditButton) {
+            auto repaintBox = [&](int i) {
+                if (i < 0 || i >= n) return;
+                TRect pr = FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect();
+                InvalidateRect(&pr, false);
+            };
+            repaintBox(FDataGrouping->FHotTrackGroupLevelIdx);
+            FDataGrouping->FHotTrackGroupLevelIdx = level;
+            FDataGrouping->FHotTrackEditButton = button;
+            repaintBox(level);
+        }
     }
 }
 

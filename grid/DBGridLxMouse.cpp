@@ -4,6 +4,7 @@
 // frozen columns and the cursor over the grid.
 
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxResources.h"
 
 #include "platform/gfx/Cursors.h"
 #include "platform/ui/Forms.h"
@@ -673,7 +674,14 @@ void TCustomDBGridLx::CMParentFontChanged(TMessage& Message) {
     TCustomGridLx::CMParentFontChanged(Message);
     if (!ParentFont()) return;
     FTitleFont->Assign(Font());
-    FFooterFont->Assign(Font());
+    FSelfChangingFooterFont = true;
+    try {
+        FFooterFont->Assign(Font());
+    } catch (...) {
+        FSelfChangingFooterFont = false;
+        throw;
+    }
+    FSelfChangingFooterFont = false;
     RequestRelayout();
 }
 
@@ -759,33 +767,10 @@ void TCustomDBGridLx::XorFrozenSizingLine() {
 
 // ---------------------------------------------------------------- cursor
 
-namespace {
+// The cursors are loaded by the grid unit's start-up.
+TCursor TCustomDBGridLx::ColumnSelectCursor() { return crColumnSelectLx; }
 
-constexpr TCursor crColumnSelectLx = 1201, crRowSelectLx = 1202, crRowSelectRtlLx = 1203;
-
-// The arrows point with their tips: the hot spots are the tips.
-TCursor RegisteredCursor(TCursor Id, const char* Resource, TPoint Tip) {
-    static bool loaded[3] = {false, false, false};
-    bool& done = loaded[Id - crColumnSelectLx];
-    if (!done) {
-        done = true;
-        const String name = QString::fromLatin1(Resource);
-        SetResourceCursorHotSpot(name, Tip);
-        if (const HCURSOR h = LoadCursorFromResource(name)) SetScreenCursor(Id, h);
-    }
-    return Id;
-}
-
-}  // namespace
-
-TCursor TCustomDBGridLx::ColumnSelectCursor() {
-    return RegisteredCursor(crColumnSelectLx, "DOWNCURLX", TPoint(15, 17));
-}
-
-TCursor TCustomDBGridLx::RowSelectCursor(bool RightToLeft) {
-    return RightToLeft ? RegisteredCursor(crRowSelectRtlLx, "LEFTCURLX", TPoint(14, 15))
-                       : RegisteredCursor(crRowSelectLx, "RIGHTCURLX", TPoint(17, 15));
-}
+TCursor TCustomDBGridLx::RowSelectCursor(bool RightToLeft) { return RightToLeft ? crRowSelectRtlLx : crRowSelectLx; }
 
 void TCustomDBGridLx::WMSetCursor(TWMSetCursor& Message) {
     constexpr int ClientArea = 1;

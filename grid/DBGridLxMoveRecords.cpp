@@ -9,6 +9,7 @@
 #include "controls/GridsLxDrag.h"
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxSelection.h"
 #include "gridext/DbUtilsLx.h"
 #include "platform/gfx/Graphics.h"
@@ -33,7 +34,23 @@ private:
 int TCustomDBGridLx::CalcRowMovingLeftBound(int Row, TPoint Pt, int& Level) {
     // Tree levels come with a tree-shaped memory table only.
     Level = -1;
-    return 0;
+    if (!IsMemTableTreeMode() || FVisibleColumns.Count() == 0) return 0;
+    const int top = TopDataOffset();
+    const int row = std::clamp(Row, top, std::max(top, RowCount() - 1));
+    const int firstLeft = CellBoundsRect(ColumnIndexToGridCol(FVisibleColumns[0]->Index()), row).Left;
+    if (!EnterInstantReadRow(row - top)) return 0;
+    // Below the dragged record the drop goes after the row: the level the
+    // table gives there; elsewhere the row's own.
+    Level = row > FMoveRowSour ? FIntMemTable->NodeLevelAfter() : FIntMemTable->NodeLevel();
+    const int allowed = FIntMemTable->NodeLevelAfter();
+    LeaveInstantReadRow();
+    constexpr int LevelWidth = 18;
+    int left = firstLeft + Level * LevelWidth;
+    if (Pt.X > left) {
+        Level = std::min((Pt.X - firstLeft) / LevelWidth, allowed + 1);
+        left = firstLeft + Level * LevelWidth;
+    }
+    return left;
 }
 
 bool TCustomDBGridLx::TryBeginRowMoving(int X, int Y, bool TestOnly) {
@@ -45,8 +62,8 @@ bool TCustomDBGridLx::TryBeginRowMoving(int X, int Y, bool TestOnly) {
     const int dataRow = cell.Y - TopDataOffset();
     if (!EnterInstantReadRow(dataRow)) return false;
     const TBookmark mark = ds->Bookmark();
+    FMoveRowSourLevel = IsMemTableTreeMode() ? FIntMemTable->NodeLevel() : -1;
     LeaveInstantReadRow();
-    FMoveRowSourLevel = -1;
     if (CanSelectType(gstRecordBookmarks)) {
         if (FStartShiftState.Contains(ssShift) || FStartShiftState.Contains(ssCtrl) ||
             FStartShiftState.Contains(ssAlt))
@@ -97,7 +114,24 @@ void TCustomDBGridLx::CalcRowMovingTarget() {
     int level = -1;
     const int left = CalcRowMovingLeftBound(cell.Y, pt, level);
     int target;
-    if (pt.Y >= area.Bottom || cell.Y > last) {
+    if (IsMemTableTreeMode() && ScrollsMemTableRows()) {
+        // The table's rows scroll under the drop line one row per tick.
+        TGridLayoutLx l;
+        CalcAxisLayout(l);
+        if (pt.Y < area.Top) {
+            if (TopRow() > FixedRows()) SafeMoveTop(TopRow() - 1, false);
+            target = TopRow();
+        } else if (pt.Y >= area.Bottom) {
+            SafeMoveTop(TopRow() + 1, false);
+            CalcAxisLayout(l);
+            target = l.Vert.LastFullVisibleCell;
+        } else if (cell.Y < first || cell.Y >= RowCount()) {
+            target = FMoveRowDest;
+        } else {
+            target = cell.Y;
+        }
+        if (left == FMoveRowLeftBounds && target == FMoveRowDest) return;
+    } else if (pt.Y >= area.Bottom || cell.Y > last) {
         HideRowMoveLine();
         ds->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
         ds->MoveBy(1);
@@ -149,6 +183,11 @@ bool TCustomDBGridLx::FireMoveRecords(TBMListLx* BookmarkList, int DataRow, int 
 }
 
 bool TCustomDBGridLx::DefaultMoveDataRows(TBMListLx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
+    if (FIntMemTable) {
+        std::vector<TBookmark> marks;
+        for (int i = 0; i < BookmarkList->Count(); ++i) marks.push_back(BookmarkList->Items(i));
+        return FIntMemTable->MoveRecords(marks, ToRecNo - 1, TreeLevel, CheckOnly);
+    }
     TDataSet* ds = DataSet();
     if (!ds) return false;
     TDatasetFeaturesLx* features = TDBGridLxCenter::FeaturesOf(this);
@@ -191,33 +230,6 @@ bool TCustomDBGridLx::PaintCellPanels(int ACol, int ARow, const TRect& ARect, TG
         DrawIndicatorCell(ACol, ARow, ACol, AreaRow, r, AState, CellType);
         return true;
     }
-    if (FRowDetailPanel && FRowDetailPanel->Active() && CellType.Vert == gctDataRowLx &&
-        CellType.Horz == gctDataColLx && ACol == FIndicatorOffset) {
-        TRect r = ARect;
-        if (ARow == FRowDetailGridRow) r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(AreaRow));
-        if (r.Right - r.Left > 18) {
-            const int w = DrawRowDetailPanelArea(AreaRow, r, AState);
-            if (UseRightToLeftAlignment())
-                r.Right -= w;
-            else
-                r.Left += w;
-        }
-        DrawDataCell(ACol, ARow, 0, AreaRow, r, AState, CellType);
-        return true;
-    }
-    if (FIndicatorTitleDropDownSign && ACol == 0 && ARow == 0 && FIndicatorOffset > 0 &&
-        CellType.Vert == gctTitleLx) {
-        DrawIndicatorCell(ACol, ARow, 0, 0, ARect, AState, CellType);
-        // A small downward triangle in the lower right corner.
-        TCanvas* c = Canvas();
-        c->Pen()->SetColor(clBtnText);
-        const int x = ARect.Right - 8, y = ARect.Bottom - 6;
-        for (int i = 0; i < 3; ++i) {
-            c->MoveTo(x + i, y + i);
-            c->LineTo(x + 5 - i, y + i);
-        }
-        return true;
-    }
     return false;
 }
 
@@ -237,6 +249,7 @@ bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, in
         return true;
     }
     if (Cell.X >= 0 && Cell.X < FIndicatorOffset && TryBeginRowMoving(X, Y, false)) return true;
+    if (Cell.Y >= TopDataOffset() && ClickTreeNodeButton(X, Y, false)) return true;
     if (!RowPanelActive() || Cell.X < FIndicatorOffset) return false;
     const TRect r = CellBoundsRect(Cell.X, Cell.Y);
     const TPoint in(X - r.Left, Y - r.Top);

@@ -1,11 +1,18 @@
 // Painting of the data grid: the cell dispatcher, data cells with their
-// colours, check boxes, images, texts and faded buttons; titles on one or
-// several levels with sort markers; the indicator column with its marks;
-// footer cells; the empty-data notice; the cell text routines; and the
-// mirrored output of a right-to-left grid.
+// colours, check boxes, images, texts, edit buttons, hidden duplicates, the
+// required-value mark and the incremental-search text; footer cells; the
+// default painters a window's own cell handler calls; the empty-data
+// notice; and the cell text routines.
+// Titles and the indicator column: DBGridLxPaintFixed.cpp.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "grid/DBGridLxGroups.h"
+#include "grid/DBGridLxResources.h"
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxStyle.h"
+#include "grid/DBGridLxSumList.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -14,23 +21,18 @@
 #include "platform/ui/Forms.h"
 
 #include <QPainter>
-#include <QTransform>
 
 #include <algorithm>
 
 namespace {
 
-// Texts are drawn up to their first NUL, and never more than a screenful of
-// characters is handed to the text engine: a cell shows a line at most.
+// Texts are drawn up to their first NUL; a text longer than this always
+// takes the formatted path.
 constexpr int MaxCellTextChars = 32768;
-// Room right of a sort index drawn without its arrow.
-constexpr int IndexGapLx = 3;
 
 String CellTextOf(const String& Text) {
     const int nul = Text.indexOf(QChar(0));
-    String t = nul >= 0 ? Text.left(nul) : Text;
-    if (t.size() > MaxCellTextChars) t.truncate(MaxCellTextChars);
-    return t;
+    return nul >= 0 ? Text.left(nul) : Text;
 }
 
 UINT AlignFlag(TAlignment a) {
@@ -40,6 +42,16 @@ UINT AlignFlag(TAlignment a) {
         default: return DT_LEFT;
     }
 }
+
+// The width of a text as the formatted path lays it out.
+int CalcTextWidth(TCanvas* Canvas, const String& Text) {
+    TRect r(0, 0, 1, 0);
+    DrawText(Canvas->Handle(), Text, r, DT_CALCRECT | DT_NOPREFIX);
+    return r.Width();
+}
+
+// The detail panel's button in front of the first column.
+constexpr int RowDetailButtonWidthLx = 18;
 
 }  // namespace
 
@@ -54,14 +66,20 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
     const String text = CellTextOf(Text);
     const TBrushStyle oldStyle = Canvas->Brush()->Style();
     const TColor oldColor = Canvas->Brush()->Color();
+    // Every colour of a true-colour display is pure: no dithered background
+    // needs the work bitmap.
     if (!WordWrap && !EndEllipsis && LeftMarg == 0 && RightMarg == 0 && !RightToLeft &&
-        Text.size() <= MaxCellTextChars) {
+        text.size() <= MaxCellTextChars) {
         // The plain path of one line: measured once, written clipped to the
         // cell, the cell filled by the same call when opaque.
-        const int w = Alignment == taLeftJustify ? 0 : Canvas->TextWidth(text);
+        int w = 0;
+        if (Alignment != taLeftJustify) {
+            const TFontStyles st = Canvas->Font()->Style();
+            w = st.Contains(fsBold) || st.Contains(fsItalic) ? CalcTextWidth(Canvas, text) : Canvas->TextWidth(text);
+        }
         int x = R.Left + DX;
         if (Alignment == taRightJustify) x = R.Right - w - 3;
-        if (Alignment == taCenter) x = R.Left + (R.Right - R.Left) / 2 - w / 2;
+        if (Alignment == taCenter) x = R.IsEmpty() ? 0 : R.Left + (R.Right - R.Left) / 2 - w / 2;
         int y = R.Top;
         if (Layout != tlTop) {
             const int h = Canvas->TextHeight(text);
@@ -127,13 +145,21 @@ void WriteCellTextSimple(TCanvas* Canvas, const TRect& R, int DX, TAlignment Ali
 
 int DrawVerticalCellText(TCanvas* Canvas, const TRect& R, bool Fill, int DX, int DY, const String& Text,
                          TAlignment Alignment, TTextLayout Layout, bool EndEllipsis, bool MeasureOnly) {
+    (void)EndEllipsis;
     const String text = CellTextOf(Text);
-    const int len = Canvas->TextWidth(text);
+    TTextMetric tm{};
+    GetTextMetrics(Canvas->Handle(), tm);
+    // An italic face leans over its advance: the slope of its letters adds
+    // to the line's length.
+    int overhang = tm.tmOverhang;
+    if (Canvas->Font()->Style().Contains(fsItalic) && overhang == 0)
+        overhang = (tm.tmHeight - tm.tmInternalLeading) / 4;
+    const int len = Canvas->TextWidth(text) + overhang;
     if (MeasureOnly) return len;
     const int th = Canvas->TextHeight(text);
     int x = R.Left + DX;
     if (Alignment == taRightJustify) x = R.Right - th;
-    if (Alignment == taCenter) x = (R.Left + R.Right) / 2 - th / 2;
+    if (Alignment == taCenter) x = (R.Left + R.Right) / 2 - (th + tm.tmOverhang) / 2;
     int y = R.Top + len;
     if (Layout == tlBottom) y = R.Bottom - DY;
     if (Layout == tlCenter) y = (R.Top + R.Bottom) / 2 + len / 2;
@@ -149,6 +175,31 @@ int DrawVerticalCellText(TCanvas* Canvas, const TRect& R, bool Fill, int DX, int
     Canvas->Brush()->SetStyle(old);
     p->restore();
     return len;
+}
+
+void DrawCellImage(TCustomImageList* ImageList, TBitmap* Bitmap, TCanvas* Canvas, const TRect& Rect, int ImageIndex,
+                   int DX, TAlignment Alignment, const TRect& ClipRect) {
+    const TRect meet(std::max(Rect.Left, ClipRect.Left), std::max(Rect.Top, ClipRect.Top),
+                     std::min(Rect.Right, ClipRect.Right), std::min(Rect.Bottom, ClipRect.Bottom));
+    if (meet.Right <= meet.Left || meet.Bottom <= meet.Top) return;
+    const int w = ImageList ? ImageList->Width() : Bitmap ? Bitmap->Width() : 0;
+    const int h = ImageList ? ImageList->Height() : Bitmap ? Bitmap->Height() : 0;
+    int x = DX + Rect.Left;
+    if (Alignment == taRightJustify) x = DX + Rect.Right - w;
+    if (Alignment == taCenter) x = DX + (Rect.Left + Rect.Right - w) / 2;
+    const int y = (Rect.Top + Rect.Bottom - h) / 2;
+    const bool inside = x >= Rect.Left && y >= Rect.Top && x + w <= Rect.Right && y + h <= Rect.Bottom;
+    HRGN saved;
+    if (!inside) {
+        TRect device = Rect;
+        LogicalToDevicePoints(Canvas, device);
+        saved = ClipCanvasToRect(Canvas, device);
+    }
+    if (ImageList)
+        ImageList->Draw(Canvas, x, y, ImageIndex, true);
+    else if (Bitmap)
+        Canvas->Draw(x, y, Bitmap);
+    if (!inside) RestoreCanvasClip(Canvas, saved);
 }
 
 bool MeasureCellText(TCanvas* Canvas, int Margin, int& TextHeight, int& TextWidth, bool WordWrap, const TRect& R,
@@ -189,16 +240,49 @@ void TCustomDBGridLx::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDra
     int areaCol = 0, areaRow = 0;
     const TCellTypeLx t = GetCellType(ACol, ARow, areaCol, areaRow);
     if (PaintCellPanels(ACol, ARow, ARect, AState, t, areaRow)) return;
-    if (IsGroupingWorks() && t.Vert == gctDataRowLx && PaintGroupedCell(ACol, ARow, areaCol, areaRow, ARect, AState, t))
+    TRect r = ARect;
+    // The open detail panel lies under the current record's own line: the
+    // cell keeps the record's height, the part below is the grid's colour
+    // (with the tree lines and the group strip going on through it).
+    if (FRowDetailPanel && FRowDetailPanel->Visible() && ARow == Row() && t.Vert == gctDataRowLx) {
+        const int h = CalcDataRowHeight(areaRow);
+        if (h < r.Height()) {
+            const TRect below(r.Left, r.Top + h, r.Right, r.Bottom);
+            Canvas()->Brush()->SetColor(Color());
+            Canvas()->FillRect(below);
+            if (t.Horz == gctDataColLx && areaCol == 0 && IsMemTableTreeMode())
+                DrawCellTreeArea(ACol, ARow, areaCol, areaRow, below, AState, true);
+            r.Bottom = r.Top + h;
+        }
+    }
+    if (IsGroupingWorks() && t.Vert == gctDataRowLx && PaintGroupedCell(ACol, ARow, areaCol, areaRow, r, AState, t))
         return;  // grouping hook
     if (t.Horz == gctIndicatorLx)
-        DrawIndicatorCell(ACol, ARow, areaCol, areaRow, ARect, AState, t);
+        DrawIndicatorCell(ACol, ARow, areaCol, areaRow, r, AState, t);
     else if (t.Vert == gctFooterLx)
-        DrawFooterCell(ACol, ARow, areaCol, areaRow, ARect, AState, t);
+        DrawFooterCell(ACol, ARow, areaCol, areaRow, r, AState, t);
     else if (t.Vert == gctDataRowLx)
-        DrawDataCell(ACol, ARow, areaCol, areaRow, ARect, AState, t);
+        DrawDataCell(ACol, ARow, areaCol, areaRow, r, AState, t);
     else
-        DrawTitleCell(ACol, ARow, areaCol, areaRow, ARect, AState, t);
+        DrawTitleCell(ACol, ARow, areaCol, areaRow, r, AState, t);
+}
+
+// ---------------------------------------------------------------- cell kinds and backgrounds
+
+bool TCustomDBGridLx::IsCell3D(int ACol, int ARow, TGridDrawState State, const TRect& ARect) {
+    (void)ARect;
+    const int dataCol = ACol - FIndicatorOffset, dataRow = ARow - TopDataOffset();
+    const bool footer = FFooterRowCount > 0 && ARow >= RowCount();
+    // A filter cell of a column that shows one is an edit, never raised.
+    if (STFilterRowCount() > 0 && ARow == TopDataOffset() - 1 && dataCol >= 0 &&
+        dataCol < FVisibleColumns.Count() && FVisibleColumns[dataCol]->STFilter()->Visible())
+        return false;
+    if (FOptionsLx.Contains(dghFixed3D) && State.Contains(gdFixed) && (dataCol < 0 || dataRow < 0)) return true;
+    if (FOptionsLx.Contains(dghFooter3D) && footer) return true;
+    if (FOptionsLx.Contains(dghData3D) && !State.Contains(gdFixed) && !footer) return true;
+    if (FOptionsLx.Contains(dghFrozen3D) && dataCol >= 0 && dataRow >= 0 && !footer && dataCol < FFrozenCols)
+        return true;
+    return false;
 }
 
 bool TCustomDBGridLx::IsCell3D(TCellTypeLx CellType, TGridDrawState State) const {
@@ -210,7 +294,748 @@ bool TCustomDBGridLx::IsCell3D(TCellTypeLx CellType, TGridDrawState State) const
     return false;
 }
 
+bool TCustomDBGridLx::IsThemedCellDrawing(int ACol, int ARow, bool Is3D, TCellTypeLx CellType, TGridDrawState State,
+                                          int AreaRow, int AreaCol) {
+    (void)ACol, (void)ARow, (void)CellType, (void)State, (void)AreaRow, (void)AreaCol;
+    if (FStyle && FStyle->IsCustomStyleActive()) return true;
+    return AreThemesActive() && !Flat() && Is3D;
+}
+
+bool TCustomDBGridLx::IsThemedFixed3D() { return !Flat() && AreThemesActive() && FOptionsLx.Contains(dghFixed3D); }
+
+bool TCustomDBGridLx::IsGridStateNormal() const { return FGridState == gsNormal && FDBGridLxState == dgsNormal; }
+
+void TCustomDBGridLx::PaintCellBackground(bool Themed, const TRect& FillRect, bool Down, bool Selected,
+                                          const TRect& ThemeRect, bool Is3D) {
+    TCanvas* c = Canvas();
+    if (Themed && Is3D) {
+        if (Flat()) {
+            FillGradientRect(c, FillRect, MixColors(clBtnFace, clWhite, 10), MixColors(clBtnFace, clBlack, 5));
+            c->Brush()->SetStyle(bsClear);
+            return;
+        }
+        const TRect area = ThemeRect.IsEmpty() ? FillRect : ThemeRect;
+        c->FillRect(area);
+        const TThemedElementDetails d = FStyle ? FStyle->GetThemeTitleFillElement(Down, Selected)
+                                               : StyleServices()->GetElementDetails(Down || Selected
+                                                                                        ? thHeaderItemPressed
+                                                                                        : thHeaderItemNormal);
+        if (ThemeRect.IsEmpty())
+            StyleServices()->DrawElement(c, d, FillRect);
+        else
+            StyleServices()->DrawElement(c, d, FillRect, &ThemeRect);
+        return;
+    }
+    if (Flat() && AreThemesActive() && Is3D) {
+        FillGradientRect(c, FillRect, clBtnHighlight, c->Brush()->Color());
+        return;
+    }
+    c->FillRect(FillRect);
+}
+
+void TCustomDBGridLx::CenterCheckBoxRect(TRect& R) const {
+    const int cw = DefaultCheckBoxWidth(), ch = DefaultCheckBoxHeight();
+    if (R.Width() >= cw) {
+        R.Left += R.Width() / 2 - cw / 2;
+        R.Right = R.Left + cw;
+    }
+    if (R.Height() >= ch) {
+        R.Top += R.Height() / 2 - ch / 2;
+        R.Bottom = R.Top + ch;
+    }
+}
+
+bool TCustomDBGridLx::IsCellSelected(int ACol, int ARow, const TBookmark& Bookmark, int DataCol) {
+    if (!FSelection) return false;
+    const TDBGridLxSelectionType type = FSelection->SelectionType();
+    if (type == gstAll) return true;
+    const TGridRect box = DataBox();
+    if (ACol < FIndicatorOffset) {
+        if (ARow < box.Top || ARow > box.Bottom || type != gstRecordBookmarks) return false;
+        return SelectedRows()->IndexOf(Bookmark) >= 0;
+    }
+    if (ARow >= box.Top && ARow <= box.Bottom) return FSelection->DataCellSelected(DataCol, Bookmark);
+    if (type != gstColumns || DataCol < 0 || DataCol >= FColumns->Count()) return false;
+    return FSelection->Columns()->IndexOf(FColumns->GetColumn(DataCol)) >= 0;
+}
+
+bool TCustomDBGridLx::IsGridOrEditorFocused() {
+    const HWND focus = GetFocus();
+    if (!focus) return false;
+    if (HandleAllocated() && focus == Handle()) return true;
+    TInplaceEdit* e = InplaceEditor();
+    return e && e->HandleAllocated() && focus == e->Handle();
+}
+
+// ---------------------------------------------------------------- highlight colours
+
+bool TCustomDBGridLx::HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
+                                             TColor& AColor, TFont* AFont) {
+    (void)Value;
+    if (IsAlternateDrawStyle()) return false;
+    const int aCol = DataCol + FIndicatorOffset, aRow = DataRow + TopDataOffset();
+    TDataSet* ds = DataSet();
+    const bool inSelection = FDataLink->Active() && ds && FSelection && FSelection->SelectionType() != gstNon &&
+                             DataCol >= 0 && DataCol < FVisibleColumns.Count() &&
+                             IsDataCellSelected(FVisibleColumns[DataCol]->Index(), ds->Bookmark());
+    if (FStyle)
+        return FStyle->HighlightDataCellColor(this, aCol, AFont, AColor, inSelection, AState, DataRow, DataCol,
+                                              aRow);
+    bool selected = inSelection;
+    bool focused = false;
+    if (!selected) {
+        focused = Focused() && FOptionsLx.Contains(dghHighlightFocus);
+        const bool noSelection = !FSelection || FSelection->SelectionType() == gstNon;
+        if (FOptionsLx.Contains(dghRowHighlight) && aRow == Row() && aCol != Col() && noSelection) {
+            focused = true;
+            AState.Include(gdSelected);
+        }
+        selected = (AState.Contains(gdSelected) || (aRow == Row() && FOptions.Contains(dgRowSelect))) &&
+                   (FOptions.Contains(dgAlwaysShowSelection) || focused) &&
+                   (!IsUpdateLocked() || FOptions.Contains(dgRowSelect));
+    }
+    if (!selected) return false;
+    if (IsGridOrEditorFocused()) {
+        AColor = clHighlight;
+        AFont->SetColor(clHighlightText);
+    } else if (aRow == Row() && (aCol == Col() || FOptions.Contains(dgRowSelect)) &&
+               (focused || FOptions.Contains(dgAlwaysShowSelection))) {
+        AColor = clBtnShadow;
+        AFont->SetColor(clHighlightText);
+    } else {
+        AColor = clBtnFace;
+    }
+    return true;
+}
+
+bool TCustomDBGridLx::GetHighlightCellColors(int ACol, int ARow, int AreaCol, int AreaRow, TCellTypeLx CellType,
+                                             TGridDrawState State, bool Selected, TColor& AColor, TFont* AFont) {
+    (void)ACol, (void)ARow, (void)AreaCol, (void)AreaRow, (void)State;
+    if (FStyle) return FStyle->HighlightNoDataCellColor(this, AFont, AColor, Selected, CellType.Horz | (CellType.Vert << 8));
+    if (!Selected) return false;
+    if (CellType.Horz == gctIndicatorLx || CellType.Vert == gctTitleLx || CellType.Vert == gctFilterLx) {
+        AColor = TColor(0x404040);
+        AFont->SetColor(clWhite);
+    } else if (IsGridOrEditorFocused()) {
+        AColor = clHighlight;
+        AFont->SetColor(clHighlightText);
+    } else {
+        AColor = clBtnFace;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- data cells
+
+bool TCustomDBGridLx::IsEditButtonsShown(TColumnLx* Column, int ACol, int ARow) {
+    if (!Column->AlwaysShowEditButton()) return false;
+    const bool currentRow = ARow == Row();
+    if (FEditButtonsShowOptions.Contains(sebShowOnlyForCurCellLx) &&
+        !(currentRow && Column->Index() == SelectedIndex()))
+        return false;
+    if (FEditButtonsShowOptions.Contains(sebShowOnlyForCurRowLx) && !currentRow) return false;
+    if (FEditButtonsShowOptions.Contains(sebShowOnlyWhenGridActiveLx) && !IsGridOrEditorFocused()) return false;
+    if (FEditButtonsShowOptions.Contains(sebShowOnlyWhenDataEditingLx)) {
+        TDataSet* ds = DataSet();
+        if (!ds || (ds->State() != dsEdit && ds->State() != dsInsert)) return false;
+    }
+    (void)ACol;
+    return true;
+}
+
+void TCustomDBGridLx::FireDrawColumnCell(const TRect& Rect, int AreaCol, TGridDrawState State, TColumnLx* Column) {
+    if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, AreaCol, Column, State);
+}
+
+void TCustomDBGridLx::FireDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {
+    if (OnDrawDataCell) OnDrawDataCell(this, Rect, Field, State);
+}
+
+void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                   TGridDrawState State, TCellTypeLx CellType) {
+    (void)CellType;
+    TCanvas* c = Canvas();
+    TColumnLx* col = AreaCol >= 0 && AreaCol < FVisibleColumns.Count() ? FVisibleColumns[AreaCol] : nullptr;
+    if (!col) {
+        c->Brush()->SetColor(Color());
+        c->FillRect(ARect);
+        return;
+    }
+    // 1. The canvas keeps its font while the cells share one: a changed
+    // font makes the text engine start over.
+    TFont* cf = col->Font();
+    if (!c->Font()->IsEqual(*cf)) c->Font()->Assign(cf);
+    const TColor fontColor = FStyle ? FStyle->GetColumnFontColor(col, State) : cf->Color();
+    if (c->Font()->Color() != fontColor) c->Font()->SetColor(fontColor);
+    const TColor columnColor = FStyle ? FStyle->GetColumnColor(col) : col->Color();
+    c->Brush()->SetColor(columnColor);
+    // 2.
+    TDataSet* ds = DataSet();
+    const bool empty = ds && ds->IsEmpty() && ds->State() != dsInsert;
+    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= ShownRecordCount() && !empty) || empty) {
+        c->FillRect(ARect);
+        return;
+    }
+    // 3.
+    if (!EnterInstantReadRow(AreaRow)) {
+        c->FillRect(ARect);
+        return;
+    }
+    struct TLeave {
+        TCustomDBGridLx* G;
+        ~TLeave() { G->LeaveInstantReadRow(); }
+    } leave{this};
+    ++FPaintedDataCells;
+    TRect r = ARect;
+    // 6. Alternating rows count the records as the sum list does.
+    TColor back = columnColor;
+    if (col->Color() == Color() && OddRowColor() != EvenRowColor() && ds &&
+        (ds->IsSequenced() || (FSumList && FSumList->Active() && FSumList->VirtualRecords()))) {
+        const int recNo = FSumList && FSumList->Active() && FSumList->VirtualRecords() ? FSumList->RecNo()
+                                                                                        : ds->RecNo();
+        back = (recNo % 2 == 1) ? OddRowColor() : EvenRowColor();
+    }
+    // 7.
+    TColCellParamsLx* p = FColCellParamsLx.get();
+    p->FState = State;
+    p->FFont = c->Font();
+    p->FAlignment = col->Alignment();
+    p->FBackground = back;
+    p->FSuppressActiveCellColor = false;
+    p->FText = col->DisplayText();
+    p->FImageIndex = col->GetImageIndex();
+    const TColumnLxType type = col->GetColumnType();
+    // Only a check-box cell shows its state; other columns are spared the
+    // text conversion the state needs.
+    p->FCheckboxState = type == ctCheckboxes ? col->CheckboxState() : cbUnchecked;
+    p->FBlankCell = false;
+    p->FReadOnly = !col->CanModify(false);
+    p->FCol = ACol;
+    p->FRow = ARow;
+    p->FCellRect = ARect;
+    p->FTextEditing = col->TextEditing();
+    // 8.
+    FireGetCellParams(col, c->Font(), State, p->FBackground);
+    col->GetColCellParams(false, p);
+    // 9. The first visible column holds the tree area and the detail
+    // panel's button in front of its value.
+    if (AreaCol == 0) {
+        if (IsMemTableTreeMode()) {
+            const int w = DrawCellTreeArea(ACol, ARow, AreaCol, AreaRow, r, State, false);
+            if (UseRightToLeftAlignment())
+                r.Right -= w;
+            else
+                r.Left += w;
+        }
+        if (FRowDetailPanel && FRowDetailPanel->Active()) {
+            bool has = FRowDetailPanel->Active();
+            if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, has);
+            int w = RowDetailButtonWidthLx;
+            if (has) {
+                w = DrawRowDetailPanelArea(AreaRow, r, State);
+            } else {
+                c->Brush()->SetColor(p->FBackground);
+                c->FillRect(UseRightToLeftAlignment() ? TRect(r.Right - w, r.Top, r.Right, r.Bottom)
+                                                      : TRect(r.Left, r.Top, r.Left + w, r.Bottom));
+            }
+            if (UseRightToLeftAlignment())
+                r.Right -= w;
+            else
+                r.Left += w;
+        }
+    }
+    // 10.
+    bool processed = false;
+    if (OnAdvDrawDataCell)
+        OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), col, r, p, processed);
+    if (!processed && col->OnAdvDrawDataCell)
+        col->OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), col, r, p, processed);
+    if (!processed) DefaultDrawColumnDataCell(TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), col, r, p);
+    // 11.
+    TCustomForm* form = GetParentForm(this);
+    if (FDBDefaultDrawing && State.Contains(gdFocused) && Focused() && !ComponentState().Contains(csDesigning) &&
+        !FOptions.Contains(dgRowSelect) && !IsUpdateLocked() && (!form || form->ActiveControl() == this) &&
+        (!FStyle || (FStyle->IsDrawFocusRect() && !FStyle->IsCustomStyleActive()))) {
+        c->Brush()->SetStyle(bsClear);
+        c->DrawFocusRect(r);
+        c->Brush()->SetStyle(bsSolid);
+    }
+}
+
+void TCustomDBGridLx::DrawCheckBoxCell(const TRect& ARect, TCheckBoxState State, TColor Color) {
+    TCanvas* c = Canvas();
+    TRect r = ARect;
+    CenterCheckBoxRect(r);
+    c->Brush()->SetColor(Color);
+    PaintCheckBoxButton(c->Handle(), r, State, false, false, Flat(), true);
+}
+
+void TCustomDBGridLx::PaintColumnCellButtons(TColumnLx* Column, const TRect& CellRect, int ButtonsLeft, bool Is3D,
+                                             int Level, TColor Background, TGridCoord Cell) {
+    TCanvas* c = Canvas();
+    const int flatExtra = Flat() && !AreThemesActive() ? 1 : 0;
+    const bool hotCell = Cell == FHotTrackCell;
+    TRect br(ButtonsLeft, CellRect.Top, ButtonsLeft + FInplaceEditorButtonWidth + flatExtra,
+             std::min(CellRect.Bottom, CellRect.Top + FInplaceEditorButtonHeight));
+    auto strip = [&](const TRect& b) {
+        if (Flat() && Is3D && !AreThemesActive()) {
+            c->Brush()->SetColor(Background);
+            c->FillRect(TRect(b.Left - 1, b.Top, b.Left, b.Bottom));
+        }
+    };
+    TEditButtonStyleLx kind = ebsDropDownLx;
+    if (ColumnDefaultButtonKind(Column, kind)) {
+        TRect b = br;
+        if (Is3D) b.Offset(1, -1);
+        strip(b);
+        PaintFadedCellButton(Column, c, kind, b, CellRect, false, hotCell && FHotTrackEditButton == 0, Flat(), true,
+                             Background, nullptr, Level, nullptr, -1);
+        br.Left = br.Right + flatExtra;
+    }
+    if (Column->FEditButtons) {
+        TEditButtonsLx* eb = Column->EditButtons();
+        for (int i = 0; i < eb->Count(); ++i) {
+            TEditButtonLx* b = eb->GetEditButton(i);
+            if (!b->Visible()) continue;
+            const int w = b->Width() < 1 ? FInplaceEditorButtonWidth : b->Width() + flatExtra;
+            br.Right = br.Left + w;
+            strip(br);
+            TEditButtonImagesLx* im = b->Images();
+            PaintFadedCellButton(Column, c, b->Style(), br, CellRect, false, hotCell && FHotTrackEditButton == i + 1,
+                                 Flat(), b->Enabled(), Background, b->Glyph(), Level,
+                                 im ? im->NormalImages() : nullptr, im ? im->NormalIndex() : -1);
+            br.Left = br.Right + flatExtra;
+        }
+    }
+    // The cell under buttons lower than the cell keeps its colour.
+    const int buttonsBottom = CellRect.Top + FInplaceEditorButtonHeight;
+    if (buttonsBottom < CellRect.Bottom) {
+        c->Brush()->SetColor(Background);
+        c->FillRect(TRect(ButtonsLeft, buttonsBottom, CellRect.Right, CellRect.Bottom));
+    }
+}
+
+bool TCustomDBGridLx::CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column, const TRect& AreaRect,
+                                        TColCellParamsLx* Params) {
+    (void)Column;
+    TCanvas* c = Canvas();
+    const TGridDrawState st = Params->FState;
+    const bool currentRow = Cell.Y == Row();
+    const bool hotRow = Cell.Y == FHotTrackCell.Y;
+    const bool themes = AreThemesActive();
+    const bool showSelection = FOptions.Contains(dgAlwaysShowSelection) || Focused();
+    auto direct = [&] {
+        if (st.Contains(gdFocused))
+            c->FillRect(AreaRect);
+        else
+            FillGradientRect(c, AreaRect, BlendColors(c->Brush()->Color(), clBtnHighlight, 85),
+                             c->Brush()->Color());
+        if (IsAlternateDrawStyle()) PaintThemedCellBackground(AreaRect);
+        return true;
+    };
+    if (IsAlternateDrawStyle() && showSelection &&
+        ((FOptionsLx.Contains(dghRowHighlight) && currentRow) || st.Contains(gdSelected)))
+        return direct();
+    if (themes && FOptionsLx.Contains(dghRowHighlight) && currentRow && !st.Contains(gdCurrent)) return direct();
+    if (themes && st.Contains(gdHotTrack)) return direct();
+    if (themes && FOptionsLx.Contains(dghRowHighlight) && hotRow) return direct();
+    const bool is3D = IsCell3D(Cell.X, Cell.Y, st, AreaRect);
+    const bool themed = IsThemedCellDrawing(Cell.X, Cell.Y, is3D, TCellTypeLx{gctDataColLx, gctDataRowLx}, st,
+                                            AreaCell.Y, AreaCell.X);
+    if (is3D && !st.Contains(gdSelected) && (themed || (Flat() && themes))) {
+        PaintCellBackground(themed, AreaRect, false, st.Contains(gdSelected), TRect(), is3D);
+        return true;
+    }
+    return false;
+}
+
+void TCustomDBGridLx::PaintThemedCellBackground(const TRect& ARect) {
+    // The menu element's hot item while the grid holds the focus.
+    const TThemedElementDetails d{teMenu, 14, IsGridOrEditorFocused() ? 2 : 1};
+    StyleServices()->DrawElement(Canvas(), d, ARect);
+}
+
+bool TCustomDBGridLx::SameTextAsNeighbour(TColumnLx* Column, int AreaRow, bool Upward, const String& Text) {
+    const int neighbour = AreaRow + (Upward ? -1 : 1);
+    if (neighbour < 0 || neighbour >= ShownRecordCount()) return false;
+    TColCellParamsLx* p = GridScratchCellParams();
+    if (!p || !EnterInstantReadRow(neighbour)) return false;
+    struct TLeave {
+        TCustomDBGridLx* G;
+        ~TLeave() { G->LeaveInstantReadRow(); }
+    } leave{this};
+    TFont font;
+    font.Assign(Column->Font());
+    p->FFont = &font;
+    Column->FillColCellParams(p);
+    p->FCol = ColumnIndexToGridCol(Column->Index());
+    p->FRow = TopDataOffset() + TopRow() - 1;
+    FireGetCellParams(Column, p->FFont, p->FState, p->FBackground);
+    Column->GetColCellParams(false, p);
+    p->FFont = nullptr;
+    return p->FText == Text;
+}
+
+void TCustomDBGridLx::DrawRequiredStateMark(TColumnLx* Column, const TRect& FillRect, const String& Text,
+                                            int AreaRow) {
+    TDataSet* ds = DataSet();
+    TField* f = Column->Field();
+    bool draw = Column->HighlightRequired() && IsCurrentDataRow(AreaRow) && ds &&
+                (ds->State() == dsEdit || ds->State() == dsInsert) && f && f->Required() && f->IsNull();
+    if (Column->OnCheckDrawRequiredState) Column->OnCheckDrawRequiredState(this, Text, draw);
+    if (!draw) return;
+    TCanvas* c = Canvas();
+    const TColor oldColor = c->Pen()->Color();
+    const TPenStyle oldStyle = c->Pen()->Style();
+    c->Pen()->SetColor(clRed);
+    c->Pen()->SetStyle(psDot);
+    c->MoveTo(FillRect.Left + 2, FillRect.Bottom - 1);
+    c->LineTo(FillRect.Right - 3, FillRect.Bottom - 1);
+    c->Pen()->SetColor(oldColor);
+    c->Pen()->SetStyle(oldStyle);
+}
+
+void TCustomDBGridLx::DrawInplaceSearchText(TColumnLx* Column, const TRect& ARect, int HMargin, int VMargin,
+                                            TColCellParamsLx* Params, bool WordWrap) {
+    (void)Column;
+    const String& text = Params->FText;
+    if (FInplaceSearchText.isEmpty() || !text.startsWith(FInplaceSearchText, Qt::CaseInsensitive)) return;
+    TCanvas* c = Canvas();
+    const TColor oldBrush = c->Brush()->Color(), oldFont = c->Font()->Color();
+    TAlignment a = Params->FAlignment;
+    // The mirrored canvas puts the text at its mirrored place already; the
+    // alignment reads from the other side.
+    if (UseRightToLeftAlignment()) {
+        if (a == taLeftJustify)
+            a = taRightJustify;
+        else if (a == taRightJustify)
+            a = taLeftJustify;
+    }
+    TRect r(ARect.Left + HMargin, ARect.Top + VMargin, ARect.Right - HMargin, ARect.Bottom - VMargin);
+    if (HMargin != 0) r.Bottom += 1;
+    const String found = text.left(FInplaceSearchText.size());
+    const String rest = text.mid(found.size());
+    // A right or centred text ends where the whole text ends: the rest of
+    // it stands as margin after the highlighted beginning. A right-aligned
+    // line ends 3 pixels before the cell's edge, as the cell text does.
+    TDrawTextParams dtp;
+    if (a != taLeftJustify) {
+        dtp.iRightMargin = c->TextWidth(rest);
+        if (a == taRightJustify && !WordWrap) dtp.iRightMargin += 3 - HMargin;
+    }
+    c->Brush()->SetColor(GridIncSearchColor);
+    c->Font()->SetColor(GridIncSearchFontColor);
+    if (WordWrap) {
+        UINT flags = DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK | AlignFlag(a);
+        if (UseRightToLeftReading()) flags |= DT_RTLREADING;
+        TRect tr = r;
+        DrawTextEx(c->Handle(), found, -1, tr, flags, &dtp);
+    } else {
+        // The found letters' own box, filled in the search colour.
+        const TSize ext = c->TextExtent(found);
+        int left = r.Left;
+        if (a == taRightJustify) left = r.Right - dtp.iRightMargin - ext.cx;
+        if (a == taCenter) left = r.Left + (r.Width() - dtp.iRightMargin - ext.cx) / 2;
+        const TRect box(std::max(left, r.Left), r.Top, std::min(left + ext.cx, r.Right),
+                        std::min(r.Bottom, r.Top + ext.cy));
+        if (box.Width() > 0 && box.Height() > 0) c->TextRect(box, left, r.Top, found);
+    }
+    c->Brush()->SetColor(oldBrush);
+    c->Font()->SetColor(oldFont);
+}
+
+void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column,
+                                                const TRect& AreaRect, TColCellParamsLx* Params) {
+    TCanvas* c = Canvas();
+    const TCellTypeLx ct{gctDataColLx, gctDataRowLx};
+    // 1.
+    TRect fill = AreaRect;
+    bool is3D = IsCell3D(Cell.X, Cell.Y, Params->FState, AreaRect);
+    if (Params->FBlankCell && !is3D && FOptionsLx.Contains(dghFixed3D)) is3D = true;
+    const bool themed = IsThemedCellDrawing(Cell.X, Cell.Y, is3D, ct, Params->FState, AreaCell.Y, AreaCell.X);
+    const TRect frame = AreaRect;
+    // 2.
+    const int hm = is3D ? 1 : 2;
+    const int vm = Flat() ? hm - 1 : hm;
+    if (is3D) {
+        if (themed && FStyle) {
+            FStyle->GetThemeTitleFillRect(fill);
+        } else if (Flat()) {
+            fill.Left += 1;
+            fill.Top += 1;
+        } else {
+            fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
+        }
+    }
+    // 3.
+    const int flatExtra = Flat() && !AreThemesActive() ? 1 : 0;
+    // 4.
+    const bool buttons = !Params->FBlankCell && IsEditButtonsShown(Column, Cell.X, Cell.Y);
+    int buttonsWidth = 0;
+    if (buttons) {
+        buttonsWidth = Column->EditButtonsWidth();
+        fill.Right -= buttonsWidth;
+    }
+    const int buttonsLeft = fill.Right;
+    // 5.
+    if (Params->FBlankCell && !Params->FSuppressActiveCellColor) Params->FBackground = FixedColor();
+    // 6.
+    bool highlight = false;
+    const bool isCurrent = Cell.Y == Row() && (Cell.X == Col() || FOptions.Contains(dgRowSelect));
+    if (!(Params->FSuppressActiveCellColor && isCurrent))
+        highlight = HighlightDataCellColor(AreaCell.X, AreaCell.Y, Params->FText, Params->FState,
+                                           Params->FBackground, Params->FFont);
+    if (highlight) Params->FState.Include(gdSelected);
+    c->Brush()->SetColor(Params->FBackground);
+    if (Params->FFont != c->Font()) {
+        if (!c->Font()->IsEqual(*Params->FFont))
+            c->Font()->Assign(Params->FFont);
+        else
+            c->Font()->SetColor(Params->FFont->Color());
+    }
+    // 7. Hidden duplicates: a run of equal values reads as one; the grid
+    // line inside the run is painted over in the cell colour.
+    bool eraseTop = false, eraseBottom = false;
+    if (Column->HideDuplicates() && !Params->FBlankCell) {
+        const String mine = Params->FText;
+        std::vector<bool>& marked = Column->FCheckedDuplicates;
+        const int row = AreaCell.Y - (TopRow() - TopDataOffset());
+        auto markedAt = [&](int r) { return r >= 0 && r < int(marked.size()) && marked[r]; };
+        if (AreaCell.Y < ShownRecordCount() - 1 && !markedAt(row + 1) &&
+            SameTextAsNeighbour(Column, AreaCell.Y, false, mine))
+            eraseBottom = true;
+        if (SameTextAsNeighbour(Column, AreaCell.Y, true, mine)) {
+            Params->FText.clear();
+            Params->FImageIndex = -1;
+            if (!markedAt(row)) {
+                eraseTop = true;
+                if (row >= 0 && row < int(marked.size())) marked[row] = true;
+            }
+        }
+    }
+    // 8.
+    const bool rtl = UseRightToLeftReading();
+    if (!Params->FBlankCell && FDBDefaultDrawing && fill.Width() > 0) {
+        const bool filled = CheckFillDataCell(Cell, AreaCell, Column, fill, Params);
+        const TColumnLxType type = Column->GetColumnType();
+        TRect tr = fill;
+        if (Column->ImageList() && Column->ShowImageAndText()) {
+            TCustomImageList* il = Column->ImageList();
+            const TRect box(tr.Left, tr.Top, tr.Left + il->Width() + 4, tr.Bottom);
+            c->Brush()->SetColor(FStyle ? FStyle->GetColumnColor(Column) : Column->Color());
+            if (!filled) c->FillRect(box);
+            DrawImageCentered(c->Handle(), box, il, false, Params->FImageIndex);
+            c->Brush()->SetColor(Params->FBackground);
+            tr.Left = box.Right + 1;
+        }
+        switch (type) {
+            case ctKeyImageList:
+                if (!filled) c->FillRect(tr);
+                DrawImageCentered(c->Handle(), tr, Column->ImageList(), false, Params->FImageIndex);
+                break;
+            case ctCheckboxes: {
+                if (!filled) c->FillRect(tr);
+                TRect box = tr;
+                CenterCheckBoxRect(box);
+                PaintCheckBoxButton(c->Handle(), box, Params->FCheckboxState, false, false, Flat(), true);
+                break;
+            }
+            case ctGraphicData:
+                DrawGraphicCell(Column, tr);
+                break;
+            default: {
+                const bool wrap = Column->WordWrap() && Column->CurLineWordWrap(AreaRect.Height());
+                WriteCellText(c, themed ? frame : tr, !filled, hm, vm, Params->FText, Params->FAlignment,
+                              Column->Layout(), wrap, Column->EndEllipsis(), 0, 0, rtl);
+                break;
+            }
+        }
+    }
+    // 9.
+    if (buttons) {
+        int level = 80;
+        if (ComponentState().Contains(csDesigning))
+            level = 30;
+        else if (!FilterEditing() && (Params->FState.Contains(gdFocused) ||
+                                      (FOptionsLx.Contains(dghRowHighlight) && Cell.Y == Row())))
+            level = 0;
+        else if (Params->FState.Contains(gdHotTrack))
+            level = 30;
+        PaintColumnCellButtons(Column, AreaRect, buttonsLeft, is3D, level, Params->FBackground, Cell);
+    }
+    // 10.
+    if (!Params->FBlankCell) DrawRequiredStateMark(Column, fill, Params->FText, AreaCell.Y);
+    // 11.
+    if (FColumns->State() == csDefault) FireDrawDataCell(fill, Column->Field(), Params->FState);
+    FireDrawColumnCell(fill, AreaCell.X, Params->FState, Column);
+    // 12.
+    if (!Params->FBlankCell && FInplaceSearching && Params->FState.Contains(gdFocused) &&
+        IsCurrentDataRow(AreaCell.Y) &&
+        (FOptions.Contains(dgRowSelect) ? AreaCell.X == 0 : Cell.X == Col()) &&
+        (FOptions.Contains(dgAlwaysShowSelection) || Focused()) && !ComponentState().Contains(csDesigning) &&
+        !IsUpdateLocked()) {
+        TCustomForm* form = GetParentForm(this);
+        if (!form || form->ActiveControl() == this) {
+            const bool wrap = Column->WordWrap() && Column->CurLineWordWrap(AreaRect.Height());
+            DrawInplaceSearchText(Column, fill, hm, vm, Params, wrap);
+        }
+    }
+    // 13.
+    if ((eraseTop || eraseBottom) && FOptions.Contains(dgRowLines)) {
+        const TColor oldPen = c->Pen()->Color();
+        c->Pen()->SetColor(FStyle ? FStyle->GetColumnColor(Column) : Column->Color());
+        if (eraseTop) {
+            c->MoveTo(frame.Left, frame.Top - 1);
+            c->LineTo(frame.Right, frame.Top - 1);
+        }
+        if (eraseBottom) {
+            c->MoveTo(frame.Left, frame.Bottom);
+            c->LineTo(frame.Right, frame.Bottom);
+        }
+        c->Pen()->SetColor(oldPen);
+    }
+    // 14.
+    fill = AreaRect;
+    if (AreaCell.X == 0 && IsMemTableTreeMode()) fill.Left += 1;
+    // 15.
+    if (Params->FBlankCell) {
+        const bool split = FStyle && FStyle->ThemeTitleFillElement() == gtfeSplitButtonLx;
+        PaintCellBackground(themed, fill, false, highlight, split ? TRect() : frame, is3D);
+    }
+    // 16.
+    if (is3D && !themed) DrawCellFrame3D(frame, true, true, false, false);
+}
+
+void TCustomDBGridLx::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumnLx* Column,
+                                            TGridDrawState State) {
+    (void)DataCol, (void)State;
+    TCanvas* c = Canvas();
+    TRect r = Rect;
+    // 1.
+    int hm = 2;
+    if (FOptionsLx.Contains(dghFooter3D) && !FOptionsLx.Contains(dghData3D)) {
+        r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+        hm = 1;
+    }
+    const int vm = Flat() ? hm - 1 : hm;
+    if (!Column) {
+        WriteCellText(c, r, true, hm, vm, String(), taLeftJustify, tlTop, false, false, 0, 0, false);
+        return;
+    }
+    // 2.
+    const String text = Column->DisplayText();
+    int lineHeight = FStdDefaultRowHeight;
+    if (FDataLink->Active() && FIntMemTable) {
+        const int gridRow = FIntMemTable->CurrentViewRecNo() + TopDataOffset();
+        if (gridRow >= 0 && gridRow < RowCount()) lineHeight = GetRowHeights(gridRow);
+    }
+    const bool rtl = UseRightToLeftReading();
+    // 3.
+    switch (Column->GetColumnType()) {
+        case ctKeyImageList: {
+            c->FillRect(r);
+            int index = FColCellParamsLx->FImageIndex;
+            if (TField* f = Column->Field()) {
+                index = Column->KeyList()->IndexOf(f->Text());
+                if (index < 0) index = Column->NotInKeyListIndex();
+            }
+            DrawImageCentered(c->Handle(), r, Column->ImageList(), false, index);
+            break;
+        }
+        case ctCheckboxes: {
+            c->FillRect(r);
+            TRect box = r;
+            CenterCheckBoxRect(box);
+            PaintCheckBoxButton(c->Handle(), box, Column->CheckboxState(), false, false, Flat(), true);
+            break;
+        }
+        case ctGraphicData:
+            DrawGraphicCell(Column, r);
+            break;
+        default: {
+            const bool wrap = Column->WordWrap() && Column->CurLineWordWrap(lineHeight);
+            WriteCellText(c, r, true, hm, vm, text, Column->Alignment(), Column->Layout(), wrap,
+                          Column->EndEllipsis(), 0, 0, rtl);
+            break;
+        }
+    }
+}
+
+void TCustomDBGridLx::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {
+    (void)State;
+    TCanvas* c = Canvas();
+    const TAlignment a = Field ? Field->Alignment() : taLeftJustify;
+    WriteCellText(c, Rect, true, 2, 2, Field ? Field->DisplayText() : String(), a, tlTop, false, false, 0, 0,
+                  UseRightToLeftReading());
+}
+
+// ---------------------------------------------------------------- footer cells
+
+void TCustomDBGridLx::DrawFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                     TGridDrawState State, TCellTypeLx CellType) {
+    TCanvas* c = Canvas();
+    TColumnLx* col = CellType.Horz == gctDataColLx && AreaCol >= 0 && AreaCol < FVisibleColumns.Count()
+                         ? FVisibleColumns[AreaCol]
+                         : nullptr;
+    if (!col) {
+        c->Brush()->SetColor(FFooterColor);
+        c->FillRect(ARect);
+        if (IsCell3D(ACol, ARow, State, ARect)) DrawCellFrame3D(ARect, true, true, false, false);
+        return;
+    }
+    // 1.
+    TColumnFooterLx* footer = col->UsedFooter(AreaRow);
+    c->Font()->Assign(footer->Font());
+    c->Brush()->SetColor(footer->Color());
+    // 2.
+    const bool is3D = IsCell3D(ACol, ARow, State, ARect);
+    if (is3D) State.Include(gdFixed);
+    const bool themed = IsThemedCellDrawing(ACol, ARow, is3D, CellType, State, AreaRow, AreaCol);
+    // 3.
+    const int hm = is3D ? (themed ? 3 : 1) : 2;
+    const int vm = Flat() ? hm - 1 : hm;
+    TRect fill = ARect;
+    if (is3D) {
+        if (themed && FStyle)
+            FStyle->GetThemeTitleFillRect(fill);
+        else if (Flat())
+            fill.Left += 1, fill.Top += 1;
+        else
+            fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
+    }
+    // 4.
+    TColor back = c->Brush()->Color();
+    TAlignment align = footer->Alignment();
+    String text;
+    GetFooterValue(AreaRow, col, text);
+    FireGetFooterParams(col->Index(), AreaRow, col, c->Font(), back, align, State, text);
+    const bool selected = IsCellSelected(ACol, ARow, TBookmark(), col->Index());
+    const bool highlight = GetHighlightCellColors(ACol, ARow, AreaCol, AreaRow, CellType, State, selected, back,
+                                                  c->Font());
+    c->Brush()->SetColor(back);
+    // 5.
+    if (FDBDefaultDrawing) {
+        bool opaque = true;
+        if (is3D && (themed || (Flat() && AreThemesActive()))) {
+            if (FStyle && FStyle->IsCustomStyleActive())
+                FStyle->DrawCustomStyleCellBackground(this, c, ARect, false, State, back, fill);
+            else
+                PaintCellBackground(themed, fill, false, highlight, TRect(), is3D);
+            opaque = false;
+        }
+        WriteCellText(c, fill, opaque, hm, vm, text, align, col->Layout(), footer->WordWrap() && FAllowWordWrap,
+                      footer->EndEllipsis(), 0, 0, UseRightToLeftReading());
+    }
+    // 6.
+    if (is3D && !themed) DrawCellFrame3D(ARect, true, true, false, false);
+    // 7.
+    if (OnDrawFooterCell) OnDrawFooterCell(this, col->Index(), AreaRow, col, ARect, State);
+}
+
+// ---------------------------------------------------------------- 3-D frames
+
 void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool Highlight, bool Down) {
+    (void)Highlight;
     DrawCellFrame3D(ARect, true, true, Down, false);
 }
 
@@ -244,672 +1069,6 @@ void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool TrailingEdge, boo
     DrawEdge(c->Handle(), r, edge, LeadingEdge ? UINT(BF_TOPLEFT) : UINT(BF_TOP));
 }
 
-// ---------------------------------------------------------------- data cells
-
-bool TCustomDBGridLx::HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
-                                             TColor& AColor, TFont* AFont) {
-    const bool current = AState.Contains(gdCurrent) || (FOptions.Contains(dgRowSelect) && DataRow >= 0 &&
-                                                        DataRow == FDataLink->ActiveRecord());
-    if (AState.Contains(gdSelected)) {
-        AColor = clHighlight;
-        AFont->SetColor(clHighlightText);
-        return true;
-    }
-    if (!current) return false;
-    const bool focused = HasInputFocus();
-    if (FOptions.Contains(dgRowSelect)) {
-        if (focused || FOptions.Contains(dgAlwaysShowSelection)) {
-            AColor = clHighlight;
-            AFont->SetColor(clHighlightText);
-            return true;
-        }
-        return false;
-    }
-    if (!AState.Contains(gdCurrent) || (EditorMode() && InplaceEditor() && InplaceEditor()->Visible())) return false;
-    if (focused && FOptionsLx.Contains(dghHighlightFocus)) {
-        AColor = clHighlight;
-        AFont->SetColor(clHighlightText);
-        return true;
-    }
-    if (FOptions.Contains(dgAlwaysShowSelection)) {
-        AColor = focused ? clHighlight : clBtnShadow;
-        AFont->SetColor(clHighlightText);
-        return true;
-    }
-    return false;
-}
-
-bool TCustomDBGridLx::IsEditButtonsShown(TColumnLx* Column, int AreaRow, TGridDrawState State) {
-    if (Column->EditButtonsWidth() <= 0) return false;
-    if (Column->AlwaysShowEditButton()) return true;
-    if (FEditButtonsShowOptions.Contains(sebShowOnlyForCurCellLx) && !State.Contains(gdCurrent)) return false;
-    if (FEditButtonsShowOptions.Contains(sebShowOnlyForCurRowLx) && AreaRow != FDataLink->ActiveRecord())
-        return false;
-    if (FEditButtonsShowOptions.Contains(sebShowOnlyWhenGridActiveLx) && !HasInputFocus()) return false;
-    if (FEditButtonsShowOptions.Contains(sebShowOnlyWhenDataEditingLx) && !FDataLink->Editing()) return false;
-    return true;
-}
-
-void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                   TGridDrawState State, TCellTypeLx CellType) {
-    TCanvas* c = Canvas();
-    TColumnLx* col = AreaCol >= 0 && AreaCol < FVisibleColumns.Count() ? FVisibleColumns[AreaCol] : nullptr;
-    if (!col) {
-        c->Brush()->SetColor(Color());
-        c->FillRect(ARect);
-        return;
-    }
-    // The canvas keeps its font while the cells share one: a changed font
-    // makes the text engine start over.
-    TFont* cf = col->Font();
-    if (!c->Font()->IsEqual(*cf))
-        c->Font()->Assign(cf);
-    else if (c->Font()->Color() != cf->Color())
-        c->Font()->SetColor(cf->Color());
-    c->Brush()->SetColor(col->Color());
-    TDataSet* ds = DataSet();
-    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= ShownRowCount()) ||
-        (ds && ds->IsEmpty() && ds->State() != dsInsert)) {
-        c->FillRect(ARect);
-        return;
-    }
-    if (!EnterInstantReadRow(AreaRow)) {
-        c->FillRect(ARect);
-        return;
-    }
-    struct TLeave {
-        TCustomDBGridLx* G;
-        ~TLeave() { G->LeaveInstantReadRow(); }
-    } leave{this};
-    ++FPaintedDataCells;
-    TColor back = col->Color();
-    if (col->Color() == Color() && OddRowColor() != EvenRowColor() && ds && ds->IsSequenced()) {
-        const int recNo = ds->RecNo();
-        back = (recNo % 2 == 1) ? OddRowColor() : EvenRowColor();
-    }
-    TColCellParamsLx* p = FColCellParamsLx.get();
-    p->FState = State;
-    // Selection hook: a cell of the selection paints as selected.
-    if (ds && IsDataCellSelected(col->Index(), ds->Bookmark())) p->FState.Include(gdSelected);
-    p->FFont = c->Font();
-    p->FAlignment = col->Alignment();
-    p->FBackground = back;
-    p->FSuppressActiveCellColor = false;
-    p->FText = col->DisplayText();
-    p->FImageIndex = col->GetImageIndex();
-    const TColumnLxType type = col->GetColumnType();
-    // Only a check-box cell shows its state; other columns are spared the
-    // text conversion the state needs.
-    p->FCheckboxState = type == ctCheckboxes ? col->CheckboxState() : cbUnchecked;
-    p->FBlankCell = false;
-    p->FReadOnly = !col->CanModify(false);
-    p->FCol = ACol;
-    p->FRow = ARow;
-    p->FCellRect = ARect;
-    p->FTextEditing = col->TextEditing();
-    if (OnGetCellParams) OnGetCellParams(this, col, c->Font(), p->FBackground, State);
-    col->GetColCellParams(false, p);
-    bool processed = false;
-    if (OnAdvDrawDataCell)
-        OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), col, ARect, p, processed);
-    if (!processed && col->OnAdvDrawDataCell)
-        col->OnAdvDrawDataCell(this, TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), col, ARect, p,
-                               processed);
-    if (!processed) DefaultDrawColumnDataCell(TGridCoord(ACol, ARow), TGridCoord(AreaCol, AreaRow), col, ARect, p);
-    if (FDBDefaultDrawing && State.Contains(gdFocused) && HasInputFocus() && !FOptions.Contains(dgRowSelect) &&
-        !(EditorMode() && InplaceEditor() && InplaceEditor()->Visible()))
-        c->DrawFocusRect(ARect);
-}
-
-void TCustomDBGridLx::DrawCheckBoxCell(const TRect& ARect, TCheckBoxState State, TColor Color) {
-    TCanvas* c = Canvas();
-    const int cw = DefaultCheckBoxWidth(), ch = DefaultCheckBoxHeight();
-    TRect r = ARect;
-    if (r.Width() >= cw) {
-        r.Left += (r.Width() - cw) / 2;
-        r.Right = r.Left + cw;
-    }
-    if (r.Height() >= ch) {
-        r.Top += (r.Height() - ch) / 2;
-        r.Bottom = r.Top + ch;
-    }
-    c->Brush()->SetColor(Color);
-    PaintCheckBoxButton(c->Handle(), r, State, false, false, Flat(), true);
-}
-
-void TCustomDBGridLx::PaintFadedCellButton(const TRect& ButtonRect, const TRect& OuterRect, bool Hot, int Level,
-                                           TColor Color) {
-    TCanvas* c = Canvas();
-    TRect r = ButtonRect;
-    r.Bottom = std::min(r.Bottom, OuterRect.Bottom);
-    if (r.Width() <= 0 || r.Height() <= 0) return;
-    QPainter* p = c->Painter();
-    p->save();
-    p->setClipRect(QRect(OuterRect.Left, OuterRect.Top, OuterRect.Width(), OuterRect.Height()), Qt::IntersectClip);
-    // Faded buttons: the cell colour under them, then the button at
-    // (100 - Level) percent opacity.
-    c->Brush()->SetColor(Color);
-    c->FillRect(r);
-    p->setOpacity(Level == 0 ? 1.0 : Round((100 - Level) * 2.55) / 255.0);
-    DrawButtonControl(c, bcsDropDownLx, r, false, false, Hot, Flat(), true);
-    p->restore();
-}
-
-void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnLx* Column,
-                                                const TRect& AreaRect, TColCellParamsLx* Params) {
-    TCanvas* c = Canvas();
-    TCellTypeLx ct{gctDataColLx, gctDataRowLx};
-    TRect fill = AreaRect;
-    bool is3D = IsCell3D(ct, Params->FState);
-    if (Params->FBlankCell && !is3D && FOptionsLx.Contains(dghFixed3D)) is3D = true;
-    const TRect frame = AreaRect;
-    const int hm = is3D ? 1 : 2;
-    const int vm = Flat() ? hm - 1 : hm;
-    if (is3D) {
-        if (Flat()) {
-            fill.Left += 1;
-            fill.Top += 1;
-        } else {
-            fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
-        }
-    }
-    const bool buttons = !Params->FBlankCell && IsEditButtonsShown(Column, AreaCell.Y, Params->FState);
-    const int bw = buttons ? Column->EditButtonsWidth() : 0;
-    fill.Right -= bw;
-    if (Params->FBlankCell && !Params->FSuppressActiveCellColor) Params->FBackground = FixedColor();
-    bool highlight = false;
-    const bool isCurrent = AreaCell.Y == FDataLink->ActiveRecord() &&
-                           (Cell.X == Col() || FOptions.Contains(dgRowSelect));
-    if (!(Params->FSuppressActiveCellColor && isCurrent))
-        highlight = HighlightDataCellColor(AreaCell.X, AreaCell.Y, Params->FText, Params->FState,
-                                           Params->FBackground, Params->FFont);
-    if (highlight) Params->FState.Include(gdSelected);
-    c->Brush()->SetColor(Params->FBackground);
-    if (Params->FFont != c->Font()) {
-        if (!c->Font()->IsEqual(*Params->FFont))
-            c->Font()->Assign(Params->FFont);
-        else
-            c->Font()->SetColor(Params->FFont->Color());
-    }
-    // Hidden duplicates: the text of a record equal to the one above is left
-    // out so that a run of equal values reads as one.
-    // The grid line inside such a run is painted over in the cell colour.
-    bool eraseTop = false, eraseBottom = false;
-    if (Column->HideDuplicates() && !Params->FBlankCell) {
-        const String mine = Params->FText;
-        auto neighbour = [&](int Row, String& Text) {
-            if (Row < 0 || Row >= FDataLink->RecordCount() || !EnterInstantReadRow(Row)) return false;
-            Text = Column->DisplayText();
-            LeaveInstantReadRow();
-            return true;
-        };
-        String other;
-        if (neighbour(AreaCell.Y + 1, other) && other == mine) eraseBottom = true;
-        if (AreaCell.Y > 0 && neighbour(AreaCell.Y - 1, other) && other == mine) {
-            Params->FText.clear();
-            Params->FImageIndex = -1;
-            eraseTop = true;
-        }
-    }
-    const bool rtl = UseRightToLeftReading();
-    if (!Params->FBlankCell && FDBDefaultDrawing && fill.Width() > 0) {
-        const TColumnLxType type = Column->GetColumnType();
-        TRect tr = fill;
-        if (Column->ImageList() && Column->ShowImageAndText()) {
-            TCustomImageList* il = Column->ImageList();
-            TRect box(tr.Left, tr.Top, std::min(tr.Right, tr.Left + il->Width() + 4), tr.Bottom);
-            c->FillRect(box);
-            if (Params->FImageIndex >= 0 && Params->FImageIndex < il->Count()) {
-                TRect ir = box;
-                il->Draw(c, ir.Left + (ir.Width() - il->Width()) / 2, ir.Top + (ir.Height() - il->Height()) / 2,
-                         Params->FImageIndex);
-            }
-            tr.Left = box.Right + 1;
-            c->Brush()->SetColor(Params->FBackground);
-        }
-        switch (type) {
-            case ctKeyImageList: {
-                c->FillRect(tr);
-                TCustomImageList* il = Column->ImageList();
-                if (il && Params->FImageIndex >= 0 && Params->FImageIndex < il->Count()) {
-                    TRect ir = tr;
-                    il->Draw(c, ir.Left + (ir.Width() - il->Width()) / 2, ir.Top + (ir.Height() - il->Height()) / 2,
-                             Params->FImageIndex);
-                }
-                break;
-            }
-            case ctCheckboxes:
-                c->FillRect(tr);
-                DrawCheckBoxCell(tr, Params->FCheckboxState, Params->FBackground);
-                break;
-            case ctGraphicData:
-                DrawGraphicCell(Column, tr);
-                break;
-            default: {
-                const bool wrap = Column->WordWrap() && FAllowWordWrap && Column->CurLineWordWrap(AreaRect.Height());
-                TRect r = tr;
-                WriteCellText(c, r, true, hm, vm, Params->FText, Params->FAlignment,
-                              Column->Layout(), wrap, Column->EndEllipsis(), 0, 0, rtl);
-                PaintInplaceSearchHighlight(Column, tr, hm, vm, Params);
-                break;
-            }
-        }
-    } else if (fill.Width() > 0) {
-        c->FillRect(fill);
-    }
-    if (buttons) {
-        const bool designing = ComponentState().Contains(csDesigning);
-        int level = designing ? 30 : 80;
-        if (Params->FState.Contains(gdFocused) ||
-            (FOptionsLx.Contains(dghRowHighlight) && AreaCell.Y == FDataLink->ActiveRecord()))
-            level = 0;
-        else if (Params->FState.Contains(gdHotTrack))
-            level = 30;
-        const TRect br(fill.Right, AreaRect.Top, fill.Right + FInplaceEditorButtonWidth,
-                       std::min(AreaRect.Bottom, AreaRect.Top + FInplaceEditorButtonHeight));
-        if (br.Bottom < AreaRect.Bottom) {
-            c->Brush()->SetColor(Params->FBackground);
-            c->FillRect(TRect(fill.Right, br.Bottom, AreaRect.Right, AreaRect.Bottom));
-        }
-        PaintFadedCellButton(br, AreaRect, Params->FState.Contains(gdHotTrack), level, Params->FBackground);
-    }
-    if (!Params->FBlankCell && Column->HighlightRequired()) {
-        TField* f = Column->Field();
-        if (f && f->Required() && Params->FText.isEmpty()) {
-            c->Pen()->SetColor(clRed);
-            c->Pen()->SetStyle(psDot);
-            c->MoveTo(fill.Left + 2, fill.Bottom - 2);
-            c->LineTo(fill.Right - 2, fill.Bottom - 2);
-            c->Pen()->SetStyle(psSolid);
-        }
-    }
-    if ((eraseTop || eraseBottom) && FOptions.Contains(dgRowLines)) {
-        const int lw = GridLineWidth();
-        c->Brush()->SetColor(Column->Color());
-        if (eraseTop) c->FillRect(TRect(frame.Left, frame.Top - lw, frame.Right, frame.Top));
-        if (eraseBottom) c->FillRect(TRect(frame.Left, frame.Bottom, frame.Right, frame.Bottom + lw));
-        c->Brush()->SetColor(Params->FBackground);
-    }
-    if (FColumns->State() == csDefault && OnDrawDataCell) OnDrawDataCell(this, fill, Column->Field(), Params->FState);
-    if (OnDrawColumnCell) OnDrawColumnCell(this, fill, AreaCell.X, Column, Params->FState);
-    if (is3D) DrawCellFrame3D(frame, highlight, false);
-}
-
-void TCustomDBGridLx::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumnLx* Column,
-                                            TGridDrawState State) {
-    TCanvas* c = Canvas();
-    const String text = Column ? Column->DisplayText() : String();
-    TRect r = Rect;
-    const bool rtl = UseRightToLeftReading();
-    if (Column && Column->GetColumnType() == ctCheckboxes) {
-        c->FillRect(r);
-        DrawCheckBoxCell(r, Column->CheckboxState(), c->Brush()->Color());
-        return;
-    }
-    if (Column && Column->GetColumnType() == ctGraphicData) {
-        DrawGraphicCell(Column, r);
-        return;
-    }
-    const TAlignment a = Column ? Column->Alignment() : taLeftJustify;
-    WriteCellText(c, r, true, 2, 2, text, a, Column ? Column->Layout() : tlTop, false,
-                  Column && Column->EndEllipsis(), 0, 0, rtl);
-}
-
-void TCustomDBGridLx::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {
-    TCanvas* c = Canvas();
-    TRect r = Rect;
-    const bool rtl = UseRightToLeftReading();
-    const TAlignment a = Field ? Field->Alignment() : taLeftJustify;
-    WriteCellText(c, r, true, 2, 2, Field ? Field->DisplayText() : String(), a, tlTop, false,
-                  false, 0, 0, rtl);
-}
-
-void TCustomDBGridLx::DrawFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                     TGridDrawState State, TCellTypeLx CellType) {
-    TCanvas* c = Canvas();
-    c->Brush()->SetColor(FFooterColor);
-    c->FillRect(ARect);
-    if (CellType.Horz == gctDataColLx) PaintFooterCellContent(AreaCol, AreaRow, ARect, State);
-    if (IsCell3D(CellType, State)) DrawCellFrame3D(ARect, false, false);
-}
-
-// ---------------------------------------------------------------- titles
-
-void TCustomDBGridLx::DrawSortMarker(int X, int Y, TSortMarkerLx Marker) {
-    if (Marker == smNoneLx) return;
-    TCanvas* c = Canvas();
-    c->Pen()->SetColor(clBtnShadow);
-    c->Brush()->SetColor(clBtnShadow);
-    // A 9 pixel wide triangle: down for ascending, up for descending.
-    std::vector<TPoint> pts;
-    if (Marker == smDownLx)
-        pts = {TPoint(X, Y + 2), TPoint(X + 8, Y + 2), TPoint(X + 4, Y + 6)};
-    else
-        pts = {TPoint(X, Y + 6), TPoint(X + 8, Y + 6), TPoint(X + 4, Y + 2)};
-    c->Polygon(pts);
-}
-
-void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, const String& Caption,
-                                       TColor BackColor, bool Down, bool Is3D, bool WordWrap) {
-    TCanvas* c = Canvas();
-    TColumnTitleLx* t = Column->Title();
-    c->Font()->Assign(t->Font());
-    c->Brush()->SetColor(BackColor);
-    TRect fill = ARect, tr = ARect;
-    int hm = 2;
-    if (Is3D) {
-        hm = 1;
-        if (Flat()) {
-            fill.Left += 1;
-            fill.Top += 1;
-        } else {
-            fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
-        }
-        tr = TRect(tr.Left + 1, tr.Top + 1, tr.Right - 1, tr.Bottom - 1);
-    }
-    const int vm = Flat() ? hm - 1 : hm;
-    String text = Caption;
-    const bool image = FTitleImages && t->ImageIndex() != -1;
-    if (image) text.clear();
-    const int press = Down ? ((IsUseMultiTitle() || FTitleHeight || FTitleLines) ? 2 : 1) : 0;
-    tr.Top += press;
-    TSortMarkerLx marker = t->SortMarker();
-    if (OnGetBtnParams && Column->Field()) OnGetBtnParams(this, Column, c->Font(), BackColor, marker, Down);
-    c->Brush()->SetColor(BackColor);
-    // The in-title filter button takes the cell's far strip; the caption,
-    // the sort marker and its index keep out of it.
-    const bool filterButton = IsFilterButtonInTitle(Column);
-    TRect button;
-    int right = ARect.Right - (Is3D ? 1 : 0);
-    if (filterButton) {
-        GetTitleFilterButtonRect(TPoint(-1, -1), ARect, button);
-        right = std::min(right, button.Left);
-        tr.Right = std::min(tr.Right, button.Left);
-    }
-    bool drawArrow = marker != smNoneLx, drawIndex = drawArrow && FSortMarkedColumns.Count() >= 2;
-    int indexW = 0;
-    String indexText;
-    TFont indexFont;
-    indexFont.SetName(QStringLiteral("Arial"));
-    indexFont.SetHeight(-8);
-    if (drawArrow) {
-        if (drawIndex) {
-            indexText = String::number(t->SortIndex());
-            TFont saved;
-            saved.Assign(c->Font());
-            c->Font()->Assign(&indexFont);
-            indexW = c->TextWidth(indexText);
-            c->Font()->Assign(&saved);
-        }
-        // The marker's slot (arrow, gaps and index) is kept free of the
-        // caption; a cell too narrow for all gives up the arrow first, then
-        // the index.
-        constexpr int ArrowSlot = 13, MinCaption = 8;
-        int slot = ArrowSlot + (drawIndex ? indexW : 0);
-        if (tr.Width() - slot < MinCaption) {
-            drawArrow = false;
-            slot = drawIndex ? indexW + IndexGapLx : 0;
-        }
-        if (drawIndex && tr.Width() - slot < MinCaption) {
-            drawIndex = false;
-            slot = 0;
-        }
-        tr.Right -= slot;
-    }
-    c->FillRect(fill);
-    const bool rtl = UseRightToLeftReading();
-    {
-        TRect r = tr;
-        if (t->Orientation() == tohVertical)
-            DrawVerticalCellText(c, r, false, hm, vm + 2, text, taCenter, tlBottom, t->EndEllipsis(), false);
-        else
-            WriteCellText(c, r, false, hm, vm, text, t->Alignment(),
-                          WordWrap ? tlCenter : tlTop, WordWrap, t->EndEllipsis(), 0, 0, rtl);
-    }
-    if (image && t->ImageIndex() < FTitleImages->Count()) {
-        TRect r = tr;
-        const int x = IsUseMultiTitle() || t->Alignment() == taCenter ? (r.Left + r.Right - FTitleImages->Width()) / 2
-                      : t->Alignment() == taRightJustify             ? r.Right - FTitleImages->Width() - 2
-                                                                     : r.Left + 2;
-        FTitleImages->Draw(c, x + press, (r.Top + r.Bottom - FTitleImages->Height()) / 2, t->ImageIndex());
-    }
-    if (drawArrow || drawIndex) {
-        const int y = (ARect.Top + ARect.Bottom) / 2 - 5 + press;
-        if (drawArrow) DrawSortMarker(right + press - 9 - 2, y, marker);
-        if (drawIndex) {
-            TFont saved;
-            saved.Assign(c->Font());
-            c->Font()->Assign(&indexFont);
-            c->Brush()->SetStyle(bsClear);
-            const int x = drawArrow ? right + press - 9 - 2 - indexW - 1 : right + press - IndexGapLx - indexW + 1;
-            c->TextOut(x, y - 1, indexText);
-            c->Brush()->SetStyle(bsSolid);
-            c->Font()->Assign(&saved);
-        }
-    }
-    if (filterButton) {
-        // Faded until the mouse is on it or it is pressed.
-        TColumnLx* pressedCol = FPressedDataCol >= 0 && FPressedDataCol < FColumns->Count()
-                                    ? FColumns->GetColumn(FPressedDataCol) : nullptr;
-        const bool down = FDBGridLxState == dgsTitleFilterButtonDown && FTitlePressed && pressedCol == Column;
-        const TPoint m = FMoveMousePos;
-        const bool over = m.X >= button.Left && m.X < button.Right && m.Y >= button.Top && m.Y < button.Bottom;
-        const int level = ComponentState().Contains(csDesigning) ? 30 : (down || over) ? 0 : 80;
-        TRect br = button;
-        if (Down) br = TRect(br.Left + press, br.Top + press, br.Right + press, br.Bottom + press);
-        TCanvas* cv = Canvas();
-        QPainter* p = cv->Painter();
-        p->save();
-        p->setClipRect(QRect(ARect.Left, ARect.Top, ARect.Width(), ARect.Height()), Qt::IntersectClip);
-        cv->Brush()->SetColor(BackColor);
-        cv->FillRect(br);
-        p->setOpacity(level == 0 ? 1.0 : (100 - level) / 100.0);
-        DrawButtonControl(cv, bcsDropDownLx, br, false, down, over, Flat(), true);
-        p->restore();
-    }
-    if (Is3D) DrawCellFrame3D(ARect, false, Down);
-}
-
-void TCustomDBGridLx::DrawUpperTitleLevels(THeadTreeNode* Node, const TRect& ARect, bool EndEllipsis,
-                                           TGridDrawState State) {
-    THeadTreeNode* parent = Node->Host;
-    if (!parent || parent == FHeadTree.get()) return;
-    TCanvas* c = Canvas();
-    const bool colLines = FOptions.Contains(dgColLines);
-    const bool rowLines = FOptions.Contains(dgRowLines);
-    // The parent's band over this cell: its left edge lies left of the cell
-    // by the widths of the earlier siblings.
-    TRect pr;
-    pr.Bottom = ARect.Top - (rowLines ? 1 : 0);
-    pr.Top = pr.Bottom - parent->Height;
-    int left = ARect.Left;
-    for (THeadTreeNode* s = parent->Child; s != Node; s = s->Next) left -= s->Width + (colLines ? 1 : 0);
-    pr.Left = left;
-    pr.Right = left + parent->Width;
-    TRect paint(ARect.Left, pr.Top, ARect.Right, pr.Bottom);
-    if (pr.Right > ARect.Right) paint.Right += 1;
-    const bool is3D = State.Contains(gdFixed) && FOptionsLx.Contains(dghFixed3D);
-    c->Font()->Assign(TitleFont());
-    c->Brush()->SetColor(FColumnDefValues->Title()->Color());
-    QPainter* p = c->Painter();
-    p->save();
-    p->setClipRect(QRect(paint.Left, paint.Top, paint.Width(), paint.Height()), Qt::IntersectClip);
-    c->FillRect(paint);
-    // The caption is laid out over the whole band and clipped to this cell,
-    // so the band shows it once across all its cells.
-    TRect tr(pr.Left + 2, pr.Top, pr.Right - 2, pr.Bottom);
-    const bool rtl = UseRightToLeftReading();
-    {
-        TRect r = tr;
-        WriteCellText(c, r, false, 0, 0, parent->Text, taCenter, tlCenter, true, EndEllipsis, 0, 0, rtl);
-    }
-    if (is3D) {
-        TRect f = pr;
-        if (!rowLines) f.Bottom -= 1;
-        DrawEdge(c->Handle(), f, BDR_RAISEDINNER, BF_RECT);
-    }
-    p->restore();
-    parent->Drawed = true;
-    c->Pen()->SetColor(FixedLineColor());
-    c->Pen()->SetStyle(psSolid);
-    if (rowLines) {
-        c->MoveTo(paint.Left, pr.Bottom);
-        c->LineTo(paint.Right, pr.Bottom);
-    }
-    if (colLines && pr.Right <= ARect.Right + 1) {
-        c->MoveTo(pr.Right, pr.Top);
-        c->LineTo(pr.Right, pr.Bottom + 1);
-    }
-    if (parent->Host && parent->Host != FHeadTree.get()) {
-        TRect up(ARect.Left, pr.Top, ARect.Right, pr.Bottom);
-        // The band's own cell becomes the base of the next level up.
-        TRect next = up;
-        next.Left = ARect.Left;
-        DrawUpperTitleLevels(parent, TRect(pr.Left, pr.Top + (rowLines ? 1 : 0), pr.Right, pr.Bottom), EndEllipsis,
-                             State);
-    }
-}
-
-void TCustomDBGridLx::DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                    TGridDrawState State, TCellTypeLx CellType) {
-    TCanvas* c = Canvas();
-    TColumnLx* col = AreaCol >= 0 && AreaCol < FVisibleColumns.Count() ? FVisibleColumns[AreaCol] : nullptr;
-    const bool is3D = IsCell3D(CellType, State);
-    if (!col) {
-        c->Brush()->SetColor(FixedColor());
-        c->FillRect(ARect);
-        if (is3D) DrawCellFrame3D(ARect, false, false);
-        return;
-    }
-    TColor back = col->Title()->Color();
-    if (CellType.Vert == gctFilterLx) {
-        DrawSTFilterCell(col, ARect, State);
-        return;
-    }
-    const bool down = ACol == FPressedCol && FTitlePressed && FDBGridLxState == dgsNormal;
-    TRect r = ARect;
-    String caption = col->Title()->Caption();
-    THeadTreeNode* leaf = nullptr;
-    const int index = col->Index();
-    if (IsUseMultiTitle() && index < static_cast<int>(FLeafFieldArr.size())) leaf = FLeafFieldArr[index].FLeaf;
-    if (leaf) {
-        if (FOptions.Contains(dgColLines)) {
-            r.Right -= 1;
-            c->Pen()->SetColor(FixedLineColor());
-            c->MoveTo(r.Right, ARect.Bottom - 1);
-            c->LineTo(r.Right, ARect.Bottom - leaf->Height - 1);
-        }
-        r.Top = ARect.Bottom - leaf->Height + 1;
-        caption = leaf->Text;
-    }
-    const bool wordWrap = FUseMultiTitle || FTitleHeight != 0 || FTitleLines != 0;
-    DrawTitleCaption(col, r, caption, back, down, is3D, wordWrap);
-    if (leaf && leaf->Host && leaf->Host != FHeadTree.get()) {
-        TRect lr(r.Left, r.Top, ARect.Right - (FOptions.Contains(dgColLines) ? 1 : 0), r.Bottom);
-        DrawUpperTitleLevels(leaf, lr, col->Title()->EndEllipsis(), State);
-    }
-}
-
-// ---------------------------------------------------------------- indicator
-
-void TCustomDBGridLx::DrawIndicatorMark(const TRect& ARect, int Kind) {
-    TCanvas* c = Canvas();
-    const int cx = (ARect.Left + ARect.Right) / 2, cy = (ARect.Top + ARect.Bottom) / 2;
-    c->Pen()->SetColor(clBlack);
-    c->Brush()->SetColor(clBlack);
-    switch (Kind) {
-        case 0:
-        case 1:
-        case 4: {
-            // A right-pointing arrow 6 wide and 11 high.
-            const int x = cx - 3, y = cy - 5;
-            const std::vector<TPoint> pts{TPoint(x, y), TPoint(x + 5, y + 5), TPoint(x, y + 10)};
-            if (Kind == 4) c->Brush()->SetColor(TColor(0x00FFFF));
-            c->Polygon(pts);
-            break;
-        }
-        case 2: {
-            // Editing: an I-beam.
-            c->MoveTo(cx - 2, cy - 5);
-            c->LineTo(cx + 3, cy - 5);
-            c->MoveTo(cx, cy - 5);
-            c->LineTo(cx, cy + 6);
-            c->MoveTo(cx - 2, cy + 5);
-            c->LineTo(cx + 3, cy + 5);
-            break;
-        }
-        case 3: {
-            // Inserting: an asterisk.
-            c->MoveTo(cx, cy - 4);
-            c->LineTo(cx, cy + 5);
-            c->MoveTo(cx - 4, cy);
-            c->LineTo(cx + 5, cy);
-            c->MoveTo(cx - 3, cy - 3);
-            c->LineTo(cx + 4, cy + 4);
-            c->MoveTo(cx + 3, cy - 3);
-            c->LineTo(cx - 4, cy + 4);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                        TGridDrawState State, TCellTypeLx CellType) {
-    TCanvas* c = Canvas();
-    c->Brush()->SetColor(FixedColor());
-    c->FillRect(ARect);
-    const bool is3D = IsCell3D(CellType, State);
-    const int markW = IndicatorMarkWidth();
-    TDataSet* ds = DataSet();
-    if (CellType.Vert == gctDataRowLx && FDataLink->Active() && ds) {
-        const bool shown = AreaRow < FDataLink->RecordCount() && !(ds->IsEmpty() && ds->State() != dsInsert);
-        int recNo = 0;
-        bool selected = false;
-        if (shown && EnterInstantReadRow(AreaRow)) {
-            recNo = ds->RecNo();
-            selected = FOptions.Contains(dgMultiSelect) &&
-                       ((FSelection && FSelection->SelectionType() == gstAll) || SelectedRows()->CurrentRowSelected());
-            LeaveInstantReadRow();
-        }
-        const TRect box = RowselCheckboxRect(ARect);
-        if (shown && !box.IsEmpty()) {
-            // Hot while the mouse is inside the box (its line included).
-            const int lw = GridLineWidth();
-            const TPoint m = FMoveMousePos;
-            const bool hot = m.X >= box.Left && m.X < box.Right + lw && m.Y >= box.Top && m.Y < box.Bottom + lw;
-            const int cw = DefaultCheckBoxWidth(), ch = DefaultCheckBoxHeight();
-            TRect r((box.Left + box.Right - cw) / 2, (box.Top + box.Bottom - ch) / 2, 0, 0);
-            r.Right = r.Left + cw;
-            r.Bottom = r.Top + ch;
-            PaintCheckBoxButton(c->Handle(), r, selected ? cbChecked : cbUnchecked, hot, false, Flat(), true);
-        }
-        const bool current = shown && AreaRow == FDataLink->ActiveRecord();
-        if (FOptions.Contains(dgIndicator) && current) {
-            int kind = 0;
-            if (ds->State() == dsEdit) kind = 2;
-            else if (ds->State() == dsInsert) kind = 3;
-            DrawIndicatorMark(TRect(ARect.Right - markW, ARect.Top, ARect.Right, ARect.Bottom), kind);
-        }
-        if (FOptionsLx.Contains(dghShowRecNo) && shown && recNo >= 1 && !(current && ds->State() == dsInsert)) {
-            c->Font()->Assign(Font());
-            c->Font()->SetSize(c->Font()->Size() - 1);
-            TRect r(ARect.Left, ARect.Top, box.IsEmpty() ? ARect.Right - markW : box.Left, ARect.Bottom);
-            WriteCellText(c, r, false, 0, 0, String::number(recNo), taCenter, tlCenter, false, false, 0, 0, false);
-        }
-    } else if (CellType.Vert == gctFooterLx && AreaRow == 0 && FOptionsLx.Contains(dghShowRecNo)) {
-        const int n = FDataLink->Active() && ds ? ds->RecordCount() : 0;
-        if (n >= 1) {
-            c->Font()->Assign(Font());
-            c->Font()->SetSize(c->Font()->Size() - 1);
-            TRect r(ARect.Left, ARect.Top, ARect.Right - markW, ARect.Bottom);
-            WriteCellText(c, r, false, 0, 0, String::number(n), taCenter, tlCenter, false, false, 0, 0, false);
-        }
-    }
-    if (is3D) DrawCellFrame3D(ARect, false, FIndicatorTitleDown && CellType.Vert == gctTitleLx);
-}
-
 // ---------------------------------------------------------------- empty-data notice
 
 void TGridEmptyDataInfoLx::PaintEmptyDataInfo() {
@@ -932,24 +1091,4 @@ void TGridEmptyDataInfoLx::PaintEmptyDataInfo() {
         c->Brush()->SetColor(BlendColors(c->Font()->Color(), FGrid->Color(), 192));
         c->FrameRect(TRect(dr.Left - 1, dr.Top - 1, dr.Right + 1, dr.Bottom + 1));
     }
-}
-
-// ---------------------------------------------------------------- row-select check boxes
-
-int TCustomDBGridLx::IndicatorMarkWidth() const {
-    int w = FOptions.Contains(dgIndicator) ? 11 : 0;
-    if (FOptionsLx.Contains(dghShowRecNo) && w) w -= 2;
-    return w;
-}
-
-TRect TCustomDBGridLx::RowselCheckboxRect(const TRect& CellRect) {
-    if (!FIndicatorOptions.Contains(gioShowRowselCheckboxesLx)) return TRect();
-    TCanvas* c = Canvas();
-    TFont saved;
-    saved.Assign(c->Font());
-    c->Font()->Assign(Font());
-    const int w = c->TextWidth(QStringLiteral("0")) + DefaultCheckBoxWidth();
-    c->Font()->Assign(&saved);
-    const int right = CellRect.Right - IndicatorMarkWidth();
-    return TRect(std::max(CellRect.Left, right - w), CellRect.Top, right, CellRect.Bottom);
 }

@@ -7,27 +7,18 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
+#include "grid/DBGridLxStyle.h"
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
 
 namespace {
 
-// One hourglass for nested searches; the cursor comes back however the
+// The hourglass while a search runs; the cursor comes back however the
 // search ends.
-int GHourglassCount = 0;
-TCursor GSavedCursor = crDefault;
-
 struct THourglass {
-    THourglass() {
-        if (GHourglassCount++ == 0 && Screen) {
-            GSavedCursor = Screen->Cursor();
-            Screen->SetCursor(crHourGlass);
-        }
-    }
-    ~THourglass() {
-        if (--GHourglassCount == 0 && Screen) Screen->SetCursor(GSavedCursor);
-    }
+    THourglass() { PushWaitCursor(); }
+    ~THourglass() { PopWaitCursor(); }
 };
 
 }  // namespace
@@ -114,46 +105,18 @@ bool TCustomDBGridLx::HandleInplaceSearchKeyPress(WideChar& Key) {
     return false;
 }
 
-void TCustomDBGridLx::PaintInplaceSearchHighlight(TColumnLx* Column, const TRect& TextRect, int DX, int DY,
-                                                  TColCellParamsLx* Params) {
-    if (!FInplaceSearching || FInplaceSearchText.isEmpty() || !Column) return;
-    const bool rowSelect = Options().Contains(dgRowSelect);
-    TColumnLx* searched = nullptr;
-    if (rowSelect)
-        searched = VisibleColumns().Count() > 0 ? VisibleColumns()[0] : nullptr;
-    else if (SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count())
-        searched = (*Columns())[SelectedIndex()];
-    if (Column != searched || Params->FRow != Row()) return;
-    // Only a left-aligned text has its beginning at a known place.
-    if (Params->FAlignment != taLeftJustify) return;
-    const String& text = Params->FText;
-    if (!text.startsWith(FInplaceSearchText, Qt::CaseInsensitive)) return;
-    TCanvas* c = Canvas();
-    const String prefix = text.left(FInplaceSearchText.size());
-    const int w = c->TextWidth(prefix);
-    TRect r(TextRect.Left + DX, TextRect.Top, std::min(TextRect.Right, TextRect.Left + DX + w), TextRect.Bottom);
-    if (r.Width() <= 0) return;
-    c->Brush()->SetColor(GridIncSearchColor);
-    const int bottom = std::min(TextRect.Bottom, TextRect.Top + DY + c->TextHeight(prefix));
-    c->FillRect(TRect(r.Left, TextRect.Top + DY, r.Right, bottom));
-    const TColor old = c->Font()->Color();
-    c->Font()->SetColor(GridIncSearchFontColor);
-    c->Brush()->SetStyle(bsClear);
-    c->TextRect(r, r.Left, TextRect.Top + DY, prefix);
-    c->Brush()->SetStyle(bsSolid);
-    c->Font()->SetColor(old);
-}
-
 bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
-    if (Key == 'F' && ctrl && !shift && !alt) {
-        if (FInplaceSearching && OptionsLx().Contains(dghDialogFind)) {
+    const bool searchKey = IsShortCutOf(GridIncSearchShortCut, Key, Shift);
+    const bool findKey = IsShortCutOf(GridFindDialogShortCut, Key, Shift);
+    if (searchKey || findKey) {
+        if (findKey && FInplaceSearching && OptionsLx().Contains(dghDialogFind)) {
             const String text = FInplaceSearchText;
             StopInplaceSearch();
             ExecuteFindDialog(text, false);
-        } else if (OptionsLx().Contains(dghIncSearch)) {
+        } else if (searchKey && OptionsLx().Contains(dghIncSearch)) {
             StartInplaceSearch(String(), -1, ltdAllLx);
-        } else if (OptionsLx().Contains(dghDialogFind)) {
+        } else if (findKey && OptionsLx().Contains(dghDialogFind)) {
             ExecuteFindDialog(String(), false);
         } else {
             return false;
@@ -162,8 +125,9 @@ bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
         return true;
     }
     if (!FInplaceSearching) return false;
-    if (Key == VK_RETURN && ctrl && !alt) {
-        StartInplaceSearch(String(), FInplaceSearchTimeOut, shift ? ltdUpLx : ltdDownLx);
+    if (IsShortCutOf(GridIncSearchNextShortCut, Key, Shift) || IsShortCutOf(GridIncSearchPriorShortCut, Key, Shift)) {
+        StartInplaceSearch(String(), FInplaceSearchTimeOut,
+                           IsShortCutOf(GridIncSearchPriorShortCut, Key, Shift) ? ltdUpLx : ltdDownLx);
     } else if ((Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2) && !ctrl && !shift && !alt) {
         StopInplaceSearch();
     } else if (Key == 'V' && ctrl && !shift && !alt) {

@@ -75,15 +75,6 @@ void TColumnsLxPropertyInterceptor::SetPropertyValue(const String& Name, const S
     if (Name == u"ColumnsIndex") SetColumnsIndex(Value);
 }
 
-void InitDBGridLx() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    InitPropStorageLx();
-    RegisterPropertyInterceptor<TColumnLx, TColumnLxPropertyInterceptor>();
-    RegisterPropertyInterceptor<TDBGridColumnsLx, TColumnsLxPropertyInterceptor>();
-}
-
 // ---------------------------------------------------------------- streamed properties
 
 void TColumnLx::DefineProperties(TFiler* Filer) {

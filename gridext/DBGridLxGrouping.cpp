@@ -62,6 +62,200 @@ void TMemTableLx::Notify(int RecNum, TMemTableChangeKindLx Kind, int OldRecNum) 
             r->MemTableDataEvent(RecNum, Kind, OldRecNum);
 }
 
+// ---------------------------------------------------------------- tree mode
+
+void TMemTableLx::SetTreeViewActive(bool v) {
+    if (v == FTreeActive) return;
+    FTreeActive = v;
+    RebuildView();
+}
+
+void TMemTableLx::SetTreeKeyFieldName(const String& v) {
+    if (v == FTreeKeyField) return;
+    FTreeKeyField = v;
+    if (FTreeActive) RebuildView();
+}
+
+void TMemTableLx::SetTreeParentFieldName(const String& v) {
+    if (v == FTreeParentField) return;
+    FTreeParentField = v;
+    if (FTreeActive) RebuildView();
+}
+
+void TMemTableLx::ArrangeView(std::vector<TRowId>& Rows) {
+    FTree.clear();
+    FMaxLevel = -1;
+    if (!FTreeActive) return;
+    const int key = FieldDefs()->IndexOf(FTreeKeyField), parent = FieldDefs()->IndexOf(FTreeParentField);
+    if (key < 0 || parent < 0) return;
+    const TRowId stored = StoredRowCount();
+    FTree.assign(static_cast<std::size_t>(stored), TTreeNode());
+    if (FExpanded.size() < static_cast<std::size_t>(stored)) FExpanded.resize(static_cast<std::size_t>(stored), 0);
+    // Keys by their text: a parent value finds its record whatever its type.
+    QHash<String, TRowId> byKey;
+    for (TRowId r : Rows) {
+        const Variant k = GetRowValue(r, key + 1);
+        if (!k.IsNullOrEmpty()) byKey.insert(k.AsString(), r);
+    }
+    std::vector<std::vector<TRowId>> children(static_cast<std::size_t>(stored));
+    std::vector<TRowId> roots;
+    for (TRowId r : Rows) {
+        const Variant p = GetRowValue(r, parent + 1);
+        const auto it = p.IsNullOrEmpty() ? byKey.end() : byKey.find(p.AsString());
+        if (it == byKey.end() || it.value() == r) {
+            roots.push_back(r);
+        } else {
+            FTree[r].Parent = it.value();
+            children[it.value()].push_back(r);
+        }
+    }
+    // Depth first from the roots; a record in a loop of parents is shown as
+    // a root rather than lost.
+    std::vector<std::uint8_t> placed(static_cast<std::size_t>(stored), 0);
+    std::vector<TRowId> shown;
+    shown.reserve(Rows.size());
+    auto walk = [&](auto&& self, TRowId r, int level, bool visible) -> void {
+        placed[r] = 1;
+        FTree[r].Level = level;
+        FTree[r].HasChildren = !children[r].empty();
+        if (visible) {
+            shown.push_back(r);
+            FMaxLevel = std::max(FMaxLevel, level);
+        }
+        const std::vector<TRowId>& kids = children[r];
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            if (placed[kids[i]]) continue;
+            FTree[kids[i]].LastChild = i + 1 == kids.size();
+            self(self, kids[i], level + 1, visible && FExpanded[r]);
+        }
+    };
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        FTree[roots[i]].Parent = -1;
+        FTree[roots[i]].LastChild = i + 1 == roots.size();
+        walk(walk, roots[i], 0, true);
+    }
+    for (TRowId r : Rows)
+        if (!placed[r]) {
+            FTree[r].Parent = -1;
+            FTree[r].LastChild = true;
+            walk(walk, r, 0, true);
+        }
+    Rows.swap(shown);
+}
+
+TDataSet::TRowId TMemTableLx::ReadableRow() const {
+    const int pos = InstantReadPos();
+    return pos >= 0 && pos < ViewCount() ? ViewRow(pos) : -1;
+}
+
+const TMemTableLx::TTreeNode* TMemTableLx::NodeOf(TRowId Row) const {
+    if (!TreeModeActive() || Row < 0 || Row >= static_cast<TRowId>(FTree.size())) return nullptr;
+    return &FTree[Row];
+}
+
+// Levels count from 1 for the roots.
+int TMemTableLx::NodeLevel() const {
+    const TTreeNode* n = NodeOf(ReadableRow());
+    // A record added since the tree was built stands at the top level.
+    return n ? n->Level + 1 : (TreeModeActive() && ReadableRow() >= 0 ? 1 : -1);
+}
+
+int TMemTableLx::NodeLevelAfter() const {
+    // Right after an open node with children comes its first child.
+    return NodeLevel() + (NodeExpanded() && NodeHasChildren() ? 1 : 0);
+}
+
+int TMemTableLx::MaxNodeLevel() const { return TreeModeActive() && FMaxLevel >= 0 ? FMaxLevel + 1 : -1; }
+
+bool TMemTableLx::NodeHasChildren() const {
+    const TTreeNode* n = NodeOf(ReadableRow());
+    return n && n->HasChildren;
+}
+
+bool TMemTableLx::NodeExpanded() const {
+    const TRowId r = ReadableRow();
+    return NodeOf(r) && r < static_cast<TRowId>(FExpanded.size()) && FExpanded[r];
+}
+
+bool TMemTableLx::NodeHasNextSibling(int Level) const {
+    TRowId r = ReadableRow();
+    const TTreeNode* n = NodeOf(r);
+    while (n && n->Level + 1 > Level) {
+        if (n->Level + 1 == Level) break;
+        r = n->Parent;
+        n = NodeOf(r);
+    }
+    return n && n->Level + 1 == Level && !n->LastChild;
+}
+
+void TMemTableLx::SetNodeExpanded(int ViewRecNo, bool Expanded) {
+    if (!TreeModeActive() || ViewRecNo < 0 || ViewRecNo >= ViewCount()) return;
+    const TRowId r = ViewRow(ViewRecNo);
+    if (r >= static_cast<TRowId>(FExpanded.size())) FExpanded.resize(static_cast<std::size_t>(r) + 1, 0);
+    if ((FExpanded[r] != 0) == Expanded) return;
+    FExpanded[r] = Expanded ? 1 : 0;
+    RebuildView();
+}
+
+int TMemTableLx::ToggleNodeExpanded(int ViewRecNo) {
+    if (!TreeModeActive() || ViewRecNo < 0 || ViewRecNo >= ViewCount()) return -1;
+    const TRowId node = ViewRow(ViewRecNo);
+    const TRowId current = ActiveRow();
+    SetNodeExpanded(ViewRecNo, !(node < static_cast<TRowId>(FExpanded.size()) && FExpanded[node]));
+    // The current record hidden in the closed node: the node stands for it.
+    const int pos = current >= 0 ? ViewPos(current) : -1;
+    return pos >= 0 ? pos : ViewPos(node);
+}
+
+void TMemTableLx::SavePosition() { FSavedPositions.push_back(Active() ? ActiveRow() : -1); }
+
+void TMemTableLx::RestorePosition() {
+    if (FSavedPositions.empty()) return;
+    const TRowId r = FSavedPositions.back();
+    FSavedPositions.pop_back();
+    const int pos = r >= 0 && Active() ? ViewPos(r) : -1;
+    if (pos >= 0) SetRecNo(pos + 1);
+}
+
+bool TMemTableLx::MoveRecords(const std::vector<TBookmark>& Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) {
+    if (!TreeModeActive() || Bookmarks.empty() || ToRecNo < 0 || ToRecNo >= ViewCount()) return false;
+    const int key = FieldDefs()->IndexOf(FTreeKeyField);
+    TField* parentField = FindField(FTreeParentField);
+    if (key < 0 || !parentField) return false;
+    // The new parent: the target itself one level down, else its ancestor
+    // one level above the wanted one; none at the top.
+    // TreeLevel counts from 1 for the roots.
+    const int wanted = TreeLevel - 1;
+    TRowId target = ViewRow(ToRecNo);
+    const TTreeNode* t = NodeOf(target);
+    if (!t || wanted < 0 || wanted > t->Level + 1) return false;
+    TRowId newParent = target;
+    for (int level = t->Level + 1; level > wanted && newParent >= 0; --level) newParent = FTree[newParent].Parent;
+    // Nothing moves under itself.
+    std::vector<TRowId> moved;
+    for (const TBookmark& b : Bookmarks) {
+        if (!BookmarkValid(b)) return false;
+        const TRowId keep = ActiveRow();
+        GotoBookmark(b);
+        moved.push_back(ActiveRow());
+        if (keep >= 0 && ViewPos(keep) >= 0) SetRecNo(ViewPos(keep) + 1);
+    }
+    for (TRowId m : moved)
+        for (TRowId a = newParent; a >= 0; a = NodeOf(a) ? NodeOf(a)->Parent : -1)
+            if (a == m) return false;
+    if (CheckOnly) return true;
+    const Variant parentKey = newParent >= 0 ? GetRowValue(newParent, key + 1) : Variant::Null();
+    for (const TBookmark& b : Bookmarks) {
+        GotoBookmark(b);
+        Edit();
+        parentField->SetValue(parentKey);
+        Post();
+    }
+    if (newParent >= 0 && newParent < static_cast<TRowId>(FExpanded.size())) FExpanded[newParent] = 1;
+    RebuildView();
+    return true;
+}
+
 void TMemTableLx::InternalOpen() {
     TMemDataSet::InternalOpen();
     Notify(-1, mtcAllDataLx, -1);
@@ -69,6 +263,9 @@ void TMemTableLx::InternalOpen() {
 
 void TMemTableLx::InternalClose() {
     TMemDataSet::InternalClose();
+    FTree.clear();
+    FExpanded.clear();
+    FSavedPositions.clear();
     Notify(-1, mtcAllDataLx, -1);
 }
 
@@ -85,6 +282,13 @@ void TMemTableLx::BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>&
 
 void TMemTableLx::AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) {
     TMemDataSet::AfterWrite(Kind, Row, OldValues);
+    if (TreeModeActive()) {
+        // A record written may hang elsewhere in the tree (or hold others):
+        // the tree is arranged anew.
+        FDeletingViewPos = FUpdatingViewPos = -1;
+        RebuildView();
+        return;
+    }
     switch (Kind) {
     case wkInsert: {
         const int vp = ViewPos(Row);

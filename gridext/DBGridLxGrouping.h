@@ -37,16 +37,44 @@ public:
     virtual ~IMemTableLx() = default;
     // The view number that field reads see.
     virtual int CurrentViewRecNo() const = 0;
+    // The view number of the data set's current record, whatever is read
+    // in place; -1 when none.
+    virtual int ActiveViewRecNo() const { return CurrentViewRecNo(); }
     virtual int ViewRecordCount() const = 0;
     // Field reads see record ViewRecNo until the matching leave; nests.
     virtual void InstantReadEnter(int ViewRecNo) = 0;
     virtual void InstantReadLeave() = 0;
     // Row-by-row notifications are not to be followed now.
     virtual bool RowProcessingSuspended() const { return false; }
-    // The records are shown as a tree now (nodes under their parents).
-    virtual bool TreeModeActive() const { return false; }
     virtual void RegisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) = 0;
     virtual void UnregisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) = 0;
+
+    // --- the records as a tree (readable record: CurrentViewRecNo)
+    virtual bool TreeModeActive() const { return false; }
+    // The readable record's depth (0 for a root), -1 outside tree mode.
+    virtual int NodeLevel() const { return -1; }
+    // The deepest level a record may take when placed right after the
+    // readable one.
+    virtual int NodeLevelAfter() const { return -1; }
+    virtual int MaxNodeLevel() const { return -1; }
+    virtual bool NodeHasChildren() const { return false; }
+    virtual bool NodeExpanded() const { return false; }
+    // Does the readable record's ancestor at Level (or the record itself
+    // at its own level) have a sibling after it?
+    virtual bool NodeHasNextSibling(int Level) const { return false; }
+    // Opens or closes the node of view record ViewRecNo; answers the view
+    // record to stand on afterwards (the node itself when the current
+    // record went into it), -1 when nothing changed.
+    virtual int ToggleNodeExpanded(int ViewRecNo) { return -1; }
+    virtual void SavePosition() {}
+    virtual void RestorePosition() {}
+    // Asks for Count more records from the source; answers how many came.
+    virtual int FetchMoreRecords(int Count) { return 0; }
+    // Moves the records of the list (bookmarks) after view record ToRecNo
+    // at tree level TreeLevel; with CheckOnly only answers whether it can.
+    virtual bool MoveRecords(const std::vector<TBookmark>& Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) {
+        return false;
+    }
 };
 
 // The memory-table interface of a data set, nullptr when it has none.
@@ -60,11 +88,39 @@ public:
     ~TMemTableLx() override;
 
     int CurrentViewRecNo() const override { return InstantReadPos(); }
+    int ActiveViewRecNo() const override {
+        return Active() && ActiveRow() >= 0 ? ViewPos(ActiveRow()) : -1;
+    }
     int ViewRecordCount() const override { return Active() ? ViewCount() : 0; }
     void InstantReadEnter(int ViewRecNo) override { BeginInstantRead(ViewRecNo); }
     void InstantReadLeave() override { EndInstantRead(); }
     void RegisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) override;
     void UnregisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) override;
+
+    // Tree mode: a record hangs under the record whose key field holds the
+    // value of its parent field; records without such a parent are roots.
+    // Nodes start closed; only the records of open nodes are shown, each
+    // after its parent, siblings in the table's order.
+    bool TreeViewActive() const { return FTreeActive; }
+    void SetTreeViewActive(bool v);
+    const String& TreeKeyFieldName() const { return FTreeKeyField; }
+    void SetTreeKeyFieldName(const String& v);
+    const String& TreeParentFieldName() const { return FTreeParentField; }
+    void SetTreeParentFieldName(const String& v);
+    // Opens or closes a node (view record ViewRecNo).
+    void SetNodeExpanded(int ViewRecNo, bool Expanded);
+
+    bool TreeModeActive() const override { return FTreeActive && Active(); }
+    int NodeLevel() const override;
+    int NodeLevelAfter() const override;
+    int MaxNodeLevel() const override;
+    bool NodeHasChildren() const override;
+    bool NodeExpanded() const override;
+    bool NodeHasNextSibling(int Level) const override;
+    int ToggleNodeExpanded(int ViewRecNo) override;
+    void SavePosition() override;
+    void RestorePosition() override;
+    bool MoveRecords(const std::vector<TBookmark>& Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) override;
 
 protected:
     void InternalOpen() override;
@@ -72,12 +128,28 @@ protected:
     void InternalRefilter() override;
     void BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>& Values) override;
     void AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) override;
+    void ArrangeView(std::vector<TRowId>& Rows) override;
 
 private:
     void Notify(int RecNum, TMemTableChangeKindLx Kind, int OldRecNum);
+    // The stored row of the readable record, -1 when none.
+    TRowId ReadableRow() const;
+    struct TTreeNode {
+        TRowId Parent = -1;
+        int Level = 0;
+        bool HasChildren = false;
+        bool LastChild = true;
+    };
+    const TTreeNode* NodeOf(TRowId Row) const;
     std::vector<IMemTableChangeReceiverLx*> FReceivers;
     int FDeletingViewPos = -1;
     int FUpdatingViewPos = -1;
+    bool FTreeActive = false;
+    String FTreeKeyField, FTreeParentField;
+    std::vector<TTreeNode> FTree;          // by stored row
+    std::vector<std::uint8_t> FExpanded;   // by stored row
+    int FMaxLevel = -1;
+    std::vector<TRowId> FSavedPositions;
 };
 
 // ---------------------------------------------------------------- tree nodes

@@ -1181,6 +1181,7 @@ TPopupDataGridLx::TPopupDataGridLx(TComponent* AOwner) : TDBLookupGridLx(AOwner)
     // Only the user's sizing by the grip counts: the column keeps that size.
     FSizeGrip->OnParentResized = [this](TObject*) { FSizeGripResized = true; };
     SetShowHint(true);
+    SetBorderWidth(Ctl3D() ? 1 : 0);
 }
 
 TPopupDataGridLx::~TPopupDataGridLx() {
@@ -1190,9 +1191,25 @@ TPopupDataGridLx::~TPopupDataGridLx() {
 
 void TPopupDataGridLx::CreateParams(TCreateParams& Params) {
     TDBLookupGridLx::CreateParams(Params);
-    Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_CLIPCHILDREN;
-    Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    // A thin frame without 3-D look; with it a raised edge of its own (the
+    // window's border width) instead of the sunken client edge.
+    Params.Style = (Params.Style & ~(WS_CHILD | WS_BORDER)) | WS_POPUP | WS_CLIPCHILDREN;
+    if (!Ctl3D()) Params.Style |= WS_BORDER;
+    Params.ExStyle = (Params.ExStyle & ~WS_EX_CLIENTEDGE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
     Params.WindowClass.style |= CS_SAVEBITS;
+}
+
+void TPopupDataGridLx::WndProc(TMessage& Message) {
+    if (Message.Msg == CM_CTL3DCHANGED) SetBorderWidth(Ctl3D() ? 1 : 0);
+    TDBLookupGridLx::WndProc(Message);
+}
+
+void TPopupDataGridLx::WMNCPaint(TMessage& Message) {
+    TDBLookupGridLx::WMNCPaint(Message);
+    auto* c = reinterpret_cast<TCanvas*>(Message.WParam);
+    if (!c || !Ctl3D()) return;
+    TRect r(0, 0, Width(), Height());
+    DrawEdge(c, r, BDR_RAISEDOUTER, BF_RECT);
 }
 
 void TPopupDataGridLx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {

@@ -314,6 +314,7 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void WMSize(TWMSize& Message) override;
     void WndProc(TMessage& Message) override;
+    void WMNCPaint(TMessage& Message) override;
 
 private:
     TSizeGripLx* FSizeGrip = nullptr;  // owned as a component

@@ -702,6 +702,7 @@ int TDataSet::MoveBy(int Distance) {
 
 int TDataSet::RecNo() const {
     if (FState == dsInactive || FState == dsInsert) return -1;
+    if (!FInstantReads.empty() && !FInstantReads.back().Active) return FInstantReads.back().Pos + 1;
     TRowId row = ActiveRow();
     if (row < 0) return FRecordCount == 0 ? 0 : -1;
     return ViewPos(row) + 1;
@@ -902,6 +903,9 @@ void TDataSet::Refresh() {
 // ------------------------------------------------------------- bookmarks
 
 TBookmark TDataSet::Bookmark() const {
+    // A record read in place answers for itself.
+    if (!FInstantReads.empty() && !FInstantReads.back().Active && FState != dsInactive)
+        return FInstantReads.back().Buf.Row >= 0 ? MakeBookmark(FInstantReads.back().Buf.Row) : nullptr;
     TRowId row = ActiveRow();
     if (FState == dsInactive || row < 0) return nullptr;
     return MakeBookmark(row);

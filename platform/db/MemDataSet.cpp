@@ -230,6 +230,7 @@ void TMemDataSet::InternalRefilter() {
         rows.push_back(r);
     }
     ApplySort(rows);
+    ArrangeView(rows);
     FView.swap(rows);
     FViewPos.assign(FDeleted.size(), -1);
     RebuildViewPos(0);

@@ -154,6 +154,10 @@ protected:
     void DropRow(TRowId Row);
     // Rebuilds the shown rows and keeps the current one where possible.
     void RebuildView();
+    // The shown rows, filtered and in order, may be arranged anew (and
+    // thinned) by a descendant before they are shown.
+    virtual void ArrangeView(std::vector<TRowId>& Rows) {}
+    const std::vector<TRowId>& ShownRows() const { return FView; }
 
 private:
     friend class TMasterDataLink;

@@ -145,6 +145,10 @@ bool PatBlt(HDC DC, int X, int Y, int W, int H, TCopyMode Rop);  // PATCOPY/PATI
 // SRCPAINT (OR), SRCAND, SRCINVERT (XOR), NOTSRCCOPY, DSTINVERT, BLACKNESS,
 // WHITENESS. Returns false when Src has no image.
 bool BitBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int XSrc, int YSrc, TCopyMode Rop);
+// Copies the source rectangle onto Dest blended with a constant opacity
+// (0 transparent .. 255 opaque), source over destination.
+bool AlphaBlend(HDC Dest, int X, int Y, int W, int H, HDC Src, int XSrc, int YSrc, int WSrc, int HSrc,
+                Byte ConstantAlpha);
 bool StretchBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int XSrc, int YSrc, int WSrc, int HSrc, TCopyMode Rop);
 
 // ---------------------------------------------------------------- clip regions
@@ -250,11 +254,20 @@ struct TMetricsProfile {
     int ScreenWidth = 1024, ScreenHeight = 768;
     int WorkAreaHeight = 738;        // screen minus the task bar
     int PixelsPerInch = 96;
+    int BitsPerPixel = 32;           // BITSPIXEL of the screen
 };
 const TMetricsProfile& MetricsProfile();
 void SetMetricsProfile(const TMetricsProfile& p);
 
 int GetSystemMetrics(int Index);  // 0 for an unknown index
+// Device capabilities of the screen (DC may be nullptr): BITSPIXEL, and
+// NUMCOLORS, which is -1 above 8 bits per pixel as on the system this
+// layer stands in for; 0 for an unknown index.
+enum : int { BITSPIXEL = 12, NUMCOLORS = 24 };
+int GetDeviceCaps(HDC DC, int Index);
+// The colour the screen shows for Color: itself in true colour, else the
+// nearest of the 16 colours a palette display always has.
+TColor GetNearestColor(HDC DC, TColor Color);
 unsigned GetDoubleClickTime();
 
 // The check-box strip the classic painters measure: OBM_CHECKBOXES is 4 x 3

@@ -3,7 +3,9 @@
 #include "platform/gfx/CanvasPrivate.h"
 #include "platform/gfx/Gdi.h"
 
+#include <algorithm>
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -322,6 +324,22 @@ bool BitBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int XSrc, int YSrc, T
     return StretchBlt(Dest, X, Y, W, H, Src, XSrc, YSrc, W, H, Rop);
 }
 
+bool AlphaBlend(HDC Dest, int X, int Y, int W, int H, HDC Src, int XSrc, int YSrc, int WSrc, int HSrc,
+                Byte ConstantAlpha) {
+    if (!Dest || !Src || W <= 0 || H <= 0) return false;
+    QImage img;
+    if (!TCanvasPrivate::SourceImage(Src, img)) return false;
+    if (Src == Dest) img = img.copy();
+    const TPoint o = Src->LogicalToDevice(TPoint(XSrc, YSrc));
+    QPainter* p = Dest->Painter();
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setOpacity(ConstantAlpha / 255.0);
+    p->drawImage(QRect(X, Y, W, H), img, QRect(o.X, o.Y, WSrc, HSrc));
+    p->restore();
+    return true;
+}
+
 // ---------------------------------------------------------------- regions
 
 TRegion::TRegion() : FRegion(std::make_unique<QRegion>()) {}
@@ -560,6 +578,32 @@ int GetSystemMetrics(int Index) {
 }
 
 unsigned GetDoubleClickTime() { return static_cast<unsigned>(Profile().DoubleClickTime); }
+
+int GetDeviceCaps(HDC, int Index) {
+    const int bits = Profile().BitsPerPixel;
+    switch (Index) {
+    case BITSPIXEL: return bits;
+    case NUMCOLORS: return bits > 8 ? -1 : 1 << std::max(1, bits);
+    default: return 0;
+    }
+}
+
+TColor GetNearestColor(HDC, TColor Color) {
+    const TColorRef c = ColorToRGB(Color);
+    if (Profile().BitsPerPixel > 8) return TColor(c);
+    static const TColorRef vga[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
+                                      0x808000, 0xC0C0C0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF,
+                                      0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    TColorRef best = vga[0];
+    long bestD = -1;
+    for (TColorRef v : vga) {
+        const long dr = long(GetRValue(c)) - GetRValue(v), dg = long(GetGValue(c)) - GetGValue(v),
+                   db = long(GetBValue(c)) - GetBValue(v);
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestD < 0 || d < bestD) bestD = d, best = v;
+    }
+    return TColor(best);
+}
 
 bool LoadOEMBitmap(TBitmap& Dest, int Id) {
     if (Id != OBM_CHECKBOXES) return false;

@@ -152,6 +152,12 @@ public:
     TColor GetSystemColor(TColor Color) const { return Color; }
     TColor GetStyleColor(TStyleColor Color) const { return clNone; }
     TColor GetStyleFontColor(TStyleFont Font) const { return clNone; }
+    // The fill, text, border or edge-fill colour of an element of a custom
+    // style: none (false) in this layer.
+    enum TElementColor { ecFillColor, ecTextColor, ecBorderColor, ecEdgeFillColor };
+    bool GetElementColor(const TThemedElementDetails& Details, TElementColor Kind, TColor& Color) const {
+        return false;
+    }
 
     // The Qt style used for themed drawing (owned by the services).
     QStyle* Style() const;

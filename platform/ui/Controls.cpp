@@ -213,13 +213,64 @@ HWND SetFocus(HWND Wnd) {
 }
 bool IsWindowVisible(HWND Wnd) { return Wnd && Wnd->isVisible(); }
 
+// The widget of AllocateHWnd: messages go to its method.
+class TUtilityWindow : public QWidget {
+public:
+    explicit TUtilityWindow(TWndMethod Method) : FMethod(std::move(Method)) {
+        setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    LRESULT Dispatch(UINT Msg, WPARAM WParam, LPARAM LParam) {
+        TMessage m(Msg, WParam, LParam);
+        if (FMethod) FMethod(m);
+        return m.Result;
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        try {
+            if (e->type() == QEvent::ApplicationPaletteChange) {
+                Dispatch(WM_SYSCOLORCHANGE, 0, 0);
+                return true;
+            }
+            if (e->type() >= QEvent::User) {
+                auto it = PostedIds().find(int(e->type()));
+                if (it != PostedIds().end()) {
+                    const TMessage m = static_cast<TMessageEvent*>(e)->Msg;
+                    auto key = qMakePair(static_cast<const void*>(this), m.Msg);
+                    auto pit = PendingPosts().find(key);
+                    if (pit != PendingPosts().end() && --*pit <= 0) PendingPosts().erase(pit);
+                    Dispatch(m.Msg, m.WParam, m.LParam);
+                    return true;
+                }
+            }
+        } catch (...) {
+            HandleGuardedException();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    TWndMethod FMethod;
+};
+
+HWND AllocateHWnd(TWndMethod Method) { return new TUtilityWindow(std::move(Method)); }
+
+void DeallocateHWnd(HWND Wnd) {
+    if (auto* w = dynamic_cast<TUtilityWindow*>(Wnd)) {
+        QCoreApplication::removePostedEvents(w);
+        delete w;
+    }
+}
+
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (TControl* c = TControlHost::ControlOf(Wnd)) return c->Perform(Msg, WParam, LParam);
+    if (auto* u = dynamic_cast<TUtilityWindow*>(Wnd)) return u->Dispatch(Msg, WParam, LParam);
     return 0;
 }
 
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    if (!Wnd || !TControlHost::ControlOf(Wnd)) return false;
+    if (!Wnd || (!TControlHost::ControlOf(Wnd) && !dynamic_cast<TUtilityWindow*>(Wnd))) return false;
     QCoreApplication::postEvent(Wnd, new TMessageEvent(PostedType(Msg), TMessage(Msg, WParam, LParam)));
     ++PendingPosts()[qMakePair(static_cast<const void*>(Wnd), Msg)];
     return true;
@@ -804,6 +855,13 @@ void TControl::CMFontChanged(TMessage& Message) {
 void TControl::CMColorChanged(TMessage& Message) {
     ApplyViewColor();
     Invalidate();
+    // Children that take their parent's colour follow it.
+    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+        std::vector<TControl*> children;
+        for (int i = 0; i < w->ControlCount(); ++i) children.push_back(w->Controls(i));
+        for (TControl* c : children)
+            if (c->ParentColor()) c->Perform(CM_PARENTCOLORCHANGED);
+    }
     DefaultHandler(Message);
 }
 void TControl::CMTextChanged(TMessage& Message) {

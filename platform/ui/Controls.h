@@ -652,6 +652,14 @@ void RemovePostedMessages(TWinControl* Control, UINT Msg);
 // Is a message of that id queued for the window?
 bool HasPostedMessage(TWinControl* Control, UINT Msg);
 
+// A window that is never shown and only receives messages: SendMessage
+// reaches Method at once, PostMessage through the queue, and a change of
+// the system colours (the application's palette) arrives as
+// WM_SYSCOLORCHANGE. Freed by DeallocateHWnd.
+using TWndMethod = std::function<void(TMessage& Message)>;
+HWND AllocateHWnd(TWndMethod Method);
+void DeallocateHWnd(HWND Wnd);
+
 bool IsWindowVisible(HWND Wnd);
 // The text caret of a window: HideCaret hides it (calls count, as the
 // system's do: each HideCaret needs a ShowCaret); the window keeps the

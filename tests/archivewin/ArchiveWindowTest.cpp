@@ -12,11 +12,13 @@
 #include "archive/UnitCSMData.h"
 #include "archive/UnitListRref.h"
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxSelection.h"
 #include "gridext/DBGridLxFindDlgs.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
 #include "controls/DBCtrlsLx.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
 #include "tests/archivewin/RedText.h"
@@ -910,3 +912,66 @@ TEST_F(ReadingsTableTest, RejectedReadingsAreDrawnRed) {
 }
 
 }  // namespace
+
+// Three protocols picked with Ctrl and the mouse: the current one in the
+// selection colour, the other two in its light tint; grey once the window
+// loses the focus.
+TEST_F(ArchiveWindowTest, PickedProtocolsAreTintedAndGreyWithoutTheFocus) {
+    Start();
+    for (int i = 0; i < 5; ++i) Store(3, 1, 1, 4, 4, std::to_string(20 + i).c_str());
+    Restart();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    TDBGridLx* g = Archive->DBGridLx;
+    ASSERT_EQ(g->DataRowCount(), 5);
+    const int top = g->TopDataOffset();
+    // Picked on the record marks at the left.
+    auto mark = [&](int DataRow) {
+        const TRect r = g->CellRect(0, top + DataRow);
+        return TPoint(r.Left + 3, r.Top + r.Height() / 2);
+    };
+    Click(g, mark(0));
+    Click(g, mark(2), mbLeft, TShiftState{ssCtrl});
+    Click(g, mark(4), mbLeft, TShiftState{ssCtrl});
+    KeyUp(VK_CONTROL);
+    ProcessEvents();
+    ASSERT_EQ(g->SelectedRows()->Count(), 3);
+    const int col = g->Col();
+    // A cell's colour: its bottom-left corner inside the lines, clear of text.
+    TPoint ImgAt;
+    auto grab = [&] {
+        ImgAt = Archive->ClientToScreen(TPoint(0, 0));
+        return GrabScreen(TRect(ImgAt.X, ImgAt.Y, ImgAt.X + Archive->ClientWidth(), ImgAt.Y + Archive->ClientHeight()));
+    };
+    auto colour = [&](const QImage& Img, int DataRow) {
+        const TRect r = g->CellRect(col, top + DataRow);
+        const TPoint p0 = g->ClientToScreen(TPoint(0, 0));
+        const QRgb p = Img.pixel(r.Left + 1 + p0.X - ImgAt.X, r.Bottom - 2 + p0.Y - ImgAt.Y);
+        return TColor(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+    };
+    QImage img = grab();
+    Snapshot(Archive, "archive-three-picked-focused");
+    EXPECT_EQ(colour(img, 4), TColor(ColorToRGB(clHighlight)));
+    EXPECT_EQ(colour(img, 0), TColor(0xEACACA));
+    EXPECT_EQ(colour(img, 2), TColor(0xEACACA));
+    EXPECT_EQ(colour(img, 1), TColor(ColorToRGB(clWindow)));
+    // Another window takes the focus: a click into its edit.
+    TForm other(nullptr);
+    other.SetBounds(Archive->Left(), Archive->Top() + Archive->Height() + 10, 200, 60);
+    auto* edit = new TEdit(&other);
+    edit->SetParent(&other);
+    edit->SetBounds(10, 10, 150, 22);
+    other.Show();
+    ProcessEvents();
+    Click(edit, TPoint(20, 10));
+    ProcessEvents();
+    ASSERT_FALSE(g->Focused());
+    img = grab();
+    Snapshot(Archive, "archive-three-picked-unfocused");
+    EXPECT_EQ(colour(img, 4), TColor(ColorToRGB(clBtnShadow)));
+    EXPECT_EQ(colour(img, 0), TColor(0xD4D4D4));
+    EXPECT_EQ(colour(img, 2), TColor(0xD4D4D4));
+    EXPECT_EQ(colour(img, 1), TColor(ColorToRGB(clWindow)));
+}

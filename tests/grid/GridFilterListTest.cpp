@@ -278,3 +278,86 @@ TEST_F(TGridFilterListTest, FindAndSearchThroughTheCentre) {
 }
 
 }  // namespace
+
+// The list's entries line up: sort commands show their arrows in the check
+// column, other commands leave it blank, values show their boxes there; the
+// box under the mouse lights up and looks pressed while the button is held
+// on it; no entry gets a dotted focus frame.
+TEST_F(TGridFilterListTest, EntriesLineUpWithArrowsAndBoxes) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
+    Col("name")->Title()->SetTitleButton(true);
+    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(Col("name")->Index()), Grid->TopDataOffset() - 1);
+    TestHooks::Click(Grid, TPoint(cell.Right - 4, cell.Top + cell.Height() / 2));
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    TPopupListboxLx* list = Grid->STFilterListbox();
+    ASSERT_EQ(list->ItemText(0), QStringLiteral("(Сортировка по убыванию)"));
+    ASSERT_EQ(list->ItemText(3), QStringLiteral("(Очистить фильтр)"));
+    const int n1 = 8, n2 = 9;
+    ASSERT_EQ(list->ItemText(n1), "n1");
+    const int w = DefaultCheckBoxWidth() + 2;
+    auto shot = [&] {
+        TestHooks::ProcessEvents();
+        const TPoint at = list->ClientToScreen(TPoint(0, 0));
+        return TestHooks::GrabScreen(TRect(at.X, at.Y, at.X + list->ClientWidth(), at.Y + list->ClientHeight()));
+    };
+    auto dark = [](QRgb p) { return qGray(p) < 220; };
+    auto count = [&](const QImage& img, int Item, int From, int To) {
+        const TRect r = list->ItemRect(Item);
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = From; x < To; ++x) n += dark(img.pixel(x, y));
+        return n;
+    };
+    auto firstInk = [&](const QImage& img, int Item) {
+        const TRect r = list->ItemRect(Item);
+        for (int x = w; x < r.Right; ++x)
+            for (int y = r.Top; y < r.Bottom; ++y)
+                if (dark(img.pixel(x, y))) return x;
+        return -1;
+    };
+    // Away from the list: nothing under the mouse.
+    TestHooks::MouseMove(Grid, TPoint(5, 5));
+    const QImage img = shot();
+    SaveDropDownScreen(Grid, list, "grid-filter-list-entries");
+    EXPECT_GT(count(img, 0, 0, w), 3) << "the sort arrow";
+    EXPECT_GT(count(img, 1, 0, w), 3) << "the sort arrow";
+    EXPECT_EQ(count(img, 3, 0, w), 0) << "a blank column";
+    EXPECT_GT(count(img, n1, 0, w), 8) << "the value's box";
+    // The texts start alike after the check column.
+    const int cmd = firstInk(img, 3), value = firstInk(img, n1), sort = firstInk(img, 0);
+    EXPECT_GE(cmd, w);
+    EXPECT_LE(std::abs(cmd - value), 2);
+    EXPECT_LE(std::abs(cmd - sort), 2);
+    // Hot: the box under the mouse changes; the other stays.
+    const TRect r1 = list->ItemRect(n1), r2 = list->ItemRect(n2);
+    auto box = [&](const QImage& Img, const TRect& R) { return Img.copy(R.Left, R.Top, w - 2, R.Height()); };
+    TestHooks::MouseMove(list, TPoint(r1.Left + 40, r1.Top + r1.Height() / 2));
+    TestHooks::MouseMove(list, TPoint(r1.Left + 41, r1.Top + r1.Height() / 2));
+    const QImage hot = shot();
+    EXPECT_NE(box(hot, r1), box(img, r1));
+    EXPECT_EQ(box(hot, r2), box(img, r2));
+    // No dotted frame around the entry under the mouse: its top edge is
+    // of one colour.
+    for (int x = r1.Left + w + 2; x < r1.Right - 2; ++x)
+        ASSERT_EQ(hot.pixel(x, r1.Top), hot.pixel(r1.Right - 3, r1.Top)) << x;
+    // Pressed while the button is held; released: ticked, the list open.
+    const TPoint in1(r1.Left + 41, r1.Top + r1.Height() / 2);
+    TestHooks::MouseDown(list, in1);
+    const QImage pressed = shot();
+    EXPECT_NE(box(pressed, r1), box(hot, r1));
+    TestHooks::MouseUp(list, in1);
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n1'");
+    // A press that leaves its entry ticks nothing.
+    const TPoint in2(r2.Left + 41, r2.Top + r2.Height() / 2);
+    TestHooks::MouseDown(list, in2);
+    TestHooks::MouseMove(list, in1, TShiftState{ssLeft});
+    TestHooks::MouseUp(list, in1);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n1'");
+}

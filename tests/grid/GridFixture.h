@@ -29,6 +29,11 @@ public:
     using TCustomGridLx::ColWidthsUpdated;
     using TCustomGridLx::ContraRowCount;
     void AcceptCellEditTextForTest(const String& Text) { AcceptCellEditText(Col(), Row(), Text); }
+    // Would a double click at the point reach the cell?
+    bool AllowsCellDoubleClickAt(TPoint P) {
+        const TGridCoord c = MouseCoord(P.X, P.Y);
+        return AllowsCellDoubleClick(c, mbLeft, TShiftState(), P, P);
+    }
 };
 
 class TGridTest : public ::testing::Test {

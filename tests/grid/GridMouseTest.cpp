@@ -360,14 +360,18 @@ TEST_F(TGridMouseTest, SelectedCellsPaintHighlightedAndRepaintWhenCleared) {
         const TRect b = Grid->CellBoundsRect(c + Grid->IndicatorOffset(), r + Grid->TopDataOffset());
         return At(i, b.Left + 2, b.Bottom - 2);
     };
+    // The focused grid shows its current cell in the selection colour and
+    // the rest of the selection in a light tint of it.
     const TColor highlight = ColorToRGB(clHighlight);
-    EXPECT_EQ(sample(img, 1, 2), highlight);
-    EXPECT_EQ(sample(img, 2, 1), highlight);
-    EXPECT_NE(sample(img, 0, 2), highlight);
-    EXPECT_NE(sample(img, 1, 5), highlight);
+    const TColor tint = TColor(0xEACACA);
+    EXPECT_EQ(sample(img, 2, 3), highlight);
+    EXPECT_EQ(sample(img, 1, 2), tint);
+    EXPECT_EQ(sample(img, 2, 1), tint);
+    EXPECT_EQ(sample(img, 0, 2), TColor(ColorToRGB(clWindow)));
+    EXPECT_EQ(sample(img, 1, 5), TColor(ColorToRGB(clWindow)));
     TestHooks::PressKey(VK_ESCAPE);
     const QImage cleared = Picture();
-    EXPECT_NE(sample(cleared, 1, 2), highlight);
+    EXPECT_EQ(sample(cleared, 1, 2), TColor(ColorToRGB(clWindow)));
 }
 
 TEST_F(TGridMouseTest, DoubleClickOnASizingLineOptimizesInsteadOfDoubleClicking) {
@@ -523,6 +527,9 @@ TEST_F(TGridMouseTest, TitleFilterButtonIsHitAtTheCellsEndAndPressedWithoutAClic
 }
 
 TEST_F(TGridMouseTest, SelectCursorsAreArrowsPointingWithTheirTips) {
+    // The cursors come with the first grid.
+    MakeData(2);
+    MakeGrid();
     struct TCase {
         TCursor Id;
         QPoint Tip;

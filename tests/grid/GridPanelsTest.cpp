@@ -843,8 +843,9 @@ TEST_F(TGridPanelsTest, IndicatorTitleShowsItsDropDownSignOnlyWhenAsked) {
     auto signPixels = [&]() {
         const QImage img = Picture();
         int dark = 0;
-        for (int x = cell.Right - 9; x < cell.Right; ++x)
-            for (int y = cell.Bottom - 7; y < cell.Bottom; ++y)
+        // The sign's place: the title's right 12 pixels.
+        for (int x = cell.Right - 12; x < cell.Right; ++x)
+            for (int y = cell.Top; y < cell.Bottom; ++y)
                 if (At(img, x, y) == TColor(ColorToRGB(clBtnText))) ++dark;
         return dark;
     };

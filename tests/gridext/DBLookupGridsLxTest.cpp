@@ -758,3 +758,30 @@ TEST_F(TLookupTest, AListOpenedAboveItsCellKeepsItsGripInTheFarCorner) {
     gripAt(false);
     PressKey(VK_ESCAPE);
 }
+
+// The dropped list stands out from the window under it: a raised edge
+// around it with 3-D look, a thin dark frame without.
+TEST_F(TLookupTest, DroppedListHasARaisedEdge) {
+    TColumnLx* c = MakeLookupGrid(9);
+    ASSERT_TRUE(c);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->BorderWidth(), 1);
+    auto edge = [&](TPoint At) {
+        const TRect r = ScreenRectOfWidget(list->Handle());
+        const QImage img = TestHooks::GrabScreen(r);
+        const QRgb p = img.pixel(At.X < 0 ? img.width() + At.X : At.X, At.Y < 0 ? img.height() + At.Y : At.Y);
+        return TColor(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+    };
+    SaveDropDownScreen(Grid, list, "lookup_dropped_edge");
+    EXPECT_EQ(edge(TPoint(3, 0)), TColor(ColorToRGB(cl3DLight)));
+    EXPECT_EQ(edge(TPoint(0, 3)), TColor(ColorToRGB(cl3DLight)));
+    EXPECT_EQ(edge(TPoint(3, -1)), TColor(ColorToRGB(cl3DDkShadow)));
+    EXPECT_EQ(edge(TPoint(-1, 3)), TColor(ColorToRGB(cl3DDkShadow)));
+    list->SetCtl3D(false);
+    ProcessEvents();
+    EXPECT_EQ(list->BorderWidth(), 0);
+    ASSERT_TRUE(list->Handle()->isVisible());
+    EXPECT_EQ(edge(TPoint(3, 0)), TColor(ColorToRGB(clWindowFrame)));
+    EXPECT_EQ(edge(TPoint(3, -1)), TColor(ColorToRGB(clWindowFrame)));
+}

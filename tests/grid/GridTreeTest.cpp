@@ -1,0 +1,209 @@
+// A memory table shown as a tree: its records as the grid's own rows, the
+// tree's lines and node buttons in front of the first column, nodes opened
+// and closed by a click on their buttons, the rows scrolled by the bar while
+// the current record stays.
+
+#include "GridFixture.h"
+
+#include "gridext/DBGridLxGrouping.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+
+int CountWhere(const QImage& Img, const TRect& R, const std::function<bool(QRgb)>& Test) {
+    int n = 0;
+    for (int y = std::max(0, R.Top); y < std::min(Img.height(), R.Bottom); ++y)
+        for (int x = std::max(0, R.Left); x < std::min(Img.width(), R.Right); ++x) n += Test(Img.pixel(x, y));
+    return n;
+}
+
+bool Dark(QRgb p) { return qGray(p) < 160; }
+
+// Measures of a small laboratory: two roots, a measure with two values
+// under the first, a protocol under the second.
+struct TNodeDef {
+    int Id;
+    int Parent;  // 0: a root
+    const char* Name;
+};
+const TNodeDef Nodes[] = {{1, 0, "Измерения"}, {2, 1, "Мера 1"}, {3, 2, "Значение A"}, {4, 2, "Значение B"},
+                          {5, 1, "Мера 2"},    {6, 0, "Поверка"}, {7, 6, "Протокол"}};
+
+class TGridTreeTest : public TGridTest {
+protected:
+    void TearDown() override {
+        delete Form;
+        Form = nullptr;
+        delete Table;
+        Table = nullptr;
+        TGridTest::TearDown();
+    }
+    void Ready(int Extra = 0) {
+        Table = new TMemTableLx(nullptr);
+        Table->FieldDefs()->Add("id", ftInteger);
+        Table->FieldDefs()->Add("parent", ftInteger);
+        Table->FieldDefs()->Add("name", ftWideString, 30);
+        Table->SetTreeKeyFieldName("id");
+        Table->SetTreeParentFieldName("parent");
+        Table->SetTreeViewActive(true);
+        Table->Open();
+        auto add = [&](int Id, int Parent, const String& Name) {
+            Table->Append();
+            Table->FieldByName("id")->SetAsInteger(Id);
+            if (Parent) Table->FieldByName("parent")->SetAsInteger(Parent);
+            Table->FieldByName("name")->SetAsString(Name);
+            Table->Post();
+        };
+        for (const TNodeDef& n : Nodes) add(n.Id, n.Parent, QString::fromUtf8(n.Name));
+        for (int i = 0; i < Extra; ++i) add(100 + i, 0, QStringLiteral("Запись %1").arg(i + 1));
+        Table->First();
+        Form = new TForm(nullptr);
+        Form->SetBorderStyle(bsNone);
+        Form->SetBounds(50, 50, 440, 240);
+        auto* source = new TDataSource(Form);
+        source->SetDataSet(Table);
+        Grid = new TTestDBGrid(Form);
+        Grid->SetBorderStyle(bsNone);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 400, 200);
+        Grid->Columns()->BeginUpdate();
+        for (const char* f : {"name", "id"}) Grid->Columns()->Add()->SetFieldName(QString::fromLatin1(f));
+        Grid->Columns()->GetColumn(0)->SetWidth(200);
+        Grid->Columns()->EndUpdate();
+        Grid->SetDataSource(source);
+        Form->Show();
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+    }
+    int Rows() { return Grid->RowCount() - Grid->TopDataOffset(); }
+    TRect NameCell(int DataRow) {
+        return Grid->CellBoundsRect(Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset());
+    }
+    // The centre of the node button of data row DataRow at tree level Level.
+    TPoint Button(int DataRow, int Level) {
+        const TRect c = NameCell(DataRow);
+        return TPoint(c.Left + (Level - 1) * 18 + 9, (c.Top + c.Bottom) / 2);
+    }
+    String NameAt(int DataRow) { return CellText(0, DataRow); }
+    TMemTableLx* Table = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TGridTreeTest, ClicksOnNodeButtonsOpenThreeLevels) {
+    Ready();
+    ASSERT_TRUE(Grid->IsMemTableTreeMode());
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(NameAt(0), QStringLiteral("Измерения"));
+    EXPECT_EQ(NameAt(1), QStringLiteral("Поверка"));
+    // A click on the text of a root only makes it current.
+    TestHooks::Click(Grid, TPoint(NameCell(1).Left + 60, Button(1, 1).Y));
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 6);
+    // The first root's button: its measures appear under it.
+    const QImage closed = Picture();
+    TestHooks::Click(Grid, Button(0, 1));
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(NameAt(1), QStringLiteral("Мера 1"));
+    EXPECT_EQ(NameAt(2), QStringLiteral("Мера 2"));
+    EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 6) << "the current record stays";
+    // The measure's button, one level further right: its values.
+    TestHooks::Click(Grid, Button(1, 2));
+    EXPECT_EQ(Rows(), 6);
+    EXPECT_EQ(NameAt(2), QStringLiteral("Значение A"));
+    EXPECT_EQ(NameAt(3), QStringLiteral("Значение B"));
+    EXPECT_EQ(NameAt(5), QStringLiteral("Поверка"));
+    const QImage open = Picture();
+    Snapshot("grid-tree-three-levels");
+
+    // The open root's button shows a minus where it showed a plus: its
+    // vertical stroke is gone.
+    const TPoint b = Button(0, 1);
+    auto stroke = [&](const QImage& Img) { return Dark(Img.pixel(b.X, b.Y - 2)) && Dark(Img.pixel(b.X, b.Y + 2)); };
+    EXPECT_TRUE(stroke(closed));
+    EXPECT_FALSE(stroke(open));
+    // The box of a node button is framed.
+    EXPECT_GT(CountWhere(open, TRect(b.X - 5, b.Y - 5, b.X + 6, b.Y + 6), Dark), 16);
+    // The third level's row: the lines of both ancestors run through their
+    // strips (each has a sibling below), its own strip has a tee.
+    const TRect v = NameCell(2);
+    const TRect s1(v.Left + 7, v.Top, v.Left + 12, v.Bottom), s2(v.Left + 25, v.Top, v.Left + 30, v.Bottom);
+    EXPECT_GE(CountWhere(open, s1, Dark), (v.Height() - 2) / 2);
+    EXPECT_GE(CountWhere(open, s2, Dark), (v.Height() - 2) / 2);
+    const int mid = (v.Top + v.Bottom) / 2;
+    EXPECT_GE(CountWhere(open, TRect(v.Left + 45, mid - 1, v.Left + 54, mid + 2), Dark), 3) << "the tee's arm";
+    // Text starts after the tree area of three levels.
+    EXPECT_EQ(CountWhere(open, TRect(v.Left + 37, v.Top + 2, v.Left + 42, v.Bottom - 2), Dark), 0);
+    EXPECT_GT(CountWhere(open, TRect(v.Left + 56, v.Top + 2, v.Left + 120, v.Bottom - 2), Dark), 10);
+
+    // Closing the root hides both levels under it.
+    TestHooks::Click(Grid, Button(0, 1));
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_FALSE(Grid->AllowsCellDoubleClickAt(Button(0, 1)));
+    EXPECT_TRUE(Grid->AllowsCellDoubleClickAt(TPoint(NameCell(0).Left + 100, Button(0, 1).Y)));
+}
+
+// The current record closed into its node: the node becomes current.
+TEST_F(TGridTreeTest, ClosingANodeOverTheCurrentRecordMovesToTheNode) {
+    Ready();
+    TestHooks::Click(Grid, Button(0, 1));
+    TestHooks::Click(Grid, TPoint(NameCell(2).Left + 100, Button(2, 1).Y));
+    ASSERT_EQ(Table->FieldByName("id")->AsInteger(), 5);
+    TestHooks::Click(Grid, Button(0, 1));
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 1);
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset());
+}
+
+// Many rows: the bar scrolls the rows while the current record stays; keys
+// move the record and the rows follow it.
+TEST_F(TGridTreeTest, BarScrollsTheRowsKeysMoveTheRecord) {
+    Ready(40);
+    ASSERT_EQ(Rows(), 42);
+    const int top = Grid->TopRow();
+    Grid->Perform(WM_VSCROLL, SB_PAGEDOWN);
+    EXPECT_GT(Grid->TopRow(), top);
+    EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 1) << "scrolling moves no record";
+    Grid->Perform(WM_VSCROLL, SB_BOTTOM);
+    EXPECT_EQ(Grid->TopRow(), Grid->SafeMoveTop(Grid->RowCount(), true));
+    EXPECT_LT(Grid->SafeMoveTop(Grid->RowCount(), true), Grid->RowCount() - 1) << "the last row shows whole";
+    Grid->Perform(WM_VSCROLL, SB_TOP);
+    EXPECT_EQ(Grid->TopRow(), Grid->FixedRows());
+    TestHooks::PressKey(VK_END, TShiftState{ssCtrl});
+    EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 139);
+    EXPECT_EQ(Grid->Row(), Grid->RowCount() - 1);
+    TGridLayoutLx l;
+    Grid->CalcAxisLayout(l);
+    EXPECT_EQ(l.Vert.LastFullVisibleCell, Grid->RowCount() - 1) << "the current row is shown";
+}
+
+// Without the tree the table's records are the rows as well: a record
+// written or removed by the program shows at once in its place.
+TEST_F(TGridTreeTest, RowsFollowRecordsAddedAndRemoved) {
+    Ready();
+    Table->SetTreeViewActive(false);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Rows(), 7);
+    EXPECT_EQ(NameAt(1), QStringLiteral("Мера 1"));
+    Table->Append();
+    Table->FieldByName("id")->SetAsInteger(8);
+    Table->FieldByName("name")->SetAsString(QStringLiteral("Мера 3"));
+    Table->Post();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Rows(), 8);
+    EXPECT_EQ(NameAt(7), QStringLiteral("Мера 3"));
+    EXPECT_EQ(Grid->Row(), 7 + Grid->TopDataOffset()) << "the new record is current";
+    Table->SetRecNo(2);
+    Table->Delete();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Rows(), 7);
+    EXPECT_EQ(NameAt(1), QStringLiteral("Значение A"));
+    EXPECT_EQ(NameAt(6), QStringLiteral("Мера 3"));
+    Table->SetRecNo(1);
+    Table->Edit();
+    Table->FieldByName("name")->SetAsString(QStringLiteral("Все измерения"));
+    Table->Post();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(NameAt(0), QStringLiteral("Все измерения"));
+    EXPECT_EQ(Rows(), 7);
+}
