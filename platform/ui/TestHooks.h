@@ -67,6 +67,13 @@ bool ClickScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
 // Moves the mouse to a screen point (the move goes to the widget seen there;
 // the cursor position answers the point from then on).
 bool MoveMouseScreen(TPoint ScreenPos);
+// A drag of a person: the press goes to the widget seen at the point; the
+// moves (button held) and the release go where the window system sends
+// them: to the widget that grabbed the mouse, else to the widget pressed.
+// False when no window is at the press.
+bool PressScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
+void DragScreen(TPoint ScreenPos);
+void ReleaseScreen(TPoint ScreenPos);
 
 // Saves a picture of the window (a form with a classic caption and frame
 // drawn around its client area) as Folder/Name.png; returns the file path,

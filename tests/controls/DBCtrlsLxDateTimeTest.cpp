@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QWidget>
+
 using namespace TestHooks;
 
 namespace {
@@ -257,7 +260,10 @@ TEST_F(DBDateTimeEditTest, DatePickedInTheCalendarKeepsTheTime) {
     auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
     EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 3, 15));
     EXPECT_GT(cal->Top(), Edit->ClientToScreen(TPoint(0, 0)).Y);
-    cal->SetDate(EncodeDate(2026, 4, 20));
+    // The edit keeps the focus; the keys move the calendar's day.
+    PressKey(VK_NEXT);
+    for (int i = 0; i < 5; ++i) PressKey(VK_RIGHT);
+    EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 4, 20));
     PressKey(VK_RETURN);
     EXPECT_FALSE(Edit->CalendarVisible());
     EXPECT_FALSE(cal->Visible());
@@ -266,12 +272,76 @@ TEST_F(DBDateTimeEditTest, DatePickedInTheCalendarKeepsTheTime) {
     EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2026, 4, 20) + EncodeTime(10, 30, 0, 0));
     EXPECT_EQ(Edit->Text(), "20.04.2026 10:30:00");
 
-    Edit->DropDown();
-    cal->SetDate(EncodeDate(2030, 1, 1));
+    // The button opens it as well; Esc leaves the value as it was.
+    Click(Edit->EditButtonControls()[0].EditButtonControl, TPoint(4, 4));
+    ASSERT_TRUE(Edit->CalendarVisible());
+    PressKey(VK_PRIOR);
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(Edit->CalendarVisible());
     EXPECT_FALSE(lastAccept);
     EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2026, 4, 20) + EncodeTime(10, 30, 0, 0));
+}
+
+// Keys typed into the edit while the calendar is open move the calendar's
+// day; Enter takes the day into the edit.
+TEST_F(DBDateTimeEditTest, KeysPickADayInTheOpenCalendar) {
+    const struct {
+        const char* Name;
+        std::vector<std::pair<Word, TShiftState>> Keys;
+        int Year, Month, Day;
+    } cases[] = {
+        {"two right, one down", {{VK_RIGHT, {}}, {VK_RIGHT, {}}, {VK_DOWN, {}}}, 2026, 3, 24},
+        {"left, up", {{VK_LEFT, {}}, {VK_UP, {}}}, 2026, 3, 7},
+        {"page down", {{VK_NEXT, {}}}, 2026, 4, 15},
+        {"page up twice", {{VK_PRIOR, {}}, {VK_PRIOR, {}}}, 2026, 1, 15},
+        {"ctrl+end", {{VK_END, TShiftState{ssCtrl}}}, 2026, 3, 31},
+        {"ctrl+home", {{VK_HOME, TShiftState{ssCtrl}}}, 2026, 3, 1},
+        // Without Ctrl, End is the edit's own key.
+        {"end", {{VK_END, {}}}, 2026, 3, 15},
+    };
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_TRUE(Edit->CalendarVisible());
+        auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+        for (const auto& [key, shift] : c.Keys) PressKey(key, shift);
+        EXPECT_EQ(cal->Calendar()->monthShown(), c.Month);
+        EXPECT_TRUE(Edit->Focused());
+        PressKey(VK_RETURN);
+        EXPECT_FALSE(Edit->CalendarVisible());
+        EXPECT_EQ(Edit->Text(), FormatDateTime("dd.mm.yyyy", EncodeDate(c.Year, c.Month, c.Day)));
+    }
+}
+
+// A press on the button opens the calendar; dragging on into it and
+// releasing over a day chooses that day.
+TEST_F(DBDateTimeEditTest, DragFromTheButtonToADayChoosesIt) {
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    Enter();
+    TControl* button = Edit->EditButtonControls()[0].EditButtonControl;
+    ASSERT_TRUE(PressScreen(button->ClientToScreen(TPoint(4, 4))));
+    ASSERT_TRUE(Edit->CalendarVisible());
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+    // Where the 20th shows.
+    TPoint day(-1, -1);
+    for (int y = 0; y < cal->ClientHeight() && day.X < 0; y += 2)
+        for (int x = 0; x < cal->ClientWidth(); x += 2) {
+            TDateTime d = 0;
+            if (cal->HitTest(TPoint(x, y), &d) == MCHT_CALENDARDATE && d == EncodeDate(2026, 3, 20)) {
+                day = TPoint(x + 3, y + 3);
+                break;
+            }
+        }
+    ASSERT_GE(day.X, 0);
+    DragScreen(button->ClientToScreen(TPoint(4, 12)));
+    DragScreen(cal->ClientToScreen(TPoint(day.X, 2)));
+    DragScreen(cal->ClientToScreen(day));
+    ReleaseScreen(cal->ClientToScreen(day));
+    EXPECT_FALSE(Edit->CalendarVisible());
+    EXPECT_EQ(Edit->Text(), "20.03.2026");
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 TEST_F(DBDateTimeEditTest, Snapshot) {
