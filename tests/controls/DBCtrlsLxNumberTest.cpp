@@ -12,6 +12,7 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QImage>
 #include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -183,6 +184,71 @@ TEST_F(DBNumberEditTest, SteppingByKeysWheelAndSpinner) {
     Edit->SetReadOnly(true);
     PressKey(VK_DOWN);
     EXPECT_DOUBLE_EQ(Edit->Value().AsDouble(), 1.5) << "read-only does not step";
+}
+
+// The widths of the rows of black ink inside R of the picture, top to
+// bottom, rows without ink left out.
+std::vector<int> InkRows(const QImage& Image, const TRect& R) {
+    std::vector<int> rows;
+    for (int y = R.Top; y < R.Bottom; ++y) {
+        int n = 0;
+        for (int x = R.Left; x < R.Right; ++x) n += Image.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+        if (n > 0) rows.push_back(n);
+    }
+    return rows;
+}
+
+// The arrows of the up-down button as a person sees them on edits of the
+// usual heights: the upper half points up, the lower half down, each at
+// least two rows high and widening by two pixels a row; a press on a half
+// moves its arrow down by a pixel.
+TEST_F(DBNumberEditTest, UpDownArrowsPointUpAndDownAtEveryHeight) {
+    const struct {
+        int Height;
+        bool Flat;
+        int MinRows;
+    } cases[] = {{17, false, 2}, {21, false, 3}, {25, false, 3}, {21, true, 3}, {25, true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Height << (c.Flat ? " flat" : ""));
+        auto* spin = new TDBNumberEditLx(Form);
+        spin->SetParent(Form);
+        spin->SetBounds(170, 40, 120, c.Height);
+        spin->SetFlat(c.Flat);
+        spin->EditButton()->SetStyle(ebsUpDownLx);
+        spin->EditButton()->SetVisible(true);
+        ProcessEvents();
+        TControl* button = spin->EditButtonControls()[0].EditButtonControl;
+        const TPoint at = button->ClientToScreen(TPoint(0, 0));
+        const int w = button->Width(), h = button->Height();
+        const int half = h / 2;
+        // Inside the faces' edges; the halves' own rows only.
+        const TRect upper(at.X + 2, at.Y + 2, at.X + w - 2, at.Y + half - 2);
+        const TRect lower(at.X + 2, at.Y + h - half + 2, at.X + w - 2, at.Y + h - 2);
+        const QImage screen = GrabScreen(TRect(0, 0, 800, 600));
+        const std::vector<int> up = InkRows(screen, upper), down = InkRows(screen, lower);
+        ASSERT_GE(int(up.size()), c.MinRows);
+        ASSERT_EQ(up.size(), down.size());
+        for (std::size_t i = 1; i < up.size(); ++i) {
+            EXPECT_EQ(up[i], up[i - 1] + 2) << "the upper arrow widens downwards";
+            EXPECT_EQ(down[i], down[i - 1] - 2) << "the lower arrow narrows downwards";
+        }
+        EXPECT_EQ(up.front(), 1);
+        EXPECT_EQ(down.back(), 1);
+        // Pressed, the upper arrow sits one row lower.
+        auto tipRow = [&](const QImage& img) {
+            for (int y = upper.Top; y < upper.Bottom; ++y)
+                for (int x = upper.Left; x < upper.Right; ++x)
+                    if (img.pixel(x, y) == qRgb(0, 0, 0)) return y;
+            return -1;
+        };
+        const int tip = tipRow(screen);
+        MouseDown(button, TPoint(w / 2, 2));
+        const QImage pressed = GrabScreen(TRect(0, 0, 800, 600));
+        MouseUp(button, TPoint(w / 2, 2));
+        EXPECT_EQ(tipRow(pressed), tip + 1);
+        delete spin;
+        ProcessEvents();
+    }
 }
 
 TEST_F(DBNumberEditTest, EditFormatFromDisplayFormat) {
