@@ -107,12 +107,12 @@ TEST(FieldValues, ValuesThatDoNotFitRaiseClearErrors) {
         const char* In;
         const char* Message;  // a part of the message
     } cases[] = {
-        {"i", "abc", "'abc' is not a valid integer value"},
-        {"f", "1.2.3", "'1.2.3' is not a valid floating point value"},
-        {"si", "40000", "40000 is not a valid value for field 'si'. The allowed range is -32768 to 32767"},
-        {"s", "abcdef", "Text for field 's' is too long: 6 characters, at most 5 allowed"},
-        {"b", "maybe", "'maybe' is not a valid boolean value for field 'b'"},
-        {"dt", "32.13.2020", "is not a valid"},
+        {"i", "abc", "Значение «abc» поля «i» не является целым числом"},
+        {"f", "1.2.3", "Значение «1.2.3» поля «f» не является числом"},
+        {"si", "40000", "Значение 40000 поля «si» вне допустимых пределов: от -32768 до 32767"},
+        {"s", "abcdef", "Текст поля «s» слишком длинный: символов 6, допускается не более 5"},
+        {"b", "maybe", "Значение «maybe» поля «b» не является логическим значением"},
+        {"dt", "32.13.2020", "Значение «32.13.2020» поля «dt» не является датой и временем"},
     };
     for (const TCase& c : cases) {
         s.F(c.Field)->SetAsString("");
