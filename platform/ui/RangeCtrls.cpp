@@ -478,15 +478,6 @@ void TMonthCalendar::DefaultHandler(TMessage& Message) {
             return;
         }
     }
-    // A press handed over by another control (a drag that entered from
-    // elsewhere) makes the calendar hold the mouse as its own press would:
-    // the moves and the release then come here.
-    if (Message.Msg == WM_LBUTTONDOWN && !native && w && w->isVisible()) {
-        w->grabMouse();
-        return;
-    }
-    if ((Message.Msg == WM_LBUTTONUP || Message.Msg == WM_CANCELMODE) && w && QWidget::mouseGrabber() == w)
-        w->releaseMouse();
     TWinControl::DefaultHandler(Message);
 }
 

@@ -325,8 +325,8 @@ void ReleaseScreen(TPoint P) {
     QApplication::sendEvent(w, &up);
 }
 
-String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name) {
-    if (Folder.isEmpty() || !Window) return String();
+QImage WindowPicture(TWinControl* Window) {
+    if (!Window) return QImage();
     QWidget* w = Window->Handle();
     QPixmap client = w->grab();
     QImage out;
@@ -357,6 +357,12 @@ String SaveWindowPicture(TWinControl* Window, const String& Folder, const String
     } else {
         out = client.toImage();
     }
+    return out;
+}
+
+String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name) {
+    if (Folder.isEmpty() || !Window) return String();
+    const QImage out = WindowPicture(Window);
     QDir().mkpath(Folder);
     String path = QDir(Folder).filePath(Name + QStringLiteral(".png"));
     return out.save(path, "PNG") ? path : String();

@@ -75,9 +75,11 @@ bool PressScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
 void DragScreen(TPoint ScreenPos);
 void ReleaseScreen(TPoint ScreenPos);
 
-// Saves a picture of the window (a form with a classic caption and frame
-// drawn around its client area) as Folder/Name.png; returns the file path,
-// empty when Folder is empty or the save failed.
+// A picture of the window as a person sees it: a form with a classic
+// caption and frame drawn around its client area, other windows as they are.
+QImage WindowPicture(TWinControl* Window);
+// Saves WindowPicture as Folder/Name.png; returns the file path, empty when
+// Folder is empty or the save failed.
 String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name);
 
 }  // namespace TestHooks

@@ -7,6 +7,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -225,7 +226,6 @@ TEST(PopupCalculator, TalksToItsOwner) {
 
 TEST(Calculator, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     TForm form(nullptr);
     form.SetBounds(0, 0, 230, 200);
     auto* calc = new TCalculatorLx(&form);
@@ -234,7 +234,18 @@ TEST(Calculator, Snapshot) {
     Keys(*calc, "12+3");
     form.Show();
     TestHooks::ProcessEvents();
-    EXPECT_FALSE(TestHooks::SaveWindowPicture(&form, folder, "controls_calculator").isEmpty());
+    const QImage picture = TestHooks::WindowPicture(&form);
+    EXPECT_EQ(picture.size(), QSize(form.Width(), form.Height()));
+    auto at = [&](TControl* c, int X, int Y) { return PicturePoint(&form, c, TPoint(X, Y)); };
+    // The display shows the typed digits at its right.
+    const TPoint right = at(calc->TextBox, calc->TextBox->Width() - 12, 0);
+    EXPECT_GT(CountInk(picture, TRect(right.X, right.Y, right.X + 12, right.Y + calc->TextBox->Height()), clWindow), 5);
+    // "C" ends with its shadow where "Cancel" begins with its light edge.
+    TControl* c = calc->Button(6);
+    const TPoint cLast = at(c, c->Width() / 2, c->Height() - 1);
+    EXPECT_FALSE(ShowsColor(picture, cLast.X, cLast.Y, clBtnFace));
+    EXPECT_TRUE(ShowsColor(picture, cLast.X, cLast.Y + 1, clBtnHighlight));
+    if (!folder.isEmpty()) EXPECT_FALSE(TestHooks::SaveWindowPicture(&form, folder, "controls_calculator").isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/EditButtonClicks.h"
+#include "tests/controls/PictureChecks.h"
+#include "tests/support/CalendarDay.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -324,16 +327,7 @@ TEST_F(DBDateTimeEditTest, DragFromTheButtonToADayChoosesIt) {
     ASSERT_TRUE(PressScreen(button->ClientToScreen(TPoint(4, 4))));
     ASSERT_TRUE(Edit->CalendarVisible());
     auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
-    // Where the 20th shows.
-    TPoint day(-1, -1);
-    for (int y = 0; y < cal->ClientHeight() && day.X < 0; y += 2)
-        for (int x = 0; x < cal->ClientWidth(); x += 2) {
-            TDateTime d = 0;
-            if (cal->HitTest(TPoint(x, y), &d) == MCHT_CALENDARDATE && d == EncodeDate(2026, 3, 20)) {
-                day = TPoint(x + 3, y + 3);
-                break;
-            }
-        }
+    const TPoint day = CalendarDayPoint(cal, EncodeDate(2026, 3, 20));
     ASSERT_GE(day.X, 0);
     DragScreen(button->ClientToScreen(TPoint(4, 12)));
     DragScreen(cal->ClientToScreen(TPoint(day.X, 2)));
@@ -346,19 +340,35 @@ TEST_F(DBDateTimeEditTest, DragFromTheButtonToADayChoosesIt) {
 
 TEST_F(DBDateTimeEditTest, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     Edit->SetValue(Variant::FromDate(EncodeDate(2026, 12, 12)));
     auto* both = new TDBDateTimeEditLx(Form);
     both->SetParent(Form);
     both->SetBounds(10, 10, 200, 21);
     both->SetKind(dtkDateTimeLx);
     both->SetValue(Variant::FromDate(EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 5, 0)));
+    Enter();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Edit->CalendarVisible());
     ProcessEvents();
-    Edit->DropDown();
-    ProcessEvents();
-    EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbdatetimeedit").isEmpty());
-    EXPECT_FALSE(SaveWindowPicture(Edit->DropDownCalendar(), folder, "controls_dbdatetimeedit_calendar").isEmpty());
-    Edit->CloseUp(false);
+    const QImage form = WindowPicture(Form);
+    EXPECT_EQ(form.size(), QSize(Form->Width(), Form->Height()));
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+    const QImage calendar = WindowPicture(cal);
+    EXPECT_EQ(calendar.size(), QSize(cal->Width(), cal->Height()));
+    // The raised frame, and the 12th marked in the highlight colour.
+    EXPECT_TRUE(ShowsColor(calendar, 0, 0, cl3DLight));
+    EXPECT_TRUE(ShowsColor(calendar, cal->Width() - 1, cal->Height() - 1, cl3DDkShadow));
+    EXPECT_TRUE(ShowsColor(calendar, 1, 1, clBtnHighlight));
+    const TPoint twelfth = CalendarDayPoint(cal, EncodeDate(2026, 12, 12));
+    ASSERT_GE(twelfth.X, 0);
+    const TPoint p = PicturePoint(cal, cal, twelfth);
+    EXPECT_GT(CountColor(calendar, TRect(p.X - 6, p.Y - 6, p.X + 6, p.Y + 6), clHighlight), 20);
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbdatetimeedit").isEmpty());
+        EXPECT_FALSE(SaveWindowPicture(cal, folder, "controls_dbdatetimeedit_calendar").isEmpty());
+    }
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Edit->CalendarVisible());
 }
 
 }  // namespace

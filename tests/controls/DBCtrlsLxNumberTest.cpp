@@ -9,6 +9,8 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/EditButtonClicks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -178,7 +180,7 @@ TEST_F(DBNumberEditTest, SteppingByKeysWheelAndSpinner) {
     Edit->EditButton()->SetStyle(ebsUpDownLx);
     Edit->EditButton()->SetVisible(true);
     ProcessEvents();
-    Edit->DropDownFromButton(true);  // lower half
+    ClickMainButton(Edit, bpLowerLx);
     EXPECT_DOUBLE_EQ(Edit->Value().AsDouble(), 1.5);
     EXPECT_FALSE(Edit->CalculatorVisible());
     Edit->SetReadOnly(true);
@@ -361,11 +363,17 @@ TEST_F(DBNumberEditTest, CalculatorDropDownGivesItsResult) {
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(lastAccept);
 
-    Edit->DropDown();
+    Edit->EditButton()->SetVisible(true);
+    ProcessEvents();
+    ClickMainButton(Edit);
+    ASSERT_TRUE(Edit->CalculatorVisible());
     TypeText("1/0=");
-    Edit->CloseUp(true);
+    EXPECT_EQ(calc->DisplayText(), "Error");
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(Edit->CalculatorVisible());
     EXPECT_DOUBLE_EQ(Edit->Value().AsDouble(), 36) << "an error of the calculator is not taken";
-    Edit->DropDown();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Edit->CalculatorVisible());
     TypeText("+1");
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(Edit->CalculatorVisible());
@@ -375,7 +383,6 @@ TEST_F(DBNumberEditTest, CalculatorDropDownGivesItsResult) {
 
 TEST_F(DBNumberEditTest, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     Edit->SetDisplayFormat("#,##0.00");
     Edit->SetValue(Variant(1234567.891));
     auto* spin = new TDBNumberEditLx(Form);
@@ -391,12 +398,34 @@ TEST_F(DBNumberEditTest, Snapshot) {
     calcEdit->Setcurrency(true);
     calcEdit->SetValue(Variant(99.5));
     ProcessEvents();
-    EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbnumberedit").isEmpty());
-    Edit->DropDown();
+    const QImage form = WindowPicture(Form);
+    EXPECT_EQ(form.size(), QSize(Form->Width(), Form->Height()));
+    // The drop-down button shows its arrow (the spin button's are checked
+    // at every height on their own).
+    {
+        TControl* b = MainButtonOf(calcEdit);
+        const TPoint at = PicturePoint(Form, b, TPoint(0, 0));
+        EXPECT_GE(CountColor(form, TRect(at.X + 2, at.Y + 2, at.X + b->Width() - 2, at.Y + b->Height() - 2), clBtnText),
+                  9);
+    }
+    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbnumberedit").isEmpty());
+    ClickMainButton(calcEdit);
+    ASSERT_TRUE(calcEdit->CalculatorVisible());
+    auto* calc = static_cast<TPopupCalculatorLx*>(calcEdit->GetDropDownCalculator());
     ProcessEvents();
-    auto* calc = static_cast<TWinControl*>(Edit->FDropDownCalculator);
-    EXPECT_FALSE(SaveWindowPicture(calc, folder, "controls_dbnumberedit_calculator").isEmpty());
-    Edit->CloseUp(false);
+    const QImage popup = WindowPicture(calc);
+    EXPECT_EQ(popup.size(), QSize(calc->Width(), calc->Height()));
+    EXPECT_TRUE(ShowsColor(popup, 0, 0, cl3DDkShadow)) << "the popup's dark frame";
+    EXPECT_TRUE(ShowsColor(popup, 1, 1, clBtnHighlight)) << "and its raised inner edge";
+    // "C" ends with its shadow where "Cancel" begins.
+    TControl* c = calc->Button(6);
+    const TPoint cLast = PicturePoint(calc, c, TPoint(c->Width() / 2, c->Height() - 1));
+    EXPECT_FALSE(ShowsColor(popup, cLast.X, cLast.Y, clBtnFace));
+    EXPECT_TRUE(ShowsColor(popup, cLast.X, cLast.Y + 1, clBtnHighlight));
+    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(calc, folder, "controls_dbnumberedit_calculator").isEmpty());
+    calcEdit->SetFocus();
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(calcEdit->CalculatorVisible());
 }
 
 }  // namespace
@@ -406,12 +435,13 @@ namespace {
 TEST_F(DBNumberEditTest, TheCaretHidesWhileTheCalculatorIsDown) {
     Enter();
     ASSERT_FALSE(CaretHidden(Edit->Handle()));
-    Edit->DropDown();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
     ASSERT_TRUE(Edit->CalculatorVisible());
     EXPECT_TRUE(CaretHidden(Edit->Handle()));
     EXPECT_EQ(Edit->Handle()->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Edit->Handle()), 0);
     EXPECT_EQ(Edit->SelLength(), 0);
-    Edit->CloseUp(false);
+    PressKey(VK_ESCAPE);
+    ASSERT_FALSE(Edit->CalculatorVisible());
     EXPECT_FALSE(CaretHidden(Edit->Handle()));
     EXPECT_GT(Edit->Handle()->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Edit->Handle()), 0);
 }
