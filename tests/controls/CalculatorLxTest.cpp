@@ -245,7 +245,9 @@ TEST(Calculator, Snapshot) {
     const TPoint cLast = at(c, c->Width() / 2, c->Height() - 1);
     EXPECT_FALSE(ShowsColor(picture, cLast.X, cLast.Y, clBtnFace));
     EXPECT_TRUE(ShowsColor(picture, cLast.X, cLast.Y + 1, clBtnHighlight));
-    if (!folder.isEmpty()) EXPECT_FALSE(TestHooks::SaveWindowPicture(&form, folder, "controls_calculator").isEmpty());
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(&form, folder, "controls_calculator").isEmpty());
+    }
 }
 
 }  // namespace

@@ -224,7 +224,9 @@ TEST_F(DBCheckBoxTest, Snapshot) {
     EXPECT_EQ(CountColor(picture, inner(gray), clBlack), 0);
     EXPECT_GE(CountColor(picture, plain, clBtnShadow), 30);
     EXPECT_GT(plain.Left, PicturePoint(Form, flat, TPoint(flat->Width() / 2, 0)).X) << "at the right";
-    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbcheckbox").isEmpty());
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbcheckbox").isEmpty());
+    }
 }
 
 TEST_F(DBCheckBoxTest, ReadRightToLeftTheCaptionStandsOnTheOtherSide) {

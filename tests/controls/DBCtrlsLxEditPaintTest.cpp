@@ -296,7 +296,9 @@ TEST_F(DBEditPaintTest, Snapshot) {
               10);
     EXPECT_EQ(CountInk(picture, TRect(r.Left, r.Top, r.Left + 20, r.Bottom), clWindow), 0);
     EXPECT_GT(CountInk(picture, TRect(p.Left, p.Top, p.Left + 20, p.Bottom), clWindow), 10);
-    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbedit_states").isEmpty());
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbedit_states").isEmpty());
+    }
 }
 
 // ---------------------------------------------------------------- in-place mode

@@ -408,7 +408,9 @@ TEST_F(DBNumberEditTest, Snapshot) {
         EXPECT_GE(CountColor(form, TRect(at.X + 2, at.Y + 2, at.X + b->Width() - 2, at.Y + b->Height() - 2), clBtnText),
                   9);
     }
-    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbnumberedit").isEmpty());
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbnumberedit").isEmpty());
+    }
     ClickMainButton(calcEdit);
     ASSERT_TRUE(calcEdit->CalculatorVisible());
     auto* calc = static_cast<TPopupCalculatorLx*>(calcEdit->GetDropDownCalculator());
@@ -422,7 +424,9 @@ TEST_F(DBNumberEditTest, Snapshot) {
     const TPoint cLast = PicturePoint(calc, c, TPoint(c->Width() / 2, c->Height() - 1));
     EXPECT_FALSE(ShowsColor(popup, cLast.X, cLast.Y, clBtnFace));
     EXPECT_TRUE(ShowsColor(popup, cLast.X, cLast.Y + 1, clBtnHighlight));
-    if (!folder.isEmpty()) EXPECT_FALSE(SaveWindowPicture(calc, folder, "controls_dbnumberedit_calculator").isEmpty());
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(calc, folder, "controls_dbnumberedit_calculator").isEmpty());
+    }
     calcEdit->SetFocus();
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(calcEdit->CalculatorVisible());

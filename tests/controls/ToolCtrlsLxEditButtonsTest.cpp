@@ -458,11 +458,15 @@ TEST(EditButtonControl, SnapshotOfButtonsInAnEdit) {
         SCOPED_TRACE(i);
         const TPoint p = PicturePoint(&edit, buttons[i], TPoint(0, 0));
         EXPECT_GE(CountColor(picture, TRect(p.X + 3, p.Y + 3, p.X + 14, p.Y + 18), clBlack), 3);
-        if (styles[i] == ebsPlusLx) EXPECT_FALSE(ShowsColor(picture, p.X, p.Y + 10, clBtnHighlight));
-        else if (styles[i] != ebsEllipsisLx) EXPECT_FALSE(ShowsColor(picture, p.X, p.Y + 5, clBlack));
+        if (styles[i] == ebsPlusLx) {
+            EXPECT_FALSE(ShowsColor(picture, p.X, p.Y + 10, clBtnHighlight));
+        } else if (styles[i] != ebsEllipsisLx) {
+            EXPECT_FALSE(ShowsColor(picture, p.X, p.Y + 5, clBlack));
+        }
     }
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_FALSE(TestHooks::SaveWindowPicture(&edit, folder, "controls_edit_buttons").isEmpty());
+    }
 }
 
 }  // namespace

@@ -305,8 +305,9 @@ TEST(PopupListbox, Snapshot) {
     };
     EXPECT_GT(CountColor(plain, rowOf(l.List, 2), clHighlight), rowOf(l.List, 2).Width() * 8);
     EXPECT_EQ(CountColor(plain, rowOf(l.List, 1), clHighlight), 0);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_FALSE(TestHooks::SaveWindowPicture(l.List, folder, "controls_popup_listbox").isEmpty());
+    }
 
     TImageList images(nullptr, 16, 16);
     for (TColor c : {clRed, clGreen, clBlue}) {
@@ -332,9 +333,10 @@ TEST(PopupListbox, Snapshot) {
     const TColor blend = PictureColor(colored, chosen.Left + 10, chosen.Top + chosen.Height() / 2);
     EXPECT_NE(blend, static_cast<TColor>(ColorToRGB(clHighlight)));
     EXPECT_GE(CountColor(colored, chosen, blend), 50);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_FALSE(
             TestHooks::SaveWindowPicture(withImages.List, folder, "controls_popup_listbox_images").isEmpty());
+    }
 }
 
 }  // namespace

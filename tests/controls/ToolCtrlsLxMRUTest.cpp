@@ -267,8 +267,9 @@ TEST(MRUListbox, Snapshot) {
     EXPECT_GE(CountColor(picture, TRect(b.X, b.Y, b.X + bar->Width(), b.Y + bar->Height()), clBtnFace),
               bar->Width() * bar->Width());
     EXPECT_EQ(b.X + bar->Width(), PicturePoint(d.List, d.List, TPoint(d.List->ClientWidth(), 0)).X);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_FALSE(TestHooks::SaveWindowPicture(d.List, folder, "controls_mru_listbox").isEmpty());
+    }
 }
 
 }  // namespace

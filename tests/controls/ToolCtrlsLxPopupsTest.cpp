@@ -413,8 +413,9 @@ TEST(PopupMonthCalendar, Snapshot) {
     EXPECT_TRUE(ShowsColor(picture, o.Calendar->Width() - 1, o.Calendar->Height() - 1, cl3DDkShadow));
     const TPoint day = PicturePoint(o.Calendar, o.Calendar, o.DayCell(15));
     EXPECT_GT(CountColor(picture, TRect(day.X - 5, day.Y - 5, day.X + 5, day.Y + 5), clHighlight), 20);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_FALSE(TestHooks::SaveWindowPicture(o.Calendar, folder, "controls_popup_calendar").isEmpty());
+    }
 }
 
 }  // namespace
