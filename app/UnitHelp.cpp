@@ -2,7 +2,6 @@
 #include "app/UnitHelp.h"
 
 #include "platform/core/SysUtils.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QProcess>
@@ -72,22 +71,9 @@ void TFormHelp::FormKeyPress(TObject*, WideChar& Key) {
 }
 
 bool OpenHelpFile() {
-    const String folder = ProgramFolder();
-    // The viewer is handed the bare name; without the file there it would
-    // fail out of the operator's sight.
-    if (!FileExists(folder + HelpFileName)) {
-        MessageDlg(
-            QStringLiteral("Файл справки ") + HelpFileName + QStringLiteral(" не найден в папке программы\n") + folder,
-            mtError, TMsgDlgButtons{mbOK});
-        return false;
-    }
-    if (!HelpLauncher || !HelpLauncher(HelpOpener, HelpFileName, folder)) {
-        MessageDlg(
-            QStringLiteral("Не удалось открыть справку: программа ") + HelpOpener + QStringLiteral(" не запускается."),
-            mtError, TMsgDlgButtons{mbOK});
-        return false;
-    }
-    return true;
+    // The opener looks for the bare name in the program's folder; whether it
+    // finds the file or starts at all, the program says nothing.
+    return HelpLauncher && HelpLauncher(HelpOpener, HelpFileName, ProgramFolder());
 }
 
 TFormHelp::~TFormHelp() {

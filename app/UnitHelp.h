@@ -32,6 +32,7 @@ extern TProgramLauncher HelpLauncher;
 extern const String HelpFileName;  // "Comparison.chm"
 extern const String HelpOpener;    // "xdg-open"
 
-// Opens the help file; says so in an error box when the file is not in the
-// program's folder or the opener cannot be started. True when started.
+// Hands the help file's bare name to the opener in the program's folder,
+// without a word when there is no such file or the opener does not start.
+// True when the opener started.
 bool OpenHelpFile();

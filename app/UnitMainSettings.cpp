@@ -7,6 +7,7 @@
 #include "app/Ranges.h"
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
+#include "archive/DataBase.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Graphics.h"
@@ -110,6 +111,12 @@ void TFormMain::BuildSettingsControls() {
     Rx_Type = NewEdit(this, GB_Rx, QStringLiteral("Rx_Type"), 80, 16, 78);
     NewLabel(GB_Rx, 8, 43, QStringLiteral("Номер меры:"));
     Rx_Number = NewEdit(this, GB_Rx, QStringLiteral("Rx_Number"), 80, 40, 78);
+    // Each measure's type and number go into a text column of the archive:
+    // no more can be typed than the column holds.
+    Rref_Type->SetMaxLength(TDataBase::ArchiveTextSize(QStringLiteral("Rref_type")));
+    Rref_Number->SetMaxLength(TDataBase::ArchiveTextSize(QStringLiteral("Rref_num")));
+    Rx_Type->SetMaxLength(TDataBase::ArchiveTextSize(QStringLiteral("Rx_type")));
+    Rx_Number->SetMaxLength(TDataBase::ArchiveTextSize(QStringLiteral("Rx_num")));
     NewLabel(GB_Rx, 8, 70, QStringLiteral("Pдейств.="));
     // The power the chosen row puts on the measures (a fixed text would
     // state 100 mW whatever was chosen).

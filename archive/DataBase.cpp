@@ -539,3 +539,9 @@ void TDataBase::OpenArchiveDataSets() {
     FArchive->Open();
     FDataArchive->Open();
 }
+
+int TDataBase::ArchiveTextSize(const String& column) {
+    for (const TColumnDef& c : ArchiveColumns)
+        if (SameName(QString::fromLatin1(c.Name), column)) return std::max(0, DeclaredTextSize(QString::fromLatin1(c.Type)));
+    return 0;
+}

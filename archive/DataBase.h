@@ -34,6 +34,10 @@ public:
 
     const String& FileName() const { return FFileName; }
 
+    // The number of characters a text column of `archive` holds (its
+    // declared TEXT(n)); 0 when the column states none or is not a text.
+    static int ArchiveTextSize(const String& column);
+
     // Connects to the file. A missing file is created with every table.
     // A file that is not a database, or that cannot be written, raises
     // EDatabaseError with a message naming the file, and is left untouched.

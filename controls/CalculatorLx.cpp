@@ -19,10 +19,11 @@ struct TKeyButton {
     int X, Y, W, H;
 };
 
-// By Tag - 1.
+// By Tag - 1. "C" ends where "Cancel" begins: drawn 46 high it would lie
+// half under "Cancel", and a click on that half would reach "Cancel".
 const TKeyButton KeyButtons[23] = {
     {"7", '7', 6, 29, 27, 22},      {"8", '8', 35, 29, 27, 22},     {"9", '9', 64, 29, 27, 22},
-    {"/", '/', 93, 29, 27, 22},     {"sqrt", 'S', 122, 29, 27, 22}, {"C", 'C', 151, 29, 27, 46},
+    {"/", '/', 93, 29, 27, 22},     {"sqrt", 'S', 122, 29, 27, 22}, {"C", 'C', 151, 29, 27, 23},
     {"4", '4', 6, 53, 27, 22},      {"5", '5', 35, 53, 27, 22},     {"6", '6', 64, 53, 27, 22},
     {"*", '*', 93, 53, 27, 22},     {"%", '%', 122, 53, 27, 22},    {"Cancel", 'A', 151, 52, 27, 22},
     {"1", '1', 6, 77, 27, 22},      {"2", '2', 35, 77, 27, 22},     {"3", '3', 64, 77, 27, 22},
@@ -355,9 +356,11 @@ void TPopupCalculatorLx::KeyDown(Word& Key, TShiftState Shift) {
 
 void TPopupCalculatorLx::CMWantSpecialKey(TWMKey& Message) {
     const Word key = Message.CharCode();
-    // Both keys are the calculator's: Esc closes in KeyDown, Enter computes
-    // or accepts as its character arrives.
+    // Asked by a form that gave the calculator the focus: it answers for
+    // both keys itself by closing (the owner's edit, which keeps the focus
+    // otherwise, hands the keys over as they come).
     if (key == VK_RETURN || key == VK_ESCAPE) {
+        CloseOwner(key == VK_RETURN);
         Message.Result = 1;
         return;
     }
@@ -365,9 +368,18 @@ void TPopupCalculatorLx::CMWantSpecialKey(TWMKey& Message) {
 }
 
 void TPopupCalculatorLx::Dispatch(TMessage& Message) {
-    if (Message.Msg == WM_USER + 101) {
+    switch (Message.Msg) {
+    case WM_USER + 101:
         CloseOwner(false);
         return;
+    case CM_CTL3DCHANGED:
+        TCalculatorLx::Dispatch(Message);
+        FBorderWidthLx = Ctl3D() ? 2 : 0;
+        SetBorderWidth(FBorderWidthLx);
+        if (HandleAllocated()) RecreateWnd();
+        AutoSizeToClient();
+        return;
+    default:
+        TCalculatorLx::Dispatch(Message);
     }
-    TCalculatorLx::Dispatch(Message);
 }

@@ -301,6 +301,12 @@ public:
     virtual void DispatchEditButtonClick(TObject* Sender);
     virtual void DispatchEditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {}
+    // A window of its own that a derived edit drops down (a calendar, a
+    // calculator), while it shows. The handlers here send it the keys it
+    // takes, Enter and Esc, and the wheel, and close it without accepting
+    // when the focus or the mouse goes elsewhere.
+    virtual TWinControl* ShownDropDownWindow() const { return nullptr; }
+    virtual bool DropDownWindowTakesKey(ushort Code) const { return false; }
     virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void HandleEditingChange();
     virtual void MRUItemMatches(const String& AText, bool& Accept);
@@ -447,6 +453,11 @@ protected:
     bool FDataPosting = false;
     int FDownButton = 0;
     bool FDroppedDown = false;
+    // How that window closes: focus given to a window inside it keeps it
+    // open (or only focus given to the window itself), and a cancel-mode the
+    // edit sends itself closes it (or leaves it open).
+    bool FDropDownChildKeepsFocus = true;
+    bool FOwnCancelModeClosesDropDown = false;
     TEditButtonControlList FEditButtonControlList;
     bool FFocused = false;
     int FImageWidth = 0;
@@ -648,12 +659,9 @@ protected:
     void KeyPress(WideChar& Key) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
-    void WndProc(TMessage& Message) override;
+    TWinControl* ShownDropDownWindow() const override;
+    bool DropDownWindowTakesKey(ushort Code) const override;
     void WMPaste(TMessage& Message) override;
-    void WMKillFocus(TWMKillFocus& Message) override;
-    void CMCancelMode(TCMCancelMode& Message) override;
-    void CMWantSpecialKey(TWMKey& Message) override;
-    void CMMouseWheel(TCMMouseWheel& Message) override;
 
     TDBNumberValues FAssignedValues;
     bool FCalculatorVisible = false;
@@ -756,12 +764,9 @@ protected:
     void KeyPress(WideChar& Key) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
-    void WndProc(TMessage& Message) override;
+    TWinControl* ShownDropDownWindow() const override;
+    bool DropDownWindowTakesKey(ushort Code) const override;
     void CMEnter(TMessage& Message) override;
-    void WMKillFocus(TWMKillFocus& Message) override;
-    void CMCancelMode(TCMCancelMode& Message) override;
-    void CMWantSpecialKey(TWMKey& Message) override;
-    void CMMouseWheel(TCMMouseWheel& Message) override;
 
     bool FCalendarVisible = false;
     TWinControl* FDropDownCalendar = nullptr;

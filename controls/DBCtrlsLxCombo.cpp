@@ -350,8 +350,10 @@ void TCustomDBComboBoxLx::Change() {
 // ---------------------------------------------------------------- keys
 
 void TCustomDBComboBoxLx::WMChar(TWMKey& Message) {
-    const ushort c = Message.CharCode();
     TCustomDBEditLx::WMChar(Message);
+    // The character as the key handling left it: Enter or Esc that closed
+    // the open list come back as 0 and must not match the text again.
+    const ushort c = Message.CharCode();
     if (c == 0 || FKeyBased || c == 46 || KeyboardShiftState().Contains(ssCtrl)) return;
     if (!HandleAllocated() || ReadOnly()) return;
     const int len = int(Text().size());

@@ -623,52 +623,14 @@ void TCustomDBDateTimeEditLx::EditButtonMouseMove(TObject* Sender, TShiftState, 
     FDropDownCalendar->Perform(WM_LBUTTONDOWN, 0, LPARAM(p.X & 0xFFFF));
 }
 
-void TCustomDBDateTimeEditLx::WMKillFocus(TWMKillFocus& Message) {
-    TCustomDBEditLx::WMKillFocus(Message);
-    if (!FCalendarVisible) return;
-    TWinControl* to = TWinControl::FindControl(HWND(Message.FocusedWnd()));
-    for (TControl* c = to; c; c = c->Parent())
-        if (c == FDropDownCalendar) return;
-    CloseUp(false);
+TWinControl* TCustomDBDateTimeEditLx::ShownDropDownWindow() const {
+    return FCalendarVisible ? FDropDownCalendar : nullptr;
 }
 
-void TCustomDBDateTimeEditLx::CMCancelMode(TCMCancelMode& Message) {
-    TCustomDBEditLx::CMCancelMode(Message);
-    if (!FCalendarVisible) return;
-    TControl* sender = Message.Sender();
-    if (ContainsControl(sender) || (FDropDownCalendar && FDropDownCalendar->ContainsControl(sender))) return;
-    CloseUp(false);
-}
-
-void TCustomDBDateTimeEditLx::CMWantSpecialKey(TWMKey& Message) {
-    const Word key = Message.CharCode();
-    if (FCalendarVisible && (key == VK_RETURN || key == VK_ESCAPE)) {
-        Message.Result = 1;
-        return;
-    }
-    TCustomDBEditLx::CMWantSpecialKey(Message);
-}
-
-void TCustomDBDateTimeEditLx::CMMouseWheel(TCMMouseWheel& Message) {
-    if (FCalendarVisible && FDropDownCalendar &&
-        FDropDownCalendar->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam) != 0) {
-        Message.Result = 1;
-        return;
-    }
-    TCustomDBEditLx::CMMouseWheel(Message);
-}
-
-void TCustomDBDateTimeEditLx::WndProc(TMessage& Message) {
-    if (FCalendarVisible && FDropDownCalendar &&
-        (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN)) {
-        const ushort code = Message.WParamLo();
-        const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-        if (code == 33 || code == 34 || (code >= 37 && code <= 40) || ((code == 35 || code == 36) && ctrl)) {
-            Message.Result = FDropDownCalendar->Perform(Message.Msg, Message.WParam, Message.LParam);
-            return;
-        }
-    }
-    TCustomDBEditLx::WndProc(Message);
+// The keys that move the calendar's day and month.
+bool TCustomDBDateTimeEditLx::DropDownWindowTakesKey(ushort Code) const {
+    return Code == 33 || Code == 34 || (Code >= 37 && Code <= 40) ||
+           ((Code == 35 || Code == 36) && GetKeyState(VK_CONTROL) < 0);
 }
 
 // ---------------------------------------------------------------- streaming

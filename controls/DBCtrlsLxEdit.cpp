@@ -583,6 +583,10 @@ void TCustomDBEditLx::WMGetDlgCode(TMessage& Message) {
 
 void TCustomDBEditLx::CMWantSpecialKey(TWMKey& Message) {
     const Word key = Message.CharCode();
+    if (ShownDropDownWindow() && (key == VK_RETURN || key == VK_ESCAPE)) {
+        Message.Result = 1;
+        return;
+    }
     if (FMRUList->DroppedDown() && FMRUListControl && FMRUListControl->ItemIndex() >= 0 &&
         (key == VK_RETURN || key == VK_ESCAPE)) {
         Message.Result = 1;
@@ -638,6 +642,10 @@ void TCustomDBEditLx::WMKillFocus(TWMKillFocus& Message) {
     if (!ComponentState().Contains(csDestroying))
         if (TControl* capture = GetCaptureControl(); capture && capture != this && capture->Parent() == this)
             capture->Perform(WM_CANCELMODE);
+    if (TWinControl* w = ShownDropDownWindow()) {
+        TWinControl* to = TWinControl::FindControl(HWND(Message.FocusedWnd()));
+        if (!(FDropDownChildKeepsFocus ? w->ContainsControl(to) : to == w)) CloseUp(false);
+    }
 }
 
 void TCustomDBEditLx::WMLButtonDown(TWMMouse& Message) {
@@ -673,6 +681,12 @@ void TCustomDBEditLx::Dispatch(TMessage& Message) {
 }
 
 void TCustomDBEditLx::WndProc(TMessage& Message) {
+    if (TWinControl* w = ShownDropDownWindow();
+        w && (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN) &&
+        DropDownWindowTakesKey(Message.WParamLo())) {
+        Message.Result = w->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
     if (FInplaceMode && FIntfInplaceEditHolder) {
         FIntfInplaceEditHolder->EditorWndProc(this, Message);
         if (Message.Result != 0) return;

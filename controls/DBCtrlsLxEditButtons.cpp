@@ -304,11 +304,19 @@ void TCustomDBEditLx::CMCancelMode(TCMCancelMode& Message) {
     if (TControl* capture = GetCaptureControl(); capture && capture->Parent() == this)
         capture->Perform(WM_CANCELMODE);
     TControl* sender = Message.Sender();
-    if (ContainsControl(sender) || (FMRUListControl && FMRUListControl->ContainsControl(sender))) return;
-    if (FMRUList->DroppedDown()) MRUListCloseUp(FMRUList, false);
+    const bool inside = ContainsControl(sender);
+    if (!inside && !(FMRUListControl && FMRUListControl->ContainsControl(sender)) && FMRUList->DroppedDown())
+        MRUListCloseUp(FMRUList, false);
+    if (TWinControl* w = ShownDropDownWindow();
+        w && !w->ContainsControl(sender) && (!inside || (sender == this && FOwnCancelModeClosesDropDown)))
+        CloseUp(false);
 }
 
 void TCustomDBEditLx::CMMouseWheel(TCMMouseWheel& Message) {
+    if (TWinControl* w = ShownDropDownWindow(); w && w->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam) != 0) {
+        Message.Result = 1;
+        return;
+    }
     if (FMRUList->DroppedDown() && FMRUListControl) {
         if (FMRUListControl->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam) != 0) {
             Message.Result = 1;

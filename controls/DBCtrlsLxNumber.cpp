@@ -116,6 +116,10 @@ TCustomDBNumberEditLx::TCustomDBNumberEditLx(TComponent* AOwner) : TCustomDBEdit
     SetMaxLength(0);
     FDecimalPlaces = 2;
     FIncrement = 1.0;
+    // Only focus given to the calculator itself keeps it open, and a
+    // cancel-mode sent by the edit itself closes it too.
+    FDropDownChildKeepsFocus = false;
+    FOwnCancelModeClosesDropDown = true;
     DataLinkDataChanged();
 }
 
@@ -500,49 +504,13 @@ void TCustomDBNumberEditLx::CloseUp(bool Accept) {
     if (OnCloseUp) OnCloseUp(this, Accept);
 }
 
-void TCustomDBNumberEditLx::WMKillFocus(TWMKillFocus& Message) {
-    TCustomDBEditLx::WMKillFocus(Message);
-    if (FCalculatorVisible && FDropDownCalculator &&
-        (!FDropDownCalculator->HandleAllocated() || HWND(Message.FocusedWnd()) != FDropDownCalculator->Handle()))
-        CloseUp(false);
+TWinControl* TCustomDBNumberEditLx::ShownDropDownWindow() const {
+    return FCalculatorVisible ? FDropDownCalculator : nullptr;
 }
 
-void TCustomDBNumberEditLx::CMCancelMode(TCMCancelMode& Message) {
-    TCustomDBEditLx::CMCancelMode(Message);
-    if (!FCalculatorVisible) return;
-    TControl* sender = Message.Sender();
-    if (sender != this && (ContainsControl(sender) || (FDropDownCalculator && FDropDownCalculator->ContainsControl(sender)))) return;
-    CloseUp(false);
-}
-
-void TCustomDBNumberEditLx::CMWantSpecialKey(TWMKey& Message) {
-    const Word key = Message.CharCode();
-    if (FCalculatorVisible && (key == VK_RETURN || key == VK_ESCAPE)) {
-        Message.Result = 1;
-        return;
-    }
-    TCustomDBEditLx::CMWantSpecialKey(Message);
-}
-
-void TCustomDBNumberEditLx::CMMouseWheel(TCMMouseWheel& Message) {
-    if (FCalculatorVisible && FDropDownCalculator &&
-        FDropDownCalculator->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam) != 0) {
-        Message.Result = 1;
-        return;
-    }
-    TCustomDBEditLx::CMMouseWheel(Message);
-}
-
-void TCustomDBNumberEditLx::WndProc(TMessage& Message) {
-    if (FCalculatorVisible && FDropDownCalculator &&
-        (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN)) {
-        const ushort code = Message.WParamLo();
-        if (code == 8 || code == 13 || (code >= 32 && code <= 126)) {
-            Message.Result = FDropDownCalculator->Perform(Message.Msg, Message.WParam, Message.LParam);
-            return;
-        }
-    }
-    TCustomDBEditLx::WndProc(Message);
+// Digits, operators, Backspace and Enter work the calculator.
+bool TCustomDBNumberEditLx::DropDownWindowTakesKey(ushort Code) const {
+    return Code == 8 || Code == 13 || (Code >= 32 && Code <= 126);
 }
 
 // ---------------------------------------------------------------- streaming

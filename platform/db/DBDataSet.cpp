@@ -49,23 +49,23 @@ TDataSet::~TDataSet() {
 
 void TDataSet::CheckActive() const {
     if (FState == dsInactive)
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), const_cast<TDataSet*>(this));
+        DatabaseError(QStringLiteral("Действие невозможно: набор данных закрыт"), const_cast<TDataSet*>(this));
 }
 
 void TDataSet::CheckInactive() const {
     if (FState != dsInactive)
-        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"), const_cast<TDataSet*>(this));
+        DatabaseError(QStringLiteral("Действие невозможно: набор данных открыт"), const_cast<TDataSet*>(this));
 }
 
 void TDataSet::CheckCanModify() {
-    if (!CanModify()) DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), this);
+    if (!CanModify()) DatabaseError(QStringLiteral("Набор данных только для чтения: изменить его нельзя"), this);
 }
 
 void TDataSet::CheckRequiredFields() {
     for (TField* f : FFields.FList) {
         if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull()) {
             f->FocusControl();
-            DatabaseErrorFmt(QStringLiteral("Field '%s' must have a value"), {f->DisplayName()}, this);
+            DatabaseErrorFmt(QStringLiteral("Поле «%s» должно быть заполнено"), {f->DisplayName()}, this);
         }
     }
 }
@@ -125,7 +125,7 @@ void TDataSet::CreateFields() {
     for (int i = 0; i < FFieldDefs.Count(); ++i) {
         TFieldDef* d = FFieldDefs.Items(i);
         std::unique_ptr<TField> f = CreateFieldForType(d->DataType, nullptr);
-        if (!f) DatabaseErrorFmt(QStringLiteral("Field '%s' is of an unknown type"), {d->Name}, this);
+        if (!f) DatabaseErrorFmt(QStringLiteral("Поле «%s» неизвестного типа"), {d->Name}, this);
         f->FFieldName = d->Name;
         if (d->Size > 0 && (IsStringFieldType(d->DataType) || d->DataType == ftBCD)) f->SetSize(d->Size);
         f->FRequired = d->Required;
@@ -169,7 +169,7 @@ void TDataSet::AddField(TField* Field) {
     if (!Field->FieldName().isEmpty()) {
         TField* other = FFields.FindField(Field->FieldName());
         if (other && other != Field)
-            DatabaseErrorFmt(QStringLiteral("Duplicate field name '%s'"), {Field->FieldName()}, this);
+            DatabaseErrorFmt(QStringLiteral("Поле «%s» уже есть в наборе данных"), {Field->FieldName()}, this);
     }
     FFields.FList.push_back(Field);
 }
@@ -544,18 +544,18 @@ Variant TDataSet::GetFieldData(const TField* Field) const {
 }
 
 void TDataSet::SetFieldData(TField* Field, const Variant& Value) {
-    if (!InWriteModes(FState)) DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    if (!InWriteModes(FState)) DatabaseError(QStringLiteral("Набор данных не в режиме правки или вставки"), this);
     if (Field->FieldKind() != fkData) {
         if (FState != dsCalcFields && FState != dsInternalCalc)
-            DatabaseErrorFmt(QStringLiteral("Field '%s' cannot be modified"), {Field->DisplayName()}, this);
+            DatabaseErrorFmt(QStringLiteral("Поле «%s» изменить нельзя"), {Field->DisplayName()}, this);
         int ci = CalcIndex(Field);
         if (FCalcBuf && ci >= 0 && ci < static_cast<int>(FCalcBuf->Calc.size())) FCalcBuf->Calc[ci] = Value;
         return;
     }
     if (FState == dsCalcFields || FState == dsFilter)
-        DatabaseErrorFmt(QStringLiteral("Field '%s' cannot be modified"), {Field->DisplayName()}, this);
+        DatabaseErrorFmt(QStringLiteral("Поле «%s» изменить нельзя"), {Field->DisplayName()}, this);
     if (Field->ReadOnly() && FState != dsSetKey)
-        DatabaseErrorFmt(QStringLiteral("Field '%s' cannot be modified"), {Field->DisplayName()}, this);
+        DatabaseErrorFmt(QStringLiteral("Поле «%s» изменить нельзя"), {Field->DisplayName()}, this);
     int no = Field->FieldNo();
     if (no <= 0 || no > static_cast<int>(FEditValues.size()))
         DatabaseErrorFmt(QStringLiteral("Field '%s' not found"), {Field->FieldName()}, this);
@@ -738,7 +738,7 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::UpdateRecord() {
-    if (!InWriteModes(FState)) DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    if (!InWriteModes(FState)) DatabaseError(QStringLiteral("Набор данных не в режиме правки или вставки"), this);
     DataEvent(deUpdateRecord, 0);
 }
 
@@ -827,7 +827,7 @@ void TDataSet::Post() {
     DoNotify(BeforePost);
     CheckRequiredFields();
     TBuf* b = EditingBuffer();
-    if (!b) DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    if (!b) DatabaseError(QStringLiteral("Набор данных не в режиме правки или вставки"), this);
     // The record is written first; when that fails the data set stays in its
     // editing state with the values the user typed.
     TRowId row = InternalPostRow(b->New ? -1 : b->Row, b->Anchor, FEditValues);
@@ -875,7 +875,7 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (FRecordCount == 0) DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"), this);
+    if (FRecordCount == 0) DatabaseError(QStringLiteral("Действие невозможно: набор данных пуст"), this);
     DataEvent(deCheckBrowseMode, 0);
     DoNotify(BeforeDelete);
     DoNotify(BeforeScroll);
@@ -916,7 +916,7 @@ void TDataSet::GotoBookmark(const TBookmark& Value) {
     CheckBrowseMode();
     TRowId row = -1;
     if (!DecodeBookmark(Value, row) || !RowExists(row) || ViewPos(row) < 0)
-        DatabaseError(QStringLiteral("Record not found"), this);
+        DatabaseError(QStringLiteral("Запись не найдена"), this);
     DoNotify(BeforeScroll);
     Resync(row, 0, true);
     DoNotify(AfterScroll);
@@ -991,7 +991,7 @@ int TDataSet::FindRecord(const std::vector<TField*>& Fields, const Variant& KeyV
         keys.push_back(KeyValues);
     } else {
         if (!KeyValues.IsArray() || KeyValues.ArrayHighBound() - KeyValues.ArrayLowBound() + 1 != static_cast<int>(Fields.size()))
-            DatabaseError(QStringLiteral("The number of key values does not match the number of key fields"), this);
+            DatabaseError(QStringLiteral("Число значений ключа не совпадает с числом ключевых полей"), this);
         for (int i = KeyValues.ArrayLowBound(); i <= KeyValues.ArrayHighBound(); ++i) keys.push_back(KeyValues[i]);
     }
     const bool ci = Options.Contains(loCaseInsensitive);
@@ -1007,7 +1007,7 @@ int TDataSet::FindRecord(const std::vector<TField*>& Fields, const Variant& KeyV
     for (size_t i = 0; i < Fields.size(); ++i) {
         TField* f = Fields[i];
         if (f->FieldKind() != fkData)
-            DatabaseErrorFmt(QStringLiteral("Field '%s' cannot be searched"), {f->FieldName()}, this);
+            DatabaseErrorFmt(QStringLiteral("По полю «%s» искать нельзя"), {f->FieldName()}, this);
         TKey k;
         k.FieldNo = f->FieldNo();
         k.Text = IsStringFieldType(f->DataType());

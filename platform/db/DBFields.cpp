@@ -63,7 +63,7 @@ TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, const String& F
 // ------------------------------------------------------------ field defs
 
 TFieldDef* TFieldDefs::Add(const String& Name, TFieldType DataType, int Size, bool Required) {
-    if (Find(Name)) throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(Name));
+    if (Find(Name)) throw EDatabaseError(QStringLiteral("Поле «%1» уже есть в наборе данных").arg(Name));
     auto d = std::make_unique<TFieldDef>();
     d->Name = Name;
     d->DataType = DataType;
@@ -142,7 +142,7 @@ void TField::SetFieldName(const String& Value) {
         FDataSet->CheckInactive();
         TField* other = FDataSet->FindField(Value);
         if (other && other != this)
-            DatabaseErrorFmt(QStringLiteral("Duplicate field name '%s'"), {Value}, FDataSet);
+            DatabaseErrorFmt(QStringLiteral("Поле «%s» уже есть в наборе данных"), {Value}, FDataSet);
     }
     FFieldName = Value;
 }
@@ -197,7 +197,7 @@ Variant TField::AsVariant() const {
 bool TField::IsNull() const { return AsVariant().IsNullOrEmpty(); }
 
 void TField::SetAsVariant(const Variant& Value) {
-    if (!FDataSet) DatabaseErrorFmt(QStringLiteral("Field '%s' has no dataset"), {DisplayName()});
+    if (!FDataSet) DatabaseErrorFmt(QStringLiteral("Поле «%s» не связано с набором данных"), {DisplayName()});
     Variant v = Value.IsEmpty() ? Variant::Null() : Value;
     if (!v.IsNull()) v = Convert(v);
     FDataSet->SetFieldData(this, v);
@@ -280,13 +280,20 @@ void TField::FocusControl() {
 Variant TField::Convert(const Variant& Value) const { return Value; }
 
 void TField::RangeError(const String& Value, const String& Min, const String& Max) const {
-    DatabaseErrorFmt(QStringLiteral("%s - недопустимое значение поля '%s'. Допустимы значения от %s до %s"),
+    DatabaseErrorFmt(QStringLiteral("Значение %s поля «%s» вне допустимых пределов: от %s до %s"),
                      {Value, DisplayName(), Min, Max});
 }
 
 void TField::ConvertError(const String& TypeName) const {
-    DatabaseErrorFmt(QStringLiteral("Полю '%s' нельзя присвоить значение типа %s"), {DisplayName(), TypeName});
+    DatabaseErrorFmt(QStringLiteral("Полю «%s» нельзя присвоить %s"), {DisplayName(), TypeName});
 }
+
+namespace {
+// A text that does not read as the field's kind of value.
+[[noreturn]] void NotAValue(const TField* Field, const String& Text, const String& Kind) {
+    throw EConvertError(QStringLiteral("Значение «%1» поля «%2» не является %3").arg(Text, Field->DisplayName(), Kind));
+}
+}  // namespace
 
 // ------------------------------------------------------------ text fields
 
@@ -295,12 +302,12 @@ TStringField::TStringField(TComponent* AOwner, TFieldType t) : TField(AOwner, t)
 TWideStringField::TWideStringField(TComponent* AOwner) : TStringField(AOwner, ftWideString) {}
 
 Variant TStringField::Convert(const Variant& Value) const {
-    if (Value.IsArray()) ConvertError(QStringLiteral("array"));
+    if (Value.IsArray()) ConvertError(QStringLiteral("массив"));
     String s = Value.AsString();
     // The file does not enforce the declared length; the field does, so a
     // too long text is refused instead of being cut or stored whole.
     if (FSize > 0 && s.size() > FSize)
-        DatabaseErrorFmt(QStringLiteral("Текст поля '%s' слишком длинный: %d знаков, допустимо не более %d"),
+        DatabaseErrorFmt(QStringLiteral("Текст поля «%s» слишком длинный: символов %d, допускается не более %d"),
                          {DisplayName(), static_cast<int>(s.size()), FSize});
     return Variant(s);
 }
@@ -310,7 +317,7 @@ TMemoField::TMemoField(TComponent* AOwner, TFieldType t) : TField(AOwner, t) {}
 TWideMemoField::TWideMemoField(TComponent* AOwner) : TMemoField(AOwner, ftWideMemo) {}
 
 Variant TMemoField::Convert(const Variant& Value) const {
-    if (Value.IsArray()) ConvertError(QStringLiteral("array"));
+    if (Value.IsArray()) ConvertError(QStringLiteral("массив"));
     return Variant(Value.AsString());
 }
 
@@ -326,9 +333,15 @@ bool TNumericField::IsValidChar(QChar c) const {
 
 namespace {
 // Integer text of any width the field may hold (StrToInt stops at 32 bits).
-std::int64_t ParseInteger(const String& s) {
+std::int64_t ParseInteger(const String& s, const TField* Field) {
     std::int64_t v = 0;
-    if (!TryStrToInt64(s, v)) throw EConvertError(QStringLiteral("'%1' не является правильным целым числом").arg(s));
+    if (!TryStrToInt64(s, v)) NotAValue(Field, s, QStringLiteral("целым числом"));
+    return v;
+}
+
+double ParseFloat(const String& s, const TField* Field) {
+    double v = 0;
+    if (!TryStrToFloat(s, v)) NotAValue(Field, s, QStringLiteral("числом"));
     return v;
 }
 }  // namespace
@@ -354,7 +367,7 @@ String TIntegerField::AsString() const {
 void TIntegerField::SetAsString(const String& Value) {
     String s = Trim(Value);
     if (s.isEmpty()) { Clear(); return; }
-    SetAsVariant(Variant(static_cast<long long>(ParseInteger(s))));
+    SetAsVariant(Variant(static_cast<long long>(ParseInteger(s, this))));
 }
 
 String TIntegerField::GetText(bool DisplayText) const {
@@ -370,9 +383,9 @@ Variant TIntegerField::Convert(const Variant& Value) const {
     if (Value.IsString()) {
         String s = Trim(Value.AsString());
         if (s.isEmpty()) return Variant::Null();
-        n = ParseInteger(s);
+        n = ParseInteger(s, this);
     } else if (Value.IsArray()) {
-        ConvertError(QStringLiteral("array"));
+        ConvertError(QStringLiteral("массив"));
     } else if (Value.IsOrdinal()) {
         n = Value.AsInt64();
     } else if (Value.IsNumeric() || Value.VarType() == varDate) {
@@ -435,7 +448,7 @@ String TFloatField::AsString() const {
 void TFloatField::SetAsString(const String& Value) {
     String s = Trim(Value);
     if (s.isEmpty()) { Clear(); return; }
-    SetAsVariant(Variant(StrToFloat(s)));
+    SetAsVariant(Variant(ParseFloat(s, this)));
 }
 
 bool TFloatField::IsValidChar(QChar c) const {
@@ -460,13 +473,14 @@ Variant TFloatField::Convert(const Variant& Value) const {
     if (Value.IsString()) {
         String s = Trim(Value.AsString());
         if (s.isEmpty()) return Variant::Null();
-        d = StrToFloat(s);
+        d = ParseFloat(s, this);
     } else if (Value.IsArray()) {
-        ConvertError(QStringLiteral("array"));
+        ConvertError(QStringLiteral("массив"));
     } else {
         d = Value.AsDouble();
     }
-    if (!std::isfinite(d)) DatabaseErrorFmt(QStringLiteral("Поле '%s' не может содержать значение, не являющееся конечным числом"), {DisplayName()});
+    if (!std::isfinite(d))
+        DatabaseErrorFmt(QStringLiteral("Поле «%s» не может хранить значение, не являющееся конечным числом"), {DisplayName()});
     if ((FMinValue != 0 || FMaxValue != 0) && (d < FMinValue || d > FMaxValue))
         RangeError(FloatToStr(d), FloatToStr(FMinValue), FloatToStr(FMaxValue));
     return Variant(d);
@@ -521,7 +535,7 @@ Variant TBCDField::Convert(const Variant& Value) const {
         if (s.isEmpty()) return Variant::Null();
         return Variant(StrToCurr(s));
     }
-    if (Value.IsArray()) ConvertError(QStringLiteral("array"));
+    if (Value.IsArray()) ConvertError(QStringLiteral("массив"));
     return Variant(Value.AsCurrency());
 }
 
@@ -559,9 +573,9 @@ Variant TBooleanField::Convert(const Variant& Value) const {
         auto same = [&](const String& t) { return !t.isEmpty() && s.compare(t, Qt::CaseInsensitive) == 0; };
         if (same(FTrueText) || same(QStringLiteral("True")) || s == u"1" || s == u"-1") return Variant(true);
         if (same(FFalseText) || same(QStringLiteral("False")) || s == u"0") return Variant(false);
-        DatabaseErrorFmt(QStringLiteral("'%s' - недопустимое логическое значение поля '%s'"), {Value.AsString(), DisplayName()});
+        NotAValue(this, Value.AsString(), QStringLiteral("логическим значением"));
     }
-    if (Value.IsArray()) ConvertError(QStringLiteral("array"));
+    if (Value.IsArray()) ConvertError(QStringLiteral("массив"));
     if (Value.VarType() == varBoolean) return Value;
     return Variant(Value.AsDouble() != 0);
 }
@@ -603,13 +617,17 @@ Variant TDateTimeField::Convert(const Variant& Value) const {
     if (Value.IsString()) {
         String s = Trim(Value.AsString());
         if (s.isEmpty()) return Variant::Null();
-        d = FDataType == ftTime ? StrToTime(s) : StrToDateTime(s);
+        const bool ok = FDataType == ftTime ? TryStrToTime(s, d) : TryStrToDateTime(s, d);
+        if (!ok)
+            NotAValue(this, s, FDataType == ftTime   ? QStringLiteral("временем")
+                               : FDataType == ftDate ? QStringLiteral("датой")
+                                                     : QStringLiteral("датой и временем"));
     } else if (Value.IsArray()) {
-        ConvertError(QStringLiteral("array"));
+        ConvertError(QStringLiteral("массив"));
     } else {
         d = Value.AsDateTime();
     }
-    if (!std::isfinite(d)) ConvertError(QStringLiteral("non-finite number"));
+    if (!std::isfinite(d)) ConvertError(QStringLiteral("значение, не являющееся конечным числом"));
     if (FDataType == ftDate) d = DateOf(d);
     else if (FDataType == ftTime) d = TimeOf(d);
     return Variant::FromDate(d);
@@ -659,7 +677,7 @@ String TBlobField::GetText(bool) const {
 }
 
 Variant TBlobField::Convert(const Variant& Value) const {
-    if (Value.IsArray()) ConvertError(QStringLiteral("array"));
+    if (Value.IsArray()) ConvertError(QStringLiteral("массив"));
     const String s = Value.AsString();
     for (QChar c : s)
         if (c.unicode() > 0xFF) return Variant(QString::fromLatin1(s.toUtf8()));

@@ -117,7 +117,7 @@ TDataSet* TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet
 
 void TDataLink::SetDataSource(TDataSource* Value) {
     if (Value == FDataSource) return;
-    if (FDataSourceFixed) DatabaseError(QStringLiteral("Operation not allowed: the data source of this link is fixed"));
+    if (FDataSourceFixed) DatabaseError(QStringLiteral("Действие невозможно: источник данных этой связи закреплён"));
     if (FDataSource) FDataSource->RemoveDataLink(this);
     if (Value) Value->AddDataLink(this);
 }

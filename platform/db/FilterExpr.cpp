@@ -114,15 +114,15 @@ public:
 
     std::unique_ptr<TFilterExpr::TNode> ParseAll() {
         SkipSpaces();
-        if (i >= s.size()) Fail(QStringLiteral("the text is empty"));
+        if (i >= s.size()) Fail(QStringLiteral("текст пуст"));
         auto n = ParseOr();
         SkipSpaces();
-        if (i < s.size()) Fail(QStringLiteral("unexpected text at position %1").arg(i + 1));
+        if (i < s.size()) Fail(QStringLiteral("лишний текст в позиции %1").arg(i + 1));
         return n;
     }
 
     [[noreturn]] void Fail(const String& why) const {
-        throw EDatabaseError(QStringLiteral("Filter expression \"%1\" is invalid: %2").arg(s, why));
+        throw EDatabaseError(QStringLiteral("Неверное выражение фильтра «%1»: %2").arg(s, why));
     }
 
     const String& s;
@@ -169,7 +169,7 @@ public:
     struct TDepthGuard {
         TParser& p;
         explicit TDepthGuard(TParser& parser) : p(parser) {
-            if (++p.depth > MaxDepth) p.Fail(QStringLiteral("it is nested deeper than %1 levels").arg(MaxDepth));
+            if (++p.depth > MaxDepth) p.Fail(QStringLiteral("вложенность глубже %1 уровней").arg(MaxDepth));
         }
         ~TDepthGuard() { --p.depth; }
     };
@@ -208,7 +208,7 @@ public:
         if (Keyword("NOT")) return Not(ParseUnary());
         if (Char(u'(')) {
             auto n = ParseOr();
-            if (!Char(u')')) Fail(QStringLiteral("')' expected at position %1").arg(i + 1));
+            if (!Char(u')')) Fail(QStringLiteral("в позиции %1 ожидается «)»").arg(i + 1));
             return n;
         }
         return ParsePredicate();
@@ -219,7 +219,7 @@ public:
         String name;
         if (i < s.size() && s[i] == u'[') {
             int close = s.indexOf(u']', i + 1);
-            if (close < 0) Fail(QStringLiteral("']' is missing"));
+            if (close < 0) Fail(QStringLiteral("нет «]»"));
             name = s.mid(i + 1, close - i - 1).trimmed();
             i = close + 1;
         } else {
@@ -227,22 +227,22 @@ public:
             while (i < s.size() && IsWordChar(s[i])) ++i;
             name = s.mid(start, i - start);
         }
-        if (name.isEmpty()) Fail(QStringLiteral("a field name is expected at position %1").arg(i + 1));
+        if (name.isEmpty()) Fail(QStringLiteral("в позиции %1 ожидается имя поля").arg(i + 1));
         int col = src.FindColumn(name);
-        if (col < 0) Fail(QStringLiteral("field '%1' not found").arg(name));
+        if (col < 0) Fail(QStringLiteral("поле «%1» не найдено").arg(name));
         return col;
     }
 
     TLiteral ParseLiteral(bool inList) {
         SkipSpaces();
         TLiteral lit;
-        if (i >= s.size()) Fail(QStringLiteral("a value is expected at the end"));
+        if (i >= s.size()) Fail(QStringLiteral("в конце ожидается значение"));
         QChar c = s[i];
         if (c == u'\'' || c == u'"') {
             String t;
             ++i;
             for (;;) {
-                if (i >= s.size()) Fail(QStringLiteral("a quote is not closed"));
+                if (i >= s.size()) Fail(QStringLiteral("кавычка не закрыта"));
                 if (s[i] == c) {
                     if (i + 1 < s.size() && s[i + 1] == c) {
                         t += c;
@@ -260,7 +260,7 @@ public:
         }
         if (c == u'#') {
             int close = s.indexOf(u'#', i + 1);
-            if (close < 0) Fail(QStringLiteral("'#' is not closed"));
+            if (close < 0) Fail(QStringLiteral("«#» не закрыт"));
             lit.Kind = TLiteral::lkDate;
             lit.Text = s.mid(i + 1, close - i - 1).trimmed();
             i = close + 1;
@@ -292,7 +292,7 @@ public:
             }
         }
         if (!digits || (i < s.size() && IsWordChar(s[i])))
-            Fail(QStringLiteral("a value is expected at position %1").arg(start + 1));
+            Fail(QStringLiteral("в позиции %1 ожидается значение").arg(start + 1));
         lit.Kind = TLiteral::lkNumber;
         lit.Text = s.mid(start, i - start);
         String norm = lit.Text;
@@ -300,7 +300,7 @@ public:
         if (dec != u'.' && dec != u',') norm.replace(dec, u'.');
         bool ok = false;
         lit.Number = norm.toDouble(&ok);
-        if (!ok) Fail(QStringLiteral("'%1' is not a number").arg(lit.Text));
+        if (!ok) Fail(QStringLiteral("«%1» не является числом").arg(lit.Text));
         return lit;
     }
 
@@ -358,11 +358,11 @@ public:
             v = lit.Number;
             break;
         case TLiteral::lkDate:
-            if (!ParseDateText(lit.Text, v, true)) Fail(QStringLiteral("'%1' is not a date").arg(lit.Text));
+            if (!ParseDateText(lit.Text, v, true)) Fail(QStringLiteral("«%1» не является датой").arg(lit.Text));
             break;
         case TLiteral::lkText:
             if (IsDateTimeFieldType(t)) {
-                if (!ParseDateText(lit.Text, v, false)) Fail(QStringLiteral("'%1' is not a date").arg(lit.Text));
+                if (!ParseDateText(lit.Text, v, false)) Fail(QStringLiteral("«%1» не является датой").arg(lit.Text));
             } else if (t == ftBoolean && (lit.Text.compare(u"True", Qt::CaseInsensitive) == 0 || lit.Text.compare(u"False", Qt::CaseInsensitive) == 0)) {
                 v = lit.Text.compare(u"True", Qt::CaseInsensitive) == 0 ? 1 : 0;
             } else {
@@ -370,7 +370,7 @@ public:
                 if (!TryStrToFloat(norm, v)) {
                     bool ok = false;
                     v = norm.toDouble(&ok);
-                    if (!ok) Fail(QStringLiteral("'%1' is not a number").arg(lit.Text));
+                    if (!ok) Fail(QStringLiteral("«%1» не является числом").arg(lit.Text));
                 }
             }
             break;
@@ -388,7 +388,7 @@ public:
         const bool numeric = IsNumericColumn(src.ColumnType(col));
         if (Keyword("IS")) {
             bool negate = Keyword("NOT");
-            if (!Keyword("NULL")) Fail(QStringLiteral("NULL is expected after IS"));
+            if (!Keyword("NULL")) Fail(QStringLiteral("после IS ожидается NULL"));
             auto n = std::make_unique<N>(N::nkIsNull);
             n->Col = col;
             return negate ? Not(std::move(n)) : std::move(n);
@@ -396,29 +396,29 @@ public:
         bool negate = Keyword("NOT");
         if (Keyword("LIKE")) {
             TLiteral lit = ParseLiteral(false);
-            if (lit.Kind == TLiteral::lkNull) Fail(QStringLiteral("LIKE needs a pattern"));
+            if (lit.Kind == TLiteral::lkNull) Fail(QStringLiteral("для LIKE нужен образец"));
             auto n = std::make_unique<N>(N::nkLike);
             n->Col = col;
             n->Text = lit.Text.toCaseFolded();
             return negate ? Not(std::move(n)) : std::move(n);
         }
         if (Keyword("IN")) {
-            if (!Char(u'(')) Fail(QStringLiteral("'(' is expected after IN"));
+            if (!Char(u'(')) Fail(QStringLiteral("после IN ожидается «(»"));
             auto n = std::make_unique<N>(N::nkIn);
             n->Col = col;
             n->Numeric = numeric;
             for (;;) {
                 TLiteral lit = ParseLiteral(true);
-                if (lit.Kind == TLiteral::lkNull) Fail(QStringLiteral("NULL cannot stand in an IN list"));
+                if (lit.Kind == TLiteral::lkNull) Fail(QStringLiteral("NULL не может стоять в списке IN"));
                 if (numeric) n->Numbers.push_back(NumberFor(col, lit));
                 else n->Texts.push_back(lit.Text.toCaseFolded());
                 if (Char(u',')) continue;
                 if (Char(u')')) break;
-                Fail(QStringLiteral("',' or ')' is expected at position %1").arg(i + 1));
+                Fail(QStringLiteral("в позиции %1 ожидается «,» или «)»").arg(i + 1));
             }
             return negate ? Not(std::move(n)) : std::move(n);
         }
-        if (negate) Fail(QStringLiteral("LIKE or IN is expected after NOT"));
+        if (negate) Fail(QStringLiteral("после NOT ожидается LIKE или IN"));
         SkipSpaces();
         TCmp cmp;
         auto two = [&](const char* op) { return s.mid(i, 2) == QLatin1String(op); };
@@ -428,11 +428,11 @@ public:
         else if (i < s.size() && s[i] == u'=') { cmp = cmpEq; ++i; }
         else if (i < s.size() && s[i] == u'<') { cmp = cmpLt; ++i; }
         else if (i < s.size() && s[i] == u'>') { cmp = cmpGt; ++i; }
-        else Fail(QStringLiteral("an operator is expected at position %1").arg(i + 1));
+        else Fail(QStringLiteral("в позиции %1 ожидается операция").arg(i + 1));
         TLiteral lit = ParseLiteral(false);
         if (lit.Kind == TLiteral::lkNull) {
             // "= NULL" and "<> NULL" stand for IS NULL and IS NOT NULL.
-            if (cmp != cmpEq && cmp != cmpNe) Fail(QStringLiteral("NULL can only be compared with = or <>"));
+            if (cmp != cmpEq && cmp != cmpNe) Fail(QStringLiteral("NULL сравнивается только операциями = и <>"));
             auto n = std::make_unique<N>(N::nkIsNull);
             n->Col = col;
             return cmp == cmpNe ? Not(std::move(n)) : std::move(n);
@@ -469,13 +469,13 @@ std::vector<TSortKey> ParseSortText(const String& Text, const TFilterRowSource& 
         String item = raw.trimmed();
         if (item.isEmpty()) {
             if (items.size() == 1) break;
-            throw EDatabaseError(QStringLiteral("Sort text \"%1\" is invalid: an empty item").arg(Text));
+            throw EDatabaseError(QStringLiteral("Неверный порядок сортировки «%1»: пустой элемент").arg(Text));
         }
         String name;
         String rest;
         if (item.startsWith(u'[')) {
             int close = item.indexOf(u']');
-            if (close < 0) throw EDatabaseError(QStringLiteral("Sort text \"%1\" is invalid: ']' is missing").arg(Text));
+            if (close < 0) throw EDatabaseError(QStringLiteral("Неверный порядок сортировки «%1»: нет «]»").arg(Text));
             name = item.mid(1, close - 1).trimmed();
             rest = item.mid(close + 1).trimmed();
         } else {
@@ -485,10 +485,10 @@ std::vector<TSortKey> ParseSortText(const String& Text, const TFilterRowSource& 
         }
         TSortKey k;
         k.Column = Source.FindColumn(name);
-        if (k.Column < 0) throw EDatabaseError(QStringLiteral("Sort text \"%1\" is invalid: field '%2' not found").arg(Text, name));
+        if (k.Column < 0) throw EDatabaseError(QStringLiteral("Неверный порядок сортировки «%1»: поле «%2» не найдено").arg(Text, name));
         if (rest.compare(u"DESC", Qt::CaseInsensitive) == 0) k.Descending = true;
         else if (!rest.isEmpty() && rest.compare(u"ASC", Qt::CaseInsensitive) != 0)
-            throw EDatabaseError(QStringLiteral("Sort text \"%1\" is invalid: '%2' is neither ASC nor DESC").arg(Text, rest));
+            throw EDatabaseError(QStringLiteral("Неверный порядок сортировки «%1»: «%2» — не ASC и не DESC").arg(Text, rest));
         keys.push_back(k);
     }
     return keys;

@@ -345,7 +345,7 @@ void TMemDataSet::PrepareMasterKey() {
     if (FDetailCols.empty() || !master || !master->Active() || FMasterFields.trimmed().isEmpty()) return;
     std::vector<TField*> mf = master->GetFieldList(FMasterFields);
     if (mf.size() != FDetailCols.size())
-        DatabaseError(QStringLiteral("The master fields do not match the detail fields"), this);
+        DatabaseError(QStringLiteral("Поля главного набора данных не соответствуют полям подчинённого"), this);
     for (std::size_t i = 0; i < mf.size(); ++i) {
         Variant v = mf[i]->AsVariant();
         if (v.IsNullOrEmpty()) {

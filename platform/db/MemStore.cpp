@@ -81,7 +81,7 @@ void TMemColumn::AppendTextOther(const char* Utf8, std::size_t Len) {
     }
     if (FArena.size() + Len > std::numeric_limits<std::uint32_t>::max()) Compact();
     if (FArena.size() + Len > std::numeric_limits<std::uint32_t>::max())
-        throw EDatabaseError(QStringLiteral("Too much text in one column"));
+        throw EDatabaseError(QStringLiteral("Слишком много текста в одном столбце"));
     FNulls.push_back(0);
     TTextRef r;
     r.Off = static_cast<std::uint32_t>(FArena.size());
@@ -95,7 +95,7 @@ void TMemColumn::StoreText(std::int64_t Row, const QByteArray& Utf8) {
     if (FGarbage > (1u << 20) && FGarbage > FArena.size() / 2) Compact();
     if (FArena.size() + Utf8.size() > std::numeric_limits<std::uint32_t>::max()) Compact();
     if (FArena.size() + Utf8.size() > std::numeric_limits<std::uint32_t>::max())
-        throw EDatabaseError(QStringLiteral("Too much text in one column"));
+        throw EDatabaseError(QStringLiteral("Слишком много текста в одном столбце"));
     TTextRef r;
     r.Off = static_cast<std::uint32_t>(FArena.size());
     r.Len = static_cast<std::uint32_t>(Utf8.size());

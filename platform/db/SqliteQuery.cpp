@@ -341,7 +341,7 @@ void TSqliteQuery::WriteDelete(const std::vector<Variant>& Original) {
 }
 
 void TSqliteQuery::BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>& Values) {
-    if (!CanModify()) DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), this);
+    if (!CanModify()) DatabaseError(QStringLiteral("Набор данных только для чтения: изменить его нельзя"), this);
     if (FLockType == ltBatchOptimistic) return;  // written by UpdateBatch
     switch (Kind) {
     case wkInsert: WriteInsert(Values); break;

@@ -145,8 +145,16 @@ bool DrawScrollButton(HDC DC, const TRect& R, UINT State) {
     case DFCS_SCROLLRIGHT: dir = 3; break;
     default: break;
     }
+    // The arrow grows with the button: a third of the face inside its edges
+    // in rows (7 x 4 on a 16-pixel scroll button), but as many as three rows
+    // where the face has room for them between its edges, so that the halves
+    // of a small up-down pair (6 to 8 pixels high) still point up and down;
+    // and never wider than the face between its edges.
     const int side = std::min(R.Width(), R.Height());
-    const int h = std::max(1, (side - 4) / 3);
+    const int length = dir >= 2 ? R.Height() : R.Width();  // room for the base
+    int h = std::max((side - 4) / 3, std::min(3, side - 4));
+    h = std::min(h, (length - 3) / 2);
+    h = std::max(1, h);
     const int b = 2 * h - 1;
     const int gw = dir <= 1 ? b : h, gh = dir <= 1 ? h : b;
     int x = R.Left + (R.Width() - gw) / 2, y = R.Top + (R.Height() - gh) / 2;

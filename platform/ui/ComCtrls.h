@@ -256,7 +256,9 @@ protected:
 
 // A month calendar over QCalendarWidget. A click on a day sets Date and runs
 // OnClick; the arrows of the navigation bar only turn the month. The wheel
-// moves the date a day per notch.
+// moves the date a day per notch. Keys move the selected day (arrows), the
+// month (Page Up/Down) and to the month's first or last day (Home/End), also
+// when another control sends them; Date follows the selection.
 class TMonthCalendar : public TWinControl {
 public:
     explicit TMonthCalendar(TComponent* AOwner);
@@ -269,6 +271,7 @@ public:
     class QCalendarWidget* Calendar() const;
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
+    void DefaultHandler(TMessage& Message) override;
     bool FocusOnClick() const override { return true; }
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;

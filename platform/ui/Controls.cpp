@@ -705,9 +705,15 @@ void TControl::DoMouseUp(TWMMouse& Message, TMouseButton Button) {
 }
 
 void TControl::WMLButtonDown(TWMMouse& Message) {
+    // A press made up by code (a drag handed over by another control) comes
+    // without the window system's grab: the control takes the mouse itself,
+    // as a press on it would, so that the moves and the release come here.
+    // (Native controls such as lists and calendars hold it on a press too.)
+    const bool madeUp = !(FNativeEvent && FNativeMsg == WM_LBUTTONDOWN);
     SendCancelMode();
     DefaultHandler(Message);
     if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+    if (madeUp && FView && FView->isVisible()) FView->grabMouse();
     if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
     DoMouseDown(Message, mbLeft, TShiftState());
 }
@@ -723,6 +729,7 @@ void TControl::WMLButtonDblClk(TWMMouse& Message) {
 void TControl::WMLButtonUp(TWMMouse& Message) {
     DefaultHandler(Message);
     if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+    ReleaseMouseGrab();
     if (FControlState.Contains(csClicked)) {
         FControlState.Exclude(csClicked);
         if (ClientRect().Contains(Message.Pos())) Click();
@@ -827,6 +834,7 @@ void TControl::WMContextMenu(TWMContextMenu& Message) {
 
 void TControl::WMCancelMode(TMessage& Message) {
     if (MouseCapture()) SetMouseCapture(false);
+    ReleaseMouseGrab();
     DefaultHandler(Message);
 }
 void TControl::CMCancelMode(TCMCancelMode& Message) { DefaultHandler(Message); }
@@ -922,6 +930,11 @@ bool TControl::MouseCapture() const { return gCaptureControl == this; }
 void TControl::SetMouseCapture(bool v) {
     if (v) gCaptureControl = this;
     else if (gCaptureControl == this) gCaptureControl = nullptr;
+    if (!v) ReleaseMouseGrab();
+}
+
+void TControl::ReleaseMouseGrab() {
+    if (FView && QWidget::mouseGrabber() == FView) FView->releaseMouse();
 }
 
 void TControl::BringToFront() {

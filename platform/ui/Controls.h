@@ -261,6 +261,8 @@ public:
 
     bool MouseCapture() const;
     void SetMouseCapture(bool v);
+    // Gives back the mouse this control took on a press handed over to it.
+    void ReleaseMouseGrab();
     void BringToFront();
     void SendToBack();
 

@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QLocale>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QWheelEvent>
@@ -448,6 +449,10 @@ void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params) {
     SetHandleWidget(w);
     if (auto* view = w->findChild<QAbstractItemView*>()) view->viewport()->installEventFilter(new TCalendarWheelFilter(this, w));
     SyncWidget();
+    // Whatever moves the selection (keys, a press on a day) moves Date.
+    QObject::connect(w, &QCalendarWidget::selectionChanged, w, [this, w] {
+        GuardedCall([&] { FDate = Clamp(QDateTimeToDateTime(w->selectedDate().startOfDay())); });
+    });
     // A release on a day chooses it; the navigation arrows emit nothing.
     QObject::connect(w, &QCalendarWidget::clicked, w, [this](QDate d) {
         GuardedCall([&] {
@@ -455,6 +460,25 @@ void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params) {
             Click();
         });
     });
+}
+
+void TMonthCalendar::DefaultHandler(TMessage& Message) {
+    // A key handed over by another control (the edit of a drop-down keeps
+    // the focus) does what the calendar's own key would: the arrows move the
+    // day, the page keys the month, Home and End go to the month's ends.
+    const bool native = FNativeEvent && FNativeMsg == Message.Msg;
+    QCalendarWidget* w = Calendar();
+    if (Message.Msg == WM_KEYDOWN && !native && w) {
+        if (auto* view = w->findChild<QAbstractItemView*>()) {
+            Qt::KeyboardModifiers mods;
+            if (GetKeyState(VK_SHIFT) < 0) mods |= Qt::ShiftModifier;
+            if (GetKeyState(VK_CONTROL) < 0) mods |= Qt::ControlModifier;
+            QKeyEvent e(QEvent::KeyPress, QtKeyFromVirtualKey(Message.WParamLo()), mods);
+            QCoreApplication::sendEvent(view, &e);
+            return;
+        }
+    }
+    TWinControl::DefaultHandler(Message);
 }
 
 TDateTime TMonthCalendar::Clamp(TDateTime v) const {

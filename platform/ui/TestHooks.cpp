@@ -275,8 +275,58 @@ bool MoveMouseScreen(TPoint P) {
     return true;
 }
 
-String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name) {
-    if (Folder.isEmpty() || !Window) return String();
+namespace {
+QPointer<QWidget> gPressed;
+Qt::MouseButton gPressedButton = Qt::NoButton;
+
+// The widget that receives a move or release of the held button, and the
+// point in its coordinates.
+QWidget* HolderOf(TPoint P, QPoint& local) {
+    QWidget* w = QWidget::mouseGrabber();
+    if (!w) w = gPressed;
+    if (!w) return WidgetAtScreen(P, local);
+    local = w->mapFromGlobal(QPoint(P.X, P.Y));
+    return w;
+}
+}  // namespace
+
+bool PressScreen(TPoint P, TMouseButton Button) {
+    QPoint local;
+    QWidget* w = WidgetAtScreen(P, local);
+    if (!w) return false;
+    QCursor::setPos(P.X, P.Y);
+    gPressed = w;
+    gPressedButton = Btn(Button);
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(local), QPointF(P.X, P.Y), gPressedButton, gPressedButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    return true;
+}
+
+void DragScreen(TPoint P) {
+    QCursor::setPos(P.X, P.Y);
+    QPoint local;
+    QWidget* w = HolderOf(P, local);
+    if (!w) return;
+    QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(P.X, P.Y), Qt::NoButton, gPressedButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void ReleaseScreen(TPoint P) {
+    QCursor::setPos(P.X, P.Y);
+    QPoint local;
+    QWidget* w = HolderOf(P, local);
+    const Qt::MouseButton b = gPressedButton;
+    gPressed = nullptr;
+    gPressedButton = Qt::NoButton;
+    if (!w) return;
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(local), QPointF(P.X, P.Y), b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
+
+QImage WindowPicture(TWinControl* Window) {
+    if (!Window) return QImage();
     QWidget* w = Window->Handle();
     QPixmap client = w->grab();
     QImage out;
@@ -307,6 +357,12 @@ String SaveWindowPicture(TWinControl* Window, const String& Folder, const String
     } else {
         out = client.toImage();
     }
+    return out;
+}
+
+String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name) {
+    if (Folder.isEmpty() || !Window) return String();
+    const QImage out = WindowPicture(Window);
     QDir().mkpath(Folder);
     String path = QDir(Folder).filePath(Name + QStringLiteral(".png"));
     return out.save(path, "PNG") ? path : String();

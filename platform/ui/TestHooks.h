@@ -67,10 +67,19 @@ bool ClickScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
 // Moves the mouse to a screen point (the move goes to the widget seen there;
 // the cursor position answers the point from then on).
 bool MoveMouseScreen(TPoint ScreenPos);
+// A drag of a person: the press goes to the widget seen at the point; the
+// moves (button held) and the release go where the window system sends
+// them: to the widget that grabbed the mouse, else to the widget pressed.
+// False when no window is at the press.
+bool PressScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
+void DragScreen(TPoint ScreenPos);
+void ReleaseScreen(TPoint ScreenPos);
 
-// Saves a picture of the window (a form with a classic caption and frame
-// drawn around its client area) as Folder/Name.png; returns the file path,
-// empty when Folder is empty or the save failed.
+// A picture of the window as a person sees it: a form with a classic
+// caption and frame drawn around its client area, other windows as they are.
+QImage WindowPicture(TWinControl* Window);
+// Saves WindowPicture as Folder/Name.png; returns the file path, empty when
+// Folder is empty or the save failed.
 String SaveWindowPicture(TWinControl* Window, const String& Folder, const String& Name);
 
 }  // namespace TestHooks

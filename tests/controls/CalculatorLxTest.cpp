@@ -7,9 +7,12 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 namespace {
 
@@ -78,7 +81,7 @@ TEST(Calculator, KeypadLayoutAndClicks) {
         const char* Caption;
         TRect Bounds;
     } cases[] = {
-        {1, "7", TRect(6, 29, 33, 51)},      {6, "C", TRect(151, 29, 178, 75)},
+        {1, "7", TRect(6, 29, 33, 51)},      {6, "C", TRect(151, 29, 178, 52)},
         {12, "Cancel", TRect(151, 52, 178, 74)}, {18, "<-", TRect(151, 77, 178, 99)},
         {23, "Ok", TRect(122, 101, 178, 123)},
     };
@@ -87,14 +90,45 @@ TEST(Calculator, KeypadLayoutAndClicks) {
         EXPECT_EQ(calc.Button(c.Tag)->BoundsRect(), c.Bounds) << c.Tag;
         EXPECT_TRUE(calc.Button(c.Tag)->Flat());
     }
-    EXPECT_TRUE(calc.Button(12)->Visible()) << "Cancel stands at its place, over the lower half of C";
-    calc.Button(1)->Click();   // 7
-    calc.Button(22)->Click();  // +
-    calc.Button(14)->Click();  // 2
-    calc.Button(23)->Click();  // =
-    EXPECT_EQ(calc.DisplayText(), "9");
-    calc.Perform(WM_KEYDOWN, VK_DELETE);
-    EXPECT_EQ(calc.DisplayText(), "0") << "Delete sends C";
+    for (int a = 1; a <= 23; ++a)
+        for (int b = a + 1; b <= 23; ++b) {
+            TRect both;
+            EXPECT_FALSE(IntersectRect(both, calc.Button(a)->BoundsRect(), calc.Button(b)->BoundsRect()))
+                << calc.Button(a)->Caption().toStdString() << " and " << calc.Button(b)->Caption().toStdString();
+        }
+}
+
+// Each key is what a click in its middle reaches, and the clicks do what
+// their keys say.
+TEST(Calculator, AClickInTheMiddleOfAKeyReachesIt) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 230, 200);
+    auto* calc = new TCalculatorLx(&form);
+    calc->SetParent(&form);
+    calc->SetBounds(10, 10, calc->Width(), calc->Height());
+    form.Show();
+    TestHooks::ProcessEvents();
+    auto middle = [&](int Tag) {
+        TSpeedButtonLx* b = calc->Button(Tag);
+        return b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2));
+    };
+    for (int tag = 1; tag <= 23; ++tag) {
+        const TPoint p = middle(tag);
+        QWidget* top = TestHooks::WindowAtScreen(p);
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->childAt(top->mapFromGlobal(QPoint(p.X, p.Y))), calc->Button(tag)->View())
+            << calc->Button(tag)->Caption().toStdString();
+    }
+    for (int tag : {1, 22, 14, 23}) TestHooks::ClickScreen(middle(tag));  // 7 + 2 =
+    EXPECT_EQ(calc->DisplayText(), "9");
+    TestHooks::ClickScreen(middle(12));  // "Cancel" changes nothing here
+    EXPECT_EQ(calc->DisplayText(), "9");
+    TestHooks::ClickScreen(middle(6));
+    EXPECT_EQ(calc->DisplayText(), "0");
+    TestHooks::ClickScreen(middle(2));
+    calc->SetFocus();
+    TestHooks::PressKey(VK_DELETE);
+    EXPECT_EQ(calc->DisplayText(), "0") << "Delete sends C";
 }
 
 TEST(Calculator, SizesFollowTheScreensPixelsPerInch) {
@@ -170,6 +204,19 @@ TEST(PopupCalculator, TalksToItsOwner) {
     popup->Perform(WM_USER + 101);
     EXPECT_EQ(owner.Closed, (std::vector<bool>{false, false}));
     EXPECT_EQ(popup->Perform(CM_WANTSPECIALKEY, VK_RETURN), 1);
+    EXPECT_EQ(popup->Perform(CM_WANTSPECIALKEY, VK_ESCAPE), 1);
+    EXPECT_EQ(owner.Closed, (std::vector<bool>{false, false, true, false})) << "the query closes as well";
+
+    // Without the 3D look the border goes and the window shrinks by it.
+    const int width = popup->Width();
+    popup->SetCtl3D(false);
+    EXPECT_EQ(popup->BorderWidthLx(), 0);
+    EXPECT_EQ(popup->BorderWidth(), 0);
+    EXPECT_EQ(popup->ClientWidth(), 184);
+    EXPECT_LT(popup->Width(), width);
+    popup->SetCtl3D(true);
+    EXPECT_EQ(popup->BorderWidthLx(), 2);
+    EXPECT_EQ(popup->Width(), width);
 
     Keys(*popup, "1/0=");
     EXPECT_EQ(VarType(intf->GetValue()), varError);
@@ -179,7 +226,6 @@ TEST(PopupCalculator, TalksToItsOwner) {
 
 TEST(Calculator, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     TForm form(nullptr);
     form.SetBounds(0, 0, 230, 200);
     auto* calc = new TCalculatorLx(&form);
@@ -188,7 +234,20 @@ TEST(Calculator, Snapshot) {
     Keys(*calc, "12+3");
     form.Show();
     TestHooks::ProcessEvents();
-    EXPECT_FALSE(TestHooks::SaveWindowPicture(&form, folder, "controls_calculator").isEmpty());
+    const QImage picture = TestHooks::WindowPicture(&form);
+    EXPECT_EQ(picture.size(), QSize(form.Width(), form.Height()));
+    auto at = [&](TControl* c, int X, int Y) { return PicturePoint(&form, c, TPoint(X, Y)); };
+    // The display shows the typed digits at its right.
+    const TPoint right = at(calc->TextBox, calc->TextBox->Width() - 12, 0);
+    EXPECT_GT(CountInk(picture, TRect(right.X, right.Y, right.X + 12, right.Y + calc->TextBox->Height()), clWindow), 5);
+    // "C" ends with its shadow where "Cancel" begins with its light edge.
+    TControl* c = calc->Button(6);
+    const TPoint cLast = at(c, c->Width() / 2, c->Height() - 1);
+    EXPECT_FALSE(ShowsColor(picture, cLast.X, cLast.Y, clBtnFace));
+    EXPECT_TRUE(ShowsColor(picture, cLast.X, cLast.Y + 1, clBtnHighlight));
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(&form, folder, "controls_calculator").isEmpty());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/gfx/Colors.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/support/FormFixture.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
@@ -190,7 +191,6 @@ TEST_F(DBCheckBoxTest, BoxLeftCaptionFiveToTheRight) {
 
 TEST_F(DBCheckBoxTest, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     Box->SetState(cbChecked);
     auto* grayed = new TDBCheckBoxLx(Form);
     grayed->SetParent(Form);
@@ -203,8 +203,30 @@ TEST_F(DBCheckBoxTest, Snapshot) {
     flat->SetFlat(true);
     flat->SetAlignment(taLeftJustify);
     flat->SetCaption("Плоский слева");
+    Form->Show();
     ProcessEvents();
-    EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbcheckbox").isEmpty());
+    const QImage picture = WindowPicture(Form);
+    // Each box where it stands: a black tick in the checked one, a grey one
+    // in the grayed box, and the flat one at the right of its caption with
+    // a frame in the shadow colour.
+    auto boxOf = [&](TDBCheckBoxLx* c, bool CaptionLeft) {
+        const TRect r = CheckBoxRect(c->ClientRect(), CaptionLeft ? taRightJustify : taLeftJustify, tlCenter);
+        const TPoint tl = PicturePoint(Form, c, TPoint(r.Left, r.Top));
+        return TRect(tl.X, tl.Y, tl.X + r.Width(), tl.Y + r.Height());
+    };
+    const TRect checked = boxOf(Box, false), gray = boxOf(grayed, false), plain = boxOf(flat, true);
+    auto inner = [](TRect r) {
+        r.Inflate(-2, -2);
+        return r;
+    };
+    EXPECT_GE(CountColor(picture, inner(checked), clBlack), 7);
+    EXPECT_GE(CountColor(picture, inner(gray), clBtnShadow), 7);
+    EXPECT_EQ(CountColor(picture, inner(gray), clBlack), 0);
+    EXPECT_GE(CountColor(picture, plain, clBtnShadow), 30);
+    EXPECT_GT(plain.Left, PicturePoint(Form, flat, TPoint(flat->Width() / 2, 0)).X) << "at the right";
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbcheckbox").isEmpty());
+    }
 }
 
 TEST_F(DBCheckBoxTest, ReadRightToLeftTheCaptionStandsOnTheOtherSide) {

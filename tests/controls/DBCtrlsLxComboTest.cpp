@@ -7,7 +7,9 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/EditButtonClicks.h"
 #include "tests/support/FormFixture.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QWidget>
@@ -225,7 +227,8 @@ TEST_F(DBComboBoxTest, DropDownListUnderTheEdit) {
     EXPECT_FALSE(accepted);
 
     // A click on an item takes it.
-    Combo->DropDown();
+    ClickMainButton(Combo);
+    ASSERT_TRUE(Combo->ListVisible());
     TPopupListboxLx* list = Combo->PopupListbox();
     const TRect third = list->ItemRect(2);
     Click(list, TPoint(third.Left + 5, third.Top + 3));
@@ -233,7 +236,8 @@ TEST_F(DBComboBoxTest, DropDownListUnderTheEdit) {
     EXPECT_EQ(Combo->Text(), "Banana");
 
     // Leaving the edit closes the list without taking anything.
-    Combo->DropDown();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Combo->ListVisible());
     Leave();
     EXPECT_FALSE(Combo->ListVisible());
     EXPECT_EQ(Combo->Text(), "Banana");
@@ -243,26 +247,32 @@ TEST_F(DBComboBoxTest, DropDownWidthRules) {
     SetItems({"a", "a rather long item text that is wider than the edit"});
     Enter();
     Combo->DropDownBox()->SetWidth(-1);
-    Combo->DropDown();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
     TPopupListboxLx* list = Combo->PopupListbox();
+    ASSERT_TRUE(Combo->ListVisible());
     const int widest = Combo->MeasureCanvas()->TextWidth(Combo->Items()->Strings(1));
     EXPECT_EQ(list->ClientWidth(), widest + 5);
-    Combo->CloseUp(false);
+    EXPECT_EQ(list->Handle()->width(), list->Width()) << "the window a person sees";
+    PressKey(VK_ESCAPE);
 
     SetItems({"a", "b"});
-    Combo->DropDown();
+    ClickMainButton(Combo);
+    ASSERT_TRUE(Combo->ListVisible());
     EXPECT_EQ(list->Width(), Combo->Width()) << "never narrower than the edit";
     EXPECT_EQ(list->RowCount(), 2);
-    Combo->CloseUp(false);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(Combo->Text(), String()) << "Esc closes the list and changes nothing";
 
     Combo->DropDownBox()->SetWidth(300);
-    Combo->DropDown();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
     EXPECT_EQ(list->Width(), 300);
-    Combo->CloseUp(false);
+    EXPECT_EQ(list->Handle()->width(), 300);
+    PressKey(VK_ESCAPE);
 
     // AutoDrop: typing opens the list.
     Combo->DropDownBox()->SetAutoDrop(true);
     TypeText("b");
+
     EXPECT_TRUE(Combo->ListVisible());
     EXPECT_EQ(list->ItemIndex(), 1);
     PressKey(VK_ESCAPE);
@@ -290,7 +300,8 @@ TEST_F(DBComboBoxTest, BoundToAField) {
     EXPECT_EQ(Combo->ItemIndex(), 1);
 
     Enter();
-    Combo->DropDown();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Combo->ListVisible());
     PressKey(VK_DOWN);
     PressKey(VK_RETURN);
     EXPECT_EQ(Combo->Text(), "Три");
@@ -348,15 +359,17 @@ TEST_F(DBComboBoxTest, DragFromButtonIntoList) {
     Enter();
     TControl* button = Combo->EditButtonControls()[0].EditButtonControl;
     ASSERT_TRUE(button->Visible());
-    MouseDown(button, TPoint(3, 3));
+    // The moves and the release go where the window system sends them.
+    ASSERT_TRUE(PressScreen(button->ClientToScreen(TPoint(3, 3))));
     ASSERT_TRUE(Combo->ListVisible());
     TPopupListboxLx* list = Combo->PopupListbox();
     const TRect second = list->ItemRect(1);
     const TPoint inList = list->ClientToScreen(TPoint(second.Left + 4, second.Top + 3));
-    MouseMove(button, button->ScreenToClient(inList), TShiftState{ssLeft});
-    MouseUp(list, TPoint(second.Left + 4, second.Top + 3));
+    DragScreen(inList);
+    ReleaseScreen(inList);
     EXPECT_FALSE(Combo->ListVisible());
     EXPECT_EQ(Combo->Text(), "y");
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 TEST_F(DBComboBoxTest, EventsAndUpDownButton) {
@@ -366,10 +379,12 @@ TEST_F(DBComboBoxTest, EventsAndUpDownButton) {
         Combo->Items()->Add("filled");
         Combo->Items()->Add("later");
     };
-    Combo->DropDown();
+    ClickMainButton(Combo);
+    ASSERT_TRUE(Combo->ListVisible());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Combo->PopupListbox()->Count(), 2);
-    Combo->CloseUp(false);
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Combo->ListVisible());
 
     std::vector<String> notInList;
     Combo->OnNotInList = [&](TObject*, const String& Text, bool&) { notInList.push_back(Text); };
@@ -383,23 +398,39 @@ TEST_F(DBComboBoxTest, EventsAndUpDownButton) {
 
     // An up-down main button steps instead of dropping down.
     Combo->EditButton()->SetStyle(ebsUpDownLx);
-    Combo->DropDownFromButton(true);  // lower half
+    ProcessEvents();
+    ClickMainButton(Combo, bpLowerLx);
     EXPECT_EQ(Combo->Text(), "later");
-    Combo->DropDownFromButton(false);  // upper half
+    ClickMainButton(Combo, bpUpperLx);
     EXPECT_EQ(Combo->Text(), "filled");
     EXPECT_FALSE(Combo->ListVisible());
 }
 
 TEST_F(DBComboBoxTest, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     SetItems({"Калибратор", "Компаратор", "Магазин сопротивлений"});
     Combo->SetItemIndex(1);
-    Combo->DropDown();
+    ClickMainButton(Combo);
+    ASSERT_TRUE(Combo->ListVisible());
     ProcessEvents();
-    EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbcombobox").isEmpty());
-    EXPECT_FALSE(SaveWindowPicture(Combo->PopupListbox(), folder, "controls_dbcombobox_list").isEmpty());
-    Combo->CloseUp(false);
+    TPopupListboxLx* list = Combo->PopupListbox();
+    const QImage picture = WindowPicture(list);
+    EXPECT_EQ(picture.size(), QSize(list->Width(), list->Height()));
+    // The chosen item shows in the highlight colour, the others do not.
+    auto highlighted = [&](int Item) {
+        const TRect r = list->ItemRect(Item);
+        const TPoint p = PicturePoint(list, list, TPoint(r.Left, r.Top));
+        return CountColor(picture, TRect(p.X, p.Y, p.X + r.Width(), p.Y + r.Height()), clHighlight);
+    };
+    EXPECT_GT(highlighted(1), list->ItemRect(1).Width() * list->ItemRect(1).Height() / 2);
+    EXPECT_EQ(highlighted(0), 0);
+    EXPECT_EQ(highlighted(2), 0);
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbcombobox").isEmpty());
+        EXPECT_FALSE(SaveWindowPicture(list, folder, "controls_dbcombobox_list").isEmpty());
+    }
+    ClickMainButton(Combo);
+    EXPECT_FALSE(Combo->ListVisible()) << "a second click on the button closes it";
 }
 
 }  // namespace

@@ -7,10 +7,16 @@
 #include "platform/core/SysUtils.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/EditButtonClicks.h"
+#include "tests/controls/PictureChecks.h"
+#include "tests/support/CalendarDay.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QWidget>
 
 using namespace TestHooks;
 
@@ -257,7 +263,10 @@ TEST_F(DBDateTimeEditTest, DatePickedInTheCalendarKeepsTheTime) {
     auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
     EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 3, 15));
     EXPECT_GT(cal->Top(), Edit->ClientToScreen(TPoint(0, 0)).Y);
-    cal->SetDate(EncodeDate(2026, 4, 20));
+    // The edit keeps the focus; the keys move the calendar's day.
+    PressKey(VK_NEXT);
+    for (int i = 0; i < 5; ++i) PressKey(VK_RIGHT);
+    EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 4, 20));
     PressKey(VK_RETURN);
     EXPECT_FALSE(Edit->CalendarVisible());
     EXPECT_FALSE(cal->Visible());
@@ -266,29 +275,100 @@ TEST_F(DBDateTimeEditTest, DatePickedInTheCalendarKeepsTheTime) {
     EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2026, 4, 20) + EncodeTime(10, 30, 0, 0));
     EXPECT_EQ(Edit->Text(), "20.04.2026 10:30:00");
 
-    Edit->DropDown();
-    cal->SetDate(EncodeDate(2030, 1, 1));
+    // The button opens it as well; Esc leaves the value as it was.
+    Click(Edit->EditButtonControls()[0].EditButtonControl, TPoint(4, 4));
+    ASSERT_TRUE(Edit->CalendarVisible());
+    PressKey(VK_PRIOR);
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(Edit->CalendarVisible());
     EXPECT_FALSE(lastAccept);
     EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2026, 4, 20) + EncodeTime(10, 30, 0, 0));
 }
 
+// Keys typed into the edit while the calendar is open move the calendar's
+// day; Enter takes the day into the edit.
+TEST_F(DBDateTimeEditTest, KeysPickADayInTheOpenCalendar) {
+    const struct {
+        const char* Name;
+        std::vector<std::pair<Word, TShiftState>> Keys;
+        int Year, Month, Day;
+    } cases[] = {
+        {"two right, one down", {{VK_RIGHT, {}}, {VK_RIGHT, {}}, {VK_DOWN, {}}}, 2026, 3, 24},
+        {"left, up", {{VK_LEFT, {}}, {VK_UP, {}}}, 2026, 3, 7},
+        {"page down", {{VK_NEXT, {}}}, 2026, 4, 15},
+        {"page up twice", {{VK_PRIOR, {}}, {VK_PRIOR, {}}}, 2026, 1, 15},
+        {"ctrl+end", {{VK_END, TShiftState{ssCtrl}}}, 2026, 3, 31},
+        {"ctrl+home", {{VK_HOME, TShiftState{ssCtrl}}}, 2026, 3, 1},
+        // Without Ctrl, End is the edit's own key.
+        {"end", {{VK_END, {}}}, 2026, 3, 15},
+    };
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_TRUE(Edit->CalendarVisible());
+        auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+        for (const auto& [key, shift] : c.Keys) PressKey(key, shift);
+        EXPECT_EQ(cal->Calendar()->monthShown(), c.Month);
+        EXPECT_TRUE(Edit->Focused());
+        PressKey(VK_RETURN);
+        EXPECT_FALSE(Edit->CalendarVisible());
+        EXPECT_EQ(Edit->Text(), FormatDateTime("dd.mm.yyyy", EncodeDate(c.Year, c.Month, c.Day)));
+    }
+}
+
+// A press on the button opens the calendar; dragging on into it and
+// releasing over a day chooses that day.
+TEST_F(DBDateTimeEditTest, DragFromTheButtonToADayChoosesIt) {
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    Enter();
+    TControl* button = Edit->EditButtonControls()[0].EditButtonControl;
+    ASSERT_TRUE(PressScreen(button->ClientToScreen(TPoint(4, 4))));
+    ASSERT_TRUE(Edit->CalendarVisible());
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+    const TPoint day = CalendarDayPoint(cal, EncodeDate(2026, 3, 20));
+    ASSERT_GE(day.X, 0);
+    DragScreen(button->ClientToScreen(TPoint(4, 12)));
+    DragScreen(cal->ClientToScreen(TPoint(day.X, 2)));
+    DragScreen(cal->ClientToScreen(day));
+    ReleaseScreen(cal->ClientToScreen(day));
+    EXPECT_FALSE(Edit->CalendarVisible());
+    EXPECT_EQ(Edit->Text(), "20.03.2026");
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST_F(DBDateTimeEditTest, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     Edit->SetValue(Variant::FromDate(EncodeDate(2026, 12, 12)));
     auto* both = new TDBDateTimeEditLx(Form);
     both->SetParent(Form);
     both->SetBounds(10, 10, 200, 21);
     both->SetKind(dtkDateTimeLx);
     both->SetValue(Variant::FromDate(EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 5, 0)));
+    Enter();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Edit->CalendarVisible());
     ProcessEvents();
-    Edit->DropDown();
-    ProcessEvents();
-    EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbdatetimeedit").isEmpty());
-    EXPECT_FALSE(SaveWindowPicture(Edit->DropDownCalendar(), folder, "controls_dbdatetimeedit_calendar").isEmpty());
-    Edit->CloseUp(false);
+    const QImage form = WindowPicture(Form);
+    EXPECT_EQ(form.size(), QSize(Form->Width(), Form->Height()));
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+    const QImage calendar = WindowPicture(cal);
+    EXPECT_EQ(calendar.size(), QSize(cal->Width(), cal->Height()));
+    // The raised frame, and the 12th marked in the highlight colour.
+    EXPECT_TRUE(ShowsColor(calendar, 0, 0, cl3DLight));
+    EXPECT_TRUE(ShowsColor(calendar, cal->Width() - 1, cal->Height() - 1, cl3DDkShadow));
+    EXPECT_TRUE(ShowsColor(calendar, 1, 1, clBtnHighlight));
+    const TPoint twelfth = CalendarDayPoint(cal, EncodeDate(2026, 12, 12));
+    ASSERT_GE(twelfth.X, 0);
+    const TPoint p = PicturePoint(cal, cal, twelfth);
+    EXPECT_GT(CountColor(calendar, TRect(p.X - 6, p.Y - 6, p.X + 6, p.Y + 6), clHighlight), 20);
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbdatetimeedit").isEmpty());
+        EXPECT_FALSE(SaveWindowPicture(cal, folder, "controls_dbdatetimeedit_calendar").isEmpty());
+    }
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Edit->CalendarVisible());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/gfx/Colors.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/support/FormFixture.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
@@ -253,7 +254,6 @@ TEST_F(DBEditPaintTest, ToolTipShowsAfterThePauseOverACutEditWithoutHint) {
 
 TEST_F(DBEditPaintTest, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     TImageList images(Form, 16, 16);
     TBitmap piece(16, 16);
     FillRect(piece.Canvas(), TRect(0, 0, 16, 16), clTeal);
@@ -277,7 +277,28 @@ TEST_F(DBEditPaintTest, Snapshot) {
     flat->EditButton()->SetVisible(true);
     flat->SetText("плоский");
     ProcessEvents();
-    EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbedit_states").isEmpty());
+    const QImage picture = WindowPicture(Form);
+    auto area = [&](TDBEditLx* e) {
+        const TPoint p = PicturePoint(Form, e, TPoint(0, 0));
+        return TRect(p.X, p.Y, p.X + e->ClientWidth(), p.Y + e->ClientHeight());
+    };
+    // The placeholder over the mark of the missing value, the image in its
+    // colour, each in its own edit.
+    EXPECT_GT(CountInk(picture, area(empty), clWindow) - ::CountColor(picture, area(empty), clRed), 10);
+    EXPECT_GT(::CountColor(picture, area(empty), clRed), 10);
+    EXPECT_EQ(::CountColor(picture, area(plain), clRed), 0);
+    EXPECT_GE(::CountColor(picture, area(image), clTeal), 100);
+    EXPECT_EQ(::CountColor(picture, area(right), clTeal), 0);
+    // The right-aligned text ends at the buttons, the plain one starts at the left.
+    const TRect r = area(right), p = area(plain);
+    EXPECT_GT(CountInk(picture, TRect(r.Right - right->ButtonWidth() - 20, r.Top, r.Right - right->ButtonWidth(), r.Bottom),
+                       clWindow),
+              10);
+    EXPECT_EQ(CountInk(picture, TRect(r.Left, r.Top, r.Left + 20, r.Bottom), clWindow), 0);
+    EXPECT_GT(CountInk(picture, TRect(p.Left, p.Top, p.Left + 20, p.Bottom), clWindow), 10);
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbedit_states").isEmpty());
+    }
 }
 
 // ---------------------------------------------------------------- in-place mode

@@ -9,9 +9,12 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/EditButtonClicks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QImage>
 #include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -177,12 +180,77 @@ TEST_F(DBNumberEditTest, SteppingByKeysWheelAndSpinner) {
     Edit->EditButton()->SetStyle(ebsUpDownLx);
     Edit->EditButton()->SetVisible(true);
     ProcessEvents();
-    Edit->DropDownFromButton(true);  // lower half
+    ClickMainButton(Edit, bpLowerLx);
     EXPECT_DOUBLE_EQ(Edit->Value().AsDouble(), 1.5);
     EXPECT_FALSE(Edit->CalculatorVisible());
     Edit->SetReadOnly(true);
     PressKey(VK_DOWN);
     EXPECT_DOUBLE_EQ(Edit->Value().AsDouble(), 1.5) << "read-only does not step";
+}
+
+// The widths of the rows of black ink inside R of the picture, top to
+// bottom, rows without ink left out.
+std::vector<int> InkRows(const QImage& Image, const TRect& R) {
+    std::vector<int> rows;
+    for (int y = R.Top; y < R.Bottom; ++y) {
+        int n = 0;
+        for (int x = R.Left; x < R.Right; ++x) n += Image.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+        if (n > 0) rows.push_back(n);
+    }
+    return rows;
+}
+
+// The arrows of the up-down button as a person sees them on edits of the
+// usual heights: the upper half points up, the lower half down, each at
+// least two rows high and widening by two pixels a row; a press on a half
+// moves its arrow down by a pixel.
+TEST_F(DBNumberEditTest, UpDownArrowsPointUpAndDownAtEveryHeight) {
+    const struct {
+        int Height;
+        bool Flat;
+        int MinRows;
+    } cases[] = {{17, false, 2}, {21, false, 3}, {25, false, 3}, {21, true, 3}, {25, true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Height << (c.Flat ? " flat" : ""));
+        auto* spin = new TDBNumberEditLx(Form);
+        spin->SetParent(Form);
+        spin->SetBounds(170, 40, 120, c.Height);
+        spin->SetFlat(c.Flat);
+        spin->EditButton()->SetStyle(ebsUpDownLx);
+        spin->EditButton()->SetVisible(true);
+        ProcessEvents();
+        TControl* button = spin->EditButtonControls()[0].EditButtonControl;
+        const TPoint at = button->ClientToScreen(TPoint(0, 0));
+        const int w = button->Width(), h = button->Height();
+        const int half = h / 2;
+        // Inside the faces' edges; the halves' own rows only.
+        const TRect upper(at.X + 2, at.Y + 2, at.X + w - 2, at.Y + half - 2);
+        const TRect lower(at.X + 2, at.Y + h - half + 2, at.X + w - 2, at.Y + h - 2);
+        const QImage screen = GrabScreen(TRect(0, 0, 800, 600));
+        const std::vector<int> up = InkRows(screen, upper), down = InkRows(screen, lower);
+        ASSERT_GE(int(up.size()), c.MinRows);
+        ASSERT_EQ(up.size(), down.size());
+        for (std::size_t i = 1; i < up.size(); ++i) {
+            EXPECT_EQ(up[i], up[i - 1] + 2) << "the upper arrow widens downwards";
+            EXPECT_EQ(down[i], down[i - 1] - 2) << "the lower arrow narrows downwards";
+        }
+        EXPECT_EQ(up.front(), 1);
+        EXPECT_EQ(down.back(), 1);
+        // Pressed, the upper arrow sits one row lower.
+        auto tipRow = [&](const QImage& img) {
+            for (int y = upper.Top; y < upper.Bottom; ++y)
+                for (int x = upper.Left; x < upper.Right; ++x)
+                    if (img.pixel(x, y) == qRgb(0, 0, 0)) return y;
+            return -1;
+        };
+        const int tip = tipRow(screen);
+        MouseDown(button, TPoint(w / 2, 2));
+        const QImage pressed = GrabScreen(TRect(0, 0, 800, 600));
+        MouseUp(button, TPoint(w / 2, 2));
+        EXPECT_EQ(tipRow(pressed), tip + 1);
+        delete spin;
+        ProcessEvents();
+    }
 }
 
 TEST_F(DBNumberEditTest, EditFormatFromDisplayFormat) {
@@ -295,11 +363,17 @@ TEST_F(DBNumberEditTest, CalculatorDropDownGivesItsResult) {
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(lastAccept);
 
-    Edit->DropDown();
+    Edit->EditButton()->SetVisible(true);
+    ProcessEvents();
+    ClickMainButton(Edit);
+    ASSERT_TRUE(Edit->CalculatorVisible());
     TypeText("1/0=");
-    Edit->CloseUp(true);
+    EXPECT_EQ(calc->DisplayText(), "Error");
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(Edit->CalculatorVisible());
     EXPECT_DOUBLE_EQ(Edit->Value().AsDouble(), 36) << "an error of the calculator is not taken";
-    Edit->DropDown();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Edit->CalculatorVisible());
     TypeText("+1");
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(Edit->CalculatorVisible());
@@ -309,7 +383,6 @@ TEST_F(DBNumberEditTest, CalculatorDropDownGivesItsResult) {
 
 TEST_F(DBNumberEditTest, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     Edit->SetDisplayFormat("#,##0.00");
     Edit->SetValue(Variant(1234567.891));
     auto* spin = new TDBNumberEditLx(Form);
@@ -325,12 +398,38 @@ TEST_F(DBNumberEditTest, Snapshot) {
     calcEdit->Setcurrency(true);
     calcEdit->SetValue(Variant(99.5));
     ProcessEvents();
-    EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbnumberedit").isEmpty());
-    Edit->DropDown();
+    const QImage form = WindowPicture(Form);
+    EXPECT_EQ(form.size(), QSize(Form->Width(), Form->Height()));
+    // The drop-down button shows its arrow (the spin button's are checked
+    // at every height on their own).
+    {
+        TControl* b = MainButtonOf(calcEdit);
+        const TPoint at = PicturePoint(Form, b, TPoint(0, 0));
+        EXPECT_GE(CountColor(form, TRect(at.X + 2, at.Y + 2, at.X + b->Width() - 2, at.Y + b->Height() - 2), clBtnText),
+                  9);
+    }
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(Form, folder, "controls_dbnumberedit").isEmpty());
+    }
+    ClickMainButton(calcEdit);
+    ASSERT_TRUE(calcEdit->CalculatorVisible());
+    auto* calc = static_cast<TPopupCalculatorLx*>(calcEdit->GetDropDownCalculator());
     ProcessEvents();
-    auto* calc = static_cast<TWinControl*>(Edit->FDropDownCalculator);
-    EXPECT_FALSE(SaveWindowPicture(calc, folder, "controls_dbnumberedit_calculator").isEmpty());
-    Edit->CloseUp(false);
+    const QImage popup = WindowPicture(calc);
+    EXPECT_EQ(popup.size(), QSize(calc->Width(), calc->Height()));
+    EXPECT_TRUE(ShowsColor(popup, 0, 0, cl3DDkShadow)) << "the popup's dark frame";
+    EXPECT_TRUE(ShowsColor(popup, 1, 1, clBtnHighlight)) << "and its raised inner edge";
+    // "C" ends with its shadow where "Cancel" begins.
+    TControl* c = calc->Button(6);
+    const TPoint cLast = PicturePoint(calc, c, TPoint(c->Width() / 2, c->Height() - 1));
+    EXPECT_FALSE(ShowsColor(popup, cLast.X, cLast.Y, clBtnFace));
+    EXPECT_TRUE(ShowsColor(popup, cLast.X, cLast.Y + 1, clBtnHighlight));
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(SaveWindowPicture(calc, folder, "controls_dbnumberedit_calculator").isEmpty());
+    }
+    calcEdit->SetFocus();
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(calcEdit->CalculatorVisible());
 }
 
 }  // namespace
@@ -340,12 +439,13 @@ namespace {
 TEST_F(DBNumberEditTest, TheCaretHidesWhileTheCalculatorIsDown) {
     Enter();
     ASSERT_FALSE(CaretHidden(Edit->Handle()));
-    Edit->DropDown();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
     ASSERT_TRUE(Edit->CalculatorVisible());
     EXPECT_TRUE(CaretHidden(Edit->Handle()));
     EXPECT_EQ(Edit->Handle()->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Edit->Handle()), 0);
     EXPECT_EQ(Edit->SelLength(), 0);
-    Edit->CloseUp(false);
+    PressKey(VK_ESCAPE);
+    ASSERT_FALSE(Edit->CalculatorVisible());
     EXPECT_FALSE(CaretHidden(Edit->Handle()));
     EXPECT_GT(Edit->Handle()->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, Edit->Handle()), 0);
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/support/CalendarDay.h"
+#include "tests/controls/EditButtonClicks.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -80,7 +81,7 @@ TEST_F(PopupWindowsTest, TheCalendarDropsDownAsAWindowAndTakesAClickedDay) {
     const TPoint under = e->Parent()->ClientToScreen(TPoint(e->Left(), e->Top() + e->Height()));
     const QImage before = GrabScreen(TRect(under.X, under.Y, under.X + 180, under.Y + 150));
 
-    e->DropDown();
+    ClickMainButton(e);
     ProcessEvents();
     auto* cal = static_cast<TPopupMonthCalendarLx*>(e->DropDownCalendar());
     ASSERT_TRUE(e->CalendarVisible());
@@ -112,7 +113,9 @@ TEST_F(PopupWindowsTest, TheCalculatorDropsDownAsAWindowAndTakesClickedKeys) {
     const TPoint under = e->Parent()->ClientToScreen(TPoint(e->Left(), e->Top() + e->Height()));
     const QImage before = GrabScreen(TRect(under.X, under.Y, under.X + 200, under.Y + 150));
 
-    e->DropDown();
+    e->EditButton()->SetVisible(true);
+    ProcessEvents();
+    ClickMainButton(e);
     ProcessEvents();
     ASSERT_TRUE(e->CalculatorVisible());
     auto* calc = static_cast<TPopupCalculatorLx*>(e->GetDropDownCalculator());

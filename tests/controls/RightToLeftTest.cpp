@@ -8,6 +8,7 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/EditButtonClicks.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -113,12 +114,18 @@ TEST_F(RightToLeftTest, TheCalendarDropsDownAlignedToTheEditsRightEdge) {
     e->SetParent(Form);
     e->SetBounds(60, 10, 200, 21);
     ProcessEvents();
-    e->DropDown();
+    // The button at the left opens it.
+    TControl* button = MainButtonOf(e);
+    EXPECT_LE(button->ClientToScreen(TPoint(0, 0)).X, e->ClientToScreen(TPoint(2, 0)).X);
+    ClickMainButton(e);
     ASSERT_TRUE(e->CalendarVisible());
     QWidget* w = e->DropDownCalendar()->Handle();
+    EXPECT_TRUE(w->isVisible());
     const TPoint editRight = Form->ClientToScreen(TPoint(e->Left() + e->Width(), 0));
     EXPECT_EQ(w->mapToGlobal(QPoint(w->width(), 0)).x(), editRight.X);
-    e->CloseUp(false);
+    e->SetFocus();
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(e->CalendarVisible());
 }
 
 }  // namespace

@@ -250,13 +250,14 @@ TEST(ToolCtrlsLxButtons, EditButtonFrameGivesTheContentArea) {
 
 // Saved three times enlarged, so single pixels can be judged by eye.
 void SaveEnlarged(TBitmap& b, const String& name) {
+    if (SnapshotFolder().isEmpty()) return;
     TBitmap big(b.Width() * 3, b.Height() * 3);
     StretchBlt(big.Canvas(), 0, 0, big.Width(), big.Height(), b.Canvas(), 0, 0, b.Width(), b.Height(), SRCCOPY);
     big.SaveToFile(QDir(SnapshotFolder()).filePath(name));
 }
 
 // All faces in every state on one picture, classic and themed.
-void SaveSheet(const String& name) {
+std::unique_ptr<TBitmap> SaveSheet(const String& name) {
     const TDrawButtonControlStyleLx kinds[] = {bcsDropDownLx, bcsEllipsisLx, bcsUpDownLx, bcsCheckboxLx,
                                                bcsPlusLx,     bcsMinusLx,    bcsAltDropDownLx, bcsAltUpDownLx};
     struct TState {
@@ -279,13 +280,21 @@ void SaveSheet(const String& name) {
             PaintEditButton(sheet->Canvas(), r, clWindow, st.Check, st.Enabled, st.Active, st.Flat, st.Down, kinds[k]);
         }
     SaveEnlarged(*sheet, name);
+    return sheet;
 }
 
 TEST(ToolCtrlsLxButtons, SnapshotSheets) {
-    if (SnapshotFolder().isEmpty()) GTEST_SKIP() << "no snapshot folder";
     {
         TThemeScope classic(false);
-        SaveSheet("controls_buttons_classic.png");
+        auto sheet = SaveSheet("controls_buttons_classic.png");
+        // The up-down row: in every enabled state each half shows its arrow
+        // of three rows (1 + 3 + 5 points of ink) inside its face.
+        for (int s : {0, 1, 2, 3, 5, 6, 7}) {
+            SCOPED_TRACE(s);
+            const int x = 4 + s * 24, y = 4 + 2 * 26;
+            EXPECT_GE(Count(*sheet, TRect(x + 2, y + 2, x + 15, y + 8), Sys(clBtnText)), 9);
+            EXPECT_GE(Count(*sheet, TRect(x + 2, y + 13, x + 15, y + 19), Sys(clBtnText)), 9);
+        }
     }
     {
         TThemeScope themed(true);
@@ -294,8 +303,10 @@ TEST(ToolCtrlsLxButtons, SnapshotSheets) {
     auto tree = Filled(19 * 12, 19, clWhite);
     for (int k = 0; k < 12; ++k)
         PaintTreeGlyph(tree->Canvas(), Bounds(19 * k, 0, 19, 19), k, true, false, 1.0, 1.0, false);
+    // A box with its sign for the nodes, lines only for the connectors.
+    EXPECT_GE(Count(*tree, Bounds(19 * 1 + 5, 5, 9, 9), Sys(clBtnShadow)), 32);
+    EXPECT_EQ(Count(*tree, Bounds(19 * 11 + 5, 5, 9, 9), Sys(clWindowText)), 0);
     SaveEnlarged(*tree, "controls_tree_glyphs.png");
-    SUCCEED();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "controls/ToolCtrlsLx.h"
 
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
@@ -430,7 +431,6 @@ TEST(EditButtonControl, GlyphButtonDrawsTheStateImageCentred) {
 
 TEST(EditButtonControl, SnapshotOfButtonsInAnEdit) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     TWinControl edit(nullptr);
     edit.SetColor(clWindow);
     edit.SetBounds(0, 0, 180, 25);
@@ -439,15 +439,34 @@ TEST(EditButtonControl, SnapshotOfButtonsInAnEdit) {
                                          ebsMinusLx,    ebsAltDropDownLx, ebsAltUpDownLx};
     TEditButtonLx settings(static_cast<TWinControl*>(nullptr));
     int x = 4;
+    std::vector<TEditButtonControlLx*> buttons;
     for (TEditButtonStyleLx s : styles) {
         TEditButtonControlLx* c = settings.NewButtonControl(&edit);
         c->SetBounds(x, 2, 17, 21);
         c->SetStyle(s);
         if (s == ebsEllipsisLx) c->SetFlat(true);
         if (s == ebsPlusLx) c->SetState(bsDown, false, 1);
+        buttons.push_back(c);
         x += 20;
     }
-    EXPECT_FALSE(TestHooks::SaveWindowPicture(&edit, folder, "controls_edit_buttons").isEmpty());
+    edit.Show();
+    TestHooks::ProcessEvents();
+    const QImage picture = TestHooks::WindowPicture(&edit);
+    // Every face shows its glyph inside its edges; the pressed one is sunken
+    // (dark at its top left), the others raised (light there).
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TPoint p = PicturePoint(&edit, buttons[i], TPoint(0, 0));
+        EXPECT_GE(CountColor(picture, TRect(p.X + 3, p.Y + 3, p.X + 14, p.Y + 18), clBlack), 3);
+        if (styles[i] == ebsPlusLx) {
+            EXPECT_FALSE(ShowsColor(picture, p.X, p.Y + 10, clBtnHighlight));
+        } else if (styles[i] != ebsEllipsisLx) {
+            EXPECT_FALSE(ShowsColor(picture, p.X, p.Y + 5, clBlack));
+        }
+    }
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(&edit, folder, "controls_edit_buttons").isEmpty());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
@@ -290,13 +291,23 @@ TEST(PopupListbox, ImagesAskTheOwnerForTheirIndex) {
 
 TEST(PopupListbox, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     TList l({"Москва", "Санкт-Петербург", "Новосибирск", "Екатеринбург", "Казань", "Самара", "Омск"}, 5);
     l.List->SetItemIndex(2);
     l.List->Perform(WM_DROPDOWNSIDELX, sgcpToBottom);
     l.List->Show();
     TestHooks::ProcessEvents();
-    EXPECT_FALSE(TestHooks::SaveWindowPicture(l.List, folder, "controls_popup_listbox").isEmpty());
+    const QImage plain = TestHooks::WindowPicture(l.List);
+    EXPECT_EQ(plain.size(), QSize(l.List->Width(), l.List->Height()));
+    auto rowOf = [](TPopupListboxLx* List, int Item) {
+        const TRect r = List->ItemRect(Item);
+        const TPoint p = PicturePoint(List, List, TPoint(r.Left, r.Top));
+        return TRect(p.X, p.Y, p.X + r.Width(), p.Y + r.Height());
+    };
+    EXPECT_GT(CountColor(plain, rowOf(l.List, 2), clHighlight), rowOf(l.List, 2).Width() * 8);
+    EXPECT_EQ(CountColor(plain, rowOf(l.List, 1), clHighlight), 0);
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(l.List, folder, "controls_popup_listbox").isEmpty());
+    }
 
     TImageList images(nullptr, 16, 16);
     for (TColor c : {clRed, clGreen, clBlue}) {
@@ -312,7 +323,20 @@ TEST(PopupListbox, Snapshot) {
     withImages.List->Perform(WM_DROPDOWNSIDELX, sgcpToLeft);
     withImages.List->Show();
     TestHooks::ProcessEvents();
-    EXPECT_FALSE(TestHooks::SaveWindowPicture(withImages.List, folder, "controls_popup_listbox_images").isEmpty());
+    const QImage colored = TestHooks::WindowPicture(withImages.List);
+    // Each item shows its image in front of its text; the chosen one's is
+    // blended with the highlight (the size grip covers part of the first).
+    EXPECT_GE(CountColor(colored, rowOf(withImages.List, 0), clRed), 30);
+    EXPECT_GE(CountColor(colored, rowOf(withImages.List, 2), clBlue), 50);
+    const TRect chosen = rowOf(withImages.List, 1);
+    EXPECT_EQ(CountColor(colored, chosen, clGreen), 0);
+    const TColor blend = PictureColor(colored, chosen.Left + 10, chosen.Top + chosen.Height() / 2);
+    EXPECT_NE(blend, static_cast<TColor>(ColorToRGB(clHighlight)));
+    EXPECT_GE(CountColor(colored, chosen, blend), 50);
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(
+            TestHooks::SaveWindowPicture(withImages.List, folder, "controls_popup_listbox_images").isEmpty());
+    }
 }
 
 }  // namespace

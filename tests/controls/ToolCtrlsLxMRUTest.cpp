@@ -4,6 +4,7 @@
 #include "controls/ToolCtrlsLx.h"
 
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -250,12 +251,25 @@ TEST(MRUListbox, BarAndListScrollTogether) {
 
 TEST(MRUListbox, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     TMRUDropDown d(12, 6);
     d.List->SetItemIndex(1);
     d.List->Show();
     TestHooks::ProcessEvents();
-    EXPECT_FALSE(TestHooks::SaveWindowPicture(d.List, folder, "controls_mru_listbox").isEmpty());
+    const QImage picture = TestHooks::WindowPicture(d.List);
+    EXPECT_EQ(picture.size(), QSize(d.List->Width(), d.List->Height()));
+    // The second text in the highlight colour; the bar at the right edge
+    // with its arrow buttons in the face colour.
+    const TRect item = d.List->ItemRect(1);
+    const TPoint p = PicturePoint(d.List, d.List, TPoint(item.Left, item.Top));
+    EXPECT_GT(CountColor(picture, TRect(p.X, p.Y, p.X + 40, p.Y + item.Height()), clHighlight), 40 * 8);
+    TScrollBar* bar = d.List->ScrollBar();
+    const TPoint b = PicturePoint(d.List, bar, TPoint(0, 0));
+    EXPECT_GE(CountColor(picture, TRect(b.X, b.Y, b.X + bar->Width(), b.Y + bar->Height()), clBtnFace),
+              bar->Width() * bar->Width());
+    EXPECT_EQ(b.X + bar->Width(), PicturePoint(d.List, d.List, TPoint(d.List->ClientWidth(), 0)).X);
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(d.List, folder, "controls_mru_listbox").isEmpty());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -403,9 +404,18 @@ TEST(PopupMonthCalendar, WheelMovesOneDayPerNotch) {
 
 TEST(PopupMonthCalendar, Snapshot) {
     const String folder = SnapshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "no snapshot folder";
     TOpenCalendar o;
-    EXPECT_FALSE(TestHooks::SaveWindowPicture(o.Calendar, folder, "controls_popup_calendar").isEmpty());
+    const QImage picture = TestHooks::WindowPicture(o.Calendar);
+    EXPECT_EQ(picture.size(), QSize(o.Calendar->Width(), o.Calendar->Height()));
+    // Its raised frame, and the 15th in the highlight colour.
+    EXPECT_TRUE(ShowsColor(picture, 0, 0, cl3DLight));
+    EXPECT_TRUE(ShowsColor(picture, 1, 1, clBtnHighlight));
+    EXPECT_TRUE(ShowsColor(picture, o.Calendar->Width() - 1, o.Calendar->Height() - 1, cl3DDkShadow));
+    const TPoint day = PicturePoint(o.Calendar, o.Calendar, o.DayCell(15));
+    EXPECT_GT(CountColor(picture, TRect(day.X - 5, day.Y - 5, day.X + 5, day.Y + 5), clHighlight), 20);
+    if (!folder.isEmpty()) {
+        EXPECT_FALSE(TestHooks::SaveWindowPicture(o.Calendar, folder, "controls_popup_calendar").isEmpty());
+    }
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(FilterText, HostileTextsAreRefusedWithoutCrashing) {
         s.ds.SetFilter(repeat("(", 300) + "[val] = 5" + repeat(")", 300));
         ADD_FAILURE() << "accepted";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains("nested deeper than")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("вложенность глубже"))) << e.Message().toStdString();
     }
     // Nesting a person writes still works.
     s.ds.SetFilter(repeat("(", 50) + "[val] = 5" + repeat(")", 50));

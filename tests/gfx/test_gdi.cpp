@@ -342,6 +342,28 @@ TEST(DrawFrameControl, PushButtonAndScrollArrows) {
     EXPECT_EQ(Px(*pb, 5, 1), rgb(clBtnShadow));
 }
 
+// The scroll arrow grows with its face and keeps at least three rows on the
+// small faces of an up-down pair.
+TEST(DrawFrameControl, ScrollArrowRowsFollowTheFace) {
+    auto rgb = [](TColor c) { return static_cast<TColor>(ColorToRGB(c)); };
+    const struct {
+        int W, H, Rows;
+    } cases[] = {{15, 5, 1}, {15, 6, 2}, {15, 8, 3}, {15, 10, 3}, {15, 13, 3}, {17, 17, 4}, {21, 21, 5}, {7, 15, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << "x" << c.H);
+        auto b = WhiteBitmap(c.W, c.H);
+        DrawFrameControl(b->Canvas(), TRect(0, 0, c.W, c.H), DFC_SCROLL, DFCS_SCROLLUP);
+        std::vector<int> rows;
+        for (int y = 0; y < c.H; ++y) {
+            int n = 0;
+            for (int x = 2; x < c.W - 2; ++x) n += Px(*b, x, y) == rgb(clBtnText) ? 1 : 0;
+            if (n > 0 && y > 1 && y < c.H - 2) rows.push_back(n);
+        }
+        ASSERT_EQ(int(rows.size()), c.Rows);
+        for (int i = 0; i < c.Rows; ++i) EXPECT_EQ(rows[std::size_t(i)], 2 * i + 1);
+    }
+}
+
 // ---------------------------------------------------------------- clipping
 
 TEST(Clip, IntersectSaveAndRestore) {

@@ -374,6 +374,42 @@ TEST_F(MainArchive, FailureHalfWayLeavesNothing) {
     EXPECT_EQ(Count("data_archive"), int(Readings.size()));
 }
 
+// A measure's type and number take no more characters than their archive
+// columns hold; the protocol then goes in with what was typed.
+TEST_F(MainArchive, TypeAndNumberStopAtTheirColumnsLength) {
+    Finished(5, 100, 100.01, true);
+    Main->Show();
+    TestHooks::ProcessEvents();
+    for (TEdit* e : {Main->Rref_Type, Main->Rref_Number, Main->Rx_Type, Main->Rx_Number}) {
+        SCOPED_TRACE(e->Name().toStdString());
+        e->SetText(String());
+        TestHooks::Click(e, TPoint(5, 5));
+        TestHooks::TypeText(QStringLiteral("МСР60-1234567"));
+        EXPECT_EQ(e->Text(), QStringLiteral("МСР60-123456"));
+    }
+    Boxes.Answers = {mrYes};
+    TestHooks::Click(Main->TB_PutInArchive, TPoint(8, 8));
+    ASSERT_EQ(Boxes.Count(), 1);
+    const TRows a = FileRows("SELECT Rref_type, Rref_num, Rx_type, Rx_num FROM archive");
+    ASSERT_EQ(a.size(), 1u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[0][i], QStringLiteral("МСР60-123456"));
+}
+
+// A text longer than its column (one kept in an older settings file) is
+// refused in the program's language, and nothing of the protocol is stored.
+TEST_F(MainArchive, ATooLongTextIsRefusedInRussian) {
+    Finished(5, 100, 100.01, true);
+    Main->Show();
+    Main->Rx_Type->SetText(QStringLiteral("МСР60-1234567"));
+    Boxes.Answers = {mrYes};
+    TestHooks::Click(Main->TB_PutInArchive, TPoint(8, 8));
+    ASSERT_EQ(Boxes.Count(), 2);
+    EXPECT_EQ(Boxes.Last().Text,
+              QStringLiteral("Текст поля «Rx_type» слишком длинный: символов 13, допускается не более 12."));
+    EXPECT_EQ(Count("archive"), 0);
+    EXPECT_EQ(Count("data_archive"), 0);
+}
+
 TEST_F(MainArchive, RefusedWhileAComparisonRuns) {
     Finished(5, 100, 100.01, true);
     Main->Phase = 3;

@@ -10,8 +10,10 @@
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -233,6 +235,32 @@ TEST_F(SettingsWithMain, HelpCommandOpensTheHelpFile) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], QStringLiteral("xdg-open Comparison.chm ") + ProgramFolder());
     EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// No help file is shipped: F1 then shows nothing at all, whatever the
+// opener makes of the missing file.
+TEST_F(SettingsWithMain, F1WithoutAHelpFileShowsNothing) {
+    ASSERT_FALSE(FileExists(ProgramFolder() + HelpFileName));
+    const TProgramLauncher saved = HelpLauncher;
+    int calls = 0;
+    HelpLauncher = [&](const String&, const String&, const String&) {
+        ++calls;
+        return false;
+    };
+    Main->Show();
+    TestHooks::ProcessEvents();
+    auto visibleWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() ? 1 : 0;
+        return n;
+    };
+    const int before = visibleWindows();
+    TestHooks::PressKeyTo(Main, VK_F1);
+    TestHooks::ProcessEvents();
+    HelpLauncher = saved;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_EQ(visibleWindows(), before);
 }
 
 }  // namespace
