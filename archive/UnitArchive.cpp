@@ -244,19 +244,33 @@ void TFormArchive::FormCreate(TObject*) {
     SetBounds(ini.ReadInteger(Section, QStringLiteral("Left"), 0), ini.ReadInteger(Section, QStringLiteral("Top"), 0),
               ini.ReadInteger(Section, QStringLiteral("Width"), 970),
               ini.ReadInteger(Section, QStringLiteral("Height"), 300));
+    FKeptRecNo = ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0);
+}
+
+void TFormArchive::DoShow() {
+    if (!FListOpened) OpenList();
+    TForm::DoShow();
+}
+
+void TFormArchive::OpenList() {
     TDataBase* db = DataBaseSource ? DataBaseSource() : nullptr;
     // Without a database (the main window has said why) the list is empty.
     if (!db) return;
+    FListOpened = true;
     try {
-        AttachDataSets(db);
         TSqliteQuery* archive = db->DataSet_Archive();
-        const int recNo = ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0);
+        // A protocol stored meanwhile stays the current record.
+        const Variant current = archive->Active() && !archive->IsEmpty()
+                                    ? archive->FieldByName(QStringLiteral("id"))->AsVariant()
+                                    : Variant::Null();
+        AttachDataSets(db);
         // A record that is no longer there leaves the list on its first.
         // Restored sort markers are applied once, so that they never show
         // over rows in another order.
         if (DBGridLx->SortMarkedColumns().Count() > 0) DBGridLx->DefaultApplySorting();
-        if (recNo < 1 || recNo > archive->RecordCount()) archive->First();
-        else archive->SetRecNo(recNo);
+        if (!current.IsNull() && archive->Locate(QStringLiteral("id"), current, {})) return;
+        archive->First();
+        if (FKeptRecNo >= 1) archive->SetRecNo(FKeptRecNo);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
     }
@@ -295,6 +309,22 @@ void TFormArchive::FormClose(TObject*, TCloseAction& Action) {
 
 int TFormArchive::RecNoToKeep() const {
     TSqliteQuery* a = DataSet_Archive();
+    if (a && !a->Active() && !FListOpened) {
+        // Never read: the record it would have started on, as the file
+        // tells without reading the list.
+        try {
+            TSqliteQuery count(nullptr);
+            count.SetConnection(DataBaseSource()->Connection());
+            count.SetSQL(QStringLiteral("select count(*) from archive"));
+            count.Open();
+            const int n = count.Fields()->Fields(0)->AsInteger();
+            return n == 0 ? 0 : (FKeptRecNo >= 1 && FKeptRecNo <= n ? FKeptRecNo : 1);
+        } catch (const EDatabaseError&) {
+            // A file that cannot say: the record kept so far stays kept (this
+            // runs while the settings are written at the program's end).
+            return std::max(0, FKeptRecNo);
+        }
+    }
     if (!a || !a->Active() || a->IsEmpty()) return 0;
     return std::max(0, a->RecNo());
 }

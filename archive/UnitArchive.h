@@ -85,9 +85,17 @@ public:
     // The text of a resistance with at most 10 significant digits.
     static String ResistanceText(double Value);
 
+protected:
+    void DoShow() override;
+
 private:
     void BuildGrid();
     void AttachDataSets(TDataBase* Db);
+    // The list is read when the window first shows, not at the program's
+    // start: a large archive costs nothing until it is looked at.
+    void OpenList();
+    bool FListOpened = false;
+    int FKeptRecNo = 0;  // "RecNoArchive" as read at the window's creation
     // The deletion's transaction, from the question's "Да" to the row's
     // own deletion; rolled back when the row's deletion fails.
     bool FDeleting = false;

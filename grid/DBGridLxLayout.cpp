@@ -559,6 +559,14 @@ void TCustomDBGridLx::SyncCurrentRowWithDataSet() {
     }
 }
 
+namespace {
+
+int RecordsForScrolling(TDataSet* ds) {
+    return ds->AllRecordsFetched() ? ds->RecordCount() : ds->FetchedRecordCount();
+}
+
+}  // namespace
+
 void TCustomDBGridLx::UpdateVertScrollBarInfo() {
     if (!FDataLink || !HandleAllocated()) return;
     // A memory table scrolled as rows has a bar of its own rows.
@@ -590,7 +598,9 @@ void TCustomDBGridLx::CalcVertScrollInfo(TScrollInfo& si) {
             const int page = VisibleDataRowsCount();
             si.nMin = 1;
             si.nPage = page;
-            si.nMax = ds->RecordCount() + page - 1;
+            // A data set still reading its result: the records read so far
+            // (more are read as the grid reaches them), not all of them now.
+            si.nMax = RecordsForScrolling(ds) + page - 1;
             if (ds->State() != dsInsert) si.nPos = std::max(1, ds->RecNo());
         } else {
             si.nMin = 0;
@@ -767,7 +777,7 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
                                 : Message.Pos();
             if (ds->IsSequenced()) {
                 if (EditorMode()) StoreEditorText();
-                ds->SetRecNo(std::clamp(pos, 1, std::max(1, ds->RecordCount())));
+                ds->SetRecNo(std::clamp(pos, 1, std::max(1, RecordsForScrolling(ds))));
             } else if (pos <= 0) {
                 ds->First();
             } else if (pos >= 4) {

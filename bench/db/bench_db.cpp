@@ -1,53 +1,71 @@
-// The data layer against plain sqlite3 on one file of 100 000 rows: loading,
-// sorting, filtering, locating and walking, each beside its bare SQLite
-// counterpart, then the ratios and the memory a loaded row costs.
+// The data layer against plain sqlite3 on files of 10^5 and 10^6 rows:
+// loading every row (each side in a fresh process), and sorting, filtering,
+// locating and walking rows already in memory against the bare statement
+// that gives the same rows from the file; then the memory a loaded row
+// costs. The bare side opens its connection with the data set's flags (no
+// mutex) and reads each cell once, as the data set does. Each ratio is the
+// median of pairwise ratios of processor time, with its goal.
 
+#include "bench/BenchRun.h"
 #include "platform/db/SqliteDataSet.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <map>
+#include <functional>
 #include <random>
+#include <string>
+
+using namespace benchrun;
 
 namespace {
 
-const int Rows = 100000;
-QString DbPath;
+int Rounds = 5;
+QString SmallPath;  // the 10^5 file, for the Google Benchmark table
 
-void CreateFile() {
+void CreateFile(const QString& Path, int Rows) {
     TSqliteConnection c(nullptr);
-    c.Open(DbPath);
+    c.Open(Path);
     c.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, a REAL, b REAL, c REAL, name TEXT(50), d DATETIME)");
-    c.BeginTrans();
+    sqlite3* db = c.Handle();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t (a, b, c, name, d) VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
     std::mt19937 rng(12345);
     std::uniform_real_distribution<double> u(0, 1);
     const char* letters = "abcdefghijklmnopqrstuvwxyz";
     for (int i = 0; i < Rows; ++i) {
-        QString name;
-        int len = 20 + static_cast<int>(rng() % 31);
-        for (int k = 0; k < len; ++k) name += QChar(letters[rng() % 26]);
-        TDateTime d = EncodeDate(2020, 1, 1) + (rng() % 1500) + EncodeTime(rng() % 24, rng() % 60, rng() % 60, 0);
-        c.ExecSQL("INSERT INTO t (a, b, c, name, d) VALUES (?, ?, ?, ?, ?)",
-                  {Variant(u(rng)), Variant(u(rng) * 1000), Variant(u(rng) - 0.5), Variant(name), Variant::FromDate(d)});
+        std::string name;
+        const int len = 20 + static_cast<int>(rng() % 31);
+        for (int k = 0; k < len; ++k) name += letters[rng() % 26];
+        char d[32];
+        std::snprintf(d, sizeof d, "%04d-%02d-%02d %02d:%02d:%02d", 2020 + int(rng() % 4), 1 + int(rng() % 12),
+                      1 + int(rng() % 28), int(rng() % 24), int(rng() % 60), int(rng() % 60));
+        sqlite3_bind_double(st, 1, u(rng));
+        sqlite3_bind_double(st, 2, u(rng) * 1000);
+        sqlite3_bind_double(st, 3, u(rng) - 0.5);
+        sqlite3_bind_text(st, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, d, -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
     }
-    c.ExecSQL("INSERT INTO t (a, b, c, name, d) VALUES (0.5, 1, 2, 'needle in the haystack', '2024-01-01')");
-    c.CommitTrans();
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "INSERT INTO t (a, b, c, name, d) VALUES (0.5, 1, 2, 'needle in the haystack', '2024-01-01')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-sqlite3* RawOpen() {
+sqlite3* RawOpen(const QString& Path) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(DbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // The flags of the data set's own connection.
+    sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     return db;
 }
 
-// Steps a statement to the end, reading every column as the data set does.
+// Steps a statement to the end, reading every cell once, as the data set does.
 std::int64_t StepAll(sqlite3* db, const char* sql, const char* text = nullptr) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -56,10 +74,11 @@ std::int64_t StepAll(sqlite3* db, const char* sql, const char* text = nullptr) {
     const int n = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sum += static_cast<std::int64_t>(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT: sum += sqlite3_column_bytes(st, i) + sqlite3_column_text(st, i)[0]; break;
+            sqlite3_value* v = sqlite3_column_value(st, i);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: sum += sqlite3_value_int64(v); break;
+            case SQLITE_FLOAT: sum += static_cast<std::int64_t>(sqlite3_value_double(v)); break;
+            case SQLITE_TEXT: sum += sqlite3_value_bytes(v) + sqlite3_value_text(v)[0]; break;
             default: break;
             }
         }
@@ -68,28 +87,32 @@ std::int64_t StepAll(sqlite3* db, const char* sql, const char* text = nullptr) {
     return sum;
 }
 
-struct TOpenQuery {
+struct TLoaded {
     TSqliteConnection conn{nullptr};
     TSqliteQuery q{nullptr};
-    TOpenQuery() {
-        conn.Open(DbPath);
+    explicit TLoaded(const QString& Path) {
+        conn.Open(Path);
         q.SetConnection(&conn);
         q.SetSQL("SELECT * FROM t");
         q.Open();
+        q.Last();  // every row in memory
+        q.First();
     }
 };
 
 const char* const FilterText = "[a] > 0.5 AND [name] Like 'k%'";
 const char* const WhereSql = "SELECT * FROM t WHERE a > 0.5 AND name LIKE 'k%'";
 
+// ---------------------------------------------------------------- the table
+
 void Sqlite_Step(benchmark::State& state) {
-    sqlite3* db = RawOpen();
+    sqlite3* db = RawOpen(SmallPath);
     for (auto _ : state) benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t"));
     sqlite3_close(db);
 }
-void DataSet_Load(benchmark::State& state) {
+void DataSet_LoadEveryRow(benchmark::State& state) {
     TSqliteConnection conn(nullptr);
-    conn.Open(DbPath);
+    conn.Open(SmallPath);
     TSqliteQuery q(nullptr);
     q.SetConnection(&conn);
     q.SetSQL("SELECT * FROM t");
@@ -101,157 +124,148 @@ void DataSet_Load(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-void Sqlite_OrderBy(benchmark::State& state) {
-    sqlite3* db = RawOpen();
-    for (auto _ : state) benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t ORDER BY b"));
-    sqlite3_close(db);
-}
-void DataSet_Sort(benchmark::State& state) {
-    TOpenQuery o;
-    for (auto _ : state) {
-        o.q.SetSort("[b]");
-        state.PauseTiming();
-        o.q.SetSort("");
-        state.ResumeTiming();
-    }
-}
-void Sqlite_Where(benchmark::State& state) {
-    sqlite3* db = RawOpen();
-    for (auto _ : state) benchmark::DoNotOptimize(StepAll(db, WhereSql));
-    sqlite3_close(db);
-}
-void DataSet_Filter(benchmark::State& state) {
-    TOpenQuery o;
-    o.q.SetFilter(FilterText);
-    for (auto _ : state) {
-        o.q.SetFiltered(true);
-        benchmark::DoNotOptimize(o.q.RecordCount());
-        state.PauseTiming();
-        o.q.SetFiltered(false);
-        state.ResumeTiming();
-    }
-}
-void Sqlite_FindText(benchmark::State& state) {
-    sqlite3* db = RawOpen();
-    for (auto _ : state) benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t WHERE name = ?", "needle in the haystack"));
-    sqlite3_close(db);
-}
-void DataSet_Locate(benchmark::State& state) {
-    TOpenQuery o;
-    for (auto _ : state) {
-        o.q.First();
-        benchmark::DoNotOptimize(o.q.Locate("name", Variant("needle in the haystack"), {}));
-    }
-}
-void DataSet_Walk(benchmark::State& state) {
-    TOpenQuery o;
-    TField* a = o.q.FieldByName("a");
-    for (auto _ : state) {
-        double sum = 0;
-        for (o.q.First(); !o.q.Eof(); o.q.Next()) sum += a->AsFloat();
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
-BENCHMARK(Sqlite_Step)->Unit(benchmark::kMillisecond);
-BENCHMARK(DataSet_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_OrderBy)->Unit(benchmark::kMillisecond);
-BENCHMARK(DataSet_Sort)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_Where)->Unit(benchmark::kMillisecond);
-BENCHMARK(DataSet_Filter)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_FindText)->Unit(benchmark::kMillisecond);
-BENCHMARK(DataSet_Locate)->Unit(benchmark::kMillisecond);
-BENCHMARK(DataSet_Walk)->Unit(benchmark::kMillisecond);
-
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;  // processor seconds per iteration: steadier than the wall clock on a busy machine
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) Times[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-// Processor time of the process: on a loaded machine it varies far less
-// than the wall clock.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// Loading against stepping bare, run alternately (A B A B ...): the median
-// of the pairwise ratios of processor time.
-void PrintAlternatingLoad(int Rounds) {
+void DataSet_OpenFirstRows(benchmark::State& state) {
     TSqliteConnection conn(nullptr);
-    conn.Open(DbPath);
-    sqlite3* db = RawOpen();
-    std::vector<double> ratios;
-    for (int k = 0; k < Rounds; ++k) {
-        TSqliteQuery q(nullptr);  // a fresh data set: nothing known of the result
+    conn.Open(SmallPath);
+    TSqliteQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("SELECT * FROM t");
+    for (auto _ : state) {
+        q.Open();
+        benchmark::DoNotOptimize(q.FetchedRecordCount());
+        state.PauseTiming();
+        q.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Sqlite_Step)->Unit(benchmark::kMillisecond);
+BENCHMARK(DataSet_LoadEveryRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(DataSet_OpenFirstRows)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- children
+
+int ChildLoad(const std::string& Side, const QString& Path) {
+    const double before = ResidentKiB();
+    const double c0 = CpuSeconds();
+    if (Side == "dataset") {
+        TSqliteConnection conn(nullptr);
+        conn.Open(Path);
+        TSqliteQuery q(nullptr);
         q.SetConnection(&conn);
         q.SetSQL("SELECT * FROM t");
-        double t0 = CpuSeconds();
         q.Open();
-        const double ours = CpuSeconds() - t0;
-        t0 = CpuSeconds();
+        const int rows = q.RecordCount();
+        Emit("cpu", CpuSeconds() - c0);
+        Emit("resident_per_row", (ResidentKiB() - before) * 1024 / rows);
+        Emit("stored_per_row", static_cast<double>(q.StorageBytes()) / rows);
+    } else {
+        sqlite3* db = RawOpen(Path);
         benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t"));
-        const double bare = CpuSeconds() - t0;
-        ratios.push_back(ours / bare);
+        sqlite3_close(db);
+        Emit("cpu", CpuSeconds() - c0);
     }
-    sqlite3_close(db);
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("ratio load-fresh-data-set / bare step median %.3f of processor time over %d pairs (goal <= 1.5)\n",
-                ratios[ratios.size() / 2], Rounds);
+    return 0;
 }
 
-void PrintMemory() {
-    sqlite3* db = RawOpen();
+double RawBytesPerRow(const QString& Path) {
+    sqlite3* db = RawOpen(Path);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT sum(8 + 8 * 3 + length(CAST(name AS BLOB)) + length(CAST(d AS BLOB))), count(*) FROM t", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT sum(8 + 8 * 3 + length(CAST(name AS BLOB)) + length(CAST(d AS BLOB))), count(*) FROM t", -1, &st,
+                       nullptr);
     sqlite3_step(st);
     const double raw = sqlite3_column_double(st, 0) / sqlite3_column_double(st, 1);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    TSqliteConnection conn(nullptr);
-    conn.Open(DbPath);
-    TSqliteQuery q(nullptr);
-    q.SetConnection(&conn);
-    q.SetSQL("SELECT * FROM t");
-    malloc_trim(0);
-    const std::size_t before = mallinfo2().uordblks;
-    q.Open();
-    const std::size_t after = mallinfo2().uordblks;
-    const double perRow = static_cast<double>(after - before) / q.RecordCount();
-    std::printf("memory per loaded row: %.1f bytes (heap growth; stored rows %.1f), raw data %.1f bytes: %.2fx (goal <= 2)\n",
-                perRow, static_cast<double>(q.StorageBytes()) / q.RecordCount(), raw, perRow / raw);
+    return raw;
+}
+
+// ---------------------------------------------------------------- ratios
+
+double Seconds(const std::function<void()>& f) {
+    const double t0 = CpuSeconds();
+    f();
+    return CpuSeconds() - t0;
+}
+
+void Ratios(const QString& Path, const std::string& Size) {
+    const auto pairs = RunPairs({"load", "dataset", Path.toStdString()}, {"load", "bare", Path.toStdString()}, Rounds);
+    const auto load = benchrun::Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
+    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step", Median(load), load.size(),
+               "goal <= 1.5");
+    std::vector<double> resident, stored;
+    for (const auto& p : pairs) {
+        resident.push_back(p.first.Value("resident_per_row"));
+        stored.push_back(p.first.Value("stored_per_row"));
+    }
+    const double raw = RawBytesPerRow(Path);
+    std::printf("memory per loaded row %s: %.1f bytes resident (stored rows %.1f), raw data %.1f bytes\n", Size.c_str(),
+                Median(resident), Median(stored), raw);
+    PrintRatio("memory per loaded row " + Size + ": resident growth / raw data", Median(resident) / raw, resident.size(),
+               "goal <= 2");
+
+    TLoaded o(Path);
+    sqlite3* db = RawOpen(Path);
+    std::vector<double> sort, filter, locate, walk;
+    TField* a = o.q.FieldByName("a");
+    for (int k = 0; k < Rounds; ++k) {
+        const double s = Seconds([&] { o.q.SetSort("[b]"); });
+        o.q.SetSort("");
+        const double sb = Seconds([&] { benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t ORDER BY b")); });
+        o.q.SetFilter(FilterText);
+        const double f = Seconds([&] {
+            o.q.SetFiltered(true);
+            benchmark::DoNotOptimize(o.q.RecordCount());
+        });
+        o.q.SetFiltered(false);
+        const double fb = Seconds([&] { benchmark::DoNotOptimize(StepAll(db, WhereSql)); });
+        const double l = Seconds([&] {
+            o.q.First();
+            benchmark::DoNotOptimize(o.q.Locate("name", Variant("needle in the haystack"), {}));
+        });
+        const double lb =
+            Seconds([&] { benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t WHERE name = ?", "needle in the haystack")); });
+        const double w = Seconds([&] {
+            double sum = 0;
+            for (o.q.First(); !o.q.Eof(); o.q.Next()) sum += a->AsFloat();
+            benchmark::DoNotOptimize(sum);
+        });
+        const double wb = Seconds([&] { benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t")); });
+        sort.push_back(s / sb);
+        filter.push_back(f / fb);
+        locate.push_back(l / lb);
+        walk.push_back(w / wb);
+    }
+    sqlite3_close(db);
+    PrintRatio("sort by a number " + Size + ": rows in memory / bare ORDER BY run from the file", Median(sort), sort.size(),
+               "goal <= 1.0");
+    PrintRatio("filter " + Size + ": rows in memory / bare WHERE run from the file", Median(filter), filter.size(),
+               "goal <= 1.0");
+    PrintRatio("locate a text " + Size + ": rows in memory / bare WHERE run from the file", Median(locate), locate.size(),
+               "for information: a scan against an unindexed scan");
+    PrintRatio("walk every record " + Size + ": rows in memory / bare step run from the file", Median(walk), walk.size(),
+               "for information: record by record through fields");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    DbPath = dir.filePath("bench.sqlite");
     SetFormatSettings(TFormatSettings::Russian());
-    CreateFile();
+    if (argc > 3 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "load")
+        return ChildLoad(argv[3], QString::fromUtf8(argv[4]));
+    if (const QByteArray r = qgetenv("BENCH_DB_ROUNDS"); !r.isEmpty()) Rounds = std::max(1, r.toInt());
+    QTemporaryDir dir;
+    SmallPath = dir.filePath("bench-100000.sqlite");
+    const QString large = dir.filePath("bench-1000000.sqlite");
+    CreateFile(SmallPath, 100000);
+    const bool both = qgetenv("BENCH_DB_SMALL_ONLY") != "1";
+    if (both) CreateFile(large, 1000000);
+    std::printf("machine load (1 min) at the start: %.1f on %ld processors\n", LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* theirs, const char* goal) {
-        auto a = reporter.Times.find(ours), b = reporter.Times.find(theirs);
-        if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-        std::printf("%-16s / %-16s = %5.2f  (%s)\n", ours, theirs, a->second / b->second, goal);
-    };
-    std::printf("\nRatios of processor time against plain sqlite3 on the same file (%d rows):\n", Rows);
-    ratio("DataSet_Load", "Sqlite_Step", "goal <= 1.5");
-    ratio("DataSet_Sort", "Sqlite_OrderBy", "goal <= 1");
-    ratio("DataSet_Filter", "Sqlite_Where", "goal <= 1");
-    ratio("DataSet_Locate", "Sqlite_FindText", "for information");
-    ratio("DataSet_Walk", "Sqlite_Step", "for information");
-    PrintAlternatingLoad(15);
-    PrintMemory();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Ratios(SmallPath, "10^5");
+    if (both) Ratios(large, "10^6");
+    std::printf("machine load (1 min) at the end: %.1f\n", LoadAverage());
     return 0;
 }

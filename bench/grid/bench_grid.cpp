@@ -1,10 +1,23 @@
-// The data grid against Qt's QTableView over a QAbstractTableModel that reads
-// the same SQLite table with bare sqlite3: opening to the first painted page,
-// paging down through every record, and painting one full page, on a window
-// of 1024 x 768 on the offscreen platform; sorting by title markers and
-// filtering by the filter row against the same ORDER BY or WHERE run bare. Each comparison also runs the two
-// sides alternately and prints the median of the pairwise ratios.
+// The data grid over an SQLite table against what a Linux user would
+// otherwise pick, at 10^5 and 10^6 rows:
+// - opening to the first painted page, each side in a fresh process: the
+//   grid over its query data set against QTableView over a lazy
+//   QSqlQueryModel, over a typed vector model reserved to the row count,
+//   and over a vector of QVariant; then the memory after browsing a hundred
+//   pages;
+// - paging down through every record and painting one page (10^5 rows,
+//   against QTableView over the typed vector model);
+// - sorting by a text, a number and two columns: the sort of rows already
+//   in memory against a bare ORDER BY run from the file and against
+//   std::sort of the same rows in a typed vector; the grid's sort through
+//   ORDER BY and a reopen against the bare ORDER BY; loading plus sorting
+//   (a fresh process each) against the bare ORDER BY;
+// - filtering the same ways.
+// The bare SQLite side opens its connection with the flags of the data
+// set's (no mutex) and reads each cell once, as the data set does. Every
+// ratio is the median of pairwise ratios of processor time, with its goal.
 
+#include "bench/BenchRun.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "gridext/LxLibADO.h"
@@ -14,51 +27,75 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
+
+using namespace benchrun;
 
 namespace {
 
-const int Rows = 100000;
 const int Width = 1024, Height = 768;
-QString DbPath;
 // The grid's data row step, so that both sides show as many rows a page.
-int RowStep = 17;
+int RowStep = 18;
+int Rounds = 5;
 
-void CreateFile() {
+String FileFor(const QString& Dir, int Rows) { return Dir + QStringLiteral("/bench-%1.sqlite").arg(Rows); }
+
+void CreateFile(const String& Path, int Rows) {
     TSqliteConnection c(nullptr);
-    c.Open(DbPath);
+    c.Open(Path);
     c.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, n INTEGER, a REAL, b REAL, d1 DATETIME, "
               "d2 DATETIME, name TEXT(40), note TEXT(60))");
-    c.BeginTrans();
+    sqlite3* db = c.Handle();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t (n, a, b, d1, d2, name, note) VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
     std::mt19937 rng(12345);
     std::uniform_real_distribution<double> u(0, 1);
     const char* letters = "abcdefghijklmnopqrstuvwxyz";
     auto word = [&](int len) {
-        QString s;
-        for (int k = 0; k < len; ++k) s += QChar(letters[rng() % 26]);
+        std::string s;
+        for (int k = 0; k < len; ++k) s += letters[rng() % 26];
+        // Some capitals, so that case matters to the order.
+        if (rng() % 3 == 0) s[0] = static_cast<char>(s[0] - 32);
         return s;
     };
     for (int i = 0; i < Rows; ++i) {
         const TDateTime d = EncodeDate(2020, 1, 1) + (rng() % 1500);
-        c.ExecSQL("INSERT INTO t (n, a, b, d1, d2, name, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                  {Variant(int(rng() % 100000)), Variant(u(rng) * 1000), Variant(u(rng) - 0.5), Variant::FromDate(d),
-                   Variant::FromDate(d + EncodeTime(rng() % 24, rng() % 60, 0, 0)), Variant(word(10 + rng() % 20)),
-                   Variant(word(20 + rng() % 30))});
+        sqlite3_bind_int64(st, 1, rng() % 100000);
+        sqlite3_bind_double(st, 2, u(rng) * 1000);
+        sqlite3_bind_double(st, 3, u(rng) - 0.5);
+        char iso[32];
+        int y, m, dd;
+        DecodeDate(d, y, m, dd);
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", y, m, dd);
+        sqlite3_bind_text(st, 4, iso, -1, SQLITE_TRANSIENT);
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d %02d:%02d:00", y, m, dd, int(rng() % 24), int(rng() % 60));
+        sqlite3_bind_text(st, 5, iso, -1, SQLITE_TRANSIENT);
+        const std::string name = word(10 + int(rng() % 20)), note = word(20 + int(rng() % 30));
+        sqlite3_bind_text(st, 6, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 7, note.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
     }
-    c.CommitTrans();
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------- the grid side
@@ -70,15 +107,15 @@ struct TGridSide {
     TDataSource* Source = nullptr;
     TDBGridLx* Grid = nullptr;
 
-    void Open() {
+    void Open(const String& Path, const char* Sql = "select * from t") {
         Form = std::make_unique<TForm>(nullptr);
         Form->SetBorderStyle(bsNone);
         Form->SetBounds(0, 0, Width, Height);
         Conn = new TSqliteConnection(Form.get());
-        Conn->Open(DbPath);
+        Conn->Open(Path);
         Query = new TSqliteQuery(Form.get());
         Query->SetConnection(Conn);
-        Query->SetSQL("select * from t");
+        Query->SetSQL(QString::fromLatin1(Sql));
         Query->Open();
         Source = new TDataSource(Form.get());
         Source->SetDataSet(Query);
@@ -91,13 +128,16 @@ struct TGridSide {
     }
     // A whole paint of the window into an image, as the screen would get it.
     void Paint() { benchmark::DoNotOptimize(Grid->Handle()->grab()); }
+    void PageDown() {
+        TestHooks::PressKeyTo(Grid, VK_NEXT);
+        Paint();
+    }
     int PageDownToEnd() {
         Query->First();
         Paint();
         int pages = 0;
         while (!Query->Eof()) {
-            TestHooks::PressKeyTo(Grid, VK_NEXT);
-            Paint();
+            PageDown();
             ++pages;
         }
         return pages;
@@ -107,51 +147,120 @@ struct TGridSide {
 
 // ---------------------------------------------------------------- the Qt side
 
-class TSqliteModel : public QAbstractTableModel {
-public:
-    explicit TSqliteModel(const QString& Path) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select * from t", -1, &st, nullptr);
-        FCols = sqlite3_column_count(st);
-        for (int i = 0; i < FCols; ++i) FNames << QString::fromUtf8(sqlite3_column_name(st, i));
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < FCols; ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                    case SQLITE_INTEGER: FCells.emplace_back(qlonglong(sqlite3_column_int64(st, i))); break;
-                    case SQLITE_FLOAT: FCells.emplace_back(sqlite3_column_double(st, i)); break;
-                    case SQLITE_NULL: FCells.emplace_back(); break;
-                    default:
-                        FCells.emplace_back(QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+sqlite3* BareOpen(const String& Path) {
+    sqlite3* db = nullptr;
+    // The flags of the data set's own connection.
+    sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    return db;
+}
+
+// A row as a program that knows its table would hold it.
+struct TRow {
+    qint64 Id = 0, N = 0;
+    double A = 0, B = 0;
+    QString D1, D2, Name, Note;
+};
+
+QString TextOf(sqlite3_value* v) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// Every row of the table into a vector reserved to their number.
+std::vector<TRow> ReadTypedRows(const String& Path) {
+    sqlite3* db = BareOpen(Path);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from t", -1, &st, nullptr);
+    sqlite3_step(st);
+    std::vector<TRow> rows;
+    rows.reserve(static_cast<std::size_t>(sqlite3_column_int64(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "select * from t", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        TRow r;
+        r.Id = sqlite3_value_int64(sqlite3_column_value(st, 0));
+        r.N = sqlite3_value_int64(sqlite3_column_value(st, 1));
+        r.A = sqlite3_value_double(sqlite3_column_value(st, 2));
+        r.B = sqlite3_value_double(sqlite3_column_value(st, 3));
+        r.D1 = TextOf(sqlite3_column_value(st, 4));
+        r.D2 = TextOf(sqlite3_column_value(st, 5));
+        r.Name = TextOf(sqlite3_column_value(st, 6));
+        r.Note = TextOf(sqlite3_column_value(st, 7));
+        rows.push_back(std::move(r));
     }
-    int rowCount(const QModelIndex& = QModelIndex()) const override { return int(FCells.size() / FCols); }
-    int columnCount(const QModelIndex& = QModelIndex()) const override { return FCols; }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+const char* const Titles[] = {"id", "n", "a", "b", "d1", "d2", "name", "note"};
+
+class TTypedModel : public QAbstractTableModel {
+public:
+    explicit TTypedModel(const String& Path) : FRows(ReadTypedRows(Path)) {}
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return int(FRows.size()); }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 8; }
     QVariant data(const QModelIndex& i, int role) const override {
         if (role != Qt::DisplayRole) return QVariant();
-        return FCells[std::size_t(i.row()) * FCols + i.column()];
+        const TRow& r = FRows[std::size_t(i.row())];
+        switch (i.column()) {
+        case 0: return r.Id;
+        case 1: return r.N;
+        case 2: return r.A;
+        case 3: return r.B;
+        case 4: return r.D1;
+        case 5: return r.D2;
+        case 6: return r.Name;
+        default: return r.Note;
+        }
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override {
         if (role != Qt::DisplayRole) return QVariant();
-        return o == Qt::Horizontal ? QVariant(FNames.value(s)) : QVariant(s + 1);
+        return o == Qt::Horizontal ? QVariant(QString::fromLatin1(Titles[s])) : QVariant(s + 1);
     }
+
 private:
-    int FCols = 0;
-    QStringList FNames;
+    std::vector<TRow> FRows;
+};
+
+// Cells as QVariant in a vector grown as the rows come.
+class TVariantModel : public QAbstractTableModel {
+public:
+    explicit TVariantModel(const String& Path) {
+        sqlite3* db = BareOpen(Path);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select * from t", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < 8; ++i) {
+                sqlite3_value* v = sqlite3_column_value(st, i);
+                switch (sqlite3_value_type(v)) {
+                case SQLITE_INTEGER: FCells.emplace_back(qlonglong(sqlite3_value_int64(v))); break;
+                case SQLITE_FLOAT: FCells.emplace_back(sqlite3_value_double(v)); break;
+                case SQLITE_NULL: FCells.emplace_back(); break;
+                default: FCells.emplace_back(TextOf(v));
+                }
+            }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return int(FCells.size() / 8); }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 8; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        return role == Qt::DisplayRole ? FCells[std::size_t(i.row()) * 8 + i.column()] : QVariant();
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
+        if (role != Qt::DisplayRole) return QVariant();
+        return o == Qt::Horizontal ? QVariant(QString::fromLatin1(Titles[s])) : QVariant(s + 1);
+    }
+
+private:
     std::vector<QVariant> FCells;
 };
 
 struct TQtSide {
-    std::unique_ptr<TSqliteModel> Model;
+    std::unique_ptr<QAbstractItemModel> Model;
     std::unique_ptr<QTableView> View;
-    void Open() {
-        Model = std::make_unique<TSqliteModel>(DbPath);
+    void Open(std::unique_ptr<QAbstractItemModel> M) {
+        Model = std::move(M);
         View = std::make_unique<QTableView>();
         View->setModel(Model.get());
         View->verticalHeader()->setMinimumSectionSize(1);
@@ -162,15 +271,18 @@ struct TQtSide {
         Paint();
     }
     void Paint() { benchmark::DoNotOptimize(View->grab()); }
+    void PageDown() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(View.get(), &press);
+        Paint();
+    }
     int PageDownToEnd() {
         View->setCurrentIndex(Model->index(0, 0));
         Paint();
-        const int last = Model->rowCount() - 1;
         int pages = 0;
-        while (View->currentIndex().row() < last) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-            QApplication::sendEvent(View.get(), &press);
-            Paint();
+        // A lazy model grows as the view reaches its end.
+        while (View->currentIndex().row() < Model->rowCount() - 1 || Model->canFetchMore(QModelIndex())) {
+            PageDown();
             ++pages;
         }
         return pages;
@@ -181,65 +293,156 @@ struct TQtSide {
     }
 };
 
-// ---------------------------------------------------------------- benchmarks
+std::unique_ptr<QAbstractItemModel> LazySqlModel(const String& Path) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(Path);
+    db.open();
+    auto m = std::make_unique<QSqlQueryModel>();
+    m->setQuery(QStringLiteral("select * from t"), db);
+    return m;
+}
 
-void BM_GridOpenToFirstPaint(benchmark::State& state) {
-    for (auto _ : state) {
-        TGridSide g;
-        g.Open();
-        state.PauseTiming();
-        g.Close();
-        state.ResumeTiming();
+// ---------------------------------------------------------------- children
+
+// One side of an opening, in a process of its own: the time from nothing
+// to the first painted page, the memory then, and after browsing.
+int ChildOpen(const std::string& Side, const String& Path, int BrowsePages) {
+    const double c0 = CpuSeconds(), w0 = WallSeconds();
+    TGridSide grid;
+    TQtSide qt;
+    if (Side == "grid") grid.Open(Path);
+    else if (Side == "sqlmodel") qt.Open(LazySqlModel(Path));
+    else if (Side == "typed") qt.Open(std::make_unique<TTypedModel>(Path));
+    else qt.Open(std::make_unique<TVariantModel>(Path));
+    Emit("cpu", CpuSeconds() - c0);
+    Emit("wall", WallSeconds() - w0);
+    Emit("rss", ResidentKiB());
+    for (int i = 0; i < BrowsePages; ++i) {
+        if (Side == "grid") grid.PageDown();
+        else qt.PageDown();
+    }
+    Emit("browsed", ResidentKiB());
+    grid.Close();
+    qt.Close();
+    return 0;
+}
+
+// ---------------------------------------------------------------- sorting
+
+struct TSortKind {
+    const char* Label;
+    const char* Column;   // the first title marked
+    const char* Second;   // the second (descending), or none
+    const char* OrderBy;  // the bare statement's order
+};
+// Texts order without regard to case on both sides.
+const TSortKind SortKinds[] = {
+    {"text", "name", nullptr, "name COLLATE NOCASE"},
+    {"number", "n", nullptr, "n"},
+    {"two-columns", "name", "a", "name COLLATE NOCASE, a DESC"},
+};
+
+// As many rows as a query data set reads at its opening, and as a lazy
+// QSqlQueryModel fetches at once.
+constexpr int FirstRows = 256;
+
+// A statement run bare: every row stepped (or the first Limit) and every
+// cell read once.
+double BareQuery(sqlite3* Db, const String& Sql, int Limit = -1) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(Db, Sql.toUtf8().constData(), -1, &st, nullptr);
+    const int cols = sqlite3_column_count(st);
+    double sink = 0;
+    while (Limit-- != 0 && sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < cols; ++i) {
+            sqlite3_value* v = sqlite3_column_value(st, i);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: sink += double(sqlite3_value_int64(v)); break;
+            case SQLITE_FLOAT: sink += sqlite3_value_double(v); break;
+            case SQLITE_TEXT: sink += sqlite3_value_bytes(v) + sqlite3_value_text(v)[0]; break;
+            default: break;
+            }
+        }
+    sqlite3_finalize(st);
+    return sink;
+}
+
+// Markers set on the titles as clicks would leave them, then the grid's
+// sorting entry point: the behaviour centre hands the markers to the
+// query's features (its Sort text with SortLocal, else its ORDER BY line
+// and a reopen).
+void GridSort(TGridSide& g, const TSortKind& K) {
+    TDBGridColumnsLx* cols = g.Grid->Columns();
+    for (int i = 0; i < cols->Count(); ++i) cols->GetColumn(i)->Title()->SetSortMarker(smNoneLx);
+    for (int i = 0; i < cols->Count(); ++i) {
+        TColumnLx* c = cols->GetColumn(i);
+        if (c->FieldName() == K.Column) c->Title()->SetSortMarker(smDownLx);
+        if (K.Second && c->FieldName() == K.Second) c->Title()->SetSortMarker(smUpLx);
+    }
+    g.Grid->FireSortMarkingChanged();
+}
+
+void UnsortGrid(TGridSide& g) {
+    TDBGridColumnsLx* cols = g.Grid->Columns();
+    for (int i = 0; i < cols->Count(); ++i) cols->GetColumn(i)->Title()->SetSortMarker(smNoneLx);
+    g.Grid->FireSortMarkingChanged();
+}
+
+void PrepareSortGrid(TGridSide& g, bool Local) {
+    TDBGridLxOptions o = g.Grid->OptionsLx();
+    o.Include(dghAutoSortMarking);
+    o.Include(dghMultiSortMarking);
+    g.Grid->SetOptionsLx(o);
+    g.Grid->SetSortLocal(Local);
+    // Defined columns keep their markers when the query reopens.
+    TDBGridColumnsLx* cols = g.Grid->Columns();
+    cols->BeginUpdate();
+    for (const char* f : Titles) cols->Add()->SetFieldName(QString::fromLatin1(f));
+    cols->EndUpdate();
+    if (!Local) {
+        g.Query->Close();
+        g.Query->SetSQL("select * from t\nORDER BY id");
+        g.Query->Open();
     }
 }
-void BM_QtOpenToFirstPaint(benchmark::State& state) {
-    for (auto _ : state) {
-        TQtSide q;
+
+// The same rows sorted by a program that holds them typed.
+void StdSort(std::vector<TRow>& Rows, const TSortKind& K) {
+    const bool text = std::string(K.Column) == "name";
+    if (!text) {
+        std::sort(Rows.begin(), Rows.end(), [](const TRow& a, const TRow& b) { return a.N < b.N; });
+    } else if (!K.Second) {
+        std::sort(Rows.begin(), Rows.end(),
+                  [](const TRow& a, const TRow& b) { return QString::compare(a.Name, b.Name, Qt::CaseInsensitive) < 0; });
+    } else {
+        std::sort(Rows.begin(), Rows.end(), [](const TRow& a, const TRow& b) {
+            const int c = QString::compare(a.Name, b.Name, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a.A > b.A;
+        });
+    }
+}
+
+// Loading every row and sorting, in a process of its own.
+int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
+    const TSortKind& K = SortKinds[Kind];
+    const double c0 = CpuSeconds();
+    if (Side == "dataset") {
+        TSqliteConnection conn(nullptr);
+        conn.Open(Path);
+        TSqliteQuery q(nullptr);
+        q.SetConnection(&conn);
+        q.SetSQL("select * from t");
+        q.SetSort(K.Second ? QStringLiteral("[%1], [%2] DESC").arg(QString::fromLatin1(K.Column), QString::fromLatin1(K.Second))
+                           : QStringLiteral("[%1]").arg(QString::fromLatin1(K.Column)));
         q.Open();
-        state.PauseTiming();
-        q.Close();
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(q.RecordCount());
+    } else {
+        sqlite3* db = BareOpen(Path);
+        benchmark::DoNotOptimize(BareQuery(db, QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy)));
+        sqlite3_close(db);
     }
-}
-void BM_GridPageDownToEnd(benchmark::State& state) {
-    TGridSide g;
-    g.Open();
-    for (auto _ : state) g.PageDownToEnd();
-    g.Close();
-}
-void BM_QtPageDownToEnd(benchmark::State& state) {
-    TQtSide q;
-    q.Open();
-    for (auto _ : state) q.PageDownToEnd();
-    q.Close();
-}
-void BM_GridPaintPage(benchmark::State& state) {
-    TGridSide g;
-    g.Open();
-    for (auto _ : state) g.Paint();
-    g.Close();
-}
-void BM_QtPaintPage(benchmark::State& state) {
-    TQtSide q;
-    q.Open();
-    for (auto _ : state) q.Paint();
-    q.Close();
-}
-BENCHMARK(BM_GridOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QtOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GridPageDownToEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_QtPageDownToEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_GridPaintPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtPaintPage)->Unit(benchmark::kMicrosecond);
-
-// ---------------------------------------------------------------- alternating ratios
-
-// Processor time of the whole process (all its threads): on a shared,
-// loaded machine it varies far less than the wall clock.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
+    Emit("cpu", CpuSeconds() - c0);
+    return 0;
 }
 
 double Seconds(const std::function<void()>& f) {
@@ -248,131 +451,62 @@ double Seconds(const std::function<void()>& f) {
     return CpuSeconds() - t0;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+std::string Rows10(int Rows) { return Rows >= 1000000 ? "10^6" : "10^5"; }
 
-void Report(const char* Name, const std::vector<double>& Ratios) {
-    std::printf("ratio %-22s grid/QTableView median %.3f of processor time over %zu pairs (goal <= 1.0)\n", Name, Median(Ratios),
-                Ratios.size());
-}
-
-void AlternatingRatios(int Rounds) {
-    std::vector<double> open, page, paint;
-    for (int k = 0; k < Rounds; ++k) {
-        TGridSide g;
-        TQtSide q;
-        const double go = Seconds([&] { g.Open(); });
-        const double qo = Seconds([&] { q.Open(); });
-        open.push_back(go / qo);
-        int gPages = 0, qPages = 0;
-        const double gp = Seconds([&] { gPages = g.PageDownToEnd(); });
-        const double qp = Seconds([&] { qPages = q.PageDownToEnd(); });
-        if (k == 0) std::printf("pages to the end: grid %d, QTableView %d\n", gPages, qPages);
-        page.push_back(gp / qp);
-        const int n = 50;
-        const double gt = Seconds([&] { for (int i = 0; i < n; ++i) g.Paint(); });
-        const double qt = Seconds([&] { for (int i = 0; i < n; ++i) q.Paint(); });
-        paint.push_back(gt / qt);
-        g.Close();
-        q.Close();
-    }
-    Report("open-to-first-paint", open);
-    Report("page-down-to-end", page);
-    Report("paint-one-page", paint);
-}
-
-// ---------------------------------------------------------------- sorting
-
-// The same ORDER BY statement run bare: every row stepped and every column
-// read, as loading the rows would.
-void BareOrderBy(const char* Sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(DbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, Sql, -1, &st, nullptr);
-    const int cols = sqlite3_column_count(st);
-    double sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < cols; ++i) {
-            if (sqlite3_column_type(st, i) == SQLITE_TEXT)
-                sink += sqlite3_column_bytes(st, i);
-            else
-                sink += sqlite3_column_double(st, i);
+// Sort of loaded rows, of the same rows in a typed vector, through the
+// grid's ORDER BY and reopen, all against the bare ORDER BY; in-memory
+// times are returned for the growth between the sizes.
+std::vector<double> SortRatios(const String& Path, int Rows) {
+    std::vector<double> inMemory;
+    const std::string size = Rows10(Rows);
+    TGridSide local, reopen;
+    local.Open(Path);
+    PrepareSortGrid(local, true);
+    reopen.Open(Path);
+    PrepareSortGrid(reopen, false);
+    local.Query->Last();  // every row in memory
+    std::vector<TRow> typed = ReadTypedRows(Path);
+    const std::vector<TRow> stored = typed;
+    sqlite3* db = BareOpen(Path);
+    for (const TSortKind& K : SortKinds) {
+        std::vector<double> mem, vsStd, viaSql, memTimes;
+        const String orderBy = QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy);
+        for (int k = 0; k < Rounds; ++k) {
+            UnsortGrid(local);
+            typed = stored;
+            const double g = Seconds([&] { GridSort(local, K); });
+            const double s = Seconds([&] { StdSort(typed, K); });
+            const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, orderBy)); });
+            const double r = Seconds([&] { GridSort(reopen, K); });
+            const double bf = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, orderBy, FirstRows)); });
+            mem.push_back(g / b);
+            vsStd.push_back(g / s);
+            viaSql.push_back(r / bf);
+            memTimes.push_back(g);
         }
-    benchmark::DoNotOptimize(sink);
-    sqlite3_finalize(st);
+        inMemory.push_back(Median(memTimes));
+        const std::string what = "sort " + std::string(K.Label) + " " + size + ": ";
+        PrintRatio(what + "rows in memory / bare ORDER BY run from the file, every row", Median(mem), mem.size(),
+                   "goal <= 1.0");
+        PrintRatio(what + "rows in memory / std::sort of the same typed rows", Median(vsStd), vsStd.size(), "goal <= 1.0");
+        PrintRatio(what + "ORDER BY and reopen, first rows / bare ORDER BY, as many rows", Median(viaSql), viaSql.size(),
+                   "goal <= 1.5");
+    }
     sqlite3_close(db);
-}
-
-// Markers set on the titles as clicks would leave them, then the grid's
-// sorting entry point: the behaviour centre hands the markers to the
-// query's features (its Sort text with SortLocal, else its ORDER BY line
-// and a reopen).
-void GridSort(TGridSide& g, bool Descending, bool TwoColumns) {
-    TDBGridColumnsLx* cols = g.Grid->Columns();
-    TColumnLx* first = nullptr;
-    for (int i = 0; i < cols->Count(); ++i) cols->GetColumn(i)->Title()->SetSortMarker(smNoneLx);
-    for (int i = 0; i < cols->Count(); ++i) {
-        TColumnLx* c = cols->GetColumn(i);
-        if (c->FieldName() == (TwoColumns ? "name" : "n")) first = c;
+    local.Close();
+    reopen.Close();
+    for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
+        const auto pairs = RunPairs({"load-sort", "dataset", Path.toStdString(), std::to_string(k)},
+                                    {"load-sort", "bare", Path.toStdString(), std::to_string(k)}, Rounds);
+        const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
+        PrintRatio("sort " + std::string(SortKinds[k].Label) + " " + size +
+                       ": load and sort (fresh process) / bare ORDER BY (fresh process)",
+                   Median(r), r.size(), "goal <= 1.5");
     }
-    first->Title()->SetSortMarker(Descending ? smUpLx : smDownLx);
-    if (TwoColumns)
-        for (int i = 0; i < cols->Count(); ++i)
-            if (cols->GetColumn(i)->FieldName() == "a")
-                cols->GetColumn(i)->Title()->SetSortMarker(Descending ? smDownLx : smUpLx);
-    g.Grid->FireSortMarkingChanged();
-}
-
-void SortRatios(int Rounds, bool Local) {
-    std::vector<double> one, two;
-    TGridSide g;
-    g.Open();
-    TDBGridLxOptions o = g.Grid->OptionsLx();
-    o.Include(dghAutoSortMarking);
-    o.Include(dghMultiSortMarking);
-    g.Grid->SetOptionsLx(o);
-    g.Grid->SetSortLocal(Local);
-    if (!Local) {
-        // Defined columns keep their markers when the query reopens.
-        TDBGridColumnsLx* cols = g.Grid->Columns();
-        cols->BeginUpdate();
-        for (const char* f : {"id", "n", "a", "b", "d1", "d2", "name", "note"}) cols->Add()->SetFieldName(f);
-        cols->EndUpdate();
-        g.Query->Close();
-        g.Query->SetSQL("select * from t\nORDER BY id");
-        g.Query->Open();
-    }
-    for (int k = 0; k < Rounds; ++k) {
-        const bool desc = k % 2 == 1;
-        const double g1 = Seconds([&] { GridSort(g, desc, false); });
-        const double b1 = Seconds([&] { BareOrderBy(desc ? "select * from t order by n desc" : "select * from t order by n"); });
-        one.push_back(g1 / b1);
-        const double g2 = Seconds([&] { GridSort(g, desc, true); });
-        const double b2 = Seconds([&] {
-            BareOrderBy(desc ? "select * from t order by name desc, a" : "select * from t order by name, a desc");
-        });
-        two.push_back(g2 / b2);
-    }
-    if (Local)
-        std::printf("sort text of the query: %s\n", qPrintable(g.Query->Sort()));
-    else
-        std::printf("statement of the query: %s\n", qPrintable(g.Query->SQL()));
-    g.Close();
-    const char* how = Local ? "in memory" : "ORDER BY + reopen";
-    std::printf("ratio sort-one-column %-18s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
-                Median(one), one.size());
-    std::printf("ratio sort-two-columns %-17s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
-                Median(two), two.size());
+    return inMemory;
 }
 
 // ---------------------------------------------------------------- filtering
-
-// Every row of a bare WHERE statement stepped and every column read.
-void BareWhere(const QString& Sql) { BareOrderBy(Sql.toUtf8().constData()); }
 
 // A condition as the filter row takes it when typed and confirmed by Enter,
 // then the number of rows the grid's data set now shows.
@@ -386,45 +520,150 @@ int GridFilter(TGridSide& g, const char* Field, const QString& Text) {
     return g.Query->RecordCount();
 }
 
-void FilterRatios(int Rounds, bool Local) {
-    std::vector<double> greater, like;
-    TGridSide g;
-    g.Open();
+void PrepareFilterGrid(TGridSide& g, bool Local) {
     g.Grid->STFilter()->SetVisible(true);
     g.Grid->STFilter()->SetLocal(Local);
     TDBGridColumnsLx* cols = g.Grid->Columns();
     cols->BeginUpdate();
-    for (const char* f : {"id", "n", "a", "b", "d1", "d2", "name", "note"}) cols->Add()->SetFieldName(f);
+    for (const char* f : Titles) cols->Add()->SetFieldName(QString::fromLatin1(f));
     cols->EndUpdate();
     if (!Local) {
         g.Query->Close();
         g.Query->SetSQL("select * from t WHERE\n/*FILTER*/ (1=1)");
         g.Query->Open();
     }
-    int rows = 0;
-    for (int k = 0; k < Rounds; ++k) {
-        const int limit = k % 2 ? 50000 : 40000;
-        const QString prefix = k % 2 ? QStringLiteral("ab") : QStringLiteral("cd");
-        const double g1 = Seconds([&] { rows = GridFilter(g, "n", QStringLiteral("> %1").arg(limit)); });
-        const double b1 = Seconds([&] { BareWhere(QStringLiteral("select * from t where n > %1").arg(limit)); });
-        if (k == 0) std::printf("rows with n > %d: %d\n", limit, rows);
-        greater.push_back(g1 / b1);
-        const double g2 = Seconds([&] { rows = GridFilter(g, "name", QStringLiteral("~%1%").arg(prefix)); });
-        const double b2 =
-            Seconds([&] { BareWhere(QStringLiteral("select * from t where name like '%1%'").arg(prefix)); });
-        if (k == 0) std::printf("rows with name like %s%%: %d\n", qPrintable(prefix), rows);
-        like.push_back(g2 / b2);
+    g.Query->Last();
+}
+
+void FilterRatios(const String& Path, int Rows) {
+    const std::string size = Rows10(Rows);
+    TGridSide local, reopen;
+    local.Open(Path);
+    PrepareFilterGrid(local, true);
+    reopen.Open(Path);
+    PrepareFilterGrid(reopen, false);
+    const std::vector<TRow> typed = ReadTypedRows(Path);
+    sqlite3* db = BareOpen(Path);
+    struct TKind {
+        const char* Label;
+        const char* Field;
+    } kinds[] = {{"number-greater", "n"}, {"text-like", "name"}};
+    for (const TKind& K : kinds) {
+        std::vector<double> mem, vsLoop, viaSql;
+        int shown = 0;
+        for (int k = 0; k < Rounds; ++k) {
+            const bool number = std::string(K.Field) == "n";
+            const int limit = k % 2 ? 50000 : 40000;
+            const QString prefix = k % 2 ? QStringLiteral("ab") : QStringLiteral("cd");
+            const QString text = number ? QStringLiteral("> %1").arg(limit) : QStringLiteral("~%1%").arg(prefix);
+            const QString where = number ? QStringLiteral("n > %1").arg(limit) : QStringLiteral("name like '%1%'").arg(prefix);
+            const double g = Seconds([&] { shown = GridFilter(local, K.Field, text); });
+            const double s = Seconds([&] {
+                std::vector<const TRow*> kept;
+                for (const TRow& r : typed)
+                    if (number ? r.N > limit : r.Name.startsWith(prefix, Qt::CaseInsensitive)) kept.push_back(&r);
+                benchmark::DoNotOptimize(kept.size());
+            });
+            const String sql = QStringLiteral("select * from t where ") + where;
+            const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql)); });
+            const double r = Seconds([&] { GridFilter(reopen, K.Field, text); });
+            const double bf = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql, FirstRows)); });
+            mem.push_back(g / b);
+            vsLoop.push_back(g / s);
+            viaSql.push_back(r / bf);
+        }
+        const std::string what = "filter " + std::string(K.Label) + " " + size + ": ";
+        std::printf("%s%d rows shown at the last round\n", what.c_str(), shown);
+        PrintRatio(what + "rows in memory / bare WHERE run from the file, every row", Median(mem), mem.size(),
+                   "goal <= 1.5");
+        PrintRatio(what + "rows in memory / a loop over the same typed rows", Median(vsLoop), vsLoop.size(), "goal <= 3.0");
+        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows", Median(viaSql), viaSql.size(),
+                   "goal <= 1.5");
     }
-    if (Local)
-        std::printf("filter text of the query: %s\n", qPrintable(g.Query->Filter()));
-    else
-        std::printf("statement of the query: %s\n", qPrintable(g.Query->SQL()));
+    sqlite3_close(db);
+    local.Close();
+    reopen.Close();
+}
+
+// ---------------------------------------------------------------- opening
+
+void OpenRatios(const String& Path, int Rows) {
+    const std::string size = Rows10(Rows), path = Path.toStdString();
+    const char* peers[][2] = {{"sqlmodel", "lazy QSqlQueryModel"},
+                              {"typed", "typed vector model reserved to the rows"},
+                              {"variant", "vector of QVariant grown as read"}};
+    for (const auto& p : peers) {
+        const auto pairs = RunPairs({"open", "grid", path, "100"}, {"open", p[0], path, "100"}, Rounds);
+        const auto cpu = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
+        const auto wall = Ratios(pairs, [](const TChild& c) { return c.Value("wall"); });
+        const auto rss = Ratios(pairs, [](const TChild& c) { return c.Value("rss"); });
+        const auto browsed = Ratios(pairs, [](const TChild& c) { return c.Value("browsed"); });
+        const std::string who = std::string(" / QTableView over a ") + p[1];
+        PrintRatio("open to first paint " + size + ", processor time: grid" + who, Median(cpu), cpu.size(), "goal <= 1.0");
+        PrintRatio("open to first paint " + size + ", wall time: grid" + who, Median(wall), wall.size(), "goal <= 1.0");
+        PrintRatio("open to first paint " + size + ", resident memory: grid" + who, Median(rss), rss.size(), "goal <= 1.0");
+        PrintRatio("after 100 pages down " + size + ", resident memory: grid" + who, Median(browsed), browsed.size(),
+                   "goal <= 1.0");
+        if (std::string(p[0]) == "sqlmodel") {
+            std::vector<double> ms;
+            for (const auto& pr : pairs) ms.push_back(pr.first.Value("cpu") * 1000);
+            std::printf("open to first paint %s: grid %.1f ms of processor time (median)\n", size.c_str(), Median(ms));
+        }
+    }
+}
+
+// Browsing the same hundred pages at both sizes: memory follows what was
+// read, not the table.
+void BrowseGrowth(const String& Small, const String& Large) {
+    const auto pairs = RunPairs({"open", "grid", Large.toStdString(), "100"}, {"open", "grid", Small.toStdString(), "100"}, Rounds);
+    const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("browsed"); });
+    PrintRatio("after 100 pages down, resident memory: grid over 10^6 rows / grid over 10^5 rows", Median(r), r.size(),
+               "goal <= 1.1");
+    const auto t = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
+    PrintRatio("open to first paint, processor time: grid over 10^6 rows / grid over 10^5 rows", Median(t), t.size(),
+               "goal <= 1.1");
+}
+
+// ---------------------------------------------------------------- paging
+
+void PagingRatios(const String& Path) {
+    std::vector<double> page, paint;
+    for (int k = 0; k < Rounds; ++k) {
+        TGridSide g;
+        TQtSide q;
+        g.Open(Path);
+        q.Open(std::make_unique<TTypedModel>(Path));
+        int gPages = 0, qPages = 0;
+        const double gp = Seconds([&] { gPages = g.PageDownToEnd(); });
+        const double qp = Seconds([&] { qPages = q.PageDownToEnd(); });
+        if (k == 0) std::printf("pages to the end: grid %d, QTableView %d\n", gPages, qPages);
+        page.push_back(gp / qp);
+        const int n = 50;
+        const double gt = Seconds([&] { for (int i = 0; i < n; ++i) g.Paint(); });
+        const double qt = Seconds([&] { for (int i = 0; i < n; ++i) q.Paint(); });
+        paint.push_back(gt / qt);
+        g.Close();
+        q.Close();
+    }
+    PrintRatio("page down to the end 10^5: grid / QTableView over the typed vector model", Median(page), page.size(),
+               "goal <= 1.0");
+    PrintRatio("paint one page 10^5: grid / QTableView over the typed vector model", Median(paint), paint.size(),
+               "goal <= 1.0");
+}
+
+void BM_GridPaintPage(benchmark::State& state, const String& Path) {
+    TGridSide g;
+    g.Open(Path);
+    for (auto _ : state) g.Paint();
     g.Close();
-    const char* how = Local ? "in memory" : "WHERE + reopen";
-    std::printf("ratio filter-number-greater %-14s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
-                Median(greater), greater.size());
-    std::printf("ratio filter-text-like %-19s grid/bare SQLite median %.3f over %zu pairs (goal <= 1.5)\n", how,
-                Median(like), like.size());
+}
+
+int Child(int argc, char** argv) {
+    const std::string what = argc > 2 ? argv[2] : "";
+    if (what == "open" && argc > 5) return ChildOpen(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
+    if (what == "load-sort" && argc > 5) return ChildLoadSort(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
+    std::fprintf(stderr, "unknown child %s\n", what.c_str());
+    return 2;
 }
 
 }  // namespace
@@ -433,28 +672,46 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetFormatSettings(TFormatSettings::Russian());
+    InitLxLibADO();
+    if (argc > 1 && std::string(argv[1]) == "--child") return Child(argc, argv);
+
+    if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) Rounds = std::max(1, r.toInt());
     QTemporaryDir dir;
-    DbPath = dir.filePath("bench.sqlite");
-    CreateFile();
+    std::vector<int> sizes = {100000, 1000000};
+    if (qgetenv("BENCH_GRID_SMALL_ONLY") == "1") sizes = {100000};
+    for (int rows : sizes) CreateFile(FileFor(dir.path(), rows), rows);
+    const String small = FileFor(dir.path(), 100000);
     {
         TGridSide g;
-        g.Open();
+        g.Open(small);
         RowStep = g.Grid->StdDefaultRowHeight() + 1;
         g.Close();
     }
+    std::printf("machine load (1 min) at the start: %.1f on %ld processors\n", LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+    benchmark::RegisterBenchmark("GridPaintPage/100000", [&](benchmark::State& s) { BM_GridPaintPage(s, small); })
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    int rounds = 5;
-    if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) rounds = std::max(0, r.toInt());
-    // BENCH_GRID_SORT_ONLY=1 leaves out the paging comparison.
-    if (rounds > 0 && qgetenv("BENCH_GRID_SORT_ONLY") != "1") AlternatingRatios(rounds);
-    InitLxLibADO();
-    if (rounds > 0) {
-        SortRatios(rounds * 2, true);
-        SortRatios(rounds * 2, false);
-        FilterRatios(rounds * 2, true);
-        FilterRatios(rounds * 2, false);
+
+    const QByteArray only = qgetenv("BENCH_GRID_ONLY");  // open, browse, page, sort, filter; empty: all
+    auto want = [&](const char* part) { return only.isEmpty() || only.split(',').contains(part); };
+    for (int rows : sizes)
+        if (want("open")) OpenRatios(FileFor(dir.path(), rows), rows);
+    if (want("browse") && sizes.size() > 1) BrowseGrowth(small, FileFor(dir.path(), 1000000));
+    if (want("page")) PagingRatios(small);
+    std::vector<std::vector<double>> sortTimes;
+    for (int rows : sizes)
+        if (want("sort")) sortTimes.push_back(SortRatios(FileFor(dir.path(), rows), rows));
+    if (sortTimes.size() == 2) {
+        // n log n from 10^5 to 10^6 rows: 10 * 6 / 5.
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
+            PrintRatio(std::string("sort ") + SortKinds[k].Label + " rows in memory: time at 10^6 / time at 10^5",
+                       sortTimes[1][k] / sortTimes[0][k], static_cast<std::size_t>(Rounds),
+                       "goal <= 13.2, n log n gives 12.0");
     }
+    for (int rows : sizes)
+        if (want("filter")) FilterRatios(FileFor(dir.path(), rows), rows);
+    std::printf("machine load (1 min) at the end: %.1f\n", LoadAverage());
     return 0;
 }

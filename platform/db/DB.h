@@ -483,7 +483,17 @@ public:
     virtual int RecNo() const;
     // Moves to a record number; a number with no record leaves the position.
     virtual void SetRecNo(int Value);
+    // The number of records shown: exact, so a data set still reading its
+    // result reads the rest first.
     virtual int RecordCount() const;
+    // A data set may read the records of its result as they are needed
+    // rather than all at its opening; whether it has read every one.
+    virtual bool AllRecordsFetched() const { return true; }
+    // Reads up to Count more records after those read so far; the number
+    // of shown records that came (0 when the result has no more).
+    int FetchMoreRecords(int Count);
+    // The records shown so far, reading no more.
+    int FetchedRecordCount() const { return FState == dsInactive ? 0 : ViewCount(); }
     // Brings the cursor to the active buffer. The rows are in memory and
     // every read goes through the active buffer, so the two never part.
     void UpdateCursorPos() const {}
@@ -585,6 +595,12 @@ protected:
     // Re-evaluates the filter and order of the rows.
     virtual void InternalRefilter() = 0;
     virtual void InternalRefresh() {}
+    // A data set that reads its result in parts reads up to Count more rows
+    // (at least one while any is left) into the end of the view and returns
+    // how many shown rows came. Rows read this way are stored rows like any.
+    virtual int FetchRows(int Count) { return 0; }
+    // Reads whatever of the result is still unread.
+    void FetchAllRows();
     // Called when the filter text changes, before the view is rebuilt; raises
     // on a text that does not parse (the data set is unchanged then).
     virtual void FilterTextChanging(const String& Text) {}
@@ -646,7 +662,7 @@ private:
     void RemoveDataSource(TDataSource* ds);
     void UpdateBufferCount();
     void SetBufferCount(int Value);
-    int NextPos(const TBuf& b) const;
+    int NextPos(const TBuf& b);
     int PriorPos(const TBuf& b) const;
     void FetchInto(TBuf& b, int Pos);
     bool GetNextRecord();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -346,16 +347,30 @@ void TDataSet::ClearBuffers() {
     FEOF = true;
 }
 
-int TDataSet::NextPos(const TBuf& b) const {
-    int n = ViewCount();
+int TDataSet::NextPos(const TBuf& b) {
     if (b.New) {
         if (b.Anchor < 0) return -1;
         int p = ViewPos(b.Anchor);
         return p;  // the anchor itself follows the new record
     }
     int p = ViewPos(b.Row);
-    if (p < 0 || p + 1 >= n) return -1;
+    if (p < 0) return -1;
+    // The buffer window has reached the last row read: a window's worth
+    // more, when the result has more.
+    if (p + 1 >= ViewCount() && !AllRecordsFetched()) FetchRows(std::max(FBufferCount, 1));
+    if (p + 1 >= ViewCount()) return -1;
     return p + 1;
+}
+
+void TDataSet::FetchAllRows() {
+    while (!AllRecordsFetched()) FetchRows(std::numeric_limits<int>::max());
+}
+
+int TDataSet::FetchMoreRecords(int Count) {
+    if (FState == dsInactive || Count <= 0 || AllRecordsFetched()) return 0;
+    const int before = ViewCount();
+    FetchRows(Count);
+    return ViewCount() - before;
 }
 
 int TDataSet::PriorPos(const TBuf& b) const {
@@ -654,6 +669,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
     CheckBrowseMode();
+    FetchAllRows();
     DoNotify(BeforeScroll);
     ClearBuffers();
     GetPriorRecord();
@@ -710,13 +726,20 @@ int TDataSet::RecNo() const {
 
 void TDataSet::SetRecNo(int Value) {
     CheckBrowseMode();
+    while (Value > ViewCount() && !AllRecordsFetched()) FetchRows(Value - ViewCount());
     if (Value < 1 || Value > ViewCount() || Value == RecNo()) return;
     DoNotify(BeforeScroll);
     Resync(ViewRow(Value - 1), Value - 1, true);
     DoNotify(AfterScroll);
 }
 
-int TDataSet::RecordCount() const { return FState == dsInactive ? 0 : ViewCount(); }
+int TDataSet::RecordCount() const {
+    if (FState == dsInactive) return 0;
+    // Reading the rest changes no record shown so far: the count is what
+    // it has always been, only known now.
+    const_cast<TDataSet*>(this)->FetchAllRows();
+    return ViewCount();
+}
 
 // --------------------------------------------------------------- editing
 
@@ -787,6 +810,7 @@ void TDataSet::Insert() {
 
 void TDataSet::Append() {
     BeginInsertAppend();
+    FetchAllRows();  // the new record goes after the last one
     ClearBuffers();
     TBuf nb;
     nb.New = true;
@@ -1018,8 +1042,10 @@ int TDataSet::FindRecord(const std::vector<TField*>& Fields, const Variant& KeyV
         }
         prepared.push_back(std::move(k));
     }
-    const int n = ViewCount();
-    for (int pos = 0; pos < n; ++pos) {
+    for (int pos = 0;; ++pos) {
+        // Rows not read yet are read as the search reaches them.
+        while (pos >= ViewCount() && !AllRecordsFetched()) FetchRows(std::max(FBufferCount, 1));
+        if (pos >= ViewCount()) break;
         TRowId row = ViewRow(pos);
         bool match = true;
         for (const TKey& k : prepared) {

@@ -4,6 +4,7 @@
 #include "platform/db/MemDataSet.h"
 
 #include "platform/db/FilterExpr.h"
+#include "platform/db/MemSort.h"
 
 #include <algorithm>
 
@@ -99,6 +100,7 @@ void TMemDataSet::InternalOpen() {
 }
 
 void TMemDataSet::InternalClose() {
+    FPlainView = true;
     FColumns.clear();
     FDeleted.clear();
     FOrder.clear();
@@ -113,7 +115,7 @@ void TMemDataSet::RowsAppended() {
     const std::size_t old = FDeleted.size();
     FDeleted.resize(rows, 0);
     FViewPos.resize(rows, -1);
-    FOrder.reserve(rows);
+    if (FOrder.capacity() < rows) FOrder.reserve(std::max(rows, FOrder.capacity() * 2));  // rows come in packets
     for (std::size_t r = old; r < rows; ++r) FOrder.push_back(static_cast<TRowId>(r));
     for (std::size_t c = 0; c < FColumns.size(); ++c) {
         const TMemColumn& col = FColumns[c];
@@ -121,6 +123,18 @@ void TMemDataSet::RowsAppended() {
         for (std::size_t r = old; r < rows; ++r)
             if (!col.IsNull(static_cast<TRowId>(r))) FAutoIncNext[c] = std::max(FAutoIncNext[c], col.Int(static_cast<TRowId>(r)) + 1);
     }
+}
+
+int TMemDataSet::RowsFetched() {
+    const TRowId from = StoredRowCount();
+    RowsAppended();
+    const TRowId to = StoredRowCount();
+    if (FPlainView)
+        for (TRowId r = from; r < to; ++r) {
+            FViewPos[r] = static_cast<int>(FView.size());
+            FView.push_back(r);
+        }
+    return static_cast<int>(to - from);
 }
 
 std::vector<Variant> TMemDataSet::RowValues(TRowId Row) const {
@@ -151,6 +165,8 @@ void TMemDataSet::BeforeWrite(TWriteKind Kind, TRowId, std::vector<Variant>& Val
 }
 
 TDataSet::TRowId TMemDataSet::InternalPostRow(TRowId Row, TRowId Anchor, std::vector<Variant>& Values) {
+    // Changed rows stand among all the others, as they would after a whole read.
+    FetchAllRows();
     if (Row >= 0) {
         std::vector<Variant> old = RowValues(Row);
         BeforeWrite(wkUpdate, Row, Values);
@@ -176,6 +192,7 @@ TDataSet::TRowId TMemDataSet::InternalPostRow(TRowId Row, TRowId Anchor, std::ve
 }
 
 void TMemDataSet::InternalDeleteRow(TRowId Row) {
+    FetchAllRows();
     std::vector<Variant> none;
     BeforeWrite(wkDelete, Row, none);
     std::vector<Variant> old = RowValues(Row);
@@ -216,11 +233,16 @@ void TMemDataSet::RebuildView() {
 
 void TMemDataSet::InternalRefilter() {
     TSource src(*this);
-    const bool ranged = FMasterLink && FMasterLink->DataSource() && !FDetailCols.empty();
-    if (ranged && !FMasterKeyValid) PrepareMasterKey();
+    // A detail is in its master's range from its opening on.
+    const bool linked = FMasterLink && FMasterLink->DataSource();
+    if (linked && !FMasterKeyValid && (!FDetailCols.empty() || !FIndexFieldNames.trimmed().isEmpty())) PrepareMasterKey();
+    const bool ranged = linked && !FDetailCols.empty();
     const bool filtered = Filtered();
     const TFilterExpr* expr = filtered ? FFilterExpr.get() : nullptr;
     const bool handler = filtered && HasFilterHandler();
+    const bool sorted = !FSort.trimmed().isEmpty();
+    FPlainView = !ranged && !expr && !handler && !sorted;
+    RowsForView(ranged ? &FDetailCols : nullptr, ranged && FMasterKeyValid ? &FMasterKey : nullptr);
     std::vector<TRowId> rows;
     rows.reserve(FOrder.size());
     for (TRowId r : FOrder) {
@@ -236,6 +258,11 @@ void TMemDataSet::InternalRefilter() {
     RebuildViewPos(0);
 }
 
+void TMemDataSet::RowsForView(const std::vector<int>* RangeColumns, const std::vector<Variant>* RangeKey) {
+    // A range, a filter or an order is over every row of the result.
+    if (!FPlainView) FetchAllRows();
+}
+
 void TMemDataSet::FilterTextChanging(const String& Text) {
     if (Text.trimmed().isEmpty()) {
         FFilterExpr.reset();
@@ -246,43 +273,7 @@ void TMemDataSet::FilterTextChanging(const String& Text) {
 
 void TMemDataSet::ApplySort(std::vector<TRowId>& Rows) const {
     if (FSort.trimmed().isEmpty() || Rows.size() < 2) return;
-    const std::vector<TSortKey> keys = ParseSortText(FSort, TSource(*this));
-    if (keys.empty()) return;
-    // Texts are compared case-folded; fold each shown row's text once.
-    std::vector<std::vector<QString>> folded(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        const TMemColumn& c = FColumns[keys[k].Column];
-        if (c.Kind() != TMemColumn::ckText) continue;
-        folded[k].resize(FDeleted.size());
-        for (TRowId r : Rows)
-            if (!c.IsNull(r)) {
-                std::string_view t = c.Text(r);
-                folded[k][r] = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).toCaseFolded();
-            }
-    }
-    auto less = [&](TRowId a, TRowId b) {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            const TMemColumn& c = FColumns[keys[k].Column];
-            const bool na = c.IsNull(a), nb = c.IsNull(b);
-            int cmp = 0;
-            if (na || nb) {
-                cmp = na == nb ? 0 : (na ? -1 : 1);  // empty values first
-            } else {
-                switch (c.Kind()) {
-                case TMemColumn::ckInt: cmp = c.Int(a) < c.Int(b) ? -1 : (c.Int(a) > c.Int(b) ? 1 : 0); break;
-                case TMemColumn::ckFloat: cmp = c.Float(a) < c.Float(b) ? -1 : (c.Float(a) > c.Float(b) ? 1 : 0); break;
-                case TMemColumn::ckText: {
-                    cmp = folded[k][a].compare(folded[k][b]);
-                    if (cmp == 0) cmp = c.Text(a).compare(c.Text(b));
-                    break;
-                }
-                }
-            }
-            if (cmp != 0) return keys[k].Descending ? cmp > 0 : cmp < 0;
-        }
-        return false;
-    };
-    std::stable_sort(Rows.begin(), Rows.end(), less);
+    SortRowsByKeys(FColumns, ParseSortText(FSort, TSource(*this)), Rows);
 }
 
 void TMemDataSet::SetSort(const String& Value) {

@@ -6,11 +6,95 @@
 
 #include "platform/db/DB.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class TFilterExpr;
 class TMasterDataLink;
+
+// Blocks of stored rows: a small block lives on the heap; a large one in
+// memory of its own, which grows by the system remapping its pages (never
+// copied) and has its new pages mapped at once, so reading a big table
+// neither copies what it has read so far nor stops at every page it fills.
+void* PodReallocate(void* Block, std::size_t OldCapacityBytes, std::size_t UsedBytes, std::size_t NewCapacityBytes);
+void PodFree(void* Block, std::size_t CapacityBytes);
+
+// A growable array of plain values in one such block.
+template <typename T>
+class TPodArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    TPodArray() = default;
+    TPodArray(const TPodArray& o) { Assign(o); }
+    TPodArray(TPodArray&& o) noexcept : FData(o.FData), FSize(o.FSize), FCap(o.FCap) { o.FData = nullptr; o.FSize = o.FCap = 0; }
+    TPodArray& operator=(const TPodArray& o) {
+        if (this != &o) Assign(o);
+        return *this;
+    }
+    TPodArray& operator=(TPodArray&& o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ~TPodArray() { PodFree(FData, FCap * sizeof(T)); }
+
+    std::size_t size() const { return FSize; }
+    std::size_t capacity() const { return FCap; }
+    bool empty() const { return FSize == 0; }
+    T* data() { return FData; }
+    const T* data() const { return FData; }
+    T& operator[](std::size_t i) { return FData[i]; }
+    const T& operator[](std::size_t i) const { return FData[i]; }
+    void push_back(const T& v) {
+        if (FSize == FCap) Grow(FSize + 1);
+        FData[FSize++] = v;
+    }
+    void append(const T* v, std::size_t n) {
+        if (FSize + n > FCap) Grow(FSize + n);
+        if (n) std::memcpy(FData + FSize, v, n * sizeof(T));
+        FSize += n;
+    }
+    void reserve(std::size_t n) {
+        if (n > FCap) Reallocate(n);
+    }
+    void clear() { FSize = 0; }
+    void truncate(std::size_t n) {
+        if (n < FSize) FSize = n;
+    }
+    void swap(TPodArray& o) noexcept {
+        T* d = FData;
+        FData = o.FData;
+        o.FData = d;
+        const std::size_t n = FSize, c = FCap;
+        FSize = o.FSize;
+        FCap = o.FCap;
+        o.FSize = n;
+        o.FCap = c;
+    }
+
+private:
+    void Grow(std::size_t need) {
+        // Large blocks grow without a copy, by half again.
+        const std::size_t more = FCap < 16 ? 16 : (FCap * sizeof(T) < (std::size_t(1) << 20) ? FCap * 2 : FCap + FCap / 2);
+        Reallocate(need > more ? need : more);
+    }
+    void Reallocate(std::size_t n) {
+        FData = static_cast<T*>(PodReallocate(FData, FCap * sizeof(T), FSize * sizeof(T), n * sizeof(T)));
+        FCap = n;
+    }
+    void Assign(const TPodArray& o) {
+        TPodArray copy;
+        copy.reserve(o.FSize);
+        copy.append(o.FData, o.FSize);
+        swap(copy);
+    }
+    T* FData = nullptr;
+    std::size_t FSize = 0, FCap = 0;
+};
 
 // One column of stored rows. Integers, booleans and fixed-point values are
 // held as 64-bit integers, floats and dates as doubles, texts as UTF-8 in one
@@ -55,11 +139,13 @@ public:
         FArena.append(Utf8, Len);
     }
 
+    // Forgets the rows from Rows on (a row left half-read by an error).
+    void Truncate(std::size_t Rows);
+
     Variant Get(std::int64_t Row) const;
     void Set(std::int64_t Row, const Variant& Value);
     void Append(const Variant& Value);
     std::size_t MemoryBytes() const;
-    void ShrinkToFit();
 
 private:
     struct TTextRef {
@@ -73,11 +159,11 @@ private:
 
     TFieldType FType;
     TKind FKind;
-    std::vector<std::uint8_t> FNulls;
-    std::vector<std::int64_t> FInts;
-    std::vector<double> FFloats;
-    std::vector<TTextRef> FTexts;
-    std::string FArena;
+    TPodArray<std::uint8_t> FNulls;
+    TPodArray<std::int64_t> FInts;
+    TPodArray<double> FFloats;
+    TPodArray<TTextRef> FTexts;
+    TPodArray<char> FArena;
     std::size_t FGarbage = 0;
 };
 
@@ -146,6 +232,10 @@ protected:
     TRowId StoredRowCount() const { return static_cast<TRowId>(FDeleted.size()); }
     // After LoadRows appended values to every column: makes them rows.
     void RowsAppended();
+    // After rows read later were appended to every column: makes them rows
+    // and shows them at the end of the view (a result is read in parts only
+    // while the view holds the stored order). Returns how many came.
+    int RowsFetched();
     std::vector<Variant> RowValues(TRowId Row) const;
     void SetRowValues(TRowId Row, const std::vector<Variant>& Values);
     // Makes a deleted row live again (back at its place in the stored order)
@@ -158,6 +248,12 @@ protected:
     // thinned) by a descendant before they are shown.
     virtual void ArrangeView(std::vector<TRowId>& Rows) {}
     const std::vector<TRowId>& ShownRows() const { return FView; }
+    // Before the view is built: a data set that reads its result in parts
+    // reads what the view needs. RangeColumns and RangeKey tell a detail's
+    // range (the key none while the master has no current key); the base
+    // reads every row unless the view is the stored order unfiltered.
+    virtual void RowsForView(const std::vector<int>* RangeColumns, const std::vector<Variant>* RangeKey);
+    bool PlainView() const { return FPlainView; }
 
 private:
     friend class TMasterDataLink;
@@ -173,6 +269,7 @@ private:
     std::vector<TRowId> FOrder;  // live rows in stored order
     std::vector<TRowId> FView;   // shown rows in the current order
     std::vector<int> FViewPos;   // row -> place in FView, -1 when not shown
+    bool FPlainView = true;      // the view is the stored order, nothing left out
     std::vector<std::int64_t> FAutoIncNext;
 
     bool FReadOnly = false;

@@ -4,6 +4,59 @@
 
 #include <cmath>
 #include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// From this size on a block has memory of its own.
+constexpr std::size_t LargeBlock = std::size_t(1) << 17;
+
+std::size_t PageRounded(std::size_t Bytes) {
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (Bytes + page - 1) / page * page;
+}
+
+void* MapLarge(std::size_t Bytes) {
+    void* p = ::mmap(nullptr, PageRounded(Bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+// Maps the pages of the block's new part at once, rather than one fault at
+// a time as they fill (each fault costs far more than mapping a page in a
+// batch). Only a hint: a system without it maps them as they fill.
+void Populate(void* Block, std::size_t From, std::size_t To) {
+    const std::size_t a = PageRounded(From), b = PageRounded(To);
+    if (b > a) ::madvise(static_cast<char*>(Block) + a, b - a, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
+void* PodReallocate(void* Block, std::size_t OldCapacityBytes, std::size_t UsedBytes, std::size_t NewCapacityBytes) {
+    if (NewCapacityBytes < LargeBlock) {
+        void* p = std::realloc(Block, NewCapacityBytes);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    if (!Block || OldCapacityBytes < LargeBlock) {
+        void* p = MapLarge(NewCapacityBytes);
+        Populate(p, 0, NewCapacityBytes);
+        if (UsedBytes) std::memcpy(p, Block, UsedBytes);
+        std::free(Block);
+        return p;
+    }
+    void* p = ::mremap(Block, PageRounded(OldCapacityBytes), PageRounded(NewCapacityBytes), MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    Populate(p, OldCapacityBytes, NewCapacityBytes);
+    return p;
+}
+
+void PodFree(void* Block, std::size_t CapacityBytes) {
+    if (!Block) return;
+    if (CapacityBytes < LargeBlock) std::free(Block);
+    else ::munmap(Block, PageRounded(CapacityBytes));
+}
 
 namespace {
 
@@ -104,15 +157,24 @@ void TMemColumn::StoreText(std::int64_t Row, const QByteArray& Utf8) {
 }
 
 void TMemColumn::Compact() {
-    std::string arena;
+    TPodArray<char> arena;
     arena.reserve(FArena.size() - FGarbage);
-    for (TTextRef& r : FTexts) {
+    for (std::size_t i = 0; i < FTexts.size(); ++i) {
+        TTextRef& r = FTexts[i];
         std::uint32_t off = static_cast<std::uint32_t>(arena.size());
         arena.append(FArena.data() + r.Off, r.Len);
         r.Off = off;
     }
     FArena.swap(arena);
     FGarbage = 0;
+}
+
+void TMemColumn::Truncate(std::size_t Rows) {
+    if (Rows >= FNulls.size()) return;
+    FNulls.truncate(Rows);
+    FInts.truncate(Rows);
+    FFloats.truncate(Rows);
+    FTexts.truncate(Rows);
 }
 
 Variant TMemColumn::Get(std::int64_t Row) const {
@@ -180,12 +242,4 @@ void TMemColumn::Append(const Variant& Value) {
 std::size_t TMemColumn::MemoryBytes() const {
     return FNulls.capacity() + FInts.capacity() * sizeof(std::int64_t) + FFloats.capacity() * sizeof(double) +
            FTexts.capacity() * sizeof(TTextRef) + FArena.capacity();
-}
-
-void TMemColumn::ShrinkToFit() {
-    FNulls.shrink_to_fit();
-    FInts.shrink_to_fit();
-    FFloats.shrink_to_fit();
-    FTexts.shrink_to_fit();
-    FArena.shrink_to_fit();
 }

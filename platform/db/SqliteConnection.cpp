@@ -223,8 +223,27 @@ void TSqliteConnection::Open() {
     }
 }
 
+void TSqliteConnection::FinishReads() {
+    std::vector<TSqliteQuery*> queries = FQueries;
+    for (TSqliteQuery* q : queries)
+        if (q->FFetchStmt) q->FetchAllRows();
+}
+
 void TSqliteConnection::Close() {
     if (!FDb) return;
+    // The data sets keep every row of their results, as if read whole.
+    std::vector<TSqliteQuery*> queries = FQueries;
+    for (TSqliteQuery* q : queries) {
+        if (!q->FFetchStmt && !q->FRangeStmt) continue;
+        try {
+            q->FinishReading();
+        } catch (...) {
+            // Closing goes on (it may run in a destructor); the rows read
+            // until the error stay, the rest is not read.
+            q->EndReading();
+            q->EndRangeReading();
+        }
+    }
     sqlite3_close_v2(FDb);  // an open transaction is rolled back by the engine
     FDb = nullptr;
     if (FAppTrans) TransactionEnded(false);
@@ -257,6 +276,8 @@ void TSqliteConnection::RollbackTrans() {
 bool TSqliteConnection::InTransaction() const { return FDb && sqlite3_get_autocommit(FDb) == 0; }
 
 int TSqliteConnection::ExecSQL(const String& Sql, const std::vector<Variant>& Params) {
+    CheckConnected();
+    FinishReads();
     TSqliteStmt st(*this, Sql);
     st.BindAll(Params);
     return st.Exec();

@@ -1,17 +1,23 @@
 #pragma once
 // The system's file through SQLite: a connection, a command for statements
-// that return nothing, and a query data set whose rows are loaded into
-// memory and written back either at once (each Post and Delete) or in one
-// transaction by UpdateBatch. Every value is bound, never pasted into SQL.
+// that return nothing, and a query data set whose rows are read into memory
+// as they are needed and written back either at once (each Post and Delete)
+// or in one transaction by UpdateBatch. Every value is bound, never pasted
+// into SQL.
 
 #include "platform/db/MemDataSet.h"
 
 #include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 class TSqliteQuery;
+class TSqliteStmt;
 
 class TSqliteConnection : public TComponent {
 public:
@@ -51,6 +57,12 @@ public:
     // Raises the error of the last call with a text naming the file.
     [[noreturn]] void RaiseError(int Code, const String& Context = String()) const;
     void CheckConnected() const;
+
+    // Reads the rest of every result its query data sets are still
+    // reading. Runs before anything is written through the connection: a
+    // statement left open would see the change half-way, and would keep the
+    // engine from ending the write's own transaction.
+    void FinishReads();
 
 private:
     friend class TSqliteQuery;
@@ -107,6 +119,7 @@ public:
     const String& TableName() const { return FTable; }
 
     bool CanModify() const override;
+    bool AllRecordsFetched() const override { return FFetchStmt == nullptr; }
     // Writes every cached change in one transaction; on failure nothing of
     // it reaches the file and the cache is kept, so it can be tried again.
     void UpdateBatch();
@@ -118,6 +131,8 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void LoadRows() override;
+    int FetchRows(int Count) override;
+    void RowsForView(const std::vector<int>* RangeColumns, const std::vector<Variant>* RangeKey) override;
     void BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>& Values) override;
     void AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) override;
     void CheckCanClose() override;
@@ -139,7 +154,28 @@ private:
     void TransactionEnded(bool Committed);
     // Adds a cached change to a pending log the way AfterWrite does.
     static void MergePending(std::map<TRowId, TPending>& Log, TRowId Row, const TPending& Newer);
-    void Describe(sqlite3_stmt* Stmt);
+    void Describe(sqlite3_stmt* Stmt, bool HasRow);
+    // What ReadRows does with the primary key of each row it reads.
+    enum TRowKeys { rkNone, rkRemember, rkSkipRemembered };
+    // Appends up to Count rows of a statement standing on a row to the
+    // columns (not yet made rows) and returns how many came; Finished tells
+    // whether the statement has no row left.
+    std::size_t ReadRows(sqlite3_stmt* Stmt, std::size_t Count, bool& Finished, TRowKeys Keys = rkNone);
+    // Reads up to Count rows of the result being read, ending the reading
+    // at its last row.
+    std::size_t ReadFetched(std::size_t Count);
+    void EndReading();
+    void FinishReading();
+    // A detail reads its master's ranges one by one, each when it is first
+    // shown, through its statement narrowed to the range.
+    bool PrepareRangeReading(sqlite3_stmt* Stmt);
+    void ReadRange(const std::vector<Variant>& Key);
+    // Whether the row of that key was read with a range (or written) and
+    // is shown still.
+    bool RangeRowShown(std::int64_t Key) const;
+    // Every row not read with a range, once the view is no longer a range.
+    void ReadRest();
+    void EndRangeReading();
     void WriteInsert(std::vector<Variant>& Values);
     void WriteUpdate(const std::vector<Variant>& Original, const std::vector<Variant>& Values);
     void WriteDelete(const std::vector<Variant>& Original);
@@ -154,9 +190,18 @@ private:
     String FTable;
     std::vector<String> FOrigins;  // per column: the table column it comes from, empty for expressions
     std::vector<int> FKeyCols;     // primary-key columns present in the result
-    sqlite3_stmt* FOpenStmt = nullptr;  // the statement being loaded (during InternalOpen)
-    // What the last load held: the next one (the same statement reopened to
-    // sort or filter, as a rule) reserves that much at once.
+    // The result still being read, on its next unread row; none once every
+    // row has been read.
+    sqlite3_stmt* FFetchStmt = nullptr;
+    // While reading by ranges: the narrowed statement, the range columns it
+    // was made for, the ranges read, and the primary keys of their rows.
+    std::unique_ptr<TSqliteStmt> FRangeStmt;
+    std::vector<int> FRangeColumns;
+    std::unordered_set<std::string> FRangesRead;
+    std::unordered_map<std::int64_t, TRowId> FRangeRows;  // key -> stored row
+    std::optional<std::int64_t> FInsertedKey;               // of the row being written
+    // What the last whole read held: the next one (the same statement
+    // reopened to sort or filter, as a rule) reserves that much at once.
     std::size_t FLastRows = 0;
     std::vector<std::size_t> FLastTextBytes;
     std::map<TRowId, TPending> FPending;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -92,6 +93,20 @@ void TSqliteQuery::CheckCanClose() {
 
 // ------------------------------------------------------------------ loading
 
+namespace {
+
+// Rows read at the opening and at each later read: more than a screen of
+// rows, little next to any table worth reading in parts.
+constexpr std::size_t RowsPerRead = 256;
+
+}  // namespace
+
+// The result is read as it is needed: at the opening the first rows, then
+// more whenever the records shown reach the last row read, and the rest
+// whenever every row counts (RecordCount, Last, an order, a filter, a
+// change) and before anything is written through the connection. A detail
+// reads only the ranges of its master that it shows. What is shown is what
+// a whole read at the opening would have shown.
 void TSqliteQuery::InternalOpen() {
     if (!FConnection) DatabaseError(QStringLiteral("Не задано соединение с базой данных"), this);
     if (!FConnection->Connected()) FConnection->Open();
@@ -105,25 +120,34 @@ void TSqliteQuery::InternalOpen() {
     }
     FPending.clear();
     const bool hasRow = st.Step();
-    FOpenStmt = hasRow ? st.Get() : nullptr;
-    Describe(st.Get());
+    Describe(st.Get(), hasRow);
+    // A statement that writes is never left half-done: all of it now.
+    const bool whole = sqlite3_stmt_readonly(st.Get()) == 0;
+    if (!whole && PrepareRangeReading(st.Get())) {
+        // the statement's own rows are read range by range
+    } else if (hasRow) {
+        FFetchStmt = st.Release();
+    }
     try {
         TMemDataSet::InternalOpen();
+        if (whole) FetchAllRows();
     } catch (...) {
-        FOpenStmt = nullptr;
+        EndReading();
+        EndRangeReading();
         throw;
     }
-    FOpenStmt = nullptr;
 }
 
 void TSqliteQuery::InternalClose() {
+    EndReading();
+    EndRangeReading();
     FPending.clear();
     FTransUndo.clear();
     FTransBatches.clear();
     TMemDataSet::InternalClose();
 }
 
-void TSqliteQuery::Describe(sqlite3_stmt* Stmt) {
+void TSqliteQuery::Describe(sqlite3_stmt* Stmt, bool HasRow) {
     FFieldDefs.Clear();
     FOrigins.clear();
     FKeyCols.clear();
@@ -148,7 +172,7 @@ void TSqliteQuery::Describe(sqlite3_stmt* Stmt) {
         TFieldType t = decl ? MapDeclType(QString::fromUtf8(decl), size) : ftUnknown;
         if (t == ftUnknown) {
             // An expression: its first value decides.
-            switch (FOpenStmt ? sqlite3_column_type(Stmt, i) : SQLITE_NULL) {
+            switch (HasRow ? sqlite3_column_type(Stmt, i) : SQLITE_NULL) {
             case SQLITE_INTEGER: t = ftLargeint; break;
             case SQLITE_FLOAT: t = ftFloat; break;
             default: t = ftWideMemo; break;
@@ -190,18 +214,107 @@ void TSqliteQuery::Describe(sqlite3_stmt* Stmt) {
             }
 }
 
+void TSqliteQuery::EndReading() {
+    if (!FFetchStmt) return;
+    sqlite3_finalize(FFetchStmt);
+    FFetchStmt = nullptr;
+}
+
+void TSqliteQuery::FinishReading() {
+    FetchAllRows();
+    if (FRangeStmt) ReadRest();
+}
+
 void TSqliteQuery::LoadRows() {
-    sqlite3_stmt* st = FOpenStmt;
-    if (!st) return;
+    if (FRangeStmt) return;  // the ranges are read as they are shown
+    ReadFetched(RowsPerRead);
+    RowsAppended();
+}
+
+int TSqliteQuery::FetchRows(int Count) {
+    if (!FFetchStmt) return 0;
+    try {
+        ReadFetched(std::max(static_cast<std::size_t>(std::max(Count, 0)), RowsPerRead));
+    } catch (...) {
+        // The rows read before the error stay shown; the result is read no
+        // further.
+        RowsFetched();
+        throw;
+    }
+    return RowsFetched();
+}
+
+std::size_t TSqliteQuery::ReadFetched(std::size_t Count) {
+    if (!FFetchStmt) return 0;
     const int n = ColumnCount();
-    // How each column's cells are stored, decided once for the whole load.
+    const std::size_t first = n > 0 ? Column(0).Count() : 0;
+    // Reading all that is left of the same statement as last time: as
+    // much room as that took, at once.
+    if (Count >= static_cast<std::size_t>(std::numeric_limits<int>::max()) && FLastRows > first &&
+        FLastTextBytes.size() == static_cast<std::size_t>(n))
+        for (int i = 0; i < n; ++i) {
+            Column(i).Reserve(FLastRows);
+            if (Column(i).Kind() == TMemColumn::ckText) Column(i).ReserveText(FLastTextBytes[i]);
+        }
+    bool finished = false;
+    std::size_t done = 0;
+    try {
+        done = ReadRows(FFetchStmt, Count, finished);
+    } catch (...) {
+        EndReading();
+        throw;
+    }
+    if (finished) {
+        EndReading();
+        FLastRows = first + done;
+        FLastTextBytes.assign(static_cast<std::size_t>(n), 0);
+        for (int i = 0; i < n; ++i)
+            if (Column(i).Kind() == TMemColumn::ckText) FLastTextBytes[i] = Column(i).TextBytes();
+    }
+    return done;
+}
+
+namespace {
+
+// The master's key of a range, exactly as the detail's columns hold it
+// (whole numbers, floats or texts).
+std::string RangeKeyText(const std::vector<Variant>& Key) {
+    std::string k;
+    for (const Variant& v : Key) {
+        if (v.IsNullOrEmpty()) {
+            k += 'n';
+        } else if (v.IsString()) {
+            const QByteArray t = v.AsString().toUtf8();
+            k += 't' + std::to_string(t.size()) + ':' + t.toStdString();
+        } else if (v.IsOrdinal()) {
+            k += 'i' + std::to_string(v.AsInt64()) + ':';
+        } else {
+            const double d = v.AsDouble();
+            k += 'f';
+            k.append(reinterpret_cast<const char*>(&d), sizeof d);
+        }
+    }
+    return k;
+}
+
+}  // namespace
+
+std::size_t TSqliteQuery::ReadRows(sqlite3_stmt* Stmt, std::size_t Count, bool& Finished, TRowKeys Keys) {
+    Finished = false;
+    const int n = ColumnCount();
+    if (!Stmt || Count == 0) return 0;
+    if (n == 0) {
+        Finished = true;
+        return 0;
+    }
+    // How each column's cells are stored, decided once for the whole read.
     enum TLoad : std::uint8_t { lText, lInt, lFloat, lDate };
     struct TTarget {
         TMemColumn* Col;
         TLoad How;
     };
     std::vector<TTarget> cols(n);
-    const bool sameShape = FLastTextBytes.size() == static_cast<std::size_t>(n);
+    const std::size_t first = Column(0).Count();
     for (int i = 0; i < n; ++i) {
         TMemColumn& c = Column(i);
         TLoad how = lFloat;
@@ -211,64 +324,183 @@ void TSqliteQuery::LoadRows() {
         case TMemColumn::ckFloat: how = IsDateTimeFieldType(c.Type()) ? lDate : lFloat; break;
         }
         cols[i] = TTarget{&c, how};
-        if (FLastRows) c.Reserve(FLastRows);
-        if (sameShape && how == lText) c.ReserveText(FLastTextBytes[i]);
     }
-    // Each cell is fetched from the statement once and then read as a value
-    // (its connection is used by one thread only, so that is safe), rather
-    // than through several sqlite3_column_* calls that each look it up again.
-    for (;;) {
-        for (int i = 0; i < n; ++i) {
-            TMemColumn& c = *cols[i].Col;
-            sqlite3_value* v = sqlite3_column_value(st, i);
-            const int type = sqlite3_value_type(v);
-            if (type == SQLITE_NULL) {
-                c.AppendNull();
-                continue;
-            }
-            // Text or bytes in a number column (the column's affinity has
-            // already turned any number written as text into a number) are
-            // no number at all: the cell is empty rather than a made-up 0.
-            if (cols[i].How != lText && (type == SQLITE_BLOB || (type == SQLITE_TEXT && cols[i].How != lDate))) {
-                c.AppendNull();
-                continue;
-            }
-            switch (cols[i].How) {
-            case lText: {
-                const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                c.AppendText(t ? t : "", t ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0);
-                break;
-            }
-            case lInt:
-                if (type == SQLITE_FLOAT) c.AppendFloat(sqlite3_value_double(v));
-                else c.AppendInt(sqlite3_value_int64(v));
-                break;
-            case lDate:
-                if (type == SQLITE_TEXT) {
-                    TDateTime d;
-                    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                    if (t && IsoToDateTime(t, static_cast<std::size_t>(sqlite3_value_bytes(v)), d)) c.AppendFloat(d);
-                    else c.AppendNull();
-                } else {
-                    c.AppendFloat(sqlite3_value_double(v));
+    std::size_t done = 0;
+    try {
+        // Each cell is fetched from the statement once and then read as a
+        // value (its connection is used by one thread only, so that is
+        // safe), rather than through several sqlite3_column_* calls that
+        // each look it up again.
+        for (;;) {
+            bool take = true;
+            if (Keys == rkRemember) FRangeRows[sqlite3_column_int64(Stmt, FKeyCols[0])] = static_cast<TRowId>(first + done);
+            else if (Keys == rkSkipRemembered) take = !RangeRowShown(sqlite3_column_int64(Stmt, FKeyCols[0]));
+            for (int i = 0; take && i < n; ++i) {
+                TMemColumn& c = *cols[i].Col;
+                sqlite3_value* v = sqlite3_column_value(Stmt, i);
+                const int type = sqlite3_value_type(v);
+                if (type == SQLITE_NULL) {
+                    c.AppendNull();
+                    continue;
                 }
-                break;
-            case lFloat:
-                c.AppendFloat(sqlite3_value_double(v));
+                // Text or bytes in a number column (the column's affinity has
+                // already turned any number written as text into a number) are
+                // no number at all: the cell is empty rather than a made-up 0.
+                if (cols[i].How != lText && (type == SQLITE_BLOB || (type == SQLITE_TEXT && cols[i].How != lDate))) {
+                    c.AppendNull();
+                    continue;
+                }
+                switch (cols[i].How) {
+                case lText: {
+                    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    c.AppendText(t ? t : "", t ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0);
+                    break;
+                }
+                case lInt:
+                    if (type == SQLITE_FLOAT) c.AppendFloat(sqlite3_value_double(v));
+                    else c.AppendInt(sqlite3_value_int64(v));
+                    break;
+                case lDate:
+                    if (type == SQLITE_TEXT) {
+                        TDateTime d;
+                        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                        if (t && IsoToDateTime(t, static_cast<std::size_t>(sqlite3_value_bytes(v)), d)) c.AppendFloat(d);
+                        else c.AppendNull();
+                    } else {
+                        c.AppendFloat(sqlite3_value_double(v));
+                    }
+                    break;
+                case lFloat:
+                    c.AppendFloat(sqlite3_value_double(v));
+                    break;
+                }
+            }
+            if (take) ++done;
+            const int rc = sqlite3_step(Stmt);
+            if (rc == SQLITE_DONE) {
+                Finished = true;
                 break;
             }
+            if (rc != SQLITE_ROW) FConnection->RaiseError(rc, FSQL);
+            if (done >= Count) break;
         }
-        int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) FConnection->RaiseError(rc, FSQL);
+    } catch (...) {
+        // A row half-appended is dropped.
+        for (int i = 0; i < n; ++i) cols[i].Col->Truncate(first + done);
+        throw;
     }
-    FLastRows = n > 0 ? cols[0].Col->Count() : 0;
-    FLastTextBytes.assign(static_cast<std::size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        if (cols[i].How == lText) FLastTextBytes[i] = cols[i].Col->TextBytes();
-        cols[i].Col->ShrinkToFit();
+    return done;
+}
+
+// ------------------------------------------------------------ ranges
+
+bool TSqliteQuery::RangeRowShown(std::int64_t Key) const {
+    auto it = FRangeRows.find(Key);
+    if (it == FRangeRows.end() || !RowExists(it->second)) return false;
+    const TMemColumn& c = Column(FKeyCols[0]);
+    return !c.IsNull(it->second) && c.Int(it->second) == Key;
+}
+
+bool TSqliteQuery::PrepareRangeReading(sqlite3_stmt* Stmt) {
+    // Only rows that the engine numbers by their key can later be told
+    // apart from the rest of the result.
+    if (!MasterSource() || IndexFieldNames().trimmed().isEmpty() || FKeyCols.size() != 1 ||
+        FFieldDefs.Items(FKeyCols[0])->DataType != ftAutoInc)
+        return false;
+    const int n = sqlite3_column_count(Stmt);
+    std::vector<int> cols;
+    String where;
+    int pos = 1;
+    while (pos <= IndexFieldNames().size()) {
+        const String name = ExtractFieldName(IndexFieldNames(), pos);
+        if (name.isEmpty()) continue;
+        // The column must be known in the narrowed statement by that name
+        // alone.
+        int found = -1, same = 0;
+        for (int i = 0; i < n; ++i)
+            if (QString::fromUtf8(sqlite3_column_name(Stmt, i)).compare(name, Qt::CaseInsensitive) == 0) {
+                found = i;
+                ++same;
+            }
+        if (same != 1) return false;
+        cols.push_back(found);
+        where += (where.isEmpty() ? String() : QStringLiteral(" AND ")) + QuoteIdent(name) + QStringLiteral(" = ?");
+    }
+    if (cols.empty()) return false;
+    std::unique_ptr<TSqliteStmt> range;
+    try {
+        range = std::make_unique<TSqliteStmt>(*FConnection, QStringLiteral("SELECT * FROM (\n") + FSQL +
+                                                                QStringLiteral("\n) WHERE ") + where);
+        range->BindAll(FParams);
+        for (const auto& [name, value] : FNamedParams) {
+            QByteArray nm = name.toUtf8();
+            range->Bind(sqlite3_bind_parameter_index(range->Get(), nm.constData()), value);
+        }
+    } catch (const EDatabaseError&) {
+        return false;  // a statement that cannot be narrowed is read whole
+    }
+    if (sqlite3_column_count(range->Get()) != n) return false;
+    FRangeStmt = std::move(range);
+    FRangeColumns = cols;
+    FRangesRead.clear();
+    FRangeRows.clear();
+    return true;
+}
+
+void TSqliteQuery::EndRangeReading() {
+    FRangeStmt.reset();
+    FRangeColumns.clear();
+    FRangesRead.clear();
+    FRangeRows.clear();
+}
+
+void TSqliteQuery::ReadRange(const std::vector<Variant>& Key) {
+    const std::string key = RangeKeyText(Key);
+    if (FRangesRead.count(key)) return;
+    sqlite3_stmt* st = FRangeStmt->Get();
+    const int params = sqlite3_bind_parameter_count(st);
+    sqlite3_reset(st);
+    for (std::size_t i = 0; i < Key.size(); ++i) FRangeStmt->Bind(params - static_cast<int>(Key.size()) + 1 + static_cast<int>(i), Key[i]);
+    bool finished = false;
+    try {
+        if (FRangeStmt->Step()) ReadRows(st, std::numeric_limits<std::size_t>::max(), finished, rkRemember);
+    } catch (...) {
+        sqlite3_reset(st);
+        RowsAppended();
+        throw;
+    }
+    sqlite3_reset(st);
+    RowsAppended();
+    FRangesRead.insert(key);
+}
+
+void TSqliteQuery::ReadRest() {
+    TSqliteStmt st(*FConnection, FSQL);
+    st.BindAll(FParams);
+    for (const auto& [name, value] : FNamedParams) {
+        QByteArray nm = name.toUtf8();
+        st.Bind(sqlite3_bind_parameter_index(st.Get(), nm.constData()), value);
+    }
+    bool finished = false;
+    try {
+        if (st.Step()) ReadRows(st.Get(), std::numeric_limits<std::size_t>::max(), finished, rkSkipRemembered);
+    } catch (...) {
+        RowsAppended();
+        throw;
     }
     RowsAppended();
+    EndRangeReading();
+}
+
+void TSqliteQuery::RowsForView(const std::vector<int>* RangeColumns, const std::vector<Variant>* RangeKey) {
+    if (FRangeStmt) {
+        if (RangeColumns && *RangeColumns == FRangeColumns) {
+            if (RangeKey) ReadRange(*RangeKey);
+            return;
+        }
+        ReadRest();
+    }
+    TMemDataSet::RowsForView(RangeColumns, RangeKey);
 }
 
 // ------------------------------------------------------------------ writing
@@ -313,6 +545,9 @@ void TSqliteQuery::WriteInsert(std::vector<Variant>& Values) {
     FConnection->ExecSQL(sql, params);
     int ac = AutoIncColumn();
     if (ac >= 0 && Values[ac].IsNullOrEmpty()) Values[ac] = Variant(static_cast<long long>(FConnection->LastInsertRowId()));
+    // A row written while reading by ranges is already shown, and must not
+    // be read again with the rest.
+    if (FRangeStmt) FInsertedKey = FConnection->LastInsertRowId();
 }
 
 void TSqliteQuery::WriteUpdate(const std::vector<Variant>& Original, const std::vector<Variant>& Values) {
@@ -351,6 +586,10 @@ void TSqliteQuery::BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>
 }
 
 void TSqliteQuery::AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) {
+    if (Kind == wkInsert && FInsertedKey) {
+        if (FRangeStmt) FRangeRows[*FInsertedKey] = Row;
+        FInsertedKey.reset();
+    }
     if (FLockType != ltBatchOptimistic) {
         if (FConnection && FConnection->FAppTrans) FTransUndo.push_back(TUndo{Kind, Row, OldValues});
         return;
@@ -387,6 +626,8 @@ void TSqliteQuery::UpdateBatch() {
             case wkInsert: {
                 std::vector<Variant> values = RowValues(row);
                 WriteInsert(values);
+                if (FInsertedKey && FRangeStmt) FRangeRows[*FInsertedKey] = row;
+                FInsertedKey.reset();
                 if (ac >= 0) newIds.emplace_back(row, values[ac]);
                 break;
             }

@@ -13,6 +13,12 @@ public:
     TSqliteStmt(const TSqliteStmt&) = delete;
     TSqliteStmt& operator=(const TSqliteStmt&) = delete;
     sqlite3_stmt* Get() const { return FStmt; }
+    // Hands the statement over to the caller, who finalizes it.
+    sqlite3_stmt* Release() {
+        sqlite3_stmt* s = FStmt;
+        FStmt = nullptr;
+        return s;
+    }
     void Bind(int Index, const Variant& Value);
     void BindAll(const std::vector<Variant>& Values);
     bool Step();  // true while a row is ready; raises on an error

@@ -85,6 +85,15 @@ protected:
     }
 
     static String Count(const String& Sql) { return TSqlProbe(DataBaseFileName()).Value(Sql); }
+
+    // The archive window as the program makes it at its start, then shown
+    // with the main window's tool button.
+    void OpenArchive() {
+        Archive = TCustomForm::Create<TFormArchive>(nullptr);
+        FormArchive = Archive;
+        Main->TB_Archive->Click();
+        ProcessEvents();
+    }
     TSqliteQuery* Rows() const { return Archive->DataSet_Archive(); }
 };
 
@@ -95,7 +104,14 @@ TEST_F(ArchiveWindowTest, ListsTheStoredProtocolsWithTheirTexts) {
     Restart();
     Archive = TCustomForm::Create<TFormArchive>(nullptr);
     FormArchive = Archive;
+    // Nothing of the archive is read before the window shows.
     ASSERT_NE(Rows(), nullptr);
+    EXPECT_FALSE(Rows()->Active());
+    EXPECT_FALSE(Archive->DataSet_DataArchive()->Active());
+    // The main window's tool button shows it, not modally.
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    EXPECT_TRUE(Archive->Visible());
     ASSERT_EQ(Rows()->RecordCount(), 2);
     EXPECT_EQ(Archive->DBGridLx->DataSet(), Rows());
     Rows()->First();
@@ -113,12 +129,8 @@ TEST_F(ArchiveWindowTest, ListsTheStoredProtocolsWithTheirTexts) {
     EXPECT_FALSE(c->GetColumn(20)->Title()->TitleButton());
     EXPECT_EQ(c->GetColumn(21)->PickList()->Count(), 11);
     EXPECT_EQ(c->GetColumn(22)->PickList()->Count(), 12);
-
-    // The main window's tool button shows it, not modally.
-    Main->TB_Archive->Click();
-    ProcessEvents();
-    EXPECT_TRUE(Archive->Visible());
     EXPECT_EQ(Archive->Caption(), QStringLiteral("Архив"));
+    EXPECT_EQ(Archive->DBGridLx->DataRowCount(), 2);
     Snapshot(Archive, "archive-window");
 }
 
@@ -139,6 +151,10 @@ TEST_F(ArchiveWindowTest, StartsOnTheKeptRecordOrTheFirst) {
             ini.WriteInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), c.Kept);
         }
         Archive = TCustomForm::Create<TFormArchive>(nullptr);
+        FormArchive = Archive;
+        // Kept as it would be if the window had shown.
+        EXPECT_EQ(Archive->RecNoToKeep(), c.Expected);
+        Main->TB_Archive->Click();
         EXPECT_EQ(Rows()->RecNo(), c.Expected);
         EXPECT_EQ(Archive->RecNoToKeep(), c.Expected);
     }
@@ -149,7 +165,7 @@ TEST_F(ArchiveWindowTest, DeletingAProtocolRemovesItsReadingsAndNoKeepsBoth) {
     Store(3, 1, 1, 16, 18);
     const long long other = Store(3, 1, 1, 4, 4, "18");
     Restart();
-    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    OpenArchive();
     Rows()->First();
 
     Boxes.Answers = {mrNo};
@@ -176,7 +192,7 @@ TEST_F(ArchiveWindowTest, AFailedDeleteKeepsTheProtocolAndItsReadings) {
     // The protocol's row refuses to go after its readings went.
     Db().ExecSQL(QStringLiteral("create trigger keep before delete on archive begin select raise(abort, 'занято'); end"));
     Restart();
-    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    OpenArchive();
     Boxes.Answers = {mrYes};
     EXPECT_ANY_THROW(Archive->ToolButton2Click(nullptr));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("1"));
@@ -375,8 +391,7 @@ TEST_F(ArchiveWindowTest, AnExtractedProtocolShowsTheResultItWasStoredWith) {
         Restart();
         Main->Combo_Res->SetItemIndex(3);
         Main->Combo_ResChange(Main->Combo_Res);
-        Archive = TCustomForm::Create<TFormArchive>(nullptr);
-        FormArchive = Archive;
+        OpenArchive();
         Boxes.Answers = {mrYes};
         Archive->NExtractClick(nullptr);
         EXPECT_EQ(Main->Combo_Res->ItemIndex(), c.Range);
@@ -396,6 +411,39 @@ TEST_F(ArchiveWindowTest, AnExtractedProtocolShowsTheResultItWasStoredWith) {
         delete Archive;
         Archive = nullptr;
     }
+}
+
+// The list is read when the window first shows; a protocol the main window
+// stored before that is the current record then, as it is when the window
+// has been shown before.
+TEST_F(ArchiveWindowTest, AProtocolStoredBeforeTheWindowShowsIsItsCurrentRecord) {
+    Start();
+    for (int i = 0; i < 3; ++i) Store(3, 1, 1, 4, 4);
+    Restart();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    TSqliteQuery* q = Db().ADOQuery();
+    Db().ClearData();
+    if (q->Active()) q->Close();
+    q->Open();
+    for (int i = 0; i < 5; ++i) {
+        q->Append();
+        q->FieldByName(QStringLiteral("num"))->SetAsInteger(i + 1);
+        q->FieldByName(QStringLiteral("U20"))->SetAsFloat(0.01 + i * 0.0001);
+        q->FieldByName(QStringLiteral("miss"))->SetAsBoolean(false);
+        q->Post();
+    }
+    Main->CalcMiss();
+    q->UpdateBatch();
+    Main->print_Rx();
+    Main->PutInArchive();
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    EXPECT_EQ(Rows()->RecNo(), 4);
+    EXPECT_EQ(Archive->DataSet_DataArchive()->RecordCount(), 5);
+    EXPECT_EQ(Rows()->FieldByName(QStringLiteral("Rref_pref"))->AsString().isEmpty(), false);
+    Quit();
+    EXPECT_EQ(TIniFile(ArchiveIniFileName()).ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 4);
 }
 
 TEST_F(ArchiveWindowTest, ARefusedExtractionChangesNothing) {
@@ -487,6 +535,7 @@ TEST_F(ArchiveWindowTest, WindowPlacesAndTheRecordAreKeptInTheSettings) {
     EXPECT_EQ(Archive->Height(), 350);
     EXPECT_EQ(Archive->Left(), 20);
     EXPECT_EQ(List->Left(), 40);
+    Main->TB_Archive->Click();
     Archive->SetBounds(30, 40, 900, 320);
     Rows()->SetRecNo(3);
     Quit();
@@ -507,6 +556,7 @@ TEST_F(ArchiveWindowTest, TheColumnLayoutAndItsSortAreKeptAcrossARestart) {
         return nullptr;
     };
     StartAll();
+    Main->TB_Archive->Click();
     TColumnLx* c = numbColumn();
     ASSERT_TRUE(c);
     c->SetWidth(123);
@@ -521,6 +571,7 @@ TEST_F(ArchiveWindowTest, TheColumnLayoutAndItsSortAreKeptAcrossARestart) {
     // At the next start the width and the marker come back, and the rows are
     // in the marker's order, not in the order they were stored.
     StartAll();
+    Main->TB_Archive->Click();
     c = numbColumn();
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Width(), 123);
@@ -639,6 +690,7 @@ TEST_F(ArchiveWindowTest, ADamagedLayoutIsIgnored) {
             ini.WriteString(QStringLiteral("ArchiveParams"), QString::fromLatin1(d[0]), QString::fromLatin1(d[1]));
     }
     StartAll();
+    Main->TB_Archive->Click();
     EXPECT_EQ(Boxes.Count(), 0);
     TDBGridColumnsLx* c = Archive->DBGridLx->Columns();
     ASSERT_EQ(c->Count(), 27);

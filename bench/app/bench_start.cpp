@@ -1,0 +1,150 @@
+// The program's start with a large archive against its start in an empty
+// folder, each run a fresh process: the time until the main window is
+// painted (from the moment the process was asked for) and the memory once
+// it is idle, with 10^4 stored protocols (10^5 readings) against none. Then,
+// over the large archive, the time from a click on the main window's
+// archive button to the painted archive window.
+
+#include "app/ProgramWindows.h"
+#include "app/UnitMain.h"
+#include "archive/DataBase.h"
+#include "archive/UnitArchive.h"
+#include "bench/BenchRun.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
+#include "platform/db/SqliteDataSet.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/TestHooks.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace benchrun;
+
+namespace {
+
+constexpr int Protocols = 10000;
+constexpr int ReadingsEach = 10;
+
+// The program's own file, as its first start makes it, with the protocols.
+void CreateArchive(const QString& Home) {
+    TDataBase db(Home + QStringLiteral("/db.sqlite"));
+    db.Open();
+    db.ExecSQL(QStringLiteral("BEGIN"));
+    db.ExecSQL(QStringLiteral(
+                   "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
+                   "INSERT INTO archive (date1, numb, description, name, Rref_type, Rref_num, Rref, Rref_temp, "
+                   "Rref_alpha, Rref_beta, num_meas, interval, without_term, single_zero, sigma, Rx_type, Rx_num, Rx, "
+                   "Rx_power, Rx_temp, Rx_alpha, Rx_beta, Combo_Res, Combo_Current, sigmacompare, decade, stage, "
+                   "error, correction, Rnominal) "
+                   "SELECT date('2015-01-01', '+' || (i / 5) || ' days'), i % 1000, 'ООО Ромашка, лаборатория ' || (i % 37), "
+                   "'Петров', 'Р331', '00' || (i % 97), 10.0002, 20 + (i % 5) * 0.1, 0.001, 0.0002, 8, 10, i % 2, 1, "
+                   "'0,00' || (i % 9) || '%', 'МС3006', '1' || i, 10000.123 + i * 0.001, '100мВт', 22.5, 0.003, "
+                   "0.0004, i % 11, i % 3, '0,0005%', '', 0, 0, 0, 0 FROM c"),
+               {Variant(Protocols)});
+    db.ExecSQL(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
+                              "INSERT INTO data_archive (id_archive, U20, Uizm, miss, num) "
+                              "SELECT i / ? + 1, 0.001 * (i % 7), 0.0001 * (i % 5), i % 10 = 0, i % ? + 1 FROM c"),
+               {Variant(Protocols * ReadingsEach - 1), Variant(ReadingsEach), Variant(ReadingsEach)});
+    db.ExecSQL(QStringLiteral("COMMIT"));
+    db.Close();
+}
+
+// Paints a window as the screen would get it.
+void PaintNow(TCustomForm* Form) {
+    TestHooks::ProcessEvents();
+    Form->Handle()->grab();
+}
+
+// The program's start as its entry point makes it, in this process: how
+// long until its main window is painted, and its memory when idle; with
+// Click, then the archive window shown by its button.
+int ChildStart(const QString& Home, double AskedAt, bool Click, int argc, char** argv) {
+    qputenv("COMPARISON_HOME", Home.toUtf8());
+    QApplication app(argc, argv);
+    CreateProgramWindows();
+    FormMain->Show();
+    PaintNow(FormMain);
+    Emit("shown_wall", WallSeconds() - AskedAt);
+    Emit("shown_cpu", CpuSeconds());
+    // Idle: whatever the start left queued has run.
+    for (int i = 0; i < 20; ++i) TestHooks::ProcessEvents();
+    Emit("idle_rss", ResidentKiB());
+    if (Click) {
+        const double w0 = WallSeconds(), c0 = CpuSeconds();
+        TestHooks::Click(FormMain->TB_Archive);
+        PaintNow(FormArchive);
+        Emit("archive_wall", WallSeconds() - w0);
+        Emit("archive_cpu", CpuSeconds() - c0);
+        Emit("archive_rows", FormArchive->DataSet_Archive()->FetchedRecordCount());
+    }
+    std::fflush(stdout);
+    std::_Exit(0);  // the measurement is done; the program's end is not measured
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 5 && std::string(argv[1]) == "--child")
+        return ChildStart(QString::fromUtf8(argv[3]), std::atof(argv[4]), std::string(argv[5]) == "click", argc, argv);
+
+    int rounds = 5;
+    if (const QByteArray r = qgetenv("BENCH_START_ROUNDS"); !r.isEmpty()) rounds = std::max(1, r.toInt());
+    QTemporaryDir large;
+    {
+        QCoreApplication app(argc, argv);
+        SetFormatSettings(TFormatSettings::Russian());
+        CreateArchive(large.path());
+    }
+    std::printf("machine load (1 min) at the start: %.1f on %ld processors\n", LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+    std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs;
+    for (int k = 0; k < rounds; ++k) {
+        // An empty folder each time: the first start makes its file.
+        QTemporaryDir empty;
+        auto run = [&](const QString& Home, bool Click) {
+            char at[64];
+            std::snprintf(at, sizeof at, "%.9f", WallSeconds());
+            return RunChild({"start", Home.toStdString(), at, Click ? "click" : "no"});
+        };
+        TChild a, b;
+        if (k % 2 == 0) {
+            a = run(large.path(), true);
+            b = run(empty.path(), false);
+        } else {
+            b = run(empty.path(), false);
+            a = run(large.path(), true);
+        }
+        if (!a.Ok || !b.Ok) continue;
+        time.push_back(a.Value("shown_wall") / b.Value("shown_wall"));
+        cpu.push_back(a.Value("shown_cpu") / b.Value("shown_cpu"));
+        memory.push_back(a.Value("idle_rss") / b.Value("idle_rss"));
+        archiveMs.push_back(a.Value("archive_wall") * 1000);
+        archiveCpuMs.push_back(a.Value("archive_cpu") * 1000);
+        if (k == 0)
+            std::printf("start with %d protocols: main window painted after %.0f ms (%.0f ms of processor time), %.0f KiB "
+                        "resident when idle; in an empty folder %.0f ms (%.0f ms), %.0f KiB; the archive window showed "
+                        "%.0f rows\n",
+                        Protocols, a.Value("shown_wall") * 1000, a.Value("shown_cpu") * 1000, a.Value("idle_rss"),
+                        b.Value("shown_wall") * 1000, b.Value("shown_cpu") * 1000, b.Value("idle_rss"),
+                        a.Value("archive_rows"));
+    }
+    PrintRatio("start to the painted main window, wall time: 10^4 protocols / empty folder", Median(time), time.size(),
+               "goal <= 1.1");
+    PrintRatio("start to the painted main window, processor time: 10^4 protocols / empty folder", Median(cpu), cpu.size(),
+               "goal <= 1.1");
+    PrintRatio("resident memory when idle after the start: 10^4 protocols / empty folder", Median(memory), memory.size(),
+               "goal <= 1.1");
+    std::printf("goal archive window painted after the click, 10^4 protocols: %.1f ms wall, %.1f ms of processor time, "
+                "median of %zu runs (goal <= 50 ms)\n",
+                Median(archiveMs), Median(archiveCpuMs), archiveMs.size());
+    std::printf("machine load (1 min) at the end: %.1f\n", LoadAverage());
+    return 0;
+}
