@@ -594,6 +594,7 @@ TEST(PrintDBGridOutput, APdfOfThreePages) {
         g.SetDBGridLx(grid);
         g.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
         g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date]"));
+        g.PageFooter()->LeftText()->SetText(QStringLiteral("&[LongDate]"));
         g.Print();
     }
     delete form;
@@ -607,6 +608,7 @@ TEST(PrintDBGridOutput, APdfOfThreePages) {
         EXPECT_TRUE(text.contains(QStringLiteral("Страница %1 из 3").arg(page)));
         EXPECT_TRUE(text.contains(QStringLiteral("Наименование")));
         EXPECT_TRUE(text.contains(QStringLiteral("05.03.2026")));
+        EXPECT_TRUE(text.contains(QStringLiteral("5 марта 2026 г.")));
         for (int r = 1; r <= 5; ++r)
             EXPECT_EQ(text.contains(QStringLiteral("Образец %1").arg(r)), (r + 1) / 2 == page) << r;
     }

@@ -283,9 +283,9 @@ TEST(PrintMacros, ExpandWithTheInjectedClock) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExpandMacros(String::fromUtf16(c.Text), 3), String::fromUtf16(c.Expected));
-    // The long date in the locale's own long form.
-    EXPECT_EQ(ExpandMacros(QStringLiteral("&[LongDate]"), 1), FormatDateTime(QStringLiteral("dddddd"), Now()));
-    EXPECT_TRUE(ExpandMacros(QStringLiteral("&[LongDate]"), 1).contains(QStringLiteral("2026")));
+    // The long date in the locale's own long form, the month declined after
+    // the day as a Russian date is written.
+    EXPECT_EQ(ExpandMacros(QStringLiteral("&[LongDate]"), 1), QStringLiteral("5 марта 2026 г."));
 }
 
 // ---------------------------------------------------------------- header and footer
