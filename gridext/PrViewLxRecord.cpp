@@ -17,12 +17,29 @@
 #include <QTextLayout>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
 struct TReplay {
     QPainter* P;
     QTransform Base;
+    // Lines that would come out thinner than a device pixel are drawn one
+    // pixel wide (a page shown small on a screen keeps its lines).
+    bool Hairlines = false;
+    QPen Pen;
+    void ApplyPen() {
+        QPen pen = Pen;
+        if (Hairlines && pen.style() != Qt::NoPen && !pen.isCosmetic()) {
+            const QTransform& t = P->worldTransform();
+            const double scale = std::sqrt(std::abs(t.determinant()));
+            if (pen.widthF() * scale < 1) {
+                pen.setCosmetic(true);
+                pen.setWidthF(1);
+            }
+        }
+        P->setPen(pen);
+    }
 };
 using TOp = std::function<void(TReplay&)>;
 
@@ -52,7 +69,10 @@ public:
         // transform that was current when it was set.
         if (f & DirtyTransform) {
             const QTransform t = s.transform();
-            Add([t](TReplay& r) { r.P->setWorldTransform(t * r.Base); });
+            Add([t](TReplay& r) {
+                r.P->setWorldTransform(t * r.Base);
+                if (r.Hairlines) r.ApplyPen();
+            });
         }
         if (f & DirtyClipEnabled) {
             const bool on = s.isClipEnabled();
@@ -70,7 +90,10 @@ public:
         }
         if (f & DirtyPen) {
             const QPen v = s.pen();
-            Add([v](TReplay& r) { r.P->setPen(v); });
+            Add([v](TReplay& r) {
+                r.Pen = v;
+                r.ApplyPen();
+            });
         }
         if (f & DirtyBrush) {
             const QBrush v = s.brush();
@@ -264,10 +287,10 @@ void TRecordedPage::Finish() {
 
 bool TRecordedPage::Recording() const { return FData->Canvas != nullptr; }
 
-void TRecordedPage::Play(QPainter* Painter) const {
+void TRecordedPage::Play(QPainter* Painter, bool Hairlines) const {
     if (!Painter) return;
     Painter->save();
-    TReplay r{Painter, Painter->worldTransform()};
+    TReplay r{Painter, Painter->worldTransform(), Hairlines, QPen()};
     // A fresh painter's state, as the recording one started with.
     Painter->setPen(QPen());
     Painter->setBrush(Qt::NoBrush);

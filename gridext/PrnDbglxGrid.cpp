@@ -279,9 +279,17 @@ struct TGridPrintJob {
         const int penWidth = c->Pen()->Width();
         const TColor brush = c->Brush()->Color();
         const TBrushStyle style = c->Brush()->Style();
-        c->Pen()->SetWidth(std::max(1, S.LineWidth / 2));
+        const int pen = std::max(1, S.LineWidth / 2);
         c->Brush()->SetColor(State == cbGrayed ? clSilver : clWhite);
-        c->Rectangle(box);
+        c->FillRect(box);
+        // The frame is stroked (not filled as a band), so that a page shown
+        // small keeps it one screen pixel wide.
+        c->Pen()->SetWidth(pen);
+        const int in = pen / 2;
+        const std::vector<TPoint> frame = {TPoint(box.Left + in, box.Top + in), TPoint(box.Right - 1 - in, box.Top + in),
+                                           TPoint(box.Right - 1 - in, box.Bottom - 1 - in),
+                                           TPoint(box.Left + in, box.Bottom - 1 - in), TPoint(box.Left + in, box.Top + in)};
+        c->Polyline(frame);
         if (State != cbUnchecked) {
             const std::vector<TPoint> tick = {TPoint(x + w * 2 / 10, y + h / 2), TPoint(x + w * 4 / 10, y + h * 3 / 4),
                                               TPoint(x + w * 8 / 10, y + h / 4)};

@@ -97,7 +97,8 @@ void FitColumnWidths(std::vector<int>& Widths, int Available) {
     if (Widths.empty() || Available <= 0 || total <= Available) return;
     long long sum = 0;
     for (int& w : Widths) {
-        w = static_cast<int>(static_cast<long long>(w) * Available / total);
+        // Rounded to the nearest pixel, halves up (MulDiv).
+        w = static_cast<int>((2LL * w * Available + total) / (2 * total));
         sum += w;
     }
     if (sum > Available) Widths.back() -= static_cast<int>(sum - Available);

@@ -439,6 +439,49 @@ TEST_F(PrintDBGrid, CellColoursOnlyWhenColouredAndCheckBoxesAsGlyphs) {
     EXPECT_EQ(Rows(1, 1), Range(1, 2));
 }
 
+// A printed check box keeps its frame on the screen at every zoom of the
+// preview: its left edge is dark where the page puts it.
+TEST_F(PrintDBGrid, CheckBoxFramesShowInThePreviewAtEveryZoom) {
+    Make(1, 1);
+    Col(0)->SetFieldName(QStringLiteral("flag"));
+    Col(0)->SetCheckboxes(true);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 640, 480);
+    auto* box = new TPreviewBox(&form);
+    box->SetParent(&form);
+    box->SetBounds(0, 0, 600, 400);
+    form.Show();
+    TPrinterPreview* own = box->Printer();
+    box->SetPrinter(&P);
+    P.SetPreviewer(box);
+    G.PrintTo(&P);
+    // The cell's text area runs 384..1616 across and 458..508 down: the box
+    // of 81 starts at 959 and is cut at the area's bottom.
+    const int frameX = 959 + 1, frameY = 483;
+    TPrinter* dev = P.Printer();
+    const int fw = P.PageWidth() + 2 * dev->OffsetX(), fh = P.PageHeight() + 2 * dev->OffsetY();
+    for (TViewMode mode : {vm100, vm50, vm25, vm10, vmPageWidth, vmFullPage}) {
+        SCOPED_TRACE(mode);
+        box->SetViewMode(mode);
+        TestHooks::ProcessEvents();
+        TDrawPanel* panel = box->DrawPanel();
+        const TPoint at = panel->ClientToScreen(TPoint(0, 0));
+        const QImage shown = TestHooks::GrabScreen(TRect(at.X, at.Y, at.X + panel->Width(), at.Y + panel->Height()));
+        const int x = (dev->OffsetX() + frameX) * panel->Width() / fw;
+        const int y = (dev->OffsetY() + frameY) * panel->Height() / fh;
+        int darkest = 255;
+        for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && x + dx < shown.width() && y < shown.height())
+                darkest = std::min(darkest, qGray(shown.pixel(x + dx, y)));
+        EXPECT_LT(darkest, 128) << "frame at " << x << "," << y;
+        // Between the frame and the cell's left line the cell is white.
+        const int inside = (dev->OffsetX() + 700) * panel->Width() / fw;
+        if (mode == vm100) EXPECT_GT(qGray(shown.pixel(inside, y)), 200);
+    }
+    box->SetPrinter(own);
+    P.SetPreviewer(nullptr);
+}
+
 TEST_F(PrintDBGrid, HiddenDuplicatesShowAgainAtTheTopOfEveryPage) {
     Make(12);
     Grid->SetRowHeight(160);

@@ -198,6 +198,14 @@ TEST(PrintGeometry, HorizontalPagesAndFitting) {
     std::vector<int> w{600, 600, 800};
     FitColumnWidths(w, 1000);
     EXPECT_EQ(w, (std::vector<int>{300, 300, 400}));
+    // Each width rounded to the nearest pixel; the last column gives up
+    // what the rounding took too much.
+    std::vector<int> halves{500, 500, 1000};
+    FitColumnWidths(halves, 999);
+    EXPECT_EQ(halves, (std::vector<int>{250, 250, 499}));
+    std::vector<int> down{300, 300, 400};
+    FitColumnWidths(down, 998);
+    EXPECT_EQ(down, (std::vector<int>{299, 299, 399})) << "299.4 and 399.2 round down";
     std::vector<int> narrow{100, 200};
     FitColumnWidths(narrow, 1000);
     EXPECT_EQ(narrow, (std::vector<int>{100, 200})) << "a narrower grid is not widened";
