@@ -301,6 +301,34 @@ struct TGridPrintJob {
         c->Brush()->SetStyle(style);
     }
 
+    // The height a picture cell needs: the picture's, less when it is wider
+    // than the column and shrinks into it.
+    int PictureHeight(const TPrintJobState& S, TColumnLx* C) {
+        TPicture picture;
+        if (!LoadFieldPicture(C->Field(), picture)) return 0;
+        double h = picture.Height();
+        const int w = picture.Width(), column = C->FullWidth();
+        if (column > 0 && w > column) h /= double(w) / column;
+        return TruncPx(h * S.VertScale);
+    }
+
+    // The picture at the printer's scale, shrunk into the cell with its
+    // proportions kept when it does not fit, centred.
+    void DrawPicture(TPrintJobState& S, TColumnLx* C, const TRect& R) {
+        TPicture picture;
+        if (!LoadFieldPicture(C->Field(), picture) || R.Width() <= 0 || R.Height() <= 0) return;
+        double w = TruncPx(picture.Width() * S.VertScale), h = TruncPx(picture.Height() * S.VertScale);
+        if (w <= 0 || h <= 0) return;
+        if (w > R.Width() || h > R.Height()) {
+            const double ratio = std::max(w / R.Width(), h / R.Height());
+            w /= ratio;
+            h /= ratio;
+        }
+        const int iw = std::max(1, TruncPx(w)), ih = std::max(1, TruncPx(h));
+        const int left = R.Left + (R.Width() - iw) / 2, top = R.Top + (R.Height() - ih) / 2;
+        S.Canvas->StretchDraw(TRect(left, top, left + iw, top + ih), picture.Graphic());
+    }
+
     // Measures (answers the height) or prints one cell of printed column
     // Col in R at the walk's position; RowIndex is the row's place in its
     // block (-1 when measuring).
@@ -352,6 +380,11 @@ struct TGridPrintJob {
             }
             if (!Measure && t == ctKeyImageList) {
                 DrawImage(S, images, cc.ImageIndex, R, taCenter);
+                return 0;
+            }
+            if (t == ctGraphicData) {
+                if (Measure) return std::max(least, PictureHeight(S, c));
+                if (!S.Counting) DrawPicture(S, c, R);
                 return 0;
             }
         }

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QImage>
 
 #include <vector>
 
@@ -91,4 +93,16 @@ inline const TPdfWord* FindPdfWord(const std::vector<TPdfWord>& Words, const QSt
     for (const TPdfWord& w : Words)
         if (w.Text == Text) return &w;
     return nullptr;
+}
+
+// A page of a PDF rendered by poppler at Dpi.
+inline QImage PdfPagePicture(const QString& File, int Page, int Dpi) {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-f"),
+                                         QString::number(Page), QStringLiteral("-l"), QString::number(Page),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), File,
+                                         dir.filePath(QStringLiteral("page"))});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QImage();
+    return QImage(dir.filePath(QStringLiteral("page.png")));
 }

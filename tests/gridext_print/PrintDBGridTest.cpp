@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -655,6 +656,89 @@ TEST(PrintDBGridOutput, APdfOfThreePages) {
         for (int r = 1; r <= 5; ++r)
             EXPECT_EQ(text.contains(QStringLiteral("Образец %1").arg(r)), (r + 1) / 2 == page) << r;
     }
+}
+
+namespace {
+
+// A one-colour picture of W x H in PNG bytes.
+QByteArray PngOf(int W, int H, Qt::GlobalColor Color) {
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(Color);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// The box of the pixels of about that colour.
+QRect ColourBox(const QImage& Img, QColor C) {
+    QRect box;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            const QColor p = Img.pixelColor(x, y);
+            if (std::abs(p.red() - C.red()) < 40 && std::abs(p.green() - C.green()) < 40 &&
+                std::abs(p.blue() - C.blue()) < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+}  // namespace
+
+// Picture cells print the pictures the grid shows: at the printer's scale,
+// shrunk into the cell with their proportions kept, the rows as high as
+// they need.
+TEST(PrintDBGridOutput, PictureCellsPrintTheirPictures) {
+    TRussianProfile russian;
+    TPdfPrinter pdf;
+    auto* data = new TMemDataSet(nullptr);
+    data->FieldDefs()->Add("name", ftWideString, 20);
+    data->FieldDefs()->Add("pic", ftGraphic);
+    data->Open();
+    const std::pair<const char*, QByteArray> rows[] = {{"wide", PngOf(200, 100, Qt::red)},
+                                                       {"small", PngOf(40, 40, Qt::blue)}};
+    for (const auto& [name, bytes] : rows) {
+        data->Append();
+        data->FieldByName("name")->SetAsString(QString::fromLatin1(name));
+        static_cast<TBlobField*>(data->FieldByName("pic"))->SetAsBytes(bytes);
+        data->Post();
+    }
+    data->First();
+    auto* form = new TForm(nullptr);
+    TDBGridLx* grid = GridOver(data, form);
+    grid->SetDrawGraphicData(true);
+    grid->Columns()->Add()->SetFieldName(QStringLiteral("name"));
+    TColumnLx* pic = grid->Columns()->Add();
+    pic->SetFieldName(QStringLiteral("pic"));
+    pic->SetWidth(100);
+    ASSERT_EQ(pic->GetColumnType(), ctGraphicData);
+    {
+        TPrintDBGridLx g(nullptr);
+        g.SetDBGridLx(grid);
+        g.Print();
+    }
+    delete form;
+    delete data;
+    if (!SnapshotFolder().isEmpty())
+        QFile::copy(pdf.File, SnapshotFolder() + QStringLiteral("/grid_pictures_print.pdf"));
+    EXPECT_FALSE(PdfPageText(pdf.File, 1).contains(QStringLiteral("(рисунок)")));
+    const QImage page = PdfPagePicture(pdf.File, 1, 60);
+    ASSERT_FALSE(page.isNull());
+    if (!SnapshotFolder().isEmpty()) page.save(SnapshotFolder() + QStringLiteral("/grid_pictures_print.png"));
+    // 40 x 40 on a 96-dpi screen is 250 printer pixels at 600 dpi: 25 at 60.
+    const QRect blue = ColourBox(page, Qt::blue);
+    EXPECT_NEAR(blue.width(), 25, 2);
+    EXPECT_NEAR(blue.height(), 25, 2);
+    // 200 x 100 is wider than its column: the row is as high as the picture
+    // shrunk into the column's width, and the picture keeps 2 : 1.
+    const QRect red = ColourBox(page, Qt::red);
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_NEAR(double(red.width()) / red.height(), 2.0, 0.1);
+    EXPECT_NEAR(red.height(), 100.0 * 101 / 200 * 6.25 / 10, 2);
+    // The wide picture's row is above the small one's, in the same column.
+    EXPECT_LT(red.bottom(), blue.top());
+    EXPECT_NEAR(red.center().x(), blue.center().x(), 2);
 }
 
 TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {

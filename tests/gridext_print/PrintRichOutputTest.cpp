@@ -17,8 +17,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -85,18 +83,6 @@ QRect FirstLineInk(const QImage& Img, int Edge = 3) {
         if (!ink && top >= 0) break;
     }
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-// A page of a PDF rendered by poppler at Dpi.
-QImage PdfPagePicture(const QString& File, int Page, int Dpi) {
-    QTemporaryDir dir;
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-f"),
-                                         QString::number(Page), QStringLiteral("-l"), QString::number(Page),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), File,
-                                         dir.filePath(QStringLiteral("page"))});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QImage();
-    return QImage(dir.filePath(QStringLiteral("page.png")));
 }
 
 }  // namespace
