@@ -108,6 +108,12 @@ void SplitHorizontalPages(TPrintJobState& S) {
     S.PageColWidths.clear();
     S.PageEnds.clear();
     const int areaWidth = std::max(1, S.PrintArea.Width());
+    if (S.RowPanelWidth > 0) {
+        // Every column is in the record's panel: the panel is not split.
+        S.PageColWidths = S.ColWidths;
+        S.PageEnds.push_back(static_cast<int>(S.ColWidths.size()) - 1);
+        return;
+    }
     int edge = S.PrintArea.Left + S.LineWidth;
     for (std::size_t i = 0; i < S.ColWidths.size(); ++i) {
         const int w = std::min(S.ColWidths[i], areaWidth);
@@ -132,7 +138,9 @@ void SetFitMapping(TPrintJobState& S) {
 
 bool ApplyFitToPageWidth(TPrintJobState& S) {
     S.GridWidth = S.LineWidth;
-    for (int w : S.ColWidths) S.GridWidth += w;
+    if (S.RowPanelWidth > 0) S.GridWidth += S.RowPanelWidth;
+    else
+        for (int w : S.ColWidths) S.GridWidth += w;
     S.FitLeft = S.PrintArea.Left;
     S.FitRight = S.PrintArea.Right;
     const int fitWidth = S.FitRight - S.FitLeft;

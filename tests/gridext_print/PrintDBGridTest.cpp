@@ -231,6 +231,38 @@ TEST_F(PrintDBGrid, ColumnPagesComeBlockByBlockWithTheirTitles) {
         }
 }
 
+// Row panels: the nine columns that need three pages side by side as a
+// table go into one panel per record, a page per block; the panel is as
+// high as the grid's master cell, and fitting scales the panel's width.
+TEST_F(PrintDBGrid, RowPanelsTakeOnePagePerBlock) {
+    Make(12, 9, 250);  // a panel of 752 screen pixels: wider than the area
+    for (int c = 0; c < 9; ++c) Col(c)->SetInRowLinePos(c / 3);  // three lines of three columns
+    Grid->RowPanel()->SetActive(true);
+    const int master = Grid->GridMasterCellHeight();
+    G.PrintTo(&P);
+    const int panel = PrintRound(master * 6.25);
+    EXPECT_EQ(G.Measured.TitleRowHeight, panel);
+    EXPECT_EQ(G.Measured.RowPanelWidth, PrintRound(Grid->GridMasterCellWidth() * 6.25));
+    // 6600 - 2 x 372 + 200 less the title panel: 5.
+    const int perPage = (6600 - 2 * 372 + 200 - panel) / panel;
+    const int pages = (12 + perPage - 1) / perPage;
+    ASSERT_EQ(P.RecordedCount(), pages);
+    int next = 1;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<int> rows = Rows(page, 1);
+        EXPECT_EQ(rows, Range(next, std::min(12, next + perPage - 1)));
+        for (int c = 2; c <= 9; ++c) EXPECT_EQ(Rows(page, c), rows) << "the whole panel on its page";
+        for (int c = 1; c <= 9; ++c) EXPECT_TRUE(Has(page, QStringLiteral("К%1").arg(c)));
+        next += perPage;
+    }
+    G.SetOptions(TPrintDBGridLxOptions{pghFitGridToPageWidth});
+    G.PrintTo(&P);
+    EXPECT_EQ(G.Measured.GridWidth, G.Measured.LineWidth + G.Measured.RowPanelWidth);
+    EXPECT_TRUE(G.Measured.FitMapping);
+    EXPECT_LE(RightmostInk(1), 443) << "the panel fits the page";
+}
+
 TEST_F(PrintDBGrid, AColumnWiderThanThePageIsAloneAndCut) {
     Make(3, 3);
     Col(1)->SetWidth(1000);
@@ -739,6 +771,96 @@ TEST(PrintDBGridOutput, PictureCellsPrintTheirPictures) {
     // The wide picture's row is above the small one's, in the same column.
     EXPECT_LT(red.bottom(), blue.top());
     EXPECT_NEAR(red.center().x(), blue.center().x(), 2);
+}
+
+// A grid in row-panel mode prints every record as a panel holding all its
+// columns at their places, the titles as such a panel on every page, a
+// page per block of records and no pages side by side.
+TEST(PrintDBGridOutput, RowPanelsPrintAsTheGridShowsThem) {
+    TRussianProfile russian;
+    TPdfPrinter pdf;
+    auto* data = new TMemDataSet(nullptr);
+    data->FieldDefs()->Add("id", ftInteger);
+    data->FieldDefs()->Add("name", ftWideString, 40);
+    data->FieldDefs()->Add("val", ftWideString, 20);
+    data->Open();
+    const int records = 60;
+    for (int r = 1; r <= records; ++r) {
+        data->Append();
+        data->FieldByName("id")->SetAsInteger(r);
+        data->FieldByName("name")->SetAsString(QStringLiteral("Имя%1").arg(r));
+        data->FieldByName("val")->SetAsString(QStringLiteral("Знач%1").arg(r));
+        data->Post();
+    }
+    data->First();
+    auto* form = new TForm(nullptr);
+    TDBGridLx* grid = GridOver(data, form);
+    const struct {
+        const char* Field;
+        const char16_t* Title;
+        int Width, Line, Lines;
+    } cols[] = {{"id", u"Номер", 60, 0, 1}, {"name", u"Наименование", 700, 0, 1}, {"val", u"Значение", 760, 1, 1}};
+    for (const auto& c : cols) {
+        TColumnLx* col = grid->Columns()->Add();
+        col->SetFieldName(QString::fromLatin1(c.Field));
+        col->Title()->SetCaption(String::fromUtf16(c.Title));
+        col->SetWidth(c.Width);
+        col->SetInRowLinePos(c.Line);
+        col->SetInRowLineHeight(c.Lines);
+    }
+    grid->RowPanel()->SetActive(true);
+    const int panelWidth = grid->GridMasterCellWidth(), panelHeight = grid->GridMasterCellHeight();
+    const auto valPlace = grid->Columns()->GetColumn(2)->RowPlacement();
+    const auto namePlace = grid->Columns()->GetColumn(1)->RowPlacement();
+    ASSERT_GT(panelWidth, 700);  // wider than the 17 cm between the margins (643 at 96 dpi)
+    {
+        TPrintDBGridLx g(nullptr);
+        g.SetDBGridLx(grid);
+        g.Title()->SetText(QStringLiteral("Панели записей"));
+        g.Print();
+    }
+    delete form;
+    delete data;
+    if (!SnapshotFolder().isEmpty()) {
+        QFile::copy(pdf.File, SnapshotFolder() + QStringLiteral("/grid_row_panels_print.pdf"));
+        PdfPagePicture(pdf.File, 1, 60).save(SnapshotFolder() + QStringLiteral("/grid_row_panels_print.png"));
+    }
+    const int pages = PdfPageCount(pdf.File);
+    ASSERT_GT(pages, 1);
+    const double pt = 72.0 / 96;  // a screen pixel on paper, in points
+    std::vector<int> seen;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<TPdfWord> words = PdfWords(pdf.File, page);
+        const TPdfWord* number = FindPdfWord(words, QStringLiteral("Номер"));
+        const TPdfWord* name = FindPdfWord(words, QStringLiteral("Наименование"));
+        const TPdfWord* value = FindPdfWord(words, QStringLiteral("Значение"));
+        ASSERT_TRUE(number && name && value) << "the titles on every page";
+        EXPECT_TRUE(FindPdfWord(words, QStringLiteral("Панели")));
+        // The titles stand where the grid places its columns in a panel.
+        EXPECT_NEAR(name->XMin - number->XMin, namePlace.Left * pt, 0.5);
+        EXPECT_NEAR(value->XMin - number->XMin, valPlace.Left * pt, 0.5);
+        EXPECT_NEAR(value->YMin - number->YMin, valPlace.Top * pt, 0.5);
+        EXPECT_NEAR(name->YMin, number->YMin, 0.5);
+        double lastY = number->YMin;
+        for (const TPdfWord& w : words) {
+            if (!w.Text.startsWith(QStringLiteral("Имя"))) continue;
+            const int r = w.Text.mid(3).toInt();
+            seen.push_back(r);
+            const TPdfWord* id = FindPdfWord(words, QString::number(r));
+            const TPdfWord* val = FindPdfWord(words, QStringLiteral("Знач%1").arg(r));
+            ASSERT_TRUE(id && val) << r << ": a record's panel is whole on its page";
+            EXPECT_NEAR(w.YMin, id->YMin, 0.5);
+            EXPECT_NEAR(val->XMin - w.XMin, (valPlace.Left - namePlace.Left) * pt, 0.5);
+            EXPECT_NEAR(val->YMin - w.YMin, valPlace.Top * pt, 0.5);
+            // Record below record, a panel apart.
+            EXPECT_NEAR(w.YMin - lastY, panelHeight * pt, 0.6);
+            lastY = w.YMin;
+        }
+    }
+    std::vector<int> all(records);
+    for (int r = 0; r < records; ++r) all[r] = r + 1;
+    EXPECT_EQ(seen, all) << "each record once, in order, across the pages";
 }
 
 TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {
