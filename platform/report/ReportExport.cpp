@@ -137,9 +137,11 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
         lxw_workbook* wb = workbook_new(QFile::encodeName(temp).constData());
         if (!wb) throw Exception(QStringLiteral("Не удалось создать книгу XLSX."));
         lxw_worksheet* ws = workbook_add_worksheet(wb, "Протокол");
-        // Printed from the spreadsheet as from the preview: A4, the same margins.
+        // Printed from the spreadsheet as from the preview: A4 the same way
+        // round, the same margins.
         worksheet_set_paper(ws, 9);
-        worksheet_set_portrait(ws);
+        if (r.PageWidth > r.PageHeight) worksheet_set_landscape(ws);
+        else worksheet_set_portrait(ws);
         worksheet_set_margins(ws, r.MarginLeft / 25.4, r.MarginRight / 25.4, r.MarginTop / 25.4, r.MarginBottom / 25.4);
         const std::vector<double> edges = ColumnEdges(r);
         for (size_t i = 0; i + 1 < edges.size(); ++i)
