@@ -15,6 +15,8 @@
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/Forms.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +72,7 @@ struct TGridPrintJob {
     TTitleNode Titles;
     bool MultiTitle = false;
     std::vector<Currency> Totals;  // footer row × printed column
+    QElapsedTimer SinceMessages;
     TPrintPos Pos;
     std::vector<int> RowHeights;
     std::vector<TPoint> Points;
@@ -720,6 +723,17 @@ struct TGridPrintJob {
         return MultiTitle ? PrintRound(Grid->VTitleMargin() * S.VertScale / 2) : S.VertTextInset;
     }
 
+    // Pending window messages are handled between cells, so that the window
+    // answers and a cancel reaches the printer; a few milliseconds apart is
+    // as prompt for the user and keeps a long print from spending its time
+    // asking an empty queue.
+    void HandleMessages(const TPrintJobState& S) {
+        if (S.Counting) return;
+        if (SinceMessages.isValid() && SinceMessages.elapsed() < 5) return;
+        Application->ProcessMessages();
+        SinceMessages.start();
+    }
+
     // ---- blocks
 
     int RowHeight(TPrintJobState& S) {
@@ -794,7 +808,7 @@ struct TGridPrintJob {
                 Cell(S, i, R, static_cast<int>(row), false);
                 AddPanelCellLines(R, Owner->GridRightToLeft() ? p.Left + p.Width >= Grid->GridMasterCellWidth()
                                                               : p.Left == 0);
-                if (!S.Counting) Application->ProcessMessages();
+                HandleMessages(S);
             }
             Advance(Pos);
             y = bottom;
@@ -852,7 +866,7 @@ struct TGridPrintJob {
                                          TPoint(R.Right, R.Top)});
                             else
                                 AddLine({TPoint(R.Left, R.Bottom), TPoint(R.Right, R.Bottom), TPoint(R.Right, R.Top)});
-                            if (!S.Counting) Application->ProcessMessages();
+                            HandleMessages(S);
                             x += w;
                         }
                     }

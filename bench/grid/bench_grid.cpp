@@ -5,6 +5,7 @@
 // filtering by the filter row against the same ORDER BY or WHERE run bare. Each comparison also runs the two
 // sides alternately and prints the median of the pairwise ratios.
 
+#include "bench/BenchTiming.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "gridext/LxLibADO.h"
@@ -234,25 +235,9 @@ BENCHMARK(BM_QtPaintPage)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- alternating ratios
 
-// Processor time of the whole process (all its threads): on a shared,
-// loaded machine it varies far less than the wall clock.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-double Seconds(const std::function<void()>& f) {
-    const double t0 = CpuSeconds();
-    f();
-    return CpuSeconds() - t0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::CpuSeconds;
+using bench::Median;
+using bench::Seconds;
 
 void Report(const char* Name, const std::vector<double>& Ratios) {
     std::printf("ratio %-22s grid/QTableView median %.3f of processor time over %zu pairs (goal <= 1.0)\n", Name, Median(Ratios),
