@@ -25,6 +25,8 @@ namespace {
 constexpr double PageContent = 190;  // mm between the margins
 constexpr double Line = 5.5;         // mm from one line of text to the next
 constexpr double Half = PageContent / 2;
+// The digits the box protocol prints a resistance with.
+const String BoxRxFormat = QStringLiteral("%8.8g ");
 
 String FieldText(TDataSet* ds, const char* name) {
     TField* f = ds->FindField(QString::fromLatin1(name));
@@ -304,14 +306,14 @@ std::unique_ptr<TReport> MagazineProtocol(const TProtocolHeader& h, const TRepor
     ct.CornerTitle2 = QStringLiteral("Ступень");
     ct.RowWidth1 = 26;
     ct.RowWidth2 = 20;
-    ct.Cells = {{QStringLiteral("Rx"), QStringLiteral("Rx, Ом"), QStringLiteral("%8.8g "), 34},
+    ct.Cells = {{QStringLiteral("Rx"), QStringLiteral("Rx, Ом"), BoxRxFormat, 34},
                 {QStringLiteral("error"), QStringLiteral("Погрешность\r\nот номинала, %"), QStringLiteral("%5.4g "), 34},
                 {QStringLiteral("correction"), QStringLiteral("Поправка, Ом"), QStringLiteral("%5.4g "), 30},
                 {QStringLiteral("sigmacompare"), QStringLiteral("Погрешность\r\nкомпарирования"), String(), 34}};
     TBand& s = r->AddBand(QStringLiteral("ReportSummary1"), report::bkSummary, 2 * Line + 4);
     AddVerifier(s, 4);
     SetHeaderVariables(*r, h);
-    r->SetVariable(QStringLiteral("Ro"), FloatToStr(Ro) + QStringLiteral(" Ом"));
+    r->SetVariable(QStringLiteral("Ro"), RoText(Ro));
     return r;
 }
 
@@ -357,6 +359,10 @@ void ShowError(const String& text) {
 
 }  // namespace
 
+String RoText(double Ro) {
+    return Format(BoxRxFormat, {Ro}).trimmed() + QStringLiteral(" Ом");
+}
+
 bool StageNominal(const String& decade, int stage, double& nominal) {
     double v = 0, unit = 0;
     if (!DecadeParts(decade, v, unit)) return false;
@@ -392,7 +398,7 @@ std::vector<TBoxRow> LoadBoxRows(TDataBase& db, const String& rxType, const Stri
     TSqliteQuery* q = db.DataSet_SelectMagazine();
     q->Close();
     q->SetSQL(QStringLiteral("SELECT id, decade, stage, Rx, error, correction, Rnominal, sigmacompare FROM archive "
-                             "WHERE IFNULL(decade,'')<>'Ro' AND IFNULL(Rx_type,'')=? AND IFNULL(Rx_num,'')=? "
+                             "WHERE decade<>'Ro' AND IFNULL(Rx_type,'')=? AND IFNULL(Rx_num,'')=? "
                              "AND IFNULL(numb,'')=? ORDER BY id"));
     q->SetParams({Variant(rxType), Variant(rxNumber), Variant(numb)});
     q->Open();
@@ -456,7 +462,7 @@ void PrintMagazineProtocol(TDataBase& db, const String& rxType, const String& rx
     double Ro = 0;
     const bool hasRo = FindBoxRo(db, rxType, rxNumber, h.numb, Ro);
     const String prefix = QStringLiteral("Начальное сопротивление магазина Ro=");
-    const String roText = FloatToStr(Ro) + QStringLiteral(" Ом");
+    const String roText = RoText(Ro);
     String roLine;
     std::vector<TBoxRow> rows;
     if (!hasRo) {
@@ -477,6 +483,7 @@ void PrintMagazineProtocol(TDataBase& db, const String& rxType, const String& rx
         box.Buttons = {mbYes, mbNo, mbCancel};
         box.ButtonCaptions = {QStringLiteral("с учетом Ro"), QStringLiteral("без учета Ro"), QStringLiteral("Отмена")};
         box.ButtonWidth = 80;
+        box.ButtonGap = 10;
         box.DefaultButton = 2;
         const TModalResult answer = ShowMessageBox(box);
         if (answer == mrNo) {

@@ -7,6 +7,7 @@
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "gridext/LxLibADO.h"
+#include "gridext/PrnDbglx.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/DB.h"
@@ -138,6 +139,16 @@ TFormArchive::TFormArchive(TComponent* AOwner) : TForm(AOwner) {
 
     BuildGrid();
 
+    PrintDBGridLx1 = new TPrintDBGridLx(this);
+    PrintDBGridLx1->SetName(QStringLiteral("PrintDBGridLx1"));
+    PrintDBGridLx1->SetDBGridLx(DBGridLx);
+    PrintDBGridLx1->SetOptions(TPrintDBGridLxOptions());
+    PrintDBGridLx1->SetUnits(MM);
+    for (TPageColontitle* c : {PrintDBGridLx1->PageHeader(), PrintDBGridLx1->PageFooter()}) {
+        c->Font()->SetName(QStringLiteral("Tahoma"));
+        c->Font()->SetHeight(-11);
+    }
+
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
@@ -170,6 +181,10 @@ void TFormArchive::BuildGrid() {
     DBGridLx->SetOptionsLx(TDBGridLxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghAutoSortMarking,
                                             dghMultiSortMarking, dghIncSearch, dghDblClickOptimizeColWidth,
                                             dghDialogFind, dghColumnResize, dghColumnMove, dghExtendVertLines});
+    // The indicator title is a button with a drop-down sign: it opens the
+    // grid's menu of columns and edit commands.
+    DBGridLx->IndicatorTitle()->SetTitleButton(true);
+    DBGridLx->SetShowIndicatorTitleDropDownSign(true);
     DBGridLx->SetSortLocal(true);
     DBGridLx->STFilter()->SetLocal(true);
     DBGridLx->STFilter()->SetVisible(true);

@@ -21,6 +21,7 @@ class TField;
 class TImageList;
 class TDBGridLx;
 class TMenuItem;
+class TPrintDBGridLx;
 class TPopupMenu;
 class TSqliteQuery;
 class TToolBar;
@@ -50,6 +51,9 @@ public:
     TMenuItem* NPrint = nullptr;    // hidden
     TMenuItem* NExtract = nullptr;  // "Извлечь из архива"
     TDBGridLx* DBGridLx = nullptr;
+    // Prints the grid (no layout options, margins in centimetres, header and
+    // footer in Tahoma).
+    TPrintDBGridLx* PrintDBGridLx1 = nullptr;
 
     // The archive and its readings (the database's), nullptr without one.
     TSqliteQuery* DataSet_Archive() const;

@@ -22,6 +22,7 @@
 class TCanvas;
 class TBitmap;
 class TFont;
+class TPicture;
 class TCustomImageList;
 class TPopupMenu;
 class TCustomDBGridLx;
@@ -2302,3 +2303,6 @@ public:
 // The text a sum footer shows for a total: by the field's type, with the
 // footer's display format, else the field's.
 String FooterSumText(TField* Field, const String& FooterFormat, Currency Value);
+// The picture a graphic field holds; false when the field is empty, is no
+// blob or its bytes hold no picture.
+bool LoadFieldPicture(TField* Field, TPicture& Picture);

@@ -9,10 +9,7 @@
 
 #include <cmath>
 
-namespace {
-
-// The picture of a blob field; none when the field is empty or its bytes
-// hold no picture (a damaged value must not stop the grid from painting).
+// A damaged value must not stop the grid from painting (or printing).
 bool LoadFieldPicture(TField* Field, TPicture& Picture) {
     auto* blob = dynamic_cast<TBlobField*>(Field);
     if (!blob || blob->IsNull()) return false;
@@ -26,8 +23,6 @@ bool LoadFieldPicture(TField* Field, TPicture& Picture) {
     }
     return Picture.Graphic() && !Picture.Graphic()->Empty();
 }
-
-}  // namespace
 
 void TCustomDBGridLx::DrawGraphicCell(TColumnLx* Column, const TRect& Rect) {
     TCanvas* c = Canvas();

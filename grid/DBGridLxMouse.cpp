@@ -141,6 +141,12 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
     if (MouseDownPanels(Button, Shift, X, Y, cell)) return;
     if (cell.Y < top) {
+        if (cell.X < FIndicatorOffset && cell.Y == 0) {
+            // The indicator title: its menu, or all records selected or
+            // cleared; the base grid's press follows.
+            const TRect r = CellBoundsRect(cell.X, cell.Y);
+            IndicatorTitleMouseDown(Button, Shift, X - r.Left, Y - r.Top);
+        }
         if (cell.Y == top - 1 && MouseFilterRowPress(Button, X, Y, cell)) return;
         bool done = false;
         MouseTitlePress(Button, Shift, X, Y, cell, done);

@@ -129,10 +129,10 @@ const TRecordedPage* TPrinterPreview::Page(int PageNumber) const {
     return FPages[PageNumber - 1].get();
 }
 
-void TPrinterPreview::DrawPage(TObject* Sender, TCanvas* ACanvas, int PageNumber) {
+void TPrinterPreview::DrawPage(TObject* Sender, TCanvas* ACanvas, int PageNumber, bool OnScreen) {
     const TRecordedPage* page = Page(PageNumber);
     if (!page || !ACanvas) return;
-    page->Play(ACanvas->Painter());
+    page->Play(ACanvas->Painter(), OnScreen);
     // The canvas's tools were bypassed: it sets them again on its next use.
     ACanvas->Refresh();
 }

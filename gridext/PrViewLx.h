@@ -39,7 +39,9 @@ public:
     bool Recording() const;
     // Draws the commands on the painter; its current transform maps the
     // page's pixel (0, 0) and scale. The painter's state is left as it was.
-    void Play(QPainter* Painter) const;
+    // Hairlines: lines thinner than a pixel of the painter's device are
+    // drawn one pixel wide, so that a page shown small keeps its lines.
+    void Play(QPainter* Painter, bool Hairlines = false) const;
     // The texts drawn on the page, in drawing order (a run of text may come
     // in several pieces when it mixes scripts).
     std::vector<String> Texts() const;
@@ -95,8 +97,9 @@ public:
     void Print();
     // Replays pages First..Last on the current printer, as one job.
     void PrintPages(int First, int Last);
-    // Draws recorded page PageNumber (1-based) at (0, 0) of the canvas.
-    void DrawPage(TObject* Sender, TCanvas* ACanvas, int PageNumber);
+    // Draws recorded page PageNumber (1-based) at (0, 0) of the canvas;
+    // OnScreen: its lines stay at least a screen pixel wide at any zoom.
+    void DrawPage(TObject* Sender, TCanvas* ACanvas, int PageNumber, bool OnScreen = false);
 
     TNotifyEvent OnPrinterSetupChanged;
     TNotifyEvent OnPrinterSetupDialog;

@@ -113,7 +113,7 @@ void TDrawPanel::Paint() {
     p->scale(double(w) / fw, double(h) / fh);
     p->setRenderHint(QPainter::Antialiasing, true);
     p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    pp->DrawPage(this, c, box->PageIndex());
+    pp->DrawPage(this, c, box->PageIndex(), true);
     p->restore();
     c->Refresh();
 }

@@ -1,8 +1,9 @@
 // Recorded pages: a paint device whose engine keeps every drawing command and
 // state change as it comes from the painter, in the page's device pixels.
 // Replaying issues the same calls under the target painter's transform, so
-// a page looks the same on the preview panel, a printer or a PDF; fonts are
-// kept as they were set (pixel sizes), never re-scaled by a resolution.
+// a page looks the same on the preview panel, a printer or a PDF; texts are
+// kept as the glyphs placed at the page's resolution, never laid out again
+// at the resolution of the device they replay on.
 #include "gridext/PrViewLx.h"
 
 #include "platform/gfx/Graphics.h"
@@ -12,14 +13,33 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
 struct TReplay {
     QPainter* P;
     QTransform Base;
+    // Lines that would come out thinner than a device pixel are drawn one
+    // pixel wide (a page shown small on a screen keeps its lines).
+    bool Hairlines = false;
+    QPen Pen;
+    void ApplyPen() {
+        QPen pen = Pen;
+        if (Hairlines && pen.style() != Qt::NoPen && !pen.isCosmetic()) {
+            const QTransform& t = P->worldTransform();
+            const double scale = std::sqrt(std::abs(t.determinant()));
+            if (pen.widthF() * scale < 1) {
+                pen.setCosmetic(true);
+                pen.setWidthF(1);
+            }
+        }
+        P->setPen(pen);
+    }
 };
 using TOp = std::function<void(TReplay&)>;
 
@@ -49,7 +69,10 @@ public:
         // transform that was current when it was set.
         if (f & DirtyTransform) {
             const QTransform t = s.transform();
-            Add([t](TReplay& r) { r.P->setWorldTransform(t * r.Base); });
+            Add([t](TReplay& r) {
+                r.P->setWorldTransform(t * r.Base);
+                if (r.Hairlines) r.ApplyPen();
+            });
         }
         if (f & DirtyClipEnabled) {
             const bool on = s.isClipEnabled();
@@ -67,7 +90,10 @@ public:
         }
         if (f & DirtyPen) {
             const QPen v = s.pen();
-            Add([v](TReplay& r) { r.P->setPen(v); });
+            Add([v](TReplay& r) {
+                r.Pen = v;
+                r.ApplyPen();
+            });
         }
         if (f & DirtyBrush) {
             const QBrush v = s.brush();
@@ -105,14 +131,25 @@ public:
 
     void drawTextItem(const QPointF& p, const QTextItem& ti) override {
         const QString text = ti.text();
-        const QFont font = ti.font();
-        const bool rtl = ti.renderFlags() & QTextItem::RightToLeft;
         D->Texts.push_back(text);
-        Add([p, text, font, rtl](TReplay& r) {
-            r.P->setFont(font);
-            r.P->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-            r.P->drawText(p, text);
-        });
+        // The glyphs as they were placed on this page: shaped once more at
+        // the page's resolution, they replay at the same size and advance
+        // on any device. A font kept by its point size would be resolved
+        // anew at the replaying device's resolution instead.
+        QTextLayout layout(text, ti.font(), D->Device.get());
+        QTextOption option;
+        option.setTextDirection(ti.renderFlags() & QTextItem::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) line.setNumColumns(int(text.size()));
+        layout.endLayout();
+        if (!line.isValid()) return;
+        const QPointF origin = p - QPointF(0, line.ascent());
+        for (const QGlyphRun& run : layout.glyphRuns())
+            Add([origin, run](TReplay& r) { r.P->drawGlyphRun(origin, run); });
     }
     void drawPixmap(const QRectF& rect, const QPixmap& pm, const QRectF& sr) override {
         Add([rect, pm, sr](TReplay& r) { r.P->drawPixmap(rect, pm, sr); });
@@ -250,10 +287,10 @@ void TRecordedPage::Finish() {
 
 bool TRecordedPage::Recording() const { return FData->Canvas != nullptr; }
 
-void TRecordedPage::Play(QPainter* Painter) const {
+void TRecordedPage::Play(QPainter* Painter, bool Hairlines) const {
     if (!Painter) return;
     Painter->save();
-    TReplay r{Painter, Painter->worldTransform()};
+    TReplay r{Painter, Painter->worldTransform(), Hairlines, QPen()};
     // A fresh painter's state, as the recording one started with.
     Painter->setPen(QPen());
     Painter->setBrush(Qt::NoBrush);

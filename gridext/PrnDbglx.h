@@ -192,6 +192,9 @@ struct TPrintJobState {
     // Columns: widths in printer pixels, each limited to the area's width,
     // and for each horizontal page the index of its last column.
     std::vector<int> ColWidths, PageColWidths, PageEnds;
+    // Row-panel mode: the printed width of a record's panel, which holds
+    // every column (0: the columns stand side by side).
+    int RowPanelWidth = 0;
     int GridWidth = 0, FitLeft = 0, FitRight = 0;
     bool FitMapping = false;
     // Page flow.
@@ -225,10 +228,10 @@ int PrintColumnWidth(int ScreenWidth, double Scale);
 // last column gives up what rounding leaves over. Narrower grids stay.
 void FitColumnWidths(std::vector<int>& Widths, int Available);
 // Page column widths and page ends of S.ColWidths over the print area; no
-// columns: one page without columns (PageEnds {-1}).
+// columns: one page without columns (PageEnds {-1}); row panels: one page.
 void SplitHorizontalPages(TPrintJobState& S);
 // With fitting to the page width: when the grid (line width plus the column
-// widths) is wider than the print area, the canvas gets a mapping that
+// widths, or the row panel's width) is wider than the print area, the canvas gets a mapping that
 // shrinks the drawing by area / grid width and the area is expressed in the
 // new units. Answers whether a mapping is set.
 bool ApplyFitToPageWidth(TPrintJobState& S);

@@ -15,6 +15,8 @@
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/Forms.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +72,7 @@ struct TGridPrintJob {
     TTitleNode Titles;
     bool MultiTitle = false;
     std::vector<Currency> Totals;  // footer row × printed column
+    QElapsedTimer SinceMessages;
     TPrintPos Pos;
     std::vector<int> RowHeights;
     std::vector<TPoint> Points;
@@ -80,6 +83,8 @@ struct TGridPrintJob {
     // The walk follows the bound grid's own group tree: record rows get
     // its indent in front of their first cell.
     bool TreeRows = false;
+    // Every record is a panel holding all columns at their placements.
+    bool RowPanel = false;
 
     TPrintTextEngine* Engine() const { return Owner->TextEngine(); }
     bool Option(TPrintDBGridLxOption o) const { return Owner->Options().Contains(o); }
@@ -279,9 +284,17 @@ struct TGridPrintJob {
         const int penWidth = c->Pen()->Width();
         const TColor brush = c->Brush()->Color();
         const TBrushStyle style = c->Brush()->Style();
-        c->Pen()->SetWidth(std::max(1, S.LineWidth / 2));
+        const int pen = std::max(1, S.LineWidth / 2);
         c->Brush()->SetColor(State == cbGrayed ? clSilver : clWhite);
-        c->Rectangle(box);
+        c->FillRect(box);
+        // The frame is stroked (not filled as a band), so that a page shown
+        // small keeps it one screen pixel wide.
+        c->Pen()->SetWidth(pen);
+        const int in = pen / 2;
+        const std::vector<TPoint> frame = {TPoint(box.Left + in, box.Top + in), TPoint(box.Right - 1 - in, box.Top + in),
+                                           TPoint(box.Right - 1 - in, box.Bottom - 1 - in),
+                                           TPoint(box.Left + in, box.Bottom - 1 - in), TPoint(box.Left + in, box.Top + in)};
+        c->Polyline(frame);
         if (State != cbUnchecked) {
             const std::vector<TPoint> tick = {TPoint(x + w * 2 / 10, y + h / 2), TPoint(x + w * 4 / 10, y + h * 3 / 4),
                                               TPoint(x + w * 8 / 10, y + h / 4)};
@@ -293,6 +306,34 @@ struct TGridPrintJob {
         c->Brush()->SetStyle(style);
     }
 
+    // The height a picture cell needs: the picture's, less when it is wider
+    // than the column and shrinks into it.
+    int PictureHeight(const TPrintJobState& S, TColumnLx* C) {
+        TPicture picture;
+        if (!LoadFieldPicture(C->Field(), picture)) return 0;
+        double h = picture.Height();
+        const int w = picture.Width(), column = C->FullWidth();
+        if (column > 0 && w > column) h /= double(w) / column;
+        return TruncPx(h * S.VertScale);
+    }
+
+    // The picture at the printer's scale, shrunk into the cell with its
+    // proportions kept when it does not fit, centred.
+    void DrawPicture(TPrintJobState& S, TColumnLx* C, const TRect& R) {
+        TPicture picture;
+        if (!LoadFieldPicture(C->Field(), picture) || R.Width() <= 0 || R.Height() <= 0) return;
+        double w = TruncPx(picture.Width() * S.VertScale), h = TruncPx(picture.Height() * S.VertScale);
+        if (w <= 0 || h <= 0) return;
+        if (w > R.Width() || h > R.Height()) {
+            const double ratio = std::max(w / R.Width(), h / R.Height());
+            w /= ratio;
+            h /= ratio;
+        }
+        const int iw = std::max(1, TruncPx(w)), ih = std::max(1, TruncPx(h));
+        const int left = R.Left + (R.Width() - iw) / 2, top = R.Top + (R.Height() - ih) / 2;
+        S.Canvas->StretchDraw(TRect(left, top, left + iw, top + ih), picture.Graphic());
+    }
+
     // Measures (answers the height) or prints one cell of printed column
     // Col in R at the walk's position; RowIndex is the row's place in its
     // block (-1 when measuring).
@@ -302,7 +343,9 @@ struct TGridPrintJob {
         const bool draw = !Measure && !S.Counting;
         TRect tr(R.Left + S.HorzTextInset, R.Top + S.VertTextInset, R.Right - S.HorzTextInset,
                  R.Bottom - S.VertTextInset);
-        const bool wrap = Measure ? Option(pghRowAutoStretch) : S.DrawWrapped;
+        if (RowPanel && Measure && Pos.InDS) return PanelHeight(S);
+        bool wrap = Measure ? Option(pghRowAutoStretch) : S.DrawWrapped;
+        if (RowPanel) wrap = c->WordWrap() && c->InRowLineHeight() > 1;
         TCellContent cc = Content(S, Col, Pos);
         int least = 0;
         if (Pos.InDS && !Measure && c->HideDuplicates()) {
@@ -346,12 +389,73 @@ struct TGridPrintJob {
                 DrawImage(S, images, cc.ImageIndex, R, taCenter);
                 return 0;
             }
+            if (t == ctGraphicData) {
+                if (Measure) return std::max(least, PictureHeight(S, c));
+                if (!S.Counting) DrawPicture(S, c, R);
+                return 0;
+            }
         }
         const bool rtl = Owner->GridRightToLeft();
         const int h = Engine()->WriteText(cv, tr, false, 0, 0, cc.Text, cc.Alignment, c->Layout(), wrap,
                                           cc.EndEllipsis, 0, 0, Measure || S.Counting,
                                           c->UseRightToLeftAlignment(), rtl);
         return Measure ? std::max(h + 2 * S.VertTextInset, least) : 0;
+    }
+
+    // ---- row panels
+
+    int PanelHeight(const TPrintJobState& S) const { return PrintRound(Grid->GridMasterCellHeight() * S.HorzScale); }
+
+    // The cell of printed column Col inside a panel whose top left corner is
+    // (X0, Y0): its placement at the printer's scale.
+    TRect PanelCell(const TPrintJobState& S, int Col, int X0, int Y0) const {
+        const TColumnLx::TInRowPanelPlacement& p = Columns[static_cast<std::size_t>(Col)]->RowPlacement();
+        const int l = X0 + PrintRound(p.Left * S.HorzScale), t = Y0 + PrintRound(p.Top * S.HorzScale);
+        return TRect(l, t, l + PrintRound(p.Width * S.HorzScale), t + PrintRound(p.Height * S.HorzScale));
+    }
+
+    // The lines of a cell in a panel: its bottom and right edges, and its
+    // left edge at the panel's left.
+    void AddPanelCellLines(const TRect& R, bool AtLeft) {
+        if (AtLeft) AddLine({TPoint(R.Left, R.Top), TPoint(R.Left, R.Bottom)});
+        AddLine({TPoint(R.Left, R.Bottom), TPoint(R.Right, R.Bottom), TPoint(R.Right, R.Top)});
+    }
+
+    // The titles of the columns at their places in one panel, the band's
+    // height high, ending at Bottom.
+    void PrintPanelTitles(TPrintJobState& S, int Top) {
+        const int x0 = S.PrintArea.Left;
+        const bool colored = Option(pghColored);
+        const bool rtl = Owner->GridRightToLeft();
+        for (int i = 0; i < static_cast<int>(Columns.size()); ++i) {
+            TColumnLx* c = Columns[static_cast<std::size_t>(i)];
+            const TRect R = Place(S, PanelCell(S, i, x0, Top));
+            Owner->AssignCanvasFont(S, c->Title()->Font());
+            S.Canvas->Brush()->SetColor(colored ? Grid->FixedColor() : clWhite);
+            String caption = c->Title()->Caption();
+            if (Grid->TitleImages() && c->Title()->ImageIndex() != -1) {
+                caption.clear();
+                if (!S.Counting) {
+                    if (colored) S.Canvas->FillRect(R);
+                    const TRect ir(R.Left + S.HorzTextInset, R.Top, R.Right - S.HorzTextInset, R.Bottom);
+                    DrawImage(S, Grid->TitleImages(), c->Title()->ImageIndex(), ir, c->Title()->Alignment());
+                }
+            }
+            if (c->Title()->Orientation() == tohVertical) {
+                if (!S.Counting)
+                    DrawVerticalCellText(S.Canvas, R, colored, S.HorzTextInset, S.VertTextInset, caption,
+                                         c->Title()->Alignment(), tlBottom, c->Title()->EndEllipsis(), false);
+            } else {
+                Engine()->WriteText(S.Canvas, R, colored && !S.Counting, S.HorzTextInset, S.VertTextInset, caption,
+                                    c->Title()->Alignment(), tlTop, false, c->Title()->EndEllipsis(), 0, 0, S.Counting,
+                                    rtl, rtl);
+            }
+            S.Canvas->Brush()->SetStyle(bsClear);
+            AddLine({TPoint(R.Left, R.Bottom), TPoint(R.Right, R.Bottom), TPoint(R.Right, R.Top)});
+        }
+        const TRect panel = Place(S, TRect(x0, Top, x0 + S.RowPanelWidth, Top + S.TitleRowHeight));
+        AddLine({TPoint(panel.Left, panel.Top), TPoint(panel.Right, panel.Top), TPoint(panel.Right, panel.Bottom),
+                 TPoint(panel.Left, panel.Bottom), TPoint(panel.Left, panel.Top)});
     }
 
     // ---- lines
@@ -557,8 +661,10 @@ struct TGridPrintJob {
         const int x0 = S.PrintArea.Left;
         const bool colored = Option(pghColored);
         const bool rtl = Owner->GridRightToLeft();
-        const int pageWidth = Last >= First ? Width(First, Last, S) : 0;
-        if (Last >= First) {
+        const int pageWidth = RowPanel ? S.RowPanelWidth : Last >= First ? Width(First, Last, S) : 0;
+        if (RowPanel) {
+            PrintPanelTitles(S, top);
+        } else if (Last >= First) {
             if (MultiTitle) {
                 PrintTitleNodes(S, Titles, top, First, Last, x0);
             } else {
@@ -592,15 +698,17 @@ struct TGridPrintJob {
                 }
             }
         }
-        const TRect block = Place(S, TRect(x0, top, x0 + pageWidth, bottom));
-        AddLine({TPoint(block.Left, block.Bottom), TPoint(block.Left, block.Top), TPoint(block.Right, block.Top),
-                 TPoint(block.Right, block.Bottom)});
+        if (!RowPanel) {
+            const TRect block = Place(S, TRect(x0, top, x0 + pageWidth, bottom));
+            AddLine({TPoint(block.Left, block.Bottom), TPoint(block.Left, block.Top), TPoint(block.Right, block.Top),
+                     TPoint(block.Right, block.Bottom)});
+        }
         if (S.GridTitleHeight > 0) {
             const TRect R = Place(S, TRect(x0, top - S.GridTitleHeight, x0 + pageWidth, top));
             Owner->AssignCanvasFont(S, Grid->TitleFont());
             S.Canvas->Brush()->SetColor(colored ? Grid->FixedColor() : clWhite);
             // Centred over the whole grid, also when it spans pages.
-            const int before = Last >= First ? ColLefts[static_cast<std::size_t>(First)] : 0;
+            const int before = !RowPanel && Last >= First ? ColLefts[static_cast<std::size_t>(First)] : 0;
             const int after = S.FullTitleWidth - before - pageWidth;
             Engine()->WriteText(S.Canvas, R, colored && !S.Counting, 0, GridTitleVertInset(S),
                                 StringsTextNoLastBreak(Owner->Title()), taCenter, tlTop, true, false,
@@ -615,12 +723,26 @@ struct TGridPrintJob {
         return MultiTitle ? PrintRound(Grid->VTitleMargin() * S.VertScale / 2) : S.VertTextInset;
     }
 
+    // Pending window messages are handled between cells, so that the window
+    // answers and a cancel reaches the printer; a few milliseconds apart is
+    // as prompt for the user and keeps a long print from spending its time
+    // asking an empty queue.
+    void HandleMessages(const TPrintJobState& S) {
+        if (S.Counting) return;
+        if (SinceMessages.isValid() && SinceMessages.elapsed() < 5) return;
+        Application->ProcessMessages();
+        SinceMessages.start();
+    }
+
     // ---- blocks
 
     int RowHeight(TPrintJobState& S) {
         if (Pos.Eof) return S.MinRowHeight;
         int h = 0;
-        if (IsGroupRow(Pos)) {
+        if (RowPanel) {
+            // Records and footer rows alike are panels.
+            h = PanelHeight(S);
+        } else if (IsGroupRow(Pos)) {
             const int last = static_cast<int>(Columns.size()) - 1;
             h = Owner->PrintGroupRow(S, TRect(0, 0, S.FullTitleWidth, 1000000), 0, last, true);
         } else {
@@ -661,9 +783,44 @@ struct TGridPrintJob {
         return Pos;
     }
 
+    // Prints the measured block of records as panels, on one page; answers
+    // the height used from the rich-text area's top.
+    int PrintPanelBlock(TPrintJobState& S, const TPrintPos& Start) {
+        if (S.Printer->Aborted()) throw EAbort();
+        if (S.FirstPage) S.FirstPage = false;
+        else Owner->StartNewPage(S);
+        Points.clear();
+        Counts.clear();
+        std::fill(LastTexts.begin(), LastTexts.end(), String());
+        Pos = Start;
+        PositionAt(Pos);
+        PrintTitles(S, 0, static_cast<int>(Columns.size()) - 1);
+        const int x0 = S.PrintArea.Left;
+        int y = S.PrintArea.Top + S.VertOffset;
+        for (std::size_t row = 0; row < RowHeights.size(); ++row) {
+            const int bottom = y + RowHeights[row];
+            if (Pos.InDS && !Pos.Eof) AddTotals();
+            for (int i = 0; i < static_cast<int>(Columns.size()); ++i) {
+                const TColumnLx::TInRowPanelPlacement& p = Columns[static_cast<std::size_t>(i)]->RowPlacement();
+                TRect cell = PanelCell(S, i, x0, y);
+                cell.Bottom = std::min(cell.Bottom, bottom);
+                const TRect R = Place(S, cell);
+                Cell(S, i, R, static_cast<int>(row), false);
+                AddPanelCellLines(R, Owner->GridRightToLeft() ? p.Left + p.Width >= Grid->GridMasterCellWidth()
+                                                              : p.Left == 0);
+                HandleMessages(S);
+            }
+            Advance(Pos);
+            y = bottom;
+        }
+        DrawLines(S);
+        return y - S.RichTextArea.Top;
+    }
+
     // Prints the measured block on each horizontal page; answers the height
     // used from the rich-text area's top.
     int PrintBlock(TPrintJobState& S, const TPrintPos& Start) {
+        if (RowPanel) return PrintPanelBlock(S, Start);
         int used = 0;
         const int pages = static_cast<int>(S.PageEnds.size());
         for (int page = 0; page < pages; ++page) {
@@ -709,7 +866,7 @@ struct TGridPrintJob {
                                          TPoint(R.Right, R.Top)});
                             else
                                 AddLine({TPoint(R.Left, R.Bottom), TPoint(R.Right, R.Bottom), TPoint(R.Right, R.Top)});
-                            if (!S.Counting) Application->ProcessMessages();
+                            HandleMessages(S);
                             x += w;
                         }
                     }
@@ -760,6 +917,7 @@ void TPrintDBGridLx::GridSaveDataSet() {
     j.SelType = FDBGridLx->Selection()->SelectionType();
     j.Grouping = GroupingActive();
     j.TreeRows = j.Grouping && FDBGridLx->IsGroupingWorks();
+    j.RowPanel = FDBGridLx->RowPanelActive();
     j.DataSet->DisableControls();
     j.Rewind();
 }
@@ -789,6 +947,7 @@ void TPrintDBGridLx::GridPrepareColumns(TPrintJobState& S) {
     }
     const int n = static_cast<int>(j.Columns.size());
     j.Totals.assign(static_cast<std::size_t>(n * j.FooterRows()), Currency());
+    S.RowPanelWidth = j.RowPanel ? std::max(1, PrintRound(g->GridMasterCellWidth() * S.HorzScale)) : 0;
     j.LastTexts.assign(static_cast<std::size_t>(n), String());
     S.ColWidths.clear();
     // Under groups the first printed column is the one with the indent,
@@ -872,8 +1031,11 @@ int TPrintDBGridLx::GridMeasureTitles(TPrintJobState& S) {
     S.DrawWrapped = gridLine + 2 * S.VertTextInset < S.MinRowHeight || FOptions.Contains(pghRowAutoStretch);
 
     // The title row.
-    j.MultiTitle = g->UseMultiTitle() && n > 0;
-    if (j.MultiTitle) {
+    j.MultiTitle = g->UseMultiTitle() && n > 0 && !j.RowPanel;
+    if (j.RowPanel) {
+        S.FullTitleWidth = S.RowPanelWidth;
+        S.TitleRowHeight = j.PanelHeight(S);
+    } else if (j.MultiTitle) {
         j.BuildTitleTree();
         S.TitleRowHeight = j.MeasureTitleNode(S, j.Titles);
     } else {

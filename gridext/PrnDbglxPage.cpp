@@ -97,7 +97,8 @@ void FitColumnWidths(std::vector<int>& Widths, int Available) {
     if (Widths.empty() || Available <= 0 || total <= Available) return;
     long long sum = 0;
     for (int& w : Widths) {
-        w = static_cast<int>(static_cast<long long>(w) * Available / total);
+        // Rounded to the nearest pixel, halves up (MulDiv).
+        w = static_cast<int>((2LL * w * Available + total) / (2 * total));
         sum += w;
     }
     if (sum > Available) Widths.back() -= static_cast<int>(sum - Available);
@@ -107,6 +108,12 @@ void SplitHorizontalPages(TPrintJobState& S) {
     S.PageColWidths.clear();
     S.PageEnds.clear();
     const int areaWidth = std::max(1, S.PrintArea.Width());
+    if (S.RowPanelWidth > 0) {
+        // Every column is in the record's panel: the panel is not split.
+        S.PageColWidths = S.ColWidths;
+        S.PageEnds.push_back(static_cast<int>(S.ColWidths.size()) - 1);
+        return;
+    }
     int edge = S.PrintArea.Left + S.LineWidth;
     for (std::size_t i = 0; i < S.ColWidths.size(); ++i) {
         const int w = std::min(S.ColWidths[i], areaWidth);
@@ -131,7 +138,9 @@ void SetFitMapping(TPrintJobState& S) {
 
 bool ApplyFitToPageWidth(TPrintJobState& S) {
     S.GridWidth = S.LineWidth;
-    for (int w : S.ColWidths) S.GridWidth += w;
+    if (S.RowPanelWidth > 0) S.GridWidth += S.RowPanelWidth;
+    else
+        for (int w : S.ColWidths) S.GridWidth += w;
     S.FitLeft = S.PrintArea.Left;
     S.FitRight = S.PrintArea.Right;
     const int fitWidth = S.FitRight - S.FitLeft;

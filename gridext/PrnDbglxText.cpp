@@ -28,10 +28,16 @@ int WriteTextInRect(TCanvas* ACanvas, const TRect& ARect, bool FillRect, int Hor
         UINT flags = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
         if (WordWrap) flags |= DT_WORDBREAK;
         if (RightToLeftReading) flags |= DT_RTLREADING;
-        // An empty text has no height of its own.
-        const int height = Text.isEmpty() ? 0 : DrawTextEx(ACanvas, Text, -1, r, flags, nullptr);
         TTextMetric tm;
         GetTextMetrics(ACanvas, tm);
+        // An empty text has no height of its own; an unwrapped text of one
+        // line is a line high, whatever its width, so it is not laid out
+        // here to be laid out again when drawn.
+        int height = 0;
+        if (!Text.isEmpty() && !WordWrap && !Text.contains(QLatin1Char('\n')) && !Text.contains(QLatin1Char('\r')))
+            height = tm.tmHeight;
+        else if (!Text.isEmpty())
+            height = DrawTextEx(ACanvas, Text, -1, r, flags, nullptr);
         return height + tm.tmExternalLeading + 2 * VertInset;
     }
 

@@ -45,6 +45,7 @@ TFormatSettings TFormatSettings::Point() {
                          QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June"),
                          QStringLiteral("July"), QStringLiteral("August"), QStringLiteral("September"),
                          QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
+    fs.GenitiveMonthNames = fs.LongMonthNames;
     fs.ShortDayNames = {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
                         QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
     fs.LongDayNames = {QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
@@ -153,6 +154,7 @@ TFormatSettings TFormatSettings::FromSystemLocale() {
     for (int m = 1; m <= 12; ++m) {
         fs.ShortMonthNames[m - 1] = loc.standaloneMonthName(m, QLocale::ShortFormat);
         fs.LongMonthNames[m - 1] = loc.standaloneMonthName(m, QLocale::LongFormat);
+        fs.GenitiveMonthNames[m - 1] = loc.monthName(m, QLocale::LongFormat);
     }
     for (int d = 0; d < 7; ++d) {
         const int qtDay = d == 0 ? 7 : d;  // Qt counts Monday = 1 .. Sunday = 7

@@ -84,7 +84,8 @@ struct TFormatSettings {
     String TimeAMString;
     String TimePMString;
     QChar ListSeparator = u';';
-    // Names for "mmm", "mmmm", "ddd", "dddd"; days start with Sunday.
+    // Names for "mmm", "mmmm", "ddd", "dddd"; days start with Sunday. A
+    // format with a day number takes "mmmm" from GenitiveMonthNames.
     // The defaults are the Russian ones (nominative month names).
     std::array<String, 12> ShortMonthNames = {
         QStringLiteral("янв"), QStringLiteral("фев"), QStringLiteral("мар"), QStringLiteral("апр"),
@@ -94,6 +95,12 @@ struct TFormatSettings {
         QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"), QStringLiteral("Апрель"),
         QStringLiteral("Май"), QStringLiteral("Июнь"), QStringLiteral("Июль"), QStringLiteral("Август"),
         QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
+    // The month as it is written after a day number ("5 марта"): Russian
+    // declines it, other languages write the plain name.
+    std::array<String, 12> GenitiveMonthNames = {
+        QStringLiteral("января"), QStringLiteral("февраля"), QStringLiteral("марта"), QStringLiteral("апреля"),
+        QStringLiteral("мая"), QStringLiteral("июня"), QStringLiteral("июля"), QStringLiteral("августа"),
+        QStringLiteral("сентября"), QStringLiteral("октября"), QStringLiteral("ноября"), QStringLiteral("декабря")};
     std::array<String, 7> ShortDayNames = {
         QStringLiteral("Вс"), QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
         QStringLiteral("Чт"), QStringLiteral("Пт"), QStringLiteral("Сб")};

@@ -168,6 +168,26 @@ bool TwelveHourFollows(const String& f, qsizetype from) {
     return false;
 }
 
+// Whether a day number ("d" or "dd", outside quotes) stands in the format:
+// then the month's name is written as it follows a number ("5 марта").
+bool HasDayNumber(const String& f) {
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const QChar c = f[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = f.indexOf(c, i + 1);
+            if (end < 0) return false;
+            i = end;
+            continue;
+        }
+        if (c != u'd' && c != u'D') continue;
+        qsizetype n = 1;
+        while (i + n < f.size() && (f[i + n] == u'd' || f[i + n] == u'D')) ++n;
+        if (n <= 2) return true;
+        i += n - 1;
+    }
+    return false;
+}
+
 void FormatParts(String& out, const String& f, const TParts& p, const TFormatSettings& fs, int level) {
     QChar lastToken = u' ';
     for (qsizetype i = 0; i < f.size();) {
@@ -203,7 +223,8 @@ void FormatParts(String& out, const String& f, const TParts& p, const TFormatSet
             if (n == 1) out += QString::number(p.Month);
             else if (n == 2) out += Pad(p.Month, 2);
             else if (p.Month >= 1 && n == 3) out += fs.ShortMonthNames[p.Month - 1];
-            else if (p.Month >= 1) out += fs.LongMonthNames[p.Month - 1];
+            else if (p.Month >= 1)
+                out += (HasDayNumber(f) ? fs.GenitiveMonthNames : fs.LongMonthNames)[p.Month - 1];
             i += n;
             break;
         }

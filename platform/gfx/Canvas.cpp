@@ -130,7 +130,15 @@ void TCanvasPrivate::Fill(QPainter* p, const QRect& r, const QColor& color, QPai
 }
 
 void TCanvasPrivate::DrawPolyline(TCanvas* c, const TPoint* pts, int n, bool closed) {
-    if (n < 2) return;
+    DrawPolylines(c, pts, &n, 1, closed);
+}
+
+// The pen is set up once for all the lines: a printed table's lines are many
+// short pieces, each of which would otherwise carry its own pen state.
+void TCanvasPrivate::DrawPolylines(TCanvas* c, const TPoint* all, const int* counts, int count, bool closed) {
+    bool any = false;
+    for (int k = 0; k < count && !any; ++k) any = counts[k] >= 2;
+    if (!any) return;
     TPen* pen = c->Pen();
     if (pen->Style() == psClear) return;
     QPainter* p = c->Painter();
@@ -155,8 +163,14 @@ void TCanvasPrivate::DrawPolyline(TCanvas* c, const TPoint* pts, int n, bool clo
             }
             LinePixels(a, b, pen->Style(), phase, pix);
         };
-        for (int i = 0; i + 1 < n; ++i) segment(pts[i], pts[i + 1]);
-        if (closed) segment(pts[n - 1], pts[0]);
+        for (int k = 0, at = 0; k < count; at += counts[k], ++k) {
+            const TPoint* pts = all + at;
+            const int n = counts[k];
+            if (n < 2) continue;
+            phase = 0;
+            for (int i = 0; i + 1 < n; ++i) segment(pts[i], pts[i + 1]);
+            if (closed) segment(pts[n - 1], pts[0]);
+        }
         QPen qp(color);
         qp.setWidth(0);
         qp.setCosmetic(true);
@@ -175,8 +189,14 @@ void TCanvasPrivate::DrawPolyline(TCanvas* c, const TPoint* pts, int n, bool clo
         p->setPen(qp);
         p->setBrush(Qt::NoBrush);
         QPolygon poly;
-        for (int i = 0; i < n; ++i) poly.append(QPoint(pts[i].X, pts[i].Y));
-        if (closed) p->drawPolygon(poly); else p->drawPolyline(poly);
+        for (int k = 0, at = 0; k < count; at += counts[k], ++k) {
+            const TPoint* pts = all + at;
+            const int n = counts[k];
+            if (n < 2) continue;
+            poly.clear();
+            for (int i = 0; i < n; ++i) poly.append(QPoint(pts[i].X, pts[i].Y));
+            if (closed) p->drawPolygon(poly); else p->drawPolyline(poly);
+        }
     }
     p->restore();
 }
@@ -190,7 +210,11 @@ void TCanvasPrivate::DrawLine(TCanvas* c, const TPoint& a, const TPoint& b, int&
 QFont TCanvasPrivate::Font(TCanvas* c) {
     TCanvas::TState& s = *c->FState;
     if (!s.fontValid) {
-        s.font = c->Font()->ToQFont();
+        // A font assigned again unchanged (a printed table does so for every
+        // cell) keeps the resolved font, and with it the metrics and glyph
+        // caches Qt holds for it.
+        QFont f = c->Font()->ToQFont();
+        if (!(f == s.font) || f.resolveMask() != s.font.resolveMask()) s.font = std::move(f);
         s.fontValid = true;
     }
     return s.font;

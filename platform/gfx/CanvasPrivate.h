@@ -46,6 +46,8 @@ public:
     // Draws a line with the canvas pen (end pixel left out for width 1).
     static void DrawLine(TCanvas* c, const TPoint& a, const TPoint& b, int& phase);
     static void DrawPolyline(TCanvas* c, const TPoint* pts, int n, bool closed);
+    // Polylines of Counts[k] points each, one after the other in Pts.
+    static void DrawPolylines(TCanvas* c, const TPoint* pts, const int* counts, int count, bool closed);
     static QFont Font(TCanvas* c);
     // Device-unit clip access.
     static void SetDeviceClip(TCanvas* c, const QRegion* r, Qt::ClipOperation op);

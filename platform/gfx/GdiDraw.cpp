@@ -253,11 +253,7 @@ bool DrawFocusRect(HDC DC, const TRect& R) {
 
 bool PolyPolyline(HDC DC, const TPoint* Points, const int* Counts, int Count) {
     if (!DC || !Points || !Counts) return false;
-    int at = 0;
-    for (int k = 0; k < Count; ++k) {
-        if (Counts[k] >= 2) TCanvasPrivate::DrawPolyline(DC, Points + at, Counts[k], false);
-        at += Counts[k];
-    }
+    TCanvasPrivate::DrawPolylines(DC, Points, Counts, std::max(0, Count), false);
     return true;
 }
 

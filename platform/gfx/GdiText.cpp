@@ -4,6 +4,7 @@
 #include "platform/gfx/Gdi.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
 
 namespace {
 
@@ -115,11 +116,80 @@ void Wrap(const TLayout& L, const TLine& para, int width, bool breakWords, std::
     }
 }
 
+// A text of one line without prefixes or tabs, shaped once: its width, and
+// its drawing when it fits the rectangle, need no second shaping, no clip and
+// no saved painter state (a long print of table cells is mostly such texts).
+// Answers false, having done nothing, where the general routine is needed.
+bool DrawOneLine(HDC DC, const QString& text, TRect& R, UINT Format, TDrawTextParams* Params, int& Height) {
+    if (text.isEmpty() || (Format & (DT_RTLREADING | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))) return false;
+    for (const QChar ch : text)
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QLatin1Char('\t') ||
+            (ch == QLatin1Char('&') && !(Format & DT_NOPREFIX)))
+            return false;
+    // Trailing spaces count in the width here, not in a laid out line's.
+    if (text.back().isSpace()) return false;
+    const bool calc = (Format & DT_CALCRECT) != 0;
+    if (!calc && DC->Mirrored()) return false;
+    const QFont font = TCanvasPrivate::Font(DC);
+    const QFontMetrics fm(font);
+    QTextLayout layout(text, font);
+    // Keeps the glyphs shaped for the width to draw them.
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0);
+    layout.endLayout();
+    if (layout.lineCount() != 1) return false;
+    const int w = qRound(line.naturalTextWidth());
+    const int leftMargin = Params ? Params->iLeftMargin : 0;
+    const int rightMargin = Params ? Params->iRightMargin : 0;
+    const int width = R.Width() - leftMargin - rightMargin;
+    const bool single = (Format & DT_SINGLELINE) != 0;
+    if (w > width && (((Format & DT_WORDBREAK) && !single) || (Format & DT_END_ELLIPSIS))) return false;
+    const int lineHeight = fm.height() + ((Format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
+    if (calc) {
+        R.Right = R.Left + leftMargin + w + rightMargin;
+        R.Bottom = R.Top + lineHeight;
+        Height = lineHeight;
+        return true;
+    }
+    int top = R.Top;
+    if (single) {
+        if (Format & DT_VCENTER) top = R.Top + (R.Height() - lineHeight) / 2;
+        else if (Format & DT_BOTTOM) top = R.Bottom - lineHeight;
+    }
+    int x = R.Left + leftMargin;
+    if (Format & DT_CENTER) x = R.Left + leftMargin + (width - w) / 2;
+    else if (Format & DT_RIGHT) x = R.Right - rightMargin - w;
+    if (!(Format & DT_NOCLIP) && (x < R.Left || x + w > R.Right || top < R.Top || top + lineHeight > R.Bottom))
+        return false;
+    QPainter* p = DC->Painter();
+    const QColor textColor = ColorToQColor(DC->Font()->Color());
+    if (DC->Brush()->Style() == bsSolid && w > 0)
+        p->fillRect(QRect(x, top, w, lineHeight), ColorToQColor(DC->Brush()->Color()));
+    // The layout carries the font; the painter's own font is left alone
+    // (setting it resolves a new font for the device every time).
+    const QPen pen = p->pen();
+    p->setPen(textColor);
+    // The baseline where a drawn text of this font has it.
+    layout.draw(p, QPointF(x, top + fm.ascent() - line.ascent()));
+    p->setPen(pen);
+    Height = (single && (Format & (DT_VCENTER | DT_BOTTOM))) ? top - R.Top + lineHeight : lineHeight;
+    return true;
+}
+
 }  // namespace
 
 int DrawTextEx(HDC DC, const String& Text, int Len, TRect& R, UINT Format, TDrawTextParams* Params) {
     if (!DC) return 0;
     QString text = Len >= 0 ? Text.left(Len) : Text;
+    if (int h = 0; DrawOneLine(DC, text, R, Format, Params, h)) {
+        if (Params) Params->uiLengthDrawn = static_cast<UINT>(Len >= 0 ? std::min<int>(Len, Text.size()) : Text.size());
+        return h;
+    }
     const int leftMargin = Params ? Params->iLeftMargin : 0;
     const int rightMargin = Params ? Params->iRightMargin : 0;
     const QFont font = TCanvasPrivate::Font(DC);

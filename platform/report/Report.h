@@ -133,6 +133,12 @@ struct TPlacedText {
     double FontSize = 11;
     bool Bold = false, Italic = false, Frame = false;
     TTextAlign Align = taLeft;
+    // A text that shows one number of the data set (with a fixed text
+    // before or after it, as "[U20]%"): the number and the spreadsheet
+    // format that shows it as printed.
+    bool IsNumber = false;
+    double Number = 0;
+    String NumberFormat;
     String Text() const;  // label, then the runs joined
 };
 
@@ -153,9 +159,11 @@ struct TFlowCell {
     bool Bold = false, Italic = false;
     TTextAlign Align = taLeft;
     double X = 0, W = 0;  // mm within the printable width
-    // The number the text shows, for spreadsheet cells; NaN when none.
+    // The number the text shows, for spreadsheet cells, and the format
+    // that shows it as printed (empty: the spreadsheet's general one).
     double Number = 0;
     bool IsNumber = false;
+    String NumberFormat;
 };
 struct TFlowLine {
     bool Table = false;   // framed cells in a table

@@ -137,18 +137,20 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
         lxw_workbook* wb = workbook_new(QFile::encodeName(temp).constData());
         if (!wb) throw Exception(QStringLiteral("Не удалось создать книгу XLSX."));
         lxw_worksheet* ws = workbook_add_worksheet(wb, "Протокол");
-        // Printed from the spreadsheet as from the preview: A4, the same margins.
+        // Printed from the spreadsheet as from the preview: A4 the same way
+        // round, the same margins.
         worksheet_set_paper(ws, 9);
-        worksheet_set_portrait(ws);
+        if (r.PageWidth > r.PageHeight) worksheet_set_landscape(ws);
+        else worksheet_set_portrait(ws);
         worksheet_set_margins(ws, r.MarginLeft / 25.4, r.MarginRight / 25.4, r.MarginTop / 25.4, r.MarginBottom / 25.4);
         const std::vector<double> edges = ColumnEdges(r);
         for (size_t i = 0; i + 1 < edges.size(); ++i)
             worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), (edges[i + 1] - edges[i]) / 1.9, nullptr);
-        // One format per style.
-        std::map<int, lxw_format*> formats;
-        auto formatOf = [&](bool table, bool bold, bool italic, TTextAlign a, bool wrap) {
+        // One format per style and number format.
+        std::map<std::pair<int, String>, lxw_format*> formats;
+        auto formatOf = [&](bool table, bool bold, bool italic, TTextAlign a, bool wrap, const String& number) {
             const int key = int(table) | int(bold) << 1 | int(italic) << 2 | int(a) << 3 | int(wrap) << 5;
-            lxw_format*& f = formats[key];
+            lxw_format*& f = formats[{key, number}];
             if (!f) {
                 f = workbook_add_format(wb);
                 if (table) format_set_border(f, LXW_BORDER_THIN);
@@ -157,6 +159,7 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
                 format_set_align(f, a == taCenter ? LXW_ALIGN_CENTER : a == taRight ? LXW_ALIGN_RIGHT : LXW_ALIGN_LEFT);
                 format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
                 if (wrap) format_set_text_wrap(f);
+                if (!number.isEmpty()) format_set_num_format(f, number.toUtf8().constData());
             }
             return f;
         };
@@ -171,7 +174,8 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
                 const String text = CellText(c);
                 const QByteArray utf8 = text.toUtf8();
                 const bool wrap = text.contains(u'\n') || !l.Table;
-                lxw_format* f = formatOf(l.Table, c.Bold || l.TitleRow, c.Italic, c.Align, wrap);
+                lxw_format* f = formatOf(l.Table, c.Bold || l.TitleRow, c.Italic, c.Align, wrap,
+                                         c.IsNumber ? c.NumberFormat : String());
                 const auto [a, b] = cols[i];
                 const int rows = l.Table ? std::max(1, c.RowSpan) : 1;
                 if (b > a || rows > 1) {

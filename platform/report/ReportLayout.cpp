@@ -5,6 +5,8 @@
 
 #include "platform/core/SysUtils.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -235,6 +237,46 @@ bool PlainRuns(const std::vector<TRun>& runs) {
     return true;
 }
 
+// The spreadsheet format showing a number as the printf-like format does
+// ("%2.5f" gives "0.00000", "%g" and none the general format), with the
+// fixed texts around it as literals.
+String SpreadsheetFormat(const String& displayFormat, const String& before, const String& after) {
+    String code = QStringLiteral("General");
+    static const QRegularExpression fixed(QStringLiteral("^%[-+ 0#]*\\d*(?:\\.(\\d+))?([fdeEgG])\\s*$"));
+    const auto m = fixed.match(displayFormat);
+    if (m.hasMatch()) {
+        const QChar kind = m.captured(2).at(0);
+        const int decimals = m.captured(1).isEmpty() ? 6 : std::min(30, m.captured(1).toInt());
+        if (kind == u'f') code = decimals > 0 ? QStringLiteral("0.") + String(decimals, u'0') : QStringLiteral("0");
+        else if (kind == u'd') code = QStringLiteral("0");
+        else if (kind == u'e' || kind == u'E')
+            code = (decimals > 0 ? QStringLiteral("0.") + String(decimals, u'0') : QStringLiteral("0")) +
+                   QStringLiteral("E+00");
+    }
+    auto literal = [](String t) {
+        t.remove(u'"');
+        return t.isEmpty() ? t : u'"' + t + u'"';
+    };
+    return literal(before) + code + literal(after);
+}
+
+// When the text is one placeholder of a numeric field of the data set with
+// fixed texts around it, the number and the format that prints it so.
+bool NumberOfText(const String& text, const TReportDataSet* ds, int row, const String& displayFormat, double& value,
+                  String& format) {
+    if (!ds || row < 0 || row >= int(ds->Rows.size())) return false;
+    const int open = text.indexOf(u'['), close = text.indexOf(u']');
+    if (open < 0 || close < open || text.indexOf(u'[', open + 1) >= 0) return false;
+    const int f = ds->FieldIndex(text.mid(open + 1, close - open - 1).trimmed());
+    if (f < 0 || f >= int(ds->Rows[row].size())) return false;
+    const Variant& v = ds->Rows[row][f];
+    if (v.IsNullOrEmpty() || !v.IsNumeric()) return false;
+    value = v.AsDouble();
+    if (!std::isfinite(value)) return false;
+    format = SpreadsheetFormat(displayFormat, text.left(open), text.mid(close + 1));
+    return true;
+}
+
 class TLayout {
 public:
     TLayout(TReport& r, TPreparedReport& out) : R(r), Out(out) {
@@ -302,6 +344,8 @@ private:
                 s.Text = NormaliseBreaks(R.Substitute(run.Text, ds, row, o.DisplayFormat));
                 t.Runs.push_back(std::move(s));
             }
+            if (o.Runs.size() == 1 && o.Label.isEmpty())
+                t.IsNumber = NumberOfText(o.Runs[0].Text, ds, row, o.DisplayFormat, t.Number, t.NumberFormat);
             if (PlainRuns(t.Runs)) {
                 TTextMeasure m(t.FontName, t.FontSize, t.Bold, t.Italic);
                 String text;
@@ -397,7 +441,11 @@ private:
         c.X = t.X;
         c.W = t.W;
         double v = 0;
-        if (c.Label.isEmpty() && TryStrToFloat(c.Text.trimmed(), v)) {
+        if (t.IsNumber) {
+            c.IsNumber = true;
+            c.Number = t.Number;
+            c.NumberFormat = t.NumberFormat;
+        } else if (c.Label.isEmpty() && TryStrToFloat(c.Text.trimmed(), v)) {
             c.IsNumber = true;
             c.Number = v;
         }

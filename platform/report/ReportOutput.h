@@ -36,6 +36,17 @@ enum TExportFormat { efPdf, efXlsx, efOdt, efRtf, efHtml };
 String ExportExtension(TExportFormat f);  // ".pdf" ...
 void Export(const TPreparedReport& r, TExportFormat f, const String& fileName);
 
+// A prepared report as the bytes of its file (the preview's "save"), and
+// back: false when the bytes are not such a file or are damaged (nothing
+// is then changed). The file variants write atomically and raise
+// Exception with a message for the operator.
+QByteArray SavePreparedReport(const TPreparedReport& r);
+bool LoadPreparedReport(const QByteArray& bytes, TPreparedReport& r);
+void SavePreparedReportFile(const TPreparedReport& r, const String& fileName);
+TPreparedReport LoadPreparedReportFile(const String& fileName);
+// The extension of those files.
+inline String PreparedReportExtension() { return QStringLiteral(".prp"); }
+
 // Prints every page (or the printer's chosen range) on the printer.
 void PrintReport(const TPreparedReport& r, QPrinter& printer);
 

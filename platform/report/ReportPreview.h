@@ -1,7 +1,9 @@
 #pragma once
-// The preview of a prepared report: its pages at a zoom, page navigation,
-// printing through the print dialog and export with a save dialog that
-// offers the report's export name.
+// The preview of a prepared report: its pages at a zoom, page navigation
+// and an outline of the pages, finding a text, printing through the print
+// dialog, the page set-up, export with a save dialog that offers the
+// report's export name (and a quick export to PDF), and the prepared report
+// saved to a file and loaded back.
 
 #include "platform/report/ReportOutput.h"
 
@@ -20,6 +22,7 @@ public:
     TReportPreview(const TReportPreview&) = delete;
     TReportPreview& operator=(const TReportPreview&) = delete;
 
+    // The report shown: the report's own, or one loaded from a file.
     const TPreparedReport& Prepared() const;
     // The name every export starts from, without extension.
     const String& ExportName() const { return FExportName; }
@@ -50,6 +53,33 @@ public:
     String ExportFolder;
     // The folder of the last export of this run; empty before the first.
     static String LastExportFolder;
+    // Quick export: a PDF through the same save dialog.
+    bool QuickExport() { return ExportTo(efPdf); }
+
+    // The prepared report to a file of its own (the export name with the
+    // prepared report's extension offered) and back; a failure or a file
+    // that is not a prepared report is shown as an error box. True when a
+    // file was written or loaded; a loaded report is shown from page 1.
+    bool Save();
+    bool Load();
+
+    // Finds a text (letter case ignored) in the pages' texts after the last
+    // one found, from the first page on; the page that holds it is shown
+    // with the text marked. False (and an information box) when it is not
+    // there any more.
+    bool Find(const String& text);
+    bool FindNext();
+    // The page (0-based) and text of the last find, -1 when none.
+    int FoundPage() const;
+    const TPlacedText* FoundText() const;
+
+    // The outline beside the pages: one entry a page, a click shows it.
+    void SetOutlineVisible(bool visible);
+    bool OutlineVisible() const;
+
+    // The page set-up dialog (orientation and margins in millimetres); on OK
+    // the report is laid out again. Not offered for a loaded report.
+    bool PageSetup();
 
     // The window (a dialog).
     QWidget* Window() const;
@@ -57,8 +87,11 @@ public:
     void Exec();
 
     // Test seams: asks the save file name in place of the dialog (empty
-    // answer: cancelled), and takes over ShowReport in place of Exec.
+    // answer: cancelled), the file to open, the text to find, and takes
+    // over ShowReport in place of Exec.
     static std::function<String(const String& suggested, const String& filter)> AskFileName;
+    static std::function<String(const String& folder, const String& filter)> AskOpenFileName;
+    static std::function<String(const String& previous)> AskFindText;
     static std::function<void(TReportPreview& preview)> ShowHook;
 
 private:

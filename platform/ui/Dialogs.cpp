@@ -3,6 +3,9 @@
 #include "platform/ui/QtHost.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -94,12 +97,20 @@ TModalResult ShowMessageBox(const TMessageBoxInfo& Given) {
         TMsgDlgBtn b = Info.Buttons[i];
         const String caption = i < Info.ButtonCaptions.size() ? Info.ButtonCaptions[i] : ButtonCaption(b);
         QPushButton* pb = box.addButton(caption, QMessageBox::ActionRole);
-        if (Info.ButtonWidth > 0) pb->setFixedWidth(Info.ButtonWidth);
+        // A width asked for is kept unless the caption needs more.
+        if (Info.ButtonWidth > 0) pb->setFixedWidth(std::max(Info.ButtonWidth, pb->sizeHint().width()));
         buttons.emplace_back(pb, ButtonModalResult(b));
         if (int(i) == Info.DefaultButton) box.setDefaultButton(pb);
         if (b == mbCancel || (b == mbNo && !cancel) || (b == mbOK && Info.Buttons.size() == 1)) cancel = pb;
     }
     if (cancel) box.setEscapeButton(cancel);
+    if (Info.ButtonGap > 0 && Info.Buttons.size() > 1) {
+        if (auto* row = box.findChild<QDialogButtonBox*>(); row && row->layout()) {
+            QLayout* l = row->layout();
+            const int spacing = l->spacing() >= 0 ? l->spacing() : row->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+            l->setSpacing(std::max(0, spacing) + Info.ButtonGap);
+        }
+    }
     box.exec();
     for (auto& [pb, r] : buttons)
         if (box.clickedButton() == pb) return r;

@@ -35,6 +35,9 @@ struct TMessageBoxInfo {
     // the own ones), and a width for every button in pixels (0: its own).
     std::vector<String> ButtonCaptions;
     int ButtonWidth = 0;
+    // Extra pixels between neighbouring buttons (of three buttons the first
+    // thus stands that far further left and the last as far right).
+    int ButtonGap = 0;
     // The window the box belongs to and opens centred on; when none is
     // given, the active form if it is showing, else the main form if that
     // is (and with neither, the box opens centred on the screen).

@@ -14,6 +14,7 @@
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxSelection.h"
 #include "gridext/DBGridLxFindDlgs.h"
+#include "gridext/PrnDbglx.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
@@ -132,6 +133,51 @@ TEST_F(ArchiveWindowTest, ListsTheStoredProtocolsWithTheirTexts) {
     EXPECT_EQ(Archive->Caption(), QStringLiteral("Архив"));
     EXPECT_EQ(Archive->DBGridLx->DataRowCount(), 2);
     Snapshot(Archive, "archive-window");
+}
+
+// The indicator title shows a drop-down sign and, pressed, opens the grid's
+// menu under itself; the window holds a printing component for its grid.
+TEST_F(ArchiveWindowTest, IndicatorTitleMenuAndThePrintingComponent) {
+    Start();
+    Store(7, 10.0002, 10000.1, 4, 4);
+    Restart();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    TDBGridLx* grid = Archive->DBGridLx;
+    const TRect cell = grid->CellRect(0, 0);
+    auto signPicture = [&] {
+        ProcessEvents();
+        const TPoint at = grid->ClientToScreen(TPoint(cell.Right - 12, cell.Top));
+        return GrabScreen(TRect(at.X, at.Y, at.X + 12, at.Y + cell.Height()));
+    };
+    const QImage withSign = signPicture();
+    grid->SetShowIndicatorTitleDropDownSign(false);
+    const QImage plain = signPicture();
+    grid->SetShowIndicatorTitleDropDownSign(true);
+    EXPECT_NE(withSign, plain) << "the sign is drawn in the title's right 12 pixels";
+    Snapshot(Archive, "archive-window-indicator-title");
+
+    TPoint shownAt(-1, -1);
+    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint At) -> TMenuItem* {
+        shownAt = At;
+        return nullptr;
+    };
+    Click(grid, TPoint(cell.Left + 3, cell.Top + 3));
+    TPopupMenu::PopupHook = nullptr;
+    EXPECT_EQ(shownAt.X, grid->ClientToScreen(TPoint(cell.Left, cell.Bottom)).X);
+    EXPECT_EQ(shownAt.Y, grid->ClientToScreen(TPoint(cell.Left, cell.Bottom)).Y);
+
+    TPrintDBGridLx* print = Archive->PrintDBGridLx1;
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->DBGridLx(), grid);
+    EXPECT_EQ(print->Options(), TPrintDBGridLxOptions());
+    EXPECT_EQ(print->Units(), MM);
+    for (TPageColontitle* c : {print->PageHeader(), print->PageFooter()}) {
+        EXPECT_EQ(c->Font()->Name(), QStringLiteral("Tahoma"));
+        EXPECT_EQ(c->Font()->Height(), -11);
+    }
 }
 
 TEST_F(ArchiveWindowTest, StartsOnTheKeptRecordOrTheFirst) {

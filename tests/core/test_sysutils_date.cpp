@@ -137,6 +137,9 @@ TEST(SysUtilsDate, FormatDateTimeRussian) {
         {"dddd", "вторник"},
         {"mmm", "мар"},
         {"mmmm", "Март"},
+        {"d mmmm yyyy", "5 марта 2024"},    // after a day number the month is declined
+        {"mmmm yyyy 'd'", "Март 2024 d"},
+        {"dddddd", "5 марта 2024 г."},
         {"mm", "03"},
         {"hh:nn am/pm", "02:07 pm"},
         {"h AM/PM", "2 PM"},
@@ -164,6 +167,7 @@ TEST(SysUtilsDate, FormatDateTimePoint) {
     EXPECT_EQ(FormatDateTime(QStringLiteral("c"), kSample, fs), QStringLiteral("3/5/2024 14:07:09"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy"), kSample, fs), QStringLiteral("05/03/2024"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("mmmm dddd"), kSample, fs), QStringLiteral("March Tuesday"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dddddd"), kSample, fs), QStringLiteral("Tuesday, March 5, 2024"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn ampm"), kSample, fs), QStringLiteral("2:07 PM"));
 }
 

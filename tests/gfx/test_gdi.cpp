@@ -170,6 +170,29 @@ TEST_F(DrawTextTest, OpaqueBackgroundAndNoClip) {
     EXPECT_GT(InkCount(*k, TRect(8, 0, 200, 100)), 0);
 }
 
+// A text of one line is laid out once and drawn without a clip when it fits;
+// its pixels are those of the same line drawn by the general routine (here
+// the first line of a two-line text), for each alignment and margin.
+TEST_F(DrawTextTest, OneLineDrawsAsTheFirstLineOfALongerText) {
+    struct Case { UINT flags; int left, right; };
+    const Case cases[] = {{DT_LEFT, 0, 0}, {DT_RIGHT, 0, 0}, {DT_CENTER, 0, 0}, {DT_LEFT, 7, 3}, {DT_RIGHT, 2, 9}};
+    for (const Case& k : cases) {
+        TDrawTextParams p;
+        p.iLeftMargin = k.left;
+        p.iRightMargin = k.right;
+        auto one = WhiteBitmap(200, 60);
+        auto two = WhiteBitmap(200, 60);
+        TRect r1(3, 4, 190, 56), r2(3, 4, 190, 56);
+        const int h1 = DrawTextEx(one->Canvas(), QStringLiteral("Ток, мА: 12,5"), -1, r1, k.flags | DT_WORDBREAK, &p);
+        DrawTextEx(two->Canvas(), QStringLiteral("Ток, мА: 12,5\nx"), -1, r2, k.flags | DT_WORDBREAK, &p);
+        EXPECT_EQ(h1, LineHeight()) << k.flags;
+        EXPECT_GT(InkCount(*one, TRect(0, 0, 200, 60)), 0) << k.flags;
+        const QImage a = one->ToQImage().copy(0, 0, 200, 4 + LineHeight());
+        const QImage b2 = two->ToQImage().copy(0, 0, 200, 4 + LineHeight());
+        EXPECT_TRUE(a == b2) << k.flags;
+    }
+}
+
 TEST_F(DrawTextTest, MarginsAndTabs) {
     TDrawTextParams p;
     p.iLeftMargin = 3;

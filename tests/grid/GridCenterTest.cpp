@@ -5,6 +5,7 @@
 #include "GridFixture.h"
 
 #include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxSelection.h"
 #include "platform/ui/Menus.h"
 
 class TGridCenterTest : public TGridTest {
@@ -97,4 +98,29 @@ TEST_F(TGridCenterTest, MenuPopsUpUnderTheIndicatorTitle) {
     EXPECT_EQ(shownAt.Y, expected.Y);
     EXPECT_GT(shownAt.Y, Form->Top());
     EXPECT_FALSE(Grid->Columns()->GetColumn(2)->Visible());
+}
+
+// A click on the indicator title reaches the centre: without a title button
+// it selects every record of a multi-select grid, and a second click clears
+// the selection; with one it pops the menu up under the title.
+TEST_F(TGridCenterTest, AClickOnTheIndicatorTitle) {
+    TDBGridOptions o = Grid->Options();
+    o.Include(dgMultiSelect);
+    Grid->SetOptions(o);
+    const TRect r = Grid->CellBoundsRect(0, 0);
+    const TPoint at(r.Left + 3, r.Top + 3);
+    TestHooks::Click(Grid, at);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
+    TestHooks::Click(Grid, at);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    bool shown = false;
+    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
+        shown = true;
+        return nullptr;
+    };
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    TestHooks::Click(Grid, at);
+    TPopupMenu::PopupHook = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
 }

@@ -8,7 +8,11 @@
 #include "tests/gridext_print/PreviewFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/ui/TestHooks.h"
+
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 namespace {
 
@@ -234,6 +238,37 @@ TEST_F(PreviewBox, BuiltInSetupDialogLaysOutAgainWhenConfirmed) {
     PrinterSetupDialogFunc = saved;
     EXPECT_EQ(changed, 1);
     EXPECT_GT(Panel().Width(), portraitWidth);  // landscape A4 is wider
+}
+
+// A line drawn with a pen of three printer pixels (a printed check box's
+// frame) still shows dark on the screen when the page is shown small.
+TEST_F(PreviewBox, ThinLinesStayVisibleAtEveryZoom) {
+    P->BeginDoc();
+    TCanvas* c = P->Canvas();
+    c->Pen()->SetWidth(3);
+    c->MoveTo(1000, 2000);
+    c->LineTo(1000, 2081);
+    P->EndDoc();
+    TPrinter* dev = P->Printer();
+    const int fw = P->PageWidth() + 2 * dev->OffsetX(), fh = P->PageHeight() + 2 * dev->OffsetY();
+    for (TViewMode mode : {vm100, vm50, vm25, vm10, vmPageWidth, vmFullPage}) {
+        SCOPED_TRACE(mode);
+        Box->SetViewMode(mode);
+        Box->UpdatePageSetup();
+        Box->SetVertPosition(0);
+        TestHooks::ProcessEvents();
+        TDrawPanel* panel = Box->DrawPanel();
+        const TPoint at = panel->ClientToScreen(TPoint(0, 0));
+        const QImage shown = TestHooks::GrabScreen(TRect(at.X, at.Y, at.X + panel->Width(), at.Y + panel->Height()));
+        // The frame's left edge on the panel, at the frame's middle height.
+        const int x = (dev->OffsetX() + 1000) * panel->Width() / fw;
+        const int y = (dev->OffsetY() + 2040) * panel->Height() / fh;
+        int darkest = 255;
+        for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && x + dx < shown.width() && y < shown.height())
+                darkest = std::min(darkest, qGray(shown.pixel(x + dx, y)));
+        EXPECT_LT(darkest, 128) << "frame at " << x << "," << y << " of " << shown.width() << "x" << shown.height();
+    }
 }
 
 TEST(PreviewCursors, RegisteredUnderFreeNumbers) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -230,6 +231,38 @@ TEST_F(PrintDBGrid, ColumnPagesComeBlockByBlockWithTheirTitles) {
         }
 }
 
+// Row panels: the nine columns that need three pages side by side as a
+// table go into one panel per record, a page per block; the panel is as
+// high as the grid's master cell, and fitting scales the panel's width.
+TEST_F(PrintDBGrid, RowPanelsTakeOnePagePerBlock) {
+    Make(12, 9, 250);  // a panel of 752 screen pixels: wider than the area
+    for (int c = 0; c < 9; ++c) Col(c)->SetInRowLinePos(c / 3);  // three lines of three columns
+    Grid->RowPanel()->SetActive(true);
+    const int master = Grid->GridMasterCellHeight();
+    G.PrintTo(&P);
+    const int panel = PrintRound(master * 6.25);
+    EXPECT_EQ(G.Measured.TitleRowHeight, panel);
+    EXPECT_EQ(G.Measured.RowPanelWidth, PrintRound(Grid->GridMasterCellWidth() * 6.25));
+    // 6600 - 2 x 372 + 200 less the title panel: 5.
+    const int perPage = (6600 - 2 * 372 + 200 - panel) / panel;
+    const int pages = (12 + perPage - 1) / perPage;
+    ASSERT_EQ(P.RecordedCount(), pages);
+    int next = 1;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<int> rows = Rows(page, 1);
+        EXPECT_EQ(rows, Range(next, std::min(12, next + perPage - 1)));
+        for (int c = 2; c <= 9; ++c) EXPECT_EQ(Rows(page, c), rows) << "the whole panel on its page";
+        for (int c = 1; c <= 9; ++c) EXPECT_TRUE(Has(page, QStringLiteral("К%1").arg(c)));
+        next += perPage;
+    }
+    G.SetOptions(TPrintDBGridLxOptions{pghFitGridToPageWidth});
+    G.PrintTo(&P);
+    EXPECT_EQ(G.Measured.GridWidth, G.Measured.LineWidth + G.Measured.RowPanelWidth);
+    EXPECT_TRUE(G.Measured.FitMapping);
+    EXPECT_LE(RightmostInk(1), 443) << "the panel fits the page";
+}
+
 TEST_F(PrintDBGrid, AColumnWiderThanThePageIsAloneAndCut) {
     Make(3, 3);
     Col(1)->SetWidth(1000);
@@ -439,6 +472,49 @@ TEST_F(PrintDBGrid, CellColoursOnlyWhenColouredAndCheckBoxesAsGlyphs) {
     EXPECT_EQ(Rows(1, 1), Range(1, 2));
 }
 
+// A printed check box keeps its frame on the screen at every zoom of the
+// preview: its left edge is dark where the page puts it.
+TEST_F(PrintDBGrid, CheckBoxFramesShowInThePreviewAtEveryZoom) {
+    Make(1, 1);
+    Col(0)->SetFieldName(QStringLiteral("flag"));
+    Col(0)->SetCheckboxes(true);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 640, 480);
+    auto* box = new TPreviewBox(&form);
+    box->SetParent(&form);
+    box->SetBounds(0, 0, 600, 400);
+    form.Show();
+    TPrinterPreview* own = box->Printer();
+    box->SetPrinter(&P);
+    P.SetPreviewer(box);
+    G.PrintTo(&P);
+    // The cell's text area runs 384..1616 across and 458..508 down: the box
+    // of 81 starts at 959 and is cut at the area's bottom.
+    const int frameX = 959 + 1, frameY = 483;
+    TPrinter* dev = P.Printer();
+    const int fw = P.PageWidth() + 2 * dev->OffsetX(), fh = P.PageHeight() + 2 * dev->OffsetY();
+    for (TViewMode mode : {vm100, vm50, vm25, vm10, vmPageWidth, vmFullPage}) {
+        SCOPED_TRACE(mode);
+        box->SetViewMode(mode);
+        TestHooks::ProcessEvents();
+        TDrawPanel* panel = box->DrawPanel();
+        const TPoint at = panel->ClientToScreen(TPoint(0, 0));
+        const QImage shown = TestHooks::GrabScreen(TRect(at.X, at.Y, at.X + panel->Width(), at.Y + panel->Height()));
+        const int x = (dev->OffsetX() + frameX) * panel->Width() / fw;
+        const int y = (dev->OffsetY() + frameY) * panel->Height() / fh;
+        int darkest = 255;
+        for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && x + dx < shown.width() && y < shown.height())
+                darkest = std::min(darkest, qGray(shown.pixel(x + dx, y)));
+        EXPECT_LT(darkest, 128) << "frame at " << x << "," << y;
+        // Between the frame and the cell's left line the cell is white.
+        const int inside = (dev->OffsetX() + 700) * panel->Width() / fw;
+        if (mode == vm100) EXPECT_GT(qGray(shown.pixel(inside, y)), 200);
+    }
+    box->SetPrinter(own);
+    P.SetPreviewer(nullptr);
+}
+
 TEST_F(PrintDBGrid, HiddenDuplicatesShowAgainAtTheTopOfEveryPage) {
     Make(12);
     Grid->SetRowHeight(160);
@@ -594,6 +670,7 @@ TEST(PrintDBGridOutput, APdfOfThreePages) {
         g.SetDBGridLx(grid);
         g.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
         g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date]"));
+        g.PageFooter()->LeftText()->SetText(QStringLiteral("&[LongDate]"));
         g.Print();
     }
     delete form;
@@ -607,9 +684,183 @@ TEST(PrintDBGridOutput, APdfOfThreePages) {
         EXPECT_TRUE(text.contains(QStringLiteral("Страница %1 из 3").arg(page)));
         EXPECT_TRUE(text.contains(QStringLiteral("Наименование")));
         EXPECT_TRUE(text.contains(QStringLiteral("05.03.2026")));
+        EXPECT_TRUE(text.contains(QStringLiteral("5 марта 2026 г.")));
         for (int r = 1; r <= 5; ++r)
             EXPECT_EQ(text.contains(QStringLiteral("Образец %1").arg(r)), (r + 1) / 2 == page) << r;
     }
+}
+
+namespace {
+
+// A one-colour picture of W x H in PNG bytes.
+QByteArray PngOf(int W, int H, Qt::GlobalColor Color) {
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(Color);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// The box of the pixels of about that colour.
+QRect ColourBox(const QImage& Img, QColor C) {
+    QRect box;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            const QColor p = Img.pixelColor(x, y);
+            if (std::abs(p.red() - C.red()) < 40 && std::abs(p.green() - C.green()) < 40 &&
+                std::abs(p.blue() - C.blue()) < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+}  // namespace
+
+// Picture cells print the pictures the grid shows: at the printer's scale,
+// shrunk into the cell with their proportions kept, the rows as high as
+// they need.
+TEST(PrintDBGridOutput, PictureCellsPrintTheirPictures) {
+    TRussianProfile russian;
+    TPdfPrinter pdf;
+    auto* data = new TMemDataSet(nullptr);
+    data->FieldDefs()->Add("name", ftWideString, 20);
+    data->FieldDefs()->Add("pic", ftGraphic);
+    data->Open();
+    const std::pair<const char*, QByteArray> rows[] = {{"wide", PngOf(200, 100, Qt::red)},
+                                                       {"small", PngOf(40, 40, Qt::blue)}};
+    for (const auto& [name, bytes] : rows) {
+        data->Append();
+        data->FieldByName("name")->SetAsString(QString::fromLatin1(name));
+        static_cast<TBlobField*>(data->FieldByName("pic"))->SetAsBytes(bytes);
+        data->Post();
+    }
+    data->First();
+    auto* form = new TForm(nullptr);
+    TDBGridLx* grid = GridOver(data, form);
+    grid->SetDrawGraphicData(true);
+    grid->Columns()->Add()->SetFieldName(QStringLiteral("name"));
+    TColumnLx* pic = grid->Columns()->Add();
+    pic->SetFieldName(QStringLiteral("pic"));
+    pic->SetWidth(100);
+    ASSERT_EQ(pic->GetColumnType(), ctGraphicData);
+    {
+        TPrintDBGridLx g(nullptr);
+        g.SetDBGridLx(grid);
+        g.Print();
+    }
+    delete form;
+    delete data;
+    if (!SnapshotFolder().isEmpty())
+        QFile::copy(pdf.File, SnapshotFolder() + QStringLiteral("/grid_pictures_print.pdf"));
+    EXPECT_FALSE(PdfPageText(pdf.File, 1).contains(QStringLiteral("(рисунок)")));
+    const QImage page = PdfPagePicture(pdf.File, 1, 60);
+    ASSERT_FALSE(page.isNull());
+    if (!SnapshotFolder().isEmpty()) page.save(SnapshotFolder() + QStringLiteral("/grid_pictures_print.png"));
+    // 40 x 40 on a 96-dpi screen is 250 printer pixels at 600 dpi: 25 at 60.
+    const QRect blue = ColourBox(page, Qt::blue);
+    EXPECT_NEAR(blue.width(), 25, 2);
+    EXPECT_NEAR(blue.height(), 25, 2);
+    // 200 x 100 is wider than its column: the row is as high as the picture
+    // shrunk into the column's width, and the picture keeps 2 : 1.
+    const QRect red = ColourBox(page, Qt::red);
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_NEAR(double(red.width()) / red.height(), 2.0, 0.1);
+    EXPECT_NEAR(red.height(), 100.0 * 101 / 200 * 6.25 / 10, 2);
+    // The wide picture's row is above the small one's, in the same column.
+    EXPECT_LT(red.bottom(), blue.top());
+    EXPECT_NEAR(red.center().x(), blue.center().x(), 2);
+}
+
+// A grid in row-panel mode prints every record as a panel holding all its
+// columns at their places, the titles as such a panel on every page, a
+// page per block of records and no pages side by side.
+TEST(PrintDBGridOutput, RowPanelsPrintAsTheGridShowsThem) {
+    TRussianProfile russian;
+    TPdfPrinter pdf;
+    auto* data = new TMemDataSet(nullptr);
+    data->FieldDefs()->Add("id", ftInteger);
+    data->FieldDefs()->Add("name", ftWideString, 40);
+    data->FieldDefs()->Add("val", ftWideString, 20);
+    data->Open();
+    const int records = 60;
+    for (int r = 1; r <= records; ++r) {
+        data->Append();
+        data->FieldByName("id")->SetAsInteger(r);
+        data->FieldByName("name")->SetAsString(QStringLiteral("Имя%1").arg(r));
+        data->FieldByName("val")->SetAsString(QStringLiteral("Знач%1").arg(r));
+        data->Post();
+    }
+    data->First();
+    auto* form = new TForm(nullptr);
+    TDBGridLx* grid = GridOver(data, form);
+    const struct {
+        const char* Field;
+        const char16_t* Title;
+        int Width, Line, Lines;
+    } cols[] = {{"id", u"Номер", 60, 0, 1}, {"name", u"Наименование", 700, 0, 1}, {"val", u"Значение", 760, 1, 1}};
+    for (const auto& c : cols) {
+        TColumnLx* col = grid->Columns()->Add();
+        col->SetFieldName(QString::fromLatin1(c.Field));
+        col->Title()->SetCaption(String::fromUtf16(c.Title));
+        col->SetWidth(c.Width);
+        col->SetInRowLinePos(c.Line);
+        col->SetInRowLineHeight(c.Lines);
+    }
+    grid->RowPanel()->SetActive(true);
+    const int panelWidth = grid->GridMasterCellWidth(), panelHeight = grid->GridMasterCellHeight();
+    const auto valPlace = grid->Columns()->GetColumn(2)->RowPlacement();
+    const auto namePlace = grid->Columns()->GetColumn(1)->RowPlacement();
+    ASSERT_GT(panelWidth, 700);  // wider than the 17 cm between the margins (643 at 96 dpi)
+    {
+        TPrintDBGridLx g(nullptr);
+        g.SetDBGridLx(grid);
+        g.Title()->SetText(QStringLiteral("Панели записей"));
+        g.Print();
+    }
+    delete form;
+    delete data;
+    if (!SnapshotFolder().isEmpty()) {
+        QFile::copy(pdf.File, SnapshotFolder() + QStringLiteral("/grid_row_panels_print.pdf"));
+        PdfPagePicture(pdf.File, 1, 60).save(SnapshotFolder() + QStringLiteral("/grid_row_panels_print.png"));
+    }
+    const int pages = PdfPageCount(pdf.File);
+    ASSERT_GT(pages, 1);
+    const double pt = 72.0 / 96;  // a screen pixel on paper, in points
+    std::vector<int> seen;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<TPdfWord> words = PdfWords(pdf.File, page);
+        const TPdfWord* number = FindPdfWord(words, QStringLiteral("Номер"));
+        const TPdfWord* name = FindPdfWord(words, QStringLiteral("Наименование"));
+        const TPdfWord* value = FindPdfWord(words, QStringLiteral("Значение"));
+        ASSERT_TRUE(number && name && value) << "the titles on every page";
+        EXPECT_TRUE(FindPdfWord(words, QStringLiteral("Панели")));
+        // The titles stand where the grid places its columns in a panel.
+        EXPECT_NEAR(name->XMin - number->XMin, namePlace.Left * pt, 0.5);
+        EXPECT_NEAR(value->XMin - number->XMin, valPlace.Left * pt, 0.5);
+        EXPECT_NEAR(value->YMin - number->YMin, valPlace.Top * pt, 0.5);
+        EXPECT_NEAR(name->YMin, number->YMin, 0.5);
+        double lastY = number->YMin;
+        for (const TPdfWord& w : words) {
+            if (!w.Text.startsWith(QStringLiteral("Имя"))) continue;
+            const int r = w.Text.mid(3).toInt();
+            seen.push_back(r);
+            const TPdfWord* id = FindPdfWord(words, QString::number(r));
+            const TPdfWord* val = FindPdfWord(words, QStringLiteral("Знач%1").arg(r));
+            ASSERT_TRUE(id && val) << r << ": a record's panel is whole on its page";
+            EXPECT_NEAR(w.YMin, id->YMin, 0.5);
+            EXPECT_NEAR(val->XMin - w.XMin, (valPlace.Left - namePlace.Left) * pt, 0.5);
+            EXPECT_NEAR(val->YMin - w.YMin, valPlace.Top * pt, 0.5);
+            // Record below record, a panel apart.
+            EXPECT_NEAR(w.YMin - lastY, panelHeight * pt, 0.6);
+            lastY = w.YMin;
+        }
+    }
+    std::vector<int> all(records);
+    for (int r = 0; r < records; ++r) all[r] = r + 1;
+    EXPECT_EQ(seen, all) << "each record once, in order, across the pages";
 }
 
 TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {

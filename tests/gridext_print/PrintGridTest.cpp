@@ -198,6 +198,14 @@ TEST(PrintGeometry, HorizontalPagesAndFitting) {
     std::vector<int> w{600, 600, 800};
     FitColumnWidths(w, 1000);
     EXPECT_EQ(w, (std::vector<int>{300, 300, 400}));
+    // Each width rounded to the nearest pixel; the last column gives up
+    // what the rounding took too much.
+    std::vector<int> halves{500, 500, 1000};
+    FitColumnWidths(halves, 999);
+    EXPECT_EQ(halves, (std::vector<int>{250, 250, 499}));
+    std::vector<int> down{300, 300, 400};
+    FitColumnWidths(down, 998);
+    EXPECT_EQ(down, (std::vector<int>{299, 299, 399})) << "299.4 and 399.2 round down";
     std::vector<int> narrow{100, 200};
     FitColumnWidths(narrow, 1000);
     EXPECT_EQ(narrow, (std::vector<int>{100, 200})) << "a narrower grid is not widened";
@@ -283,9 +291,9 @@ TEST(PrintMacros, ExpandWithTheInjectedClock) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExpandMacros(String::fromUtf16(c.Text), 3), String::fromUtf16(c.Expected));
-    // The long date in the locale's own long form.
-    EXPECT_EQ(ExpandMacros(QStringLiteral("&[LongDate]"), 1), FormatDateTime(QStringLiteral("dddddd"), Now()));
-    EXPECT_TRUE(ExpandMacros(QStringLiteral("&[LongDate]"), 1).contains(QStringLiteral("2026")));
+    // The long date in the locale's own long form, the month declined after
+    // the day as a Russian date is written.
+    EXPECT_EQ(ExpandMacros(QStringLiteral("&[LongDate]"), 1), QStringLiteral("5 марта 2026 г."));
 }
 
 // ---------------------------------------------------------------- header and footer

@@ -64,6 +64,7 @@ TEST_F(BoxProtocol, WithRoTheCellsShowRxMinusRo) {
     EXPECT_EQ(box.Text, QStringLiteral("Вывод протокола поверки магазина на печать."));
     EXPECT_EQ(box.ButtonCaptions, (std::vector<String>{"с учетом Ro", "без учета Ro", "Отмена"}));
     EXPECT_EQ(box.ButtonWidth, 80);
+    EXPECT_EQ(box.ButtonGap, 10);
     EXPECT_EQ(box.DefaultButton, 2);
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Shown[0].Text(QStringLiteral("Memo1")),
@@ -89,6 +90,30 @@ TEST_F(BoxProtocol, WithoutRoTheStoredValues) {
     EXPECT_EQ(Shown[0].Text(QStringLiteral("Memo1")),
               QStringLiteral("Начальное сопротивление магазина Ro=0,0051 Ом (Ro не учитывается в Rx)"));
     EXPECT_EQ(Line(0), (std::vector<String>{"1кОм", "1", "100,0106 ", "0,0106 ", "-0,0106 ", "0,00005%"}));
+}
+
+// An ordinary protocol stored under the box's type, number and protocol
+// number has no decade: it is not one of the box's stages. Ro prints with
+// the digits of the box's resistances.
+TEST_F(BoxProtocol, OnlyRowsWithADecadeAndRoWithTheProtocolsDigits) {
+    Row("Ro", 0, 0.0215367500000063);
+    Row("1кОм", 1, 100.0106, Variant(0.0106), Variant(-0.0106));
+    Db->ExecSQL(QStringLiteral("INSERT INTO archive (Rx_type, Rx_num, numb, Rx) VALUES (?,?,?,?)"),
+                {Variant(BoxType), Variant(BoxNumber), Variant(H.numb), Variant(100.5)});
+    for (TModalResult answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        Shown.clear();
+        Boxes.Answers = {answer};
+        Run();
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_TRUE(Shown[0].Text(QStringLiteral("Memo1")).startsWith(
+            QStringLiteral("Начальное сопротивление магазина Ro=0,02153675 Ом (")))
+            << Shown[0].Text(QStringLiteral("Memo1")).toStdString();
+        EXPECT_EQ(Line(0)[0], QStringLiteral("1кОм"));
+        EXPECT_EQ(Shown[0].Text(QStringLiteral("Cross.1.0")), QStringLiteral("<none>")) << "one stage only";
+    }
+    EXPECT_EQ(RoText(0.0051), QStringLiteral("0,0051 Ом"));
+    EXPECT_EQ(RoText(12.3456789012), QStringLiteral("12,345679 Ом"));
 }
 
 TEST_F(BoxProtocol, CancelShowsNothing) {

@@ -4,6 +4,9 @@
 #include "tests/protocols/ProtocolFixture.h"
 #include "tests/protocols/ProtocolSamples.h"
 
+#include "platform/report/ReportOutput.h"
+#include "tests/report/ReportFiles.h"
+
 namespace {
 
 // 18 readings taken for N = 16, the two farthest rejected: the protocol
@@ -151,6 +154,27 @@ TEST_F(ProtocolTest, ExportFileNames) {
     fs.DateSeparator = u'/';
     SetFormatSettings(fs);
     EXPECT_EQ(ProtocolFileName(Header()), QStringLiteral("Протокол №12 от 12_05_2023"));
+}
+
+// A spreadsheet of the extended protocol holds the readings as numbers that
+// show as printed, the table's numbers and the texts as texts.
+TEST_F(ProtocolTest, SpreadsheetReadingsAreNumbers) {
+    const auto data = ReadingsDataSet({{1, 0.00999, -0.00012}, {2, 0.0123, 0.0}});
+    const auto r = ExtendedProtocol(Measures(true), Header(), *data);
+    r->Prepare();
+    TTempFolder dir;
+    const String file = dir.File(QStringLiteral("p.xlsx"));
+    report::Export(r->Prepared(), report::efXlsx, file);
+    const String sheet = QString::fromUtf8(ZipMember(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const String strings = QString::fromUtf8(ZipMember(file, QStringLiteral("xl/sharedStrings.xml")));
+    const String styles = QString::fromUtf8(ZipMember(file, QStringLiteral("xl/styles.xml")));
+    ASSERT_FALSE(sheet.isEmpty());
+    for (const char* v : {"<v>0.00999", "<v>-0.00012</v>", "<v>0.0123</v>", "<v>0</v>", "<v>2</v>"})
+        EXPECT_TRUE(sheet.contains(QString::fromLatin1(v))) << v << "\n" << sheet.toStdString();
+    EXPECT_FALSE(strings.contains(QStringLiteral("0,00999%"))) << strings.toStdString();
+    EXPECT_TRUE(strings.contains(QStringLiteral("Измеренная относительная разность Z")));
+    // Five decimals and the per-cent sign, as "%2.5f" and the template print them.
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"0.00000&quot;%&quot;\""))) << styles.toStdString();
 }
 
 TEST_F(ProtocolTest, PicturesOfTheFirstPages) {

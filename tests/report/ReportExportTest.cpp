@@ -89,8 +89,13 @@ TEST_F(ReportExport, XlsxCellsAndMergedLines) {
     const String strings = QString::fromUtf8(ZipMember(f, QStringLiteral("xl/sharedStrings.xml")));
     const String sheet = QString::fromUtf8(ZipMember(f, QStringLiteral("xl/worksheets/sheet1.xml")));
     ASSERT_FALSE(sheet.isEmpty());
-    for (const char* s : {"Протокол № 12", "Средства поверки: мост Р3009 №123", "Разность ΔZ {a\\b}", "0,01012%"})
+    for (const char* s : {"Протокол № 12", "Средства поверки: мост Р3009 №123", "Разность ΔZ {a\\b}"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
+    // The readings are numbers, shown with the printed digits and sign.
+    EXPECT_FALSE(strings.contains(QStringLiteral("0,01012%")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>0.010123</v>"))) << sheet.toStdString();
+    const String styles = QString::fromUtf8(ZipMember(f, QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"0.00000&quot;%&quot;\""))) << styles.toStdString();
     // The title line spans the width; the table's cells are cells of their own.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCells"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A1\""))) << sheet.toStdString();

@@ -8,8 +8,18 @@
 #include "tests/report/ReportFiles.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -35,8 +45,44 @@ protected:
     void TearDown() override {
         TReportPreview::ShowHook = nullptr;
         TReportPreview::AskFileName = nullptr;
+        TReportPreview::AskOpenFileName = nullptr;
+        TReportPreview::AskFindText = nullptr;
     }
 };
+
+// A click of a person in the middle of a widget of the preview.
+void ClickWidget(QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    TestHooks::ProcessEvents();
+}
+
+// A click on the tool bar's button of that name.
+void ClickTool(TReportPreview& p, const char* name) {
+    QWidget* window = p.Window();
+    auto* bar = window->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* a = window->findChild<QAction*>(QString::fromLatin1(name));
+    ClickWidget(a ? bar->widgetForAction(a) : window->findChild<QWidget*>(QString::fromLatin1(name)));
+}
+
+// Runs Act on the modal dialog that the next step opens, once it is open.
+void OnNextDialog(std::function<void(QWidget*)> Act) {
+    auto* wait = new QTimer;
+    QObject::connect(wait, &QTimer::timeout, [wait, Act] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        wait->stop();
+        wait->deleteLater();
+        Act(d);
+    });
+    wait->start(0);
+}
 
 TEST_F(ReportPreviewTest, PagesNavigationAndZoom) {
     int shown = 0;
@@ -97,6 +143,166 @@ TEST_F(ReportPreviewTest, ExportOffersTheComputedName) {
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Type, mtError);
     EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Не удалось сохранить файл"))) << boxes.Last().Text.toStdString();
+}
+
+// The prepared report saved from the tool bar and opened in another
+// preview shows, prints and exports as it was; a file that is not one is
+// refused with a message and changes nothing.
+TEST_F(ReportPreviewTest, SavedAndOpenedAgain) {
+    const String file = Dir.File(QStringLiteral("Протокол №12.prp"));
+    String suggested;
+    TReportPreview::AskFileName = [&](const String& s, const String&) {
+        suggested = s;
+        return Dir.File(QStringLiteral("Протокол №12"));
+    };
+    {
+        TReportPreview p(R, QStringLiteral("Протокол №12"));
+        p.ExportFolder = Dir.Path();
+        p.Window()->show();
+        ClickTool(p, "actSave");
+        EXPECT_EQ(suggested, file);
+        ASSERT_TRUE(QFile::exists(file));
+        if (!SnapshotFolder().isEmpty()) QFile::copy(file, SnapshotFolder() + QStringLiteral("report_saved.prp"));
+        p.Window()->hide();
+    }
+    TReport other;
+    other.AddBand(QStringLiteral("Title"), bkTitle, 10).Add(QStringLiteral("T"), 0, 0, 190, 6, QStringLiteral("Другой"));
+    TReportPreview q(other, QStringLiteral("Другой"));
+    q.Window()->show();
+    TReportPreview::AskOpenFileName = [&](const String&, const String& filter) {
+        EXPECT_EQ(filter, QStringLiteral("*.prp"));
+        return file;
+    };
+    ClickTool(q, "actOpen");
+    ASSERT_EQ(q.PageCount(), 3);
+    EXPECT_EQ(q.ExportName(), QStringLiteral("Протокол №12"));
+    const TPreparedReport& shown = q.Prepared();
+    EXPECT_EQ(SavePreparedReport(shown), SavePreparedReport(R.Prepared())) << "the same pages and flow";
+    TReportPreview::AskFileName = [&](const String&, const String&) { return Dir.File(QStringLiteral("снова.pdf")); };
+    ClickTool(q, "actQuickExport");
+    EXPECT_TRUE(PdfText(Dir.File(QStringLiteral("снова.pdf"))).contains(QStringLiteral("строка 130")));
+
+    TestHooks::TMessageBoxRecorder boxes;
+    QFile bad(Dir.File(QStringLiteral("плохой.prp")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(SavePreparedReport(R.Prepared()).left(300));
+    bad.close();
+    TReportPreview::AskOpenFileName = [&](const String&, const String&) { return bad.fileName(); };
+    ClickTool(q, "actOpen");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Файл не является подготовленным отчётом или повреждён."));
+    EXPECT_EQ(q.PageCount(), 3);
+    q.Window()->hide();
+}
+
+// Find marks the text on its page and goes on from there; the outline
+// lists the pages and shows the one clicked.
+TEST_F(ReportPreviewTest, FindAndOutline) {
+    TReportPreview p(R, QStringLiteral("Протокол"));
+    p.Window()->resize(700, 800);
+    p.Window()->show();
+    TestHooks::TMessageBoxRecorder boxes;
+    TReportPreview::AskFindText = [](const String&) { return QStringLiteral("СТРОКА 12"); };
+    ClickTool(p, "actFind");
+    ASSERT_NE(p.FoundText(), nullptr);
+    EXPECT_EQ(p.FoundText()->Text(), QStringLiteral("строка 12"));
+    EXPECT_EQ(p.PageIndex(), 0);
+    // The found text is marked yellow on the page shown.
+    const QImage shot = p.Window()->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+        }
+    EXPECT_GT(yellow, 100);
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) shot.save(folder + QStringLiteral("report_preview_find.png"));
+    // "строка 12" is in 120 .. 129 too: on the third page.
+    ClickTool(p, "actFindNext");
+    EXPECT_EQ(p.FoundText()->Text(), QStringLiteral("строка 120"));
+    EXPECT_EQ(p.PageIndex(), 2);
+    for (int i = 121; i <= 129; ++i) p.FindNext();
+    EXPECT_EQ(p.FoundText()->Text(), QStringLiteral("строка 129"));
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_FALSE(p.FindNext());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Текст «СТРОКА 12» больше не найден."));
+
+    ClickTool(p, "actOutline");
+    ASSERT_TRUE(p.OutlineVisible());
+    auto* outline = p.Window()->findChild<QTreeWidget*>(QStringLiteral("Outline"));
+    ASSERT_EQ(outline->topLevelItemCount(), 3);
+    EXPECT_EQ(outline->topLevelItem(1)->text(0), QStringLiteral("Страница 2"));
+    const QRect item = outline->visualItemRect(outline->topLevelItem(1));
+    const QPoint at = outline->viewport()->mapToGlobal(item.center());
+    ASSERT_TRUE(TestHooks::ClickScreen(TPoint(at.x(), at.y())));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(p.PageIndex(), 1);
+    ClickTool(p, "actOutline");
+    EXPECT_FALSE(p.OutlineVisible());
+    p.Window()->hide();
+}
+
+// The page set-up turns the page and sets the margins, and the report is
+// laid out again; margins that leave no room are refused, Cancel keeps all.
+TEST_F(ReportPreviewTest, PageSetUp) {
+    TReportPreview p(R, QStringLiteral("Протокол"));
+    p.Window()->show();
+    ASSERT_EQ(p.PageCount(), 3);
+    auto set = [](QWidget* d, int orientation, double left, QDialogButtonBox::StandardButton press) {
+        d->findChild<QComboBox*>(QStringLiteral("Orientation"))->setCurrentIndex(orientation);
+        d->findChild<QDoubleSpinBox*>(QStringLiteral("MarginLeft"))->setValue(left);
+        ClickWidget(d->findChild<QDialogButtonBox*>()->button(press));
+    };
+    OnNextDialog([&](QWidget* d) { set(d, 1, 20, QDialogButtonBox::Cancel); });
+    ClickTool(p, "actPageSetup");
+    EXPECT_DOUBLE_EQ(R.PageWidth, 210);
+    EXPECT_EQ(p.PageCount(), 3);
+
+    TestHooks::TMessageBoxRecorder boxes;
+    // 210 - 100 - 10 leaves 100 mm: enough.
+    OnNextDialog([&](QWidget* d) { set(d, 0, 100, QDialogButtonBox::Ok); });
+    ClickTool(p, "actPageSetup");
+    EXPECT_DOUBLE_EQ(R.MarginLeft, 100);
+    EXPECT_EQ(boxes.Count(), 0);
+
+    OnNextDialog([&](QWidget* d) {
+        d->findChild<QDoubleSpinBox*>(QStringLiteral("MarginRight"))->setValue(100);
+        set(d, 0, 100, QDialogButtonBox::Ok);  // nothing left between the margins: refused
+        if (QApplication::activeModalWidget() == d) ClickWidget(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+    });
+    ClickTool(p, "actPageSetup");
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_DOUBLE_EQ(R.MarginRight, 10);
+
+    OnNextDialog([&](QWidget* d) { set(d, 1, 10, QDialogButtonBox::Ok); });
+    ClickTool(p, "actPageSetup");
+    EXPECT_DOUBLE_EQ(R.PageWidth, 297);
+    EXPECT_DOUBLE_EQ(R.PageHeight, 210);
+    // 130 rows of 5 mm on 190 mm of a landscape page: four pages.
+    EXPECT_EQ(p.PageCount(), 4);
+    // Exports follow the page: a landscape sheet prints landscape.
+    const String sheet = Dir.File(QStringLiteral("l.xlsx"));
+    Export(p.Prepared(), efXlsx, sheet);
+    EXPECT_TRUE(QString::fromUtf8(ZipMember(sheet, QStringLiteral("xl/worksheets/sheet1.xml")))
+                    .contains(QStringLiteral("orientation=\"landscape\"")));
+    const String folder = SnapshotFolder();
+    if (!folder.isEmpty()) p.Window()->grab().save(folder + QStringLiteral("report_preview_landscape.png"));
+    p.Window()->hide();
+}
+
+// A prepared report's bytes cut short anywhere, or with anything after
+// them, are not a prepared report; whole, they load to the same report.
+TEST_F(ReportPreviewTest, PreparedReportBytesCutAnywhereAreRefused) {
+    TReport small;
+    small.AddBand(QStringLiteral("Title"), bkTitle, 10).Add(QStringLiteral("T"), 0, 0, 190, 6, QStringLiteral("Протокол №1"));
+    const QByteArray bytes = SavePreparedReport(small.Prepare());
+    TPreparedReport r;
+    for (qsizetype n = 0; n < bytes.size(); ++n) EXPECT_FALSE(LoadPreparedReport(bytes.left(n), r)) << n;
+    EXPECT_FALSE(LoadPreparedReport(bytes + QByteArray(1, '\0'), r));
+    ASSERT_TRUE(LoadPreparedReport(bytes, r));
+    EXPECT_EQ(r.AllTexts(), small.Prepared().AllTexts());
 }
 
 TEST_F(ReportPreviewTest, Picture) {

@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+
 #include "tests/support/FormFixture.h"
 
 using namespace TestHooks;
@@ -366,6 +373,47 @@ TEST_F(UiTest, ModalMessageBoxIsAnsweredThroughTheHook) {
     EXPECT_EQ(MessageBox(QStringLiteral("Готово"), QStringLiteral("Сообщение"), MB_OKCANCEL | MB_ICONINFORMATION), IDOK);
     EXPECT_EQ(ButtonCaption(Boxes.Last().Buttons[0]), QStringLiteral("ОК"));
     EXPECT_EQ(Boxes.Last().Type, mtInformation);
+}
+
+// Buttons of a given width still show their whole captions, and the extra
+// gap keeps them apart, as a person sees the box.
+TEST_F(UiTest, BoxButtonsShowTheirWholeCaptionsApart) {
+    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
+    TMessageBoxInfo info;
+    info.Caption = QStringLiteral("Внимание!");
+    info.Text = QStringLiteral("Вывод протокола поверки магазина на печать.");
+    info.Type = mtInformation;
+    info.Buttons = {mbYes, mbNo, mbCancel};
+    info.ButtonCaptions = {QStringLiteral("с учетом Ro"), QStringLiteral("без учета Ro"), QStringLiteral("Отмена")};
+    info.ButtonWidth = 80;
+    info.ButtonGap = 10;
+    info.DefaultButton = 2;
+    std::vector<QRect> shown;
+    std::vector<int> needs;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        QAbstractButton* cancel = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            shown.push_back(QRect(b->mapTo(box, QPoint(0, 0)), b->size()));
+            needs.push_back(b->sizeHint().width());
+            if (b->text() == QStringLiteral("Отмена")) cancel = b;
+        }
+        if (!SnapshotFolder().isEmpty()) box->grab().save(SnapshotFolder() + QStringLiteral("ui_box_buttons.png"));
+        const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+        if (!TestHooks::ClickScreen(TPoint(at.x(), at.y()))) cancel->click();
+    });
+    const TModalResult answer = ShowMessageBox(info);
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(answer, mrCancel);
+    ASSERT_EQ(shown.size(), 3u);
+    std::vector<size_t> order = {0, 1, 2};
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return shown[a].left() < shown[b].left(); });
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_GE(shown[k].width(), 80);
+        EXPECT_GE(shown[k].width(), needs[k]) << "caption clipped";
+        if (k > 0) EXPECT_GE(shown[order[k]].left() - shown[order[k - 1]].right() - 1, 10) << "buttons touch";
+    }
 }
 
 TEST_F(UiTest, ExceptionInClickHandlerIsReportedAndTheProgramGoesOn) {
