@@ -27,6 +27,8 @@ bool GridBufferedPaintOff = false;
 // ---------------------------------------------------------------- creation
 
 TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
+    // The features below the grid reach a grid only through what it answers.
+    DBGridLxFeaturesSiteLx = [](TCustomDBGridLx* g) -> IDBGridLxFeaturesSite* { return g; };
     InitDBGridLx();
     FColCellParamsLx = std::make_unique<TColCellParamsLx>();
     FDummiFont = std::make_unique<TFont>();

@@ -3,6 +3,7 @@
 // columns, the kind of match, the direction, case and display format. One
 // window serves every grid of the program; it stays after closing.
 
+#include "grid/DBGridLxCenter.h"
 #include "platform/ui/Forms.h"
 
 #include <vector>
@@ -57,7 +58,9 @@ private:
 
 // The one find window, nullptr before the first find command.
 TDBGridLxFindDlg* DBGridLxFindDlg();
-// The find command's executor; replaceable. The default makes the window
-// on first use and opens it over the grid.
-extern void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text, bool Modal);
+// The find command's default executor: makes the window on first use and
+// opens it over the grid.
 void DefaultExecuteDBGridLxFindDialog(TCustomDBGridLx* AGrid, const String& Text, bool Modal);
+// Installs the default executor as the grids' find command (once; a
+// replacement installed before stays).
+void InitDBGridLxFindDlgs();
