@@ -5,6 +5,7 @@
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "gridext/DBGridLxExtensions.h"
 #include "link/D2XXUnit.h"
 #include "platform/gfx/Cursors.h"
 #include "platform/gfx/Graphics.h"
@@ -39,6 +40,8 @@ TTimer* MakeTimer(TComponent* owner, const String& name, Cardinal interval, TNot
 }  // namespace
 
 TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
+    // The grids' find window, clipboard commands and drop-down lists.
+    InitDBGridLxExtensions();
     BuildForm();
     BuildSettingsControls();
     BuildWindowItems();

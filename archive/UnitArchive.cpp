@@ -4,6 +4,7 @@
 
 #include "app/Ranges.h"
 #include "archive/DataBase.h"
+#include "gridext/DBGridLxExtensions.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "gridext/LxLibADO.h"
@@ -84,6 +85,8 @@ String TFormArchive::ResistanceText(double Value) {
 }
 
 TFormArchive::TFormArchive(TComponent* AOwner) : TForm(AOwner) {
+    // The grids' find window, clipboard commands and drop-down lists.
+    InitDBGridLxExtensions();
     SetName(QStringLiteral("FormArchive"));
     SetCaption(QStringLiteral("Архив"));
     SetBorderIcons(TBorderIcons{biSystemMenu});

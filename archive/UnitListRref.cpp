@@ -4,6 +4,7 @@
 #include "app/Ranges.h"
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
+#include "gridext/DBGridLxExtensions.h"
 #include "grid/DBGridLx.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
@@ -33,6 +34,8 @@ bool InKiloOhms(int Range) {
 }  // namespace
 
 TFormListRref::TFormListRref(TComponent* AOwner) : TForm(AOwner) {
+    // The grids' find window, clipboard commands and drop-down lists.
+    InitDBGridLxExtensions();
     SetName(QStringLiteral("FormListRref"));
     SetCaption(QStringLiteral("Список Rоп"));
     SetBorderStyle(bsDialog);

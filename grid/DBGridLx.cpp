@@ -28,6 +28,8 @@ bool GridBufferedPaintOff = false;
 // ---------------------------------------------------------------- creation
 
 TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
+    // The features below the grid reach a grid only through what it answers.
+    DBGridLxFeaturesSiteLx = [](TCustomDBGridLx* g) -> IDBGridLxFeaturesSite* { return g; };
     InitDBGridLx();
     FStyle = GridDefaultStyle();
     if (FStyle) FStyle->AddChangeNotification(this);

@@ -12,6 +12,7 @@
 
 #include "controls/GridsLx.h"
 #include "controls/PropStorageLx.h"
+#include "gridext/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -1114,10 +1115,21 @@ using TGetBtnLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Colu
 using TDBGridLxClickEvent = std::function<void(TColumnLx* Column)>;
 using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
 
-class TCustomDBGridLx : public TCustomGridLx {
+class TCustomDBGridLx : public TCustomGridLx, public IDBGridLxFeaturesSite {
 public:
     explicit TCustomDBGridLx(TComponent* AOwner);
     ~TCustomDBGridLx() override;
+
+    // --- what the data set features ask of the grid (DBGridLxSearch.cpp)
+    TDataSet* SiteDataSet() override { return DataSet(); }
+    bool SiteSortLocal() override { return SortLocal(); }
+    bool SiteSTFilterLocal() override { return STFilterLocal(); }
+    std::vector<TSortMarkedFieldLx> SiteSortFields() override;
+    bool SiteLocateText(const String& FieldName, const String& Text, int AOptions, TLocateTextDirectionLx Direction,
+                        TLocateTextMatchingLx Matching, TLocateTextTreeFindRangeLx TreeFindRange) override;
+    void SiteFillSTFilterListDataValues(TColumnLx* Column, TStrings* Items) override;
+    void SiteExecuteFindDialog(const String& Text, bool Modal) override;
+    TBMListLx* SiteSelectedRows() override;
 
     // --- data
     TDataSource* DataSource() const;
@@ -1447,7 +1459,7 @@ public:
     virtual void DefaultApplyFilter();
     // The filter row's conditions: one entry per filtered column (the filter
     // row fills them; none without it).
-    virtual void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin);
+    void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin) override;
     virtual bool STFilterLocal() const;
     virtual bool STFilterInstantApply() const;
 

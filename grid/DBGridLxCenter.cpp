@@ -4,14 +4,11 @@
 #include "grid/DBGridLxCenter.h"
 
 #include "grid/DBGridLxFilterRow.h"
-#include "gridext/DBGridLxFindDlgs.h"
 #include "gridext/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/ui/Menus.h"
 
 #include <algorithm>
-
-TDatasetFeaturesLx* (*DataSetFeaturesLookupLx)(TDataSet* DataSet) = nullptr;
 
 namespace {
 TDBGridLxCenter* GSharedCenter = nullptr;

@@ -22,9 +22,39 @@ using TLocateTextEventLx =
                        TLocateTextTreeFindRangeLx TreeFindRange)>;
 class TBMListLx;
 
-// The registry's lookup, installed by the features unit when a class is
-// registered; without it no grid finds features.
-extern TDatasetFeaturesLx* (*DataSetFeaturesLookupLx)(TDataSet* DataSet);
+
+// A column offered to the search by its caption.
+struct TColumnFieldItemLx {
+    String Caption;
+    TColumnLx* Column = nullptr;
+};
+using TColumnFieldsArrLx = std::vector<TColumnFieldItemLx>;
+
+// The find command's executor, installed by the find window; without it the
+// find command does nothing.
+extern void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
+                                             const TColumnFieldsArrLx& ColumnFields, bool Modal);
+
+// The clipboard commands and the deletion of the selection, done by the
+// grid's import and export and installed with them; without them the grid
+// offers no clipboard command.
+struct TDBGridLxClipboardProcsLx {
+    void (*Copy)(TCustomDBGridLx* Grid, bool IsExportAll) = nullptr;
+    void (*Paste)(TCustomDBGridLx* Grid, bool IsImportAll) = nullptr;
+    void (*Cut)(TCustomDBGridLx* Grid, bool IsExportAll) = nullptr;
+    void (*Delete)(TCustomDBGridLx* Grid, bool IsDeleteAll) = nullptr;
+    bool (*HasGridData)() = nullptr;
+};
+extern TDBGridLxClipboardProcsLx DBGridLxClipboardProcs;
+
+// Walks the grid's data set from the current record (ltdAllLx: from the
+// first) for a cell with Text in the column of FieldName (empty: the current
+// column) or in all visible columns; the found cell becomes the current one.
+// Nothing found: the data set and the rows stay where they were. The cell
+// the search starts from is not examined; the walk never wraps around.
+bool LocateTextInGridColumn(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text, int AOptions,
+                            TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                            TLocateTextTreeFindRangeLx TreeFindRange);
 
 class TDBGridLxCenter : public TPersistent {
 public:

@@ -5,7 +5,6 @@
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSelection.h"
-#include "gridext/DBGridLxImpExpGrid.h"
 #include "gridext/DbUtilsLx.h"
 
 #include "platform/ui/ActnList.h"
@@ -16,7 +15,7 @@ bool TCustomDBGridLx::CheckCopyAction() { return FDataLink->Active(); }
 
 bool TCustomDBGridLx::CheckPasteAction() {
     TDataSet* ds = DataSet();
-    if (!FDataLink->Active() || !ds || FReadOnly || !ds->CanModify() || !ClipboardHasGridData()) return false;
+    if (!FDataLink->Active() || !ds || FReadOnly || !ds->CanModify() || !(DBGridLxClipboardProcs.HasGridData && DBGridLxClipboardProcs.HasGridData())) return false;
     return ds->State() == dsInsert || FAllowedOperations.Contains(alopUpdateLx);
 }
 
@@ -40,10 +39,20 @@ bool TCustomDBGridLx::CheckDeleteAction() {
     return false;
 }
 
-void TCustomDBGridLx::CopyToClipboard() { CopyGridSelectionToClipboard(this, false); }
-void TCustomDBGridLx::PasteFromClipboard() { PasteGridSelectionFromClipboard(this, false); }
-void TCustomDBGridLx::CutToClipboard() { CutGridSelectionToClipboard(this, false); }
-void TCustomDBGridLx::DeleteGridSelection() { ::DeleteGridSelection(this, false); }
+TDBGridLxClipboardProcsLx DBGridLxClipboardProcs;
+
+void TCustomDBGridLx::CopyToClipboard() {
+    if (DBGridLxClipboardProcs.Copy) DBGridLxClipboardProcs.Copy(this, false);
+}
+void TCustomDBGridLx::PasteFromClipboard() {
+    if (DBGridLxClipboardProcs.Paste) DBGridLxClipboardProcs.Paste(this, false);
+}
+void TCustomDBGridLx::CutToClipboard() {
+    if (DBGridLxClipboardProcs.Cut) DBGridLxClipboardProcs.Cut(this, false);
+}
+void TCustomDBGridLx::DeleteGridSelection() {
+    if (DBGridLxClipboardProcs.Delete) DBGridLxClipboardProcs.Delete(this, false);
+}
 
 void TCustomDBGridLx::PasteKey() {
     if (FInplaceSearching)

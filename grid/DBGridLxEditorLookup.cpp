@@ -4,7 +4,6 @@
 
 #include "grid/DBGridLxEditor.h"
 
-#include "gridext/DBLookupGridsLx.h"
 
 TCustomDBGridLx* (*NewColumnDataListLx)(TColumnLx* Column) = nullptr;
 
@@ -51,7 +50,6 @@ TDataSet* TColumnLx::DropDownListDataSet() {
 }
 
 TCustomDBGridLx* TColumnLx::DropDownListGrid() {
-    if (!NewColumnDataListLx) InitDBLookupGridsLx();
     if (!FDataList && NewColumnDataListLx) FDataList.reset(NewColumnDataListLx(this));
     return FDataList.get();
 }

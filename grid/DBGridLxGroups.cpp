@@ -212,6 +212,8 @@ TColor TDBGridLxDataGroupsLx::GridColor() const { return FDBGrid->Color(); }
 
 void TDBGridLxDataGroupsLx::GroupPanelChanged() { FDBGrid->UpdateGroupPanelIndent(); }
 
+TField* TDBGridLxDataGroupsLx::ColumnField(TColumnLx* Column) const { return Column ? Column->Field() : nullptr; }
+
 bool TDBGridLxDataGroupsLx::IsInsertingAt(int RecNum) const {
     TDataSet* ds = FDBGrid->DataSet();
     return ds && ds->State() == dsInsert && MemTable() && MemTable()->CurrentViewRecNo() == RecNum;

@@ -78,6 +78,7 @@ public:
     TFont* GridFont() const override;
     TColor GridColor() const override;
     void GroupPanelChanged() override;
+    TField* ColumnField(TColumnLx* Column) const override;
     bool IsInsertingAt(int RecNum) const override;
 
     int FHotTrackEditButton = -1;

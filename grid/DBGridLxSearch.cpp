@@ -1,7 +1,7 @@
 // Text location in the grid's data set and incremental search by typing.
 
 #include "grid/DBGridLxCenter.h"
-#include "gridext/DBGridLxFindDlgs.h"
+#include "grid/DBGridLxSelection.h"
 #include "gridext/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/gfx/Graphics.h"
@@ -22,6 +22,113 @@ struct THourglass {
 };
 
 }  // namespace
+
+void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
+                                      const TColumnFieldsArrLx& ColumnFields, bool Modal) = nullptr;
+
+bool LocateTextInGridColumn(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text, int AOptions,
+                            TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                            TLocateTextTreeFindRangeLx) {
+    if (!AGrid || !AGrid->DataSource() || !AGrid->DataSet() || !AGrid->DataSet()->Active()) return false;
+    TDataSet* ds = AGrid->DataSet();
+    const TColumnsLxList& visible = AGrid->VisibleColumns();
+    if (visible.Count() == 0) return false;
+    int col = -1;
+    TColumnLx* start = nullptr;
+    if (!FieldName.isEmpty())
+        start = AGrid->GetFieldColumns(FieldName);
+    else if (!AGrid->Options().Contains(dgRowSelect) && AGrid->SelectedIndex() >= 0 &&
+             AGrid->SelectedIndex() < AGrid->Columns()->Count())
+        start = (*AGrid->Columns())[AGrid->SelectedIndex()];
+    for (int i = 0; i < visible.Count(); ++i)
+        if (visible[i] == start) col = i;
+    if (col < 0) {
+        // A hidden column of a named field cannot be searched.
+        if (!FieldName.isEmpty()) return false;
+        col = 0;
+    }
+    const bool backwards = Direction == ltdUpLx;
+    const bool allFields = AOptions & ltoAllFieldsLx;
+    const int last = visible.Count() - 1;
+    auto step = [&] {
+        if (allFields) {
+            if (!backwards) {
+                if (col >= last) {
+                    ds->Next();
+                    col = 0;
+                    return;
+                }
+                ++col;
+            } else {
+                if (col <= 0) {
+                    ds->Prior();
+                    col = last;
+                    return;
+                }
+                --col;
+            }
+            return;
+        }
+        backwards ? ds->Prior() : ds->Next();
+    };
+    bool found = false;
+    ds->DisableControls();
+    AGrid->SaveBookmark();
+    try {
+        if (Direction == ltdAllLx)
+            ds->First();
+        else
+            step();
+        // Eof/Bof after a step mean the walk ran off the end; after First
+        // on an empty set both hold.
+        while (!(backwards ? ds->Bof() : ds->Eof())) {
+            TColumnLx* c = visible[col];
+            TField* f = c->Field();
+            String cell;
+            if (f) cell = (AOptions & ltoMatchFormatLx) ? c->DisplayText() : f->AsString();
+            if (LocateTextMatchesLx(cell, Text, AOptions, Matching)) {
+                found = true;
+                break;
+            }
+            step();
+        }
+        // Bof stays set on the first record after a Prior there; the first
+        // record was examined before that step.
+        if (!found) AGrid->RestoreBookmark();
+    } catch (...) {
+        AGrid->RestoreBookmark();
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+    if (found) AGrid->SetSelectedIndex(visible[col]->Index());
+    return found;
+}
+
+// ---------------------------------------------------------------- what the features ask
+
+std::vector<TSortMarkedFieldLx> TCustomDBGridLx::SiteSortFields() {
+    std::vector<TSortMarkedFieldLx> r;
+    for (TColumnLx* c : SortMarkedColumns())
+        r.push_back(c ? TSortMarkedFieldLx{c->FieldName(), c->Title()->SortMarker() == smUpLx} : TSortMarkedFieldLx{});
+    return r;
+}
+
+bool TCustomDBGridLx::SiteLocateText(const String& FieldName, const String& Text, int AOptions,
+                                     TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                                     TLocateTextTreeFindRangeLx TreeFindRange) {
+    return LocateTextInGridColumn(this, FieldName, Text, AOptions, Direction, Matching, TreeFindRange);
+}
+
+void TCustomDBGridLx::SiteFillSTFilterListDataValues(TColumnLx* Column, TStrings* Items) {
+    if (TDBGridLxCenter* c = Center()) c->StandardFillSTFilterListDataValues(this, Column, Items);
+}
+
+void TCustomDBGridLx::SiteExecuteFindDialog(const String& Text, bool Modal) {
+    if (ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc(this, Text, String(), TColumnFieldsArrLx(), Modal);
+}
+
+TBMListLx* TCustomDBGridLx::SiteSelectedRows() { return SelectedRows(); }
 
 // The centre's search (its event, the features' or the grid's own column
 // search); without a centre the features' or the column search.

@@ -40,9 +40,9 @@ void FillList(TDBComboBoxLx* c, const QStringList& Items, int Selected) {
 }
 }  // namespace
 
-void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
-                                      const TColumnFieldsArrLx& ColumnFields,
-                                      bool Modal) = DefaultExecuteDBGridLxFindDialog;
+void InitDBGridLxFindDlgs() {
+    if (!ExecuteDBGridLxFindDialogProc) ExecuteDBGridLxFindDialogProc = DefaultExecuteDBGridLxFindDialog;
+}
 
 TDBGridLxFindDlg* DBGridLxFindDlg() { return GFindDlg; }
 

@@ -3,6 +3,7 @@
 // columns, the kind of match, the direction, case and display format. One
 // window serves every grid of the program; it stays after closing.
 
+#include "grid/DBGridLxCenter.h"
 #include "platform/ui/Forms.h"
 
 #include <vector>
@@ -13,13 +14,6 @@ class TDBComboBoxLx;
 class TDBCheckBoxLx;
 class TColumnLx;
 class TCustomDBGridLx;
-
-// A column offered to the search by its caption.
-struct TColumnFieldItemLx {
-    String Caption;
-    TColumnLx* Column = nullptr;
-};
-using TColumnFieldsArrLx = std::vector<TColumnFieldItemLx>;
 
 class TDBGridLxFindDlg : public TForm {
 public:
@@ -66,9 +60,10 @@ private:
 
 // The one find window, nullptr before the first find command.
 TDBGridLxFindDlg* DBGridLxFindDlg();
-// The find command's executor; replaceable. The default makes the window
-// on first use and opens it over the grid.
-extern void (*ExecuteDBGridLxFindDialogProc)(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
-                                             const TColumnFieldsArrLx& ColumnFields, bool Modal);
+// The find command's default executor: makes the window on first use and
+// opens it over the grid.
 void DefaultExecuteDBGridLxFindDialog(TCustomDBGridLx* AGrid, const String& Text, const String& ColumnFieldName,
                                       const TColumnFieldsArrLx& ColumnFields, bool Modal);
+// Installs the default executor as the grids' find command (once; a
+// replacement installed before stays).
+void InitDBGridLxFindDlgs();

@@ -1,7 +1,6 @@
 #include "gridext/DBGridLxGrouping.h"
 
 #include "controls/ToolCtrlsLx.h"
-#include "grid/DBGridLx.h"
 #include "platform/gfx/Graphics.h"
 
 #include <QHash>
@@ -980,8 +979,8 @@ Variant TGridDataGroupLevelLx::GetKeyValue() {
         OnGetKeyValue(this);
         return Variant();
     }
-    if (!FColumn) return Variant();
-    TField* f = FColumn->Field();
+    TGridDataGroupsLx* groups = DataGroups();
+    TField* f = FColumn && groups ? groups->ColumnField(FColumn) : nullptr;
     if (!f || !f->DataSet() || !f->DataSet()->Active()) return Variant();
     return f->Value();
 }

@@ -378,6 +378,8 @@ public:
     virtual void GroupingActiveChanged() {}
     virtual void GroupingStructChanged() {}
     virtual void RefreshGridView() {}
+    // The field a level's column shows; the grid's groups know their columns.
+    virtual TField* ColumnField(TColumnLx* Column) const { return nullptr; }
     virtual void RebuildActiveLevels();
     virtual void ResortGroupLevel(int LevelIndex, TSortOrderLx SortOrder);
     virtual bool IsGroupingWorks() const { return FActive; }

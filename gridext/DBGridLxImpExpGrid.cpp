@@ -1,5 +1,7 @@
 #include "gridext/DBGridLxImpExpGrid.h"
 
+#include "grid/DBGridLxCenter.h"
+
 #include "gridext/DBGridLxImpExp.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxSelection.h"
@@ -775,4 +777,12 @@ void DeleteGridSelection(TCustomDBGridLx* Grid, bool IsDeleteAll) {
     }
     if (restore) Grid->RestoreBookmark();
     ds->EnableControls();
+}
+
+void InitDBGridLxImpExpGrid() {
+    DBGridLxClipboardProcs.Copy = CopyGridSelectionToClipboard;
+    DBGridLxClipboardProcs.Paste = PasteGridSelectionFromClipboard;
+    DBGridLxClipboardProcs.Cut = CutGridSelectionToClipboard;
+    DBGridLxClipboardProcs.Delete = DeleteGridSelection;
+    DBGridLxClipboardProcs.HasGridData = ClipboardHasGridData;
 }

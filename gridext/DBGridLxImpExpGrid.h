@@ -50,3 +50,7 @@ void CutGridSelectionToClipboard(TCustomDBGridLx* Grid, bool IsExportAll);
 void DeleteGridSelection(TCustomDBGridLx* Grid, bool IsDeleteAll);
 // Whether the clipboard holds something paste can read.
 bool ClipboardHasGridData();
+
+// Installs the clipboard commands and the deletion of the selection as the
+// grids' own.
+void InitDBGridLxImpExpGrid();

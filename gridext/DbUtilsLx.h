@@ -165,6 +165,39 @@ enum TLocateTextDirectionLx { ltdAllLx, ltdDownLx, ltdUpLx };
 enum TLocateTextMatchingLx { ltmAnyPartLx, ltmWholeLx, ltmFromBegingLx };
 enum TLocateTextTreeFindRangeLx { lttInAllNodesLx, lttInExpandedNodesLx, lttInCurrentLevelLx, lttInCurrentNodeLx };
 
+// A sort-marked column as the features read it: its field name and whether
+// its marker points down the order.
+struct TSortMarkedFieldLx {
+    String FieldName;
+    bool Descending = false;
+};
+
+// What the data set features ask of the grid they serve. The grid answers
+// it, so the features stand below the grid and never reach into its classes.
+class IDBGridLxFeaturesSite {
+public:
+    virtual ~IDBGridLxFeaturesSite() = default;
+    virtual TDataSet* SiteDataSet() = 0;
+    virtual bool SiteSortLocal() = 0;
+    virtual bool SiteSTFilterLocal() = 0;
+    // The sort-marked columns in their sort order (none for a gap in it).
+    virtual std::vector<TSortMarkedFieldLx> SiteSortFields() = 0;
+    virtual void CollectSTFilterColumns(std::vector<TSTFilterColumnLx>& List, bool UseFieldOrigin) = 0;
+    virtual bool SiteLocateText(const String& FieldName, const String& Text, int AOptions,
+                                TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
+                                TLocateTextTreeFindRangeLx TreeFindRange) = 0;
+    virtual void SiteFillSTFilterListDataValues(TColumnLx* Column, TStrings* Items) = 0;
+    virtual void SiteExecuteFindDialog(const String& Text, bool Modal) = 0;
+    // The grid's list of selected rows.
+    virtual TBMListLx* SiteSelectedRows() = 0;
+};
+
+// The grid as the site its features talk to; installed by the grid library
+// with its first grid, none until then.
+extern IDBGridLxFeaturesSite* (*DBGridLxFeaturesSiteLx)(TCustomDBGridLx* Grid);
+// The site of a sender that is a grid; nullptr for any other sender.
+IDBGridLxFeaturesSite* FeaturesSiteOfLx(TObject* Sender);
+
 class TDatasetFeaturesLx {
 public:
     TDatasetFeaturesLx() = default;
@@ -246,16 +279,19 @@ void RegisterDatasetFeaturesLx() {
 TDatasetFeaturesLx* DataSetFeaturesForDataSet(TDataSet* DataSet);
 // Frees every registered object (the unit's end; tests).
 void UnregisterAllDatasetFeaturesLx();
+// The registry's lookup, installed when a class is first registered;
+// without it no grid finds features.
+extern TDatasetFeaturesLx* (*DataSetFeaturesLookupLx)(TDataSet* DataSet);
 
 // The order text of the grid's sort-marked columns: per column, in sort
-// order, Item(column) followed by " DESC" for a descending marker, joined
-// by ", ". Columns that are missing or whose field the data set no longer
-// has are skipped.
-String BuildGridSortText(TCustomDBGridLx* Grid, TDataSet* DataSet,
-                         const std::function<String(TColumnLx* Column, TField* Field)>& Item);
+// order, Item(field name, field) followed by " DESC" for a descending
+// marker, joined by ", ". Columns that are missing or whose field the data
+// set no longer has are skipped.
+String BuildGridSortText(IDBGridLxFeaturesSite* Grid, TDataSet* DataSet,
+                         const std::function<String(const String& FieldName, TField* Field)>& Item);
 // The filter text of the grid's filter row for a data set: each column's
 // condition through the formatter, joined by " AND ".
-String BuildGridFilterText(TCustomDBGridLx* Grid, const TSTFilterConditionFormatterLx& Formatter,
+String BuildGridFilterText(IDBGridLxFeaturesSite* Grid, const TSTFilterConditionFormatterLx& Formatter,
                            const TDateValueToSQLStringProcLx& DateValueToSQLString, bool UseFieldOrigin,
                            bool SupportsLike);
 
@@ -270,11 +306,5 @@ enum : int {
     ltoStopOnEscape = 16
 };
 
-// Walks the grid's data set from the current record (ltdAllLx: from the
-// first) for a cell with Text in the column of FieldName (empty: the current
-// column) or in all visible columns; the found cell becomes the current one.
-// Nothing found: the data set and the rows stay where they were. The cell
-// the search starts from is not examined; the walk never wraps around.
-bool LocateTextInGridColumn(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text, int AOptions,
-                            TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
-                            TLocateTextTreeFindRangeLx TreeFindRange);
+// Whether a cell's text holds Text as the search options and matching ask.
+bool LocateTextMatchesLx(String Cell, String Text, int AOptions, TLocateTextMatchingLx Matching);

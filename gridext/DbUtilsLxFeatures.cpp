@@ -3,9 +3,6 @@
 
 #include "gridext/DbUtilsLx.h"
 
-#include "grid/DBGridLx.h"
-#include "grid/DBGridLxCenter.h"
-#include "gridext/DBGridLxFindDlgs.h"
 #include "platform/db/SqliteDataSet.h"
 
 #include <cxxabi.h>
@@ -45,6 +42,17 @@ String DataSetClassNameLx(const char* MangledName) {
 
 // ---------------------------------------------------------------- registry
 
+TDatasetFeaturesLx* (*DataSetFeaturesLookupLx)(TDataSet* DataSet) = nullptr;
+IDBGridLxFeaturesSite* (*DBGridLxFeaturesSiteLx)(TCustomDBGridLx* Grid) = nullptr;
+
+IDBGridLxFeaturesSite* FeaturesSiteOfLx(TObject* Sender) { return dynamic_cast<IDBGridLxFeaturesSite*>(Sender); }
+
+namespace {
+IDBGridLxFeaturesSite* SiteOf(TCustomDBGridLx* Grid) {
+    return Grid && DBGridLxFeaturesSiteLx ? DBGridLxFeaturesSiteLx(Grid) : nullptr;
+}
+}  // namespace
+
 void RegisterDatasetFeaturesLxObject(TDatasetFeaturesLx* Features, const TDataSetClassLx& DataSetClass) {
     std::unique_ptr<TDatasetFeaturesLx> owned(Features);
     if (!Features || !DataSetClass.Assigned()) return;
@@ -79,43 +87,42 @@ void UnregisterAllDatasetFeaturesLx() { Registry().clear(); }
 bool TDatasetFeaturesLx::LocateText(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text,
                                     int AOptions, TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                                     TLocateTextTreeFindRangeLx TreeFindRange) {
-    return LocateTextInGridColumn(AGrid, FieldName, Text, AOptions, Direction, Matching, TreeFindRange);
+    IDBGridLxFeaturesSite* site = SiteOf(AGrid);
+    return site && site->SiteLocateText(FieldName, Text, AOptions, Direction, Matching, TreeFindRange);
 }
 
 void TDatasetFeaturesLx::FillSTFilterListDataValues(TCustomDBGridLx* AGrid, TColumnLx* Column, TStrings* Items) {
-    if (TDBGridLxCenter* c = AGrid ? AGrid->Center() : nullptr) c->StandardFillSTFilterListDataValues(AGrid, Column, Items);
+    if (IDBGridLxFeaturesSite* site = SiteOf(AGrid)) site->SiteFillSTFilterListDataValues(Column, Items);
 }
 
 void TDatasetFeaturesLx::ExecuteFindDialog(TObject* Sender, const String& Text, const String&, bool Modal) {
-    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
-    if (grid && ExecuteDBGridLxFindDialogProc)
-        ExecuteDBGridLxFindDialogProc(grid, Text, String(), TColumnFieldsArrLx(), Modal);
+    if (IDBGridLxFeaturesSite* site = FeaturesSiteOfLx(Sender)) site->SiteExecuteFindDialog(Text, Modal);
 }
 
 // ---------------------------------------------------------------- texts from the grid
 
-String BuildGridSortText(TCustomDBGridLx* Grid, TDataSet* DataSet,
-                         const std::function<String(TColumnLx* Column, TField* Field)>& Item) {
+String BuildGridSortText(IDBGridLxFeaturesSite* Grid, TDataSet* DataSet,
+                         const std::function<String(const String& FieldName, TField* Field)>& Item) {
     String text;
-    for (TColumnLx* c : Grid->SortMarkedColumns()) {
+    for (const TSortMarkedFieldLx& c : Grid->SiteSortFields()) {
         // An entry left empty by a gap in the sort indexes, or a column whose
         // field has gone from the data set, takes no part in the order.
-        if (!c || c->FieldName().isEmpty()) continue;
-        TField* f = DataSet ? DataSet->FindField(c->FieldName()) : nullptr;
+        if (c.FieldName.isEmpty()) continue;
+        TField* f = DataSet ? DataSet->FindField(c.FieldName) : nullptr;
         if (DataSet && !f) continue;
         if (!text.isEmpty()) text += QStringLiteral(", ");
-        text += Item(c, f);
-        if (c->Title()->SortMarker() == smUpLx) text += QStringLiteral(" DESC");
+        text += Item(c.FieldName, f);
+        if (c.Descending) text += QStringLiteral(" DESC");
     }
     return text;
 }
 
-String BuildGridFilterText(TCustomDBGridLx* Grid, const TSTFilterConditionFormatterLx& Formatter,
+String BuildGridFilterText(IDBGridLxFeaturesSite* Grid, const TSTFilterConditionFormatterLx& Formatter,
                            const TDateValueToSQLStringProcLx& DateValueToSQLString, bool UseFieldOrigin,
                            bool SupportsLike) {
     std::vector<TSTFilterColumnLx> columns;
     Grid->CollectSTFilterColumns(columns, UseFieldOrigin);
-    return BuildFilterText(columns, Formatter, Grid->DataSet(), DateValueToSQLString, SupportsLike);
+    return BuildFilterText(columns, Formatter, Grid->SiteDataSet(), DateValueToSQLString, SupportsLike);
 }
 
 // ---------------------------------------------------------------- SQL features
@@ -148,10 +155,10 @@ void TSQLDatasetFeaturesLx::RewriteStatement(TDataSet* DataSet, const String& St
 }
 
 void TSQLDatasetFeaturesLx::ApplyFilter(TObject* Sender, TDataSet* DataSet, bool IsReopen) {
-    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
+    IDBGridLxFeaturesSite* grid = FeaturesSiteOfLx(Sender);
     if (!grid) return;
-    if (grid->STFilterLocal()) {
-        TDataSet* d = grid->DataSet();
+    if (grid->SiteSTFilterLocal()) {
+        TDataSet* d = grid->SiteDataSet();
         if (!d) return;
         d->SetFilter(BuildGridFilterText(grid, LocalFilterConditionText, nullptr, false, FSupportsLocalLike));
         d->SetFiltered(true);
@@ -166,14 +173,14 @@ void TSQLDatasetFeaturesLx::ApplyFilter(TObject* Sender, TDataSet* DataSet, bool
 }
 
 void TSQLDatasetFeaturesLx::ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) {
-    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
+    IDBGridLxFeaturesSite* grid = FeaturesSiteOfLx(Sender);
     if (!grid) return;
-    if (grid->SortLocal())
+    if (grid->SiteSortLocal())
         throw Exception(QStringLiteral("TSQLDatasetFeaturesLx can not sort data in dataset \"") + DataSet->Name() +
                         QStringLiteral("\" in local mode"));
     String statement = GetStatement(DataSet);
-    String order = BuildGridSortText(grid, DataSet, [this](TColumnLx* c, TField* f) {
-        return FSortUsingFieldName || !f ? c->FieldName() : String::number(f->FieldNo());
+    String order = BuildGridSortText(grid, DataSet, [this](const String& FieldName, TField* f) {
+        return FSortUsingFieldName || !f ? FieldName : String::number(f->FieldNo());
     });
     if (!order.isEmpty()) order = QStringLiteral("ORDER BY ") + order;
     QStringList lines = statement.split(u'\n');

@@ -9,8 +9,6 @@
 #include "gridext/DbUtilsLx.h"
 
 #include "controls/ToolCtrlsLx.h"
-#include "grid/DBGridLx.h"
-#include "grid/DBGridLxSelection.h"
 #include "platform/db/SqliteDataSet.h"
 
 #include <algorithm>
@@ -51,8 +49,8 @@ std::vector<TField*> StoredFields(TDataSet* DataSet) {
 }  // namespace
 
 bool TDatasetFeaturesLx::MoveRecords(TObject* Sender, TBMListLx* BookmarkList, int ToRecNo, bool CheckOnly) {
-    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
-    TDataSet* ds = grid ? grid->DataSet() : nullptr;
+    IDBGridLxFeaturesSite* grid = FeaturesSiteOfLx(Sender);
+    TDataSet* ds = grid ? grid->SiteDataSet() : nullptr;
     if (!ds || !ds->Active() || !ds->CanModify() || !BookmarkList || BookmarkList->Count() == 0) return false;
     if (!KeysCanBeKept(ds)) return false;
     if (CheckOnly) return true;
@@ -60,7 +58,7 @@ bool TDatasetFeaturesLx::MoveRecords(TObject* Sender, TBMListLx* BookmarkList, i
 
     const std::vector<TField*> fields = StoredFields(ds);
     TControlsOff controlsOff(ds);
-    TBookmarkListLx* selected = grid->SelectedRows();
+    TBMListLx* selected = grid->SiteSelectedRows();
 
     // The records in the data set's order, read before anything changes.
     std::vector<TMovedRecord> moved;

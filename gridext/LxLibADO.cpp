@@ -1,6 +1,5 @@
 #include "gridext/LxLibADO.h"
 
-#include "grid/DBGridLx.h"
 #include "platform/db/SqliteDataSet.h"
 
 #include <cmath>
@@ -11,9 +10,9 @@ TADOSQLDatasetFeaturesLx::TADOSQLDatasetFeaturesLx() {
 }
 
 void TADOSQLDatasetFeaturesLx::ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) {
-    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
+    IDBGridLxFeaturesSite* grid = FeaturesSiteOfLx(Sender);
     if (!grid) return;
-    if (grid->SortLocal())
+    if (grid->SiteSortLocal())
         ApplyADOSortMarkers(grid, DataSet);
     else
         TSQLDatasetFeaturesLx::ApplySorting(Sender, DataSet, IsReopen);
@@ -25,8 +24,7 @@ TADOCommandTextDatasetFeaturesLx::TADOCommandTextDatasetFeaturesLx() {
 }
 
 void TADOCommandTextDatasetFeaturesLx::ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) {
-    auto* grid = dynamic_cast<TCustomDBGridLx*>(Sender);
-    if (grid) ApplyADOSortMarkers(grid, DataSet);
+    if (IDBGridLxFeaturesSite* grid = FeaturesSiteOfLx(Sender)) ApplyADOSortMarkers(grid, DataSet);
 }
 
 String ADODataSetDialect(TDataSet*) { return QStringLiteral("SQLITE"); }
@@ -42,11 +40,11 @@ String ADODateValueToSQLString(TDataSet* DataSet, const Variant& Value) {
            u'\'';
 }
 
-void ApplyADOSortMarkers(TCustomDBGridLx* Grid, TDataSet* DataSet) {
+void ApplyADOSortMarkers(IDBGridLxFeaturesSite* Grid, TDataSet* DataSet) {
     auto* mem = dynamic_cast<TMemDataSet*>(DataSet);
     if (!mem) return;
-    const String text = BuildGridSortText(Grid, DataSet, [](TColumnLx* c, TField*) {
-        String name = c->FieldName();
+    const String text = BuildGridSortText(Grid, DataSet, [](const String& FieldName, TField*) {
+        String name = FieldName;
         return u'[' + name + u']';
     });
     mem->SetSort(text);

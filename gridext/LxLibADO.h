@@ -26,7 +26,7 @@ String ADODataSetDialect(TDataSet* DataSet);
 // Dates in the dialect's literal form.
 String ADODateValueToSQLString(TDataSet* DataSet, const Variant& Value);
 // The grid's markers as the data set's Sort text: "[A] DESC, [B]".
-void ApplyADOSortMarkers(TCustomDBGridLx* Grid, TDataSet* DataSet);
+void ApplyADOSortMarkers(IDBGridLxFeaturesSite* Grid, TDataSet* DataSet);
 
 // The unit's start: registers both classes (once).
 void InitLxLibADO();

@@ -1,0 +1,11 @@
+#include "gridext/DBGridLxExtensions.h"
+
+#include "gridext/DBGridLxFindDlgs.h"
+#include "gridext/DBGridLxImpExpGrid.h"
+#include "gridext/DBLookupGridsLx.h"
+
+void InitDBGridLxExtensions() {
+    InitDBGridLxFindDlgs();
+    InitDBGridLxImpExpGrid();
+    InitDBLookupGridsLx();
+}
