@@ -801,7 +801,7 @@ void TGridGroupDataTreeLx::SetDataSetkeyValue() {
     if (!key.IsArray()) return;
     for (int i = 0; i < FGridDataGroups->ActiveGroupLevelsCount() && i <= key.ArrayHighBound(); ++i) {
         TColumnLx* c = FGridDataGroups->GetActiveGroupColumns(i);
-        if (TField* f = c ? c->Field() : nullptr) f->SetValue(key[i]);
+        if (TField* f = c ? FGridDataGroups->ColumnField(c) : nullptr) f->SetValue(key[i]);
     }
 }
 

@@ -1199,11 +1199,6 @@ void TPopupDataGridLx::CreateParams(TCreateParams& Params) {
     Params.WindowClass.style |= CS_SAVEBITS;
 }
 
-void TPopupDataGridLx::WndProc(TMessage& Message) {
-    if (Message.Msg == CM_CTL3DCHANGED) SetBorderWidth(Ctl3D() ? 1 : 0);
-    TDBLookupGridLx::WndProc(Message);
-}
-
 void TPopupDataGridLx::WMNCPaint(TMessage& Message) {
     TDBLookupGridLx::WMNCPaint(Message);
     auto* c = reinterpret_cast<TCanvas*>(Message.WParam);
@@ -1235,6 +1230,7 @@ void TPopupDataGridLx::WndProc(TMessage& Message) {
         if (FSizeGrip) FSizeGrip->ChangePosition(static_cast<TSizeGripChangePosition>(Message.WParam & 0xFF));
         return;
     }
+    if (Message.Msg == CM_CTL3DCHANGED) SetBorderWidth(Ctl3D() ? 1 : 0);
     TDBLookupGridLx::WndProc(Message);
 }
 

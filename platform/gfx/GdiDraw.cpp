@@ -513,6 +513,11 @@ int SetMapMode(HDC DC, int Mode) {
 }
 
 int GetDeviceCaps(HDC DC, int Index) {
+    // The colour depth is the screen's (or the one a test sets), whatever
+    // the context draws on.
+    const int bits = Profile().BitsPerPixel;
+    if (Index == BITSPIXEL) return bits;
+    if (Index == NUMCOLORS) return bits > 8 ? -1 : 1 << std::max(1, bits);
     if (!DC) return 0;
     const QPaintDevice* d = DC->Painter()->device();
     if (!d) return 0;
@@ -583,14 +588,6 @@ int GetSystemMetrics(int Index) {
 
 unsigned GetDoubleClickTime() { return static_cast<unsigned>(Profile().DoubleClickTime); }
 
-int GetDeviceCaps(HDC, int Index) {
-    const int bits = Profile().BitsPerPixel;
-    switch (Index) {
-    case BITSPIXEL: return bits;
-    case NUMCOLORS: return bits > 8 ? -1 : 1 << std::max(1, bits);
-    default: return 0;
-    }
-}
 
 TColor GetNearestColor(HDC, TColor Color) {
     const TColorRef c = ColorToRGB(Color);
