@@ -286,13 +286,14 @@ void TReportPreview::Print() {
 
 namespace {
 
-// The file a person names, with the extension added when it was left out.
-String SaveName(const String& folder, const String& name, const String& ext, QWidget* parent) {
+// The file a person names in a save dialog titled Title, with the extension
+// added when it was left out.
+String SaveName(const String& Title, const String& folder, const String& name, const String& ext, QWidget* parent) {
     const String suggested = QDir(folder).filePath(name + ext);
     const String filter = QStringLiteral("*%1").arg(ext);
     String file = TReportPreview::AskFileName
                       ? TReportPreview::AskFileName(suggested, filter)
-                      : QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить"), suggested, filter);
+                      : QFileDialog::getSaveFileName(parent, Title, suggested, filter);
     if (!file.isEmpty() && !file.endsWith(ext, Qt::CaseInsensitive)) file += ext;
     return file;
 }
@@ -300,7 +301,7 @@ String SaveName(const String& folder, const String& name, const String& ext, QWi
 }  // namespace
 
 bool TReportPreview::ExportTo(TExportFormat format) {
-    const String name = SaveName(ExportFolder, FExportName, ExportExtension(format), FWindow.get());
+    const String name = SaveName(QStringLiteral("Экспорт"), ExportFolder, FExportName, ExportExtension(format), FWindow.get());
     if (name.isEmpty()) return false;
     try {
         Export(Prepared(), format, name);
@@ -313,7 +314,7 @@ bool TReportPreview::ExportTo(TExportFormat format) {
 }
 
 bool TReportPreview::Save() {
-    const String name = SaveName(ExportFolder, FExportName, PreparedReportExtension(), FWindow.get());
+    const String name = SaveName(QStringLiteral("Сохранить"), ExportFolder, FExportName, PreparedReportExtension(), FWindow.get());
     if (name.isEmpty()) return false;
     try {
         SavePreparedReportFile(Prepared(), name);

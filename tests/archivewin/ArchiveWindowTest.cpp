@@ -482,6 +482,7 @@ TEST_F(ArchiveWindowTest, AProtocolStoredBeforeTheWindowShowsIsItsCurrentRecord)
     Main->CalcMiss();
     q->UpdateBatch();
     Main->print_Rx();
+    Main->ResultComplete = true;  // a finished comparison's result to store
     Main->PutInArchive();
     Main->TB_Archive->Click();
     ProcessEvents();
@@ -970,7 +971,7 @@ TEST_F(ListRrefTest, AValueTheListCannotTakeKeepsTheWindowOpen) {
     EXPECT_TRUE(List->Visible());
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Type, mtError);
-    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("'1-2' не является правильным числом")))
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("Значение «1-2» поля «res» не является числом")))
         << Boxes.Last().Text.toStdString();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QStringLiteral("0"));
 }

@@ -251,6 +251,13 @@ TEST(MRUListbox, BarAndListScrollTogether) {
 
 TEST(MRUListbox, Snapshot) {
     const String folder = SnapshotFolder();
+    // A list drops from a window of the program that has the focus; its
+    // colours are those of an active window.
+    TForm host(nullptr);
+    host.SetBounds(0, 0, 200, 200);
+    host.Show();
+    host.SetFocus();
+    TestHooks::ProcessEvents();
     TMRUDropDown d(12, 6);
     d.List->SetItemIndex(1);
     d.List->Show();

@@ -404,6 +404,13 @@ TEST(PopupMonthCalendar, WheelMovesOneDayPerNotch) {
 
 TEST(PopupMonthCalendar, Snapshot) {
     const String folder = SnapshotFolder();
+    // The calendar drops from a window of the program that has the focus;
+    // its colours are those of an active window.
+    TForm host(nullptr);
+    host.SetBounds(0, 0, 200, 200);
+    host.Show();
+    host.SetFocus();
+    TestHooks::ProcessEvents();
     TOpenCalendar o;
     const QImage picture = TestHooks::WindowPicture(o.Calendar);
     EXPECT_EQ(picture.size(), QSize(o.Calendar->Width(), o.Calendar->Height()));
