@@ -220,11 +220,13 @@ void TFormMain::RunEnded() {
 // The range, the current, Rоп, N and the zero setting are what the running
 // sequence reads its path, its count and its result from; they stay as the
 // start found them until a stop.
-// "магазины" chooses what the end of the run offers, so it is held too.
+// "магазины" chooses what the end of the run offers, and the measures'
+// types and numbers name the run's protocol, so they are held too.
 void TFormMain::LockSettings(bool Locked) {
     for (TWinControl* c : std::initializer_list<TWinControl*>{Combo_Res, Combo_Current, Combo_Power, FE_R20,
                                                               IE_NumMeas, IE_Interval, CB_SetZero, CB_Termostated,
-                                                              CB_magazine})
+                                                              CB_magazine, Rref_Type, Rref_Number, Rx_Type,
+                                                              Rx_Number})
         c->SetEnabled(!Locked);
 }
 

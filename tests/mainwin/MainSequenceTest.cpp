@@ -705,6 +705,15 @@ TEST_F(ComparisonTest, HeldSettingsLookDisabledAndToolPicturesStayReadable) {
     EXPECT_FALSE(Main->CB_magazine->Enabled());
     TestHooks::Click(Main->CB_magazine, TPoint(6, 8));
     EXPECT_FALSE(Main->CB_magazine->Checked());
+    // The measures' types and numbers name the run's protocol: held, and
+    // typing into them changes nothing.
+    for (TEdit* e : {Main->Rref_Type, Main->Rref_Number, Main->Rx_Type, Main->Rx_Number}) {
+        EXPECT_FALSE(e->Enabled()) << e->Name().toStdString();
+        const String before = e->Text();
+        TestHooks::Click(e, TPoint(10, 8));
+        TestHooks::TypeText(QStringLiteral("7"));
+        EXPECT_EQ(e->Text(), before) << e->Name().toStdString();
+    }
 
     for (TToolButton* b : {Main->TB_Compare, Main->TB_Params, Main->TB_Test, Main->TB_Meter}) {
         ASSERT_FALSE(b->Enabled());
@@ -725,6 +734,7 @@ TEST_F(ComparisonTest, HeldSettingsLookDisabledAndToolPicturesStayReadable) {
     Main->NStop->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
     EXPECT_TRUE(Main->CB_magazine->Enabled() && Main->FE_R20->Enabled());
+    EXPECT_TRUE(Main->Rx_Type->Enabled() && Main->Rref_Number->Enabled());
     Main->Hide();
 }
 
