@@ -1359,6 +1359,13 @@ public:
     // Is the cell's background drawn by the platform theme or a custom style?
     virtual bool IsThemedCellDrawing(int ACol, int ARow, bool Is3D, TCellTypeLx CellType, TGridDrawState State,
                                      int AreaRow, int AreaCol);
+    // The fill of a cell inside its edge: the themed fill, or inside the
+    // flat or the raised 3-D edge.
+    TRect FixedCellFillRect(const TRect& ARect, bool Is3D, bool Themed);
+    // The column's leaf of the multi-line titles, nullptr without them.
+    THeadTreeNode* TitleLeafOf(TColumnLx* Column) const;
+    // With column lines, a leaf's own right edge is drawn and R gives it up.
+    void DrawTitleLeafEdge(TRect& R, const TRect& ARect, THeadTreeNode* Leaf);
     bool IsThemedFixed3D();
     bool IsGridStateNormal() const;
     void PaintCellBackground(bool Themed, const TRect& FillRect, bool Down, bool Selected, const TRect& ThemeRect,

@@ -757,16 +757,7 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     // 2.
     const int hm = is3D ? 1 : 2;
     const int vm = Flat() ? hm - 1 : hm;
-    if (is3D) {
-        if (themed && FStyle) {
-            FStyle->GetThemeTitleFillRect(fill);
-        } else if (Flat()) {
-            fill.Left += 1;
-            fill.Top += 1;
-        } else {
-            fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
-        }
-    }
+    fill = FixedCellFillRect(AreaRect, is3D, themed);
     // 3.
     const int flatExtra = Flat() && !AreThemesActive() ? 1 : 0;
     // 4.
@@ -994,15 +985,7 @@ void TCustomDBGridLx::DrawFooterCell(int ACol, int ARow, int AreaCol, int AreaRo
     // 3.
     const int hm = is3D ? (themed ? 3 : 1) : 2;
     const int vm = Flat() ? hm - 1 : hm;
-    TRect fill = ARect;
-    if (is3D) {
-        if (themed && FStyle)
-            FStyle->GetThemeTitleFillRect(fill);
-        else if (Flat())
-            fill.Left += 1, fill.Top += 1;
-        else
-            fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
-    }
+    const TRect fill = FixedCellFillRect(ARect, is3D, themed);
     // 4.
     TColor back = c->Brush()->Color();
     TAlignment align = footer->Alignment();

@@ -202,19 +202,10 @@ void TCustomDBGridLx::DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow
     ds.Down = ACol == FPressedCol && FTitlePressed && FDBGridLxState == dgsNormal;
     TRect r = ARect;
     String caption = col->Title()->Caption();
-    THeadTreeNode* leaf = nullptr;
-    const int index = col->Index();
-    if (IsUseMultiTitle() && index < static_cast<int>(FLeafFieldArr.size())) leaf = FLeafFieldArr[index].FLeaf;
+    THeadTreeNode* leaf = TitleLeafOf(col);
     ds.MultyTitle = leaf != nullptr;
     if (leaf) {
-        // 3.2
-        if (FOptions.Contains(dgColLines)) {
-            r.Right -= 1;
-            c->Pen()->SetColor(FixedLineColor());
-            c->MoveTo(r.Right, ARect.Bottom - 1);
-            c->LineTo(r.Right, ARect.Bottom - leaf->Height - 1);
-        }
-        // 3.3
+        DrawTitleLeafEdge(r, ARect, leaf);
         r.Top = ARect.Bottom - leaf->Height + 1;
         caption = leaf->Text;
     }
@@ -545,16 +536,9 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
     const bool down = ACol == FPressedCol && FTitlePressed && FDBGridLxState == dgsNormal;
     TRect r = ARect;
     String caption = t->Caption();
-    THeadTreeNode* leaf = IsUseMultiTitle() && col->Index() < static_cast<int>(FLeafFieldArr.size())
-                              ? FLeafFieldArr[col->Index()].FLeaf
-                              : nullptr;
+    THeadTreeNode* leaf = TitleLeafOf(col);
     if (leaf) {
-        if (FOptions.Contains(dgColLines)) {
-            r.Right -= 1;
-            c->Pen()->SetColor(FixedLineColor());
-            c->MoveTo(r.Right, ARect.Bottom - 1);
-            c->LineTo(r.Right, ARect.Bottom - leaf->Height - 1);
-        }
+        DrawTitleLeafEdge(r, ARect, leaf);
         r.Top = ARect.Bottom - leaf->Height + 1;
         caption = leaf->Text;
     }
@@ -718,15 +702,7 @@ void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int Are
     c->Brush()->SetColor(FixedColor());
     const bool is3D = IsCell3D(ACol, ARow, State, ARect);
     const bool themed = IsThemedCellDrawing(ACol, ARow, is3D, CellType, State, AreaRow, AreaCol);
-    TRect fill = ARect;
-    if (is3D) {
-        if (themed && FStyle)
-            FStyle->GetThemeTitleFillRect(fill);
-        else if (Flat())
-            fill.Left += 1, fill.Top += 1;
-        else
-            fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
-    }
+    const TRect fill = FixedCellFillRect(ARect, is3D, themed);
     // 2.
     const int markW = IndicatorMarkWidth();
     const int markDX = FOptionsLx.Contains(dghShowRecNo) ? 0 : 1;
@@ -863,4 +839,32 @@ void TCustomDBGridLx::WMNCPaint(TMessage& Message) {
 
 bool TCustomDBGridLx::RequiresBufferedPaint() {
     return (IsMemTableTreeMode() && FOptions.Contains(dgRowLines)) || RowPanelActive() || IsUseMultiTitle();
+}
+
+TRect TCustomDBGridLx::FixedCellFillRect(const TRect& ARect, bool Is3D, bool Themed) {
+    TRect fill = ARect;
+    if (!Is3D) return fill;
+    if (Themed && FStyle)
+        FStyle->GetThemeTitleFillRect(fill);
+    else if (Flat())
+        fill.Left += 1, fill.Top += 1;
+    else
+        fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
+    return fill;
+}
+
+THeadTreeNode* TCustomDBGridLx::TitleLeafOf(TColumnLx* Column) const {
+    const int index = Column ? Column->Index() : -1;
+    return IsUseMultiTitle() && index >= 0 && index < static_cast<int>(FLeafFieldArr.size())
+               ? FLeafFieldArr[index].FLeaf
+               : nullptr;
+}
+
+void TCustomDBGridLx::DrawTitleLeafEdge(TRect& R, const TRect& ARect, THeadTreeNode* Leaf) {
+    if (!FOptions.Contains(dgColLines)) return;
+    TCanvas* c = Canvas();
+    R.Right -= 1;
+    c->Pen()->SetColor(FixedLineColor());
+    c->MoveTo(R.Right, ARect.Bottom - 1);
+    c->LineTo(R.Right, ARect.Bottom - Leaf->Height - 1);
 }
