@@ -7,6 +7,7 @@
 #include "platform/db/MemSort.h"
 
 #include <algorithm>
+#include <limits>
 
 // ------------------------------------------------------- the row source
 
@@ -121,7 +122,12 @@ void TMemDataSet::RowsAppended() {
         const TMemColumn& col = FColumns[c];
         if (col.Type() != ftAutoInc) continue;
         for (std::size_t r = old; r < rows; ++r)
-            if (!col.IsNull(static_cast<TRowId>(r))) FAutoIncNext[c] = std::max(FAutoIncNext[c], col.Int(static_cast<TRowId>(r)) + 1);
+            if (!col.IsNull(static_cast<TRowId>(r))) {
+                // A file may hold the largest key already; no number follows
+                // it, and the next insert is refused by the file, not wrapped.
+                const auto v = col.Int(static_cast<TRowId>(r));
+                FAutoIncNext[c] = std::max(FAutoIncNext[c], v < std::numeric_limits<decltype(v)>::max() ? v + 1 : v);
+            }
     }
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 
 constexpr int Rows = 5000;
@@ -297,6 +299,25 @@ TEST(SqliteReadingRanges, RolledBackRowsLeaveTheRangesAsTheFileHoldsThem) {
     EXPECT_EQ(f.Values(), "100 101 102 103 104 105 106 107 108 109");
     f.readings.SetMasterSource(nullptr);
     EXPECT_EQ(f.readings.RecordCount(), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// A file from elsewhere may already hold the largest key: the set opens and
+// shows it, and no number after it is made up.
+TEST(SqliteReading, TheLargestKeyInTheFileOpensWithoutANumberAfterIt) {
+    TTempFolder folder;
+    TSqliteConnection conn(nullptr);
+    conn.Open(folder.File("db.sqlite"));
+    conn.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT(20))");
+    conn.ExecSQL("INSERT INTO t (id, name) VALUES (9223372036854775807, 'last')");
+    TSqliteQuery q(nullptr);
+    OpenAll(q, conn);
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("last"));
+    EXPECT_EQ(q.FieldByName("id")->AsVariant().AsInt64(), std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace

@@ -508,11 +508,11 @@ TEST_F(TLookupTest, OnlyTheTitlesShowTheSizingCursorNotTheSpecialRow) {
     Form->Show();
     ProcessEvents();
     const TRect title = g->CellBoundsRect(g->IndicatorOffset(), 0);
-    const TRect spec = g->CellBoundsRect(g->IndicatorOffset(), g->TopDataOffset() - 1);
-    ASSERT_GT(spec.Top, title.Top);
+    const TRect specRow = g->CellBoundsRect(g->IndicatorOffset(), g->TopDataOffset() - 1);
+    ASSERT_GT(specRow.Top, title.Top);
     MouseMove(g, TPoint(title.Right - 1, (title.Top + title.Bottom) / 2));
     EXPECT_EQ(g->Cursor(), crHSplit);
-    MouseMove(g, TPoint(spec.Right - 1, (spec.Top + spec.Bottom) / 2));
+    MouseMove(g, TPoint(specRow.Right - 1, (specRow.Top + specRow.Bottom) / 2));
     EXPECT_EQ(g->Cursor(), crDefault);
 }
 
