@@ -28,12 +28,16 @@ const String SaveFailed = QStringLiteral("Failed to Save Stream");
 // The ANSI code page (Windows-1251) for \'hh and text without a byte-order mark.
 QChar Cp1251Char(int b) { return AnsiToString(QByteArray(1, static_cast<char>(b))).at(0); }
 
-// Plain text of unknown encoding: a byte-order mark tells UTF-16 or UTF-8,
-// else the ANSI code page.
+// Plain text of unknown encoding: a byte-order mark tells UTF-16 or UTF-8;
+// without one, text that is whole UTF-8 (as the program saves plain text)
+// reads as UTF-8, anything else in the ANSI code page.
 QString DecodePlain(const QByteArray& b) {
     if (b.startsWith("\xFF\xFE")) return QStringDecoder(QStringDecoder::Utf16LE)(b.mid(2));
     if (b.startsWith("\xFE\xFF")) return QStringDecoder(QStringDecoder::Utf16BE)(b.mid(2));
     if (b.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(b.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(b);
+    if (!utf8.hasError()) return text;
     return AnsiToString(b);
 }
 

@@ -555,6 +555,11 @@ TEST(RichTextStrings, FilesKeepTheFormatting) {
     QFile f(dir.File("text.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("Жирный и обычный"));
+    // What was saved as plain text reads back the same.
+    TRichEditStrings again;
+    again.SetPlainText(true);
+    again.LoadFromFile(dir.File("text.txt"));
+    EXPECT_EQ(again.Text(), QStringLiteral("Жирный и обычный\n"));
 }
 
 TEST(RichTextStrings, PlainStreamsByTheirByteOrderMark) {
@@ -566,6 +571,7 @@ TEST(RichTextStrings, PlainStreamsByTheirByteOrderMark) {
         {QByteArray("\xFF\xFE", 2) + QByteArray("a\0\r\0b\0", 6), u"a\nb\n"},
         {QByteArray("\xFE\xFF", 2) + QByteArray("\0a\0\n\0b", 6), u"a\nb\n"},
         {QByteArray("\xD2\xE5\xEA\xF1\xF2\r"), u"Текст\n"},  // Windows-1251
+        {QStringLiteral("Текст\r\nещё").toUtf8(), u"Текст\nещё\n"},  // UTF-8 without a mark
     };
     for (const auto& c : cases) {
         TRichEditStrings t;
