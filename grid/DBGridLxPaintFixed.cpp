@@ -29,6 +29,30 @@ constexpr int SortArrowGiveBackLx = 14;
 
 TColor ShadeDarker(TColor Base, int Percent) { return MixColors(Base, clBlack, Percent); }
 
+// Makes room at the right of a title's text rectangle for its sort arrow and
+// index (the index measured in IndexFont); a narrow title gives up the arrow
+// first, then the index, and gets their room back.
+void FitSortMarker(TCanvas* C, TRect& Text, TFont* IndexFont, const String& IndexText, int MarkerWidth,
+                   bool& DrawArrow, bool& DrawIndex, int& IndexWidth) {
+    Text.Right -= SortMarkerSlotLx;
+    if (DrawIndex) {
+        TFont saved;
+        saved.Assign(C->Font());
+        if (IndexFont) C->Font()->Assign(IndexFont);
+        IndexWidth = C->TextWidth(IndexText);
+        C->Font()->Assign(&saved);
+        Text.Right -= IndexWidth;
+    }
+    if (Text.Width() < MarkerWidth) {
+        Text.Right += SortArrowGiveBackLx;
+        DrawArrow = false;
+        if (Text.Width() < MarkerWidth || !DrawIndex) {
+            Text.Right += DrawIndex ? IndexWidth + 2 : SortMarkerSlotLx - SortArrowGiveBackLx;
+            DrawIndex = false;
+        }
+    }
+}
+
 // One pixel row per point pair, shaded from the darker colour on the
 // first row to the base colour on the last.
 void DrawShadedRows(TCanvas* C, int X, int Y, const int* Starts, const int* Widths, int Rows, TColor Base,
@@ -317,25 +341,7 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, TG
     int indexW = 0;
     const String indexText = String::number(t->SortIndex());
     TFont* indexFont = GridSortIndexFont();
-    if (drawArrow) {
-        tr.Right -= SortMarkerSlotLx;
-        if (drawIndex) {
-            TFont saved;
-            saved.Assign(c->Font());
-            if (indexFont) c->Font()->Assign(indexFont);
-            indexW = c->TextWidth(indexText);
-            c->Font()->Assign(&saved);
-            tr.Right -= indexW;
-        }
-        if (tr.Width() < markerW) {
-            tr.Right += SortArrowGiveBackLx;
-            drawArrow = false;
-            if (tr.Width() < markerW || !drawIndex) {
-                tr.Right += drawIndex ? indexW + 2 : SortMarkerSlotLx - SortArrowGiveBackLx;
-                drawIndex = false;
-            }
-        }
-    }
+    if (drawArrow) FitSortMarker(c, tr, indexFont, indexText, markerW, drawArrow, drawIndex, indexW);
     // 6.
     DS.GiveFont(c->Font());
     // 7.
@@ -580,25 +586,8 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
     bool drawIndex = drawArrow && FSortMarkedColumns.Count() >= 2 && t->SortIndex() > 0;
     const String indexText = String::number(t->SortIndex());
     int indexW = 0;
-    if (drawArrow) {
-        tr.Right -= SortMarkerSlotLx;
-        if (drawIndex) {
-            TFont saved;
-            saved.Assign(c->Font());
-            if (GridSortIndexFont()) c->Font()->Assign(GridSortIndexFont());
-            indexW = c->TextWidth(indexText);
-            c->Font()->Assign(&saved);
-            tr.Right -= indexW;
-        }
-        if (tr.Width() < markerW) {
-            tr.Right += SortArrowGiveBackLx;
-            drawArrow = false;
-            if (tr.Width() < markerW || !drawIndex) {
-                tr.Right += drawIndex ? indexW + 2 : SortMarkerSlotLx - SortArrowGiveBackLx;
-                drawIndex = false;
-            }
-        }
-    }
+    if (drawArrow)
+        FitSortMarker(c, tr, GridSortIndexFont(), indexText, markerW, drawArrow, drawIndex, indexW);
     c->Font()->Assign(t->Font());
     if (col->Field() && OnGetBtnParams) OnGetBtnParams(this, col, c->Font(), back, marker, down);
     const bool selected = IsCellSelected(ACol, ARow, TBookmark(), col->Index());
