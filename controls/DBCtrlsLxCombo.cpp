@@ -350,8 +350,9 @@ void TCustomDBComboBoxLx::Change() {
 // ---------------------------------------------------------------- keys
 
 void TCustomDBComboBoxLx::WMChar(TWMKey& Message) {
-    const ushort c = Message.CharCode();
     TCustomDBEditLx::WMChar(Message);
+    // A character the key handlers took (code 0 now) is no typing.
+    const ushort c = Message.CharCode();
     if (c == 0 || FKeyBased || c == 46 || KeyboardShiftState().Contains(ssCtrl)) return;
     if (!HandleAllocated() || ReadOnly()) return;
     const int len = int(Text().size());

@@ -1108,7 +1108,10 @@ void TDBGridColumnsLx::RebuildColumns() {
 }
 
 void TDBGridColumnsLx::ActiveChanged() {
-    for (int i = 0; i < Count(); ++i) GetColumn(i)->FField = nullptr;
+    for (int i = 0; i < Count(); ++i) {
+        GetColumn(i)->FFieldValueList.reset();
+        GetColumn(i)->FField = nullptr;
+    }
 }
 
 void TDBGridColumnsLx::BeginUpdate() {
@@ -1209,6 +1212,11 @@ void TGridDataLinkLx::UpdateData() {
     }
     FInUpdateData = false;
     FModified = false;
+}
+
+void TGridDataLinkLx::DataEvent(TDataEvent Event, std::intptr_t Info) {
+    TDataLink::DataEvent(Event, Info);
+    if (Event == deDisabledStateChange && FGrid) FGrid->Columns()->ActiveChanged();
 }
 
 void TGridDataLinkLx::ActiveChanged() {

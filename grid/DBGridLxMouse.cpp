@@ -202,6 +202,7 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
     const bool indicator = Cell.X < FIndicatorOffset;
     const bool rectAllowed = CanSelectType(gstRectangle);
     const int dataCol = GridColToColumnIndex(Cell.X);
+    if (FFilterEditMode) StopFilterEdit();
     {
         TUpdateLock lock(this);
         FDataLink->UpdateData();
@@ -630,6 +631,7 @@ void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
     EndSortMarking();
     if (FOptions.Contains(dgRowSelect)) Invalidate();
     TCustomGridLx::WMKillFocus(Message);
+    HideInTitleFilterList(false);
 }
 
 // ---------------------------------------------------------------- window messages

@@ -64,8 +64,8 @@ String SimpleFilterConditionText(int Code, const String& Value, TSTOperandTypeLx
 
 String SimpleFilterText(const String& First, const String& Second, bool Or) {
     if (Second.isEmpty()) return First;
-    // Only the second condition filled in: it is the filter.
-    if (First.isEmpty()) return Second;
+    // A second condition alone keeps its joining word: the parser refuses
+    // the text and the dialog stays open with its message.
     return First + (Or ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + Second;
 }
 
@@ -119,7 +119,8 @@ namespace {
 TDBGridLxSimpleFilterDialog* GSimpleFilterDialog = nullptr;
 
 template <class T>
-T* Place(TDBGridLxSimpleFilterDialog* Form, T* Control, int X, int Y, int W, int H) {
+T* Place(TDBGridLxSimpleFilterDialog* Form, T* Control, const char* Name, int X, int Y, int W, int H) {
+    Control->SetName(QString::fromLatin1(Name));
     Control->SetParent(Form);
     Control->SetBounds(X, Y, W, H);
     return Control;
@@ -140,44 +141,56 @@ bool ExecuteSimpleFilterDialog(TColumnLx* Column) {
 
 void InitSimpleFilterDialogLx() { STFilterConditionDialogLx = ExecuteSimpleFilterDialog; }
 
-namespace {
-// The unit's start: the filter lists open this dialog.
-const bool GSimpleFilterDialogInstalled = (InitSimpleFilterDialogLx(), true);
-}  // namespace
-
 TDBGridLxSimpleFilterDialog::TDBGridLxSimpleFilterDialog(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetClientWidth(410);
     SetClientHeight(218);
     SetCaption(QStringLiteral("Пользовательский фильтр"));
-    Label1 = Place(this, new TLabel(this), 8, 8, 390, 13);
+    Font()->SetName(QStringLiteral("MS Sans Serif"));
+    Label1 = Place(this, new TLabel(this), "Label1", 8, 8, 390, 13);
     Label1->SetCaption(QStringLiteral("Показывать только те записи, значения которых:"));
-    Bevel1 = Place(this, new TBevel(this), 8, 24, 394, 2);
+    Bevel1 = Place(this, new TBevel(this), "Bevel1", 8, 24, 394, 2);
     Bevel1->SetShape(bsTopLine);
-    ComboBox1 = Place(this, new TComboBox(this), 8, 36, 160, 21);
-    DBComboBoxLx1 = Place(this, new TDBComboBoxLx(this), 176, 36, 226, 21);
-    rbAnd = Place(this, new TRadioButton(this), 40, 66, 60, 17);
+    ComboBox1 = Place(this, new TComboBox(this), "ComboBox1", 8, 36, 160, 21);
+    // The hidden edits mark where the value boxes go.
+    Edit1 = Place(this, new TEdit(this), "Edit1", 176, 36, 226, 21);
+    Edit1->SetVisible(false);
+    DBComboBoxLx1 = Place(this, new TDBComboBoxLx(this), "DBComboBoxLx1", 176, 36, 226, 21);
+    rbAnd = Place(this, new TRadioButton(this), "rbAnd", 40, 66, 60, 17);
     rbAnd->SetCaption(QStringLiteral("&И"));
     rbAnd->SetChecked(true);
-    rbOr = Place(this, new TRadioButton(this), 110, 66, 60, 17);
+    rbOr = Place(this, new TRadioButton(this), "rbOr", 110, 66, 60, 17);
     rbOr->SetCaption(QStringLiteral("И&ли"));
-    ComboBox2 = Place(this, new TComboBox(this), 8, 92, 160, 21);
-    DBComboBoxLx2 = Place(this, new TDBComboBoxLx(this), 176, 92, 226, 21);
+    ComboBox2 = Place(this, new TComboBox(this), "ComboBox2", 8, 92, 160, 21);
+    Edit2 = Place(this, new TEdit(this), "Edit2", 176, 92, 226, 21);
+    Edit2->SetVisible(false);
+    DBComboBoxLx2 = Place(this, new TDBComboBoxLx(this), "DBComboBoxLx2", 176, 92, 226, 21);
+    DBDateTimeEditLx1 = Place(this, new TDBDateTimeEditLx(this), "DBDateTimeEditLx1", 176, 36, 226, 21);
+    DBDateTimeEditLx2 = Place(this, new TDBDateTimeEditLx(this), "DBDateTimeEditLx2", 176, 92, 226, 21);
+    DBNumberEditLx1 = Place(this, new TDBNumberEditLx(this), "DBNumberEditLx1", 176, 36, 226, 21);
+    DBNumberEditLx2 = Place(this, new TDBNumberEditLx(this), "DBNumberEditLx2", 176, 92, 226, 21);
+    for (TWinControl* c : std::initializer_list<TWinControl*>{DBDateTimeEditLx1, DBDateTimeEditLx2, DBNumberEditLx1,
+                                                              DBNumberEditLx2})
+        c->SetVisible(false);
+    DBDateTimeEditLx1->SetKind(dtkDateLx);
+    DBDateTimeEditLx2->SetKind(dtkDateLx);
+    // The value boxes' change does nothing of its own.
+    for (TDBComboBoxLx* c : {DBComboBoxLx1, DBComboBoxLx2}) c->OnChange = [](TObject*) {};
     for (TComboBox* c : {ComboBox1, ComboBox2}) c->SetStyle(csDropDownList);
     for (TDBComboBoxLx* c : {DBComboBoxLx1, DBComboBoxLx2}) {
         c->DropDownBox()->SetRows(17);
         c->DropDownBox()->SetSizable(true);
     }
-    Label2 = Place(this, new TLabel(this), 8, 130, 390, 13);
+    Label2 = Place(this, new TLabel(this), "Label2", 8, 130, 390, 13);
     Label2->SetCaption(QStringLiteral("Знак '_' обозначает один любой знак"));
-    Label3 = Place(this, new TLabel(this), 8, 148, 390, 13);
+    Label3 = Place(this, new TLabel(this), "Label3", 8, 148, 390, 13);
     Label3->SetCaption(QStringLiteral("Знак '%' обозначает последовательность любых знаков"));
-    bOk = Place(this, new TButton(this), 246, 184, 75, 25);
+    bOk = Place(this, new TButton(this), "bOk", 246, 184, 75, 25);
     bOk->SetCaption(QStringLiteral("OK"));
     bOk->SetDefault(true);
     bOk->SetModalResult(mrOk);
-    bCancel = Place(this, new TButton(this), 327, 184, 75, 25);
+    bCancel = Place(this, new TButton(this), "bCancel", 327, 184, 75, 25);
     bCancel->SetCaption(QStringLiteral("Отмена"));
     bCancel->SetCancel(true);
     bCancel->SetModalResult(mrCancel);
@@ -197,23 +210,22 @@ void TDBGridLxSimpleFilterDialog::InitSignComboBox(TComboBox* ComboBox) {
     ComboBox->SetItemIndex(-1);
 }
 
-void TDBGridLxSimpleFilterDialog::InitValuesComboBox(TDBComboBoxLx* ComboBox) {
+void TDBGridLxSimpleFilterDialog::InitValuesComboBox(TDBComboBoxLx* ComboBox, TPoint Pos) {
+    ComboBox->SetBounds(Pos.X, Pos.Y, ComboBox->Width(), ComboBox->Height());
+    ComboBox->SetVisible(true);
     ComboBox->Items()->Clear();
-    // The column's distinct values, as its field shows them.
-    TCustomDBGridLx* g = Column ? Column->Grid() : nullptr;
-    if (TDBGridLxCenter* c = g ? g->Center() : nullptr) {
-        TStringList items;
-        c->DefaultFillSTFilterListDataValues(g, Column, &items);
-        for (int i = 0; i < items.Count(); ++i) ComboBox->Items()->Add(items.Strings(i));
-    }
+    // The column's distinct values, when it has a list of them.
+    if (Column)
+        if (std::shared_ptr<IMemTableDataFieldValueListLx> values = Column->GetCurrentFieldValueList())
+            ComboBox->Items()->Assign(values->GetValues());
     ComboBox->SetText(String());
 }
 
 void TDBGridLxSimpleFilterDialog::Init() {
     InitSignComboBox(ComboBox1);
     InitSignComboBox(ComboBox2);
-    InitValuesComboBox(DBComboBoxLx1);
-    InitValuesComboBox(DBComboBoxLx2);
+    InitValuesComboBox(DBComboBoxLx1, TPoint(Edit1->Left(), Edit1->Top()));
+    InitValuesComboBox(DBComboBoxLx2, TPoint(Edit2->Left(), Edit2->Top()));
     if (Column) FillDialogFromColumnFilter(Column->STFilter());
 }
 

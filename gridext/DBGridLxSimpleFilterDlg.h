@@ -19,7 +19,8 @@ std::vector<int> SimpleFilterOperatorCodes(TSTOperandTypeLx Type);
 
 // One condition as text (empty operator list selection counts as code 0).
 String SimpleFilterConditionText(int Code, const String& Value, TSTOperandTypeLx Type);
-// Both conditions joined; a second one alone stands alone.
+// Both conditions joined by " AND " or " OR " (a second one alone too,
+// which the parser then refuses); the first alone when there is no second.
 String SimpleFilterText(const String& First, const String& Second, bool Or);
 // One parsed condition as the dialog shows it: Like patterns with a
 // leading or trailing "%" become begins-with, ends-with and contains.
@@ -37,6 +38,8 @@ class TBevel;
 class TRadioButton;
 class TButton;
 class TDBComboBoxLx;
+class TDBDateTimeEditLx;
+class TDBNumberEditLx;
 class TColumnLx;
 
 class TDBGridLxSimpleFilterDialog : public TForm {
@@ -46,7 +49,7 @@ public:
     // Lists and values from the column's current condition.
     void Init();
     void InitSignComboBox(TComboBox* ComboBox);
-    void InitValuesComboBox(TDBComboBoxLx* ComboBox);
+    void InitValuesComboBox(TDBComboBoxLx* ComboBox, TPoint Pos);
     void FillDialogFromColumnFilter(TSTColumnFilterLx* STFilter);
     // Stores the dialog's text in the column's filter; a text the parser
     // refuses raises its message and leaves the condition as it was.
@@ -55,6 +58,8 @@ public:
 
     TComboBox* ComboBox1;
     TComboBox* ComboBox2;
+    TEdit* Edit1;
+    TEdit* Edit2;
     TLabel* Label1;
     TBevel* Bevel1;
     TRadioButton* rbAnd;
@@ -65,6 +70,10 @@ public:
     TButton* bCancel;
     TDBComboBoxLx* DBComboBoxLx1;
     TDBComboBoxLx* DBComboBoxLx2;
+    TDBDateTimeEditLx* DBDateTimeEditLx1;
+    TDBDateTimeEditLx* DBDateTimeEditLx2;
+    TDBNumberEditLx* DBNumberEditLx1;
+    TDBNumberEditLx* DBNumberEditLx2;
     TColumnLx* Column = nullptr;
 
 private:
@@ -79,5 +88,6 @@ private:
 bool ExecuteSimpleFilterDialog(TColumnLx* Column);
 // The dialog, nullptr before its first use.
 TDBGridLxSimpleFilterDialog* SimpleFilterDialogLx();
-// Makes the filter lists' "(Условие...)" entry open the dialog.
+// Makes the filter lists' "(Условие...)" entry open the dialog again (it
+// does from the start; a test may have put another one in its place).
 void InitSimpleFilterDialogLx();
