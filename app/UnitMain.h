@@ -486,6 +486,12 @@ public:
     // raises on the first key that cannot be written.
     void ReadSettings(TCustomIniFile& Ini);
     void WriteSettings(TCustomIniFile& Ini);
+    // A text read into an edit that cannot hold it whole (longer than the
+    // edit's limit) must not go back to the file cut: a text the user has
+    // left as it was read is not written, and the file keeps its own.
+    std::map<String, String> FTextsAsRead;
+    void ReadEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit);
+    void WriteEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit);
     // The last comparison's result shown again from `data`.
     void RestoreLastResult();
 

@@ -94,6 +94,10 @@ void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
         Fill(archive);
         archive->Post();
         const Variant id = archive->FieldByName(QStringLiteral("id"))->AsVariant();
+        // Readings filed under no protocol could never be found or deleted
+        // alone; the whole store is taken back instead.
+        if (id.IsNull())
+            throw EDatabaseError(QStringLiteral("Протокол не получил номера записи в архиве; протокол не сохранён."));
 
         // Every reading, rejected ones too, in the query's order.
         for (data->First(); !data->Eof(); data->Next()) {

@@ -153,6 +153,17 @@ void TFormMain::RestorePort(TInstrument Instrument, int Number) {
     caption = kept;
 }
 
+void TFormMain::ReadEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit) {
+    Edit->SetText(Ini.ReadString(Section, Key, String()));
+    FTextsAsRead[Section + u'\n' + Key] = Edit->Text();
+}
+
+void TFormMain::WriteEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit) {
+    const auto read = FTextsAsRead.find(Section + u'\n' + Key);
+    if (read != FTextsAsRead.end() && read->second == Edit->Text() && Ini.ValueExists(Section, Key)) return;
+    Ini.WriteString(Section, Key, Edit->Text());
+}
+
 void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     LinkState.RetryPause = ReadIntIn(Ini, Data, QStringLiteral("DELAY_REPEAT"), 1000, 0, 3600000);
     FormCOMNumberI = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_I"), 0, 0, 255));
@@ -175,13 +186,13 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     }
 
     // Both measures.
-    Rref_Type->SetText(Ini.ReadString(RrefSection, QStringLiteral("Rref type"), String()));
-    Rref_Number->SetText(Ini.ReadString(RrefSection, QStringLiteral("Rref number"), String()));
+    ReadEditText(Ini, RrefSection, QStringLiteral("Rref type"), Rref_Type);
+    ReadEditText(Ini, RrefSection, QStringLiteral("Rref number"), Rref_Number);
     ReadEdit(Ini, RrefSection, QStringLiteral("Temperature Rref"), FE_TempRref);
     ReadEdit(Ini, RrefSection, QStringLiteral("Alpha Rref"), FE_AlphaRref);
     ReadEdit(Ini, RrefSection, QStringLiteral("Beta Rref"), FE_BetaRref);
-    Rx_Type->SetText(Ini.ReadString(RxSection, QStringLiteral("Rx type"), String()));
-    Rx_Number->SetText(Ini.ReadString(RxSection, QStringLiteral("Rx number"), String()));
+    ReadEditText(Ini, RxSection, QStringLiteral("Rx type"), Rx_Type);
+    ReadEditText(Ini, RxSection, QStringLiteral("Rx number"), Rx_Number);
     ReadEdit(Ini, RxSection, QStringLiteral("Temperature Rx"), FE_TempRx);
     ReadEdit(Ini, RxSection, QStringLiteral("Alpha Rx"), FE_AlphaRx);
     ReadEdit(Ini, RxSection, QStringLiteral("Beta Rx"), FE_BetaRx);
@@ -284,13 +295,13 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
     WriteMonitorSettings(Ini, FormInterface ? FormInterface->CurrentSettings(shown)
                                             : TMonitorSettings{MonitorSettings.Width, MonitorSettings.Height, shown});
 
-    Ini.WriteString(RrefSection, QStringLiteral("Rref type"), Rref_Type->Text());
-    Ini.WriteString(RrefSection, QStringLiteral("Rref number"), Rref_Number->Text());
+    WriteEditText(Ini, RrefSection, QStringLiteral("Rref type"), Rref_Type);
+    WriteEditText(Ini, RrefSection, QStringLiteral("Rref number"), Rref_Number);
     Ini.WriteFloat(RrefSection, QStringLiteral("Temperature Rref"), FE_TempRref->Value());
     Ini.WriteFloat(RrefSection, QStringLiteral("Alpha Rref"), FE_AlphaRref->Value());
     Ini.WriteFloat(RrefSection, QStringLiteral("Beta Rref"), FE_BetaRref->Value());
-    Ini.WriteString(RxSection, QStringLiteral("Rx type"), Rx_Type->Text());
-    Ini.WriteString(RxSection, QStringLiteral("Rx number"), Rx_Number->Text());
+    WriteEditText(Ini, RxSection, QStringLiteral("Rx type"), Rx_Type);
+    WriteEditText(Ini, RxSection, QStringLiteral("Rx number"), Rx_Number);
     Ini.WriteFloat(RxSection, QStringLiteral("Temperature Rx"), FE_TempRx->Value());
     Ini.WriteFloat(RxSection, QStringLiteral("Alpha Rx"), FE_AlphaRx->Value());
     Ini.WriteFloat(RxSection, QStringLiteral("Beta Rx"), FE_BetaRx->Value());

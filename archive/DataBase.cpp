@@ -343,6 +343,33 @@ std::vector<TColumnInfo> TableColumns(sqlite3* db, const String& table) {
     return cols;
 }
 
+// Rows are tied together and deleted by their keys: a key the engine does
+// not number itself (anything but a lone INTEGER PRIMARY KEY) leaves every
+// new protocol and its readings with a NULL id, and a reference column
+// without integer affinity never equals the key it points at. Such a file
+// is refused before anything is stored in it.
+bool IsRowKey(const std::vector<TColumnInfo>& cols, const char* name) {
+    int pkCount = 0;
+    for (const TColumnInfo& c : cols) pkCount += c.Pk > 0 ? 1 : 0;
+    for (const TColumnInfo& c : cols)
+        if (SameName(c.Name, QString::fromLatin1(name)))
+            return pkCount == 1 && c.Pk == 1 && c.Type.trimmed().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
+    return true;  // a missing column is named as missing
+}
+
+bool HasIntegerAffinity(const std::vector<TColumnInfo>& cols, const char* name) {
+    for (const TColumnInfo& c : cols)
+        if (SameName(c.Name, QString::fromLatin1(name))) return c.Type.contains(QStringLiteral("INT"), Qt::CaseInsensitive);
+    return true;
+}
+
+void KeyLacks(const String& table, const std::vector<TColumnInfo>& cols, QStringList& lacks) {
+    if (!IsRowKey(cols, "id"))
+        lacks << QStringLiteral("в таблице %1 столбец id не является целочисленным первичным ключом").arg(table);
+    if (SameName(table, QStringLiteral("data_archive")) && !HasIntegerAffinity(cols, "id_archive"))
+        lacks << QStringLiteral("в таблице %1 столбец id_archive не целочисленный").arg(table);
+}
+
 }  // namespace
 
 void TDataBase::CreateTables() {
@@ -388,7 +415,12 @@ void TDataBase::CheckTables() {
         }
         if (missing.size() == 1) lacks << QStringLiteral("в таблице %1 нет столбца %2").arg(table, missing.front());
         else if (!missing.isEmpty()) lacks << QStringLiteral("в таблице %1 нет столбцов %2").arg(table, missing.join(QStringLiteral(", ")));
+        KeyLacks(table, have, lacks);
     }
+    // The reference list is made by the schema upgrade when it is missing;
+    // one that is there must have a key that is a key.
+    if (TableExists(QStringLiteral("Rref")))
+        KeyLacks(QStringLiteral("Rref"), TableColumns(Handle(), QStringLiteral("Rref")), lacks);
     if (!lacks.isEmpty())
         throw EDatabaseError(QStringLiteral("Файл базы данных \"%1\" не подходит программе:\n%2.\nФайл оставлен без изменений.")
                                  .arg(FFileName, lacks.join(QStringLiteral(";\n"))));

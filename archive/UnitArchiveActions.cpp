@@ -58,6 +58,9 @@ void TFormArchive::DataSet_ArchiveBeforeDelete(TDataSet* DataSet) {
     try {
         TSqliteQuery* readings = db->DataSet_DataArchive();
         const Variant id = DataSet->FieldByName(QStringLiteral("id"))->AsVariant();
+        // A search for a NULL key would match every reading of the file.
+        if (id.IsNull())
+            throw EDatabaseError(QStringLiteral("У протокола нет номера записи в архиве; его показания не удалены."));
         // With the list's controls disabled the readings do not follow the
         // row: they are searched among all readings, and follow it again
         // afterwards.

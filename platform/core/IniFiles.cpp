@@ -78,23 +78,45 @@ bool ParseIniInt(const String& text, int& out) {
     return true;
 }
 
+// A line is a piece of the file's text as long as it is unchanged, so that
+// reading a large file costs no copy per line; a changed or added line
+// carries its own text. Key and value are places within the line.
 struct TIniLine {
-    String raw;      // the line as in the file (rebuilt when the key changes)
+    int at = -1, len = 0;  // the line in the file's text; at < 0: the line is `own`
+    String own;
     bool isKey = false;
-    String key, fold, value;  // value as written, quotes not yet stripped
+    int keyAt = 0, keyLen = 0, valueAt = 0, valueLen = 0;  // value as written, quotes not yet stripped
+
+    static TIniLine Own(const String& text) {
+        TIniLine l;
+        l.own = text;
+        return l;
+    }
+    static TIniLine Pair(const String& key, const String& value) {
+        TIniLine l = Own(key + u'=' + value);
+        l.isKey = true;
+        l.keyLen = key.size();
+        l.valueAt = key.size() + 1;
+        l.valueLen = value.size();
+        return l;
+    }
 };
 
 struct TIniSection {
-    String name, fold;
-    String header;  // "[name]" line as in the file
+    String name;
+    TIniLine header;  // "[name]" line as in the file
     std::vector<TIniLine> lines;
-
-    TIniLine* Find(const String& f) {
-        for (TIniLine& l : lines)
-            if (l.isKey && l.fold == f) return &l;
-        return nullptr;
-    }
 };
+
+QStringView TrimView(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ') ++b;
+    while (e > b && s[e - 1].unicode() <= u' ') --e;
+    return s.mid(b, e - b);
+}
+
+// Names match by Unicode case folding, so Russian names match regardless of case too.
+bool SameName(QStringView a, QStringView b) { return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0; }
 
 struct TFileStamp {
     bool exists = false;
@@ -121,6 +143,7 @@ struct TFileStamp {
 }  // namespace
 
 struct TMemIniFile::Impl {
+    String text;                     // the file as read; unchanged lines are pieces of it
     std::vector<TIniLine> preamble;  // lines before the first section; keys there are not read
     std::vector<TIniSection> sections;
     // TIniFile: the file is the truth; it is read again whenever it has been
@@ -132,62 +155,82 @@ struct TMemIniFile::Impl {
     void Clear() {
         preamble.clear();
         sections.clear();
+        text.clear();
     }
 
+    QStringView Line(const TIniLine& l) const { return l.at < 0 ? QStringView(l.own) : QStringView(text).mid(l.at, l.len); }
+    QStringView Key(const TIniLine& l) const { return Line(l).mid(l.keyAt, l.keyLen); }
+    QStringView Value(const TIniLine& l) const { return Line(l).mid(l.valueAt, l.valueLen); }
+
     TIniSection* Find(const String& name) {
-        const String f = Fold(TrimBlanks(OneLine(name)));
+        const String one = OneLine(name);
+        const QStringView n = TrimView(one);
         for (TIniSection& s : sections)
-            if (s.fold == f) return &s;
+            if (SameName(s.name, n)) return &s;
         return nullptr;
     }
 
-    void Parse(const String& text) {
+    TIniLine* FindKey(TIniSection& s, QStringView key) {
+        for (TIniLine& l : s.lines)
+            if (l.isKey && SameName(Key(l), key)) return &l;
+        return nullptr;
+    }
+
+    void Parse(const String& source) {
         Clear();
+        text = source;
+        const QStringView all(text);
         TIniSection* cur = nullptr;
-        const int n = text.size();
-        int start = 0;
-        auto take = [&](const String& line) {
-            const String t = TrimBlanks(line);
+        const qsizetype n = all.size();
+        auto take = [&](qsizetype at, qsizetype len) {
+            const QStringView line = all.mid(at, len);
+            const QStringView t = TrimView(line);
+            TIniLine l;
+            l.at = static_cast<int>(at);
+            l.len = static_cast<int>(len);
             if (t.startsWith(u'[')) {
-                const int close = t.lastIndexOf(u']');
-                const String name = TrimBlanks(close > 0 ? t.mid(1, close - 1) : t.mid(1));
-                sections.push_back(TIniSection{name, Fold(name), line, {}});
+                const qsizetype close = t.lastIndexOf(u']');
+                const QStringView name = TrimView(close > 0 ? t.mid(1, close - 1) : t.mid(1));
+                sections.push_back(TIniSection{name.toString(), l, {}});
                 cur = &sections.back();
                 return;
             }
-            TIniLine l;
-            l.raw = line;
-            const int eq = t.indexOf(u'=');
+            const qsizetype eq = t.indexOf(u'=');
             if (cur && eq > 0 && !t.startsWith(u';')) {
-                l.key = TrimBlanks(t.left(eq));
-                if (!l.key.isEmpty()) {
+                const QStringView key = TrimView(t.left(eq));
+                if (!key.isEmpty()) {
+                    const QStringView value = TrimView(t.mid(eq + 1));
                     l.isKey = true;
-                    l.fold = Fold(l.key);
-                    l.value = TrimBlanks(t.mid(eq + 1));
+                    l.keyAt = static_cast<int>(key.data() - line.data());
+                    l.keyLen = static_cast<int>(key.size());
+                    l.valueAt = static_cast<int>(value.data() - line.data());
+                    l.valueLen = static_cast<int>(value.size());
                 }
             }
             (cur ? cur->lines : preamble).push_back(std::move(l));
         };
-        for (int i = 0; i < n; ++i) {
-            const QChar c = text[i];
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = all[i];
             if (c != u'\r' && c != u'\n') continue;
-            take(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            take(start, i - start);
+            if (c == u'\r' && i + 1 < n && all[i + 1] == u'\n') ++i;
             start = i + 1;
         }
-        if (start < n) take(text.mid(start));
+        if (start < n) take(start, n - start);
     }
 
     String Serialize() const {
         String out;
-        auto put = [&](const String& line) {
-            out += line;
+        out.reserve(text.size() + 64);
+        auto put = [&](const TIniLine& l) {
+            out += Line(l);
             out += u'\n';
         };
-        for (const TIniLine& l : preamble) put(l.raw);
+        for (const TIniLine& l : preamble) put(l);
         for (const TIniSection& s : sections) {
             put(s.header);
-            for (const TIniLine& l : s.lines) put(l.raw);
+            for (const TIniLine& l : s.lines) put(l);
         }
         return out;
     }
@@ -319,8 +362,9 @@ String TMemIniFile::ReadString(const String& section, const String& ident, const
     FImpl->Refresh(FFileName);
     TIniSection* s = FImpl->Find(section);
     if (!s) return def;
-    TIniLine* l = s->Find(Fold(TrimBlanks(OneLine(ident))));
-    return l ? StripQuotes(l->value) : def;
+    const String key = OneLine(ident);
+    TIniLine* l = FImpl->FindKey(*s, TrimView(key));
+    return l ? StripQuotes(FImpl->Value(*l).toString()) : def;
 }
 
 void TMemIniFile::WriteString(const String& section, const String& ident, const String& value) {
@@ -331,28 +375,21 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
         // A new section goes to the end, after a blank line.
         std::vector<TIniLine>& last = FImpl->sections.empty() ? FImpl->preamble : FImpl->sections.back().lines;
         const bool anything = !FImpl->preamble.empty() || !FImpl->sections.empty();
-        if (anything && (last.empty() || !TrimBlanks(last.back().raw).isEmpty())) last.push_back(TIniLine{});
+        if (anything && (last.empty() || !TrimView(FImpl->Line(last.back())).isEmpty())) last.push_back(TIniLine::Own(String()));
         const String name = TrimBlanks(sec);
-        FImpl->sections.push_back(TIniSection{name, Fold(name), u'[' + name + u']', {}});
+        FImpl->sections.push_back(TIniSection{name, TIniLine::Own(u'[' + name + u']'), {}});
         s = &FImpl->sections.back();
     }
     const String k = TrimBlanks(key);
     const String v = TrimBlanks(val);
-    if (TIniLine* l = s->Find(Fold(k))) {
-        if (l->value == v) return;
-        l->value = v;
-        l->raw = l->key + u'=' + v;
+    if (TIniLine* l = FImpl->FindKey(*s, k)) {
+        if (FImpl->Value(*l) == v) return;
+        *l = TIniLine::Pair(FImpl->Key(*l).toString(), v);
     } else {
-        TIniLine line;
-        line.isKey = true;
-        line.key = k;
-        line.fold = Fold(k);
-        line.value = v;
-        line.raw = k + u'=' + v;
         // Before the blank lines that end the section.
         auto at = s->lines.end();
-        while (at != s->lines.begin() && TrimBlanks((at - 1)->raw).isEmpty()) --at;
-        s->lines.insert(at, std::move(line));
+        while (at != s->lines.begin() && TrimView(FImpl->Line(*(at - 1))).isEmpty()) --at;
+        s->lines.insert(at, TIniLine::Pair(k, v));
     }
     FModified = true;
 }
@@ -364,9 +401,12 @@ void TMemIniFile::ReadSection(const String& section, TStrings* strings) {
         if (!s) return;
         QSet<String> seen;
         for (const TIniLine& l : s->lines) {
-            if (!l.isKey || seen.contains(l.fold)) continue;
-            seen.insert(l.fold);
-            strings->Add(l.key);
+            if (!l.isKey) continue;
+            const String key = FImpl->Key(l).toString();
+            const String fold = Fold(key);
+            if (seen.contains(fold)) continue;
+            seen.insert(fold);
+            strings->Add(key);
         }
     });
 }
@@ -376,8 +416,9 @@ void TMemIniFile::ReadSections(TStrings* strings) {
     FillStrings(strings, [&] {
         QSet<String> seen;
         for (const TIniSection& s : FImpl->sections) {
-            if (seen.contains(s.fold)) continue;
-            seen.insert(s.fold);
+            const String fold = Fold(s.name);
+            if (seen.contains(fold)) continue;
+            seen.insert(fold);
             strings->Add(s.name);
         }
     });
@@ -390,20 +431,24 @@ void TMemIniFile::ReadSectionValues(const String& section, TStrings* strings) {
         if (!s) return;
         QSet<String> seen;
         for (const TIniLine& l : s->lines) {
-            if (!l.isKey || seen.contains(l.fold)) continue;
-            seen.insert(l.fold);
-            strings->Add(l.key + u'=' + StripQuotes(l.value));
+            if (!l.isKey) continue;
+            const String key = FImpl->Key(l).toString();
+            const String fold = Fold(key);
+            if (seen.contains(fold)) continue;
+            seen.insert(fold);
+            strings->Add(key + u'=' + StripQuotes(FImpl->Value(l).toString()));
         }
     });
 }
 
 void TMemIniFile::EraseSection(const String& section) {
     FImpl->Refresh(FFileName);
-    const String f = Fold(TrimBlanks(OneLine(section)));
+    const String name = TrimBlanks(OneLine(section));
     auto& secs = FImpl->sections;
     const auto before = secs.size();
     // Every copy goes, so that a later duplicate does not surface instead.
-    secs.erase(std::remove_if(secs.begin(), secs.end(), [&](const TIniSection& s) { return s.fold == f; }), secs.end());
+    secs.erase(std::remove_if(secs.begin(), secs.end(), [&](const TIniSection& s) { return SameName(s.name, name); }),
+               secs.end());
     if (secs.size() != before) FModified = true;
 }
 
@@ -411,10 +456,11 @@ void TMemIniFile::DeleteKey(const String& section, const String& ident) {
     FImpl->Refresh(FFileName);
     TIniSection* s = FImpl->Find(section);
     if (!s) return;
-    const String f = Fold(TrimBlanks(OneLine(ident)));
+    const String key = TrimBlanks(OneLine(ident));
     auto& lines = s->lines;
     const auto before = lines.size();
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const TIniLine& l) { return l.isKey && l.fold == f; }),
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const TIniLine& l) { return l.isKey && SameName(FImpl->Key(l), key); }),
                 lines.end());
     if (lines.size() != before) FModified = true;
 }
@@ -445,10 +491,10 @@ void TMemIniFile::Clear() {
 void TMemIniFile::GetStrings(TStrings* list) {
     FImpl->Refresh(FFileName);
     FillStrings(list, [&] {
-        for (const TIniLine& l : FImpl->preamble) list->Add(l.raw);
+        for (const TIniLine& l : FImpl->preamble) list->Add(FImpl->Line(l).toString());
         for (const TIniSection& s : FImpl->sections) {
-            list->Add(s.header);
-            for (const TIniLine& l : s.lines) list->Add(l.raw);
+            list->Add(FImpl->Line(s.header).toString());
+            for (const TIniLine& l : s.lines) list->Add(FImpl->Line(l).toString());
         }
     });
 }

@@ -189,6 +189,11 @@ protected:
     // Turns an incoming value into the stored kind; raises a clear error
     // when it does not fit. Null stays Null.
     virtual Variant Convert(const Variant& Value) const;
+    // A value read from the data set as the field can hold it: a file
+    // written by another tool may hold text in a number column or a number
+    // beyond the column's type, and such a value reads as Null instead of
+    // failing every reader. The stored value itself is left as it is.
+    virtual Variant FitStored(const Variant& Value) const { return Value; }
     virtual int DefaultWidth() const { return 10; }
     [[noreturn]] void RangeError(const String& Value, const String& Min, const String& Max) const;
     [[noreturn]] void ConvertError(const String& TypeName) const;
@@ -268,6 +273,7 @@ protected:
     TIntegerField(TComponent* AOwner, TFieldType t, std::int64_t lo, std::int64_t hi);
     String GetText(bool DisplayText) const override;
     Variant Convert(const Variant& Value) const override;
+    Variant FitStored(const Variant& Value) const override;
     int DefaultWidth() const override { return 11; }
     std::int64_t FMinValue = 0, FMaxValue = 0;  // both 0: no range of the user's
     std::int64_t FTypeMin, FTypeMax;
@@ -317,6 +323,7 @@ protected:
     TFloatField(TComponent* AOwner, TFieldType t);
     String GetText(bool DisplayText) const override;
     Variant Convert(const Variant& Value) const override;
+    Variant FitStored(const Variant& Value) const override;
     bool FCurrency = false;
     int FPrecision = 15;
     double FMinValue = 0, FMaxValue = 0;
@@ -363,6 +370,7 @@ public:
 protected:
     String GetText(bool DisplayText) const override;
     Variant Convert(const Variant& Value) const override;
+    Variant FitStored(const Variant& Value) const override;
     int DefaultWidth() const override { return 5; }
 private:
     String FDisplayValues;
@@ -378,6 +386,7 @@ protected:
     TDateTimeField(TComponent* AOwner, TFieldType t);
     String GetText(bool DisplayText) const override;
     Variant Convert(const Variant& Value) const override;
+    Variant FitStored(const Variant& Value) const override;
     int DefaultWidth() const override { return 18; }
 };
 

@@ -191,7 +191,7 @@ bool TField::CanModify() const {
 Variant TField::AsVariant() const {
     if (FValidating) return *FValidating;
     if (!FDataSet) return Variant::Null();
-    return FDataSet->GetFieldData(this);
+    return FitStored(FDataSet->GetFieldData(this));
 }
 
 bool TField::IsNull() const { return AsVariant().IsNullOrEmpty(); }
@@ -389,6 +389,26 @@ Variant TIntegerField::Convert(const Variant& Value) const {
     return Variant(static_cast<int>(n));
 }
 
+Variant TIntegerField::FitStored(const Variant& Value) const {
+    if (Value.IsNullOrEmpty()) return Value;
+    if (Value.IsOrdinal()) {
+        const std::int64_t n = Value.AsInt64();
+        return n >= FTypeMin && n <= FTypeMax ? Value : Variant::Null();
+    }
+    std::int64_t n = 0;
+    if (Value.IsString()) {
+        if (!TryStrToInt64(Trim(Value.AsString()), n)) return Variant::Null();
+    } else if (Value.IsNumeric()) {
+        const double d = Value.AsDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || d > 9.2e18 || d < -9.2e18) return Variant::Null();
+        n = static_cast<std::int64_t>(d);
+    } else {
+        return Variant::Null();
+    }
+    if (n < FTypeMin || n > FTypeMax) return Variant::Null();
+    return Variant(static_cast<long long>(n));
+}
+
 TFloatField::TFloatField(TComponent* AOwner) : TNumericField(AOwner, ftFloat) {}
 TFloatField::TFloatField(TComponent* AOwner, TFieldType t) : TNumericField(AOwner, t) {}
 TCurrencyField::TCurrencyField(TComponent* AOwner) : TFloatField(AOwner, ftCurrency) { FCurrency = true; }
@@ -450,6 +470,19 @@ Variant TFloatField::Convert(const Variant& Value) const {
     if ((FMinValue != 0 || FMaxValue != 0) && (d < FMinValue || d > FMaxValue))
         RangeError(FloatToStr(d), FloatToStr(FMinValue), FloatToStr(FMaxValue));
     return Variant(d);
+}
+
+Variant TFloatField::FitStored(const Variant& Value) const {
+    if (Value.IsNullOrEmpty() || Value.IsNumeric() || Value.VarType() == varDate) return Value;
+    if (!Value.IsString()) return Variant::Null();
+    // Text from another tool: the regional form, or the point that such
+    // tools write.
+    const String s = Trim(Value.AsString());
+    double d = 0;
+    TFormatSettings point = FormatSettings();
+    point.DecimalSeparator = u'.';
+    if (!TryStrToFloat(s, d) && !TryStrToFloat(s, d, point)) return Variant::Null();
+    return std::isfinite(d) ? Variant(d) : Variant::Null();
 }
 
 TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner, ftBCD) { FSize = 4; }
@@ -533,6 +566,15 @@ Variant TBooleanField::Convert(const Variant& Value) const {
     return Variant(Value.AsDouble() != 0);
 }
 
+Variant TBooleanField::FitStored(const Variant& Value) const {
+    if (Value.IsNullOrEmpty() || Value.IsNumeric()) return Value;
+    try {
+        return Convert(Value);
+    } catch (const Exception&) {
+        return Variant::Null();  // text that names no truth value
+    }
+}
+
 // ------------------------------------------------------- date and time
 
 TDateTimeField::TDateTimeField(TComponent* AOwner) : TField(AOwner, ftDateTime) {}
@@ -571,6 +613,17 @@ Variant TDateTimeField::Convert(const Variant& Value) const {
     if (FDataType == ftDate) d = DateOf(d);
     else if (FDataType == ftTime) d = TimeOf(d);
     return Variant::FromDate(d);
+}
+
+Variant TDateTimeField::FitStored(const Variant& Value) const {
+    if (Value.IsNullOrEmpty()) return Value;
+    if (Value.VarType() == varDate || Value.IsNumeric())
+        return std::isfinite(Value.AsDouble()) ? Value : Variant::Null();
+    try {
+        return Convert(Value);
+    } catch (const Exception&) {
+        return Variant::Null();  // text that is no date
+    }
 }
 
 // ----------------------------------------------------------- binary fields

@@ -226,6 +226,13 @@ void TSqliteQuery::LoadRows() {
                 c.AppendNull();
                 continue;
             }
+            // Text or bytes in a number column (the column's affinity has
+            // already turned any number written as text into a number) are
+            // no number at all: the cell is empty rather than a made-up 0.
+            if (cols[i].How != lText && (type == SQLITE_BLOB || (type == SQLITE_TEXT && cols[i].How != lDate))) {
+                c.AppendNull();
+                continue;
+            }
             switch (cols[i].How) {
             case lText: {
                 const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));

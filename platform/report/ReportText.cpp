@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -88,15 +89,36 @@ std::vector<String> TTextMeasure::Wrap(const String& text, double width, double 
                 avail = width;
                 line.clear();
             }
-            // A word wider than a whole line is cut between characters.
-            while (Width(word) > avail && word.size() > 1) {
-                int k = word.size() - 1;
-                while (k > 1 && Width(word.left(k)) > avail) --k;
-                lines.push_back(word.left(k));
-                word = word.mid(k);
+            // A word wider than a whole line is cut between characters: each
+            // piece is the longest start that fits (at least one character).
+            // The cut is searched by doubling, then halving, so a piece costs
+            // a few measurements of about its own length, and a text of any
+            // length breaks in about linear time.
+            int from = 0;
+            for (;;) {
+                const int rest = word.size() - from;
+                if (rest <= 1) break;
+                int fits = 1, fails = -1;  // -1: the rest may fit whole
+                for (int step = 1;; step *= 2) {
+                    const int probe = std::min(fits + step, rest);
+                    if (Width(word.mid(from, probe)) > avail) {
+                        fails = probe;
+                        break;
+                    }
+                    fits = probe;
+                    if (probe == rest) break;
+                }
+                if (fails < 0) break;
+                while (fails - fits > 1) {
+                    const int mid = fits + (fails - fits) / 2;
+                    if (Width(word.mid(from, mid)) <= avail) fits = mid;
+                    else fails = mid;
+                }
+                lines.push_back(word.mid(from, fits));
+                from += fits;
                 avail = width;
             }
-            line = word;
+            line = word.mid(from);
         }
         lines.push_back(line);
     }

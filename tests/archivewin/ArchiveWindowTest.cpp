@@ -9,6 +9,7 @@
 #include "app/edits/FlEdit.h"
 #include "app/edits/NumEdit.h"
 #include "archive/UnitArchive.h"
+#include "archive/UnitCSMData.h"
 #include "archive/UnitListRref.h"
 #include "grid/DBGridLx.h"
 #include "gridext/DBGridLxFindDlgs.h"
@@ -173,6 +174,84 @@ TEST_F(ArchiveWindowTest, AFailedDeleteKeepsTheProtocolAndItsReadings) {
     EXPECT_EQ(Rows()->RecordCount(), 1);
     EXPECT_EQ(Archive->DataSet_DataArchive()->RecordCount(), 4);
     EXPECT_FALSE(Rows()->ControlsDisabled());
+}
+
+// A protocol whose key is NULL (a table whose id the engine does not number)
+// is never deleted by that key: a search for NULL would take every reading
+// of the file with it. Storing into such a table is taken back whole.
+TEST_F(ArchiveWindowTest, NoProtocolIsStoredOrDeletedByANullKey) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Db().Close();
+    TSqlProbe(DataBaseFileName())
+        .Exec("CREATE TABLE a2 AS SELECT * FROM archive; DROP TABLE archive; ALTER TABLE a2 RENAME TO archive; "
+              "INSERT INTO archive (numb, Rref, Rx, num_meas, Combo_Res, Combo_Current) VALUES ('99', 1, 1, 4, 3, 0); "
+              "INSERT INTO data_archive (id_archive, U20, Uizm, miss, num) VALUES (NULL, 0.001, 0, 0, 1)");
+    Db().Open();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    Archive->Show();
+    ProcessEvents();
+    ASSERT_TRUE(Rows()->Locate(QStringLiteral("numb"), Variant(QStringLiteral("99")), {}));
+    Boxes.Answers = {mrYes};
+    Click(Archive->ToolButton2, TPoint(Archive->ToolButton2->Width() / 2, Archive->ToolButton2->Height() / 2));
+    ProcessEvents();
+    ASSERT_EQ(Boxes.Count(), 2);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("нет номера записи"))) << Boxes.Last().Text.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("2"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from data_archive")), QStringLiteral("5"));
+    EXPECT_FALSE(Db().Connection()->InTransaction());
+
+    Boxes.Boxes.clear();
+    EXPECT_ANY_THROW(Main->PutInArchive());
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("2"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from data_archive")), QStringLiteral("5"));
+    EXPECT_FALSE(Db().Connection()->InTransaction());
+}
+
+// Values another tool left in the file (a range beyond any integer the
+// column's type holds, text in number columns) read as empty cells; the
+// archive still lists every protocol, new protocols are stored and the
+// header dialog opens. The odd values themselves stay in the file.
+TEST_F(ArchiveWindowTest, OddStoredValuesShowEmptyAndTheRestWorks) {
+    Start();
+    const long long odd = Store(3, 1, 1, 4, 4);
+    Store(3, 1, 1, 4, 4, "18");
+    TSqlProbe(DataBaseFileName())
+        .Exec(QStringLiteral("PRAGMA ignore_check_constraints = ON; "
+                             "UPDATE archive SET Combo_Res = 10000000000, Rx_temp = 'тепло', date1 = 'вчера', "
+                             "without_term = 'может быть' WHERE id = %1; "
+                             "INSERT INTO csm_data (NameCSM, temp, humidity) VALUES ('ЦСМ', 'abc', '55.5')")
+                  .arg(odd));
+    Restart();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    Archive->Show();
+    ProcessEvents();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    ASSERT_EQ(Rows()->RecordCount(), 2);
+    EXPECT_EQ(Archive->DBGridLx->DataRowCount(), 2);
+    ASSERT_TRUE(Rows()->Locate(QStringLiteral("id"), Variant(odd), {}));
+    for (const char* name : {"Combo_Res", "Rx_temp", "date1", "without_term"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Rows()->FieldByName(QString::fromLatin1(name))->IsNull());
+        EXPECT_EQ(Rows()->FieldByName(QString::fromLatin1(name))->DisplayText(), String());
+    }
+    EXPECT_EQ(Rows()->FieldByName(QStringLiteral("Rx"))->AsFloat(), 1.0);
+
+    Main->PutInArchive();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("3"));
+    EXPECT_EQ(Count(QStringLiteral("select Combo_Res from archive where id = %1").arg(odd)), QStringLiteral("10000000000"));
+
+    // The header: the text that is no number shows empty, the number
+    // written with a point is read.
+    ASSERT_TRUE(WithDialog([&] {
+        EXPECT_EQ(Dialog->NE_temp->Text(), String());
+        EXPECT_EQ(Dialog->ADOQueryCSM()->FieldByName(QStringLiteral("humidity"))->AsFloat(), 55.5);
+        PressKey(VK_ESCAPE);
+    }));
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_EQ(Count(QStringLiteral("select temp from csm_data")), QStringLiteral("abc"));
 }
 
 TEST_F(ArchiveWindowTest, SeveralRowsAreAskedOneByOneAndNoStopsTheRest) {

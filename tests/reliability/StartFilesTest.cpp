@@ -8,6 +8,7 @@
 
 #include "app/edits/NumEdit.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
 
 #include <random>
@@ -44,6 +45,29 @@ TEST_F(DamagedFilesAtStart, DatabaseIsNamedAndLeftAsItWas) {
              TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN Rx");
          },
          "в таблице archive нет столбца Rx"},
+        // Rebuilt by hand from a query: the key is a plain number column,
+        // and every protocol stored in it would get a NULL id.
+        {"archive rebuilt without its key",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("CREATE TABLE a2 AS SELECT * FROM archive; DROP TABLE archive; "
+                                      "ALTER TABLE a2 RENAME TO archive");
+         },
+         "в таблице archive столбец id не является целочисленным первичным ключом"},
+        {"readings keyed by text",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("DROP TABLE data_archive; CREATE TABLE data_archive (id_archive TEXT, "
+                                      "id INTEGER PRIMARY KEY, U20 DOUBLE, Uizm DOUBLE, miss BOOLEAN, num SMALLINT)");
+         },
+         "в таблице data_archive столбец id_archive не целочисленный"},
+        {"reference list with a two-column key",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("DROP TABLE Rref; CREATE TABLE Rref (id INTEGER, res DOUBLE, numb TEXT(12), "
+                                      "type TEXT(12), PRIMARY KEY (id, numb))");
+         },
+         "в таблице Rref столбец id не является целочисленным первичным ключом"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -145,6 +169,26 @@ TEST_F(DamagedFilesAtStart, WindowPlacesOffEveryScreenAreMadeVisible) {
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), -1), Main->Left());
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), -1), Main->Top());
     }
+}
+
+// A text longer than its edit can hold (ten million characters) is shown
+// cut, but goes back to the file whole when the user leaves it alone; a
+// changed text is written as typed.
+TEST_F(DamagedFilesAtStart, TextTooLongForItsEditIsLeftWholeInTheFile) {
+    const String huge = String(10 * 1000 * 1000, u'Ж');
+    {
+        TMemIniFile ini(IniPath());
+        ini.WriteString(QStringLiteral("Rx"), QStringLiteral("Rx type"), huge);
+        ini.WriteString(QStringLiteral("Rx"), QStringLiteral("Rx number"), huge);
+        ini.UpdateFile();
+    }
+    Restart();
+    ASSERT_LT(Main->Rx_Type->Text().size(), huge.size());  // the edit holds less
+    Main->Rx_Number->SetText(QStringLiteral("N17"));
+    ASSERT_TRUE(Main->CloseQuery());
+    TMemIniFile ini(IniPath());
+    EXPECT_TRUE(ini.ReadString(QStringLiteral("Rx"), QStringLiteral("Rx type"), String()) == huge);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Rx"), QStringLiteral("Rx number"), String()), QStringLiteral("N17"));
 }
 
 // The close writes every key in one go: one new file, whatever number of keys.

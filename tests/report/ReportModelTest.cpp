@@ -2,6 +2,7 @@
 // band chain, headers over page breaks, growing texts, the cross-tab.
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportText.h"
 
 #include "platform/core/SysUtils.h"
 #include "tests/support/TestSupport.h"
@@ -130,6 +131,32 @@ TEST(ReportText, WrappedTextGrowsAndMovesWhatIsBelow) {
     const TPlacedText* below = p.Pages[0].Find(QStringLiteral("Below"));
     EXPECT_GE(below->Y, m->Y + m->H - 0.01);
     EXPECT_DOUBLE_EQ(p.Pages[0].Find(QStringLiteral("Beside"))->Y, m->Y);
+}
+
+// A word longer than a line is cut into the longest starts that fit, one
+// character at least, whatever its length; nothing is lost or doubled.
+TEST(ReportText, LongWordIsCutIntoTheLongestPiecesThatFit) {
+    const report::TTextMeasure m(QStringLiteral("Arial"), 10, false, false);
+    const struct {
+        int Length;
+        double Width;
+    } cases[] = {{2, 0.5}, {50, 20}, {300, 20}, {300, 0.5}, {4000, 170}, {4000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Length << " characters in " << c.Width << " mm");
+        String word;
+        for (int i = 0; i < c.Length; ++i) word += QChar(u'а' + (i * 7) % 32);
+        const std::vector<String> lines = m.Wrap(word, c.Width);
+        ASSERT_GE(lines.size(), 2u);
+        String joined;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const String& l = lines[i];
+            ASSERT_FALSE(l.isEmpty());
+            joined += l;
+            if (l.size() > 1) EXPECT_LE(m.Width(l), c.Width);
+            if (i + 1 < lines.size()) EXPECT_GT(m.Width(l + lines[i + 1].left(1)), c.Width) << i;
+        }
+        EXPECT_EQ(joined, word);
+    }
 }
 
 // The box protocol's shape: decades over stages, one line per row.
