@@ -354,5 +354,14 @@ void TCustomDBGridLx::SetCenter(TDBGridLxCenter* v) {
 }
 
 void TCustomDBGridLx::DefaultApplyFilter() {
-    if (TDBGridLxCenter* c = Center()) c->ApplyFilter(this);
+    TDBGridLxCenter* c = Center();
+    if (!c) return;
+    LockPainting();
+    try {
+        c->ApplyFilter(this);
+    } catch (...) {
+        UnlockPainting();
+        throw;
+    }
+    UnlockPainting();
 }

@@ -89,9 +89,10 @@ void SimpleFilterConditionFromExpression(TSTColumnFilterLx* Filter, TSTFilterOpe
         const int n = Value.size();
         const bool leading = n >= 1 && Value[0] == u'%' && !(n >= 2 && Value[1] == u'%');
         const bool trailing = n >= 1 && Value[n - 1] == u'%' && !(n >= 2 && Value[n - 2] == u'%');
-        if (leading && trailing && n >= 2) {
+        if (leading && trailing) {
+            // "%" alone is both: a contains of nothing.
             Code = notLike ? 12 : 11;
-            Value = Value.mid(1, n - 2);
+            Value = n >= 2 ? Value.mid(1, n - 2) : String();
         } else if (leading) {
             Code = notLike ? 10 : 9;
             Value = Value.mid(1);
@@ -112,6 +113,7 @@ void SimpleFilterConditionFromExpression(TSTColumnFilterLx* Filter, TSTFilterOpe
 #include "controls/DBCtrlsLx.h"
 #include "grid/DBGridLx.h"
 #include "platform/db/DB.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -119,8 +121,7 @@ namespace {
 TDBGridLxSimpleFilterDialog* GSimpleFilterDialog = nullptr;
 
 template <class T>
-T* Place(TDBGridLxSimpleFilterDialog* Form, T* Control, const char* Name, int X, int Y, int W, int H) {
-    Control->SetName(QString::fromLatin1(Name));
+T* Place(TDBGridLxSimpleFilterDialog* Form, T* Control, int X, int Y, int W, int H) {
     Control->SetParent(Form);
     Control->SetBounds(X, Y, W, H);
     return Control;
@@ -148,49 +149,43 @@ TDBGridLxSimpleFilterDialog::TDBGridLxSimpleFilterDialog(TComponent* AOwner) : T
     SetClientHeight(218);
     SetCaption(QStringLiteral("Пользовательский фильтр"));
     Font()->SetName(QStringLiteral("MS Sans Serif"));
-    Label1 = Place(this, new TLabel(this), "Label1", 8, 8, 390, 13);
+    Label1 = Place(this, new TLabel(this), 8, 8, 390, 13);
     Label1->SetCaption(QStringLiteral("Показывать только те записи, значения которых:"));
-    Bevel1 = Place(this, new TBevel(this), "Bevel1", 8, 24, 394, 2);
+    Bevel1 = Place(this, new TBevel(this), 8, 24, 394, 2);
     Bevel1->SetShape(bsTopLine);
-    ComboBox1 = Place(this, new TComboBox(this), "ComboBox1", 8, 36, 160, 21);
-    // The hidden edits mark where the value boxes go.
-    Edit1 = Place(this, new TEdit(this), "Edit1", 176, 36, 226, 21);
-    Edit1->SetVisible(false);
-    DBComboBoxLx1 = Place(this, new TDBComboBoxLx(this), "DBComboBoxLx1", 176, 36, 226, 21);
-    rbAnd = Place(this, new TRadioButton(this), "rbAnd", 40, 66, 60, 17);
+    ComboBox1 = Place(this, new TComboBox(this), 8, 36, 160, 21);
+    DBComboBoxLx1 = Place(this, new TDBComboBoxLx(this), 176, 36, 226, 21);
+    rbAnd = Place(this, new TRadioButton(this), 40, 66, 60, 17);
     rbAnd->SetCaption(QStringLiteral("&И"));
     rbAnd->SetChecked(true);
-    rbOr = Place(this, new TRadioButton(this), "rbOr", 110, 66, 60, 17);
+    rbOr = Place(this, new TRadioButton(this), 110, 66, 60, 17);
     rbOr->SetCaption(QStringLiteral("И&ли"));
-    ComboBox2 = Place(this, new TComboBox(this), "ComboBox2", 8, 92, 160, 21);
-    Edit2 = Place(this, new TEdit(this), "Edit2", 176, 92, 226, 21);
-    Edit2->SetVisible(false);
-    DBComboBoxLx2 = Place(this, new TDBComboBoxLx(this), "DBComboBoxLx2", 176, 92, 226, 21);
-    DBDateTimeEditLx1 = Place(this, new TDBDateTimeEditLx(this), "DBDateTimeEditLx1", 176, 36, 226, 21);
-    DBDateTimeEditLx2 = Place(this, new TDBDateTimeEditLx(this), "DBDateTimeEditLx2", 176, 92, 226, 21);
-    DBNumberEditLx1 = Place(this, new TDBNumberEditLx(this), "DBNumberEditLx1", 176, 36, 226, 21);
-    DBNumberEditLx2 = Place(this, new TDBNumberEditLx(this), "DBNumberEditLx2", 176, 92, 226, 21);
-    for (TWinControl* c : std::initializer_list<TWinControl*>{DBDateTimeEditLx1, DBDateTimeEditLx2, DBNumberEditLx1,
-                                                              DBNumberEditLx2})
-        c->SetVisible(false);
-    DBDateTimeEditLx1->SetKind(dtkDateLx);
-    DBDateTimeEditLx2->SetKind(dtkDateLx);
-    // The value boxes' change does nothing of its own.
-    for (TDBComboBoxLx* c : {DBComboBoxLx1, DBComboBoxLx2}) c->OnChange = [](TObject*) {};
+    ComboBox2 = Place(this, new TComboBox(this), 8, 92, 160, 21);
+    DBComboBoxLx2 = Place(this, new TDBComboBoxLx(this), 176, 92, 226, 21);
+    Edit1 = Place(this, new TEdit(this), 176, 36, 226, 21);
+    Edit2 = Place(this, new TEdit(this), 176, 92, 226, 21);
+    DBDateTimeEditLx1 = Place(this, new TDBDateTimeEditLx(this), 176, 36, 226, 21);
+    DBDateTimeEditLx2 = Place(this, new TDBDateTimeEditLx(this), 176, 92, 226, 21);
+    DBNumberEditLx1 = Place(this, new TDBNumberEditLx(this), 176, 36, 226, 21);
+    DBNumberEditLx2 = Place(this, new TDBNumberEditLx(this), 176, 92, 226, 21);
+    for (TControl* hidden : std::initializer_list<TControl*>{Edit1, Edit2, DBDateTimeEditLx1, DBDateTimeEditLx2,
+                                                              DBNumberEditLx1, DBNumberEditLx2})
+        hidden->SetVisible(false);
     for (TComboBox* c : {ComboBox1, ComboBox2}) c->SetStyle(csDropDownList);
     for (TDBComboBoxLx* c : {DBComboBoxLx1, DBComboBoxLx2}) {
         c->DropDownBox()->SetRows(17);
         c->DropDownBox()->SetSizable(true);
+        c->OnChange = [this](TObject* Sender) { DBComboBoxLx1Change(Sender); };
     }
-    Label2 = Place(this, new TLabel(this), "Label2", 8, 130, 390, 13);
+    Label2 = Place(this, new TLabel(this), 8, 130, 390, 13);
     Label2->SetCaption(QStringLiteral("Знак '_' обозначает один любой знак"));
-    Label3 = Place(this, new TLabel(this), "Label3", 8, 148, 390, 13);
+    Label3 = Place(this, new TLabel(this), 8, 148, 390, 13);
     Label3->SetCaption(QStringLiteral("Знак '%' обозначает последовательность любых знаков"));
-    bOk = Place(this, new TButton(this), "bOk", 246, 184, 75, 25);
+    bOk = Place(this, new TButton(this), 246, 184, 75, 25);
     bOk->SetCaption(QStringLiteral("OK"));
     bOk->SetDefault(true);
     bOk->SetModalResult(mrOk);
-    bCancel = Place(this, new TButton(this), "bCancel", 327, 184, 75, 25);
+    bCancel = Place(this, new TButton(this), 327, 184, 75, 25);
     bCancel->SetCaption(QStringLiteral("Отмена"));
     bCancel->SetCancel(true);
     bCancel->SetModalResult(mrCancel);
@@ -211,7 +206,8 @@ void TDBGridLxSimpleFilterDialog::InitSignComboBox(TComboBox* ComboBox) {
 }
 
 void TDBGridLxSimpleFilterDialog::InitValuesComboBox(TDBComboBoxLx* ComboBox, TPoint Pos) {
-    ComboBox->SetBounds(Pos.X, Pos.Y, ComboBox->Width(), ComboBox->Height());
+    ComboBox->SetLeft(Pos.X);
+    ComboBox->SetTop(Pos.Y);
     ComboBox->SetVisible(true);
     ComboBox->Items()->Clear();
     // The column's distinct values, when it has a list of them.
@@ -229,8 +225,8 @@ void TDBGridLxSimpleFilterDialog::Init() {
     if (Column) FillDialogFromColumnFilter(Column->STFilter());
 }
 
-void TDBGridLxSimpleFilterDialog::FillCondition(TSTFilterOperatorLx Operator, const Variant& Operand,
-                                                TComboBox* OperatorBox, TDBComboBoxLx* OperandBox) {
+void TDBGridLxSimpleFilterDialog::FillDialogFromColumnFilter1(TSTFilterOperatorLx Operator, const Variant& Operand,
+                                                              TComboBox* OperatorBox, TDBComboBoxLx* OperandBox) {
     int code = 0;
     String value;
     SimpleFilterConditionFromExpression(Column ? Column->STFilter() : nullptr, Operator, Operand, code, value);
@@ -242,22 +238,25 @@ void TDBGridLxSimpleFilterDialog::FillCondition(TSTFilterOperatorLx Operator, co
 
 void TDBGridLxSimpleFilterDialog::FillDialogFromColumnFilter(TSTColumnFilterLx* STFilter) {
     const TSTFilterExpressionLx& e = STFilter->ExpressionRef();
-    FillCondition(e.Operator1, e.Operand1, ComboBox1, DBComboBoxLx1);
+    FillDialogFromColumnFilter1(e.Operator1, e.Operand1, ComboBox1, DBComboBoxLx1);
     rbOr->SetChecked(e.Relation == foOR);
     rbAnd->SetChecked(e.Relation != foOR);
-    FillCondition(e.Operator2, e.Operand2, ComboBox2, DBComboBoxLx2);
+    FillDialogFromColumnFilter1(e.Operator2, e.Operand2, ComboBox2, DBComboBoxLx2);
 }
 
-String TDBGridLxSimpleFilterDialog::ConditionText(TComboBox* OperatorBox, TDBComboBoxLx* OperandBox) {
+void TDBGridLxSimpleFilterDialog::SetFilterFromDialog1(String& FilterString, TComboBox* OperatorBox,
+                                                       TDBComboBoxLx* OperandBox) {
     if (OperatorBox->ItemIndex() < 0) OperatorBox->SetItemIndex(0);
     const int code = static_cast<int>(reinterpret_cast<intptr_t>(OperatorBox->Items()->Objects(OperatorBox->ItemIndex())));
-    return SimpleFilterConditionText(code, OperandBox->Text(), Column->STFilter()->ExpressionRef().ExpressionType);
+    FilterString =
+        SimpleFilterConditionText(code, OperandBox->Text(), Column->STFilter()->ExpressionRef().ExpressionType);
 }
 
 void TDBGridLxSimpleFilterDialog::SetFilterFromDialog() {
     if (!Column) return;
-    const String first = ConditionText(ComboBox1, DBComboBoxLx1);
-    const String second = ConditionText(ComboBox2, DBComboBoxLx2);
+    String first, second;
+    SetFilterFromDialog1(first, ComboBox1, DBComboBoxLx1);
+    SetFilterFromDialog1(second, ComboBox2, DBComboBoxLx2);
     Column->STFilter()->SetExpressionStr(SimpleFilterText(first, second, rbOr->Checked()));
 }
 

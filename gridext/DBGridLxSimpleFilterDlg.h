@@ -49,8 +49,14 @@ public:
     // Lists and values from the column's current condition.
     void Init();
     void InitSignComboBox(TComboBox* ComboBox);
+    // Puts the value box at Pos, shows it and fills it with the column's values.
     void InitValuesComboBox(TDBComboBoxLx* ComboBox, TPoint Pos);
     void FillDialogFromColumnFilter(TSTColumnFilterLx* STFilter);
+    // One condition into its operator list and value box.
+    void FillDialogFromColumnFilter1(TSTFilterOperatorLx Operator, const Variant& Operand,
+                                     TComboBox* OperatorComboBox, TDBComboBoxLx* OperandComboBox);
+    // One condition as text (no operator chosen: the first, the value alone).
+    void SetFilterFromDialog1(String& FilterString, TComboBox* OperatorComboBox, TDBComboBoxLx* OperandComboBox);
     // Stores the dialog's text in the column's filter; a text the parser
     // refuses raises its message and leaves the condition as it was.
     void SetFilterFromDialog();
@@ -58,6 +64,7 @@ public:
 
     TComboBox* ComboBox1;
     TComboBox* ComboBox2;
+    // Hidden: where the value boxes go.
     TEdit* Edit1;
     TEdit* Edit2;
     TLabel* Label1;
@@ -70,16 +77,17 @@ public:
     TButton* bCancel;
     TDBComboBoxLx* DBComboBoxLx1;
     TDBComboBoxLx* DBComboBoxLx2;
+    // Stay hidden.
     TDBDateTimeEditLx* DBDateTimeEditLx1;
     TDBDateTimeEditLx* DBDateTimeEditLx2;
     TDBNumberEditLx* DBNumberEditLx1;
     TDBNumberEditLx* DBNumberEditLx2;
     TColumnLx* Column = nullptr;
 
+    // The value boxes' change: nothing to do.
+    void DBComboBoxLx1Change(TObject* Sender) {}
+
 private:
-    void FillCondition(TSTFilterOperatorLx Operator, const Variant& Operand, TComboBox* OperatorBox,
-                       TDBComboBoxLx* OperandBox);
-    String ConditionText(TComboBox* OperatorBox, TDBComboBoxLx* OperandBox);
     TSTOperandTypeLx ColumnType() const;
 };
 

@@ -7,6 +7,7 @@
 #include "app/UnitMain.h"
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
+#include "controls/DBCtrlsLx.h"
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
@@ -95,9 +96,16 @@ TEST_F(ArchiveFilterDialog, TheConditionEntryOpensTheUserFilterWindow) {
     TCustomForm::ModalFormHook = [&](TCustomForm* f) {
         caption = f->Caption();
         shown = f->Visible();
-        auto* ops = dynamic_cast<TComboBox*>(f->FindComponent(QStringLiteral("ComboBox1")));
-        auto* value = dynamic_cast<TWinControl*>(f->FindComponent(QStringLiteral("DBComboBoxLx1")));
-        auto* ok = dynamic_cast<TButton*>(f->FindComponent(QStringLiteral("bOk")));
+        // The window's first operator list, its first value box and its OK.
+        TComboBox* ops = nullptr;
+        TWinControl* value = nullptr;
+        TButton* ok = nullptr;
+        for (int i = 0; i < f->ComponentCount(); ++i) {
+            TComponent* c = f->Components(i);
+            if (!ops) ops = dynamic_cast<TComboBox*>(c);
+            if (!value && dynamic_cast<TDBComboBoxLx*>(c)) value = static_cast<TWinControl*>(c);
+            if (auto* b = dynamic_cast<TButton*>(c); b && b->Caption() == QStringLiteral("OK")) ok = b;
+        }
         ASSERT_TRUE(ops && value && ok);
         ops->SetItemIndex(ops->Items()->IndexOf(QStringLiteral("начинается с")));
         value->SetFocus();
