@@ -389,6 +389,7 @@ public:
     static TColumnFooterLx* CreateApart(TColumnLx* Column);
     ~TColumnFooterLx() override;
     void Assign(TPersistent* Source) override;
+    void DefineProperties(TFiler* Filer) override;
 
     TColumnLx* Column() const { return FColumn; }
     TColumnFooterValues AssignedValues() const { return FAssignedValues; }
@@ -485,6 +486,9 @@ public:
     TAlignment Alignment();
     void SetAlignment(TAlignment v);
     TAlignment DefaultAlignment();
+    // Forgets every assigned setting (the title's too), frees the pick and
+    // key lists and sets the button style back to automatic.
+    void RestoreDefaults();
     bool AlwaysShowEditButton() const;
     void SetAlwaysShowEditButton(bool v);
     bool AutoFitColWidth() const { return FAutoFitColWidth; }
@@ -772,8 +776,24 @@ public:
     TDBGridColumnsState State() const;
     void SetState(TDBGridColumnsState v);
     TColumnLx* FindColumnByName(const String& Name) const;
+    // Appends every column's Name, in order.
+    void GetColumnNames(TStrings* List) const;
+    bool ExistFooterValueType(TFooterValueType ValueType) const;
+    // A column the grid made from a field: not stored with the form.
+    TColumnLx* AddDefaultColumn();
+    // One column per field of the data set, in field order.
+    void AddAllColumns(bool DeleteExisting);
     void RestoreDefaults();
     void RebuildColumns();
+    void Assign(TPersistent* Source) override;
+    // The whole column set in the streamed-properties format
+    // (platform/core/Filer.h), as the property "Columns" of one object.
+    void SaveToStream(TStream* Stream);
+    void SaveToFile(const String& FileName);
+    // Replaces the columns by the stored ones. The stream is read whole
+    // first: one that cannot be read leaves the columns as they were.
+    void LoadFromStream(TStream* Stream);
+    void LoadFromFile(const String& FileName);
     // Every column forgets its field (resolved again on demand).
     void ActiveChanged();
     void BeginUpdate() override;

@@ -441,6 +441,19 @@ String TColumnLx::DisplayName() const {
 
 void TColumnLx::ColumnChanged(bool AllItems) { Changed(AllItems); }
 
+void TColumnLx::RestoreDefaults() {
+    const bool fontAssigned = IsAssigned(cvFont);
+    FTitle->RestoreDefaults();
+    FAssignedValues = TColumnLxValues();
+    RefreshDefaultFont();
+    FPickList.reset();
+    FKeyList.reset();
+    FButtonStyle = cbsAuto;
+    ColumnChanged(fontAssigned);
+}
+
+// The copy starts from the defaults, so that what the source follows from
+// the grid this column follows too; only assigned settings are taken over.
 void TColumnLx::Assign(TPersistent* Source) {
     auto* s = dynamic_cast<TColumnLx*>(Source);
     if (!s) {
@@ -449,44 +462,55 @@ void TColumnLx::Assign(TPersistent* Source) {
     }
     if (Collection()) Collection()->BeginUpdate();
     try {
-        FFieldName = s->FFieldName;
-        FField = nullptr;
-        if (s->IsAssigned(cvColor)) SetColor(s->Color());
+        RestoreDefaults();
+        SetFieldName(s->FFieldName);
+        if (s->IsAssigned(cvColor)) SetColor(s->FColor);
         if (s->IsAssigned(cvWidth)) SetWidth(s->FWidth);
         if (s->IsAssigned(cvFont)) SetFont(s->FFont.get());
         if (s->IsAssigned(cvAlignment)) SetAlignment(s->FAlignment);
         if (s->IsAssigned(cvReadOnly)) SetReadOnly(s->FReadonly);
-        if (s->IsAssigned(cvCheckboxes)) SetCheckboxes(s->FCheckboxes);
+        FTitle->Assign(s->FTitle.get());
+        FDropDownRows = s->FDropDownRows;
+        SetButtonStyle(s->FButtonStyle);
+        if (s->FPickList) PickList()->Assign(s->FPickList.get());
+        FPopupMenu = s->FPopupMenu;
+        FInitWidth = s->FInitWidth;
+        SetAutoFitColWidth(s->FAutoFitColWidth);
         if (s->IsAssigned(cvWordWrap)) SetWordWrap(s->FWordWrap);
         if (s->IsAssigned(cvEndEllipsis)) SetEndEllipsis(s->FEndEllipsis);
+        SetDropDownWidth(s->FDropDownWidth);
+        if (s->IsAssigned(cvAlwaysShowEditButton)) SetAlwaysShowEditButton(s->FAlwaysShowEditButton);
+        if (s->FFooter) Footer()->Assign(s->FFooter.get());
+        if (s->FKeyList) KeyList()->Assign(s->FKeyList.get());
+        if (s->IsAssigned(cvCheckboxes)) SetCheckboxes(s->FCheckboxes);
+        FIncrement = s->FIncrement;
+        if (s->IsAssigned(cvToolTips)) SetToolTips(s->FToolTips);
+        if (s->FFooters) Footers()->Assign(s->FFooters.get());
+        FTag = s->FTag;
+        SetVisible(s->FVisible);
+        FImageList = s->FImageList;
+        FNotInKeyListIndex = s->FNotInKeyListIndex;
+        FMinWidth = s->FMinWidth;
+        FMaxWidth = s->FMaxWidth;
+        if (s->IsAssigned(cvDblClickNextVal)) SetDblClickNextVal(s->FDblClickNextVal);
+        OnGetCellParams = s->OnGetCellParams;
+        OnNotInList = s->OnNotInList;
+        OnUpdateData = s->OnUpdateData;
+        OnButtonClick = s->OnButtonClick;
+        OnButtonDown = s->OnButtonDown;
+        // drop-down settings, edit buttons, drop-down box, MRU list, lookup fields
+        AssignEditorParts(s);
+        SetDisplayFormat(s->FDisplayFormat);
+        FEditMask = s->FEditMask;
+        SetShowImageAndText(s->FShowImageAndText);
+        SetHideDuplicates(s->FHideDuplicates);
         if (s->IsAssigned(cvLayout)) SetLayout(s->FLayout);
         if (s->IsAssigned(cvTextEditing)) SetTextEditing(s->FTextEditing);
-        if (s->IsAssigned(cvToolTips)) SetToolTips(s->FToolTips);
-        FTitle->Assign(s->FTitle.get());
-        FButtonStyle = s->FButtonStyle;
-        FDisplayFormat = s->FDisplayFormat;
-        FDropDownRows = s->FDropDownRows;
-        FDropDownWidth = s->FDropDownWidth;
-        FEditMask = s->FEditMask;
-        FHideDuplicates = s->FHideDuplicates;
-        FImageList = s->FImageList;
-        FIncrement = s->FIncrement;
-        if (s->FKeyList) KeyList()->Assign(s->FKeyList.get());
-        if (s->FPickList) PickList()->Assign(s->FPickList.get());
-        FMaxWidth = s->FMaxWidth;
-        FMinWidth = s->FMinWidth;
-        FNotInKeyListIndex = s->FNotInKeyListIndex;
-        FPopupMenu = s->FPopupMenu;
-        FShowImageAndText = s->FShowImageAndText;
-        FTag = s->FTag;
-        FVisible = s->FVisible;
-        FAutoFitColWidth = s->FAutoFitColWidth;
-        OnGetCellParams = s->OnGetCellParams;
-        OnUpdateData = s->OnUpdateData;
-        OnNotInList = s->OnNotInList;
-        OnAdvDrawDataCell = s->OnAdvDrawDataCell;
-        // cell editor hook: buttons, drop-down settings, MRU list
-        AssignEditorParts(s);
+        if (s->IsAssigned(cvHighlightRequired)) SetHighlightRequired(s->FHighlightRequired);
+        // The row-panel place goes along, or a column set read back from a
+        // file would lose it.
+        FInRowLinePos = s->FInRowLinePos;
+        FInRowLineHeight = s->FInRowLineHeight;
     } catch (...) {
         if (Collection()) Collection()->EndUpdate();
         throw;
@@ -660,13 +684,20 @@ void TColumnLx::SetNotInKeyListIndex(int v) {
     FNotInKeyListIndex = v;
     ColumnChanged(false);
 }
+// A new limit takes hold at once: a width beyond it is written back.
 void TColumnLx::SetMaxWidth(int v) {
     FMaxWidth = v;
-    ColumnChanged(true);
+    if (v > 0 && Width() > v)
+        SetWidth(v);
+    else
+        ColumnChanged(true);
 }
 void TColumnLx::SetMinWidth(int v) {
     FMinWidth = v;
-    ColumnChanged(true);
+    if (v > 0 && Width() < v)
+        SetWidth(v);
+    else
+        ColumnChanged(true);
 }
 void TColumnLx::SetVisible(bool v) {
     if (FVisible == v) return;
@@ -730,6 +761,11 @@ int TColumnLx::ColumnWidthInLimits(int AWidth) const {
 }
 
 void TColumnLx::ApplyWidth(int v) {
+    // -1 keeps the width and only tells the grid to look again.
+    if (v == -1) {
+        ColumnChanged(false);
+        return;
+    }
     v = ColumnWidthInLimits(std::max(0, v));
     if (IsAssigned(cvWidth) && FWidth == v) return;
     FWidth = v;
@@ -1062,10 +1098,9 @@ void TColumnLx::SetNextFieldValue(double Step) {
 TDBGridColumnsLx::TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory)
     : TCollection(std::move(ColumnFactory)), FGrid(AGrid) {}
 
+// The first column tells: designed columns are all stored ones.
 TDBGridColumnsState TDBGridColumnsLx::State() const {
-    for (int i = 0; i < Count(); ++i)
-        if (GetColumn(i)->FStored) return csCustomized;
-    return csDefault;
+    return Count() > 0 && GetColumn(0)->FStored ? csCustomized : csDefault;
 }
 
 void TDBGridColumnsLx::SetState(TDBGridColumnsState v) {
@@ -1083,28 +1118,69 @@ TColumnLx* TDBGridColumnsLx::FindColumnByName(const String& Name) const {
     return nullptr;
 }
 
+void TDBGridColumnsLx::GetColumnNames(TStrings* List) const {
+    for (int i = 0; i < Count(); ++i) List->Add(GetColumn(i)->Name());
+}
+
+bool TDBGridColumnsLx::ExistFooterValueType(TFooterValueType ValueType) const {
+    for (int i = 0; i < Count(); ++i)
+        if (GetColumn(i)->Footer()->ValueType() == ValueType) return true;
+    return false;
+}
+
+TColumnLx* TDBGridColumnsLx::AddDefaultColumn() {
+    TColumnLx* c = Add();
+    c->FStored = false;
+    return c;
+}
+
+void TDBGridColumnsLx::AddAllColumns(bool DeleteExisting) {
+    if (!FGrid || !FGrid->DataSet()) {
+        if (DeleteExisting) Clear();
+        return;
+    }
+    FGrid->BeginLayout();
+    try {
+        if (DeleteExisting) Clear();
+        std::vector<TField*> fields;
+        FGrid->CollectDataSetFields(fields);
+        for (TField* f : fields) {
+            TColumnLx* c = Add();
+            c->FStored = true;
+            c->SetFieldName(f->FieldName());
+        }
+    } catch (...) {
+        FGrid->EndLayout();
+        throw;
+    }
+    FGrid->EndLayout();
+}
+
 void TDBGridColumnsLx::RestoreDefaults() {
     BeginUpdate();
-    for (int i = 0; i < Count(); ++i) {
-        TColumnLx* c = GetColumn(i);
-        c->FAssignedValues = TColumnLxValues();
-        c->FTitle->RestoreDefaults();
+    try {
+        for (int i = 0; i < Count(); ++i) GetColumn(i)->RestoreDefaults();
+    } catch (...) {
+        EndUpdate();
+        throw;
     }
     EndUpdate();
 }
 
 void TDBGridColumnsLx::RebuildColumns() {
     if (!FGrid) return;
-    BeginUpdate();
-    Clear();
-    std::vector<TField*> fields;
-    FGrid->CollectDataSetFields(fields);
-    for (TField* f : fields) {
-        TColumnLx* c = Add();
-        c->FFieldName = f->FieldName();
-        c->FStored = true;
+    AddAllColumns(true);
+}
+
+void TDBGridColumnsLx::Assign(TPersistent* Source) {
+    if (FGrid) FGrid->BeginLayout();
+    try {
+        TCollection::Assign(Source);
+    } catch (...) {
+        if (FGrid) FGrid->EndLayout();
+        throw;
     }
-    EndUpdate();
+    if (FGrid) FGrid->EndLayout();
 }
 
 void TDBGridColumnsLx::ActiveChanged() {
