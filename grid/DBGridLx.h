@@ -684,6 +684,7 @@ protected:
     friend class TSTColumnFilterLx;
     virtual void ApplyWidth(int v);
     void ColumnChanged(bool AllItems);
+    TField* DefaultColumnField();
     void DefaultFontChanged();
     bool IsAssigned(TColumnLxValue v) const { return FAssignedValues.Contains(v); }
 

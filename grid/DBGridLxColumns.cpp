@@ -411,6 +411,12 @@ TColumnLx::TColumnLx(TCollection* Collection)
 
 TColumnLx::~TColumnLx() {
     if (TCustomDBGridLx* g = Grid()) {
+        // The condition typed into this column's filter cell goes with the
+        // column: it must not land in the column that takes its place.
+        if (g->FFilterEditMode && g->FFilterCol == Index() && !g->ComponentState().Contains(csDestroying)) {
+            g->FFilterCol = -1;
+            g->StopFilterEdit();
+        }
         g->FSortMarkedColumns.Remove(this);
         g->FVisibleColumns.Remove(this);
         for (TLeafCol& l : g->FLeafFieldArr)
@@ -435,8 +441,7 @@ String TColumnLx::Name() const {
 }
 
 String TColumnLx::DisplayName() const {
-    const String c = FTitle->Caption();
-    return c.isEmpty() ? Name() : c;
+    return FFieldName.isEmpty() ? TCollectionItem::DisplayName() : FFieldName;
 }
 
 void TColumnLx::ColumnChanged(bool AllItems) { Changed(AllItems); }
@@ -530,7 +535,15 @@ TField* TColumnLx::Field() {
     if (!FField && !FFieldName.isEmpty())
         if (TCustomDBGridLx* g = Grid())
             if (g->DataLink()->Active())
-                if (TDataSet* ds = g->DataSet()) FField = ds->FindField(FFieldName);
+                if (TDataSet* ds = g->DataSet()) {
+                    FField = ds->FindField(FFieldName);
+                    // The name as the data set spells it: it forms the
+                    // keys the layout is stored under.
+                    if (FField && FField->FieldName() != FFieldName) {
+                        FFieldName = FField->FieldName();
+                        EnsureSumValues();
+                    }
+                }
     return FField;
 }
 
@@ -626,17 +639,45 @@ bool TColumnLx::UseRightToLeftAlignment() const {
         FAssignedValues.Include(Bit);                      \
         ColumnChanged(false);                              \
     }
-COLUMN_SETTER(SetAlignment, FAlignment, cvAlignment, TAlignment)
 COLUMN_SETTER(SetAlwaysShowEditButton, FAlwaysShowEditButton, cvAlwaysShowEditButton, bool)
 COLUMN_SETTER(SetColor, FColor, cvColor, TColor)
 COLUMN_SETTER(SetDblClickNextVal, FDblClickNextVal, cvDblClickNextVal, bool)
 COLUMN_SETTER(SetEndEllipsis, FEndEllipsis, cvEndEllipsis, bool)
 COLUMN_SETTER(SetHighlightRequired, FHighlightRequired, cvHighlightRequired, bool)
 COLUMN_SETTER(SetLayout, FLayout, cvLayout, TTextLayout)
-COLUMN_SETTER(SetReadOnly, FReadonly, cvReadOnly, bool)
 COLUMN_SETTER(SetTextEditing, FTextEditing, cvTextEditing, bool)
 COLUMN_SETTER(SetWordWrap, FWordWrap, cvWordWrap, bool)
 #undef COLUMN_SETTER
+
+// A column made from a field keeps nothing of its own: alignment and
+// read-only state are the field's.
+TField* TColumnLx::DefaultColumnField() {
+    TCustomDBGridLx* g = Grid();
+    if (!IsDefaultColumn() || !g || !g->DataLink()->Active()) return nullptr;
+    return Field();
+}
+
+void TColumnLx::SetAlignment(TAlignment v) {
+    if (IsDefaultColumn() && Grid()) {
+        if (TField* f = DefaultColumnField()) f->SetAlignment(v);
+        return;
+    }
+    if (IsAssigned(cvAlignment) && FAlignment == v) return;
+    FAlignment = v;
+    FAssignedValues.Include(cvAlignment);
+    ColumnChanged(false);
+}
+
+void TColumnLx::SetReadOnly(bool v) {
+    if (IsDefaultColumn() && Grid()) {
+        if (TField* f = DefaultColumnField()) f->SetReadOnly(v);
+        return;
+    }
+    if (IsAssigned(cvReadOnly) && FReadonly == v) return;
+    FReadonly = v;
+    FAssignedValues.Include(cvReadOnly);
+    ColumnChanged(false);
+}
 
 void TColumnLx::SetToolTips(bool v) {
     FToolTips = v;

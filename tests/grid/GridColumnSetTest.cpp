@@ -233,3 +233,29 @@ TEST_F(TGridColumnSetTest, TheCollectionIsBuiltFromTheFieldsAndNamesItsColumns) 
     cols->GetColumn(1)->Footer()->SetValueType(fvtSum);
     EXPECT_TRUE(cols->ExistFooterValueType(fvtSum));
 }
+
+TEST_F(TGridColumnSetTest, ColumnsTakeTheFieldsNameAndDefaultColumnsWriteIntoTheField) {
+    MakeData(3);
+    MakeGrid(600, 200);
+    // Columns made from the fields: alignment and read-only state are the field's.
+    TestHooks::ProcessEvents();
+    TColumnLx* val = Grid->FindFieldColumn("val");
+    ASSERT_NE(val, nullptr);
+    ASSERT_TRUE(val->IsDefaultColumn());
+    val->SetAlignment(taCenter);
+    val->SetReadOnly(true);
+    EXPECT_EQ(Data->FieldByName("val")->Alignment(), taCenter);
+    EXPECT_TRUE(Data->FieldByName("val")->ReadOnly());
+    EXPECT_FALSE(val->AssignedValues().Contains(cvAlignment));
+    EXPECT_FALSE(val->AssignedValues().Contains(cvReadOnly));
+    EXPECT_EQ(val->Alignment(), taCenter);
+    // A defined column named in another letter case takes the field's spelling.
+    Grid->Columns()->Clear();
+    TColumnLx* c = AddColumn("NAME");
+    ASSERT_NE(c->Field(), nullptr);
+    EXPECT_EQ(c->FieldName(), "name");
+    EXPECT_EQ(c->DisplayName(), "name");
+    c->SetAlignment(taRightJustify);
+    EXPECT_EQ(Data->FieldByName("name")->Alignment(), taLeftJustify);
+    EXPECT_EQ(c->Alignment(), taRightJustify);
+}

@@ -733,3 +733,62 @@ TEST_F(TGridFilterRowTest, SimpleFilterDialogReadsAndStoresTheCondition) {
 }
 
 }  // namespace
+
+// A column deleted while its filter cell is being typed into takes the
+// typed text along: the column that moves into its place gets none of it.
+TEST_F(TGridFilterRowTest, ADeletedColumnTakesItsTypedConditionAlong) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    TestHooks::ProcessEvents();
+    ClickFilterCell("id", false);
+    ASSERT_TRUE(Grid->FilterEditMode());
+    ASSERT_TRUE(Grid->FilterEdit()->Visible());
+    TestHooks::TypeText("=3");
+    TestHooks::ProcessEvents();
+    TColumnLx* next = Grid->Columns()->GetColumn(Col("id")->Index() + 1);
+    const String nextField = next->FieldName();
+    delete Col("id");
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Grid->FindFieldColumn(nextField)->STFilter()->ExpressionStr(), "");
+    // Typing now goes to the grid, not into a filter cell.
+    TestHooks::TypeText("5");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->FindFieldColumn(nextField)->STFilter()->ExpressionStr(), "");
+}
+
+// An always-shown editor steps aside while the search runs and comes back
+// when the search ends.
+TEST_F(TGridFilterRowTest, EndingTheSearchShowsTheAlwaysShownEditorAgain) {
+    MakeData(5);
+    MakeGrid();
+    TDBGridOptions go = Grid->Options();
+    go.Include(dgEditing);
+    go.Include(dgAlwaysShowEditor);
+    Grid->SetOptions(go);
+    TDBGridLxOptions o = Grid->OptionsLx();
+    o.Include(dghIncSearch);
+    Grid->SetOptionsLx(o);
+    // Typing into a column that cannot be edited searches.
+    Data->FieldByName("name")->SetReadOnly(true);
+    Grid->SetSelectedIndex(Col("name")->Index());
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->EditorMode());
+    TestHooks::TypeText("n3");
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->InplaceSearching());
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+    // The column becomes editable meanwhile; Esc ends the search and the
+    // editor is there again.
+    Data->FieldByName("name")->SetReadOnly(false);
+    TestHooks::PressKey(VK_ESCAPE);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->InplaceSearching());
+    EXPECT_TRUE(Grid->EditorMode());
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+}
