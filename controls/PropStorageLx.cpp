@@ -54,6 +54,8 @@ void UnregisterPropertyInterceptor(std::type_index TargetClass, std::type_index 
 }
 
 bool FindPropertyInterceptor(std::type_index TargetClass, std::type_index& InterceptorClass) {
+    // The registrations of the start-up are there for whoever asks first.
+    InitPropStorageLx();
     for (const TInterceptorEntry& e : Registry())
         if (e.Target == TargetClass) {
             InterceptorClass = e.Interceptor;
@@ -64,6 +66,7 @@ bool FindPropertyInterceptor(std::type_index TargetClass, std::type_index& Inter
 
 std::unique_ptr<TStoragePropertyInterceptor> CreatePropertyInterceptor(TObject* Target) {
     if (!Target) return nullptr;
+    InitPropStorageLx();
     const auto& r = Registry();
     for (auto it = r.rbegin(); it != r.rend(); ++it)
         if (it->IsTarget(Target)) return std::unique_ptr<TStoragePropertyInterceptor>(it->Factory(Target));

@@ -129,6 +129,12 @@ void TCustomDBGridLx::PostDeferredRelayout() {
 void TCustomDBGridLx::WndProc(TMessage& Message) {
     // hints hook
     if (HandleHintMessage(Message)) return;
+    // The title filter list never has the focus: the grid's keys are its.
+    if (InTitleFilterListboxVisible() &&
+        (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN)) {
+        InTitleFilterListbox()->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
     if (Message.Msg == WM_DEFERRED_RELAYOUT_LX) {
         FDeferredPosted = false;
         if (TryBeginLayout())
@@ -593,8 +599,18 @@ void TCustomDBGridLx::LeaveEditorMode() {
         FDataLink->UpdateRecord();
 }
 
+void TCustomDBGridLx::EnterEditorMode() {
+    if (FFilterEditMode) {
+        StopFilterEdit();
+        // A refused filter text keeps the filter editor, and the cell editor away.
+        if (FFilterEditMode) return;
+    }
+    TCustomGridLx::EnterEditorMode();
+}
+
 void TCustomDBGridLx::ReloadInplaceEditor() {
     if (InplaceEditor() && EditorMode()) ResetInplaceEditor();
+    if (FFilterEditMode) UpdateFilterEdit();
 }
 
 void TCustomDBGridLx::UpdateData() {

@@ -11,6 +11,7 @@
 // titles, indicator, decorations, the empty-data notice).
 
 #include "controls/GridsLx.h"
+#include "controls/InplaceEditLx.h"
 #include "controls/PropStorageLx.h"
 #include "gridext/DbUtilsLx.h"
 #include "platform/db/DB.h"
@@ -37,6 +38,8 @@ class TDBGridLxSumList;
 class TTimer;
 class TPopupListboxLx;
 class TDBComboBoxLx;
+class TInplaceFilterEditLx;
+class IMemTableDataFieldValueListLx;
 struct TSTFilterListStateLx;
 struct TSTFilterListStateDeleterLx {
     void operator()(TSTFilterListStateLx* p) const;
@@ -398,6 +401,7 @@ public:
     static TColumnFooterLx* CreateApart(TColumnLx* Column);
     ~TColumnFooterLx() override;
     void Assign(TPersistent* Source) override;
+    void DefineProperties(TFiler* Filer) override;
 
     TColumnLx* Column() const { return FColumn; }
     TColumnFooterValues AssignedValues() const { return FAssignedValues; }
@@ -494,6 +498,9 @@ public:
     TAlignment Alignment();
     void SetAlignment(TAlignment v);
     TAlignment DefaultAlignment();
+    // Forgets every assigned setting (the title's too), frees the pick and
+    // key lists and sets the button style back to automatic.
+    void RestoreDefaults();
     bool AlwaysShowEditButton() const;
     void SetAlwaysShowEditButton(bool v);
     bool AutoFitColWidth() const { return FAutoFitColWidth; }
@@ -672,8 +679,13 @@ public:
     int FInRowLinePos = 0;
     int FInRowLineHeight = 1;
 
+    // The distinct values the filter list offers, until the data changes
+    // state; from the filter's list data set, or the grid's memory table.
+    std::shared_ptr<IMemTableDataFieldValueListLx> GetCurrentFieldValueList();
+
 private:
     std::unique_ptr<TSTColumnFilterLx, TSTColumnFilterDeleterLx> FSTFilter;
+    std::shared_ptr<IMemTableDataFieldValueListLx> FFieldValueList;
 
 protected:
     friend class TDBGridColumnsLx;
@@ -681,8 +693,10 @@ protected:
     friend class TCustomDBGridLx;
     friend class TColumnLxPropertyInterceptor;
     friend class TColumnFooterLx;
+    friend class TSTColumnFilterLx;
     virtual void ApplyWidth(int v);
     void ColumnChanged(bool AllItems);
+    TField* DefaultColumnField();
     void DefaultFontChanged();
     bool IsAssigned(TColumnLxValue v) const { return FAssignedValues.Contains(v); }
 
@@ -775,8 +789,24 @@ public:
     TDBGridColumnsState State() const;
     void SetState(TDBGridColumnsState v);
     TColumnLx* FindColumnByName(const String& Name) const;
+    // Appends every column's Name, in order.
+    void GetColumnNames(TStrings* List) const;
+    bool ExistFooterValueType(TFooterValueType ValueType) const;
+    // A column the grid made from a field: not stored with the form.
+    TColumnLx* AddDefaultColumn();
+    // One column per field of the data set, in field order.
+    void AddAllColumns(bool DeleteExisting);
     void RestoreDefaults();
     void RebuildColumns();
+    void Assign(TPersistent* Source) override;
+    // The whole column set in the streamed-properties format
+    // (platform/core/Filer.h), as the property "Columns" of one object.
+    void SaveToStream(TStream* Stream);
+    void SaveToFile(const String& FileName);
+    // Replaces the columns by the stored ones. The stream is read whole
+    // first: one that cannot be read leaves the columns as they were.
+    void LoadFromStream(TStream* Stream);
+    void LoadFromFile(const String& FileName);
     // Every column forgets its field (resolved again on demand).
     void ActiveChanged();
     void BeginUpdate() override;
@@ -832,6 +862,9 @@ public:
     bool GetDefaultFields() const;
     void Reset();
     void UpdateData() override;
+    // Controls switched off or on again: the columns resolve their fields
+    // and value lists anew.
+    void DataEvent(TDataEvent Event, std::intptr_t Info) override;
 
 protected:
     void ActiveChanged() override;
@@ -1115,7 +1148,8 @@ using TGetBtnLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Colu
 using TDBGridLxClickEvent = std::function<void(TColumnLx* Column)>;
 using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
 
-class TCustomDBGridLx : public TCustomGridLx, public IDBGridLxFeaturesSite {
+class TCustomDBGridLx : public TCustomGridLx, public IDBGridLxFeaturesSite,
+                        public IInplaceEditHolderLx {
 public:
     explicit TCustomDBGridLx(TComponent* AOwner);
     ~TCustomDBGridLx() override;
@@ -1439,7 +1473,6 @@ public:
     void FireSelectionChanged();
     // Hook into the selection: AreaCol is an index into Columns.
     bool IsDataCellSelected(int AreaCol, const TBookmark& Bookmark);
-    void UpdateFilterEdit();
     void StopInplaceSearch();
 
     // --- sorting (DBGridLxSort.cpp)
@@ -1475,57 +1508,80 @@ public:
     // Has the data set filtered by every column's condition; the left
     // column and the view come back even when the data set refuses.
     void ApplyFilter();
-    // Empties every column's condition; does not apply.
+    // Ends filter editing and empties every column's condition; does not apply.
     void ClearFilter();
     // The condition text a column's filter cell shows.
     String FilterCellText(int Index);
     TNotifyEvent OnApplyFilter;
-    // The drop-down list of a column's filter cell (data column Index): the
-    // commands, then the field's distinct values with their ticks. A top-level
-    // window under the cell, shown without taking the focus.
-    void ShowSTFilterList(int Index);
-    // Hides the list; with Apply its current command item is carried out.
-    void HideSTFilterList(bool Apply);
-    TPopupListboxLx* STFilterListbox() const;
-    bool STFilterListVisible() const;
     virtual void DefaultFillSTFilterListValues(TColumnLx* Column, TStrings* Items);
-    // A value item of the shown list ticked or unticked; without KeepOthers
-    // the other ticks go first. The ticked values become the condition.
-    void ToggleSTFilterListValue(int ItemIndex, bool KeepOthers);
-    bool STFilterListValueTicked(int ItemIndex) const;
     // A column's cell of the filter row: its condition in blue on a window
     // colour tinted toward the fixed colour, and the drop-down button.
     virtual void DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State);
-    // The filter row's editor on a column's filter cell (data column Index):
-    // the condition follows the typing, Enter applies, Down or Esc leaves.
+    // Filter-edit mode: the filter row's editor on a column's filter cell
+    // (data column Index); the condition follows the typing, Enter applies.
     void StartFilterEdit(int Index);
+    // Leaves filter-edit mode (the editor's text is stored first; a text
+    // the parser refuses keeps the editor where it is).
     void StopFilterEdit();
-    TDBComboBoxLx* FilterEdit() const { return FFilterEdit; }
+    void SetFilterEditActive(bool Start);
+    void HideFilterEdit();
+    virtual bool CanShowFilterEdit();
+    void StoreCurrentFilterEditText();
+    // The editor's text into the condition of column Index (the parser's
+    // refusal propagates).
+    virtual void StoreFilterEditText(int Index);
+    // Places the editor over its cell; with Reset it is set up for the
+    // column again (text, list, sizes) and takes the focus.
+    void UpdateFilterEdit(bool Reset = false);
+    virtual void SetupFilterEditForColumn(int Index);
+    virtual TInplaceFilterEditLx* NewFilterEdit();
+    TInplaceFilterEditLx* FilterEdit() const { return FFilterEdit; }
     int FilterCol() const { return FFilterCol; }
+    bool FilterEditMode() const { return FFilterEditMode; }
     // A filter list's items: the grid's, the column's and the centre's
-    // events in turn, then, unless one set Processed, the default fill.
-    void FillSTFilterListItems(TColumnLx* Column, TStrings* Items);
+    // events in turn, then, unless one set Processed, the default fill;
+    // Width grows to the widest command; every value is unticked.
+    void FillSTFilterListItems(TSTColumnFilterLx* Filter, TStrings* Items, int& Width, TPopupListboxLx* ListControl);
+    // The values of the condition ticked in a filled list.
+    void SyncListCheckStates(TSTColumnFilterLx* Filter, TStrings* Items);
     TDBGridLxFillSTFilterListValuesEvent OnFillSTFilterListValues;
     // The find window for this grid, through the centre.
     void ExecuteFindDialog(const String& Text, bool Modal);
-    // Filter-row editing keys and mouse (DBGridLxFilterRow.cpp): does the
-    // column (data index) show a filter cell; the next or previous such cell
-    // from the edited one (wrapping once), the first or the last.
+    // Does the column (data index) show a filter cell; is Row the filter row.
     bool IsFilterCellShown(int Index) const;
+    bool IsSTFilterRowCell(int Row) const;
+    // Conditions in the titles: the list under a column's title.
+    void ShowInTitleFilterList(TColumnLx* Column);
+    // Hides it; with Apply its current entry is carried out.
+    void HideInTitleFilterList(bool Apply);
+    TPopupListboxLx* InTitleFilterListbox() const;
+    bool InTitleFilterListboxVisible() const;
+    TColumnLx* InTitleFilterListboxColumn() const;
+    // The filter list a person sees now: the editor's or a title's.
+    TPopupListboxLx* STFilterListbox() const;
+    bool STFilterListVisible() const;
+    // A grouping-panel level using the title list (cleared when it hides).
+    TObject* FInTitleFilterListboxGroupLevel = nullptr;
+
+    // The grid as the host of its filter editor.
+    bool EditorCanModify(TWinControl* Editor) override;
+    void GetEditorMouseDownInfo(TPoint& ScreenPos, Cardinal& Time) override;
+    void EditorWndProc(TWinControl* Editor, TMessage& Message) override;
+    void EditorKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift) override;
+    void EditorKeyPress(TWinControl* Editor, WideChar& Key) override;
+    void EditorKeyUp(TWinControl* Editor, Word& Key, TShiftState Shift) override;
+
+protected:
     void MoveFilterEdit(bool Forward);
     void MoveFilterEditToEnd(bool Last);
-    // A press on the filter row: editing starts on the cell, the list drops
-    // from its button. False when the press is not on a filter cell.
+    // A press on the filter row: editing starts on the cell and a left press
+    // goes on to the editor. False when the press is not on a filter cell.
     bool MouseFilterRowPress(TMouseButton Button, int X, int Y, TGridCoord Cell);
-    // The filter editor's keys; Key is cleared when handled.
-    void FilterEditKeyDown(Word& Key, TShiftState Shift);
-    // The keys of a shown filter list (it never has the focus): moving in
-    // it, Enter, Esc, Ctrl+Space. True when the key was the list's.
-    bool STFilterListKeyDown(Word& Key, TShiftState Shift);
-    // Conditions in the titles: a press on a title's filter button opens
-    // the column's list under the title, or closes it when it is open.
-    void ToggleInTitleFilterList(TColumnLx* Column);
+    // While the title list shows, the grid's keys are its keys.
+    bool InTitleFilterListKeyDown(Word& Key, TShiftState Shift);
+    bool InTitleFilterListKeyPress(WideChar& Key);
 
+public:
     // --- search (DBGridLxSearch.cpp)
     // Text search through the data set's features, else the grid's own
     // column search.
@@ -1763,6 +1819,8 @@ protected:
     int GetEditorMaxLength() override;
     void StoreEditorText() override;
     void LeaveEditorMode() override;
+    // Filter editing ends first.
+    void EnterEditorMode() override;
     void QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx BorderType, bool& IsDraw, TColor& BorderColor,
                          bool& IsExtent) override;
     bool IsCellHotTracked(int ACol, int ARow) override;
@@ -2005,11 +2063,13 @@ private:
     String FInplaceSearchText;
     int FInplaceSearchTimeOut = 0;
     TTimer* FInplaceSearchTimer = nullptr;
-    std::unique_ptr<TSTFilterListStateLx, TSTFilterListStateDeleterLx> FSTFilterList;
-    void ExecuteSTFilterListCommand(const String& Command);
-    TDBComboBoxLx* FFilterEdit = nullptr;  // owned as a component
+    std::unique_ptr<TSTFilterListStateLx, TSTFilterListStateDeleterLx> FSTFilterList;  // the title list
+    TInplaceFilterEditLx* FFilterEdit = nullptr;  // owned as a component
     int FFilterCol = -1;
-    bool StoreFilterEditText(bool Raise);
+    bool FFilterEditMode = false;
+    bool FFilterEditLoading = false;
+    TPoint FLastMouseDownPos;
+    Cardinal FLastMouseDownTime = 0;
     // write-back guard: the grid column whose text FEditText holds
     int FEditTextCol = -1;
     // hints

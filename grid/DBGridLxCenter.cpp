@@ -76,18 +76,18 @@ void TDBGridLxCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridLx* Grid
                                                            TStrings* Items) {
     Items->BeginUpdate();
     try {
-        TObject* command = STFilterCommandItemLx();
         if (Grid->OptionsLx().Contains(dghAutoSortMarking) && Column && Column->Title()->TitleButton()) {
-            Items->AddObject(QStringLiteral("(Сортировка по убыванию)"), command);
-            Items->AddObject(QStringLiteral("(Сортировка по возрастанию)"), command);
+            Items->AddObject(QStringLiteral("(Сортировка по убыванию)"), STFilterSortItemLx(smUpLx));
+            Items->AddObject(QStringLiteral("(Сортировка по возрастанию)"), STFilterSortItemLx(smDownLx));
             Items->AddObject(QStringLiteral("-"), STFilterLineItemLx());
         }
-        Items->AddObject(QStringLiteral("(Очистить фильтр)"), command);
-        if (!Grid->STFilterInstantApply()) Items->AddObject(QStringLiteral("(Применить фильтр)"), command);
-        Items->AddObject(QStringLiteral("(Условие...)"), command);
-        Items->AddObject(QStringLiteral("(Все)"), command);
-        Items->AddObject(QStringLiteral("(Не пустые)"), command);
-        Items->AddObject(QStringLiteral("(Пустые)"), command);
+        Items->AddObject(QStringLiteral("(Очистить фильтр)"), STFilterSpecItemLx(ptFilterSpecItemClearFilter));
+        if (!Grid->STFilterInstantApply())
+            Items->AddObject(QStringLiteral("(Применить фильтр)"), STFilterSpecItemLx(ptFilterApply));
+        Items->AddObject(QStringLiteral("(Условие...)"), STFilterSpecItemLx(ptFilterSpecItemDialog));
+        Items->AddObject(QStringLiteral("(Все)"), STFilterSpecItemLx(ptFilterSpecItemAll));
+        Items->AddObject(QStringLiteral("(Не пустые)"), STFilterSpecItemLx(ptFilterSpecItemNotEmties));
+        Items->AddObject(QStringLiteral("(Пустые)"), STFilterSpecItemLx(ptFilterSpecItemEmpties));
     } catch (...) {
         Items->EndUpdate();
         throw;
@@ -152,87 +152,36 @@ void TDBGridLxCenter::DefaultFillSTFilterListDataValues(TCustomDBGridLx* Grid, T
 
 void TDBGridLxCenter::StandardFillSTFilterListDataValues(TCustomDBGridLx* Grid, TColumnLx* Column,
                                                          TStrings* Items) {
-    TDataSet* ds = Grid->DataSet();
-    TField* f = Column->Field();
-    TSTColumnFilterLx* filter = Column->STFilter();
-    // A list data set offers its list texts.
-    if (TDataSource* ls = filter->ListSource(); ls && ls->DataSet() && ls->DataSet()->Active() && ds && ds->Active()) {
-        TDataSet* list = ls->DataSet();
-        TField* lf = list->FindField(filter->ListField().isEmpty() ? Column->FieldName() : filter->ListField());
-        if (!lf) return;
-        QStringList texts;
-        list->DisableControls();
-        const TBookmark mark = list->Bookmark();
-        try {
-            for (list->First(); !list->Eof(); list->Next())
-                if (!lf->IsNull()) texts << lf->AsString();
-            list->SetBookmark(mark);
-        } catch (...) {
-            list->EnableControls();
-            throw;
-        }
-        list->EnableControls();
-        texts.removeDuplicates();
-        Items->BeginUpdate();
-        for (const String& t : texts) Items->Add(t);
-        Items->EndUpdate();
-        return;
-    }
-    if (!ds || !ds->Active() || !f) return;
-    // A local filter gives way, while the values are read, to the other
-    // columns' conditions: the values this column's own condition hides can
-    // be picked again.
-    const bool local = Grid->STFilterLocal() && ds->Filtered();
-    const String savedFilter = ds->Filter();
-    String others;
-    if (local) {
-        std::vector<TSTFilterColumnLx> columns;
-        Grid->CollectSTFilterColumns(columns, false);
-        const TSTFilterExpressionLx* own = &Column->STFilter()->ExpressionRef();
-        columns.erase(std::remove_if(columns.begin(), columns.end(),
-                                     [own](const TSTFilterColumnLx& c) { return c.Expression == own; }),
-                      columns.end());
-        bool like = true;
-        if (TDatasetFeaturesLx* features = FeaturesOf(Grid))
-            if (auto* sql = dynamic_cast<TSQLDatasetFeaturesLx*>(features)) like = sql->SupportsLocalLike();
-        others = BuildFilterText(columns, LocalFilterConditionText, ds, {}, like);
-    }
-    QStringList values;
-    ds->DisableControls();
-    Grid->SaveBookmark();
-    auto restore = [&] {
-        if (local) {
-            ds->SetFilter(savedFilter);
-            ds->SetFiltered(true);
-        }
-    };
+    std::shared_ptr<IMemTableDataFieldValueListLx> values = Column->GetCurrentFieldValueList();
+    Items->BeginUpdate();
     try {
-        if (local) {
-            if (others.isEmpty()) ds->SetFiltered(false);
-            else ds->SetFilter(others);
+        if (values) {
+            // The list offers the values the other columns' conditions leave:
+            // this column's own condition is switched off while the text is built.
+            TSTColumnFilterLx* filter = Column->STFilter();
+            String text;
+            {
+                TSTColumnFilterLx::TConditionOff off(filter);
+                text = BuildGridFilterText(Grid, LocalFilterConditionText, {}, false, true);
+            }
+            values->SetFilter(text);
+            TStrings* list = values->GetValues();
+            for (int i = 0; i < list->Count(); ++i) Items->AddObject(list->Strings(i), STFilterDataItemLx());
         }
-        for (ds->First(); !ds->Eof(); ds->Next())
-            if (!f->IsNull()) values << f->AsString();
-        restore();
-        Grid->RestoreBookmark();
     } catch (...) {
-        ds->EnableControls();
+        Items->EndUpdate();
         throw;
     }
-    ds->EnableControls();
-    values.removeDuplicates();
-    values.sort(Qt::CaseInsensitive);
+    Items->EndUpdate();
     // Key values are offered by their pick texts (the pick list may be the
     // shorter one).
     TStrings* keys = Column->KeyList();
     TStrings* picks = Column->PickList();
-    const bool keyed = keys->Count() > 0 && picks->Count() > 0;
-    Items->BeginUpdate();
-    for (const String& v : values) {
-        const int k = keyed ? keys->IndexOf(v) : -1;
-        Items->Add(k >= 0 && k < picks->Count() ? picks->Strings(k) : v);
+    if (keys->Count() == 0 || picks->Count() == 0) return;
+    for (int i = 0; i < Items->Count(); ++i) {
+        const int k = keys->IndexOf(Items->Strings(i));
+        if (k >= 0 && k < picks->Count()) Items->Put(i, picks->Strings(k));
     }
-    Items->EndUpdate();
 }
 
 // ---------------------------------------------------------------- indicator-title menu
@@ -402,5 +351,14 @@ void TCustomDBGridLx::SetCenter(TDBGridLxCenter* v) {
 }
 
 void TCustomDBGridLx::DefaultApplyFilter() {
-    if (TDBGridLxCenter* c = Center()) c->ApplyFilter(this);
+    TDBGridLxCenter* c = Center();
+    if (!c) return;
+    LockPainting();
+    try {
+        c->ApplyFilter(this);
+    } catch (...) {
+        UnlockPainting();
+        throw;
+    }
+    UnlockPainting();
 }

@@ -419,6 +419,12 @@ TColumnLx::TColumnLx(TCollection* Collection)
 
 TColumnLx::~TColumnLx() {
     if (TCustomDBGridLx* g = Grid()) {
+        // The condition typed into this column's filter cell goes with the
+        // column: it must not land in the column that takes its place.
+        if (g->FFilterEditMode && g->FFilterCol == Index() && !g->ComponentState().Contains(csDestroying)) {
+            g->FFilterCol = -1;
+            g->StopFilterEdit();
+        }
         g->FSortMarkedColumns.Remove(this);
         g->FVisibleColumns.Remove(this);
         for (TLeafCol& l : g->FLeafFieldArr)
@@ -443,12 +449,24 @@ String TColumnLx::Name() const {
 }
 
 String TColumnLx::DisplayName() const {
-    const String c = FTitle->Caption();
-    return c.isEmpty() ? Name() : c;
+    return FFieldName.isEmpty() ? TCollectionItem::DisplayName() : FFieldName;
 }
 
 void TColumnLx::ColumnChanged(bool AllItems) { Changed(AllItems); }
 
+void TColumnLx::RestoreDefaults() {
+    const bool fontAssigned = IsAssigned(cvFont);
+    FTitle->RestoreDefaults();
+    FAssignedValues = TColumnLxValues();
+    RefreshDefaultFont();
+    FPickList.reset();
+    FKeyList.reset();
+    FButtonStyle = cbsAuto;
+    ColumnChanged(fontAssigned);
+}
+
+// The copy starts from the defaults, so that what the source follows from
+// the grid this column follows too; only assigned settings are taken over.
 void TColumnLx::Assign(TPersistent* Source) {
     auto* s = dynamic_cast<TColumnLx*>(Source);
     if (!s) {
@@ -457,44 +475,55 @@ void TColumnLx::Assign(TPersistent* Source) {
     }
     if (Collection()) Collection()->BeginUpdate();
     try {
-        FFieldName = s->FFieldName;
-        FField = nullptr;
-        if (s->IsAssigned(cvColor)) SetColor(s->Color());
+        RestoreDefaults();
+        SetFieldName(s->FFieldName);
+        if (s->IsAssigned(cvColor)) SetColor(s->FColor);
         if (s->IsAssigned(cvWidth)) SetWidth(s->FWidth);
         if (s->IsAssigned(cvFont)) SetFont(s->FFont.get());
         if (s->IsAssigned(cvAlignment)) SetAlignment(s->FAlignment);
         if (s->IsAssigned(cvReadOnly)) SetReadOnly(s->FReadonly);
-        if (s->IsAssigned(cvCheckboxes)) SetCheckboxes(s->FCheckboxes);
+        FTitle->Assign(s->FTitle.get());
+        FDropDownRows = s->FDropDownRows;
+        SetButtonStyle(s->FButtonStyle);
+        if (s->FPickList) PickList()->Assign(s->FPickList.get());
+        FPopupMenu = s->FPopupMenu;
+        FInitWidth = s->FInitWidth;
+        SetAutoFitColWidth(s->FAutoFitColWidth);
         if (s->IsAssigned(cvWordWrap)) SetWordWrap(s->FWordWrap);
         if (s->IsAssigned(cvEndEllipsis)) SetEndEllipsis(s->FEndEllipsis);
+        SetDropDownWidth(s->FDropDownWidth);
+        if (s->IsAssigned(cvAlwaysShowEditButton)) SetAlwaysShowEditButton(s->FAlwaysShowEditButton);
+        if (s->FFooter) Footer()->Assign(s->FFooter.get());
+        if (s->FKeyList) KeyList()->Assign(s->FKeyList.get());
+        if (s->IsAssigned(cvCheckboxes)) SetCheckboxes(s->FCheckboxes);
+        FIncrement = s->FIncrement;
+        if (s->IsAssigned(cvToolTips)) SetToolTips(s->FToolTips);
+        if (s->FFooters) Footers()->Assign(s->FFooters.get());
+        FTag = s->FTag;
+        SetVisible(s->FVisible);
+        FImageList = s->FImageList;
+        FNotInKeyListIndex = s->FNotInKeyListIndex;
+        FMinWidth = s->FMinWidth;
+        FMaxWidth = s->FMaxWidth;
+        if (s->IsAssigned(cvDblClickNextVal)) SetDblClickNextVal(s->FDblClickNextVal);
+        OnGetCellParams = s->OnGetCellParams;
+        OnNotInList = s->OnNotInList;
+        OnUpdateData = s->OnUpdateData;
+        OnButtonClick = s->OnButtonClick;
+        OnButtonDown = s->OnButtonDown;
+        // drop-down settings, edit buttons, drop-down box, MRU list, lookup fields
+        AssignEditorParts(s);
+        SetDisplayFormat(s->FDisplayFormat);
+        FEditMask = s->FEditMask;
+        SetShowImageAndText(s->FShowImageAndText);
+        SetHideDuplicates(s->FHideDuplicates);
         if (s->IsAssigned(cvLayout)) SetLayout(s->FLayout);
         if (s->IsAssigned(cvTextEditing)) SetTextEditing(s->FTextEditing);
-        if (s->IsAssigned(cvToolTips)) SetToolTips(s->FToolTips);
-        FTitle->Assign(s->FTitle.get());
-        FButtonStyle = s->FButtonStyle;
-        FDisplayFormat = s->FDisplayFormat;
-        FDropDownRows = s->FDropDownRows;
-        FDropDownWidth = s->FDropDownWidth;
-        FEditMask = s->FEditMask;
-        FHideDuplicates = s->FHideDuplicates;
-        FImageList = s->FImageList;
-        FIncrement = s->FIncrement;
-        if (s->FKeyList) KeyList()->Assign(s->FKeyList.get());
-        if (s->FPickList) PickList()->Assign(s->FPickList.get());
-        FMaxWidth = s->FMaxWidth;
-        FMinWidth = s->FMinWidth;
-        FNotInKeyListIndex = s->FNotInKeyListIndex;
-        FPopupMenu = s->FPopupMenu;
-        FShowImageAndText = s->FShowImageAndText;
-        FTag = s->FTag;
-        FVisible = s->FVisible;
-        FAutoFitColWidth = s->FAutoFitColWidth;
-        OnGetCellParams = s->OnGetCellParams;
-        OnUpdateData = s->OnUpdateData;
-        OnNotInList = s->OnNotInList;
-        OnAdvDrawDataCell = s->OnAdvDrawDataCell;
-        // cell editor hook: buttons, drop-down settings, MRU list
-        AssignEditorParts(s);
+        if (s->IsAssigned(cvHighlightRequired)) SetHighlightRequired(s->FHighlightRequired);
+        // The row-panel place goes along, or a column set read back from a
+        // file would lose it.
+        FInRowLinePos = s->FInRowLinePos;
+        FInRowLineHeight = s->FInRowLineHeight;
     } catch (...) {
         if (Collection()) Collection()->EndUpdate();
         throw;
@@ -514,7 +543,15 @@ TField* TColumnLx::Field() {
     if (!FField && !FFieldName.isEmpty())
         if (TCustomDBGridLx* g = Grid())
             if (g->DataLink()->Active())
-                if (TDataSet* ds = g->DataSet()) FField = ds->FindField(FFieldName);
+                if (TDataSet* ds = g->DataSet()) {
+                    FField = ds->FindField(FFieldName);
+                    // The name as the data set spells it: it forms the
+                    // keys the layout is stored under.
+                    if (FField && FField->FieldName() != FFieldName) {
+                        FFieldName = FField->FieldName();
+                        EnsureSumValues();
+                    }
+                }
     return FField;
 }
 
@@ -610,17 +647,45 @@ bool TColumnLx::UseRightToLeftAlignment() const {
         FAssignedValues.Include(Bit);                      \
         ColumnChanged(false);                              \
     }
-COLUMN_SETTER(SetAlignment, FAlignment, cvAlignment, TAlignment)
 COLUMN_SETTER(SetAlwaysShowEditButton, FAlwaysShowEditButton, cvAlwaysShowEditButton, bool)
 COLUMN_SETTER(SetColor, FColor, cvColor, TColor)
 COLUMN_SETTER(SetDblClickNextVal, FDblClickNextVal, cvDblClickNextVal, bool)
 COLUMN_SETTER(SetEndEllipsis, FEndEllipsis, cvEndEllipsis, bool)
 COLUMN_SETTER(SetHighlightRequired, FHighlightRequired, cvHighlightRequired, bool)
 COLUMN_SETTER(SetLayout, FLayout, cvLayout, TTextLayout)
-COLUMN_SETTER(SetReadOnly, FReadonly, cvReadOnly, bool)
 COLUMN_SETTER(SetTextEditing, FTextEditing, cvTextEditing, bool)
 COLUMN_SETTER(SetWordWrap, FWordWrap, cvWordWrap, bool)
 #undef COLUMN_SETTER
+
+// A column made from a field keeps nothing of its own: alignment and
+// read-only state are the field's.
+TField* TColumnLx::DefaultColumnField() {
+    TCustomDBGridLx* g = Grid();
+    if (!IsDefaultColumn() || !g || !g->DataLink()->Active()) return nullptr;
+    return Field();
+}
+
+void TColumnLx::SetAlignment(TAlignment v) {
+    if (IsDefaultColumn() && Grid()) {
+        if (TField* f = DefaultColumnField()) f->SetAlignment(v);
+        return;
+    }
+    if (IsAssigned(cvAlignment) && FAlignment == v) return;
+    FAlignment = v;
+    FAssignedValues.Include(cvAlignment);
+    ColumnChanged(false);
+}
+
+void TColumnLx::SetReadOnly(bool v) {
+    if (IsDefaultColumn() && Grid()) {
+        if (TField* f = DefaultColumnField()) f->SetReadOnly(v);
+        return;
+    }
+    if (IsAssigned(cvReadOnly) && FReadonly == v) return;
+    FReadonly = v;
+    FAssignedValues.Include(cvReadOnly);
+    ColumnChanged(false);
+}
 
 void TColumnLx::SetToolTips(bool v) {
     FToolTips = v;
@@ -668,13 +733,20 @@ void TColumnLx::SetNotInKeyListIndex(int v) {
     FNotInKeyListIndex = v;
     ColumnChanged(false);
 }
+// A new limit takes hold at once: a width beyond it is written back.
 void TColumnLx::SetMaxWidth(int v) {
     FMaxWidth = v;
-    ColumnChanged(true);
+    if (v > 0 && Width() > v)
+        SetWidth(v);
+    else
+        ColumnChanged(true);
 }
 void TColumnLx::SetMinWidth(int v) {
     FMinWidth = v;
-    ColumnChanged(true);
+    if (v > 0 && Width() < v)
+        SetWidth(v);
+    else
+        ColumnChanged(true);
 }
 void TColumnLx::SetVisible(bool v) {
     if (FVisible == v) return;
@@ -738,6 +810,11 @@ int TColumnLx::ColumnWidthInLimits(int AWidth) const {
 }
 
 void TColumnLx::ApplyWidth(int v) {
+    // -1 keeps the width and only tells the grid to look again.
+    if (v == -1) {
+        ColumnChanged(false);
+        return;
+    }
     v = ColumnWidthInLimits(std::max(0, v));
     if (IsAssigned(cvWidth) && FWidth == v) return;
     FWidth = v;
@@ -1092,10 +1169,9 @@ void TColumnLx::SetNextFieldValue(double Step) {
 TDBGridColumnsLx::TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory)
     : TCollection(std::move(ColumnFactory)), FGrid(AGrid) {}
 
+// The first column tells: designed columns are all stored ones.
 TDBGridColumnsState TDBGridColumnsLx::State() const {
-    for (int i = 0; i < Count(); ++i)
-        if (GetColumn(i)->FStored) return csCustomized;
-    return csDefault;
+    return Count() > 0 && GetColumn(0)->FStored ? csCustomized : csDefault;
 }
 
 void TDBGridColumnsLx::SetState(TDBGridColumnsState v) {
@@ -1113,32 +1189,76 @@ TColumnLx* TDBGridColumnsLx::FindColumnByName(const String& Name) const {
     return nullptr;
 }
 
+void TDBGridColumnsLx::GetColumnNames(TStrings* List) const {
+    for (int i = 0; i < Count(); ++i) List->Add(GetColumn(i)->Name());
+}
+
+bool TDBGridColumnsLx::ExistFooterValueType(TFooterValueType ValueType) const {
+    for (int i = 0; i < Count(); ++i)
+        if (GetColumn(i)->Footer()->ValueType() == ValueType) return true;
+    return false;
+}
+
+TColumnLx* TDBGridColumnsLx::AddDefaultColumn() {
+    TColumnLx* c = Add();
+    c->FStored = false;
+    return c;
+}
+
+void TDBGridColumnsLx::AddAllColumns(bool DeleteExisting) {
+    if (!FGrid || !FGrid->DataSet()) {
+        if (DeleteExisting) Clear();
+        return;
+    }
+    FGrid->BeginLayout();
+    try {
+        if (DeleteExisting) Clear();
+        std::vector<TField*> fields;
+        FGrid->CollectDataSetFields(fields);
+        for (TField* f : fields) {
+            TColumnLx* c = Add();
+            c->FStored = true;
+            c->SetFieldName(f->FieldName());
+        }
+    } catch (...) {
+        FGrid->EndLayout();
+        throw;
+    }
+    FGrid->EndLayout();
+}
+
 void TDBGridColumnsLx::RestoreDefaults() {
     BeginUpdate();
-    for (int i = 0; i < Count(); ++i) {
-        TColumnLx* c = GetColumn(i);
-        c->FAssignedValues = TColumnLxValues();
-        c->FTitle->RestoreDefaults();
+    try {
+        for (int i = 0; i < Count(); ++i) GetColumn(i)->RestoreDefaults();
+    } catch (...) {
+        EndUpdate();
+        throw;
     }
     EndUpdate();
 }
 
 void TDBGridColumnsLx::RebuildColumns() {
     if (!FGrid) return;
-    BeginUpdate();
-    Clear();
-    std::vector<TField*> fields;
-    FGrid->CollectDataSetFields(fields);
-    for (TField* f : fields) {
-        TColumnLx* c = Add();
-        c->FFieldName = f->FieldName();
-        c->FStored = true;
+    AddAllColumns(true);
+}
+
+void TDBGridColumnsLx::Assign(TPersistent* Source) {
+    if (FGrid) FGrid->BeginLayout();
+    try {
+        TCollection::Assign(Source);
+    } catch (...) {
+        if (FGrid) FGrid->EndLayout();
+        throw;
     }
-    EndUpdate();
+    if (FGrid) FGrid->EndLayout();
 }
 
 void TDBGridColumnsLx::ActiveChanged() {
-    for (int i = 0; i < Count(); ++i) GetColumn(i)->FField = nullptr;
+    for (int i = 0; i < Count(); ++i) {
+        GetColumn(i)->FFieldValueList.reset();
+        GetColumn(i)->FField = nullptr;
+    }
 }
 
 void TDBGridColumnsLx::BeginUpdate() {
@@ -1239,6 +1359,11 @@ void TGridDataLinkLx::UpdateData() {
     }
     FInUpdateData = false;
     FModified = false;
+}
+
+void TGridDataLinkLx::DataEvent(TDataEvent Event, std::intptr_t Info) {
+    TDataLink::DataEvent(Event, Info);
+    if (Event == deDisabledStateChange && FGrid) FGrid->Columns()->ActiveChanged();
 }
 
 void TGridDataLinkLx::ActiveChanged() {

@@ -7,6 +7,8 @@
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxResources.h"
+#include "grid/DBGridLxSelection.h"
+#include "gridext/DBGridLxGrouping.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/DB.h"
@@ -29,15 +31,15 @@ void TSTDBGridLxFilter::Assign(TPersistent* Source) {
 
 void TSTDBGridLxFilter::SetVisible(bool v) {
     if (FVisible == v) return;
-    if (!v && FGrid) {
-        FGrid->HideSTFilterList(false);
+    FVisible = v;
+    if (!FGrid) return;
+    if (!v) {
+        FGrid->HideInTitleFilterList(false);
         FGrid->StopFilterEdit();
     }
-    FVisible = v;
-    if (FGrid) {
-        FGrid->BeginLayout();
-        FGrid->EndLayout();
-    }
+    FGrid->BeginLayout();
+    FGrid->EndLayout();
+    if (FGrid->EditorMode()) FGrid->ReloadInplaceEditor();
 }
 
 void TSTDBGridLxFilter::SetLocation(TSTFilterLocationLx v) {
@@ -127,6 +129,22 @@ void TSTColumnFilterLx::ListLinkActiveChanged() {
         throw;
     }
     ds->EnableControls();
+    FColumn->FFieldValueList.reset();
+}
+
+std::shared_ptr<IMemTableDataFieldValueListLx> TSTColumnFilterLx::GetFieldValueList() {
+    TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr;
+    TDataSet* list = FListLink->DataSource() ? FListLink->DataSource()->DataSet() : nullptr;
+    if (!g || !g->DataLink()->Active() || !list || !list->Active()) return nullptr;
+    String field = FListField;
+    if (field.isEmpty()) {
+        if (!list->FindField(FColumn->FieldName())) return nullptr;
+        field = FColumn->FieldName();
+    }
+    auto values = std::make_shared<TDatasetFieldValueListLx>();
+    values->SetDataSource(FListLink->DataSource());
+    values->SetFieldName(field);
+    return values;
 }
 
 namespace {
@@ -193,7 +211,7 @@ void TSTColumnFilterLx::SetKeyListValues(const String& AText, const Variant& Key
     FExpression = e;
     FExpressionStr = AText;
     FKeyValues = KeyVals;
-    if (TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr) g->Invalidate();
+    ExpressionShown();
 }
 
 void TSTColumnFilterLx::SetKeysFromListValues(TStrings* Strings) {
@@ -219,10 +237,7 @@ void TSTColumnFilterLx::SetKeysFromListValues(TStrings* Strings) {
 void TSTColumnFilterLx::SetVisible(bool v) {
     if (FVisible == v) return;
     FVisible = v;
-    if (TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr) {
-        g->BeginLayout();
-        g->EndLayout();
-    }
+    if (FColumn) FColumn->ColumnChanged(false);
 }
 
 void TSTColumnFilterLx::Clear() {
@@ -233,15 +248,29 @@ void TSTColumnFilterLx::Clear() {
 void TSTColumnFilterLx::SetExpression(const TSTFilterExpressionLx& Value) {
     FExpression = Value;
     FExpressionStr = BuildExpressionText();
+    ExpressionShown();
+}
+
+void TSTColumnFilterLx::ExpressionShown() {
+    TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr;
+    if (!g) return;
+    g->Invalidate();
+    // An editor open on the cell shows the new condition; left with the old
+    // text it would store that back at the next apply.
+    if (g->FilterEdit() && g->FilterEdit()->Visible() && g->FilterCol() == FColumn->Index()) g->UpdateFilterEdit(true);
 }
 
 void TSTColumnFilterLx::SetExpressionStr(const String& Value) {
     ParseExpressionStr(Value);
-    if (TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr) g->Invalidate();
+    TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr;
+    if (!g) return;
+    g->Invalidate();
+    if (g->FilterEdit() && g->FilterEdit()->Visible()) g->UpdateFilterEdit(true);
 }
 
 String TSTColumnFilterLx::CurrentDataField() {
     if (!FDataField.isEmpty()) return FDataField;
+    if (TField* f = LookupFieldOf(FColumn); f && !f->KeyFields().isEmpty()) return f->KeyFields();
     return FColumn ? FColumn->FieldName() : String();
 }
 
@@ -390,6 +419,21 @@ TSTColumnFilterLx* TColumnLx::STFilter() {
     return FSTFilter.get();
 }
 
+std::shared_ptr<IMemTableDataFieldValueListLx> TColumnLx::GetCurrentFieldValueList() {
+    if (FFieldValueList) return FFieldValueList;
+    TCustomDBGridLx* g = Grid();
+    if (STFilter()->ListSource()) {
+        FFieldValueList = STFilter()->GetFieldValueList();
+    } else if (g && g->HasIntMemTable() && g->DataLink()->Active()) {
+        // A memory table lists the distinct values of its own field.
+        auto values = std::make_shared<TDatasetFieldValueListLx>();
+        values->SetDataSource(g->DataSource());
+        values->SetFieldName(FFieldName);
+        FFieldValueList = values;
+    }
+    return FFieldValueList;
+}
+
 // ---------------------------------------------------------------- the grid's side
 
 TSTDBGridLxFilter* TCustomDBGridLx::STFilter() const {
@@ -427,24 +471,28 @@ String TCustomDBGridLx::FilterCellText(int Index) {
 
 void TCustomDBGridLx::ClearFilter() {
     // The editor's text goes with the conditions, unstored.
-    if (FFilterEdit && FFilterCol >= 0) {
+    if (FFilterEdit && FFilterEditMode) {
+        FFilterEditMode = false;
         FFilterCol = -1;
-        if (FFilterEdit->Focused() && CanFocus()) SetFocus();
+        FFilterEdit->FColumn = nullptr;
+        if (FFilterEdit->Focused() && Visible() && CanFocus()) SetFocus();
         FFilterEdit->SetVisible(false);
+        if (FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
     }
     for (int i = 0; i < Columns()->Count(); ++i) (*Columns())[i]->STFilter()->Clear();
     Invalidate();
 }
 
 void TCustomDBGridLx::ApplyFilter() {
-    StoreFilterEditText(true);
-    int left = LeftCol();
-    struct Restore {
+    if (FFilterEdit && FFilterEdit->Visible() && FFilterCol >= 0) StoreFilterEditText(FFilterCol);
+    const int left = LeftCol();
+    struct TRestore {
         TCustomDBGridLx* g;
         int left;
-        ~Restore() {
+        ~TRestore() {
             if (left < g->ColCount()) g->SetLeftCol(left);
-            g->UpdateFilterEdit();
+            g->UpdateFilterEdit(true);
+            g->SumListFollowDataSet();
             g->Invalidate();
         }
     } restore{this, left};
@@ -454,13 +502,321 @@ void TCustomDBGridLx::ApplyFilter() {
         DefaultApplyFilter();
 }
 
-// ---------------------------------------------------------------- the drop-down list
+// ---------------------------------------------------------------- list entries
+
+namespace {
+
+const TPopupListboxItemLxLine GLineItem;
+const TPopupListboxItemLxSort GSortDownItem(smDownLx), GSortUpItem(smUpLx);
+const TPopupListboxItemLxSpec GSpecItems[] = {
+    TPopupListboxItemLxSpec(ptFilterSpecItemClearFilter), TPopupListboxItemLxSpec(ptFilterSpecItemAll),
+    TPopupListboxItemLxSpec(ptFilterSpecItemEmpties),     TPopupListboxItemLxSpec(ptFilterSpecItemNotEmties),
+    TPopupListboxItemLxSpec(ptFilterSpecItemDialog),      TPopupListboxItemLxSpec(ptFilterApply)};
+const TPopupListboxItemLxData GDataItem;
+
+TPopupListboxItemLx* Shared(const TPopupListboxItemLx& Item) { return const_cast<TPopupListboxItemLx*>(&Item); }
+
+// Key values are shown by their pick texts; the pick list may be the shorter.
+String KeyToPickText(TColumnLx* Column, const String& Value) {
+    TStrings* keys = Column->KeyList();
+    TStrings* picks = Column->PickList();
+    if (keys->Count() == 0 || picks->Count() == 0) return Value;
+    const int i = keys->IndexOf(Value);
+    return i >= 0 && i < picks->Count() ? picks->Strings(i) : Value;
+}
+
+}  // namespace
+
+TPopupListboxItemLx* STFilterLineItemLx() { return Shared(GLineItem); }
+TPopupListboxItemLx* STFilterSortItemLx(TSortMarkerLx SortState) {
+    return Shared(SortState == smUpLx ? GSortUpItem : GSortDownItem);
+}
+TPopupListboxItemLx* STFilterSpecItemLx(TPopupListboxItemLxSpecType Type) { return Shared(GSpecItems[Type]); }
+TPopupListboxItemLx* STFilterDataItemLx() { return Shared(GDataItem); }
+
+bool TDBGridFilterPopupListboxItemLx::IsItemSelectable(TPopupListboxLx*, int) { return false; }
+
+TCustomDBGridLx* TDBGridFilterPopupListboxItemLx::GridOfTitleList(TPopupListboxLx* List) {
+    return List ? dynamic_cast<TCustomDBGridLx*>(List->Owner()) : nullptr;
+}
+
+TColumnLx* TDBGridFilterPopupListboxItemLx::ColumnOfList(TPopupListboxLx* List) {
+    if (!List) return nullptr;
+    if (TCustomDBGridLx* g = GridOfTitleList(List)) return g->InTitleFilterListboxColumn();
+    auto* edit = dynamic_cast<TInplaceFilterEditLx*>(List->Owner());
+    return edit ? edit->Column() : nullptr;
+}
+
+void TPopupListboxItemLxLine::PaintItem(TPopupListboxLx* Sender, int, const TRect& ARect, TOwnerDrawState) {
+    TCanvas* c = Sender->Canvas();
+    c->FillRect(ARect);
+    c->Pen()->SetColor(TColor(0xC0C0C0));
+    const int m = (ARect.Top + ARect.Bottom) / 2;
+    c->MoveTo(ARect.Left, m);
+    c->LineTo(ARect.Right, m);
+}
+
+bool TPopupListboxItemLxLine::CloseOnExecute(TPopupListboxLx*, int) { return false; }
+
+namespace {
+// The column of the check box or arrow at the entry's leading side, W + 2
+// wide; the rest is the text's.
+TRect LeadingColumn(TPopupListboxLx* List, TRect& R) {
+    const int w = DefaultCheckBoxWidth() + 2;
+    if (List->UseRightToLeftAlignment()) {
+        const TRect col(R.Right - w, R.Top, R.Right, R.Bottom);
+        R.Right -= w;
+        return col;
+    }
+    const TRect col(R.Left, R.Top, R.Left + w, R.Bottom);
+    R.Left += w;
+    return col;
+}
+}  // namespace
+
+void TPopupListboxItemLxSort::PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect,
+                                        TOwnerDrawState State) {
+    TCanvas* c = Sender->Canvas();
+    TRect r = ARect;
+    const TRect arrow = LeadingColumn(Sender, r);
+    c->FillRect(arrow);
+    // The grid's own arrow pictures (ascending, descending), centred in the
+    // column; a drawn arrow when the pictures are missing.
+    const int image = FSortState == smDownLx ? 3 : 4;
+    TCustomImageList* il = GridSortMarkerImages();
+    if (il && image < il->Count()) {
+        il->Draw(c, (arrow.Left + arrow.Right - il->Width()) / 2, (arrow.Top + arrow.Bottom - il->Height()) / 2,
+                 image, true);
+    } else {
+        const int x = (arrow.Left + arrow.Right - 9) / 2, y = (arrow.Top + arrow.Bottom - 5) / 2;
+        const TColor oldPen = c->Pen()->Color(), oldBrush = c->Brush()->Color();
+        c->Pen()->SetColor(clBtnShadow);
+        c->Brush()->SetColor(clBtnShadow);
+        std::vector<TPoint> pts;
+        if (FSortState == smDownLx)
+            pts = {TPoint(x, y), TPoint(x + 8, y), TPoint(x + 4, y + 4)};
+        else
+            pts = {TPoint(x, y + 4), TPoint(x + 8, y + 4), TPoint(x + 4, y)};
+        c->Polygon(pts);
+        c->Pen()->SetColor(oldPen);
+        c->Brush()->SetColor(oldBrush);
+    }
+    Sender->DefaultDrawItem(ItemIndex, r, State);
+}
+
+void TPopupListboxItemLxSort::Execute(TPopupListboxLx* Sender, int, const TPoint&, TShiftState) {
+    if (TCustomDBGridLx* g = GridOfTitleList(Sender); g && g->FInTitleFilterListboxGroupLevel) {
+        if (auto* level = dynamic_cast<TGridDataGroupLevelLx*>(g->FInTitleFilterListboxGroupLevel))
+            level->SetSortOrder(FSortState == smUpLx ? soDescLx : soAscLx);
+        return;
+    }
+    TColumnLx* column = ColumnOfList(Sender);
+    if (!column) return;
+    column->Title()->SetSortMarker(FSortState);
+    if (TCustomDBGridLx* g = column->Grid()) g->FireSortMarkingChanged();
+}
+
+void TPopupListboxItemLxSpec::PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect,
+                                        TOwnerDrawState State) {
+    TRect r = ARect;
+    Sender->Canvas()->FillRect(LeadingColumn(Sender, r));
+    Sender->DefaultDrawItem(ItemIndex, r, State);
+}
+
+void TPopupListboxItemLxSpec::Execute(TPopupListboxLx* Sender, int, const TPoint&, TShiftState) {
+    TColumnLx* column = ColumnOfList(Sender);
+    if (!column) return;
+    TCustomDBGridLx* g = column->Grid();
+    TSTColumnFilterLx* filter = column->STFilter();
+    switch (FType) {
+    case ptFilterSpecItemClearFilter:
+        if (g) g->ClearFilter();
+        break;
+    case ptFilterSpecItemAll: filter->SetExpressionStr(String()); break;
+    case ptFilterSpecItemEmpties: filter->SetExpressionStr(QStringLiteral("=Null")); break;
+    case ptFilterSpecItemNotEmties: filter->SetExpressionStr(QStringLiteral("<>Null")); break;
+    case ptFilterSpecItemDialog:
+        // The dialog starts from what is typed in the cell.
+        if (g && g->FilterCol() >= 0 && g->FilterEdit() && g->FilterEdit()->Visible())
+            g->StoreFilterEditText(g->FilterCol());
+        if (STFilterConditionDialogLx && STFilterConditionDialogLx(column) && g && g->STFilterInstantApply())
+            g->ApplyFilter();
+        return;
+    case ptFilterApply:
+        if (g) g->ApplyFilter();
+        break;
+    }
+    if (!g) return;
+    TDBGridLxCenter* centre = g->Center();
+    if (FType == ptFilterSpecItemClearFilter || (centre && centre->FilterEditCloseUpApplyFilter()) ||
+        g->STFilterInstantApply())
+        g->ApplyFilter();
+}
+
+void TPopupListboxItemLxData::PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect,
+                                        TOwnerDrawState State) {
+    TCanvas* c = Sender->Canvas();
+    TColumnLx* column = ColumnOfList(Sender);
+    TSTColumnFilterLx* filter = column ? column->STFilter() : nullptr;
+    const int w = DefaultCheckBoxWidth();
+    TRect box(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom);
+    TRect text = ARect;
+    if (Sender->UseRightToLeftAlignment()) {
+        box = TRect(Sender->ClientWidth() - box.Right, box.Top, Sender->ClientWidth() - box.Left, box.Bottom);
+        text.Right -= w + 2;
+    } else {
+        text.Left += w + 2;
+    }
+    const auto& ticks = filter ? filter->ListValuesCheckingState() : std::vector<bool>();
+    const bool ticked = ItemIndex >= 0 && ItemIndex < int(ticks.size()) && ticks[ItemIndex];
+    const bool hot = Sender->MouseIndex() == ItemIndex && !GetCaptureControl();
+    const bool pressed = filter && filter->FPopupListboxDownIndex == ItemIndex;
+    PaintEditButton(c, box, c->Brush()->Color(), ticked ? cbChecked : cbUnchecked, true, hot, true, pressed ? 1 : 0,
+                    bcsCheckboxLx);
+    Sender->DefaultDrawItem(ItemIndex, text, State);
+}
+
+void TPopupListboxItemLxData::HandleItemMouseDown(TPopupListboxLx* Sender, int ItemIndex, const TPoint&,
+                                                  TMouseButton, TShiftState) {
+    TColumnLx* column = ColumnOfList(Sender);
+    if (!column) return;
+    column->STFilter()->FPopupListboxDownIndex = ItemIndex;
+    Sender->InvalidateIndex(ItemIndex);
+}
+
+void TPopupListboxItemLxData::HandleItemMouseMove(TPopupListboxLx* Sender, int ItemIndex, const TPoint&,
+                                                  TShiftState) {
+    TColumnLx* column = ColumnOfList(Sender);
+    if (!column) return;
+    TSTColumnFilterLx* filter = column->STFilter();
+    if (filter->FPopupListboxDownIndex >= 0 && filter->FPopupListboxDownIndex != ItemIndex) {
+        Sender->InvalidateIndex(filter->FPopupListboxDownIndex);
+        filter->FPopupListboxDownIndex = -1;
+    }
+}
+
+void TPopupListboxItemLxData::HandleItemMouseUp(TPopupListboxLx* Sender, int ItemIndex, const TPoint& InItemPos,
+                                                TMouseButton, TShiftState Shift, bool& IsCloseListbox) {
+    IsCloseListbox = false;
+    TColumnLx* column = ColumnOfList(Sender);
+    if (!column) return;
+    TSTColumnFilterLx* filter = column->STFilter();
+    const int down = filter->FPopupListboxDownIndex;
+    if (down == ItemIndex) {
+        filter->FEnterNotClearData = true;
+        Execute(Sender, ItemIndex, InItemPos, Shift);
+        // The current entry is the one under the mouse (the release point).
+        Sender->SetItemIndex(Sender->ItemAtPos(InItemPos, true));
+    }
+    filter->FPopupListboxDownIndex = -1;
+    Sender->InvalidateIndex(down);
+}
+
+bool TPopupListboxItemLxData::CloseOnExecute(TPopupListboxLx*, int) { return false; }
+
+void TPopupListboxItemLxData::Execute(TPopupListboxLx* Sender, int ItemIndex, const TPoint&, TShiftState) {
+    TColumnLx* column = ColumnOfList(Sender);
+    TStrings* items = Sender->ExtItems();
+    if (!column || !items || ItemIndex < 0 || ItemIndex >= items->Count()) return;
+    TSTColumnFilterLx* filter = column->STFilter();
+    struct TGuard {
+        bool& Flag;
+        ~TGuard() { Flag = false; }
+    } guard{filter->FInFilterListBox};
+    filter->FInFilterListBox = true;
+    auto& ticks = filter->ListValuesCheckingState();
+    ticks.resize(std::size_t(items->Count()), false);
+    if (!filter->FEnterNotClearData) std::fill(ticks.begin(), ticks.end(), false);
+    ticks[std::size_t(ItemIndex)] = !ticks[std::size_t(ItemIndex)];
+    SetFilterFromCheckedItems(filter, items);
+    Sender->InvalidateIndex(ItemIndex);
+}
+
+void SetFilterFromCheckedItems(TSTColumnFilterLx* Filter, TStrings* Items) {
+    auto& ticks = Filter->ListValuesCheckingState();
+    std::vector<String> checked;
+    for (int i = 0; i < Items->Count() && i < int(ticks.size()); ++i)
+        if (ticks[std::size_t(i)] && dynamic_cast<TPopupListboxItemLxData*>(Items->Objects(i)))
+            checked.push_back(Items->Strings(i));
+    Filter->ParseExpressionStr(STFilterCheckedValuesText(checked));
+    TColumnLx* column = Filter->Column();
+    TCustomDBGridLx* g = column ? column->Grid() : nullptr;
+    if (!g) return;
+    g->Invalidate();
+    if (g->FilterEdit() && g->FilterEdit()->Visible() && g->FilterCol() == column->Index())
+        g->FilterEdit()->SetText(Filter->ExpressionStr());
+    if (g->STFilterInstantApply()) g->ApplyFilter();
+}
+
+// ---------------------------------------------------------------- filling a list
+
+void TCustomDBGridLx::DefaultFillSTFilterListValues(TColumnLx* Column, TStrings* Items) {
+    if (TDBGridLxCenter* c = Center()) {
+        c->DefaultFillSTFilterListCommandValues(this, Column, Items);
+        c->DefaultFillSTFilterListDataValues(this, Column, Items);
+    }
+}
+
+void TCustomDBGridLx::FillSTFilterListItems(TSTColumnFilterLx* Filter, TStrings* Items, int& Width,
+                                            TPopupListboxLx* ListControl) {
+    TColumnLx* column = Filter->Column();
+    bool processed = false;
+    if (OnFillSTFilterListValues) OnFillSTFilterListValues(this, column, Items, processed);
+    if (column->OnFillSTFilterListValues) column->OnFillSTFilterListValues(this, column, Items, processed);
+    if (TDBGridLxCenter* c = Center(); c && c->OnFillSTFilterListValues)
+        c->OnFillSTFilterListValues(this, column, Items, processed);
+    if (!processed) DefaultFillSTFilterListValues(column, Items);
+    // Commands are as wide as their texts, the check column, a scroll bar
+    // and the list's borders need.
+    if (ListControl) {
+        TCanvas* canvas = ListControl->Canvas();
+        canvas->Font()->Assign(ListControl->Font());
+        const int extra = DefaultCheckBoxWidth() + GetSystemMetrics(SM_CXVSCROLL) + 2 * ListControl->BorderWidth() + 4;
+        for (int i = 0; i < Items->Count(); ++i) {
+            TObject* o = Items->Objects(i);
+            if (o && !dynamic_cast<TPopupListboxItemLxData*>(o))
+                Width = std::max(Width, canvas->TextWidth(Items->Strings(i)) + extra);
+        }
+    }
+    Filter->FPopupListboxDownIndex = -1;
+    for (int i = 0; i < Items->Count(); ++i)
+        if (!Items->Objects(i)) Items->PutObject(i, STFilterDataItemLx());
+    Filter->ListValuesCheckingState().assign(std::size_t(Items->Count()), false);
+}
+
+void TCustomDBGridLx::SyncListCheckStates(TSTColumnFilterLx* Filter, TStrings* Items) {
+    QStringList current;
+    const TSTFilterExpressionLx& e = Filter->ExpressionRef();
+    if (e.Operator1 == foIn && e.Operand1.IsArray()) {
+        for (int i = e.Operand1.ArrayLowBound(); i <= e.Operand1.ArrayHighBound(); ++i)
+            current << e.Operand1[i].AsString();
+    } else if (e.Operator1 == foIn) {
+        current << e.Operand1.AsString();
+    } else if (e.Operator1 == foEqual) {
+        current << e.Operand1.AsString();
+        if (e.Relation == foOR && e.Operator2 == foEqual) current << e.Operand2.AsString();
+    }
+    TColumnLx* column = Filter->Column();
+    // Key values are shown, and so ticked, by their pick or list texts.
+    for (String& v : current) v = Filter->KeyToListText(Variant(KeyToPickText(column, v)));
+    auto& ticks = Filter->ListValuesCheckingState();
+    ticks.resize(std::size_t(Items->Count()), false);
+    for (int i = 0; i < Items->Count(); ++i)
+        if (dynamic_cast<TPopupListboxItemLxData*>(Items->Objects(i)) && current.contains(Items->Strings(i)))
+            ticks[std::size_t(i)] = true;
+}
+
+// The filter list's "(Условие...)" entry opens the condition dialog, which
+// stands above the grid: the grid's extensions install it.
+bool (*STFilterConditionDialogLx)(TColumnLx* Column) = nullptr;
+
+// ---------------------------------------------------------------- the title list
 
 struct TSTFilterListStateLx {
     TPopupListboxLx* List = nullptr;  // owned by the grid as a component
     TStringList Items;
-    int Column = -1;
-    std::vector<bool> IsValue;
+    TColumnLx* Column = nullptr;
+    bool Visible = false;
 };
 
 void TSTFilterListStateDeleterLx::operator()(TSTFilterListStateLx* p) const {
@@ -472,487 +828,417 @@ void TSTFilterListStateDeleterLx::operator()(TSTFilterListStateLx* p) const {
     delete p;
 }
 
-namespace {
+TPopupListboxLx* TCustomDBGridLx::InTitleFilterListbox() const { return FSTFilterList ? FSTFilterList->List : nullptr; }
 
-TCustomDBGridLx* GridOfList(TPopupListboxLx* List) { return dynamic_cast<TCustomDBGridLx*>(List->Owner()); }
+bool TCustomDBGridLx::InTitleFilterListboxVisible() const { return FSTFilterList && FSTFilterList->Visible; }
 
-// Entries line up: commands and values keep a check column of the same
-// width at the reading side; the text follows it.
-int FilterCheckColumnWidth() { return DefaultCheckBoxWidth() + 2; }
-
-TRect FilterTextRect(TPopupListboxLx* List, TRect R) {
-    if (List->UseRightToLeftAlignment()) R.Right -= FilterCheckColumnWidth();
-    else R.Left += FilterCheckColumnWidth();
-    return R;
+TColumnLx* TCustomDBGridLx::InTitleFilterListboxColumn() const {
+    return FSTFilterList ? FSTFilterList->Column : nullptr;
 }
 
-TSTColumnFilterLx* FilterOfList(TPopupListboxLx* List) {
-    TCustomDBGridLx* g = GridOfList(List);
-    const int c = g ? g->STFilterListColumn() : -1;
-    return c >= 0 && c < g->Columns()->Count() ? (*g->Columns())[c]->STFilter() : nullptr;
+TPopupListboxLx* TCustomDBGridLx::STFilterListbox() const {
+    if (FFilterEdit && FFilterEdit->ListVisible()) return FFilterEdit->PopupListbox();
+    return InTitleFilterListboxVisible() ? InTitleFilterListbox() : nullptr;
 }
 
-void RepaintEntry(TPopupListboxLx* List, int ItemIndex) {
-    if (ItemIndex >= 0) List->InvalidateIndex(ItemIndex);
+bool TCustomDBGridLx::STFilterListVisible() const { return STFilterListbox() != nullptr; }
+
+int TCustomDBGridLx::STFilterListColumn() const {
+    if (FFilterEdit && FFilterEdit->ListVisible()) return FFilterCol;
+    TColumnLx* c = InTitleFilterListboxVisible() ? InTitleFilterListboxColumn() : nullptr;
+    return c ? c->Index() : -1;
 }
-
-// A distinct value of the column: a check box and the text; a click ticks
-// it alone, Space adds it to the ticked ones; the list stays open. The box
-// lights up under the mouse and looks pressed while the button is held on
-// its entry.
-class TSTFilterValueItemLx : public TPopupListboxItemLx {
-public:
-    bool IsItemSelectable(TPopupListboxLx*, int) override { return false; }
-    void PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect, TOwnerDrawState State) override {
-        TCanvas* c = Sender->Canvas();
-        TCustomDBGridLx* g = GridOfList(Sender);
-        TSTColumnFilterLx* f = FilterOfList(Sender);
-        const bool ticked = g && g->STFilterListValueTicked(ItemIndex);
-        const int w = DefaultCheckBoxWidth();
-        TRect box(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom);
-        if (Sender->UseRightToLeftAlignment()) {
-            const int cw = Sender->ClientWidth();
-            box = TRect(cw - box.Right, box.Top, cw - box.Left, box.Bottom);
-        }
-        const bool hot = Sender->MouseIndex() == ItemIndex && !GetCaptureControl();
-        const bool pressed = f && f->PopupListboxDownIndex() == ItemIndex;
-        PaintEditButton(c, box, c->Brush()->Color(), ticked ? cbChecked : cbUnchecked, true, hot, true,
-                        pressed ? 1 : 0, bcsCheckboxLx);
-        Sender->DefaultDrawItem(ItemIndex, FilterTextRect(Sender, ARect), State);
-    }
-    void HandleItemMouseDown(TPopupListboxLx* Sender, int ItemIndex, const TPoint&, TMouseButton,
-                             TShiftState) override {
-        if (TSTColumnFilterLx* f = FilterOfList(Sender)) f->SetPopupListboxDownIndex(ItemIndex);
-        RepaintEntry(Sender, ItemIndex);
-    }
-    void HandleItemMouseMove(TPopupListboxLx* Sender, int ItemIndex, const TPoint&, TShiftState) override {
-        TSTColumnFilterLx* f = FilterOfList(Sender);
-        if (!f || f->PopupListboxDownIndex() < 0 || f->PopupListboxDownIndex() == ItemIndex) return;
-        RepaintEntry(Sender, f->PopupListboxDownIndex());
-        f->SetPopupListboxDownIndex(-1);
-    }
-    void HandleItemMouseUp(TPopupListboxLx* Sender, int ItemIndex, const TPoint&, TMouseButton, TShiftState,
-                           bool& IsCloseListbox) override {
-        IsCloseListbox = false;
-        TSTColumnFilterLx* f = FilterOfList(Sender);
-        // Only a release on the entry that was pressed ticks it.
-        const bool onPressed = !f || f->PopupListboxDownIndex() == ItemIndex;
-        if (f) f->SetPopupListboxDownIndex(-1);
-        if (onPressed)
-            if (TCustomDBGridLx* g = GridOfList(Sender)) g->ToggleSTFilterListValue(ItemIndex, false);
-        RepaintEntry(Sender, ItemIndex);
-    }
-    void HandleItemKeyPress(TPopupListboxLx* Sender, int ItemIndex, WideChar& Key, TShiftState,
-                            bool& IsCloseListbox) override {
-        if (Key != QChar(u' ')) return;
-        IsCloseListbox = false;
-        Key = QChar(0);
-        if (TCustomDBGridLx* g = GridOfList(Sender)) g->ToggleSTFilterListValue(ItemIndex, true);
-    }
-    bool CloseOnExecute(TPopupListboxLx*, int) override { return false; }
-};
-
-TSTFilterValueItemLx& ValueItem() {
-    static TSTFilterValueItemLx item;
-    return item;
-}
-
-// A command: closing as a plain entry; the grid carries it out by its
-// text. A sort command shows its arrow in the check column, the others
-// leave it blank.
-class TSTFilterCommandItemLx : public TPopupListboxItemLx {
-public:
-    bool IsItemSelectable(TPopupListboxLx*, int) override { return false; }
-    void PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect, TOwnerDrawState State) override {
-        TCanvas* c = Sender->Canvas();
-        const int w = FilterCheckColumnWidth();
-        const String text = Sender->ItemText(ItemIndex);
-        int image = -1;
-        if (text == QStringLiteral("(Сортировка по возрастанию)")) image = 3;
-        if (text == QStringLiteral("(Сортировка по убыванию)")) image = 4;
-        TCustomImageList* il = GridSortMarkerImages();
-        const bool rtl = Sender->UseRightToLeftAlignment();
-        if (image >= 0 && il && image < il->Count()) {
-            int x = (2 * ARect.Left + w - il->Width()) / 2;
-            const int y = (ARect.Top + ARect.Bottom - il->Height()) / 2;
-            if (rtl) x = Sender->ClientWidth() - x - il->Width();
-            const TRect column = rtl ? TRect(ARect.Right - w, ARect.Top, ARect.Right, ARect.Bottom)
-                                     : TRect(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom);
-            c->FillRect(column);
-            il->Draw(c, x, y, image, true);
-        } else {
-            c->FillRect(rtl ? TRect(ARect.Right - w, ARect.Top, ARect.Right, ARect.Bottom)
-                            : TRect(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom));
-        }
-        Sender->DefaultDrawItem(ItemIndex, FilterTextRect(Sender, ARect), State);
-    }
-};
-
-// The line between the sort commands and the others.
-class TSTFilterLineItemLx : public TPopupListboxItemLx {
-public:
-    bool IsItemSelectable(TPopupListboxLx*, int) override { return false; }
-    bool CloseOnExecute(TPopupListboxLx*, int) override { return false; }
-    void HandleItemMouseUp(TPopupListboxLx*, int, const TPoint&, TMouseButton, TShiftState,
-                           bool& IsCloseListbox) override {
-        IsCloseListbox = false;
-    }
-    void PaintItem(TPopupListboxLx* Sender, int, const TRect& ARect, TOwnerDrawState) override {
-        TCanvas* c = Sender->Canvas();
-        c->FillRect(ARect);
-        c->Pen()->SetColor(TColor(0xC0C0C0));
-        const int m = (ARect.Top + ARect.Bottom) / 2;
-        c->MoveTo(ARect.Left, m);
-        c->LineTo(ARect.Right, m);
-    }
-};
-
-// Key values shown as their pick texts; the pick list may be the shorter.
-String KeyToPickText(TColumnLx* Column, const String& Value) {
-    TStrings* keys = Column->KeyList();
-    TStrings* picks = Column->PickList();
-    if (keys->Count() == 0 || picks->Count() == 0) return Value;
-    const int i = keys->IndexOf(Value);
-    return i >= 0 && i < picks->Count() ? picks->Strings(i) : Value;
-}
-
-}  // namespace
-
-TObject* STFilterCommandItemLx() {
-    static TSTFilterCommandItemLx item;
-    return &item;
-}
-
-TObject* STFilterLineItemLx() {
-    static TSTFilterLineItemLx item;
-    return &item;
-}
-
-TPopupListboxLx* TCustomDBGridLx::STFilterListbox() const { return FSTFilterList ? FSTFilterList->List : nullptr; }
-
-int TCustomDBGridLx::STFilterListColumn() const { return STFilterListVisible() ? FSTFilterList->Column : -1; }
 
 bool TCustomDBGridLx::FilterEditing() const { return FFilterEdit && FFilterEdit->Visible(); }
 
-bool TCustomDBGridLx::STFilterListVisible() const {
-    return FSTFilterList && FSTFilterList->List && FSTFilterList->List->Visible();
-}
-
-bool TCustomDBGridLx::STFilterListValueTicked(int ItemIndex) const {
-    if (!FSTFilterList || FSTFilterList->Column < 0 || FSTFilterList->Column >= Columns()->Count()) return false;
-    auto& ticks = (*Columns())[FSTFilterList->Column]->STFilter()->ListValuesCheckingState();
-    return ItemIndex >= 0 && ItemIndex < static_cast<int>(ticks.size()) && ticks[ItemIndex];
-}
-
-void TCustomDBGridLx::DefaultFillSTFilterListValues(TColumnLx* Column, TStrings* Items) {
-    if (TDBGridLxCenter* c = Center()) {
-        c->DefaultFillSTFilterListCommandValues(this, Column, Items);
-        c->DefaultFillSTFilterListDataValues(this, Column, Items);
+void TCustomDBGridLx::ShowInTitleFilterList(TColumnLx* Column) {
+    if (InTitleFilterListboxVisible()) HideInTitleFilterList(false);
+    if (!Column) return;
+    TRect cell = CellRect(ColumnIndexToGridCol(Column->Index()), TitleRowCount() - 1);
+    if (RowPanelActive()) {
+        const TRect master = CellBoundsRect(FIndicatorOffset, TitleRowCount() - 1);
+        const TColumnLx::TInRowPanelPlacement& p = Column->RowPlacement();
+        const int lines = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+        const int rows = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+        TRect r(master.Left + p.Left, master.Top + p.Top, master.Left + p.Left + p.Width + lines,
+                master.Top + p.Top + p.Height + rows);
+        r.Left = std::max(r.Left, CellRect(FIndicatorOffset, TitleRowCount() - 1).Left);
+        cell = r;
     }
-}
-
-void TCustomDBGridLx::FillSTFilterListItems(TColumnLx* Column, TStrings* Items) {
-    bool processed = false;
-    if (OnFillSTFilterListValues) OnFillSTFilterListValues(this, Column, Items, processed);
-    if (Column->OnFillSTFilterListValues) Column->OnFillSTFilterListValues(this, Column, Items, processed);
-    if (TDBGridLxCenter* c = Center(); c && c->OnFillSTFilterListValues)
-        c->OnFillSTFilterListValues(this, Column, Items, processed);
-    if (!processed) DefaultFillSTFilterListValues(Column, Items);
-    for (int i = 0; i < Items->Count(); ++i)
-        if (!Items->Objects(i)) Items->PutObject(i, &ValueItem());
-}
-
-void TCustomDBGridLx::ShowSTFilterList(int Index) {
-    if (STFilterListVisible()) HideSTFilterList(false);
-    if (Index < 0 || Index >= Columns()->Count() || !STFilter()->Visible()) return;
-    TColumnLx* column = (*Columns())[Index];
-    if (!column->STFilter()->Visible()) return;
     if (!FSTFilterList) FSTFilterList.reset(new TSTFilterListStateLx);
     TSTFilterListStateLx& st = *FSTFilterList;
     if (!st.List) {
         st.List = new TPopupListboxLx(this);
+        st.List->SetVisible(false);
+        st.List->SetCtl3D(true);
         st.List->SetUseItemObjects(true);
-        st.List->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
-            if (FSTFilterList->List->IsMouseUpCloseListbox()) HideSTFilterList(true);
+        st.List->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+            TPopupListboxLx* list = FSTFilterList->List;
+            if (Button == mbLeft && list->IsMouseUpCloseListbox())
+                HideInTitleFilterList(X >= 0 && Y >= 0 && X < list->ClientWidth() && Y < list->ClientHeight());
         };
+        st.List->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+            if (Key != VK_ESCAPE) return;
+            HideInTitleFilterList(false);
+            Key = 0;
+        };
+        st.List->OnKeyPress = [this](TObject*, WideChar& Key) { InTitleFilterListKeyPress(Key); };
     }
-    st.Column = Index;
+    TSTColumnFilterLx* filter = Column->STFilter();
+    int width = filter->DropDownListWidth();
+    filter->FEnterNotClearData = false;
+    st.Column = Column;
     st.Items.Clear();
-    FillSTFilterListItems(column, &st.Items);
-    TSTColumnFilterLx* filter = column->STFilter();
-    // Ticks from the condition: the values of "=" (and of "= OR =") or of "in".
-    auto& ticks = filter->ListValuesCheckingState();
-    ticks.assign(st.Items.Count(), false);
-    QStringList current;
-    const TSTFilterExpressionLx& e = filter->ExpressionRef();
-    if (e.Operator1 == foIn && e.Operand1.IsArray()) {
-        for (int i = e.Operand1.ArrayLowBound(); i <= e.Operand1.ArrayHighBound(); ++i)
-            current << e.Operand1[i].AsString();
-    } else if (e.Operator1 == foEqual) {
-        current << e.Operand1.AsString();
-        if (e.Relation == foOR && e.Operator2 == foEqual) current << e.Operand2.AsString();
-    }
-    // Key values are shown, and so ticked, by their pick or list texts.
-    for (String& v : current) v = filter->KeyToListText(Variant(KeyToPickText(column, v)));
-    for (int i = 0; i < st.Items.Count(); ++i)
-        if (st.Items.Objects(i) == &ValueItem() && current.contains(st.Items.Strings(i))) ticks[i] = true;
-
     TPopupListboxLx* list = st.List;
+    list->SetExtItems(nullptr);
+    FillSTFilterListItems(filter, &st.Items, width, list);
+    width = std::max(width, Column->Width());
+    SyncListCheckStates(filter, &st.Items);
     list->SetColor(Color());
     list->TControl::SetFont(Font());
     list->SetItemHeight(list->GetTextHeight());
     list->SetExtItems(&st.Items);
     list->SetCount(st.Items.Count());
     list->SetItemIndex(-1);
-    list->SetRowCount(std::min(st.Items.Count(), filter->DropDownListRows() > 0 ? filter->DropDownListRows() : 17));
-    TCanvas* canvas = Canvas();
-    int width = filter->DropDownListWidth() > 0 ? filter->DropDownListWidth() : 100;
-    for (int i = 0; i < st.Items.Count(); ++i)
-        width = std::max(width, canvas->TextWidth(st.Items.Strings(i)) + 13 + 8 + 20 + 8);
-    width = std::max(width, column->Width());
+    list->SetRowCount(filter->DropDownListRows());
     list->SetBounds(list->Left(), list->Top(), width, list->Height());
-    const TRect cell = CellRect(ColumnIndexToGridCol(Index), TopDataOffset() - 1);
     const TPoint tl = ClientToScreen(TPoint(cell.Left, cell.Top));
     const TPoint br = ClientToScreen(TPoint(cell.Right, cell.Bottom));
     TPoint at;
-    PlaceDropDownNearRect(TRect(tl.X, tl.Y, br.X, br.Y), list, daLeft, at);
+    PlaceDropDownNearRect(TRect(tl.X, tl.Y, br.X, br.Y), list, UseRightToLeftAlignment() ? daRight : daLeft, at);
     list->SetBounds(at.X, at.Y, list->Width(), list->Height());
     list->HandleNeeded();
     list->Show();
     list->SizeGrip()->SetVisible(true);
+    st.Visible = true;
     list->SetSizeGripResized(false);
+    InvalidateRowAt(TitleRowCount() - 1);
 }
 
-void TCustomDBGridLx::HideSTFilterList(bool Apply) {
-    if (!STFilterListVisible()) return;
+void TCustomDBGridLx::HideInTitleFilterList(bool Apply) {
+    if (!FSTFilterList) return;
     TSTFilterListStateLx& st = *FSTFilterList;
-    TPopupListboxLx* list = st.List;
-    if (list->SizeGripResized() && st.Column >= 0 && st.Column < Columns()->Count()) {
-        TSTColumnFilterLx* f = (*Columns())[st.Column]->STFilter();
-        f->SetDropDownListRows(list->RowCount());
-        f->SetDropDownListWidth(list->Width());
-    }
-    list->Hide();
-    const int i = list->ItemIndex();
-    if (Apply && i >= 0 && i < st.Items.Count() && st.Items.Objects(i) == STFilterCommandItemLx())
-        ExecuteSTFilterListCommand(st.Items.Strings(i));
-    if (!Apply) return;
-    if (TDBGridLxCenter* c = Center(); c && c->FilterEditCloseUpApplyFilter()) ApplyFilter();
-}
-
-void TCustomDBGridLx::ExecuteSTFilterListCommand(const String& Command) {
-    TSTFilterListStateLx& st = *FSTFilterList;
-    if (st.Column < 0 || st.Column >= Columns()->Count()) return;
-    TColumnLx* column = (*Columns())[st.Column];
-    TSTColumnFilterLx* f = column->STFilter();
-    const bool instant = STFilterInstantApply();
-    if (Command == QStringLiteral("(Очистить фильтр)")) {
-        ClearFilter();
-        ApplyFilter();
-    } else if (Command == QStringLiteral("(Применить фильтр)")) {
-        ApplyFilter();
-    } else if (Command == QStringLiteral("(Условие...)")) {
-        // The dialog starts from what is typed in the cell.
-        if (FFilterEdit && FFilterCol == st.Column && FFilterEdit->Visible()) StoreFilterEditText(true);
-        if (STFilterConditionDialogLx && STFilterConditionDialogLx(column) && instant) ApplyFilter();
-    } else if (Command == QStringLiteral("(Все)") || Command == QStringLiteral("(Не пустые)") ||
-               Command == QStringLiteral("(Пустые)")) {
-        f->SetExpressionStr(Command == QStringLiteral("(Все)")         ? String()
-                            : Command == QStringLiteral("(Не пустые)") ? QStringLiteral("<>Null")
-                                                                       : QStringLiteral("=Null"));
-        if (instant) ApplyFilter();
-    } else if (Command == QStringLiteral("(Сортировка по убыванию)") ||
-               Command == QStringLiteral("(Сортировка по возрастанию)")) {
-        const bool descending = Command == QStringLiteral("(Сортировка по убыванию)");
-        if (STFilterSortCommandLx) {
-            STFilterSortCommandLx(this, column, descending);
-        } else {
-            column->Title()->SetSortMarker(descending ? smUpLx : smDownLx);
-            FireSortMarkingChanged();
+    if (st.Column && st.Column->STFilter()->FInFilterListBox) return;
+    if (st.Visible) {
+        TPopupListboxLx* list = st.List;
+        if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE);
+        const bool hadFocus = list->Focused();
+        list->Hide();
+        if (list->SizeGripResized() && st.Column) {
+            st.Column->STFilter()->SetDropDownListRows(list->RowCount());
+            st.Column->STFilter()->SetDropDownListWidth(list->Width());
+        }
+        if (hadFocus && CanFocus()) SetFocus();
+        st.Visible = false;
+        FTrackingStateRect = TRect();
+        InvalidateRowAt(TitleRowCount() - 1);
+        if (Apply) {
+            const int i = list->ItemIndex();
+            if (TPopupListboxItemLx* item = list->ItemObject(i)) item->Execute(list, i, TPoint(-1, -1), TShiftState());
         }
     }
+    FInTitleFilterListboxGroupLevel = nullptr;
 }
 
-void TCustomDBGridLx::ToggleSTFilterListValue(int ItemIndex, bool KeepOthers) {
-    if (!FSTFilterList || FSTFilterList->Column < 0 || FSTFilterList->Column >= Columns()->Count()) return;
-    TSTFilterListStateLx& st = *FSTFilterList;
-    if (ItemIndex < 0 || ItemIndex >= st.Items.Count() || st.Items.Objects(ItemIndex) != &ValueItem()) return;
-    TSTColumnFilterLx* f = (*Columns())[st.Column]->STFilter();
-    auto& ticks = f->ListValuesCheckingState();
-    ticks.resize(st.Items.Count(), false);
-    const bool was = ticks[ItemIndex];
-    if (!KeepOthers) std::fill(ticks.begin(), ticks.end(), false);
-    ticks[ItemIndex] = !was;
-    std::vector<String> checked;
-    for (int i = 0; i < st.Items.Count(); ++i)
-        if (ticks[i]) checked.push_back(st.Items.Strings(i));
-    f->SetExpressionStr(STFilterCheckedValuesText(checked));
-    if (FFilterEdit && FFilterCol == st.Column) FFilterEdit->SetText(f->ExpressionStr());
-    if (st.List) st.List->Invalidate();
-    if (STFilterInstantApply()) ApplyFilter();
+bool TCustomDBGridLx::InTitleFilterListKeyDown(Word& Key, TShiftState Shift) {
+    if (!InTitleFilterListboxVisible()) return false;
+    TPopupListboxLx* list = FSTFilterList->List;
+    list->Perform(Shift.Contains(ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, Key, 0);
+    Key = 0;
+    return true;
 }
 
-bool (*STFilterConditionDialogLx)(TColumnLx* Column) = nullptr;
-void (*STFilterSortCommandLx)(TCustomDBGridLx* Grid, TColumnLx* Column, bool Descending) = nullptr;
-
-// ---------------------------------------------------------------- painting and the editor
-
-namespace {
-
-// The filter row's editor: a combo edit whose button and drop-down keys
-// open the grid's filter list for the edited column, and which takes Tab
-// from the form when the grid moves between cells by Tab.
-class TInplaceFilterEditLx : public TDBComboBoxLx {
-public:
-    explicit TInplaceFilterEditLx(TCustomDBGridLx* AGrid) : TDBComboBoxLx(AGrid), FGrid(AGrid) {}
-
-    void DropDown() override {
-        if (FGrid->STFilterListVisible()) {
-            FGrid->HideSTFilterList(false);
-            return;
+bool TCustomDBGridLx::InTitleFilterListKeyPress(WideChar& Key) {
+    if (!InTitleFilterListboxVisible()) return false;
+    TPopupListboxLx* list = FSTFilterList->List;
+    const ushort c = Key.unicode();
+    Key = QChar(0);
+    if (c == 13) {
+        HideInTitleFilterList(true);
+    } else if (c == 32) {
+        const int i = list->ItemIndex();
+        if (TPopupListboxItemLx* item = list->ItemObject(i)) {
+            if (TColumnLx* column = FSTFilterList->Column) column->STFilter()->FEnterNotClearData = true;
+            if (item->CloseOnExecute(list, i))
+                HideInTitleFilterList(true);
+            else
+                item->Execute(list, i, TPoint(-1, -1), ShiftStateFromKeyboard());
         }
-        FGrid->ShowSTFilterList(FGrid->FilterCol());
-    }
-    void CloseUp(bool Accept) override {
-        TDBComboBoxLx::CloseUp(Accept);
-        FGrid->HideSTFilterList(Accept);
-    }
-    // A Ctrl+Space that ticked a value types no space.
-    bool FSwallowSpace = false;
-    // The text sits one pixel lower in the filter cell.
-    TRect TextAreaRect() override {
-        TRect r = TDBComboBoxLx::TextAreaRect();
-        r.Top += 1;
-        return r;
-    }
-
-protected:
-    void KeyDown(Word& Key, TShiftState Shift) override {
-        FSwallowSpace = false;
-        TDBComboBoxLx::KeyDown(Key, Shift);
-    }
-    void KeyPress(WideChar& Key) override {
-        if (FSwallowSpace && Key == QChar(u' ')) {
-            FSwallowSpace = false;
-            Key = QChar(0);
-            return;
-        }
-        // Tab moves between filter cells and is no text.
-        if (Key == QChar(9)) {
-            Key = QChar(0);
-            return;
-        }
-        TDBComboBoxLx::KeyPress(Key);
-    }
-    void WMGetDlgCode(TMessage& Message) override {
-        TDBComboBoxLx::WMGetDlgCode(Message);
-        if (FGrid->Options().Contains(dgTabs)) Message.Result |= DLGC_WANTTAB;
-    }
-
-private:
-    TCustomDBGridLx* FGrid;
-};
-
-}  // namespace
-
-void TCustomDBGridLx::DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State) {
-    TCanvas* c = Canvas();
-    const TColor back = BlendColors(clWindow, FixedColor(), 8.0 / 255.0);
-    c->Brush()->SetColor(back);
-    c->FillRect(ARect);
-    if (!Column || !Column->STFilter()->Visible()) return;
-    const int bw = FlatButtonWidth() + 1;
-    TRect text = ARect;
-    text.Right = std::max(text.Left, ARect.Right - bw);
-    c->Font()->Assign(Font());
-    c->Font()->SetColor(TColor(0xFF0000));
-    c->Brush()->SetStyle(bsClear);
-    c->TextRect(text, text.Left + 2, text.Top + 1, Column->STFilter()->ExpressionStr());
-    c->Brush()->SetStyle(bsSolid);
-    if (Column->STFilter()->HasDropDownButton() && ARect.Right - bw > ARect.Left) {
-        TRect b(ARect.Right - bw + 1, ARect.Top, ARect.Right, std::min(ARect.Bottom, ARect.Top + 16));
-        DrawButtonControl(c, bcsDropDownLx, b, false, false, false, true, true);
-    }
-}
-
-bool TCustomDBGridLx::StoreFilterEditText(bool Raise) {
-    if (!FFilterEdit || FFilterCol < 0 || FFilterCol >= Columns()->Count()) return true;
-    TColumnLx* col = (*Columns())[FFilterCol];
-    if (col->FieldName().isEmpty()) return true;
-    const String text = FFilterEdit->Text();
-    if (text == col->STFilter()->ExpressionStr()) return true;
-    try {
-        col->STFilter()->SetExpressionStr(text);
-    } catch (const Exception&) {
-        // While typing a half-written condition is no error; on Enter and
-        // on leaving the cell the parser's message reaches the user.
-        if (Raise) throw;
-        return false;
     }
     return true;
 }
 
+// ---------------------------------------------------------------- the editor
+
+TInplaceFilterEditLx::TInplaceFilterEditLx(TComponent* AOwner) : TDBComboBoxLx(AOwner) {}
+
+TRect TInplaceFilterEditLx::TextAreaRect() {
+    TRect r = TDBComboBoxLx::TextAreaRect();
+    r.Top += 1;
+    return r;
+}
+
+void TInplaceFilterEditLx::CloseUp(bool Accept) {
+    if (FColumn && FColumn->STFilter()->FInFilterListBox) return;
+    TDBComboBoxLx::CloseUp(Accept);
+}
+
+void TInplaceFilterEditLx::KeyDown(Word& Key, TShiftState Shift) {
+    FSwallowSpace = false;
+    // Ctrl+Space on a value or a line of the open list ticks it and keeps
+    // the list open (the key types nothing).
+    if (Key == VK_SPACE && Shift == TShiftState{ssCtrl} && ListVisible() && FColumn) {
+        TPopupListboxLx* list = PopupListbox();
+        const int i = list->ItemIndex();
+        if (TPopupListboxItemLx* item = list->ItemObject(i); item && !item->CloseOnExecute(list, i)) {
+            item->Execute(list, i, TPoint(-1, -1), Shift);
+            FColumn->STFilter()->FEnterNotClearData = true;
+            list->SetItemIndex(i);
+            Key = 0;
+            FSwallowSpace = true;
+            return;
+        }
+    }
+    TDBComboBoxLx::KeyDown(Key, Shift);
+}
+
+void TInplaceFilterEditLx::KeyPress(WideChar& Key) {
+    if (FSwallowSpace && Key == QChar(u' ')) {
+        FSwallowSpace = false;
+        Key = QChar(0);
+        return;
+    }
+    TDBComboBoxLx::KeyPress(Key);
+}
+
+void SetFilterEditValueAndText(TInplaceFilterEditLx* Editor, const Variant& Value, const String& Text) {
+    Editor->SetValue(Value);
+    Editor->SetEditText(Text);
+}
+
+TInplaceFilterEditLx* TCustomDBGridLx::NewFilterEdit() { return new TInplaceFilterEditLx(this); }
+
+bool TCustomDBGridLx::IsFilterCellShown(int Index) const {
+    if (!FSTFilter || !FSTFilter->Visible() || FSTFilter->Location() != stflUnderTitleFilterLx) return false;
+    if (Index < 0 || Index >= Columns()->Count()) return false;
+    TColumnLx* c = (*Columns())[Index];
+    return c->Visible() && c->STFilter()->Visible();
+}
+
+bool TCustomDBGridLx::IsSTFilterRowCell(int Row) const { return STFilterRowCount() > 0 && Row == TopDataOffset() - 1; }
+
+void TCustomDBGridLx::StoreFilterEditText(int Index) {
+    if (!FFilterEdit || Index < 0 || Index >= Columns()->Count()) return;
+    TColumnLx* col = (*Columns())[Index];
+    if (col->FieldName().isEmpty()) return;
+    col->STFilter()->ParseExpressionStr(FFilterEdit->Text());
+}
+
+void TCustomDBGridLx::StoreCurrentFilterEditText() {
+    if (FFilterCol >= 0) StoreFilterEditText(FFilterCol);
+}
+
+bool TCustomDBGridLx::CanShowFilterEdit() {
+    return FFilterEditMode && !(Selection()->SelectionType() != gstNon && FOptionsLx.Contains(dghClearSelection));
+}
+
 void TCustomDBGridLx::StartFilterEdit(int Index) {
-    if (STFilterRowCount() == 0 || Index < 0 || Index >= Columns()->Count()) return;
-    TColumnLx* column = (*Columns())[Index];
-    if (!column->Visible() || !column->STFilter()->Visible()) return;
+    if (!STFilter()->Visible() || !IsFilterCellShown(Index)) return;
     if (TDataSet* ds = DataSet(); ds && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Post();
     if (!FFilterEdit) {
-        FFilterEdit = new TInplaceFilterEditLx(this);
+        FFilterEdit = NewFilterEdit();
         FFilterEdit->SetVisible(false);
         FFilterEdit->SetParent(this);
+        FFilterEdit->SetInplaceEditHolder(this);
         FFilterEdit->SetBorderStyle(bsNone);
         FFilterEdit->TControl::SetFont(Font());
         FFilterEdit->Font()->SetColor(TColor(0xFF0000));
-        FFilterEdit->SetColor(BlendColors(clWindow, FixedColor(), 8.0 / 255.0));
-        FFilterEdit->OnChange = [this](TObject*) { StoreFilterEditText(false); };
-        FFilterEdit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { FilterEditKeyDown(Key, Shift); };
+        FFilterEdit->SetColor(BlendColors(clWindow, FixedColor(), 8.0));
+        FFilterEdit->OnKeyPress = [this](TObject*, WideChar& Key) {
+            if (Key != QChar(13)) return;
+            Key = QChar(0);
+            ApplyFilter();
+        };
+        FFilterEdit->OnExit = [](TObject*) {};
+        FFilterEdit->OnChange = [this](TObject*) {
+            // The condition follows the typing; a half-written text is
+            // refused quietly here and reported on Enter or on leaving.
+            if (FFilterEditLoading || FFilterCol < 0 ||
+                FFilterEdit->Text() == (*Columns())[FFilterCol]->STFilter()->ExpressionStr())
+                return;
+            try {
+                StoreCurrentFilterEditText();
+            } catch (const Exception&) {
+            }
+        };
+        FFilterEdit->SetFlat(Flat());
+        FFilterEdit->PopupListbox()->SetUseItemObjects(true);
     }
-    if (FFilterCol != Index) {
-        if (STFilterListVisible()) HideSTFilterList(false);
-        StopFilterEdit();
+    if (FFilterCol != Index && FFilterEdit->Visible()) {
+        HideFilterEdit();
         // The previous cell kept a refused text: the editor stays there.
-        if (FFilterCol >= 0) return;
+        if (FFilterEdit->Visible()) return;
     }
     FFilterCol = Index;
+    FFilterEditMode = true;
     if (EditorMode()) LeaveEditorMode();
-    // A cell out of view is brought in by making its column current.
-    const int gridCol = ColumnIndexToGridCol(Index);
-    if (gridCol < LeftCol() || gridCol >= LeftCol() + VisibleColCount()) {
-        if (gridCol >= FixedCols()) {
-            if (Options().Contains(dgRowSelect))
-                SetLeftCol(gridCol);
-            else
-                SetSelectedIndex(Index);
+    LockUpdates();
+    LockPainting();
+    try {
+        TColumnLx* column = (*Columns())[Index];
+        if (column->STFilter()->Visible()) {
+            const int gridCol = ColumnIndexToGridCol(Index);
+            if (gridCol < LeftCol() || gridCol >= LeftCol() + VisibleColCount()) {
+                if (FOptions.Contains(dgRowSelect)) {
+                    if (gridCol >= FixedCols()) SetLeftCol(gridCol < LeftCol() ? gridCol : gridCol - VisibleColCount() + 1);
+                } else {
+                    SetSelectedIndex(Index);
+                }
+            }
+            FFilterCol = Index;
         }
+    } catch (...) {
+        UnlockPainting();
+        UnlockUpdates();
+        throw;
     }
-    FFilterEdit->SetText(column->STFilter()->ExpressionStr());
-    UpdateFilterEdit();
+    UnlockPainting();
+    UnlockUpdates();
+    InvalidateRowAt(TopDataOffset() - 1);
+    UpdateFilterEdit(true);
+}
+
+void TCustomDBGridLx::HideFilterEdit() {
+    if (!FFilterEdit) return;
+    if (!FFilterEdit->Visible()) {
+        FFilterEdit->FColumn = nullptr;
+        return;
+    }
+    // A text the parser refuses stays in the editor, which stays on its cell.
+    if (FFilterCol >= 0) StoreFilterEditText(FFilterCol);
+    FFilterEdit->FColumn = nullptr;
+    if (FFilterEdit->Focused() && Visible() && CanFocus()) SetFocus();
+    FFilterEdit->SetVisible(false);
+    InvalidateRowAt(TopDataOffset() - 1);
+}
+
+void TCustomDBGridLx::StopFilterEdit() {
+    if (!FFilterEdit || STFilter()->UpdateCount() > 0) return;
+    try {
+        HideFilterEdit();
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+        return;
+    }
+    if (FFilterEditMode) {
+        FFilterEditMode = false;
+        FFilterCol = -1;
+        InvalidateRowAt(TopDataOffset() - 1);
+    }
+    if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
+        EnterEditorMode();
+    else if (EditorMode())
+        LeaveEditorMode();
+}
+
+void TCustomDBGridLx::SetFilterEditActive(bool Start) {
+    if (Start)
+        StartFilterEdit(SelectedIndex());
+    else
+        StopFilterEdit();
+}
+
+void TCustomDBGridLx::UpdateFilterEdit(bool Reset) {
+    if (!FFilterEdit || STFilter()->UpdateCount() > 0) return;
+    if (!FFilterEditMode || STFilterRowCount() == 0 || !IsFilterCellShown(FFilterCol)) {
+        if (FFilterEditMode || FFilterEdit->Visible()) StopFilterEdit();
+        return;
+    }
+    TColumnLx* column = (*Columns())[FFilterCol];
+    TRect r;
+    if (RowPanelActive()) {
+        // The master cell's place already follows the horizontal scrolling.
+        const TRect cell = CellBoundsRect(FIndicatorOffset, TopDataOffset() - 1);
+        const TColumnLx::TInRowPanelPlacement& p = column->RowPlacement();
+        r = TRect(cell.Left + p.Left, cell.Top + p.Top, cell.Left + p.Left + p.Width, cell.Top + p.Top + p.Height);
+    } else {
+        r = CellRect(ColumnIndexToGridCol(FFilterCol), TopDataOffset() - 1);
+    }
+    if (column->STFilter()->FInFilterListBox) {
+        FFilterEdit->SetBounds(r.Left + 1, r.Top, std::max(0, r.Width() - 1), r.Height());
+        return;
+    }
+    r.Left += 1;
+    if (!CanShowFilterEdit() || r.Width() <= 0) {
+        HideFilterEdit();
+        return;
+    }
+    if (Reset) FFilterEdit->SetBounds(r.Left, r.Top, 0, 0);
     FFilterEdit->SetVisible(true);
-    FFilterEdit->SetFocus();
-    FFilterEdit->SelectAll();
-    Invalidate();
+    if (HandleAllocated() && Visible() && FFilterEdit->CanFocus()) FFilterEdit->SetFocus();
+    if (Reset && FFilterCol >= 0) {
+        SetupFilterEditForColumn(FFilterCol);
+        if (HandleAllocated()) FFilterEdit->SelectAll();
+    }
+    FFilterEdit->SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 
-void TCustomDBGridLx::UpdateFilterEdit() {
-    if (!FFilterEdit || FFilterCol < 0 || STFilter()->UpdateCount() > 0) return;
-    if (!IsFilterCellShown(FFilterCol)) {
-        StopFilterEdit();
-        return;
-    }
-    const TRect cell = CellRect(ColumnIndexToGridCol(FFilterCol), TopDataOffset() - 1);
-    if (cell.Width() <= 0) {
-        // Scrolled out of sight: the condition stays, the editor goes.
-        StopFilterEdit();
-        return;
-    }
-    FFilterEdit->SetBounds(cell.Left + 1, cell.Top, std::max(0, cell.Width() - 1), cell.Height());
-}
-
-bool TCustomDBGridLx::IsFilterCellShown(int Index) const {
-    if (STFilterRowCount() == 0 || Index < 0 || Index >= Columns()->Count()) return false;
-    TColumnLx* c = (*Columns())[Index];
-    return c->Visible() && c->STFilter()->Visible();
+void TCustomDBGridLx::SetupFilterEditForColumn(int Index) {
+    TColumnLx* column = (*Columns())[Index];
+    TSTColumnFilterLx* filter = column->STFilter();
+    TInplaceFilterEditLx* edit = FFilterEdit;
+    // The texts set here are the condition's own, no typing to store.
+    struct TLoading {
+        bool& Flag;
+        bool Old;
+        ~TLoading() { Flag = Old; }
+    } loading{FFilterEditLoading, FFilterEditLoading};
+    FFilterEditLoading = true;
+    // A list left open belongs to the previous set-up.
+    if (edit->ListVisible()) edit->CloseUp(false);
+    edit->FColumn = column;
+    edit->Items()->Clear();
+    edit->OnCloseUp = [this](TObject*, bool Accept) {
+        if (!Accept) return;
+        if (TDBGridLxCenter* c = Center(); c && c->FilterEditCloseUpApplyFilter()) ApplyFilter();
+    };
+    edit->OnClosingUp = [this](TObject*, bool& Accept) {
+        TColumnLx* col = FFilterEdit->Column();
+        if (!col) return;
+        TSTColumnFilterLx* f = col->STFilter();
+        f->FPopupListboxDownIndex = -1;
+        if (FFilterEdit->Visible()) {
+            f->SetDropDownListWidth(FFilterEdit->DropDownBox()->Width());
+            f->SetDropDownListRows(FFilterEdit->DropDownBox()->Rows());
+        }
+        if (Accept) {
+            // The entry is carried out instead of giving its text.
+            TPopupListboxLx* list = FFilterEdit->PopupListbox();
+            const int i = list->ItemIndex();
+            Accept = false;
+            if (TPopupListboxItemLx* item = list->ItemObject(i)) item->Execute(list, i, TPoint(-1, -1), TShiftState());
+        }
+        f->FEnterNotClearData = false;
+    };
+    edit->OnGetItemsList = [this](TObject*) {
+        TColumnLx* col = FFilterEdit->Column();
+        if (!col) return;
+        int width = FFilterEdit->DropDownBox()->Width();
+        FillSTFilterListItems(col->STFilter(), FFilterEdit->Items(), width, FFilterEdit->PopupListbox());
+        FFilterEdit->DropDownBox()->SetWidth(width);
+        SyncListCheckStates(col->STFilter(), FFilterEdit->Items());
+    };
+    edit->Clear();
+    edit->SetValue(Variant::Null());
+    edit->OnButtonClick = nullptr;
+    edit->EditButton()->SetVisible(true);
+    edit->DropDownBox()->SetSizable(true);
+    if (!filter->CurrentKeyField().isEmpty())
+        SetFilterEditValueAndText(edit, filter->KeyValues(), filter->ExpressionStr());
+    else
+        edit->SetText(filter->ExpressionStr());
+    edit->DropDownBox()->SetWidth(filter->DropDownListWidth() > 0 ? filter->DropDownListWidth() : 100);
+    edit->DropDownBox()->SetRows(filter->DropDownListRows() > 0 ? filter->DropDownListRows() : 17);
 }
 
 void TCustomDBGridLx::MoveFilterEdit(bool Forward) {
@@ -979,35 +1265,42 @@ void TCustomDBGridLx::MoveFilterEditToEnd(bool Last) {
     }
 }
 
-void TCustomDBGridLx::FilterEditKeyDown(Word& Key, TShiftState Shift) {
-    auto* edit = static_cast<TInplaceFilterEditLx*>(FFilterEdit);
+// ---------------------------------------------------------------- the grid as the editor's host
+
+bool TCustomDBGridLx::EditorCanModify(TWinControl*) { return true; }
+
+void TCustomDBGridLx::GetEditorMouseDownInfo(TPoint& ScreenPos, Cardinal& Time) {
+    ScreenPos = FLastMouseDownPos;
+    Time = FLastMouseDownTime;
+    FLastMouseDownTime = 0;
+}
+
+void TCustomDBGridLx::EditorWndProc(TWinControl*, TMessage&) {}
+
+void TCustomDBGridLx::EditorKeyPress(TWinControl*, WideChar& Key) {
+    // Tab moves between filter cells and is no text.
+    if (Key == QChar(9)) Key = QChar(0);
+}
+
+void TCustomDBGridLx::EditorKeyUp(TWinControl*, Word&, TShiftState) {}
+
+void TCustomDBGridLx::EditorKeyDown(TWinControl* Editor, Word& Key, TShiftState Shift) {
+    if (Editor != FFilterEdit || !FFilterEdit || FFilterEdit->ListVisible()) return;
+    TInplaceFilterEditLx* edit = FFilterEdit;
     const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt), shift = Shift.Contains(ssShift);
-    if (STFilterListKeyDown(Key, Shift)) return;
     const String text = edit->Text();
     const int len = static_cast<int>(text.size());
     const int ss = edit->SelStart(), sl = edit->SelLength();
     const bool atStart = ss == 0 && (sl == 0 || sl == len);
     const bool atEnd = ss + sl == len && (sl == 0 || ss == 0);
-    const bool rtl = UseRightToLeftAlignment();
     Word k = Key;
-    if (rtl && k == VK_LEFT) k = VK_RIGHT;
-    else if (rtl && k == VK_RIGHT) k = VK_LEFT;
+    if (UseRightToLeftAlignment()) {
+        if (k == VK_LEFT) k = VK_RIGHT;
+        else if (k == VK_RIGHT) k = VK_LEFT;
+    }
     switch (k) {
-    case VK_RETURN:
-        Key = 0;
-        try {
-            StoreFilterEditText(true);
-            ApplyFilter();
-        } catch (const Exception& e) {
-            Application->ShowException(e);
-        }
-        return;
-    case VK_ESCAPE:
-        Key = 0;
-        StopFilterEdit();
-        return;
     case VK_TAB:
-        if (!Options().Contains(dgTabs) || alt || ctrl) return;
+        if (!FOptions.Contains(dgTabs)) return;
         Key = 0;
         MoveFilterEdit(!shift);
         return;
@@ -1036,20 +1329,17 @@ void TCustomDBGridLx::FilterEditKeyDown(Word& Key, TShiftState Shift) {
     case VK_UP:
         if (Shift.Empty()) Key = 0;
         return;
-    case VK_DOWN:
-        if (alt || shift) return;
+    case VK_DOWN: {
+        if (alt || shift || !FDataLink->Active()) return;
         Key = 0;
-        {
-            const int col = FFilterCol;
-            StopFilterEdit();
-            // A refused text keeps the editor on its cell.
-            if (FFilterCol >= 0) return;
-            if (FDataLink->Active() && col >= 0) {
-                SetSelectedIndex(col);
-                if (!ctrl) MoveBy(TopRow() - Row());
-            }
-        }
+        const int col = FFilterCol;
+        StopFilterEdit();
+        // A refused text keeps the editor on its cell.
+        if (FFilterEditMode) return;
+        SetSelectedIndex(col);
+        if (!ctrl) MoveBy(TopRow() - Row());
         return;
+    }
     case VK_F2:
         Key = 0;
         edit->SetSelStart(len);
@@ -1060,85 +1350,61 @@ void TCustomDBGridLx::FilterEditKeyDown(Word& Key, TShiftState Shift) {
     }
 }
 
-bool TCustomDBGridLx::STFilterListKeyDown(Word& Key, TShiftState Shift) {
-    if (!STFilterListVisible()) return false;
-    const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt), shift = Shift.Contains(ssShift);
-    // The list is shown without the focus: its keys come through here.
-    TSTFilterListStateLx& st = *FSTFilterList;
-    TPopupListboxLx* list = st.List;
-    const int count = st.Items.Count();
-    int i = list->ItemIndex();
-    switch (Key) {
-    case VK_UP:
-    case VK_DOWN:
-        if (alt) {
-            HideSTFilterList(false);
-        } else if (count > 0) {
-            i = Key == VK_DOWN ? std::min(count - 1, i + 1) : std::max(0, i - 1);
-            list->SetItemIndex(i);
-        }
-        Key = 0;
-        return true;
-    case VK_ESCAPE:
-        HideSTFilterList(false);
-        Key = 0;
-        return true;
-    case VK_RETURN:
-        Key = 0;
-        if (i >= 0 && i < count && st.Items.Objects(i) == &ValueItem()) {
-            // Enter filters on this value alone.
-            HideSTFilterList(false);
-            ToggleSTFilterListValue(i, false);
-        } else {
-            HideSTFilterList(true);
-        }
-        return true;
-    case VK_SPACE:
-        if (ctrl && !alt && !shift && i >= 0 && i < count && st.Items.Objects(i) == &ValueItem()) {
-            ToggleSTFilterListValue(i, true);
-            if (FFilterEdit && FFilterCol >= 0) static_cast<TInplaceFilterEditLx*>(FFilterEdit)->FSwallowSpace = true;
-            Key = 0;
-            return true;
-        }
-        return false;
-    default:
-        return false;
+// ---------------------------------------------------------------- the mouse and painting
+
+bool TCustomDBGridLx::MouseFilterRowPress(TMouseButton Button, int X, int Y, TGridCoord Cell) {
+    if (ComponentState().Contains(csDesigning) || STFilterRowCount() == 0) return false;
+    if (Cell.Y != TopDataOffset() - 1 || Cell.X < FIndicatorOffset) return false;
+    int index = GridColToColumnIndex(Cell.X);
+    if (RowPanelActive()) {
+        const TRect cell = CellBoundsRect(Cell.X, Cell.Y);
+        TColumnLx* c = GetColumnInRowPanelAtPos(TPoint(X - cell.Left, Y - cell.Top), true);
+        index = c ? c->Index() : -1;
     }
-}
-
-void TCustomDBGridLx::ToggleInTitleFilterList(TColumnLx* Column) {
-    if (!Column) return;
-    const bool wasOpen = STFilterListVisible() && FSTFilterList->Column == Column->Index();
-    HideSTFilterList(false);
-    if (!wasOpen) ShowSTFilterList(Column->Index());
-}
-
-bool TCustomDBGridLx::MouseFilterRowPress(TMouseButton Button, int X, int, TGridCoord Cell) {
-    if (STFilterRowCount() == 0) return false;
-    if (Cell.Y != TopDataOffset() - 1) return false;
-    const int index = GridColToColumnIndex(Cell.X);
-    if (index < 0) return false;
-    if (Button != mbLeft || !IsFilterCellShown(index)) return true;
-    const TRect cell = CellRect(Cell.X, Cell.Y);
-    const bool onButton = (*Columns())[index]->STFilter()->HasDropDownButton() &&
-                          X >= cell.Right - (FlatButtonWidth() + 1);
+    if (!IsFilterCellShown(index) || (Button != mbLeft && Button != mbRight)) return false;
+    ClearSelectionIfOption();
     StartFilterEdit(index);
-    if (FFilterCol == index && onButton && !STFilterListVisible()) ShowSTFilterList(index);
+    const TPoint screen = ClientToScreen(TPoint(X, Y));
+    if (Button == mbLeft && FFilterEdit && FFilterEdit->Visible()) PassMouseDown(FFilterEdit, screen, mbLeft);
+    FLastMouseDownPos = screen;
+    FLastMouseDownTime = GetMessageTime();
     return true;
 }
 
-void TCustomDBGridLx::StopFilterEdit() {
-    if (!FFilterEdit || FFilterCol < 0) return;
-    if (STFilter()->UpdateCount() > 0) return;
-    try {
-        StoreFilterEditText(true);
-    } catch (const Exception& e) {
-        // The editor stays on the cell with the typed text.
-        Application->ShowException(e);
+void TCustomDBGridLx::DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State) {
+    TCanvas* c = Canvas();
+    TColor back = BlendColors(clWindow, FixedColor(), 8.0);
+    c->Pen()->SetColor(clBlack);
+    c->Font()->Assign(Font());
+    c->Font()->SetColor(TColor(0xFF0000));
+    // A selected column shows its filter cell highlighted as its title.
+    const bool selected = Column && FSelection &&
+                          (FSelection->SelectionType() == gstAll ||
+                           (FSelection->SelectionType() == gstColumns && FSelection->Columns()->IndexOf(Column) >= 0));
+    if (selected) {
+        back = TColor(0x404040);
+        c->Font()->SetColor(clWhite);
+    }
+    c->Brush()->SetColor(back);
+    if (!Column || !IsFilterCellShown(Column->Index())) {
+        c->FillRect(ARect);
         return;
     }
-    FFilterCol = -1;
-    if (FFilterEdit->Focused() && CanFocus()) SetFocus();
-    FFilterEdit->SetVisible(false);
-    Invalidate();
+    const int bw = Flat() ? FlatButtonWidth() + 1 : GetSystemMetrics(SM_CXVSCROLL);
+    TRect text = ARect;
+    text.Right = std::max(text.Left, ARect.Right - bw);
+    WriteCellText(c, text, true, 1, 1, FilterCellText(Column->Index()), taLeftJustify, Column->Layout(), false,
+                  false, 0, 0, false);
+    if (Flat() && text.Right > ARect.Left) c->FillRect(TRect(text.Right - 1, ARect.Top, text.Right, ARect.Bottom));
+    if (ARect.Right - bw <= ARect.Left) return;
+    TRect b(ARect.Right - (Flat() ? FlatButtonWidth() : bw), ARect.Top, ARect.Right,
+            std::min(ARect.Bottom, ARect.Top + FInplaceEditorButtonHeight));
+    int transparency = 80;
+    if (ComponentState().Contains(csDesigning)) transparency = 30;
+    else if (FFilterEditMode) transparency = 0;
+    else if (State.Contains(gdHotTrack)) transparency = 30;
+    PaintFadedCellButton(Column, c, ebsDropDownLx, b, ARect, false, State.Contains(gdHotTrack), Flat(), true, back,
+                         nullptr, transparency, nullptr, -1);
+    c->Brush()->SetColor(back);
+    if (b.Bottom < ARect.Bottom) c->FillRect(TRect(b.Left, b.Bottom, ARect.Right, ARect.Bottom));
 }

@@ -198,7 +198,6 @@ void TCustomDBGridLx::StepCheckBoxColumn(TColumnLx* Column, bool Backward) {
 // ---------------------------------------------------------------- KeyDown
 
 void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
-    if (STFilterListKeyDown(Key, Shift)) return;
     if (HandleInplaceSearchKeyDown(Key, Shift)) return;
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
     FAntiSelection = ctrl || !FOptionsLx.Contains(dghClearSelection);

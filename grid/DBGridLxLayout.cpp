@@ -245,7 +245,8 @@ void TCustomDBGridLx::InternalLayout() {
                 if (FDataLink->Active() || !FDataLink->GetDefaultFields()) {
                     for (int i = FColumns->Count() - 1; i >= 0; --i) {
                         TColumnLx* c = FColumns->GetColumn(i);
-                        TField* f = c->FField;
+                        // A column that forgot its field finds it again by name.
+                        TField* f = c->Field();
                         bool mapped = f && std::find(FDataLink->FFieldMap.begin(), FDataLink->FFieldMap.end(),
                                                      f) != FDataLink->FFieldMap.end();
                         if (!mapped && FDefaultColumnsMoved && FDataLink->Active()) {

@@ -209,6 +209,7 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
     const bool indicator = Cell.X < FIndicatorOffset;
     const bool rectAllowed = CanSelectType(gstRectangle);
     const int dataCol = GridColToColumnIndex(Cell.X);
+    if (FFilterEditMode) StopFilterEdit();
     {
         TUpdateLock lock(this);
         FDataLink->UpdateData();
@@ -637,6 +638,7 @@ void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
     EndSortMarking();
     if (FOptions.Contains(dgRowSelect)) Invalidate();
     TCustomGridLx::WMKillFocus(Message);
+    HideInTitleFilterList(false);
 }
 
 // ---------------------------------------------------------------- window messages

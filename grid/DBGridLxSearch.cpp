@@ -194,6 +194,9 @@ void TCustomDBGridLx::StopInplaceSearch() {
     FInplaceSearching = false;
     FInplaceSearchText.clear();
     InvalidateRowAt(Row());
+    // The search hid an always-shown editor: it comes back.
+    if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode && !ComponentState().Contains(csDestroying))
+        EnterEditorMode();
 }
 
 bool TCustomDBGridLx::HandleInplaceSearchKeyPress(WideChar& Key) {

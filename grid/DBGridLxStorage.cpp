@@ -3,10 +3,13 @@
 
 #include "grid/DBGridLx.h"
 
+#include "controls/ToolCtrlsLx.h"
 #include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 int TColumnLxPropertyInterceptor::Width() const {
     auto* c = dynamic_cast<TColumnLx*>(FTarget);
@@ -77,45 +80,275 @@ void TColumnsLxPropertyInterceptor::SetPropertyValue(const String& Name, const S
 
 // ---------------------------------------------------------------- streamed properties
 
-void TColumnLx::DefineProperties(TFiler* Filer) {
-    TCollectionItem::DefineProperties(Filer);
-    auto intProp = [&](const char* Name, bool Has, std::function<int()> Get, std::function<void(int)> Set) {
+namespace {
+
+// A font as one value: name, height, colour, style bits, character set,
+// pitch and escapement.
+void WriteFontValue(TWriter* W, TFont* F) {
+    W->WriteListBegin();
+    W->WriteString(F->Name());
+    W->WriteInteger(F->Height());
+    W->WriteInteger(F->Color());
+    int style = 0;
+    for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+        if (F->Style().Contains(s)) style |= 1 << s;
+    W->WriteInteger(style);
+    W->WriteInteger(F->Charset());
+    W->WriteInteger(F->Pitch());
+    W->WriteInteger(F->Orientation());
+    W->WriteListEnd();
+}
+
+// Read whole before it reaches the target, so that a broken value leaves
+// the target's font as it was.
+void ReadFontValue(TReader* R, TFont* Target) {
+    TFont f;
+    R->ReadListBegin();
+    f.SetName(R->ReadString());
+    f.SetHeight(static_cast<int>(std::clamp<std::int64_t>(R->ReadInteger(), -1000, 1000)));
+    f.SetColor(TColor(static_cast<std::int32_t>(R->ReadInteger())));
+    const std::int64_t style = R->ReadInteger();
+    TFontStyles styles;
+    for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+        if (style & (std::int64_t(1) << s)) styles.Include(s);
+    f.SetStyle(styles);
+    f.SetCharset(static_cast<TFontCharset>(std::clamp<std::int64_t>(R->ReadInteger(), 0, 255)));
+    f.SetPitch(TFontPitch(std::clamp<std::int64_t>(R->ReadInteger(), fpDefault, fpFixed)));
+    f.SetOrientation(static_cast<int>(std::clamp<std::int64_t>(R->ReadInteger(), -3600, 3600)));
+    R->ReadListEnd();
+    Target->Assign(&f);
+}
+
+// Small helpers over DefineProperty for the usual kinds of value.
+struct TPropDefiner {
+    TFiler* Filer;
+    void Int(const char* Name, bool Has, std::function<std::int64_t()> Get, std::function<void(std::int64_t)> Set) {
         Filer->DefineProperty(
-            QLatin1String(Name), [Set](TReader* R) { Set(static_cast<int>(R->ReadInteger())); },
+            QLatin1String(Name), [Set](TReader* R) { Set(R->ReadInteger()); },
             [Get](TWriter* W) { W->WriteInteger(Get()); }, Has);
-    };
-    auto textProp = [&](const char* Name, bool Has, std::function<String()> Get, std::function<void(String)> Set) {
+    }
+    // An enumeration's value outside Lo..Hi is refused like a value of the wrong kind.
+    void Enum(const char* Name, bool Has, int Lo, int Hi, std::function<int()> Get, std::function<void(int)> Set) {
+        Filer->DefineProperty(
+            QLatin1String(Name),
+            [Set, Lo, Hi](TReader* R) {
+                const std::int64_t v = R->ReadInteger();
+                if (v < Lo || v > Hi) throw EReadError(QStringLiteral("Invalid property value"));
+                Set(static_cast<int>(v));
+            },
+            [Get](TWriter* W) { W->WriteInteger(Get()); }, Has);
+    }
+    void Bool(const char* Name, bool Has, std::function<bool()> Get, std::function<void(bool)> Set) {
+        Filer->DefineProperty(
+            QLatin1String(Name), [Set](TReader* R) { Set(R->ReadBoolean()); },
+            [Get](TWriter* W) { W->WriteBoolean(Get()); }, Has);
+    }
+    void Float(const char* Name, bool Has, std::function<double()> Get, std::function<void(double)> Set) {
+        Filer->DefineProperty(
+            QLatin1String(Name), [Set](TReader* R) { Set(R->ReadFloat()); },
+            [Get](TWriter* W) { W->WriteFloat(Get()); }, Has);
+    }
+    void Text(const char* Name, bool Has, std::function<String()> Get, std::function<void(const String&)> Set) {
         Filer->DefineProperty(
             QLatin1String(Name), [Set](TReader* R) { Set(R->ReadString()); },
             [Get](TWriter* W) { W->WriteString(Get()); }, Has);
-    };
-    textProp("FieldName", !FFieldName.isEmpty(), [this] { return FFieldName; },
-             [this](String v) { FFieldName = v; FField = nullptr; });
-    intProp("Width", IsAssigned(cvWidth), [this] { return FWidth; }, [this](int v) { SetWidth(v); });
-    intProp("Alignment", IsAssigned(cvAlignment), [this] { return int(FAlignment); },
-            [this](int v) { SetAlignment(TAlignment(std::clamp(v, 0, 2))); });
-    intProp("Color", IsAssigned(cvColor), [this] { return int(FColor); }, [this](int v) { SetColor(TColor(v)); });
-    intProp("ReadOnly", IsAssigned(cvReadOnly), [this] { return int(FReadonly); },
-            [this](int v) { SetReadOnly(v != 0); });
-    intProp("Checkboxes", IsAssigned(cvCheckboxes), [this] { return int(FCheckboxes); },
-            [this](int v) { SetCheckboxes(v != 0); });
-    textProp("Title.Caption", IsAssigned(cvTitleCaption), [this] { return FTitle->Caption(); },
-             [this](String v) { FTitle->SetCaption(v); });
-    intProp("Title.Alignment", IsAssigned(cvTitleAlignment), [this] { return int(FTitle->Alignment()); },
-            [this](int v) { FTitle->SetAlignment(TAlignment(std::clamp(v, 0, 2))); });
-    textProp("DisplayFormat", !FDisplayFormat.isEmpty(), [this] { return FDisplayFormat; },
-             [this](String v) { SetDisplayFormat(v); });
-    intProp("Visible", !FVisible, [this] { return int(FVisible); }, [this](int v) { SetVisible(v != 0); });
-    intProp("AutoFitColWidth", !FAutoFitColWidth, [this] { return int(FAutoFitColWidth); },
-            [this](int v) { SetAutoFitColWidth(v != 0); });
-    intProp("MinWidth", FMinWidth != 0, [this] { return FMinWidth; }, [this](int v) { SetMinWidth(v); });
-    intProp("MaxWidth", FMaxWidth != 0, [this] { return FMaxWidth; }, [this](int v) { SetMaxWidth(v); });
-    textProp("PickList", FPickList && FPickList->Count() > 0, [this] { return FPickList->Text(); },
-             [this](String v) { PickList()->SetText(v); });
-    textProp("KeyList", FKeyList && FKeyList->Count() > 0, [this] { return FKeyList->Text(); },
-             [this](String v) { KeyList()->SetText(v); });
-    intProp("NotInKeyListIndex", FNotInKeyListIndex != -1, [this] { return FNotInKeyListIndex; },
-            [this](int v) { SetNotInKeyListIndex(v); });
+    }
+    void Font(const char* Name, bool Has, std::function<TFont*()> Get, std::function<void(TFont*)> Set) {
+        Filer->DefineProperty(
+            QLatin1String(Name),
+            [Set](TReader* R) {
+                TFont f;
+                ReadFontValue(R, &f);
+                Set(&f);
+            },
+            [Get](TWriter* W) { WriteFontValue(W, Get()); }, Has);
+    }
+};
+
+int ClampInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool FooterStored(TColumnFooterLx* F) {
+    return F->ValueType() != fvtNon || !F->FieldName().isEmpty() || !F->Value().isEmpty() ||
+           !F->DisplayFormat().isEmpty() || !F->AssignedValues().Empty() || F->EndEllipsis() || F->WordWrap();
+}
+
+}  // namespace
+
+// Every stored setting of the column: assigned ones that differ from what
+// the column would show anyway (fonts and check boxes whenever assigned),
+// the plain ones when they differ from their initial values.
+void TColumnLx::DefineProperties(TFiler* Filer) {
+    TCollectionItem::DefineProperties(Filer);
+    TPropDefiner d{Filer};
+    d.Text("FieldName", !FFieldName.isEmpty(), [this] { return FFieldName; },
+           [this](const String& v) { FFieldName = v; FField = nullptr; });
+    d.Int("Width", IsAssigned(cvWidth), [this] { return FWidth; }, [this](std::int64_t v) { SetWidth(ClampInt(v)); });
+    d.Enum("Alignment", IsAssigned(cvAlignment), taLeftJustify, taCenter, [this] { return int(FAlignment); },
+           [this](int v) { SetAlignment(TAlignment(v)); });
+    d.Int("Color", IsAssigned(cvColor) && FColor != DefaultColor(), [this] { return std::int64_t(FColor); },
+          [this](std::int64_t v) { SetColor(TColor(static_cast<std::int32_t>(v))); });
+    d.Font("Font", IsAssigned(cvFont), [this] { return FFont.get(); }, [this](TFont* f) { SetFont(f); });
+    d.Bool("ReadOnly", IsAssigned(cvReadOnly), [this] { return FReadonly; }, [this](bool v) { SetReadOnly(v); });
+    d.Bool("Checkboxes", IsAssigned(cvCheckboxes), [this] { return FCheckboxes; },
+           [this](bool v) { SetCheckboxes(v); });
+    d.Enum("ButtonStyle", FButtonStyle != cbsAuto, cbsAuto, cbsAltDropDown, [this] { return int(FButtonStyle); },
+           [this](int v) { SetButtonStyle(TColumnButtonStyleLx(v)); });
+    d.Bool("WordWrap", IsAssigned(cvWordWrap), [this] { return FWordWrap; }, [this](bool v) { SetWordWrap(v); });
+    d.Bool("EndEllipsis", IsAssigned(cvEndEllipsis), [this] { return FEndEllipsis; },
+           [this](bool v) { SetEndEllipsis(v); });
+    d.Enum("Layout", IsAssigned(cvLayout), tlTop, tlBottom, [this] { return int(FLayout); },
+           [this](int v) { SetLayout(TTextLayout(v)); });
+    d.Bool("TextEditing", IsAssigned(cvTextEditing), [this] { return FTextEditing; },
+           [this](bool v) { SetTextEditing(v); });
+    d.Bool("ToolTips", IsAssigned(cvToolTips), [this] { return FToolTips; }, [this](bool v) { SetToolTips(v); });
+    d.Bool("AlwaysShowEditButton", IsAssigned(cvAlwaysShowEditButton), [this] { return FAlwaysShowEditButton; },
+           [this](bool v) { SetAlwaysShowEditButton(v); });
+    d.Bool("AutoDropDown", IsAssigned(cvAutoDropDown), [this] { return FAutoDropDown; },
+           [this](bool v) { SetAutoDropDown(v); });
+    d.Bool("DblClickNextVal", IsAssigned(cvDblClickNextVal), [this] { return FDblClickNextVal; },
+           [this](bool v) { SetDblClickNextVal(v); });
+    d.Bool("DropDownSizing", IsAssigned(cvDropDownSizing), [this] { return FDropDownSizing; },
+           [this](bool v) { SetDropDownSizing(v); });
+    d.Bool("DropDownShowTitles", IsAssigned(cvDropDownShowTitles), [this] { return FDropDownShowTitles; },
+           [this](bool v) { SetDropDownShowTitles(v); });
+    d.Bool("HighlightRequired", IsAssigned(cvHighlightRequired), [this] { return FHighlightRequired; },
+           [this](bool v) { SetHighlightRequired(v); });
+    d.Text("LookupDisplayFields", IsAssigned(cvLookupDisplayFields), [this] { return FLookupDisplayFields; },
+           [this](const String& v) { SetLookupDisplayFields(v); });
+    d.Int("DropDownRows", FDropDownRows != 7, [this] { return FDropDownRows; },
+          [this](std::int64_t v) { SetDropDownRows(static_cast<int>(std::clamp<std::int64_t>(v, 0, 10000))); });
+    d.Int("DropDownWidth", FDropDownWidth != 0, [this] { return FDropDownWidth; },
+          [this](std::int64_t v) { SetDropDownWidth(ClampInt(v)); });
+    d.Text("DisplayFormat", !FDisplayFormat.isEmpty(), [this] { return FDisplayFormat; },
+           [this](const String& v) { SetDisplayFormat(v); });
+    d.Text("EditMask", !FEditMask.isEmpty(), [this] { return FEditMask; },
+           [this](const String& v) { SetEditMask(v); });
+    d.Bool("HideDuplicates", FHideDuplicates, [this] { return FHideDuplicates; },
+           [this](bool v) { SetHideDuplicates(v); });
+    d.Bool("ShowImageAndText", FShowImageAndText, [this] { return FShowImageAndText; },
+           [this](bool v) { SetShowImageAndText(v); });
+    d.Float("Increment", FIncrement != 1.0, [this] { return FIncrement; }, [this](double v) { SetIncrement(v); });
+    d.Int("Tag", FTag != 0, [this] { return FTag; }, [this](std::int64_t v) { SetTag(ClampInt(v)); });
+    d.Bool("Visible", !FVisible, [this] { return FVisible; }, [this](bool v) { SetVisible(v); });
+    d.Bool("AutoFitColWidth", !FAutoFitColWidth, [this] { return FAutoFitColWidth; },
+           [this](bool v) { SetAutoFitColWidth(v); });
+    d.Int("MinWidth", FMinWidth != 0, [this] { return FMinWidth; }, [this](std::int64_t v) { SetMinWidth(ClampInt(v)); });
+    d.Int("MaxWidth", FMaxWidth != 0, [this] { return FMaxWidth; }, [this](std::int64_t v) { SetMaxWidth(ClampInt(v)); });
+    d.Text("PickList", FPickList && FPickList->Count() > 0, [this] { return FPickList->Text(); },
+           [this](const String& v) { PickList()->SetText(v); });
+    d.Text("KeyList", FKeyList && FKeyList->Count() > 0, [this] { return FKeyList->Text(); },
+           [this](const String& v) { KeyList()->SetText(v); });
+    d.Int("NotInKeyListIndex", FNotInKeyListIndex != -1, [this] { return FNotInKeyListIndex; },
+          [this](std::int64_t v) { SetNotInKeyListIndex(ClampInt(v)); });
+    d.Int("InRowLinePos", InRowLinePos() != 0, [this] { return InRowLinePos(); },
+          [this](std::int64_t v) { SetInRowLinePos(static_cast<int>(std::clamp<std::int64_t>(v, 0, 10000))); });
+    d.Int("InRowLineHeight", InRowLineHeight() != 1, [this] { return InRowLineHeight(); },
+          [this](std::int64_t v) { SetInRowLineHeight(static_cast<int>(std::clamp<std::int64_t>(v, 1, 10000))); });
+    // The title's own settings.
+    TColumnTitleLx* t = FTitle.get();
+    d.Text("Title.Caption", IsAssigned(cvTitleCaption), [t] { return t->Caption(); },
+           [t](const String& v) { t->SetCaption(v); });
+    d.Enum("Title.Alignment", IsAssigned(cvTitleAlignment), taLeftJustify, taCenter,
+           [t] { return int(t->Alignment()); }, [t](int v) { t->SetAlignment(TAlignment(v)); });
+    d.Int("Title.Color", IsAssigned(cvTitleColor) && t->Color() != t->DefaultColor(),
+          [t] { return std::int64_t(t->Color()); },
+          [t](std::int64_t v) { t->SetColor(TColor(static_cast<std::int32_t>(v))); });
+    d.Font("Title.Font", IsAssigned(cvTitleFont), [t] { return t->Font(); }, [t](TFont* f) { t->SetFont(f); });
+    d.Bool("Title.TitleButton", IsAssigned(cvTitleButton), [t] { return t->TitleButton(); },
+           [t](bool v) { t->SetTitleButton(v); });
+    d.Bool("Title.EndEllipsis", IsAssigned(cvTitleEndEllipsis), [t] { return t->EndEllipsis(); },
+           [t](bool v) { t->SetEndEllipsis(v); });
+    d.Bool("Title.ToolTips", IsAssigned(cvTitleToolTips), [t] { return t->ToolTips(); },
+           [t](bool v) { t->SetToolTips(v); });
+    d.Enum("Title.Orientation", IsAssigned(cvTitleOrientation), tohHorizontal, tohVertical,
+           [t] { return int(t->Orientation()); }, [t](int v) { t->SetOrientation(TTextOrientationLx(v)); });
+    d.Text("Title.Hint", !t->Hint().isEmpty(), [t] { return t->Hint(); }, [t](const String& v) { t->SetHint(v); });
+    d.Int("Title.ImageIndex", t->ImageIndex() != -1, [t] { return t->ImageIndex(); },
+          [t](std::int64_t v) { t->SetImageIndex(ClampInt(v)); });
+    // Footers.
+    Filer->DefineProperty(
+        QStringLiteral("Footer"), [this](TReader* R) { R->ReadObject(Footer()); },
+        [this](TWriter* W) { W->WriteObject(Footer()); }, FFooter && FooterStored(FFooter.get()));
+    Filer->DefineProperty(
+        QStringLiteral("Footers"), [this](TReader* R) { R->ReadCollection(Footers()); },
+        [this](TWriter* W) { W->WriteCollection(Footers()); }, FFooters && FFooters->Count() > 0);
+    Filer->DefineProperty(
+        QStringLiteral("EditButtons"), [this](TReader* R) { R->ReadCollection(EditButtons()); },
+        [this](TWriter* W) { W->WriteCollection(EditButtons()); },
+        FEditButtons && EditButtons()->Count() > 0);
+}
+
+void TColumnFooterLx::DefineProperties(TFiler* Filer) {
+    TCollectionItem::DefineProperties(Filer);
+    TPropDefiner d{Filer};
+    d.Enum("ValueType", FValueType != fvtNon, fvtNon, fvtStaticText, [this] { return int(FValueType); },
+           [this](int v) { SetValueType(TFooterValueType(v)); });
+    d.Text("FieldName", !FFieldName.isEmpty(), [this] { return FFieldName; },
+           [this](const String& v) { SetFieldName(v); });
+    d.Text("Value", !FValue.isEmpty(), [this] { return FValue; }, [this](const String& v) { SetValue(v); });
+    d.Text("DisplayFormat", !FDisplayFormat.isEmpty(), [this] { return FDisplayFormat; },
+           [this](const String& v) { SetDisplayFormat(v); });
+    d.Enum("Alignment", FAssignedValues.Contains(cvFooterAlignment), taLeftJustify, taCenter,
+           [this] { return int(FAlignment); }, [this](int v) { SetAlignment(TAlignment(v)); });
+    d.Int("Color", FAssignedValues.Contains(cvFooterColor), [this] { return std::int64_t(FColor); },
+          [this](std::int64_t v) { SetColor(TColor(static_cast<std::int32_t>(v))); });
+    d.Font("Font", FAssignedValues.Contains(cvFooterFont), [this] { return FFont.get(); },
+           [this](TFont* f) { SetFont(f); });
+    d.Bool("ToolTips", FAssignedValues.Contains(cvFooterToolTips), [this] { return FToolTips; },
+           [this](bool v) { SetToolTips(v); });
+    d.Bool("EndEllipsis", FEndEllipsis, [this] { return FEndEllipsis; }, [this](bool v) { SetEndEllipsis(v); });
+    d.Bool("WordWrap", FWordWrap, [this] { return FWordWrap; }, [this](bool v) { SetWordWrap(v); });
+}
+
+// ---------------------------------------------------------------- column files
+
+namespace {
+
+// Carries a column set as its one property "Columns" while it is written
+// or read; it owns nothing.
+class TColumnsWrapper : public TComponent {
+public:
+    explicit TColumnsWrapper(TDBGridColumnsLx* Columns) : TComponent(nullptr), FColumns(Columns) {}
+    void DefineProperties(TFiler* Filer) override {
+        TComponent::DefineProperties(Filer);
+        Filer->DefineProperty(
+            QStringLiteral("Columns"), [this](TReader* R) { R->ReadCollection(FColumns); },
+            [this](TWriter* W) { W->WriteCollection(FColumns); }, true);
+    }
+
+private:
+    TDBGridColumnsLx* FColumns;
+};
+
+}  // namespace
+
+void TDBGridColumnsLx::SaveToStream(TStream* Stream) {
+    TColumnsWrapper wrapper(this);
+    WritePersistent(Stream, &wrapper);
+}
+
+void TDBGridColumnsLx::SaveToFile(const String& FileName) {
+    TMemoryStream m;
+    SaveToStream(&m);
+    m.SaveToFile(FileName);
+}
+
+void TDBGridColumnsLx::LoadFromStream(TStream* Stream) {
+    std::unique_ptr<TDBGridColumnsLx> fresh(
+        FGrid ? FGrid->NewColumns() : new TDBGridColumnsLx(nullptr, CollectionItemFactory<TDBGridColumnLx>()));
+    {
+        TColumnsWrapper wrapper(fresh.get());
+        ReadPersistent(Stream, &wrapper);
+    }
+    Assign(fresh.get());
+}
+
+void TDBGridColumnsLx::LoadFromFile(const String& FileName) {
+    TMemoryStream m;
+    m.LoadFromFile(FileName);
+    LoadFromStream(&m);
 }
 
 // The columns are stored when they were defined (not made from the fields)

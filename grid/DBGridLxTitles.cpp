@@ -292,4 +292,10 @@ void TCustomDBGridLx::CancelMouseTracking() {
     FDBGridLxState = dgsNormal;
 }
 
-void TCustomDBGridLx::InTitleFilterButtonPressed(TColumnLx* Column) { ToggleInTitleFilterList(Column); }
+void TCustomDBGridLx::InTitleFilterButtonPressed(TColumnLx* Column) {
+    // A second press on the button of the open list closes it.
+    if (InTitleFilterListboxVisible())
+        HideInTitleFilterList(false);
+    else
+        ShowInTitleFilterList(Column);
+}

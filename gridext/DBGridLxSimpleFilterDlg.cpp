@@ -64,8 +64,8 @@ String SimpleFilterConditionText(int Code, const String& Value, TSTOperandTypeLx
 
 String SimpleFilterText(const String& First, const String& Second, bool Or) {
     if (Second.isEmpty()) return First;
-    // Only the second condition filled in: it is the filter.
-    if (First.isEmpty()) return Second;
+    // A second condition alone keeps its joining word: the parser refuses
+    // the text and the dialog stays open with its message.
     return First + (Or ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + Second;
 }
 
@@ -142,11 +142,6 @@ bool ExecuteSimpleFilterDialog(TColumnLx* Column) {
 
 void InitSimpleFilterDialogLx() { STFilterConditionDialogLx = ExecuteSimpleFilterDialog; }
 
-namespace {
-// The unit's start: the filter lists open this dialog.
-const bool GSimpleFilterDialogInstalled = (InitSimpleFilterDialogLx(), true);
-}  // namespace
-
 TDBGridLxSimpleFilterDialog::TDBGridLxSimpleFilterDialog(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
@@ -215,13 +210,10 @@ void TDBGridLxSimpleFilterDialog::InitValuesComboBox(TDBComboBoxLx* ComboBox, TP
     ComboBox->SetTop(Pos.Y);
     ComboBox->SetVisible(true);
     ComboBox->Items()->Clear();
-    // The column's distinct values, as its field shows them.
-    TCustomDBGridLx* g = Column ? Column->Grid() : nullptr;
-    if (TDBGridLxCenter* c = g ? g->Center() : nullptr) {
-        TStringList items;
-        c->DefaultFillSTFilterListDataValues(g, Column, &items);
-        for (int i = 0; i < items.Count(); ++i) ComboBox->Items()->Add(items.Strings(i));
-    }
+    // The column's distinct values, when it has a list of them.
+    if (Column)
+        if (std::shared_ptr<IMemTableDataFieldValueListLx> values = Column->GetCurrentFieldValueList())
+            ComboBox->Items()->Assign(values->GetValues());
     ComboBox->SetText(String());
 }
 

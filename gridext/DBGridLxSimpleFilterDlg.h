@@ -19,7 +19,8 @@ std::vector<int> SimpleFilterOperatorCodes(TSTOperandTypeLx Type);
 
 // One condition as text (empty operator list selection counts as code 0).
 String SimpleFilterConditionText(int Code, const String& Value, TSTOperandTypeLx Type);
-// Both conditions joined; a second one alone stands alone.
+// Both conditions joined by " AND " or " OR " (a second one alone too,
+// which the parser then refuses); the first alone when there is no second.
 String SimpleFilterText(const String& First, const String& Second, bool Or);
 // One parsed condition as the dialog shows it: Like patterns with a
 // leading or trailing "%" become begins-with, ends-with and contains.
@@ -95,5 +96,6 @@ private:
 bool ExecuteSimpleFilterDialog(TColumnLx* Column);
 // The dialog, nullptr before its first use.
 TDBGridLxSimpleFilterDialog* SimpleFilterDialogLx();
-// Makes the filter lists' "(Условие...)" entry open the dialog.
+// Makes the filter lists' "(Условие...)" entry open the dialog again (it
+// does from the start; a test may have put another one in its place).
 void InitSimpleFilterDialogLx();

@@ -134,6 +134,18 @@ void MessageBeep(UINT) {
 int MessageBeepCount() { return gBeepCount; }
 Cardinal GetMessageTime() { return gMessageTime; }
 
+void PassMouseDown(TWinControl* Window, TPoint ScreenPos, TMouseButton Button) {
+    if (!Window || !Window->HandleAllocated()) return;
+    QWidget* top = Window->Handle();
+    const QPoint g(ScreenPos.X, ScreenPos.Y);
+    QWidget* w = top->childAt(top->mapFromGlobal(g));
+    if (!w) w = top;
+    const Qt::MouseButton b = Button == mbRight ? Qt::RightButton : Button == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(w->mapFromGlobal(g)), QPointF(g), b, b,
+                  QGuiApplication::keyboardModifiers());
+    QApplication::sendEvent(w, &e);
+}
+
 // --- caret
 
 namespace {

@@ -676,6 +676,10 @@ void MessageBeep(UINT Type = 0);
 int MessageBeepCount();  // beeps so far (tests count them)
 // The time of the input event being handled (ms, like the tick count).
 Cardinal GetMessageTime();
+// A press that landed elsewhere handed on to Window: it reaches the
+// innermost control of Window at the screen point, as a press there would
+// (the rest of the gesture stays where it began).
+void PassMouseDown(TWinControl* Window, TPoint ScreenPos, TMouseButton Button);
 
 // System metrics and the double-click time: platform/gfx/Gdi.h.
 

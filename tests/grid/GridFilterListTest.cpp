@@ -17,23 +17,7 @@
 
 namespace {
 
-class TGridFilterListTest : public TGridFilterTest {
-protected:
-    // The texts of the value entries of the shown list.
-    QStringList Values() {
-        QStringList l;
-        TPopupListboxLx* list = Grid->STFilterListbox();
-        for (int i = 0; i < list->Count(); ++i)
-            if (!list->ItemText(i).startsWith(u'(') && list->ItemText(i) != "-") l << list->ItemText(i);
-        return l;
-    }
-    void ClickItem(int i) {
-        TPopupListboxLx* list = Grid->STFilterListbox();
-        const TRect r = list->ItemRect(i);
-        TestHooks::Click(list, TPoint(r.Left + 30, r.Top + r.Height() / 2));
-        TestHooks::ProcessEvents();
-    }
-};
+class TGridFilterListTest : public TGridFilterTest {};
 
 TEST_F(TGridFilterListTest, SortEntriesSortTheColumn) {
     MakeData(4);
@@ -43,55 +27,101 @@ TEST_F(TGridFilterListTest, SortEntriesSortTheColumn) {
     o.Include(dghAutoSortMarking);
     Grid->SetOptionsLx(o);
     Col("id")->Title()->SetTitleButton(true);
-    Grid->ShowSTFilterList(Col("id")->Index());
-    TPopupListboxLx* list = Grid->STFilterListbox();
-    ASSERT_EQ(list->ItemText(0), QStringLiteral("(Сортировка по убыванию)"));
-    ClickItem(0);
+    ClickFilterCell("id", true);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    ASSERT_EQ(List()->ItemText(0), QStringLiteral("(Сортировка по убыванию)"));
+    ClickEntry(0);
     EXPECT_FALSE(Grid->STFilterListVisible());
     EXPECT_EQ(Col("id")->Title()->SortMarker(), smUpLx);
     EXPECT_EQ(Ids(), "4,3,2,1");
     // The line between the entries does nothing and keeps the list open.
-    Grid->ShowSTFilterList(Col("id")->Index());
-    EXPECT_EQ(list->ItemText(2), "-");
-    ClickItem(2);
+    ClickFilterCell("id", true);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(List()->ItemText(2), "-");
+    ClickEntry(2);
     EXPECT_TRUE(Grid->STFilterListVisible());
-    ClickItem(1);
+    ClickEntry(1);
     EXPECT_EQ(Col("id")->Title()->SortMarker(), smDownLx);
     EXPECT_EQ(Ids(), "1,2,3,4");
 }
 
-// The values offered obey the other columns' conditions, never the
-// column's own; key values show as their pick texts and are ticked so.
-TEST_F(TGridFilterListTest, ValuesFollowTheOtherColumnsAndShowPickTexts) {
+// A click on a value adds it to the ticked ones or takes it away; the list
+// stays open; a press dragged to another value and released there ticks
+// nothing.
+TEST_F(TGridFilterListTest, ValuesAreTickedOneByOneByMouse) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    Data->First();
+    for (const char* n : {"A", "O'Brien", "B", "C"}) {
+        Data->Edit();
+        Data->FieldByName("name")->SetAsString(QString::fromUtf8(n));
+        Data->Post();
+        Data->Next();
+    }
+    OfferValues("name", {"A", "B", "C", "O'Brien"});
+    ClickFilterCell("name", true);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    ASSERT_EQ(Values(), QStringList({"A", "B", "C", "O'Brien"}));
+    TSTColumnFilterLx* f = Col("name")->STFilter();
+    const int a = Entry("A"), obrien = Entry("O'Brien"), b = Entry("B");
+    struct TStep {
+        int Entry;
+        const char* Text;
+        const char* Ids;
+        bool TickA, TickO;
+    } steps[] = {
+        {a, "='A'", "1", true, false},
+        {obrien, "in ('A','O''Brien')", "1,2", true, true},
+        {a, "='O''Brien'", "2", false, true},
+        {obrien, "", "1,2,3,4", false, false},
+    };
+    for (const TStep& st : steps) {
+        ClickEntry(st.Entry);
+        EXPECT_TRUE(Grid->STFilterListVisible());
+        EXPECT_EQ(f->ExpressionStr(), QString::fromUtf8(st.Text));
+        EXPECT_EQ(Grid->FilterEdit()->Text(), QString::fromUtf8(st.Text));
+        EXPECT_EQ(Ids(), QString::fromUtf8(st.Ids));  // the filter applies at once here
+        EXPECT_EQ(Ticked("name", a), st.TickA);
+        EXPECT_EQ(Ticked("name", obrien), st.TickO);
+    }
+    ClickEntry(a);
+    EXPECT_TRUE(Ticked("name", a));
+    SaveDropDownScreen(Grid, List(), "grid-filter-list-ticked");
+    // Pressed on B, dragged to C and released there: nothing changes.
+    TestHooks::MouseDown(List(), List()->ScreenToClient(EntryOnScreen(b)));
+    TestHooks::MouseMove(List(), List()->ScreenToClient(EntryOnScreen(Entry("C"))), TShiftState{ssLeft});
+    TestHooks::MouseUp(List(), List()->ScreenToClient(EntryOnScreen(Entry("C"))));
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(f->ExpressionStr(), "='A'");
+    EXPECT_FALSE(Ticked("name", b));
+    EXPECT_FALSE(Ticked("name", Entry("C")));
+}
+
+// Key values are offered by their pick texts and ticked so; the values
+// come from the list data set, whatever the other columns filter.
+TEST_F(TGridFilterListTest, KeyValuesShowTheirPickTexts) {
     MakeData(6);
     MakeGrid();
     ShowFilterRow();
-    Col("id")->STFilter()->SetExpressionStr(">3");
-    Col("name")->STFilter()->SetExpressionStr("=n5");
-    Grid->ApplyFilter();
-    ASSERT_EQ(Ids(), "5");
-    Grid->ShowSTFilterList(Col("name")->Index());
-    EXPECT_EQ(Values(), QStringList({"n4", "n5", "n6"}));
-    Grid->ShowSTFilterList(Col("id")->Index());
-    EXPECT_EQ(Values(), QStringList({"5"}));
-    Grid->HideSTFilterList(false);
-    EXPECT_EQ(Ids(), "5");  // the filter is back as it was
-
-    // Keys 1..3 shown as one, two, three; the key list longer than the picks.
-    Grid->ClearFilter();
-    Grid->ApplyFilter();
     TColumnLx* id = Col("id");
     for (const char* k : {"1", "2", "3", "4"}) id->KeyList()->Add(k);
     for (const char* p : {"one", "two", "three"}) id->PickList()->Add(p);
+    OfferValues("id", {"1", "2", "3", "4", "5", "6"});
     id->STFilter()->SetExpressionStr("=two");
     Grid->ApplyFilter();
     EXPECT_EQ(Ids(), "2");
     EXPECT_EQ(Grid->FilterCellText(id->Index()), "=two");
-    Grid->ShowSTFilterList(id->Index());
+    ClickFilterCell("id", true);
+    ASSERT_TRUE(Grid->STFilterListVisible());
     EXPECT_EQ(Values(), QStringList({"one", "two", "three", "4", "5", "6"}));
-    TPopupListboxLx* list = Grid->STFilterListbox();
-    for (int i = 0; i < list->Count(); ++i)
-        EXPECT_EQ(Grid->STFilterListValueTicked(i), list->ItemText(i) == "two") << list->ItemText(i).toStdString();
+    for (int i = 0; i < List()->Count(); ++i)
+        EXPECT_EQ(Ticked("id", i), List()->ItemText(i) == "two") << List()->ItemText(i).toStdString();
+    // A pick text ticked by mouse filters by its key.
+    ClickEntry(Entry("three"));
+    EXPECT_EQ(id->STFilter()->ExpressionStr(), "in ('two','three')");
+    EXPECT_EQ(Ids(), "2,3");
 }
 
 TEST_F(TGridFilterListTest, ProgramsFillAndCentreDefaultOperator) {
@@ -104,20 +134,24 @@ TEST_F(TGridFilterListTest, ProgramsFillAndCentreDefaultOperator) {
         Items->Add("n3");
         Processed = true;
     };
-    Grid->ShowSTFilterList(Col("name")->Index());
-    ASSERT_EQ(Grid->STFilterListbox()->Count(), 2);
-    ClickItem(1);
+    ClickFilterCell("name", true);
+    ASSERT_EQ(List()->Count(), 2);
+    ClickEntry(1);
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n3'");
     EXPECT_EQ(Ids(), "3");
-    // The column's event adds to the default fill.
+    TestHooks::PressKey(VK_ESCAPE);
+    // The column's event adds to the default fill: the five commands (the
+    // filter applies at once, so no "apply" entry); no list data set, no values.
     Grid->OnFillSTFilterListValues = nullptr;
     Col("name")->OnFillSTFilterListValues = [](TCustomDBGridLx*, TColumnLx*, TStrings* Items, bool&) {
         Items->Add("extra");
     };
-    Grid->ShowSTFilterList(Col("name")->Index());
-    EXPECT_EQ(Grid->STFilterListbox()->ItemText(0), "extra");
-    EXPECT_EQ(Grid->STFilterListbox()->Count(), 1 + 5 + 4);
-    Grid->HideSTFilterList(false);
+    ClickFilterCell("id", false);
+    ClickFilterCell("name", true);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(List()->ItemText(0), "extra");
+    EXPECT_EQ(List()->Count(), 1 + 5);
+    TestHooks::PressKey(VK_ESCAPE);
 
     // A bare text in a string column: "contains" by the centre's setting.
     TDBGridLxCenter own;
@@ -165,16 +199,17 @@ TEST_F(TGridFilterListTest, ListDataSetTextsFilterByKeys) {
     EXPECT_EQ(f->ListTexts()->Count(), 4);  // not 8
     EXPECT_EQ(f->ListKeys()->Strings(2), "3");
 
-    Grid->ShowSTFilterList(Col("id")->Index());
-    EXPECT_EQ(Values(), QStringList({"unit 1", "unit 2", "O'Hara", "unit 4"}));
-    ClickItem(5 + 2);
+    ClickFilterCell("id", true);
+    EXPECT_EQ(Values(), QStringList({"O'Hara", "unit 1", "unit 2", "unit 4"}));
+    ClickEntry(Entry("O'Hara"));
     EXPECT_EQ(f->ExpressionStr(), "='O''Hara'");
     EXPECT_EQ(Ids(), "3");
-    Grid->STFilterListbox()->SetItemIndex(5 + 3);
-    TestHooks::PressKeyTo(Grid->STFilterListbox(), VK_SPACE, TShiftState(), " ");
+    // Ctrl+Space on a value of the open list ticks it too.
+    List()->SetItemIndex(Entry("unit 4"));
+    TestHooks::PressKey(VK_SPACE, TShiftState{ssCtrl}, " ");
     EXPECT_EQ(Ids(), "3,4");
     EXPECT_EQ(f->GetOperandAsString(foIn, f->ExpressionRef().Operand1), "O'Hara,unit 4");
-    Grid->HideSTFilterList(false);
+    TestHooks::PressKey(VK_ESCAPE);
     // Picked in code by texts.
     TStringList picked;
     picked.Add("unit 1");
@@ -183,6 +218,7 @@ TEST_F(TGridFilterListTest, ListDataSetTextsFilterByKeys) {
     Grid->ApplyFilter();
     EXPECT_EQ(Ids(), "1,2");
     EXPECT_EQ(Grid->FilterCellText(Col("id")->Index()), "'unit 1','unit 2'");
+    Grid->StopFilterEdit();
     f->SetListSource(nullptr);
 }
 
@@ -192,6 +228,7 @@ TEST_F(TGridFilterListTest, InTitleFilterButton) {
     MakeData(4);
     MakeGrid();
     ShowFilterRow();
+    OfferValues("name", {"n1", "n2", "n3", "n4"});
     Grid->STFilter()->SetLocation(stflInTitleFilterLx);
     TestHooks::ProcessEvents();
     EXPECT_EQ(Grid->STFilterRowCount(), 0);
@@ -206,22 +243,30 @@ TEST_F(TGridFilterListTest, InTitleFilterButton) {
     TestHooks::Click(Grid, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
     TestHooks::ProcessEvents();
     ASSERT_TRUE(Grid->STFilterListVisible());
-    TPopupListboxLx* list = Grid->STFilterListbox();
     const TPoint under = Grid->ClientToScreen(TPoint(title.Left, title.Bottom));
-    EXPECT_EQ(list->Handle()->mapToGlobal(QPoint(0, 0)), QPoint(under.X, under.Y));
-    ClickItem(5 + 1);
+    EXPECT_EQ(List()->Handle()->mapToGlobal(QPoint(0, 0)), QPoint(under.X, under.Y));
+    EXPECT_EQ(TestHooks::WindowAtScreen(EntryOnScreen(Entry("n2"))), List()->Handle());
+    ClickEntry(Entry("n2"));
+    EXPECT_TRUE(Grid->STFilterListVisible());
     EXPECT_EQ(Ids(), "2");
-    ScreenSnapshot("grid-filter-in-title");
-    // The grid's keys reach the list: down to n3, Enter filters by it alone.
+    SaveDropDownScreen(Grid, List(), "grid-filter-in-title");
+    // The grid's keys reach the list: down to n3, Enter carries it out (the
+    // click before asked to keep the other ticks) and closes the list.
+    EXPECT_EQ(List()->ItemIndex(), Entry("n2"));
     TestHooks::PressKey(VK_DOWN);
     TestHooks::PressKey(VK_RETURN);
     EXPECT_FALSE(Grid->STFilterListVisible());
-    EXPECT_EQ(Ids(), "3");
-    // A second press closes the list again.
+    EXPECT_EQ(Ids(), "2,3");
+    // A second press closes the list again; Esc too.
     TestHooks::Click(Grid, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
     ASSERT_TRUE(Grid->STFilterListVisible());
     TestHooks::Click(Grid, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
     EXPECT_FALSE(Grid->STFilterListVisible());
+    TestHooks::Click(Grid, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_EQ(Ids(), "2,3");
 }
 
 // Ctrl+F reaches the features' find command; text searches go through the

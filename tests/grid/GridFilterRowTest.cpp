@@ -311,12 +311,11 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     lx.Include(dghAutoSortMarking);
     Grid->SetOptionsLx(lx);
     Col("name")->Title()->SetTitleButton(true);
+    OfferValues("name", {"n1", "n2", "n3", "n4"});
     TestHooks::ProcessEvents();
     const int name = Col("name")->Index();
-    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(name), Grid->TopDataOffset() - 1);
     Data->SetRecNo(2);
-    TestHooks::Click(Grid, TPoint(cell.Left + 5, cell.Top + cell.Height() / 2));
-    TestHooks::ProcessEvents();
+    ClickFilterCell("name", false);
     EXPECT_EQ(Grid->FilterCol(), name);
     ASSERT_NE(Grid->FilterEdit(), nullptr);
     EXPECT_TRUE(Grid->FilterEdit()->Visible());
@@ -324,28 +323,28 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     EXPECT_FALSE(Grid->STFilterListVisible());
     EXPECT_EQ(Col("name")->Title()->SortMarker(), smNoneLx);
     EXPECT_EQ(Data->RecNo(), 2);
+    // The press goes on to the editor: the caret stands where it was pressed.
+    EXPECT_EQ(Grid->FilterEdit()->SelLength(), 0);
     // The button of another cell: editing moves there and its list drops.
     const int id = Col("id")->Index();
-    const TRect idCell = Grid->CellRect(Grid->DataToGridColumn(id), Grid->TopDataOffset() - 1);
-    TestHooks::Click(Grid, TPoint(idCell.Right - 4, idCell.Top + idCell.Height() / 2));
-    TestHooks::ProcessEvents();
+    ClickFilterCell("id", true);
     EXPECT_EQ(Grid->FilterCol(), id);
     ASSERT_TRUE(Grid->STFilterListVisible());
-    EXPECT_TRUE(Grid->STFilterListbox()->Handle()->isVisible());
-    // Alt+Up closes it; the editor's drop-down key opens the list of its cell.
-    TestHooks::PressKey(VK_UP, TShiftState{ssAlt});
+    ExpectDropDownUnderCell(List(), Grid->FilterEdit());
+    // Esc closes it; the editor's drop-down key opens the list of its cell.
+    TestHooks::PressKey(VK_ESCAPE);
     EXPECT_FALSE(Grid->STFilterListVisible());
-    Grid->StartFilterEdit(name);
+    ClickFilterCell("name", false);
     TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
     TestHooks::ProcessEvents();
     ASSERT_TRUE(Grid->STFilterListVisible());
-    TPopupListboxLx* list = Grid->STFilterListbox();
     // Sort entries and a line, then clear, condition, all, not empty, empty, n1..n4.
-    ASSERT_EQ(list->Count(), 3 + 5 + 4);
+    ASSERT_EQ(List()->Count(), 3 + 5 + 4);
     const int n1 = 8;
-    EXPECT_EQ(list->ItemText(n1), "n1");
-    for (int i = 0; i <= n1 + 1; ++i) TestHooks::PressKey(VK_DOWN);
-    EXPECT_EQ(list->ItemIndex(), n1 + 1);
+    EXPECT_EQ(List()->ItemText(n1), "n1");
+    List()->SetItemIndex(0);
+    for (int i = 0; i < n1 + 1; ++i) TestHooks::PressKey(VK_DOWN);
+    EXPECT_EQ(List()->ItemIndex(), n1 + 1);
     TestHooks::PressKey(VK_SPACE, TShiftState{ssCtrl}, " ");
     TestHooks::PressKey(VK_DOWN);
     TestHooks::PressKey(VK_DOWN);
@@ -355,20 +354,29 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "in ('n2','n4')");
     EXPECT_EQ(Grid->FilterEdit()->Text(), "in ('n2','n4')");
     EXPECT_EQ(Ids(), "2,4");
-    ScreenSnapshot("grid-filter-editor-list");
+    SaveDropDownScreen(Grid, List(), "grid-filter-editor-list");
+    // Enter keeps every pick and the last one moved to: Ctrl+Space asked to
+    // keep the ticks, the entry under the cursor is carried out once more.
     TestHooks::PressKey(VK_UP);
     TestHooks::PressKey(VK_RETURN);
     TestHooks::ProcessEvents();
     EXPECT_FALSE(Grid->STFilterListVisible());
-    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n3'");
-    EXPECT_EQ(Ids(), "3");
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "in ('n2','n3','n4')");
+    EXPECT_EQ(Ids(), "2,3,4");
+    // Opened again, a plain Enter on a value filters by it alone.
+    TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    List()->SetItemIndex(n1);
+    TestHooks::PressKey(VK_RETURN);
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n1'");
+    EXPECT_EQ(Ids(), "1");
     // Esc closes the list and leaves the condition as it is.
     TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
     ASSERT_TRUE(Grid->STFilterListVisible());
     TestHooks::PressKey(VK_ESCAPE);
     EXPECT_FALSE(Grid->STFilterListVisible());
     EXPECT_TRUE(Grid->FilterEdit()->Visible());
-    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n3'");
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n1'");
     // "(Условие...)" starts from the text typed in the cell: a refused text
     // shows the parser's message instead of a dialog on the old condition.
     static int dialogs;
@@ -380,11 +388,8 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     };
     auto chooseCondition = [&] {
         TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
-        ASSERT_EQ(list->ItemText(4), QStringLiteral("(Условие...)"));
-        list->SetItemIndex(3);
-        TestHooks::PressKey(VK_DOWN);
-        TestHooks::PressKey(VK_RETURN);
-        TestHooks::ProcessEvents();
+        ASSERT_EQ(List()->ItemText(4), QStringLiteral("(Условие...)"));
+        ClickEntry(4);
     };
     {
         TestHooks::TMessageBoxRecorder boxes;
@@ -398,61 +403,69 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     EXPECT_EQ(dialogs, 1);
     STFilterConditionDialogLx = savedDialog;
     EXPECT_FALSE(Grid->STFilterListVisible());
+    // A right click on a filter cell starts editing there too, without a list.
+    ClickFilterCell("id", true, mbRight);
+    EXPECT_EQ(Grid->FilterCol(), id);
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    // A press in the data ends filter editing; the cell editor may show.
+    const TRect data = Grid->CellRect(Grid->DataToGridColumn(id), Grid->TopDataOffset());
+    TestHooks::Click(Grid, TPoint(data.Left + 4, data.Top + 3));
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
 }
 
 // The drop-down of a filter cell: a visible top-level list under the cell,
-// commands first, then the values; a click ticks one value alone, Space adds
-// one more; the ticks follow the condition and the filter applies at once.
+// commands first, then the values; clicks tick values one by one and the
+// filter applies at once; the ticks follow the condition.
 TEST_F(TGridFilterRowTest, FilterCellDropDownListWithTicks) {
     MakeData(4);
     MakeGrid(400, 200);
     ShowFilterRow();
+    OfferValues("name", {"n1", "n2", "n3", "n4"});
     TestHooks::ProcessEvents();
-    const int nameIndex = Col("name")->Index();
-    Grid->ShowSTFilterList(nameIndex);
-    TestHooks::ProcessEvents();
-    TPopupListboxLx* list = Grid->STFilterListbox();
-    ASSERT_NE(list, nullptr);
+    ClickFilterCell("name", true);
+    ASSERT_NE(List(), nullptr);
     ASSERT_TRUE(Grid->STFilterListVisible());
-    ASSERT_TRUE(list->Handle()->isWindow());
-    ASSERT_TRUE(list->Handle()->isVisible());
-    // Under the filter cell, at its left edge.
-    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(nameIndex), Grid->TopDataOffset() - 1);
-    const TPoint cellBottomLeft = Grid->ClientToScreen(TPoint(cell.Left, cell.Bottom));
-    const QPoint listAt = list->Handle()->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(listAt.y(), cellBottomLeft.Y);
-    EXPECT_EQ(listAt.x(), cellBottomLeft.X);
+    ExpectDropDownUnderCell(List(), Grid->FilterEdit());
     // Commands (clear, condition, all, not empty, empty), then n1..n4.
-    ASSERT_EQ(list->Count(), 5 + 4);
-    EXPECT_EQ(list->ItemText(5), "n1");
-    auto clickItem = [&](int i) {
-        const TRect r = list->ItemRect(i);
-        TestHooks::Click(list, TPoint(r.Left + 30, r.Top + r.Height() / 2));
-        TestHooks::ProcessEvents();
-    };
-    clickItem(6);
+    ASSERT_EQ(List()->Count(), 5 + 4);
+    EXPECT_EQ(List()->ItemText(5), "n1");
+    ClickEntry(6);
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n2'");
     EXPECT_EQ(Ids(), "2");
     EXPECT_TRUE(Grid->STFilterListVisible());
-    // Space on n4 adds it; the list offers all values though the set is filtered.
-    list->SetItemIndex(8);
-    TestHooks::PressKeyTo(list, VK_SPACE, TShiftState(), " ");
-    TestHooks::ProcessEvents();
+    ClickEntry(8);
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "in ('n2','n4')");
     EXPECT_EQ(Ids(), "2,4");
-    EXPECT_TRUE(Grid->STFilterListValueTicked(6));
-    EXPECT_FALSE(Grid->STFilterListValueTicked(7));
-    EXPECT_TRUE(Grid->STFilterListValueTicked(8));
-    ScreenSnapshot("grid-filter-dropdown");
+    EXPECT_TRUE(Ticked("name", 6));
+    EXPECT_FALSE(Ticked("name", 7));
+    EXPECT_TRUE(Ticked("name", 8));
+    // A ticked box is drawn ticked: its box holds the dark strokes of the tick.
+    {
+        const TRect list = ScreenRectOfWidget(List()->Handle());
+        const QImage shot = TestHooks::GrabScreen(list);
+        auto darkInBox = [&](int Index) {
+            const TRect r = List()->ItemRect(Index);
+            const TPoint o = List()->ClientToScreen(TPoint(r.Left, r.Top));
+            int n = 0;
+            for (int y = 2; y < r.Height() - 2; ++y)
+                for (int x = 2; x < DefaultCheckBoxWidth() - 2; ++x)
+                    n += qGray(shot.pixel(o.X - list.Left + x, o.Y - list.Top + y)) < 100;
+            return n;
+        };
+        EXPECT_GT(darkInBox(6), darkInBox(7) + 5);
+    }
+    SaveDropDownScreen(Grid, List(), "grid-filter-dropdown");
     // Reopened, the ticks come from the condition; "(Все)" clears and applies.
-    Grid->HideSTFilterList(false);
-    EXPECT_FALSE(list->Handle()->isVisible());
-    Grid->ShowSTFilterList(nameIndex);
-    EXPECT_EQ(list->Count(), 9);
-    EXPECT_TRUE(Grid->STFilterListValueTicked(6));
-    EXPECT_TRUE(Grid->STFilterListValueTicked(8));
-    EXPECT_EQ(list->ItemText(2), QStringLiteral("(Все)"));
-    clickItem(2);
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(List() && List()->Handle()->isVisible());
+    ClickFilterCell("name", true);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(List()->Count(), 9);
+    EXPECT_TRUE(Ticked("name", 6));
+    EXPECT_TRUE(Ticked("name", 8));
+    EXPECT_EQ(List()->ItemText(2), QStringLiteral("(Все)"));
+    ClickEntry(2);
     EXPECT_FALSE(Grid->STFilterListVisible());
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "");
     EXPECT_EQ(Ids(), "1,2,3,4");
@@ -635,10 +648,12 @@ TEST_F(TGridFilterRowTest, SimpleFilterDialogTexts) {
             << c.Code << " " << c.Value;
     EXPECT_EQ(SimpleFilterText("~%x%", "<>Null", true), "~%x% OR <>Null");
     EXPECT_EQ(SimpleFilterText("=1", ">0", false), "=1 AND >0");
-    // Only the second condition: it stands alone and parses.
-    EXPECT_EQ(SimpleFilterText("", ">=2", false), ">=2");
+    // Only the second condition: its joining word stays and the parser
+    // refuses the text.
+    EXPECT_EQ(SimpleFilterText("", ">=2", false), " AND >=2");
     TSTColumnFilterLx* id = Col("id")->STFilter();
-    id->SetExpressionStr(SimpleFilterText("", SimpleFilterConditionText(4, "2", botNumber), false));
+    EXPECT_THROW(id->SetExpressionStr(SimpleFilterText("", ">=2", true)), Exception);
+    id->SetExpressionStr(SimpleFilterText(SimpleFilterConditionText(4, "2", botNumber), "", false));
     Grid->STFilter()->SetLocal(true);
     Grid->ApplyFilter();
     EXPECT_EQ(Ids(), "2,3");
@@ -676,6 +691,7 @@ TEST_F(TGridFilterRowTest, SimpleFilterDialogReadsAndStoresTheCondition) {
     MakeData(4);
     MakeGrid();
     TColumnLx* name = Col("name");
+    OfferValues("name", {"n1", "n2", "n3", "n4"});
     name->STFilter()->SetExpressionStr("~n% OR =n3");
     auto* dlg = new TDBGridLxSimpleFilterDialog(Form);
     dlg->Column = name;
@@ -717,3 +733,62 @@ TEST_F(TGridFilterRowTest, SimpleFilterDialogReadsAndStoresTheCondition) {
 }
 
 }  // namespace
+
+// A column deleted while its filter cell is being typed into takes the
+// typed text along: the column that moves into its place gets none of it.
+TEST_F(TGridFilterRowTest, ADeletedColumnTakesItsTypedConditionAlong) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    TestHooks::ProcessEvents();
+    ClickFilterCell("id", false);
+    ASSERT_TRUE(Grid->FilterEditMode());
+    ASSERT_TRUE(Grid->FilterEdit()->Visible());
+    TestHooks::TypeText("=3");
+    TestHooks::ProcessEvents();
+    TColumnLx* next = Grid->Columns()->GetColumn(Col("id")->Index() + 1);
+    const String nextField = next->FieldName();
+    delete Col("id");
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_EQ(Grid->FindFieldColumn(nextField)->STFilter()->ExpressionStr(), "");
+    // Typing now goes to the grid, not into a filter cell.
+    TestHooks::TypeText("5");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->FindFieldColumn(nextField)->STFilter()->ExpressionStr(), "");
+}
+
+// An always-shown editor steps aside while the search runs and comes back
+// when the search ends.
+TEST_F(TGridFilterRowTest, EndingTheSearchShowsTheAlwaysShownEditorAgain) {
+    MakeData(5);
+    MakeGrid();
+    TDBGridOptions go = Grid->Options();
+    go.Include(dgEditing);
+    go.Include(dgAlwaysShowEditor);
+    Grid->SetOptions(go);
+    TDBGridLxOptions o = Grid->OptionsLx();
+    o.Include(dghIncSearch);
+    Grid->SetOptionsLx(o);
+    // Typing into a column that cannot be edited searches.
+    Data->FieldByName("name")->SetReadOnly(true);
+    Grid->SetSelectedIndex(Col("name")->Index());
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->EditorMode());
+    TestHooks::TypeText("n3");
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->InplaceSearching());
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+    // The column becomes editable meanwhile; Esc ends the search and the
+    // editor is there again.
+    Data->FieldByName("name")->SetReadOnly(false);
+    TestHooks::PressKey(VK_ESCAPE);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->InplaceSearching());
+    EXPECT_TRUE(Grid->EditorMode());
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+}

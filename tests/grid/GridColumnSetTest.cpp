@@ -1,0 +1,261 @@
+// The column set as a whole: written to a file and read back into another
+// grid, restored to its defaults, copied, built from the fields; and the
+// width limits of one column.
+
+#include "GridFixture.h"
+
+#include "platform/core/Classes.h"
+#include "platform/core/SysUtils.h"
+#include "platform/gfx/Graphics.h"
+
+#include <QTemporaryDir>
+
+class TGridColumnSetTest : public TGridTest {
+protected:
+    TColumnLx* AddColumn(const char* Field) {
+        TColumnLx* c = Grid->Columns()->Add();
+        c->SetFieldName(Field);
+        return c;
+    }
+    // A pixel of the second record's cell in grid column Col (the indicator
+    // is column 0; the first record is the current, highlighted one).
+    TColor DataCellColor(TTestDBGrid* G, int Col) {
+        TestHooks::ProcessEvents();
+        const QImage img = G->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const TRect r = G->CellBoundsRect(Col, 2);
+        return At(img, r.Left + 2, r.Bottom - 3);
+    }
+};
+
+TEST_F(TGridColumnSetTest, AColumnSetWrittenToAFileIsReadBackIntoAnotherGrid) {
+    MakeData(3);
+    MakeGrid(600, 200);
+    Grid->Columns()->BeginUpdate();
+    Grid->Columns()->Clear();
+    TColumnLx* a = AddColumn("name");
+    TColumnLx* b = AddColumn("val");
+    TColumnLx* c = AddColumn("flag");
+    a->SetWidth(90);
+    a->SetColor(clYellow);
+    a->Font()->SetName(QStringLiteral("Arial"));
+    a->Font()->SetStyle(TFontStyles().Include(fsBold));
+    a->Font()->SetColor(clRed);
+    a->Title()->SetCaption(QStringLiteral("Имя"));
+    a->Title()->SetColor(clAqua);
+    a->Title()->Font()->SetStyle(TFontStyles().Include(fsItalic));
+    a->SetButtonStyle(cbsEllipsis);
+    a->PickList()->SetText(QStringLiteral("один\nдва"));
+    a->SetInRowLinePos(1);
+    a->SetInRowLineHeight(2);
+    a->SetIncrement(0.5);
+    a->SetWordWrap(true);
+    b->SetMaxWidth(120);
+    b->SetDisplayFormat(QStringLiteral("0.000"));
+    b->Footer()->SetValueType(fvtSum);
+    b->Footers()->Add();
+    b->Footers()->Items(0)->SetValueType(fvtStaticText);
+    b->Footers()->Items(0)->SetValue(QStringLiteral("Итого"));
+    c->SetVisible(false);
+    c->SetTag(7);
+    Grid->Columns()->EndUpdate();
+
+    QTemporaryDir dir;
+    const String file = dir.path() + "/columns.lxc";
+    Grid->Columns()->SaveToFile(file);
+
+    auto* other = new TTestDBGrid(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 210, 600, 150);
+    other->SetDataSource(Source);
+    other->Columns()->Add()->SetFieldName("id");
+    other->Columns()->Add()->SetFieldName("d");
+    other->Columns()->LoadFromFile(file);
+
+    TDBGridColumnsLx* read = other->Columns();
+    ASSERT_EQ(read->Count(), 3);
+    EXPECT_EQ(read->State(), csCustomized);
+    TColumnLx* ra = read->GetColumn(0);
+    TColumnLx* rb = read->GetColumn(1);
+    TColumnLx* rc = read->GetColumn(2);
+    EXPECT_EQ(ra->FieldName(), "name");
+    EXPECT_EQ(ra->Width(), 90);
+    EXPECT_EQ(ra->Color(), clYellow);
+    EXPECT_EQ(ra->Font()->Name(), "Arial");
+    EXPECT_TRUE(ra->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(ra->Font()->Color(), clRed);
+    EXPECT_EQ(ra->Title()->Caption(), QStringLiteral("Имя"));
+    EXPECT_EQ(ra->Title()->Color(), clAqua);
+    EXPECT_TRUE(ra->Title()->Font()->Style().Contains(fsItalic));
+    EXPECT_EQ(ra->ButtonStyle(), cbsEllipsis);
+    EXPECT_EQ(ra->PickList()->Count(), 2);
+    EXPECT_EQ(ra->PickList()->Get(1), QStringLiteral("два"));
+    EXPECT_EQ(ra->InRowLinePos(), 1);
+    EXPECT_EQ(ra->InRowLineHeight(), 2);
+    EXPECT_EQ(ra->Increment(), 0.5);
+    EXPECT_TRUE(ra->WordWrap());
+    EXPECT_EQ(rb->FieldName(), "val");
+    EXPECT_EQ(rb->MaxWidth(), 120);
+    EXPECT_EQ(rb->DisplayFormat(), "0.000");
+    EXPECT_EQ(rb->Footer()->ValueType(), fvtSum);
+    ASSERT_EQ(rb->Footers()->Count(), 1);
+    EXPECT_EQ(rb->Footers()->Items(0)->Value(), QStringLiteral("Итого"));
+    EXPECT_FALSE(rc->Visible());
+    EXPECT_EQ(rc->Tag(), 7);
+    // What shows: the read grid lays the columns out and paints them.
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(other->ColCount(), 3);  // indicator, name, val (flag hidden)
+    EXPECT_EQ(other->GetColWidths(1), 90);
+    EXPECT_EQ(DataCellColor(other, 1), clYellow);
+}
+
+TEST_F(TGridColumnSetTest, AColumnSetThatCannotBeReadLeavesTheColumnsAsTheyWere) {
+    MakeData(2);
+    MakeGrid();
+    Grid->Columns()->Clear();
+    AddColumn("name")->SetWidth(70);
+    TMemoryStream good;
+    Grid->Columns()->SaveToStream(&good);
+    Grid->Columns()->Clear();
+    AddColumn("id");
+    AddColumn("val");
+    // Cut short at every length: nothing changes and nothing leaks.
+    for (std::int64_t n = 0; n < good.Size(); ++n) {
+        TMemoryStream cut;
+        cut.WriteBuffer(good.Memory(), n);
+        cut.SetPosition(0);
+        EXPECT_THROW(Grid->Columns()->LoadFromStream(&cut), Exception) << n;
+        ASSERT_EQ(Grid->Columns()->Count(), 2) << n;
+        EXPECT_EQ(Grid->Columns()->GetColumn(0)->FieldName(), "id");
+    }
+    QTemporaryDir dir;
+    EXPECT_THROW(Grid->Columns()->LoadFromFile(dir.path() + "/none.lxc"), EFOpenError);
+    EXPECT_EQ(Grid->Columns()->Count(), 2);
+    good.SetPosition(0);
+    Grid->Columns()->LoadFromStream(&good);
+    ASSERT_EQ(Grid->Columns()->Count(), 1);
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), 70);
+}
+
+TEST_F(TGridColumnSetTest, RestoringDefaultsGivesTheGridsValuesBack) {
+    MakeData(2);
+    MakeGrid();
+    Grid->Columns()->Clear();
+    TColumnLx* a = AddColumn("name");
+    const int w0 = a->Width();
+    a->SetWidth(w0 + 40);
+    a->SetColor(clLime);
+    a->Font()->SetSize(15);
+    a->Title()->SetCaption("x");
+    a->PickList()->Add("p");
+    a->KeyList()->Add("k");
+    a->SetButtonStyle(cbsNone);
+    EXPECT_EQ(DataCellColor(Grid, 1), clLime);
+    a->RestoreDefaults();
+    EXPECT_EQ(a->Width(), w0);
+    EXPECT_EQ(a->Color(), Grid->Color());
+    EXPECT_EQ(a->Font()->Size(), Grid->Font()->Size());
+    EXPECT_EQ(a->Title()->Caption(), a->Title()->DefaultCaption());
+    EXPECT_EQ(a->PickList()->Count(), 0);
+    EXPECT_EQ(a->KeyList()->Count(), 0);
+    EXPECT_EQ(a->ButtonStyle(), cbsAuto);
+    EXPECT_TRUE(a->AssignedValues().Empty());
+    EXPECT_EQ(DataCellColor(Grid, 1), ColorToRGB(Grid->Color()));
+}
+
+TEST_F(TGridColumnSetTest, CopyingAColumnTakesOnlyWhatTheSourceAssigned) {
+    MakeData(2);
+    MakeGrid();
+    Grid->Columns()->Clear();
+    TColumnLx* src = AddColumn("name");
+    TColumnLx* dst = AddColumn("val");
+    dst->SetColor(clLime);
+    dst->PickList()->Add("old");
+    src->SetAlignment(taCenter);
+    src->Footer()->SetValueType(fvtCount);
+    dst->Assign(src);
+    EXPECT_FALSE(dst->AssignedValues().Contains(cvColor));  // the source follows the grid: so does the copy
+    EXPECT_EQ(dst->Color(), Grid->Color());
+    EXPECT_EQ(dst->Alignment(), taCenter);
+    EXPECT_EQ(dst->FieldName(), "name");
+    EXPECT_EQ(dst->PickList()->Count(), 0);
+    EXPECT_EQ(dst->Footer()->ValueType(), fvtCount);
+    src->SetColor(clFuchsia);
+    dst->Assign(src);
+    EXPECT_EQ(dst->Color(), clFuchsia);
+}
+
+TEST_F(TGridColumnSetTest, WidthLimitsTakeHoldAtOnceAndMinusOneKeepsTheWidth) {
+    MakeData(2);
+    MakeGrid();
+    Grid->Columns()->Clear();
+    TColumnLx* a = AddColumn("name");
+    a->SetWidth(100);
+    a->SetWidth(-1);
+    EXPECT_EQ(a->Width(), 100);
+    a->SetMaxWidth(60);
+    EXPECT_EQ(a->Width(), 60);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->GetColWidths(1), 60);
+    a->SetMaxWidth(0);
+    a->SetMinWidth(80);
+    EXPECT_EQ(a->Width(), 80);
+    a->SetMinWidth(50);  // inside the limit: the width stays
+    EXPECT_EQ(a->Width(), 80);
+}
+
+TEST_F(TGridColumnSetTest, TheCollectionIsBuiltFromTheFieldsAndNamesItsColumns) {
+    MakeData(2);
+    MakeGrid();
+    TDBGridColumnsLx* cols = Grid->Columns();
+    cols->Clear();
+    EXPECT_EQ(cols->State(), csDefault);
+    cols->AddAllColumns(true);
+    ASSERT_EQ(cols->Count(), 5);
+    EXPECT_EQ(cols->State(), csCustomized);
+    EXPECT_EQ(cols->GetColumn(3)->FieldName(), "flag");
+    cols->AddAllColumns(false);
+    EXPECT_EQ(cols->Count(), 10);
+    TColumnLx* d = cols->AddDefaultColumn();
+    EXPECT_TRUE(d->IsDefaultColumn());
+    // Held in one update, so the grid does not rebuild its default columns meanwhile.
+    cols->BeginUpdate();
+    cols->Clear();
+    cols->AddDefaultColumn()->SetFieldName("id");
+    AddColumn("name");
+    EXPECT_EQ(cols->State(), csDefault);  // the first column decides
+    cols->GetColumn(0)->FStored = true;
+    EXPECT_EQ(cols->State(), csCustomized);
+    cols->EndUpdate();
+    TStringList names;
+    cols->GetColumnNames(&names);
+    EXPECT_EQ(names.Text(), "Column_0_id\nColumn_1_name\n");
+    EXPECT_FALSE(cols->ExistFooterValueType(fvtSum));
+    cols->GetColumn(1)->Footer()->SetValueType(fvtSum);
+    EXPECT_TRUE(cols->ExistFooterValueType(fvtSum));
+}
+
+TEST_F(TGridColumnSetTest, ColumnsTakeTheFieldsNameAndDefaultColumnsWriteIntoTheField) {
+    MakeData(3);
+    MakeGrid(600, 200);
+    // Columns made from the fields: alignment and read-only state are the field's.
+    TestHooks::ProcessEvents();
+    TColumnLx* val = Grid->FindFieldColumn("val");
+    ASSERT_NE(val, nullptr);
+    ASSERT_TRUE(val->IsDefaultColumn());
+    val->SetAlignment(taCenter);
+    val->SetReadOnly(true);
+    EXPECT_EQ(Data->FieldByName("val")->Alignment(), taCenter);
+    EXPECT_TRUE(Data->FieldByName("val")->ReadOnly());
+    EXPECT_FALSE(val->AssignedValues().Contains(cvAlignment));
+    EXPECT_FALSE(val->AssignedValues().Contains(cvReadOnly));
+    EXPECT_EQ(val->Alignment(), taCenter);
+    // A defined column named in another letter case takes the field's spelling.
+    Grid->Columns()->Clear();
+    TColumnLx* c = AddColumn("NAME");
+    ASSERT_NE(c->Field(), nullptr);
+    EXPECT_EQ(c->FieldName(), "name");
+    EXPECT_EQ(c->DisplayName(), "name");
+    c->SetAlignment(taRightJustify);
+    EXPECT_EQ(Data->FieldByName("name")->Alignment(), taLeftJustify);
+    EXPECT_EQ(c->Alignment(), taRightJustify);
+}
