@@ -332,6 +332,7 @@ TEST_F(TGridFilterListTest, EntriesLineUpWithArrowsAndBoxes) {
     MakeData(4);
     MakeGrid();
     ShowFilterRow();
+    OfferValues("name", {"n1", "n2", "n3", "n4"});
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
     Col("name")->Title()->SetTitleButton(true);
     const TRect cell = Grid->CellRect(Grid->DataToGridColumn(Col("name")->Index()), Grid->TopDataOffset() - 1);
@@ -341,8 +342,12 @@ TEST_F(TGridFilterListTest, EntriesLineUpWithArrowsAndBoxes) {
     TPopupListboxLx* list = Grid->STFilterListbox();
     ASSERT_EQ(list->ItemText(0), QStringLiteral("(Сортировка по убыванию)"));
     ASSERT_EQ(list->ItemText(3), QStringLiteral("(Очистить фильтр)"));
-    const int n1 = 8, n2 = 9;
-    ASSERT_EQ(list->ItemText(n1), "n1");
+    int n1 = -1;
+    for (int i = 0; i < list->ExtItems()->Count() && n1 < 0; ++i)
+        if (list->ItemText(i) == "n1") n1 = i;
+    ASSERT_GT(n1, 3);
+    const int n2 = n1 + 1;
+    ASSERT_EQ(list->ItemText(n2), "n2");
     const int w = DefaultCheckBoxWidth() + 2;
     auto shot = [&] {
         TestHooks::ProcessEvents();

@@ -64,16 +64,14 @@ TEST_F(ArchiveFilterDialog, TheConditionEntryOpensTheUserFilterWindow) {
     Store("11");
     Store("12");
     Store("21");
-    // The archive was opened when its window was made: it reads the rows again.
-    FormArchive->DBGridLx->DataSource()->DataSet()->Close();
-    FormArchive->DBGridLx->DataSource()->DataSet()->Open();
-    ASSERT_EQ(FormArchive->DBGridLx->DataSource()->DataSet()->RecordCount(), 3);
     FormMain->Show();
     ProcessEvents();
+    // The archive's rows are read when its window first shows.
     Click(FormMain->TB_Archive);
     ProcessEvents();
     ASSERT_TRUE(FormArchive->Visible());
     TDBGridLx* grid = FormArchive->DBGridLx;
+    ASSERT_EQ(grid->DataSource()->DataSet()->RecordCount(), 3);
     TColumnLx* numb = grid->FindFieldColumn(QStringLiteral("numb"));
     ASSERT_NE(numb, nullptr);
 
