@@ -178,7 +178,16 @@ void TCanvasPrivate::DrawPolylines(TCanvas* c, const TPoint* all, const int* cou
         p->setBrush(Qt::NoBrush);
         p->drawPoints(pix);
     } else {
-        QPen qp(color, pen->Width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        const Qt::PenCapStyle cap = pen->EndCap() == pecSquare ? Qt::SquareCap
+                                    : pen->EndCap() == pecFlat ? Qt::FlatCap
+                                                               : Qt::RoundCap;
+        const Qt::PenJoinStyle join = pen->Join() == pjMiter ? Qt::MiterJoin
+                                      : pen->Join() == pjBevel ? Qt::BevelJoin
+                                                               : Qt::RoundJoin;
+        QPen qp(color, pen->Width(), Qt::SolidLine, cap, join);
+        // Mitred corners stay sharp until the miter is ten line widths
+        // long, as the system's pens keep them.
+        qp.setMiterLimit(10);
         switch (pen->Style()) {
         case psDash: qp.setStyle(Qt::DashLine); break;
         case psDot: qp.setStyle(Qt::DotLine); break;

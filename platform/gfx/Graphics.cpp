@@ -165,6 +165,8 @@ void TPen::Assign(TPersistent* Source) {
         FWidth = p->FWidth;
         FStyle = p->FStyle;
         FMode = p->FMode;
+        FEndCap = p->FEndCap;
+        FJoin = p->FJoin;
         Changed();
         return;
     }
@@ -193,6 +195,18 @@ void TPen::SetStyle(TPenStyle v) {
 void TPen::SetMode(TPenMode v) {
     if (v == FMode) return;
     FMode = v;
+    Changed();
+}
+
+void TPen::SetEndCap(TPenEndCap v) {
+    if (v == FEndCap) return;
+    FEndCap = v;
+    Changed();
+}
+
+void TPen::SetJoin(TPenJoin v) {
+    if (v == FJoin) return;
+    FJoin = v;
     Changed();
 }
 

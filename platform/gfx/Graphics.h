@@ -121,6 +121,13 @@ enum TPenMode {
     pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
 };
 
+// How a line wider than one pixel ends and how two of its pieces meet. A
+// pen made the ordinary way rounds both; a geometric pen may end square
+// (half its width past the end point) or flat (at the end point) and meet
+// mitred (a sharp corner) or bevelled (the corner cut off).
+enum TPenEndCap { pecRound, pecSquare, pecFlat };
+enum TPenJoin { pjRound, pjBevel, pjMiter };
+
 // Width 1 pens are cosmetic. Dash patterns of width-1 pens (on/off pixels):
 // psDash 18/6, psDot 3/3, psDashDot 9/6/3/6, psDashDotDot 9/3/3/3/3/3,
 // psAlternate 1/1; the pattern runs on across the segments of one Polyline.
@@ -136,11 +143,18 @@ public:
     void SetStyle(TPenStyle v);
     TPenMode Mode() const { return FMode; }
     void SetMode(TPenMode v);
+    // Ends and joins of wide lines (round unless the pen is made geometric).
+    TPenEndCap EndCap() const { return FEndCap; }
+    void SetEndCap(TPenEndCap v);
+    TPenJoin Join() const { return FJoin; }
+    void SetJoin(TPenJoin v);
 private:
     TColor FColor = clBlack;
     int FWidth = 1;
     TPenStyle FStyle = psSolid;
     TPenMode FMode = pmCopy;
+    TPenEndCap FEndCap = pecRound;
+    TPenJoin FJoin = pjRound;
 };
 
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };

@@ -300,3 +300,47 @@ TEST(Canvas, PolyPolylineLeavesOutEachGroupsEnd) {
     EXPECT_EQ(Px(*b, 0, 6), clWhite);
     EXPECT_EQ(Px(*b, 3, 3), clWhite);
 }
+
+// A wide line ends and turns its corner as its pen says: an ordinary pen
+// rounds both, a geometric pen may end square or flat and meet mitred or
+// bevelled. Ten pixels wide: an end at x 60 and a corner at (60, 50).
+TEST(Canvas, WidePensEndAndJoinAsMade) {
+    struct Case {
+        TPenEndCap cap;
+        TPenJoin join;
+        bool squareCorner;  // the square end's corner (64, 16) is ink
+        bool pastEnd;       // the middle just past the end (63, 20) is ink
+        bool miterCorner;   // the outer corner of the turn (64, 46) is ink
+    };
+    const Case cases[] = {
+        {pecRound, pjRound, false, true, false},
+        {pecSquare, pjMiter, true, true, true},
+        {pecFlat, pjBevel, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.cap));
+        auto b = WhiteBitmap(100, 100);
+        TCanvas* c = b->Canvas();
+        TPen probe;
+        EXPECT_EQ(probe.EndCap(), pecRound);
+        EXPECT_EQ(probe.Join(), pjRound);
+        c->Pen()->SetColor(clBlack);
+        c->Pen()->SetWidth(10);
+        c->Pen()->SetEndCap(k.cap);
+        c->Pen()->SetJoin(k.join);
+        c->MoveTo(20, 20);
+        c->LineTo(60, 20);
+        c->Polyline({TPoint(20, 50), TPoint(60, 50), TPoint(60, 90)});
+        EXPECT_EQ(Px(*b, 40, 20), clBlack);
+        EXPECT_EQ(Px(*b, 64, 16) == clBlack, k.squareCorner);
+        EXPECT_EQ(Px(*b, 63, 20) == clBlack, k.pastEnd);
+        EXPECT_EQ(Px(*b, 64, 46) == clBlack, k.miterCorner);
+        // Inside the corner every pen has ink.
+        EXPECT_EQ(Px(*b, 62, 48), clBlack);
+        // A copy of the pen keeps its ends and joins.
+        TPen copy;
+        copy.Assign(c->Pen());
+        EXPECT_EQ(copy.EndCap(), k.cap);
+        EXPECT_EQ(copy.Join(), k.join);
+    }
+}
