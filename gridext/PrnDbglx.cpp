@@ -7,6 +7,7 @@
 #include "grid/DBGridLx.h"
 #include "platform/core/Filer.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/ui/Forms.h"
 
 #include <QTextDocument>
 
@@ -168,10 +169,18 @@ bool TPrintDBGridLx::NeedsPageCount() const {
 
 void TPrintDBGridLx::PrepareCanvas(TPrintJobState& S) {
     TCanvas* c = S.Canvas;
-    c->Pen()->SetWidth(S.LineWidth);
+    // A solid geometric pen of the job's line width and the pen's colour:
+    // lines end square and meet mitred, so the corners of cells and of the
+    // table's outline close without notches.
+    TPen* pen = c->Pen();
+    pen->SetWidth(S.LineWidth);
+    pen->SetStyle(psSolid);
+    pen->SetEndCap(pecSquare);
+    pen->SetJoin(pjMiter);
     // Setting a colour makes the brush solid: the style comes after it.
     c->Brush()->SetColor(clWhite);
     c->Brush()->SetStyle(bsClear);
+    if (FDBGridLx) AssignCanvasFont(S, FDBGridLx->Font());
     SetFitMapping(S);
 }
 
@@ -282,7 +291,9 @@ void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
     S.Canvas = APrinter->Canvas();
     S.FirstPage = true;
     std::unique_ptr<QTextDocument> savedBefore, savedAfter;
-    bool saved = false;
+    // The record the user stands on, whatever the before-print handler
+    // does with the dataset.
+    GridSavePosition();
     // Every closing step runs, also when the handler fails; its error then
     // goes on to the caller after the document was ended.
     std::exception_ptr handlerError;
@@ -294,7 +305,7 @@ void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
         }
         if (savedBefore) FBeforeGridText->SetDocument(std::move(savedBefore));
         if (savedAfter) FAfterGridText->SetDocument(std::move(savedAfter));
-        if (saved) GridRestoreDataSet();
+        GridRestoreDataSet();
         if (S.FitMapping && S.Canvas) S.Canvas->SetMapping(TSize(1, 1), TSize(1, 1));
         APrinter->EndDoc();
     };
@@ -307,8 +318,10 @@ void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
             ApplySubstitutes();
         }
         GridSaveDataSet();
-        saved = true;
         APrinter->SetTitle(TableInfoTitle);
+        S.Canvas->Brush()->SetColor(clWhite);
+        S.Canvas->Brush()->SetStyle(bsClear);
+        if (FDBGridLx) AssignCanvasFont(S, FDBGridLx->Font());
         int screenX = 96, screenY = 96;
         GridScreenResolution(screenX, screenY);
         CalcPageMetrics(S, APrinter, FPage.get(), FUnits, screenX, screenY, GridFlat());
@@ -330,13 +343,19 @@ void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
         S.PrintArea.Top += GridMeasureTitles(S);
 
         if (NeedsPageCount()) {
+            // The pages are laid out once to count them: the hour glass
+            // shows meanwhile, and the cursor comes back also on a failure.
             S.Counting = true;
+            const TCursor cursor = Screen ? Screen->Cursor() : crDefault;
+            if (Screen) Screen->SetCursor(crHourGlass);
             try {
                 RunPageSequence(S);
             } catch (...) {
+                if (Screen) Screen->SetCursor(cursor);
                 S.Counting = false;
                 throw;
             }
+            if (Screen) Screen->SetCursor(cursor);
             S.Counting = false;
             SetMacroValues(S.PageCounter);
             S.FirstPage = true;

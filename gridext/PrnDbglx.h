@@ -377,8 +377,11 @@ protected:
     virtual void GridScreenResolution(int& X, int& Y);
     // Whether the grid is drawn flat (smaller text insets).
     virtual bool GridFlat();
-    // Saves the dataset's position, disables its controls, goes to the first
-    // record (RestoreDataSet undoes it; it runs also after a failure).
+    // Remembers the dataset's current record before the before-print
+    // handler runs; GridSaveDataSet then disables its controls and goes to
+    // the first record. GridRestoreDataSet goes back to the remembered
+    // record and enables what was disabled; it runs also after a failure.
+    virtual void GridSavePosition();
     virtual void GridSaveDataSet();
     virtual void GridRestoreDataSet();
     // The printed columns and their widths into S.ColWidths (before fitting).

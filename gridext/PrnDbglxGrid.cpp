@@ -10,6 +10,7 @@
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxSelection.h"
+#include "gridext/DBGridLxGrouping.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
@@ -65,6 +66,7 @@ struct TGridPrintJob {
     TDBGridLx* Grid = nullptr;
     TDataSet* DataSet = nullptr;
     TBookmark Saved;
+    bool ControlsDisabled = false;
     TDBGridLxSelectionType SelType = gstNon;
     std::vector<TColumnLx*> Columns;
     // Left edge of each printed column from the grid's left edge.
@@ -359,12 +361,30 @@ struct TGridPrintJob {
         }
         TCanvas* cv = S.Canvas;
         if (draw && cc.Background != clWhite) {
+            // The cell as a rectangle in its colour, its outline as wide as
+            // the job's lines, so the colour reaches under the lines round it.
+            const TColor pen = cv->Pen()->Color();
+            cv->Pen()->SetColor(cc.Background);
             cv->Brush()->SetColor(cc.Background);
-            cv->FillRect(R);
+            cv->Rectangle(R);
+            cv->Pen()->SetColor(pen);
         }
         cv->Brush()->SetColor(cc.Background);
         cv->Brush()->SetStyle(bsClear);
         if (Pos.InDS) {
+            const int tree = TreeAreaWidth(c);
+            if (tree > 0) {
+                const int w = TruncPx(tree * S.HorzScale), gap = TruncPx(S.HorzScale);
+                if (Owner->GridRightToLeft()) {
+                    const TRect area(tr.Right - w, R.Top, tr.Right, R.Bottom);
+                    if (draw) PrintTreeArea(S, area, cc.Background, true);
+                    tr.Right = area.Left - gap;
+                } else {
+                    const TRect area(tr.Left, R.Top, tr.Left + w, R.Bottom);
+                    if (draw) PrintTreeArea(S, area, cc.Background, false);
+                    tr.Left = area.Right + gap;
+                }
+            }
             TCustomImageList* images = c->ImageList();
             if (images && c->ShowImageAndText() && c->GetColumnType() != ctKeyImageList) {
                 const int box = TruncPx((images->Width() + 4) * S.HorzScale);
@@ -400,6 +420,60 @@ struct TGridPrintJob {
                                           cc.EndEllipsis, 0, 0, Measure || S.Counting,
                                           c->UseRightToLeftAlignment(), rtl);
         return Measure ? std::max(h + 2 * S.VertTextInset, least) : 0;
+    }
+
+    // ---- the tree of a memory table
+
+    // Screen pixels of the tree area in front of column C's value in the
+    // record the walk stands on: only the grid's first visible column has
+    // one, and only while its memory table shows a tree.
+    int TreeAreaWidth(TColumnLx* C) {
+        if (!Grid->IsMemTableTreeMode() || Grid->VisibleColumns().Count() == 0 || Grid->VisibleColumns()[0] != C)
+            return 0;
+        return Grid->GetCellTreeElmentsAreaWidth();
+    }
+
+    // The record's tree slots in Area, one a level from the area's leading
+    // edge: a connector for each ancestor that has a sibling after it, then
+    // the record's own node, each slot filled in the cell's colour first.
+    // A grid with footer rows keeps the room but leaves it blank.
+    void PrintTreeArea(TPrintJobState& S, const TRect& Area, TColor Back, bool Mirrored) {
+        IMemTableLx* t = Grid->IntMemTable();
+        if (S.Counting || !t || Grid->FooterRowCount() > 0 || Area.Width() <= 0) return;
+        const int level = std::max(0, t->NodeLevel());
+        const int slot = std::max(1, TruncPx(GroupIndentStep * S.HorzScale));
+        TCanvas* c = S.Canvas;
+        const TColor penColor = c->Pen()->Color();
+        const TPoint org = c->WindowOrg();
+        const TSize windowExt = c->WindowExt(), viewportExt = c->ViewportExt();
+        if (Mirrored) {
+            // Drawn as for a left-to-right grid and turned over inside the
+            // area: the slots run from its right end, the arms point left.
+            c->SetWindowOrg(TPoint(Area.Left + Area.Right - org.X, org.Y));
+            c->SetMapping(windowExt, TSize(-viewportExt.cx, viewportExt.cy));
+        }
+        auto paint = [&](int Index, int Kind) {
+            const TRect r(Area.Left + Index * slot, Area.Top, Area.Left + (Index + 1) * slot, Area.Bottom);
+            c->Brush()->SetColor(Back);
+            c->FillRect(r);
+            if (Kind >= 0) PaintTreeGlyph(c, r, Kind, false, false, S.VertScale, S.HorzScale, false);
+        };
+        c->Pen()->SetColor(clBlack);
+        for (int i = 1; i < level; ++i) paint(i - 1, t->NodeHasNextSibling(i) ? 11 : -1);
+        if (level > 0) {
+            const bool sibling = t->NodeHasNextSibling(level);
+            int kind = sibling ? 8 : 9;
+            if (t->NodeHasChildren()) kind = (t->NodeExpanded() ? 0 : 4) + (sibling ? 0 : 1);
+            paint(level - 1, kind);
+        }
+        if (Mirrored) {
+            // The page's own mapping again (the fit to the page width among it).
+            c->SetMapping(windowExt, viewportExt);
+            c->SetWindowOrg(org);
+        }
+        c->Pen()->SetColor(penColor);
+        c->Brush()->SetColor(Back);
+        c->Brush()->SetStyle(bsClear);
     }
 
     // ---- row panels
@@ -907,18 +981,25 @@ bool TPrintDBGridLx::GridFlat() { return FDBGridLx && FDBGridLx->Flat(); }
 
 bool TPrintDBGridLx::GridRightToLeft() { return FDBGridLx && FDBGridLx->UseRightToLeftAlignment(); }
 
-void TPrintDBGridLx::GridSaveDataSet() {
+void TPrintDBGridLx::GridSavePosition() {
+    if (!GridCanPrint() || !FDBGridLx) return;
     FJob.reset(new TGridPrintJob);
     TGridPrintJob& j = *FJob;
     j.Owner = this;
     j.Grid = FDBGridLx;
     j.DataSet = FDBGridLx->DataSource()->DataSet();
     j.Saved = j.DataSet->Bookmark();
+}
+
+void TPrintDBGridLx::GridSaveDataSet() {
+    if (!FJob) GridSavePosition();
+    TGridPrintJob& j = *FJob;
     j.SelType = FDBGridLx->Selection()->SelectionType();
     j.Grouping = GroupingActive();
     j.TreeRows = j.Grouping && FDBGridLx->IsGroupingWorks();
     j.RowPanel = FDBGridLx->RowPanelActive();
     j.DataSet->DisableControls();
+    j.ControlsDisabled = true;
     j.Rewind();
 }
 
@@ -926,8 +1007,8 @@ void TPrintDBGridLx::GridRestoreDataSet() {
     if (!FJob) return;
     TGridPrintJob& j = *FJob;
     if (j.Grouping) ReleaseGroupTreeRow();
-    if (j.Saved && j.DataSet->BookmarkValid(j.Saved)) j.DataSet->GotoBookmark(j.Saved);
-    j.DataSet->EnableControls();
+    if (j.Saved && j.DataSet->Active() && j.DataSet->BookmarkValid(j.Saved)) j.DataSet->GotoBookmark(j.Saved);
+    if (j.ControlsDisabled) j.DataSet->EnableControls();
     FJob.reset();
 }
 
@@ -996,6 +1077,8 @@ void TPrintDBGridLx::GridPrepareColumns(TPrintJobState& S) {
                     need = TextEngine()->TextWidth(S.Canvas, cc.Text);
                     if (p.InDS && c->ImageList() && c->ShowImageAndText())
                         need += TruncPx(S.HorzScale * c->ImageList()->Width() + S.HorzScale * 4 + S.HorzScale);
+                    const int tree = p.InDS ? j.TreeAreaWidth(c) : 0;
+                    if (tree > 0) need += TruncPx(S.HorzScale + S.HorzScale * tree);
                 }
                 if (i == 0 && p.InDS) need += j.RecordIndent(S);
                 int& w = S.ColWidths[static_cast<std::size_t>(i)];
@@ -1039,16 +1122,23 @@ int TPrintDBGridLx::GridMeasureTitles(TPrintJobState& S) {
         j.BuildTitleTree();
         S.TitleRowHeight = j.MeasureTitleNode(S, j.Titles);
     } else {
-        int tallest = lineHeight(g->TitleFont());
-        int best = n > 0 ? 0 : tallest;
+        TFont* tallestFont = g->TitleFont();
+        int tallest = n > 0 ? 0 : lineHeight(tallestFont);
         for (TColumnLx* c : j.Columns) {
             const int h = lineHeight(c->Title()->Font());
-            if (h > best) best = h;
+            if (h > tallest) {
+                tallest = h;
+                tallestFont = c->Title()->Font();
+            }
         }
-        tallest = best;
         S.TitleRowHeight = tallest + 2 * S.VertTextInset;
         if (g->TitleHeight() != 0 || g->TitleLines() != 0) {
-            S.TitleRowHeight = S.VertTextInset + g->TitleLines() * tallest + PrintRound(g->TitleHeight() * S.VertScale);
+            // The lines of the tallest title font, its external leading
+            // once: a line is what a second line adds to the first.
+            const int two = j.MeasureText(S, tallestFont, QStringLiteral("Wg\nWg"), 100000, false, 0, 0);
+            const int line = two - tallest, leading = std::max(0, tallest - line);
+            S.TitleRowHeight = S.VertTextInset + g->TitleLines() * line + leading +
+                               PrintRound(g->TitleHeight() * S.VertScale);
             if (g->Options().Contains(dgRowLines)) S.TitleRowHeight += S.VertHalfInset;
         }
     }

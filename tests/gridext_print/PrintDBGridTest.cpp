@@ -6,6 +6,7 @@
 
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxSelection.h"
+#include "gridext/DBGridLxGrouping.h"
 #include "gridext/PrntsLx.h"
 #include "gridext/PrvFrmLx.h"
 #include "platform/core/Clock.h"
@@ -23,6 +24,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+
+#include <map>
 
 namespace {
 
@@ -639,6 +642,267 @@ TEST_F(PrintDBGrid, ARowThatDoesNotFitBelowTheTextStartsANewPage) {
     ASSERT_EQ(P.RecordedCount(), 2);
     EXPECT_TRUE(Rows(1).empty());
     EXPECT_EQ(Rows(2), Range(1, 3));
+}
+
+// The handler that runs before printing may move the data set; the user
+// gets back the record he stood on before he asked for the print.
+TEST_F(PrintDBGrid, TheRecordBeforeTheBeforePrintHandlerComesBack) {
+    Make(10);
+    Data->MoveBy(2);
+    G.OnBeforePrint = [&](TObject*) { Data->Last(); };
+    G.PrintTo(&P);
+    EXPECT_EQ(P.RecordedCount(), 1);
+    EXPECT_EQ(Rows(1), Range(1, 10));
+    EXPECT_EQ(Data->RecNo(), 3);
+    EXPECT_FALSE(Data->ControlsDisabled());
+}
+
+namespace {
+
+// What the canvas held when the rows began and when they ended, in the
+// counting pass and in the printing one.
+class TCanvasProbe : public TPrintDBGridLx {
+public:
+    TCanvasProbe() : TPrintDBGridLx(nullptr) {}
+    struct TSeen {
+        bool Counting;
+        String FontName;
+        TPenEndCap Cap;
+        TPenJoin Join;
+        int PenWidth;
+        TCursor Cursor;
+    };
+    std::vector<TSeen> Seen;
+protected:
+    void GridPrintRows(TPrintJobState& S) override {
+        Note(S);
+        TPrintDBGridLx::GridPrintRows(S);
+        Note(S);
+    }
+private:
+    void Note(const TPrintJobState& S) {
+        TCanvas* c = S.Canvas;
+        Seen.push_back({S.Counting, c->Font()->Name(), c->Pen()->EndCap(), c->Pen()->Join(), c->Pen()->Width(),
+                        Screen->Cursor()});
+    }
+};
+
+}  // namespace
+
+// Every page's canvas carries the job's pen (the line width, square ends,
+// mitred corners) and the grid's font under the print font's name; the page
+// count is found under the hour glass, and the cursor comes back.
+TEST_F(PrintDBGrid, PagesGetTheJobsPenAndPrintFontAndCountingShowsTheHourGlass) {
+    Make(12);
+    Grid->SetRowHeight(160);
+    TCanvasProbe g;
+    g.SetDBGridLx(Grid);
+    g.SetTextEngine(&Engine);
+    g.SetPrintFontName(QStringLiteral("Courier New"));
+    g.PageFooter()->CenterText()->SetText(QStringLiteral("&[Page] / &[Pages]"));
+    const String gridFont = Grid->Font()->Name();
+    const TCursor before = Screen->Cursor();
+    ASSERT_NE(before, crHourGlass);
+    g.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 3);
+    EXPECT_TRUE(Has(3, QStringLiteral("3 / 3")));
+    ASSERT_EQ(g.Seen.size(), 4u);
+    for (std::size_t i = 0; i < g.Seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TCanvasProbe::TSeen& s = g.Seen[i];
+        EXPECT_EQ(s.Counting, i < 2);
+        EXPECT_EQ(s.Cursor, i < 2 ? crHourGlass : before);
+        EXPECT_EQ(s.FontName, QStringLiteral("Courier New"));
+        EXPECT_EQ(s.Cap, pecSquare);
+        EXPECT_EQ(s.Join, pjMiter);
+        EXPECT_EQ(s.PenWidth, 6);
+    }
+    EXPECT_EQ(Screen->Cursor(), before);
+    EXPECT_EQ(Grid->Font()->Name(), gridFont) << "the grid keeps its own font";
+    g.SetDBGridLx(nullptr);
+}
+
+namespace {
+
+// A part of a recorded page at full size, its top left corner at (X, Y).
+QImage PagePart(TPrinterPreview& P, int Page, int X, int Y, int W, int H) {
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.translate(-X, -Y);
+    P.Page(Page)->Play(&painter);
+    painter.end();
+    return img;
+}
+
+bool Ink(const QImage& Img, int X, int Y) { return qGray(Img.pixel(X, Y)) < 128; }
+
+}  // namespace
+
+// The table's lines meet in sharp corners: the outline of the titles turns
+// at the print area's top left corner (372, 372) without rounding off its
+// outer corner; the lines round a coloured cell stay black.
+TEST_F(PrintDBGrid, LinesMeetInSharpCornersAndStayBlackRoundColouredCells) {
+    Make(2);
+    Col(0)->SetColor(clYellow);
+    G.SetOptions(TPrintDBGridLxOptions{pghColored});
+    G.PrintTo(&P);
+    const QImage corner = PagePart(P, 1, 362, 362, 20, 20);
+    // The lines are 6 wide, 3 on each side of the edge.
+    EXPECT_TRUE(Ink(corner, 10, 15));
+    EXPECT_TRUE(Ink(corner, 15, 10));
+    EXPECT_TRUE(Ink(corner, 7, 7)) << "the outer corner pixel of a mitred turn";
+    EXPECT_FALSE(Ink(corner, 6, 6));
+    // The first cell is yellow up to its line at 1628, which is black.
+    const QImage edge = PagePart(P, 1, 1600, 470, 40, 20);
+    EXPECT_EQ(edge.pixelColor(20, 10), QColor(Qt::yellow));
+    EXPECT_EQ(edge.pixelColor(28, 10), QColor(Qt::black));
+    EXPECT_EQ(edge.pixelColor(35, 10), QColor(Qt::white));
+}
+
+namespace {
+
+// A text engine of fixed metrics that notes where each text is drawn.
+class TPlacedTextEngine : public TFixedMetricsEngine {
+public:
+    std::map<String, TRect> Placed;
+    int WriteText(TCanvas* ACanvas, const TRect& ARect, bool FillRect, int HorzInset, int VertInset,
+                  const String& Text, TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis,
+                  int LeftMargin, int RightMargin, bool MeasureOnly, bool RtlAlignment, bool RtlReading) override {
+        if (!MeasureOnly) Placed[Text] = ARect;
+        return TFixedMetricsEngine::WriteText(ACanvas, ARect, FillRect, HorzInset, VertInset, Text, Alignment, Layout,
+                                              WordWrap, EndEllipsis, LeftMargin, RightMargin, MeasureOnly,
+                                              RtlAlignment, RtlReading);
+    }
+};
+
+}  // namespace
+
+// A memory table shown as a tree prints its tree in front of the first
+// column: 18 screen pixels a level (112 on the 600-dpi sheet), the text one
+// scaled pixel after it; connectors where an ancestor has a sibling below,
+// the node's own glyph in its last slot. The optimal width makes room for
+// the tree; a grid with footer rows keeps the room blank.
+TEST(PrintDBGridTree, TheMemoryTablesTreeStandsInFrontOfTheFirstColumn) {
+    TFixedPreview P;
+    TPlacedTextEngine engine;
+    auto* table = new TMemTableLx(nullptr);
+    table->FieldDefs()->Add("id", ftInteger);
+    table->FieldDefs()->Add("parent", ftInteger);
+    table->FieldDefs()->Add("name", ftWideString, 30);
+    table->SetTreeKeyFieldName("id");
+    table->SetTreeParentFieldName("parent");
+    table->SetTreeViewActive(true);
+    table->Open();
+    const struct {
+        int Id, Parent;
+        const char* Name;
+    } nodes[] = {{1, 0, "Izmereniya"}, {2, 1, "Mera 1"}, {3, 2, "Znachenie A"}, {4, 2, "Znachenie B"},
+                 {5, 1, "Mera 2"},     {6, 0, "Poverka"}, {7, 6, "Protokol"}};
+    for (const auto& n : nodes) {
+        table->Append();
+        table->FieldByName("id")->SetAsInteger(n.Id);
+        if (n.Parent) table->FieldByName("parent")->SetAsInteger(n.Parent);
+        table->FieldByName("name")->SetAsString(QString::fromLatin1(n.Name));
+        table->Post();
+    }
+    // The first root and its first measure open: six rows.
+    table->SetNodeExpanded(0, true);
+    table->SetNodeExpanded(1, true);
+    ASSERT_EQ(table->RecordCount(), 6);
+    table->First();
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 600, 400);
+    TDBGridLx* grid = GridOver(table, form);
+    grid->SetBounds(0, 0, 580, 380);
+    grid->Columns()->Add()->SetFieldName(QStringLiteral("name"));
+    grid->Columns()->Add()->SetFieldName(QStringLiteral("id"));
+    grid->Columns()->GetColumn(0)->SetWidth(200);
+    form->Show();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(grid->IsMemTableTreeMode());
+    TProbedPrint g;
+    g.SetDBGridLx(grid);
+    g.SetTextEngine(&engine);
+    g.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 1);
+    if (!SnapshotFolder().isEmpty())
+        PagePart(P, 1, 300, 300, 1600, 700).save(SnapshotFolder() + QStringLiteral("/print_tree.png"));
+
+    // The first column's text area starts at 372 + 12.
+    const struct {
+        const char* Name;
+        int Level;
+    } rows[] = {{"Izmereniya", 1}, {"Mera 1", 2}, {"Znachenie A", 3}, {"Znachenie B", 3}, {"Mera 2", 2},
+                {"Poverka", 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Name);
+        ASSERT_EQ(engine.Placed.count(QString::fromLatin1(r.Name)), 1u);
+        EXPECT_EQ(engine.Placed[QString::fromLatin1(r.Name)].Left, 384 + int(r.Level * 18 * 6.25) + 6);
+    }
+    EXPECT_FALSE(engine.Placed.count(QStringLiteral("Protokol"))) << "a closed node's child is not printed";
+    auto row = [&](const char* Name) {
+        const TRect t = engine.Placed[QString::fromLatin1(Name)];
+        return PagePart(P, 1, 384, t.Top, 3 * 112, t.Height());
+    };
+    auto inkIn = [](const QImage& Img, int X1, int X2, int Y1, int Y2) {
+        int n = 0;
+        for (int y = Y1; y < Y2; ++y)
+            for (int x = X1; x < X2; ++x) n += Ink(Img, x, y);
+        return n;
+    };
+    // A third-level value under two ancestors with siblings below them:
+    // both slots carry a connector down their middle (56 and 168).
+    const QImage valueA = row("Znachenie A");
+    const int h = valueA.height();
+    EXPECT_GT(inkIn(valueA, 50, 62, 0, h), h / 4);
+    EXPECT_GT(inkIn(valueA, 162, 174, 0, h), h / 4);
+    // Its own slot: a tee, the arm from the middle to the right.
+    EXPECT_GT(inkIn(valueA, 290, 330, h / 2 - 4, h / 2 + 4), 5);
+    // The last measure: its root's connector, then an end piece (the line
+    // from the top down to the middle, none below it).
+    const QImage mera2 = row("Mera 2");
+    EXPECT_GT(inkIn(mera2, 50, 62, 0, h), h / 4);
+    EXPECT_GT(inkIn(mera2, 162, 174, 0, h / 2 - 4), 0);
+    EXPECT_EQ(inkIn(mera2, 162, 174, h / 2 + 4, h), 0);
+    // The last root has no ancestor: only its own slot, a node box.
+    const QImage poverka = row("Poverka");
+    EXPECT_GT(inkIn(poverka, 31, 35, h / 2 - 20, h / 2 + 20), 10) << "the box's left side";
+    EXPECT_GT(inkIn(poverka, 79, 83, h / 2 - 20, h / 2 + 20), 10) << "the box's right side";
+
+    // The optimal widths count the deepest row with its tree: 11 characters
+    // and three levels (343) with the insets.
+    g.SetOptions(TPrintDBGridLxOptions{pghOptimalColWidths});
+    g.PrintTo(&P);
+    EXPECT_EQ(g.Measured.ColWidths[0], 110 + 343 + 24);
+
+    // With footer rows the room stays, blank.
+    g.SetOptions(TPrintDBGridLxOptions());
+    grid->SetFooterRowCount(1);
+    g.PrintTo(&P);
+    EXPECT_EQ(engine.Placed[QStringLiteral("Znachenie A")].Left, 384 + 337 + 6);
+    const QImage blank = row("Znachenie A");
+    EXPECT_EQ(inkIn(blank, 0, 3 * 112, 0, blank.height()), 0);
+    grid->SetFooterRowCount(0);
+
+    // Right to left: the tree at the text area's right end, the text ending
+    // a scaled pixel before it.
+    SetSysLocaleMiddleEast(true);
+    grid->SetBiDiMode(bdRightToLeft);
+    g.PrintTo(&P);
+    SetSysLocaleMiddleEast(false);
+    if (!SnapshotFolder().isEmpty())
+        PagePart(P, 1, 3000, 300, 1500, 700).save(SnapshotFolder() + QStringLiteral("/print_tree_rtl.png"));
+    const TRect rtl = engine.Placed[QStringLiteral("Znachenie A")];
+    const int areaRight = 4428 - 12;  // the column is 1256 wide from the area's right end
+    EXPECT_EQ(rtl.Right, areaRight - 337 - 6);
+    const QImage mirrored = PagePart(P, 1, areaRight - 3 * 112, rtl.Top, 3 * 112, rtl.Height());
+    // The outer slot is the rightmost one now.
+    EXPECT_GT(inkIn(mirrored, 3 * 112 - 62, 3 * 112 - 50, 0, h), h / 4);
+    EXPECT_GT(inkIn(mirrored, 6, 46, h / 2 - 4, h / 2 + 4), 5) << "the tee's arm points left";
+    g.SetDBGridLx(nullptr);
+    delete form;
+    delete table;
 }
 
 // ---------------------------------------------------------------- real output
