@@ -221,3 +221,24 @@ TEST(GridSharedRoutines, WaitCursorNestsAndMisuseIsReported) {
     EXPECT_EQ(MinInt2(-1, 2), -1);
     EXPECT_EQ(IfThenInt(false, 1, 2), 2);
 }
+
+// One waiting message taken out of a window's queue: the others still
+// arrive, in order; a quit request is never taken away.
+TEST(GridSharedRoutines, DiscardingOneWaitingMessage) {
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    HWND w = AllocateHWnd([&](TMessage& m) { seen.emplace_back(m.Msg, m.WParam); });
+    constexpr UINT Id = WM_USER + 7;
+    DiscardPendingMessage(w, Id);  // nothing queued: nothing happens
+    for (WPARAM i = 1; i <= 3; ++i) PostMessage(w, Id, i);
+    PostMessage(w, WM_QUIT, 5);
+    DiscardPendingMessage(w, Id);
+    DiscardPendingMessage(w, WM_QUIT);
+    TestHooks::ProcessEvents();
+    const std::vector<std::pair<UINT, WPARAM>> expected{{Id, 2}, {Id, 3}, {WM_QUIT, 5}};
+    EXPECT_EQ(seen, expected);
+    seen.clear();
+    PostMessage(w, Id, 9);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(seen.size(), 1u) << "a later message is not dropped";
+    DeallocateHWnd(w);
+}
