@@ -247,6 +247,20 @@ int DrawVerticalCellText(TCanvas* Canvas, const TRect& R, bool Fill, int DX, int
                          TAlignment Alignment, TTextLayout Layout, bool EndEllipsis, bool MeasureOnly) {
     (void)EndEllipsis;
     const String text = CellTextOf(Text);
+    // A face named "Default" is the library's default face; the canvas
+    // gets its own font back in every case.
+    struct TFaceRestore {
+        TFont* F;
+        String Name;
+        ~TFaceRestore() {
+            if (F) F->SetName(Name);
+        }
+    } face{nullptr, String()};
+    if (Canvas->Font()->Name().compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0) {
+        face.Name = Canvas->Font()->Name();
+        face.F = Canvas->Font();
+        Canvas->Font()->SetName(TFont().Name());
+    }
     TOutlineTextMetric otm;
     const bool outline = GetOutlineTextMetrics(Canvas->Handle(), otm);
     if (!outline) GetTextMetrics(Canvas->Handle(), otm.otmTextMetrics);

@@ -139,6 +139,15 @@ TEST(GridCellText, ItalicVerticalCaptionIsMeasuredWithItsSlope) {
                                             taLeftJustify, tlTop, false, true);
     EXPECT_EQ(italic, c->TextWidth(QStringLiteral("Rоп")) + slope);
     EXPECT_EQ(b->ToQImage(), before) << "measuring draws nothing";
+    // A face named "Default" is measured in the library's default face and
+    // keeps its name.
+    c->Font()->SetStyle(TFontStyles());
+    c->Font()->SetName(QStringLiteral("default"));
+    const int byDefault = DrawVerticalCellText(c, TRect(0, 0, 40, 100), true, 2, 2, QStringLiteral("Rоп"),
+                                               taLeftJustify, tlTop, false, true);
+    EXPECT_EQ(c->Font()->Name(), QStringLiteral("default"));
+    c->Font()->SetName(TFont().Name());
+    EXPECT_EQ(byDefault, c->TextWidth(QStringLiteral("Rоп")));
 }
 
 // Every grid holds the shared work bitmap while it lives.

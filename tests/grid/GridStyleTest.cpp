@@ -10,6 +10,7 @@
 #include "grid/DBGridLxStyle.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/ImgList.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -241,4 +242,25 @@ TEST(GridSharedRoutines, DiscardingOneWaitingMessage) {
     TestHooks::ProcessEvents();
     ASSERT_EQ(seen.size(), 1u) << "a later message is not dropped";
     DeallocateHWnd(w);
+}
+
+// The section a grid's column layout is kept under: the form's class, then
+// the owners below the form with points between them.
+TEST(GridSharedRoutines, StoragePathOfAComponent) {
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetName(QStringLiteral("P"));
+    auto* onPanel = new TDBGridLx(panel);
+    onPanel->SetName(QStringLiteral("G"));
+    auto* onForm = new TDBGridLx(form.get());
+    onForm->SetName(QStringLiteral("H"));
+    TDBGridLx alone(nullptr);
+    alone.SetName(QStringLiteral("Free"));
+    struct TCase {
+        TComponent* Component;
+        const char* Expected;
+    };
+    for (const TCase& k : {TCase{onPanel, "TFormP.G"}, TCase{onForm, "TFormH"}, TCase{form.get(), "TForm"},
+                           TCase{&alone, "Free"}, TCase{nullptr, ""}})
+        EXPECT_EQ(ComponentStoragePath(k.Component), QString::fromLatin1(k.Expected));
 }
