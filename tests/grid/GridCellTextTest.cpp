@@ -166,3 +166,51 @@ TEST_F(TGridTest, GridsHoldTheWorkBitmapWhileTheyLive) {
     Grid = nullptr;
     EXPECT_EQ(WorkBitmapUsers(), before);
 }
+
+// A wrapped text taller than its cell stays inside the cell shrunk by the
+// margins: a top one shows its beginning, a bottom one its end, a centred
+// one its middle.
+TEST(GridCellText, TallTextStaysInsideItsCell) {
+    struct TCase {
+        TTextLayout Layout;
+        const char* Shown;  // the line whose ink must show
+    };
+    const String lines = QStringLiteral("A\nB\nC\nD\nE\nF\nG");
+    for (const TCase& k : {TCase{tlTop, "A"}, TCase{tlBottom, "G"}, TCase{tlCenter, "D"}}) {
+        SCOPED_TRACE(k.Shown);
+        auto b = WhiteCanvas(60, 60);
+        TCanvas* c = b->Canvas();
+        c->Brush()->SetColor(clYellow);
+        const TRect r(5, 10, 55, 40);
+        WriteCellText(c, r, true, 2, 2, lines, taLeftJustify, k.Layout, true, false, 0, 0, false);
+        const QImage img = b->ToQImage();
+        int top = 60, bottom = -1;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (qGray(img.pixel(x, y)) < 128) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_GE(bottom, 0);
+        EXPECT_GE(top, r.Top + 2);
+        EXPECT_LE(bottom, r.Bottom - 2);
+        // The line that must show is drawn where the layout puts it: the
+        // same line written alone at that place gives the same ink.
+        auto alone = WhiteCanvas(60, 60);
+        alone->Canvas()->Brush()->SetColor(clYellow);
+        const int lh = c->TextHeight(QStringLiteral("A"));
+        const int index = String(QString::fromLatin1(k.Shown)).at(0).unicode() - 'A';
+        int lineTop = r.Top + 2;
+        if (k.Layout == tlBottom) lineTop = r.Bottom - 2 - 7 * lh;
+        if (k.Layout == tlCenter) lineTop = r.Top + 2 + (r.Height() - 4 - 7 * lh) / 2;
+        lineTop += index * lh;
+        ASSERT_GE(lineTop, r.Top + 2);
+        ASSERT_LE(lineTop + lh, r.Bottom - 2);
+        WriteCellText(alone->Canvas(), TRect(r.Left, lineTop - 2, r.Right, lineTop + lh + 2), true, 2, 2,
+                      QString::fromLatin1(k.Shown), taLeftJustify, tlTop, false, false, 0, 0, false);
+        const QImage one = alone->ToQImage();
+        int same = 0, ink = 0;
+        for (int y = lineTop; y < lineTop + lh; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (qGray(one.pixel(x, y)) < 128) ++ink, same += qGray(img.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 5);
+        EXPECT_EQ(same, ink) << "line " << k.Shown << " shows where it belongs";
+    }
+}
