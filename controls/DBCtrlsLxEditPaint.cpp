@@ -150,6 +150,8 @@ void TControlEmptyDataInfoLx::PaintEmptyDataInfo(TCanvas* Canvas) {
 
 TRect TToolTipsWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
     if (AData) Canvas()->Font()->Assign(static_cast<TFont*>(AData));
+    // The cell's font, in the hint's own text colour.
+    Canvas()->Font()->SetColor(clWindowText);
     return THintWindow::CalcHintRect(MaxWidth, AHint, AData);
 }
 

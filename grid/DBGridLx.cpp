@@ -31,6 +31,7 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
     // The features below the grid reach a grid only through what it answers.
     DBGridLxFeaturesSiteLx = [](TCustomDBGridLx* g) -> IDBGridLxFeaturesSite* { return g; };
     InitDBGridLx();
+    AcquireWorkBitmap();
     FStyle = GridDefaultStyle();
     if (FStyle) FStyle->AddChangeNotification(this);
     FColCellParamsLx = std::make_unique<TColCellParamsLx>();
@@ -75,6 +76,7 @@ TCustomDBGridLx::~TCustomDBGridLx() {
     FVisibleColumns.Clear();
     FSortMarkedColumns.Clear();
     FColumns.reset();
+    ReleaseWorkBitmap();
 }
 
 TDBGridColumnsLx* TCustomDBGridLx::NewColumns() {

@@ -181,12 +181,20 @@ String ComponentStoragePath(TComponent* Component);
 // The cell-text routine: writes Text into R with the margins, alignment,
 // vertical layout, word wrap and end ellipsis; right-to-left mirrors the
 // alignment and reads the text from the right. Opaque fills R first with
-// the brush. Text is cut at the first NUL and drawn without prefixes.
+// the brush; over a colour the display would dither R is always filled.
+// Text is cut at the first NUL and drawn without prefixes.
 void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY, const String& Text,
                    TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis, int LeftMarg,
                    int RightMarg, bool RightToLeft);
-void WriteCellTextSimple(TCanvas* Canvas, const TRect& R, int DX, TAlignment Alignment, const String& Text,
-                         int DY);
+// One line of Text in Rect, the background filled.
+void WriteSimpleCellText(TCanvas* Canvas, const TRect& Rect, int DX, int DY, const String& Text,
+                         TAlignment Alignment);
+// The work bitmap the text routines draw on over a background the display
+// would dither: shared by all grids, made by the first that acquires it and
+// freed when the last releases it.
+void AcquireWorkBitmap();
+void ReleaseWorkBitmap();
+int WorkBitmapUsers();
 // Text rotated by 90 degrees (bottom to top); measuring only returns the
 // vertical extent the text needs.
 int DrawVerticalCellText(TCanvas* Canvas, const TRect& R, bool Fill, int DX, int DY, const String& Text,

@@ -65,6 +65,7 @@ bool AllFieldsCanModify(const std::vector<TField*>& Fields) {
 
 String ComponentStoragePath(TComponent* Component) {
     if (!Component) return String();
+    if (dynamic_cast<TCustomForm*>(Component)) return Component->ClassName();
     String path = Component->Name();
     String formClass;
     for (TComponent* o = Component->Owner(); o; o = o->Owner()) {

@@ -57,6 +57,124 @@ constexpr int RowDetailButtonWidthLx = 18;
 
 // ---------------------------------------------------------------- text routines
 
+namespace {
+
+// The one off-screen bitmap the grids share for texts over a background the
+// display would dither: drawn there over a solid fill and copied, no dither
+// pattern shows behind the letters. It only grows.
+TBitmap* GWorkBitmap = nullptr;
+int GWorkBitmapUsers = 0;
+
+// A brush colour the display shows as it is (not dithered).
+bool IsPureColor(TCanvas* Canvas, TColor Color) {
+    const TColor rgb = TColor(ColorToRGB(Color));
+    return GetNearestColor(Canvas->Handle(), rgb) == rgb;
+}
+
+// The work bitmap at least W x H, prepared with the canvas's font and
+// brush, its area (0, 0, W, H) filled, the background left transparent for
+// the text; its canvas stays locked until EndWorkBitmap. A routine called
+// outside any grid's life draws on a bitmap of its own.
+class TWorkBitmapUse {
+public:
+    TWorkBitmapUse(TCanvas* Source, int W, int H) {
+        if (!GWorkBitmap) FOwn = std::make_unique<TBitmap>();
+        FBitmap = GWorkBitmap ? GWorkBitmap : FOwn.get();
+        if (FBitmap->Width() < W || FBitmap->Height() < H)
+            FBitmap->SetSize(std::max(FBitmap->Width(), W), std::max(FBitmap->Height(), H));
+        TCanvas* c = FBitmap->Canvas();
+        c->Lock();
+        c->Font()->Assign(Source->Font());
+        c->Font()->SetColor(Source->Font()->Color());
+        c->Brush()->Assign(Source->Brush());
+        c->Brush()->SetStyle(bsSolid);
+        c->FillRect(TRect(0, 0, W, H));
+        c->Brush()->SetStyle(bsClear);
+    }
+    ~TWorkBitmapUse() {
+        TCanvas* c = FBitmap->Canvas();
+        c->Brush()->SetStyle(bsSolid);
+        c->Unlock();
+    }
+    TCanvas* Canvas() const { return FBitmap->Canvas(); }
+    // The drawn area (0, 0, R width, R height) onto R of the canvas.
+    void CopyTo(TCanvas* Dest, const TRect& R) const {
+        Dest->CopyRect(R, FBitmap->Canvas(), TRect(0, 0, R.Width(), R.Height()));
+    }
+
+private:
+    std::unique_ptr<TBitmap> FOwn;
+    TBitmap* FBitmap = nullptr;
+};
+
+// The formatted path: DrawTextEx with the margins, laid out in R shrunk by
+// DX and DY, moved for a centred or bottom layout, cut at the shrunk room
+// when the text is taller than it.
+void WriteFormattedCellText(TCanvas* Canvas, const TRect& R, int DX, int DY, const String& Text,
+                            TAlignment Alignment, TTextLayout Layout, bool MultiLine, bool EndEllipsis, int LeftMarg,
+                            int RightMarg, bool RightToLeft) {
+    // A left-aligned text is shown from its start: no more characters can be
+    // seen than the visible lines hold at one pixel each, so a huge text is
+    // not laid out beyond them (the layout of an unbroken run costs more
+    // than its length).
+    String shown = Text;
+    if (Alignment == taLeftJustify && !RightToLeft && Canvas->Painter() && Canvas->Painter()->device()) {
+        const int deviceWidth = Canvas->Painter()->device()->width();
+        const int visibleWidth = std::max(1, std::min(R.Width(), deviceWidth));
+        const int lineHeight = std::max(1, Canvas->TextHeight(QStringLiteral("Wg")));
+        const int lines = MultiLine ? R.Height() / lineHeight + 1 : 1;
+        const qint64 cap = qint64(lines) * (visibleWidth + 2);
+        if (shown.size() > cap) shown.truncate(int(cap));
+    }
+    UINT flags = (MultiLine ? DT_WORDBREAK : DT_SINGLELINE) | DT_EXPANDTABS | DT_NOPREFIX | AlignFlag(Alignment);
+    if (EndEllipsis) flags |= DT_END_ELLIPSIS;
+    if (RightToLeft) flags |= DT_RTLREADING;
+    TDrawTextParams dtp;
+    dtp.iLeftMargin = LeftMarg;
+    dtp.iRightMargin = RightMarg;
+    TRect tr(R.Left + DX, R.Top + DY, R.Right - DX, R.Bottom - DY);
+    if (tr.Right <= tr.Left) tr.Right = tr.Left + 1;
+    const TRect inner = tr;
+    if (Layout != tlTop) {
+        TRect m = tr;
+        DrawTextEx(Canvas->Handle(), shown, -1, m, flags | DT_CALCRECT, &dtp);
+        const int th = m.Height();
+        if (Layout == tlCenter)
+            tr.Top = tr.Top + (tr.Height() - th) / 2;
+        else
+            tr.Top = tr.Bottom - th;
+    }
+    if (DX > 0) tr.Bottom += 1;
+    if (tr.Top < inner.Top) {
+        // Taller than the room: cut at the room, both ends for a centred
+        // text, the beginning for a bottom one. The clip is taken in the
+        // canvas's own (possibly mirrored) coordinates.
+        QPainter* p = Canvas->Painter();
+        p->save();
+        p->setClipRect(QRect(inner.Left, inner.Top, inner.Width(), inner.Height()), Qt::IntersectClip);
+        DrawTextEx(Canvas->Handle(), shown, -1, tr, flags, &dtp);
+        p->restore();
+    } else {
+        DrawTextEx(Canvas->Handle(), shown, -1, tr, flags, &dtp);
+    }
+}
+
+}  // namespace
+
+void AcquireWorkBitmap() {
+    if (GWorkBitmapUsers++ == 0) GWorkBitmap = new TBitmap();
+}
+
+void ReleaseWorkBitmap() {
+    if (GWorkBitmapUsers == 0) return;
+    if (--GWorkBitmapUsers == 0) {
+        delete GWorkBitmap;
+        GWorkBitmap = nullptr;
+    }
+}
+
+int WorkBitmapUsers() { return GWorkBitmapUsers; }
+
 TRect SwapRectSides(const TRect& R) { return TRect(R.Left, R.Top, R.Left + R.Height(), R.Top + R.Width()); }
 
 void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY, const String& Text,
@@ -66,94 +184,92 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
     const String text = CellTextOf(Text);
     const TBrushStyle oldStyle = Canvas->Brush()->Style();
     const TColor oldColor = Canvas->Brush()->Color();
-    // Every colour of a true-colour display is pure: no dithered background
-    // needs the work bitmap.
-    if (!WordWrap && !EndEllipsis && LeftMarg == 0 && RightMarg == 0 && !RightToLeft &&
-        text.size() <= MaxCellTextChars) {
-        // The plain path of one line: measured once, written clipped to the
-        // cell, the cell filled by the same call when opaque.
-        int w = 0;
-        if (Alignment != taLeftJustify) {
-            const TFontStyles st = Canvas->Font()->Style();
-            w = st.Contains(fsBold) || st.Contains(fsItalic) ? CalcTextWidth(Canvas, text) : Canvas->TextWidth(text);
-        }
-        int x = R.Left + DX;
-        if (Alignment == taRightJustify) x = R.Right - w - 3;
-        if (Alignment == taCenter) x = R.IsEmpty() ? 0 : R.Left + (R.Right - R.Left) / 2 - w / 2;
-        int y = R.Top;
-        if (Layout != tlTop) {
-            const int h = Canvas->TextHeight(text);
-            if (h < R.Height() - DY) y = Layout == tlCenter ? (R.Top + R.Bottom - h) / 2 - DY : R.Bottom - h - DY;
-        }
-        if (!Opaque) Canvas->Brush()->SetStyle(bsClear);
-        Canvas->TextRect(R, x, y + DY, text);
+    if (!IsPureColor(Canvas, oldColor)) {
+        // A dithered background: the text over a solid fill on the work
+        // bitmap, copied whole; the cell is filled whatever Opaque says.
+        TWorkBitmapUse work(Canvas, R.Width(), R.Height());
+        WriteFormattedCellText(work.Canvas(), TRect(0, 0, R.Width(), R.Height()), DX, DY, text, Alignment, Layout,
+                               WordWrap, EndEllipsis, LeftMarg, RightMarg, RightToLeft);
+        work.CopyTo(Canvas, R);
+        return;
+    }
+    if (WordWrap || EndEllipsis || LeftMarg != 0 || RightMarg != 0 || RightToLeft ||
+        text.size() > MaxCellTextChars) {
+        if (Opaque)
+            Canvas->FillRect(R);
+        Canvas->Brush()->SetStyle(bsClear);
+        WriteFormattedCellText(Canvas, R, DX, DY, text, Alignment, Layout, WordWrap, EndEllipsis, LeftMarg,
+                               RightMarg, RightToLeft);
         Canvas->Brush()->SetStyle(oldStyle);
         Canvas->Brush()->SetColor(oldColor);
         return;
     }
-    if (Opaque) Canvas->FillRect(R);
-    Canvas->Brush()->SetStyle(bsClear);
-    // A left-aligned text is shown from its start: no more characters can be
-    // seen than the visible lines hold at one pixel each, so a huge text is
-    // not laid out beyond them (the layout of an unbroken run costs more
-    // than its length).
-    String shown = text;
-    if (Alignment == taLeftJustify && !RightToLeft && Canvas->Painter() && Canvas->Painter()->device()) {
-        const int deviceWidth = Canvas->Painter()->device()->width();
-        const int visibleWidth = std::max(1, std::min(R.Width(), deviceWidth));
-        const int lineHeight = std::max(1, Canvas->TextHeight(QStringLiteral("Wg")));
-        const int lines = WordWrap ? R.Height() / lineHeight + 1 : 1;
-        const qint64 cap = qint64(lines) * (visibleWidth + 2);
-        if (shown.size() > cap) shown.truncate(int(cap));
+    // The plain path of one line: measured once, written clipped to the
+    // cell, the cell filled by the same call when opaque.
+    int w = 0;
+    if (Alignment != taLeftJustify) {
+        const TFontStyles st = Canvas->Font()->Style();
+        w = st.Contains(fsBold) || st.Contains(fsItalic) ? CalcTextWidth(Canvas, text) : Canvas->TextWidth(text);
     }
-    UINT flags = (WordWrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_EXPANDTABS | DT_NOPREFIX | AlignFlag(Alignment);
-    if (EndEllipsis) flags |= DT_END_ELLIPSIS;
-    if (RightToLeft) flags |= DT_RTLREADING;
-    TRect tr(R.Left + DX + LeftMarg, R.Top + DY, R.Right - DX - RightMarg, R.Bottom - DY);
-    if (tr.Right <= tr.Left) tr.Right = tr.Left + 1;
-    const TRect inner = tr;
+    int x = R.Left + DX;
+    if (Alignment == taRightJustify) x = R.Right - w - 3;
+    if (Alignment == taCenter) x = R.IsEmpty() ? 0 : R.Left + (R.Right - R.Left) / 2 - w / 2;
+    int y = R.Top;
     if (Layout != tlTop) {
-        TRect m = tr;
-        DrawText(Canvas->Handle(), shown, m, flags | DT_CALCRECT);
-        const int th = m.Height();
-        if (Layout == tlCenter)
-            tr.Top = tr.Top + (tr.Height() - th) / 2;
-        else
-            tr.Top = tr.Bottom - th;
+        const int h = Canvas->TextHeight(text);
+        if (h < R.Height() - DY) y = Layout == tlCenter ? (R.Top + R.Bottom - h) / 2 - DY : R.Bottom - h - DY;
     }
-    if (DX > 0) tr.Bottom += 1;
-    // Text taller than the room is cut at the cell, whatever the layout. The
-    // clip is taken in the canvas's own (possibly mirrored) coordinates.
-    QPainter* p = Canvas->Painter();
-    p->save();
-    p->setClipRect(QRect(inner.Left, inner.Top, inner.Width(), inner.Height()), Qt::IntersectClip);
-    DrawText(Canvas->Handle(), shown, tr, flags);
-    p->restore();
+    if (!Opaque) Canvas->Brush()->SetStyle(bsClear);
+    Canvas->TextRect(R, x, y + DY, text);
     Canvas->Brush()->SetStyle(oldStyle);
     Canvas->Brush()->SetColor(oldColor);
 }
 
-void WriteCellTextSimple(TCanvas* Canvas, const TRect& R, int DX, TAlignment Alignment, const String& Text,
-                         int DY) {
+void WriteSimpleCellText(TCanvas* Canvas, const TRect& Rect, int DX, int DY, const String& Text,
+                         TAlignment Alignment) {
+    if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return;
     const String text = CellTextOf(Text);
-    const int w = Canvas->TextWidth(text);
-    int x = R.Left + DX;
-    if (Alignment == taRightJustify) x = R.Right - w - 3;
-    if (Alignment == taCenter) x = R.Left + (R.Right - R.Left) / 2 - w / 2;
-    ExtTextOut(Canvas->Handle(), x, R.Top + DY, ETO_CLIPPED | ETO_OPAQUE, &R, text);
+    if (IsPureColor(Canvas, Canvas->Brush()->Color())) {
+        const int w = Alignment == taLeftJustify ? 0 : Canvas->TextWidth(text);
+        int x = Rect.Left + DX;
+        if (Alignment == taRightJustify) x = Rect.Right - w - 3;
+        if (Alignment == taCenter) x = Rect.Left + (Rect.Right - Rect.Left) / 2 - w / 2;
+        ExtTextOut(Canvas->Handle(), x, Rect.Top + DY, ETO_CLIPPED | ETO_OPAQUE, &Rect, text);
+        return;
+    }
+    TWorkBitmapUse work(Canvas, Rect.Width(), Rect.Height());
+    TRect tr(DX, DY, Rect.Width() - 1, Rect.Height() - 1);
+    DrawText(work.Canvas()->Handle(), text, tr, DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | AlignFlag(Alignment));
+    work.CopyTo(Canvas, Rect);
 }
 
 int DrawVerticalCellText(TCanvas* Canvas, const TRect& R, bool Fill, int DX, int DY, const String& Text,
                          TAlignment Alignment, TTextLayout Layout, bool EndEllipsis, bool MeasureOnly) {
     (void)EndEllipsis;
     const String text = CellTextOf(Text);
-    TTextMetric tm{};
-    GetTextMetrics(Canvas->Handle(), tm);
-    // An italic face leans over its advance: the slope of its letters adds
-    // to the line's length.
+    // A face named "Default" is the library's default face; the canvas
+    // gets its own font back in every case.
+    struct TFaceRestore {
+        TFont* F;
+        String Name;
+        ~TFaceRestore() {
+            if (F) F->SetName(Name);
+        }
+    } face{nullptr, String()};
+    if (Canvas->Font()->Name().compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0) {
+        face.Name = Canvas->Font()->Name();
+        face.F = Canvas->Font();
+        Canvas->Font()->SetName(TFont().Name());
+    }
+    TOutlineTextMetric otm;
+    const bool outline = GetOutlineTextMetrics(Canvas->Handle(), otm);
+    if (!outline) GetTextMetrics(Canvas->Handle(), otm.otmTextMetrics);
+    const TTextMetric& tm = otm.otmTextMetrics;
+    // An italic outline face leans over its advance: the slope of its
+    // letters adds to the line's length.
     int overhang = tm.tmOverhang;
-    if (Canvas->Font()->Style().Contains(fsItalic) && overhang == 0)
-        overhang = (tm.tmHeight - tm.tmInternalLeading) / 4;
+    if (outline && Canvas->Font()->Style().Contains(fsItalic) && otm.otmsCharSlopeRise != 0)
+        overhang = (tm.tmHeight - tm.tmInternalLeading) * otm.otmsCharSlopeRun / otm.otmsCharSlopeRise;
     const int len = Canvas->TextWidth(text) + overhang;
     if (MeasureOnly) return len;
     const int th = Canvas->TextHeight(text);
@@ -163,17 +279,27 @@ int DrawVerticalCellText(TCanvas* Canvas, const TRect& R, bool Fill, int DX, int
     int y = R.Top + len;
     if (Layout == tlBottom) y = R.Bottom - DY;
     if (Layout == tlCenter) y = (R.Top + R.Bottom) / 2 + len / 2;
+    // The rotated line reads upward from (X, Y), cut at the cell.
+    auto draw = [&](TCanvas* c, const TRect& clip, int ox, int oy) {
+        QPainter* p = c->Painter();
+        p->save();
+        p->setClipRect(QRect(clip.Left, clip.Top, clip.Width(), clip.Height()), Qt::IntersectClip);
+        p->translate(ox, oy);
+        p->rotate(-90);
+        const TBrushStyle old = c->Brush()->Style();
+        c->Brush()->SetStyle(bsClear);
+        c->TextOut(0, 0, text);
+        c->Brush()->SetStyle(old);
+        p->restore();
+    };
+    if (Fill && !IsPureColor(Canvas, Canvas->Brush()->Color()) && R.Width() > 0 && R.Height() > 0) {
+        TWorkBitmapUse work(Canvas, R.Width(), R.Height());
+        draw(work.Canvas(), TRect(0, 0, R.Width(), R.Height()), x - R.Left, y - R.Top);
+        work.CopyTo(Canvas, R);
+        return len;
+    }
     if (Fill) Canvas->FillRect(R);
-    QPainter* p = Canvas->Painter();
-    p->save();
-    p->setClipRect(QRect(R.Left, R.Top, R.Width(), R.Height()), Qt::IntersectClip);
-    p->translate(x, y);
-    p->rotate(-90);
-    const TBrushStyle old = Canvas->Brush()->Style();
-    Canvas->Brush()->SetStyle(bsClear);
-    Canvas->TextOut(0, 0, text);
-    Canvas->Brush()->SetStyle(old);
-    p->restore();
+    draw(Canvas, R, x, y);
     return len;
 }
 
@@ -758,8 +884,7 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     const int hm = is3D ? 1 : 2;
     const int vm = Flat() ? hm - 1 : hm;
     fill = FixedCellFillRect(AreaRect, is3D, themed);
-    // 3.
-    const int flatExtra = Flat() && !AreThemesActive() ? 1 : 0;
+    // 3. The flat extra of the buttons is theirs (PaintColumnCellButtons).
     // 4.
     const bool buttons = !Params->FBlankCell && IsEditButtonsShown(Column, Cell.X, Cell.Y);
     int buttonsWidth = 0;

@@ -81,6 +81,7 @@ void FinalizeDBGridLx() {
     SetScreenCursor(crRowSelectRtlLx, 0);
     FreeGridDefaultStyle();
     delete r;
+    GridEmptyDataDefaultText.clear();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/PostedMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -359,4 +360,11 @@ void PushWaitCursor() {
 void PopWaitCursor() {
     if (GWaitCursorCount == 0) return;
     if (--GWaitCursorCount == 0 && Screen) Screen->SetCursor(GWaitSavedCursor);
+}
+
+void DiscardPendingMessage(HWND Window, UINT MessageId) {
+    // A quit request taken out would be posted again at once with its exit
+    // code: it stays where it is.
+    if (MessageId == WM_QUIT) return;
+    DiscardPostedMessage(Window, MessageId);
 }

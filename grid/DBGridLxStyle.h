@@ -97,6 +97,9 @@ void SetCanvasRightToLeftMapping(TCanvas* Canvas, bool RightToLeft, int Width, i
 // push does nothing.
 void PushWaitCursor();
 void PopWaitCursor();
+// Takes one waiting message of that id out of the window's queue; a quit
+// request is never taken away.
+void DiscardPendingMessage(HWND Window, UINT MessageId);
 inline TRect MakeRect(int Left, int Top, int Right, int Bottom) { return TRect(Left, Top, Right, Bottom); }
 inline int MaxInt2(int A, int B) { return A > B ? A : B; }
 inline int MinInt2(int A, int B) { return A < B ? A : B; }

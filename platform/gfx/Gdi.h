@@ -72,6 +72,14 @@ struct TTextMetric {
 using TEXTMETRIC = TTextMetric;
 // Metrics of the canvas's current font.
 bool GetTextMetrics(HDC DC, TTextMetric& TM);
+// The outline metrics of a TrueType font: its text metrics and the slope of
+// its letters (rise over run; an upright face gives 1 over 0). False for a
+// font without outlines.
+struct TOutlineTextMetric {
+    TTextMetric otmTextMetrics;
+    int otmsCharSlopeRise = 1, otmsCharSlopeRun = 0;
+};
+bool GetOutlineTextMetrics(HDC DC, TOutlineTextMetric& OTM);
 // Stock fonts. SYSTEM_FONT is the font a fresh device context of the screen
 // carries: a bold sans-serif face with a 16-pixel cell (tmHeight 16) at 96
 // pixels per inch. DEFAULT_GUI_FONT is the dialogs' 8-point face.

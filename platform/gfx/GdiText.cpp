@@ -4,6 +4,7 @@
 #include "platform/gfx/Gdi.h"
 
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QTextLayout>
 
 namespace {
@@ -365,6 +366,17 @@ bool GetTextMetrics(HDC DC, TTextMetric& TM) {
     TM.tmStruckOut = st.Contains(fsStrikeOut) ? 1 : 0;
     TM.tmCharSet = DC->Font()->Charset();
     TM.tmPitchAndFamily = DC->Font()->Pitch() == fpFixed ? 0 : 1;  // TMPF_FIXED_PITCH set means variable
+    return true;
+}
+
+bool GetOutlineTextMetrics(HDC DC, TOutlineTextMetric& OTM) {
+    if (!DC || !GetTextMetrics(DC, OTM.otmTextMetrics)) return false;
+    // The caret slope of the horizontal header is the letters' slope.
+    const QByteArray hhea = QRawFont::fromFont(TCanvasPrivate::Font(DC)).fontTable("hhea");
+    if (hhea.size() < 22) return false;
+    auto i16 = [&](int at) { return qint16((uchar(hhea[at]) << 8) | uchar(hhea[at + 1])); };
+    OTM.otmsCharSlopeRise = i16(18);
+    OTM.otmsCharSlopeRun = i16(20);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // bridge that turns Qt events into messages.
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/PostedMessages.h"
 #include "platform/ui/ActnList.h"
 
 #include "platform/core/Filer.h"
@@ -61,6 +62,28 @@ QEvent::Type PostedType(UINT msg) {
 QHash<QPair<const void*, UINT>, int>& PendingPosts() {
     static QHash<QPair<const void*, UINT>, int> pending;
     return pending;
+}
+
+// Posted messages taken back before delivery, per window and id: the
+// oldest ones of the id are dropped when they arrive.
+QHash<QPair<const void*, UINT>, int>& DiscardedPosts() {
+    static QHash<QPair<const void*, UINT>, int> discarded;
+    return discarded;
+}
+
+// A delivered posted message leaves the pending count; true when it was
+// taken back and is to be dropped.
+bool PostedMessageDelivered(const void* Wnd, UINT Msg) {
+    const auto key = qMakePair(Wnd, Msg);
+    // A taken-back message no longer counts as pending already.
+    auto dit = DiscardedPosts().find(key);
+    if (dit != DiscardedPosts().end()) {
+        if (--*dit <= 0) DiscardedPosts().erase(dit);
+        return true;
+    }
+    auto pit = PendingPosts().find(key);
+    if (pit != PendingPosts().end() && --*pit <= 0) PendingPosts().erase(pit);
+    return false;
 }
 
 class TMessageEvent : public QEvent {
@@ -248,10 +271,7 @@ protected:
                 auto it = PostedIds().find(int(e->type()));
                 if (it != PostedIds().end()) {
                     const TMessage m = static_cast<TMessageEvent*>(e)->Msg;
-                    auto key = qMakePair(static_cast<const void*>(this), m.Msg);
-                    auto pit = PendingPosts().find(key);
-                    if (pit != PendingPosts().end() && --*pit <= 0) PendingPosts().erase(pit);
-                    Dispatch(m.Msg, m.WParam, m.LParam);
+                    if (!PostedMessageDelivered(this, m.Msg)) Dispatch(m.Msg, m.WParam, m.LParam);
                     return true;
                 }
             }
@@ -294,6 +314,21 @@ void RemovePostedMessages(TWinControl* Control, UINT Msg) {
     if (!Control || !Control->HandleAllocated()) return;
     QCoreApplication::removePostedEvents(Control->Handle(), PostedType(Msg));
     PendingPosts().remove(qMakePair(static_cast<const void*>(Control->View()), Msg));
+    DiscardedPosts().remove(qMakePair(static_cast<const void*>(Control->View()), Msg));
+}
+
+bool DiscardPostedMessage(HWND Wnd, UINT Msg) {
+    const auto key = qMakePair(static_cast<const void*>(Wnd), Msg);
+    const int pending = PendingPosts().value(key, 0);
+    if (!Wnd || pending <= 0) return false;
+    // Still queued for delivery: the oldest of them is dropped on arrival,
+    // and no longer counts as pending.
+    if (pending == 1)
+        PendingPosts().remove(key);
+    else
+        PendingPosts()[key] = pending - 1;
+    ++DiscardedPosts()[key];
+    return true;
 }
 
 bool HasPostedMessage(TWinControl* Control, UINT Msg) {
@@ -2389,10 +2424,7 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
             auto it = PostedIds().find(int(type));
             if (it != PostedIds().end()) {
                 TMessage m = static_cast<TMessageEvent*>(e)->Msg;
-                auto key = qMakePair(static_cast<const void*>(w), m.Msg);
-                auto pit = PendingPosts().find(key);
-                if (pit != PendingPosts().end() && --*pit <= 0) PendingPosts().erase(pit);
-                c->WndProc(m);
+                if (!PostedMessageDelivered(w, m.Msg)) c->WndProc(m);
                 return true;
             }
         }

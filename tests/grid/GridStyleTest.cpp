@@ -10,6 +10,7 @@
 #include "grid/DBGridLxStyle.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/ImgList.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -220,4 +221,46 @@ TEST(GridSharedRoutines, WaitCursorNestsAndMisuseIsReported) {
     EXPECT_EQ(MaxInt2(-1, 2), 2);
     EXPECT_EQ(MinInt2(-1, 2), -1);
     EXPECT_EQ(IfThenInt(false, 1, 2), 2);
+}
+
+// One waiting message taken out of a window's queue: the others still
+// arrive, in order; a quit request is never taken away.
+TEST(GridSharedRoutines, DiscardingOneWaitingMessage) {
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    HWND w = AllocateHWnd([&](TMessage& m) { seen.emplace_back(m.Msg, m.WParam); });
+    constexpr UINT Id = WM_USER + 7;
+    DiscardPendingMessage(w, Id);  // nothing queued: nothing happens
+    for (WPARAM i = 1; i <= 3; ++i) PostMessage(w, Id, i);
+    PostMessage(w, WM_QUIT, 5);
+    DiscardPendingMessage(w, Id);
+    DiscardPendingMessage(w, WM_QUIT);
+    TestHooks::ProcessEvents();
+    const std::vector<std::pair<UINT, WPARAM>> expected{{Id, 2}, {Id, 3}, {WM_QUIT, 5}};
+    EXPECT_EQ(seen, expected);
+    seen.clear();
+    PostMessage(w, Id, 9);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(seen.size(), 1u) << "a later message is not dropped";
+    DeallocateHWnd(w);
+}
+
+// The section a grid's column layout is kept under: the form's class, then
+// the owners below the form with points between them.
+TEST(GridSharedRoutines, StoragePathOfAComponent) {
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetName(QStringLiteral("P"));
+    auto* onPanel = new TDBGridLx(panel);
+    onPanel->SetName(QStringLiteral("G"));
+    auto* onForm = new TDBGridLx(form.get());
+    onForm->SetName(QStringLiteral("H"));
+    TDBGridLx alone(nullptr);
+    alone.SetName(QStringLiteral("Free"));
+    struct TCase {
+        TComponent* Component;
+        const char* Expected;
+    };
+    for (const TCase& k : {TCase{onPanel, "TFormP.G"}, TCase{onForm, "TFormH"}, TCase{form.get(), "TForm"},
+                           TCase{&alone, "Free"}, TCase{nullptr, ""}})
+        EXPECT_EQ(ComponentStoragePath(k.Component), QString::fromLatin1(k.Expected));
 }
