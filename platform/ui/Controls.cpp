@@ -2,6 +2,7 @@
 // bridge that turns Qt events into messages.
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/ActnList.h"
 
 #include "platform/core/Filer.h"
@@ -216,6 +217,14 @@ TWinControl* TWinControl::FindControl(HWND Handle) {
 }
 
 TWinControl* FindFocusedControl() { return TControlHost::WinControlAt(QApplication::focusWidget()); }
+
+bool IsWindowOrChild(TWinControl* Control, HWND Wnd) {
+    if (!Control || !Wnd || !Control->HandleAllocated()) return false;
+    QWidget* own = Control->Handle();
+    return Wnd == own || own->isAncestorOf(Wnd);
+}
+
+bool FocusIsIn(TWinControl* Control) { return IsWindowOrChild(Control, QApplication::focusWidget()); }
 
 HWND GetFocus() { return QApplication::focusWidget(); }
 HWND SetFocus(HWND Wnd) {
