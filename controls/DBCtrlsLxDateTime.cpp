@@ -7,6 +7,7 @@
 #include "platform/core/Filer.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Focus.h"
 
 #include <QDate>
 
@@ -593,7 +594,9 @@ void TCustomDBDateTimeEditLx::CloseUp(bool Accept) {
     if (!FCalendarVisible) return;
     FCalendarVisible = false;
     if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE);
-    if (FDropDownCalendar->Focused()) SetFocus();
+    // The focus may sit in a part of the calendar (its day table, a month
+    // button) rather than in its window; it comes back to the edit either way.
+    if (FocusIsIn(FDropDownCalendar)) SetFocus();
     FDropDownCalendar->SetVisible(false);
     FDroppedDown = false;
     TCustomDBEditLx::CloseUp(Accept);

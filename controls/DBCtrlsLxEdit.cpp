@@ -6,6 +6,7 @@
 #include "platform/core/Filer.h"
 
 #include "platform/gfx/Gdi.h"
+#include "platform/ui/Focus.h"
 
 namespace {
 
@@ -643,8 +644,12 @@ void TCustomDBEditLx::WMKillFocus(TWMKillFocus& Message) {
         if (TControl* capture = GetCaptureControl(); capture && capture != this && capture->Parent() == this)
             capture->Perform(WM_CANCELMODE);
     if (TWinControl* w = ShownDropDownWindow()) {
-        TWinControl* to = TWinControl::FindControl(HWND(Message.FocusedWnd()));
-        if (!(FDropDownChildKeepsFocus ? w->ContainsControl(to) : to == w)) CloseUp(false);
+        const HWND next = HWND(Message.FocusedWnd());
+        TWinControl* to = TWinControl::FindControl(next);
+        // Focus going into the drop-down window or any part of it (a part
+        // of a composite window is no control of its own) keeps it open.
+        const bool kept = FDropDownChildKeepsFocus ? w->ContainsControl(to) || IsWindowOrChild(w, next) : to == w;
+        if (!kept) CloseUp(false);
     }
 }
 

@@ -122,7 +122,9 @@ TGridRect TCustomDBGridLx::DataBox() {
 int TCustomDBGridLx::VisibleDataRowsCount() {
     TGridLayoutLx l;
     CalcAxisLayout(l);
-    return std::max(1, l.Vert.LastFullVisibleCell - TopDataOffset() + 1);
+    // Counted from the top row in sight: rows of a memory table scroll
+    // under the fixed rows.
+    return std::max(1, l.Vert.LastFullVisibleCell - std::max(TopRow(), TopDataOffset()) + 1);
 }
 
 TCellTypeLx TCustomDBGridLx::GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow) {

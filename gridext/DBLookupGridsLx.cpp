@@ -498,6 +498,12 @@ bool TDBLookupGridLx::LocateKey() {
         found = false;
     }
     FKeyValue = saved;
+    // Among all the records of a memory table the found one is brought to
+    // the middle of the rows, with the records around it in sight.
+    if (found && MemTableList() && HandleAllocated()) {
+        const int current = MemTableCurrentRecord();
+        if (current >= 0) SafeMoveTop(current + TopDataOffset() - VisibleDataRowsCount() / 2, false);
+    }
     return found;
 }
 
@@ -538,8 +544,20 @@ void TDBLookupGridLx::KeyValueChanged() {
     Invalidate();
 }
 
+bool TDBLookupGridLx::MemTableList() { return ScrollsMemTableRows(); }
+
+int TDBLookupGridLx::CurrentListIndex() {
+    TDataSet* ds = ListLink()->DataSet();
+    if (MemTableList() && ds) return ds->RecNo() - 1;
+    return ListLink()->ActiveRecord();
+}
+
 void TDBLookupGridLx::UpdateListPosition() {
-    if (FListActive) {
+    TDataSet* ds = ListLink()->DataSet();
+    if (FListActive && MemTableList() && ds) {
+        FRecordIndex = ds->RecNo() - 1;
+        FRecordCount = ds->RecordCount();
+    } else if (FListActive) {
         FRecordIndex = ListLink()->ActiveRecord();
         FRecordCount = ListLink()->RecordCount();
     } else {
@@ -761,6 +779,11 @@ void TDBLookupGridLx::WMVScroll(TWMScroll& Message) {
     FSearchText.clear();
     TDataSet* ds = ListLink()->DataSet();
     if (!FListActive || !ds || !ds->Active()) return;
+    // A memory table's rows scroll as the data grid's do.
+    if (MemTableList()) {
+        TCustomDBGridLx::WMVScroll(Message);
+        return;
+    }
     {
         TFlagOn lock(FLockPosition);
         switch (Message.ScrollCode()) {
@@ -933,7 +956,7 @@ void TDBLookupGridLx::MoveList(int Distance, bool ToFirst, bool ToLast) {
         if (Distance < 0) return;
         // Down from the special row: the first record.
         ds->First();
-    } else if (!FKeyRowVisible || !RecordKeyEquals(FKeyValue)) {
+    } else if (!MemTableList() && (!FKeyRowVisible || !RecordKeyEquals(FKeyValue))) {
         // Nothing chosen among the records yet: the key's record, else the
         // current one, is where the movement starts.
         if (!LocateKey()) {
@@ -1078,14 +1101,15 @@ void TDBLookupGridLx::MouseSelect(int X, int Y) {
     if (!ds || !ds->Active()) return;
     {
         TFlagOn lock(FLockPosition);
-        ds->MoveBy(cell.Y - TopDataOffset() - ListLink()->ActiveRecord());
+        ds->MoveBy(cell.Y - TopDataOffset() - CurrentListIndex());
     }
     SelectCurrentListRecord();
 }
 
 void TDBLookupGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     const bool specialRow = InSpecRow(Y);
-    if (!specialRow && !InListRows(X, Y)) {
+    // A tree node's button opens or closes the node; it picks nothing.
+    if (!specialRow && (!InListRows(X, Y) || ClickTreeNodeButton(X, Y, true))) {
         TCustomDBGridLx::MouseDown(Button, Shift, X, Y);
         return;
     }
@@ -1099,7 +1123,7 @@ void TDBLookupGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (!CanChangeKeyValue()) return;
     if (Shift.Contains(ssDouble)) {
         const TGridCoord cell = MouseCoord(X, Y);
-        if (!specialRow && cell.Y - TopDataOffset() == ListLink()->ActiveRecord() && OnDblClick) OnDblClick(this);
+        if (!specialRow && cell.Y - TopDataOffset() == CurrentListIndex() && OnDblClick) OnDblClick(this);
         return;
     }
     FMouseTracking = true;
@@ -1156,13 +1180,21 @@ void TDBLookupGridLx::AutoScrollWhileSelecting() {
     StartGridTimer(std::max(0, 200 - 15 * distance));
 }
 
+namespace {
+bool ModifierHeld(TShiftState Shift) {
+    return Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt);
+}
+}  // namespace
+
 bool TDBLookupGridLx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    if (MemTableList()) return !ModifierHeld(Shift) && TCustomDBGridLx::DoMouseWheelDown(Shift, MousePos);
     TDataSet* ds = ListLink()->DataSet();
     if (ds && ds->Active()) ds->MoveBy(std::max(1, FRecordCount - FRecordIndex));
     return true;
 }
 
 bool TDBLookupGridLx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    if (MemTableList()) return !ModifierHeld(Shift) && TCustomDBGridLx::DoMouseWheelUp(Shift, MousePos);
     TDataSet* ds = ListLink()->DataSet();
     if (ds && ds->Active()) ds->MoveBy(-(FRecordIndex + 1));
     return true;
@@ -1247,9 +1279,15 @@ void TPopupDataGridLx::KeyValueChanged() {
 }
 
 void TPopupDataGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // A press on a tree node's button opens or closes the node: its release
+    // picks nothing and keeps the list open.
+    const bool nodeButton = ClickTreeNodeButton(X, Y, true);
     FKeySelection = true;
-    TFlagOn user(FUserKeyValueChanged);
-    TDBLookupGridLx::MouseDown(Button, Shift, X, Y);
+    {
+        TFlagOn user(FUserKeyValueChanged);
+        TDBLookupGridLx::MouseDown(Button, Shift, X, Y);
+    }
+    if (nodeButton) FKeySelection = false;
 }
 
 void TPopupDataGridLx::MouseMove(TShiftState Shift, int X, int Y) {

@@ -208,6 +208,12 @@ protected:
     // Is a list row (record) or the special row under client point Y?
     bool InSpecRow(int Y);
     bool InListRows(int X, int Y);
+    // The list is a memory table whose records the grid scrolls as its own
+    // rows: every record has a row, and the rows scroll apart from the
+    // current record.
+    bool MemTableList();
+    // The index of the current list record among the shown rows' records.
+    int CurrentListIndex();
 
 private:
     friend class TLookupGridDataLinkLx;

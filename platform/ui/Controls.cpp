@@ -3,6 +3,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/PostedMessages.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/ActnList.h"
 
 #include "platform/core/Filer.h"
@@ -239,6 +240,14 @@ TWinControl* TWinControl::FindControl(HWND Handle) {
 }
 
 TWinControl* FindFocusedControl() { return TControlHost::WinControlAt(QApplication::focusWidget()); }
+
+bool IsWindowOrChild(TWinControl* Control, HWND Wnd) {
+    if (!Control || !Wnd || !Control->HandleAllocated()) return false;
+    QWidget* own = Control->Handle();
+    return Wnd == own || own->isAncestorOf(Wnd);
+}
+
+bool FocusIsIn(TWinControl* Control) { return IsWindowOrChild(Control, QApplication::focusWidget()); }
 
 HWND GetFocus() { return QApplication::focusWidget(); }
 HWND SetFocus(HWND Wnd) {

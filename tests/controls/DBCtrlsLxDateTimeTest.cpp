@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QWidget>
 
@@ -283,6 +284,40 @@ TEST_F(DBDateTimeEditTest, DatePickedInTheCalendarKeepsTheTime) {
     EXPECT_FALSE(Edit->CalendarVisible());
     EXPECT_FALSE(lastAccept);
     EXPECT_DOUBLE_EQ(Edit->Value().AsDateTime(), EncodeDate(2026, 4, 20) + EncodeTime(10, 30, 0, 0));
+}
+
+// The keyboard may land in a part of the open calendar (a window system
+// that activates a clicked pop-up puts it into the year box the calendar
+// opens for a click on its year): the calendar stays open, and when it
+// closes from there the keyboard is the edit's again.
+TEST_F(DBDateTimeEditTest, ClosingTheCalendarGivesTheKeyboardBackFromInsideIt) {
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    Enter();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Edit->CalendarVisible());
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+    QWidget* year = cal->Calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_yearbutton"));
+    ASSERT_TRUE(year);
+    const QPoint yearAt = year->mapToGlobal(year->rect().center());
+    ASSERT_TRUE(ClickScreen(TPoint(yearAt.x(), yearAt.y())));
+    ProcessEvents();
+    // The window system hands the keyboard to the clicked calendar.
+    QApplication::setActiveWindow(cal->Handle());
+    ProcessEvents();
+    QWidget* inside = QApplication::focusWidget();
+    ASSERT_TRUE(inside && !cal->Focused() && cal->Handle()->isAncestorOf(inside)) << "a part, not the day table";
+    EXPECT_TRUE(Edit->CalendarVisible()) << "the keyboard inside the calendar keeps it open";
+    // Enter there closes the calendar, taking its date.
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_FALSE(Edit->CalendarVisible());
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_FALSE(inside->hasFocus());
+    // The keys reach the edit: the day steps up.
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(0);
+    PressKey(VK_UP);
+    EXPECT_EQ(Edit->Text(), "16.03.2026");
 }
 
 // Keys typed into the edit while the calendar is open move the calendar's

@@ -6,6 +6,7 @@
 #include "tests/grid/GridFixture.h"
 
 #include "grid/DBGridLxEditor.h"
+#include "gridext/DBGridLxGrouping.h"
 #include "gridext/DBLookupGridsLx.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SysUtils.h"
@@ -47,8 +48,9 @@ protected:
     }
     // Rows of a measurement archive whose "ref" column is a lookup of the
     // list's name by the key "code" held in "ref_code".
-    void MakeLookupData(int ListRows) {
-        List = MakeMeasures(ListRows);
+    void MakeLookupData(int ListRows) { MakeLookupDataOver(MakeMeasures(ListRows)); }
+    void MakeLookupDataOver(std::unique_ptr<TMemDataSet> AList) {
+        List = std::move(AList);
         Data = new TMemDataSet(nullptr);
         Data->FieldDefs()->Add("id", ftInteger);
         Data->FieldDefs()->Add("ref_code", ftInteger);
@@ -132,8 +134,46 @@ protected:
         const TRect r = L->CellBoundsRect(L->IndicatorOffset(), L->TopDataOffset() + Row);
         return L->ClientToScreen(TPoint(r.Left + 10, (r.Top + r.Bottom) / 2));
     }
+    // The screen point of the middle of the Row-th shown row of a list
+    // (0: the top row in sight), at X in the first column.
+    static TPoint ShownRowPoint(TDBLookupGridLx* L, int Row, int X = 10) {
+        const TRect r = L->CellBoundsRect(L->IndicatorOffset(), L->TopRow() + Row);
+        return L->ClientToScreen(TPoint(r.Left + X, (r.Top + r.Bottom) / 2));
+    }
+    // The archive rows' first record refers to list key Code.
+    void FirstRowRefersTo(int Code) {
+        Data->First();
+        Data->Edit();
+        Data->FieldByName("ref_code")->SetAsInteger(Code);
+        Data->Post();
+    }
     std::unique_ptr<TMemDataSet> List;
 };
+
+// Measures kept in a memory table: "code" (key), "parent" (the code of the
+// measure it belongs to, none for a root), "name".
+std::unique_ptr<TMemTableLx> MakeMeasureTable(bool Tree, const std::vector<std::pair<int, int>>& CodesAndParents,
+                                              const std::vector<String>& Names) {
+    auto t = std::make_unique<TMemTableLx>(nullptr);
+    t->FieldDefs()->Add("code", ftInteger);
+    t->FieldDefs()->Add("parent", ftInteger);
+    t->FieldDefs()->Add("name", ftWideString, 20);
+    if (Tree) {
+        t->SetTreeKeyFieldName("code");
+        t->SetTreeParentFieldName("parent");
+        t->SetTreeViewActive(true);
+    }
+    t->Open();
+    for (std::size_t i = 0; i < CodesAndParents.size(); ++i) {
+        t->Append();
+        t->FieldByName("code")->SetAsInteger(CodesAndParents[i].first);
+        if (CodesAndParents[i].second) t->FieldByName("parent")->SetAsInteger(CodesAndParents[i].second);
+        t->FieldByName("name")->SetAsString(Names[i]);
+        t->Post();
+    }
+    t->First();
+    return t;
+}
 
 }  // namespace
 
@@ -784,4 +824,111 @@ TEST_F(TLookupTest, DroppedListHasARaisedEdge) {
     ASSERT_TRUE(list->Handle()->isVisible());
     EXPECT_EQ(edge(TPoint(3, 0)), TColor(ColorToRGB(clWindowFrame)));
     EXPECT_EQ(edge(TPoint(3, -1)), TColor(ColorToRGB(clWindowFrame)));
+}
+
+// A long list kept in a memory table: the dropped list shows the record of
+// the cell's key in its middle, with its neighbours on both sides.
+TEST_F(TLookupTest, AMemoryTableListShowsTheChosenRecordInItsMiddle) {
+    std::vector<std::pair<int, int>> codes;
+    std::vector<String> names;
+    for (int i = 1; i <= 40; ++i) {
+        codes.push_back({10 * i, 0});
+        names.push_back(QStringLiteral("Мера %1").arg(i));
+    }
+    MakeLookupDataOver(MakeMeasureTable(false, codes, names));
+    FirstRowRefersTo(300);  // the 30th measure
+    MakeGrid();
+    TColumnLx* c = Grid->FindFieldColumn("ref");
+    ASSERT_TRUE(c);
+    c->SetDropDownRows(7);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->HasIntMemTable());
+    EXPECT_EQ(list->KeyValue().AsInteger(), 300);
+    EXPECT_EQ(list->VisibleDataRowsCount(), 7);
+    // Seven rows: the 27th to the 33rd measure, the 30th highlighted in the
+    // fourth.
+    EXPECT_EQ(list->TopRow() - list->TopDataOffset(), 26);
+    const QImage shot = list->Handle()->grab().toImage();
+    const TColorRef hl = ColorToRGB(clHighlight);
+    auto highlighted = [&](int Row) {
+        // Right of the text, in the window's own pixels (past its border).
+        const TPoint p = list->ScreenToClient(ShownRowPoint(list, Row, 70));
+        const QPoint origin = list->Handle()->mapFromGlobal(QPoint(list->ClientOrigin().X, list->ClientOrigin().Y));
+        const QRgb px = shot.pixel(p.X + origin.x(), p.Y + origin.y());
+        return qRed(px) == int(hl & 0xFF) && qGreen(px) == int((hl >> 8) & 0xFF) && qBlue(px) == int((hl >> 16) & 0xFF);
+    };
+    for (int row = 0; row < 7; ++row) EXPECT_EQ(highlighted(row), row == 3) << row;
+    // Down goes on from the chosen record; the rows stay.
+    auto* e = Grid->CellEditor();
+    PressKey(VK_DOWN);
+    EXPECT_EQ(e->Text(), QStringLiteral("Мера 31"));
+    EXPECT_EQ(list->TopRow() - list->TopDataOffset(), 26);
+    // A click on the sixth row picks the 32nd measure.
+    ASSERT_TRUE(ClickScreen(ShownRowPoint(list, 5)));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), QStringLiteral("Мера 32"));
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 320);
+}
+
+// A list kept as a tree. In a dropped list, which never takes the focus, a
+// press on a node's button picks nothing and leaves the list open; a
+// lookup grid of its own opens the node under the button.
+TEST_F(TLookupTest, ANodeButtonOfATreeListPicksNothing) {
+    MakeLookupDataOver(MakeMeasureTable(true, {{1, 0}, {2, 1}, {3, 1}, {6, 0}},
+                                        {QStringLiteral("Измерения"), QStringLiteral("Мера 1"),
+                                         QStringLiteral("Мера 2"), QStringLiteral("Поверка")}));
+    FirstRowRefersTo(6);
+    MakeGrid();
+    TColumnLx* c = Grid->FindFieldColumn("ref");
+    ASSERT_TRUE(c);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->IsMemTableTreeMode());
+    auto* e = Grid->CellEditor();
+    auto shownRows = [](TDBLookupGridLx* L) {
+        return static_cast<TCustomGridLx*>(L)->RowCount() - L->TopDataOffset();
+    };
+    EXPECT_EQ(shownRows(list), 2);  // the two roots
+    EXPECT_EQ(e->Text(), QStringLiteral("Поверка"));
+    ASSERT_TRUE(ClickScreen(ShownRowPoint(list, 0, 9)));  // the first root's button
+    ProcessEvents();
+    EXPECT_TRUE(e->ListVisible());
+    EXPECT_TRUE(list->Handle()->isVisible());
+    EXPECT_EQ(list->KeyValue().AsInteger(), 6);
+    EXPECT_EQ(e->Text(), QStringLiteral("Поверка"));
+    // A click on the first root's name picks it.
+    ASSERT_TRUE(ClickScreen(ShownRowPoint(list, 0, 60)));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), QStringLiteral("Измерения"));
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Data->FieldByName("ref_code")->AsInteger(), 1);
+
+    // A lookup grid on a form of its own over the same list.
+    auto own = std::make_unique<TForm>(nullptr);
+    own->SetBounds(560, 320, 300, 300);  // clear of the grid's window
+    auto* src = new TDataSource(own.get());
+    src->SetDataSet(List.get());
+    auto* g = new TDBLookupGridLx(own.get());
+    g->SetParent(own.get());
+    g->SetBounds(0, 0, 200, 100);
+    g->SetKeyField("code");
+    g->SetListField("name");
+    g->SetListSource(src);
+    g->SetKeyValue(Variant(6));
+    own->Show();
+    ProcessEvents();
+    ASSERT_TRUE(g->IsMemTableTreeMode());
+    const int before = shownRows(g);
+    ASSERT_TRUE(ClickScreen(ShownRowPoint(g, 0, 9)));
+    ProcessEvents();
+    EXPECT_EQ(shownRows(g), before + 2) << "the root's two measures show under it";
+    EXPECT_EQ(g->KeyValue().AsInteger(), 6);
+    ASSERT_TRUE(ClickScreen(ShownRowPoint(g, 2, 60)));
+    ProcessEvents();
+    EXPECT_EQ(g->KeyValue().AsInteger(), 3);
+    EXPECT_EQ(g->SelectedItem(), QStringLiteral("Мера 2"));
 }
