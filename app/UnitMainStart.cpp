@@ -59,7 +59,7 @@ void ReadEdit(TCustomIniFile& ini, const String& section, const String& key, TFl
 }
 
 constexpr TCursor DragHandCursor = 14000;
-constexpr TCursor DragCursor = 14001;
+constexpr TCursor DragDropCursor = 14001;
 
 // Shortcut lists hold "Нет" and F2..F12.
 constexpr int ShortCutItems = 12;
@@ -73,7 +73,7 @@ constexpr int MaxTableDigits = 18;
 void TFormMain::FormCreate(TObject*) {
     // The drag-and-drop cursors of the grids, once the pictures are among
     // the resources; until then the grids' drags show the arrow.
-    for (const auto& [id, name] : {std::pair{DragHandCursor, "RX_HANDCUR"}, std::pair{DragCursor, "RX_DRAGCUR"}})
+    for (const auto& [id, name] : {std::pair{DragHandCursor, "RX_HANDCUR"}, std::pair{DragDropCursor, "RX_DRAGCUR"}})
         if (const HCURSOR h = LoadCursorFromResource(QString::fromLatin1(name))) SetScreenCursor(id, h);
 
     ComparisonState.OhmmeterMode = false;

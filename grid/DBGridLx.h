@@ -1498,7 +1498,7 @@ public:
     // Ctrl released or the focus gone: a marking in progress is applied once.
     void EndSortMarking();
     TNotifyEvent OnSortMarkingChanged;
-    TDBGridLxClickEvent OnTitleBtnClick;
+    std::function<void(TObject* Sender, int ACol, TColumnLx* Column)> OnTitleBtnClick;
 
     // --- behaviour centre and filter (DBGridLxCenter.cpp)
     // The shared centre unless another one was set.
@@ -1626,6 +1626,28 @@ public:
     bool UpdateAction(TBasicAction* Action) override;
     // The indicator title shows pressed while its menu is open.
     bool IndicatorTitleDown() const { return FIndicatorTitleDown; }
+
+    // --- what the user's clicks and keys reach (DBGridLxInput.cpp)
+    // The indicator-title menu: the grid's event, else the centre's menu.
+    std::function<void(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu)> OnBuildIndicatorTitleMenu;
+    void FireBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+    virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+    // May a column's title act as a button now (Enabled comes in as the
+    // title's own setting)?
+    std::function<void(TObject* Sender, int ACol, TColumnLx* Column, bool& Enabled)> OnCheckButton;
+    virtual void FireCheckButton(int ACol, TColumnLx* Column, bool& Enabled);
+    TNotifyEvent OnTopLeftChanged;
+    // Repaints the indicator cell of the current record.
+    void InvalidateIndicatorRow();
+    // Whole rows are selected and shown so in a focused grid.
+    virtual bool IsFocusedRowSelectMode();
+    // Repaints what the selection covers and the current row, and notes
+    // whether the selection shows as active.
+    virtual void RepaintSelection();
+    bool SelectionActive() const { return FSelectionActive; }
+    // The detail panel's keys: shows it (when the record may have one) and
+    // puts the focus on its first control.
+    void FocusRowDetailPanel();
 
     // --- footers (DBGridLxFooters.cpp)
     TDBGridLxSumList* SumList();
@@ -1874,6 +1896,12 @@ protected:
     void WMSetCursor(TWMSetCursor& Message) override;
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
+    // A right-button release over a column's cells shows the column's menu.
+    void DefaultHandler(TMessage& Message) override;
+    // Up into the filter row; the detail panel's and the tree's keys (true
+    // when the key was used).
+    bool KeyUpIntoFilterRow(Word& Key, TShiftState Shift);
+    bool KeyDetailPanel(Word& Key, TShiftState Shift);
     void CMParentFontChanged(TMessage& Message) override;
     void CMParentColorChanged(TMessage& Message) override;
     void DetectSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
@@ -2063,6 +2091,9 @@ private:
     std::unique_ptr<TDBGridLxIndicatorTitle> FIndicatorTitle;
     // clipboard, edit actions and the indicator title's press (DBGridLxClipboard.cpp)
     bool FIndicatorTitleDown = false;
+    // what the user's clicks and keys reach (DBGridLxInput.cpp)
+    bool FSelectionActive = false;
+    int FRememberedFilterCol = -1;
     bool FSumListRecalcing = false;
 
     // --- filter row and search

@@ -123,27 +123,49 @@ bool TCustomDBGridLx::UpdateAction(TBasicAction* Action) {
 
 void TCustomDBGridLx::DefaultIndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (IndicatorTitle()->TitleButton()) {
-        if (!Center()) return;
-        TPopupMenu* menu = nullptr;
-        Center()->BuildIndicatorTitleMenu(this, menu);
-        // A menu without items is not shown.
-        if (!menu || menu->Items()->Count() == 0) return;
-        const TRect r = CellBoundsRect(0, 0);
-        const TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
         const auto press = [this](bool Down) {
             FIndicatorTitleDown = Down;
             InvalidateCellAt(0, 0);
         };
         press(true);
+        TPopupMenu* menu = nullptr;
         try {
-            menu->Popup(at.X, at.Y);
+            FireBuildIndicatorTitleMenu(menu);
         } catch (...) {
             press(false);
             throw;
         }
-        press(false);
+        const TRect r = CellBoundsRect(0, 0);
+        const TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
+        if (menu && menu->Items()->Count() > 0) {
+            // The menu holds the mouse while it is open; the click that
+            // closes it is the window system's, not a press on the title.
+            SetMouseCapture(false);
+            try {
+                menu->Popup(at.X, at.Y);
+            } catch (...) {
+                if (!menu->Owner()) delete menu;
+                press(false);
+                throw;
+            }
+            if (!menu->Owner()) delete menu;
+            press(false);
+            return;
+        }
+        // No menu to show: the title is a button pressed until the release
+        // (it clicks nothing; the pressed look follows the mouse).
+        FIndicatorTitleDown = false;
+        if (MouseCapture()) {
+            FDBGridLxState = dgsTitleDown;
+            FTracking = true;
+            FPressedCol = 0;
+            FPressedDataCol = -1;
+            UpdatePressedTitle(r.Left + X, r.Top + Y);
+        }
+        InvalidateCellAt(0, 0);
         return;
     }
+    (void)Button, (void)Shift, (void)X, (void)Y;
     if (FOptions.Contains(dgMultiSelect) && FDataLink->Active() && FAllowedSelections.Contains(gstAll)) {
         if (Selection()->SelectionType() == gstNon)
             SelectAll();

@@ -6,6 +6,7 @@
 #include "grid/DBGridLxEditor.h"
 
 #include "controls/CalculatorLx.h"
+#include "gridext/DbUtilsLx.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ComCtrls.h"
@@ -157,7 +158,21 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         g->DataLink()->UpdateRecord();
         FSwallowChar = false;
     }
-    // 7. The find dialog (it comes with the search features).
+    // 6. Ctrl+F starts a search by typing over the whole data (the editor
+    // gives way to it); in a search already running it opens the find window.
+    if (IsShortCutOf(GridIncSearchShortCut, Key, Shift) && g->OptionsLx().Contains(dghIncSearch)) {
+        Key = 0;
+        if (g->InplaceSearching() && g->OptionsLx().Contains(dghDialogFind) &&
+            GridFindDialogShortCut == GridIncSearchShortCut) {
+            const String text = SelText();
+            g->StopInplaceSearch();
+            g->ExecuteFindDialog(text, String(), g->IsFindDialogShowAsModal());
+        } else {
+            g->StartInplaceSearch(String(), -1, ltdAllLx);
+        }
+        return;
+    }
+    // 7. The find window with the selected text.
     if (IsShortCutOf(GridFindDialogShortCut, Key, Shift) && g->OptionsLx().Contains(dghDialogFind)) {
         g->ExecuteFindDialog(SelText(), String(), g->IsFindDialogShowAsModal());
         Key = 0;
@@ -284,8 +299,15 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
         }
         TColumnLx* c = CurColumn();
         if (IsDropDownStyle() && ch >= 32 && !FListVisible && c && c->AutoDropDown()) DropDown();
+    } else if (msg == WM_SETFOCUS) {
+        // The selection shows as active while the grid or its editor has the
+        // focus, and as inactive elsewhere.
+        if (TCustomDBGridLx* g = DBGrid(); g && g->IsGridOrEditorFocused() != g->SelectionActive())
+            g->RepaintSelection();
     } else if (msg == WM_KILLFOCUS) {
         TInplaceEdit::HandleWindowMessage(Message);
+        if (TCustomDBGridLx* g = DBGrid(); g && g->IsGridOrEditorFocused() != g->SelectionActive())
+            g->RepaintSelection();
         if (FMRUList && FMRUList->DroppedDown() &&
             !(FMRUListControl && FMRUListControl->HandleAllocated() &&
               static_cast<TWMKillFocus&>(Message).FocusedWnd() == FMRUListControl->Handle()))

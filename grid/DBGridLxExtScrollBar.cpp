@@ -121,4 +121,5 @@ void TCustomDBGridLx::UpdateHorzScrollBarInfo() {
 void TCustomDBGridLx::AfterTopLeftChanged() {
     TCustomGridLx::AfterTopLeftChanged();
     UpdateHorzScrollBarInfo();
+    if (OnTopLeftChanged) OnTopLeftChanged(this);
 }

@@ -1080,6 +1080,7 @@ void TCustomDBGridLx::StartFilterEdit(int Index) {
         if (FFilterEdit->Visible()) return;
     }
     FFilterCol = Index;
+    FRememberedFilterCol = Index;
     FFilterEditMode = true;
     if (EditorMode()) LeaveEditorMode();
     LockUpdates();

@@ -3,6 +3,9 @@
 // Esc, and the two movement routines the mouse shares with the keys.
 
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "grid/DBGridLxGroups.h"
+#include "gridext/DBGridLxGrouping.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Messages.h"
@@ -134,10 +137,17 @@ bool TCustomDBGridLx::ConfirmDeleteRecords() {
     if (!FOptions.Contains(dgConfirmDelete)) return true;
     const String text = SelectedRows()->Count() > 1 ? QStringLiteral("Удалить все выбранные записи?")
                                                      : QStringLiteral("Удалить запись?");
-    return MessageDlg(text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+    // The box takes the focus; the window that had it gets it back.
+    const HWND focused = GetFocus();
+    const bool agreed = MessageDlg(text, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) != mrCancel;
+    if (focused && GetFocus() != focused) ::SetFocus(focused);
+    return agreed;
 }
 
 void TCustomDBGridLx::DataInsert() {
+    // In grouped rows the new record falls into the group it is made in.
+    if (IsGroupingWorks() && FIntMemTable)
+        DataGrouping()->SetInsertingKeyValue(DataGrouping()->GetKeyValueForViewRecNo(FIntMemTable->CurrentViewRecNo()));
     if (TDataSet* ds = DataSet()) ds->Insert();
 }
 
@@ -198,12 +208,12 @@ void TCustomDBGridLx::StepCheckBoxColumn(TColumnLx* Column, bool Backward) {
 // ---------------------------------------------------------------- KeyDown
 
 void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
-    if (HandleInplaceSearchKeyDown(Key, Shift)) return;
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
     FAntiSelection = ctrl || !FOptionsLx.Contains(dghClearSelection);
     TWinControl::KeyDown(Key, Shift);  // OnKeyDown
     if (Key == 0) return;
     TKeyEventMute mute(OnKeyDown);
+    if (KeyUpIntoFilterRow(Key, Shift)) return;
     if (UseRightToLeftAlignment()) {
         if (Key == VK_LEFT) Key = VK_RIGHT;
         else if (Key == VK_RIGHT) Key = VK_LEFT;
@@ -211,6 +221,21 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds || !IsGridKeyAccepted(Key, Shift)) return;
     if (GroupRowKeyDown(Key, Shift)) return;  // grouping hook
+    // Ctrl+T opens the current column's list of conditions in its title;
+    // Ctrl+' takes the value of the record above.
+    if (IsShortCutOf(GridTitleFilterListShortCut, Key, Shift)) {
+        TColumnLx* c = SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count() ? FColumns->GetColumn(SelectedIndex())
+                                                                                   : nullptr;
+        if (c && STFilter()->Visible() && STFilter()->Location() == stflInTitleFilterLx && c->STFilter()->Visible())
+            ShowInTitleFilterList(c);
+    } else if (IsShortCutOf(GridPrevRecordValueShortCut, Key, Shift)) {
+        SetValueFromPrevRecord();
+        Key = 0;
+        return;
+    }
+    // Ctrl+F, and the keys of a search by typing.
+    if (HandleInplaceSearchKeyDown(Key, Shift)) return;
+    if (KeyDetailPanel(Key, Shift)) return;
     const bool multi = FOptions.Contains(dgMultiSelect) && shift;
     const bool rectAllowed = CanSelectType(gstRectangle);
     const bool rowSelect = FOptions.Contains(dgRowSelect);
@@ -433,6 +458,14 @@ void TCustomDBGridLx::WMChar(TWMKey& Message) {
             if (ch == u' ') StepCheckBoxColumn(c, GetKeyState(VK_SHIFT) < 0);
             return;
         }
+    }
+    // In a tree, or beside a detail panel, these keys open and close: they
+    // are no text for the cell editor.
+    const ushort ch = ushort(Message.CharCode());
+    if ((ch == u'*' || ch == u'+' || ch == u'-') &&
+        (IsMemTableTreeMode() || (FRowDetailPanel && FRowDetailPanel->Active()))) {
+        DoKeyPress(Message);
+        return;
     }
     TCustomGridLx::WMChar(Message);
 }

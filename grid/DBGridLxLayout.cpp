@@ -7,6 +7,7 @@
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxGroups.h"
+#include "grid/DBGridLxSelection.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
@@ -416,6 +417,8 @@ void TCustomDBGridLx::InternalLayout() {
     RecalcScrollBars();
     UpdateVertScrollBarInfo();
     UpdateHorzScrollBarInfo();
+    // Columns taken out leave the column selection.
+    if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
     UpdateFilterEdit();
     Invalidate();
 }

@@ -21,10 +21,19 @@ constexpr int DragThreshold = 3;
 // The column-select zone: the lowest pixels of a title cell.
 constexpr int ColumnSelectZone = 7;
 
+TRect ScreenRectOf(TControl* C) {
+    const TPoint p = C->ClientToScreen(TPoint(0, 0));
+    return TRect(p.X, p.Y, p.X + C->Width(), p.Y + C->Height());
+}
+
 struct TUpdateLock {
     TCustomDBGridLx* G;
     explicit TUpdateLock(TCustomDBGridLx* g) : G(g) { G->LockUpdates(); }
-    ~TUpdateLock() { G->UnlockUpdates(); }
+    ~TUpdateLock() { Release(); }
+    void Release() {
+        if (G) G->UnlockUpdates();
+        G = nullptr;
+    }
 };
 
 }  // namespace
@@ -146,6 +155,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             // cleared; the base grid's press follows.
             const TRect r = CellBoundsRect(cell.X, cell.Y);
             IndicatorTitleMouseDown(Button, Shift, X - r.Left, Y - r.Top);
+            ReloadInplaceEditor();
         }
         if (cell.Y == top - 1 && MouseFilterRowPress(Button, X, Y, cell)) return;
         bool done = false;
@@ -189,7 +199,9 @@ void TCustomDBGridLx::MouseTitlePress(TMouseButton Button, TShiftState Shift, in
             return;
         }
     }
-    if (!col->Title()->TitleButton()) return;
+    bool button = col->Title()->TitleButton();
+    FireCheckButton(dataCol, col, button);
+    if (!button) return;
     FTracking = true;
     FPressedCol = Cell.X;
     FPressedDataCol = dataCol;
@@ -210,14 +222,18 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
     const bool rectAllowed = CanSelectType(gstRectangle);
     const int dataCol = GridColToColumnIndex(Cell.X);
     if (FFilterEditMode) StopFilterEdit();
+    struct {
+        int Col, Row, DataCol;
+        TBookmark Mark;
+    } saved;
+    bool dragStart = false;
+    bool resendToEditor = false;
+    TUpdateLock lock(this);
     {
-        TUpdateLock lock(this);
         FDataLink->UpdateData();
         if (EditorMode()) LeaveEditorMode();
         HideInplaceEditor();
-        const int oldCol = Col(), oldRow = Row();
-        const int oldDataCol = SelectedIndex();
-        const TBookmark oldMark = ds->Bookmark();
+        saved = {Col(), Row(), SelectedIndex(), ds->Bookmark()};
         FLockAutoShowCurCell = true;
         const bool selectionMoves = shift && multi && (rowSelect || indicator);
         try {
@@ -228,6 +244,18 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
         }
         FLockAutoShowCurCell = false;
         if (dataCol >= 0) SelectDataColumn(dataCol, 0, false);
+
+        // A press on a selected cell of a grid that drags on its own: the
+        // first move starts the drag, and the selection stays as it is.
+        if (DragMode() == dmAutomatic && left && !shift && dataCol >= 0 &&
+            Selection()->DataCellSelected(dataCol, ds->Bookmark())) {
+            FSelectedCellPressed = true;
+            dragStart = true;
+        }
+    }
+    if (!dragStart) {
+        const int oldCol = saved.Col, oldRow = saved.Row, oldDataCol = saved.DataCol;
+        const TBookmark oldMark = saved.Mark;
 
         // Cells followed by the mouse; a rectangle from the press on.
         const TRect area = DataRect();
@@ -298,18 +326,36 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
 
         if (!left || indicator) {
             ReloadInplaceEditor();
-        } else if (FOptions.Contains(dgAlwaysShowEditor) || (Col() == oldCol && Row() == oldRow)) {
-            if (dataCol >= 0) {
-                const TColumnLxType t = FColumns->GetColumn(dataCol)->GetColumnType();
-                if (t != ctKeyImageList && t != ctCheckboxes) EnterEditorMode();
-            }
+        } else if (dataCol >= 0) {
+            // The strip of the cell's edit buttons (its edges count): a press
+            // there opens the editor and reaches its button in the same press.
+            TColumnLx* col = FColumns->GetColumn(dataCol);
+            const TRect cr = CellBoundsRect(Cell.X, Cell.Y);
+            const int bw = col->EditButtonsWidth();
+            const bool onStrip = bw > 0 && (UseRightToLeftAlignment() ? X >= cr.Left && X <= cr.Left + bw
+                                                                      : X >= cr.Right - bw && X <= cr.Right);
+            const TColumnLxType t = col->GetColumnType();
+            if ((FOptions.Contains(dgAlwaysShowEditor) || onStrip || (Col() == oldCol && Row() == oldRow)) &&
+                t != ctKeyImageList && t != ctCheckboxes)
+                EnterEditorMode();
+            TInplaceEdit* e = InplaceEditor();
+            resendToEditor = onStrip && EditorMode() && e && e->Visible();
         }
         if (dataCol >= 0) {
             const TColumnLxType t = FColumns->GetColumn(dataCol)->GetColumnType();
             FPressedCell = (t == ctKeyImageList || t == ctCheckboxes) ? TGridCoord(Cell.X, Row()) : TGridCoord(-1, -1);
         }
     }
+    lock.Release();
     if (!IsUpdateLocked() && HandleAllocated()) Update();
+    if (resendToEditor) {
+        // The editor now covers the point: its button gets this very press.
+        TInplaceEdit* e = InplaceEditor();
+        const TPoint screen = ClientToScreen(TPoint(X, Y));
+        CancelMouseTracking();
+        ReleaseMouseGrab();
+        if (e->HandleAllocated() && ScreenRectOf(e).Contains(screen)) PassMouseDown(e, screen, mbLeft);
+    }
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
@@ -342,7 +388,9 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
         }
     }
     if (FSelectedCellPressed) {
+        // The press on a selected cell drags the selection to another place.
         FSelectedCellPressed = false;
+        BeginDrag(true);
         return;
     }
     if (FTracking && FPressedCol != -1) {
@@ -638,6 +686,7 @@ void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
     EndSortMarking();
     if (FOptions.Contains(dgRowSelect)) Invalidate();
     TCustomGridLx::WMKillFocus(Message);
+    if (IsGridOrEditorFocused() != FSelectionActive) RepaintSelection();
     HideInTitleFilterList(false);
 }
 
@@ -671,6 +720,7 @@ void TCustomDBGridLx::WMSetFocus(TWMSetFocus& Message) {
     if (FOptions.Contains(dgRowSelect) && FSelection && FSelection->SelectionType() == gstRecordBookmarks)
         Invalidate();
     TCustomGridLx::WMSetFocus(Message);
+    if (IsGridOrEditorFocused() != FSelectionActive) RepaintSelection();
 }
 
 void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {

@@ -790,7 +790,7 @@ void TCustomDBGridLx::DrawIndicatorCell(int ACol, int ARow, int AreaCol, int Are
             highlighted = GetHighlightCellColors(ACol, ARow, AreaCol, AreaRow, CellType, State, true, back, c->Font());
             c->Brush()->SetColor(back);
         }
-        pressed = FIndicatorTitleDown;
+        pressed = FIndicatorTitleDown || (FDBGridLxState == dgsTitleDown && FPressedCol == ACol && FTitlePressed);
         background(false);
         if (FIndicatorTitleDropDownSign) {
             const int p = pressed ? 2 : 0;

@@ -229,6 +229,9 @@ bool TCustomDBGridLx::RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shif
         return true;
     const TRect r = CellBoundsRect(cell.X, cell.Y);
     TColumnLx* col = GetColumnInRowPanelAtPos(TPoint(X - r.Left, Y - r.Top), true);
-    if (col && col->Index() == pressed && col->Title()->TitleButton()) TitleButtonClick(col, Shift.Contains(ssCtrl));
+    if (!col || col->Index() != pressed) return true;
+    bool button = col->Title()->TitleButton();
+    FireCheckButton(col->Index(), col, button);
+    if (button) TitleButtonClick(col, Shift.Contains(ssCtrl));
     return true;
 }

@@ -220,18 +220,19 @@ bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
     const bool searchKey = IsShortCutOf(GridIncSearchShortCut, Key, Shift);
     const bool findKey = IsShortCutOf(GridFindDialogShortCut, Key, Shift);
     if (searchKey || findKey) {
-        if (findKey && FInplaceSearching && OptionsLx().Contains(dghDialogFind)) {
-            const String text = FInplaceSearchText;
-            StopInplaceSearch();
-            ExecuteFindDialog(text, false);
-        } else if (searchKey && OptionsLx().Contains(dghIncSearch)) {
-            StartInplaceSearch(String(), -1, ltdAllLx);
-        } else if (findKey && OptionsLx().Contains(dghDialogFind)) {
-            ExecuteFindDialog(String(), false);
-        } else {
-            return false;
-        }
+        // A second Ctrl+F while typing a search opens the find window
+        // (when both commands share the key); the window starts empty.
+        const bool search = searchKey && OptionsLx().Contains(dghIncSearch);
+        const bool find = findKey && OptionsLx().Contains(dghDialogFind);
+        if (!search && !find) return false;
         Key = 0;
+        if (search && !(FInplaceSearching && OptionsLx().Contains(dghDialogFind) &&
+                        GridFindDialogShortCut == GridIncSearchShortCut)) {
+            StartInplaceSearch(String(), -1, ltdAllLx);
+        } else {
+            StopInplaceSearch();
+            ExecuteFindDialog(String(), String(), IsFindDialogShowAsModal());
+        }
         return true;
     }
     if (!FInplaceSearching) return false;

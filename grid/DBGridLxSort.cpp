@@ -17,7 +17,7 @@ void TCustomDBGridLx::FireSortMarkingChanged() {
 }
 
 void TCustomDBGridLx::FireTitleBtnClick(int DataCol, TColumnLx* Column) {
-    if (OnTitleBtnClick) OnTitleBtnClick(Column);
+    if (OnTitleBtnClick) OnTitleBtnClick(this, DataCol, Column);
 }
 
 void TCustomDBGridLx::TitleButtonClick(TColumnLx* Column, bool CtrlHeld) {

@@ -35,6 +35,22 @@
 namespace {
 
 TControl* gCaptureControl = nullptr;
+// The drag in progress: its source, the control under the pointer and
+// whether that one takes it; a drag not yet started waits for the mouse to
+// move past the threshold from where it was begun.
+struct TDragInProgress {
+    TControl* Source = nullptr;
+    TControl* Target = nullptr;
+    bool Accepted = false;
+    bool Started = false;
+    TPoint From;
+    TPoint Last;
+    bool Moved = false;
+    int Threshold = 5;
+    bool CursorSet = false;
+};
+TDragInProgress gDrag;
+void DragMoveTo(TPoint P);
 int gBeepCount = 0;
 Cardinal gMessageTime = 0;
 QPointer<QWidget> gLastFocus;
@@ -356,6 +372,11 @@ QWidget* TControl::View() const { return FView.data(); }
 
 TControl::~TControl() {
     if (gCaptureControl == this) gCaptureControl = nullptr;
+    if (gDrag.Target == this) gDrag.Target = nullptr, gDrag.Accepted = false;
+    if (gDrag.Source == this) {
+        if (gDrag.CursorSet) QApplication::restoreOverrideCursor();
+        gDrag = TDragInProgress();
+    }
     if (TCustomForm* f = GetParentForm(this)) f->ControlDestroyed(this);
     if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
     DestroyView();
@@ -783,6 +804,13 @@ void TControl::WMLButtonDblClk(TWMMouse& Message) {
 }
 
 void TControl::WMLButtonUp(TWMMouse& Message) {
+    if (gDrag.Source == this) {
+        // The release ends the drag: it drops where the mouse is.
+        DragMoveTo(ClientToScreen(Message.Pos()));
+        FControlState.Exclude(csClicked);
+        EndDrag(true);
+        return;
+    }
     DefaultHandler(Message);
     if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
     ReleaseMouseGrab();
@@ -823,8 +851,15 @@ void TControl::WMMButtonDblClk(TWMMouse& Message) {
 }
 
 void TControl::WMMouseMove(TWMMouse& Message) {
+    // A drag takes the moves of its source.
+    if (gDrag.Source == this) {
+        DragMoveTo(ClientToScreen(Message.Pos()));
+        return;
+    }
     DefaultHandler(Message);
     if (!FControlStyle.Contains(csNoStdEvents)) MouseMove(KeysToShift(Message.Keys()), Message.XPos(), Message.YPos());
+    // A drag begun on this move goes where the mouse is.
+    if (gDrag.Source == this) DragMoveTo(ClientToScreen(Message.Pos()));
 }
 
 void TControl::WMMouseWheel(TWMMouseWheel& Message) {
@@ -987,6 +1022,106 @@ void TControl::SetMouseCapture(bool v) {
     if (v) gCaptureControl = this;
     else if (gCaptureControl == this) gCaptureControl = nullptr;
     if (!v) ReleaseMouseGrab();
+}
+
+// ---------------------------------------------------------------- drag and drop
+
+namespace {
+
+// The control a person sees at a screen point: the innermost widget of the
+// topmost window there that belongs to a control, or a graphic control of it.
+TControl* ControlAtScreen(TPoint P) {
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Desktop) continue;
+        if (!QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(QPoint(P.X, P.Y))) continue;
+        const Qt::WindowType t = w->windowType();
+        const bool above = t == Qt::Tool || t == Qt::Popup || (w->windowFlags() & Qt::WindowStaysOnTopHint);
+        if (!top || above) top = w;
+    }
+    if (!top) return nullptr;
+    QWidget* w = top->childAt(top->mapFromGlobal(QPoint(P.X, P.Y)));
+    if (!w) w = top;
+    TWinControl* wc = nullptr;
+    for (; w && !wc; w = w->parentWidget()) wc = TWinControl::FindControl(w);
+    if (!wc) return nullptr;
+    if (TControl* inner = wc->ControlAtPos(wc->ScreenToClient(P), false, false)) return inner;
+    return wc;
+}
+
+void ShowDragCursor(TCursor Cursor) {
+    if (gDrag.CursorSet)
+        QApplication::changeOverrideCursor(CursorToQCursor(Cursor));
+    else
+        QApplication::setOverrideCursor(CursorToQCursor(Cursor));
+    gDrag.CursorSet = true;
+}
+
+// The drag reaches screen point P: the control there is asked.
+void DragMoveTo(TPoint P) {
+    TControl* source = gDrag.Source;
+    if (!source) return;
+    gDrag.Last = P;
+    gDrag.Moved = true;
+    if (!gDrag.Started) {
+        if (std::abs(P.X - gDrag.From.X) <= gDrag.Threshold && std::abs(P.Y - gDrag.From.Y) <= gDrag.Threshold) return;
+        gDrag.Started = true;
+        if (source->OnStartDrag) source->OnStartDrag(source);
+        if (gDrag.Source != source) return;
+    }
+    TControl* target = ControlAtScreen(P);
+    const auto ask = [&](TControl* T, TDragState State) {
+        bool accept = false;
+        if (T->OnDragOver) {
+            accept = true;
+            const TPoint c = T->ScreenToClient(P);
+            T->OnDragOver(T, source, c.X, c.Y, State, accept);
+        }
+        return accept;
+    };
+    if (gDrag.Target && gDrag.Target != target) ask(gDrag.Target, dsDragLeave);
+    const TDragState state = gDrag.Target == target ? dsDragMove : dsDragEnter;
+    gDrag.Target = target;
+    gDrag.Accepted = target && ask(target, state);
+    ShowDragCursor(gDrag.Accepted ? source->DragCursor() : crNoDrop);
+}
+
+}  // namespace
+
+void TControl::BeginDrag(bool Immediate, int Threshold) {
+    if (gDrag.Source) return;
+    gDrag = TDragInProgress();
+    gDrag.Source = this;
+    gDrag.From = GetCursorPos();
+    gDrag.Threshold = Threshold < 0 ? 5 : Threshold;
+    SetMouseCapture(true);
+    if (FView && FView->isVisible() && !QWidget::mouseGrabber()) FView->grabMouse();
+    if (Immediate) {
+        gDrag.Started = true;
+        if (OnStartDrag) OnStartDrag(this);
+        if (gDrag.Source == this) ShowDragCursor(crNoDrop);
+    }
+}
+
+bool TControl::Dragging() const { return gDrag.Source == this; }
+
+void TControl::EndDrag(bool Drop) {
+    if (gDrag.Source != this) return;
+    const TDragInProgress drag = gDrag;
+    gDrag = TDragInProgress();
+    if (drag.CursorSet) QApplication::restoreOverrideCursor();
+    if (MouseCapture()) SetMouseCapture(false);
+    ReleaseMouseGrab();
+    const TPoint P = drag.Moved ? drag.Last : GetCursorPos();
+    TControl* target = drag.Started && drag.Accepted && Drop ? drag.Target : nullptr;
+    if (target && target->OnDragDrop) {
+        const TPoint c = target->ScreenToClient(P);
+        target->OnDragDrop(target, this, c.X, c.Y);
+    }
+    if (OnEndDrag) {
+        const TPoint c = target ? target->ScreenToClient(P) : TPoint(0, 0);
+        OnEndDrag(this, target, c.X, c.Y);
+    }
 }
 
 void TControl::ReleaseMouseGrab() {

@@ -81,6 +81,14 @@ using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+// Drag and drop between the program's controls.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TStartDragEvent = std::function<void(TObject* Sender)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 class THintWindow;
 // The class of a hint window: makes one for the owner. MakeHintWindow<T>
@@ -271,6 +279,26 @@ public:
     // it exists.
     QWidget* View() const;
 
+    // Drag and drop: a drag begun here follows the mouse until the button
+    // goes up. The control under the pointer is asked whether it takes what
+    // is dragged (OnDragOver; the cursor shows the answer), the one under
+    // the release gets the drop (OnDragDrop), and this control hears where
+    // it ended (OnEndDrag, Target nullptr when nothing took it). Without
+    // Immediate the drag starts once the mouse moved more than Threshold
+    // pixels (-1: 5). The drag mode says whether a control begins drags on
+    // its own; each control decides where.
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode v) { FDragMode = v; }
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor v) { FDragCursor = v; }
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    bool Dragging() const;
+    void EndDrag(bool Drop);
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
@@ -373,6 +401,8 @@ protected:
     bool FShowHint = false;
     bool FParentShowHint = true;
     TCursor FCursor = crDefault;
+    TDragMode FDragMode = dmManual;
+    TCursor FDragCursor = crDrag;
     TPopupMenu* FPopupMenu = nullptr;
     TAlign FAlign = alNone;
     TAnchors FAnchors{akLeft, akTop};

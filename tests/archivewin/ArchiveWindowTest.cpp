@@ -23,11 +23,14 @@
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
 #include "tests/archivewin/RedText.h"
+#include "tests/grid/GridMenuWatch.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QWidget>
+#include <QTimer>
+#include <QApplication>
 
 using namespace TestHooks;
 
@@ -159,15 +162,15 @@ TEST_F(ArchiveWindowTest, IndicatorTitleMenuAndThePrintingComponent) {
     EXPECT_NE(withSign, plain) << "the sign is drawn in the title's right 12 pixels";
     Snapshot(Archive, "archive-window-indicator-title");
 
-    TPoint shownAt(-1, -1);
-    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint At) -> TMenuItem* {
-        shownAt = At;
-        return nullptr;
-    };
-    Click(grid, TPoint(cell.Left + 3, cell.Top + 3));
-    TPopupMenu::PopupHook = nullptr;
-    EXPECT_EQ(shownAt.X, grid->ClientToScreen(TPoint(cell.Left, cell.Bottom)).X);
-    EXPECT_EQ(shownAt.Y, grid->ClientToScreen(TPoint(cell.Left, cell.Bottom)).Y);
+    {
+        // The menu shows under the title as a window of its own; Esc closes it.
+        TMenuWatch person;
+        Click(grid, TPoint(cell.Left + 3, cell.Top + 3));
+        ASSERT_TRUE(person.Seen.Shown);
+        EXPECT_TRUE(person.Seen.TopLevel);
+        const TPoint under = grid->ClientToScreen(TPoint(cell.Left, cell.Bottom));
+        EXPECT_EQ(person.Seen.Geometry.topLeft(), QPoint(under.X, under.Y));
+    }
 
     TPrintDBGridLx* print = Archive->PrintDBGridLx1;
     ASSERT_NE(print, nullptr);
@@ -777,21 +780,47 @@ TEST_F(ArchiveWindowTest, CtrlFSearchesByTypingAndThenInTheFindWindow) {
     PressKey(VK_RETURN, TShiftState{ssCtrl, ssShift});
     EXPECT_EQ(numb(), QStringLiteral("35"));  // nothing above begins with "35"
 
+    // The second Ctrl+F opens the find window over the archive, modal: the
+    // key's own call waits while the person works in it and closes it.
+    struct TSeen {
+        bool Shown = false;
+        TCustomDBGridLx* Grid = nullptr;
+        String Text, FindIn, Found;
+    } seen;
+    QObject scope;
+    QTimer person;
+    person.setInterval(5);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        TDBGridLxFindDlg* find = DBGridLxFindDlg();
+        if (seen.Shown || !find || !find->HandleAllocated() || QApplication::activeModalWidget() != find->Handle() ||
+            !find->Handle()->isVisible())
+            return;
+        seen.Shown = true;
+        seen.Grid = find->Grid();
+        seen.Text = find->cbText->Text();
+        seen.FindIn = find->cbFindIn->Text();
+        QTimer::singleShot(0, &scope, [&, find] {
+            find->cbText->SetText(String());
+            PressKeyTo(find->cbText, '7');
+            find->cbMatchinType->SetItemIndex(1);  // the whole cell
+            PressKeyTo(find->cbText, VK_RETURN);
+            seen.Found = numb();
+            TButton* close = find->bCancel;
+            ClickScreen(close->ClientToScreen(TPoint(close->Width() / 2, close->Height() / 2)));
+        });
+    });
+    person.start();
     PressKey('F', TShiftState{ssCtrl});
+    person.stop();
     ProcessEvents();
     EXPECT_FALSE(grid->InplaceSearching());
-    TDBGridLxFindDlg* find = DBGridLxFindDlg();
-    ASSERT_NE(find, nullptr);
-    EXPECT_TRUE(find->Handle()->isVisible());
-    EXPECT_EQ(find->Grid(), grid);
-    EXPECT_EQ(find->cbText->Text(), QStringLiteral("35"));
-    find->cbText->SetText(QStringLiteral("7"));
-    find->cbMatchinType->SetItemIndex(1);  // the whole cell
-    EXPECT_EQ(find->cbFindIn->Text(), QStringLiteral("№"));  // the column searched by typing
-    PressKeyTo(find->cbText, VK_RETURN);
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Grid, grid);
+    EXPECT_EQ(seen.Text, String());  // the find window starts empty
+    EXPECT_EQ(seen.FindIn, QStringLiteral("№"));  // the column searched by typing
+    EXPECT_EQ(seen.Found, QStringLiteral("7"));
     EXPECT_EQ(numb(), QStringLiteral("7"));
-    find->Close();
-    ProcessEvents();
+    EXPECT_FALSE(DBGridLxFindDlg()->Handle()->isVisible());
 }
 
 // ------------------------------------------------------------ the reference list

@@ -3,6 +3,7 @@
 // under the indicator title.
 
 #include "GridFixture.h"
+#include "GridMenuWatch.h"
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSelection.h"
@@ -82,21 +83,24 @@ TEST_F(TGridCenterTest, EntriesFollowTheCentreAndTheProgramsMenu) {
 }
 
 TEST_F(TGridCenterTest, MenuPopsUpUnderTheIndicatorTitle) {
-    TPoint shownAt(-1, -1);
-    TPopupMenu::PopupHook = [&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
-        shownAt = At;
-        return Menu->Items()->Items(0)->Items(2);  // "val"
-    };
-    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 4, 4);
-    EXPECT_EQ(shownAt.X, -1);  // not a title button: nothing pops up
-    Grid->IndicatorTitle()->SetTitleButton(true);
-    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 4, 4);
-    TPopupMenu::PopupHook = nullptr;
     const TRect r = Grid->CellBoundsRect(0, 0);
-    const TPoint expected = Grid->ClientToScreen(TPoint(r.Left, r.Bottom));
-    EXPECT_EQ(shownAt.X, expected.X);
-    EXPECT_EQ(shownAt.Y, expected.Y);
-    EXPECT_GT(shownAt.Y, Form->Top());
+    const TPoint corner(r.Left + 4, r.Top + 4);
+    {
+        TMenuWatch none;
+        TestHooks::Click(Grid, corner);
+        EXPECT_FALSE(none.Seen.Shown);  // not a title button: nothing pops up
+    }
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    {
+        // The columns' submenu, then its "val" item, clicked where they show.
+        TMenuWatch person({QStringLiteral("Видимые столбцы"), QStringLiteral("val")});
+        TestHooks::Click(Grid, corner);
+        ASSERT_TRUE(person.Seen.Shown);
+        EXPECT_TRUE(person.Seen.TopLevel);
+        const TPoint expected = Grid->ClientToScreen(TPoint(r.Left, r.Bottom));
+        EXPECT_EQ(person.Seen.Geometry.topLeft(), QPoint(expected.X, expected.Y));
+        EXPECT_GT(person.Seen.Geometry.top(), Form->Top());
+    }
     EXPECT_FALSE(Grid->Columns()->GetColumn(2)->Visible());
 }
 
@@ -113,14 +117,9 @@ TEST_F(TGridCenterTest, AClickOnTheIndicatorTitle) {
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
     TestHooks::Click(Grid, at);
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
-    bool shown = false;
-    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
-        shown = true;
-        return nullptr;
-    };
     Grid->IndicatorTitle()->SetTitleButton(true);
+    TMenuWatch person;
     TestHooks::Click(Grid, at);
-    TPopupMenu::PopupHook = nullptr;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(person.Seen.Shown);
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
 }

@@ -165,7 +165,7 @@ TEST_F(TGridMouseTest, TitleButtonClicksOnReleaseOverItsOwnTitle) {
     TColumnLx* c = Grid->Columns()->GetColumn(1);
     c->Title()->SetTitleButton(true);
     std::vector<TColumnLx*> clicked;
-    Grid->OnTitleBtnClick = [&](TColumnLx* col) { clicked.push_back(col); };
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx* col) { clicked.push_back(col); };
     TestHooks::Click(Grid, Centre(Title(1)));
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], c);
@@ -275,7 +275,7 @@ TEST_F(TGridMouseTest, TitleButtonDraggedBeyondThreePixelsMovesTheColumnWithoutA
     Grid->Columns()->SetState(csCustomized);
     Grid->Columns()->GetColumn(0)->Title()->SetTitleButton(true);
     int clicks = 0;
-    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
     const TPoint from = Centre(Title(0));
     TestHooks::MouseDown(Grid, from);
     TestHooks::MouseMove(Grid, TPoint(from.X + 2, from.Y), TShiftState{ssLeft});  // still a press
@@ -423,7 +423,7 @@ TEST_F(TGridMouseTest, PressedTitleFollowsTheMouseAndClicksOnlyWhereReleasedPres
     Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghColumnMove});
     Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
     int clicks = 0;
-    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
     const TRect t = Title(1);
     EXPECT_FALSE(LooksSunken(Picture(), t));
     struct TStep {
@@ -460,7 +460,7 @@ TEST_F(TGridMouseTest, MultiLevelTitleIsPressedOnlyInItsOwnBand) {
     Grid->SetUseMultiTitle(true);
     TestHooks::ProcessEvents();
     int clicks = 0;
-    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
     const TRect t = Title(1);
     const TPoint own(Centre(t).X, t.Bottom - 4), upper(Centre(t).X, t.Top + 3);
     TestHooks::MouseDown(Grid, own);
@@ -477,7 +477,7 @@ TEST_F(TGridMouseTest, TitleFilterButtonIsHitAtTheCellsEndAndPressedWithoutAClic
     Ready();
     Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
     int clicks = 0;
-    Grid->OnTitleBtnClick = [&](TColumnLx*) { ++clicks; };
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
     const TRect t = Title(1);
     const TGridCoord cell(1 + Grid->IndicatorOffset(), 0);
     TRect button, cellRect;

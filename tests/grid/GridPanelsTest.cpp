@@ -397,7 +397,7 @@ TEST_F(TGridPanelsTest, ATitleClickInThePanelSortsAndOnlyADragMoves) {
         TestHooks::ProcessEvents();
         Grid->SetSelectedIndex(0);
         std::vector<TColumnLx*> clicked;
-        Grid->OnTitleBtnClick = [&](TColumnLx* col) { clicked.push_back(col); };
+        Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx* col) { clicked.push_back(col); };
         const TRect title = Grid->CellBoundsRect(1, 0);
         auto at = [&](int Index, int Dx) {
             const auto& p = Grid->Columns()->GetColumn(Index)->RowPlacement();

@@ -141,13 +141,16 @@ TEST_F(TGridKeysTest, DownOnTheLastRecordAppendsOnceAndUpCancels) {
 TEST_F(TGridKeysTest, CtrlDeleteAsksAndRespectsTheAllowedOperations) {
     Ready(5);
     TestHooks::TMessageBoxRecorder boxes;
-    boxes.Answers = {mrNo, mrYes};
+    boxes.Answers = {mrCancel, mrOk};
     Data->SetRecNo(2);
     Grid->SetFocus();
     TestHooks::PressKey(VK_DELETE, TShiftState{ssCtrl});
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Удалить запись?"));
+    EXPECT_EQ(boxes.Last().Type, mtConfirmation);
+    EXPECT_EQ(boxes.Last().Buttons, (std::vector<TMsgDlgBtn>{mbOK, mbCancel}));
     EXPECT_EQ(Data->RecordCount(), 5);
+    EXPECT_TRUE(Grid->Focused());  // the focus came back from the box
     TestHooks::PressKey(VK_DELETE, TShiftState{ssCtrl});
     EXPECT_EQ(boxes.Count(), 2);
     EXPECT_EQ(Data->RecordCount(), 4);
@@ -170,7 +173,7 @@ TEST_F(TGridKeysTest, CtrlDeleteOnSelectedRecordsDeletesThemAllAfterOneQuestion)
     TestHooks::PressKey(VK_DOWN, TShiftState{ssShift});
     TestHooks::PressKey(VK_DOWN, TShiftState{ssShift});
     TestHooks::TMessageBoxRecorder boxes;
-    boxes.DefaultAnswer = mrYes;
+    boxes.DefaultAnswer = mrOk;
     TestHooks::PressKey(VK_DELETE, TShiftState{ssCtrl});
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Удалить все выбранные записи?"));

@@ -186,7 +186,7 @@ TEST_F(TGridSortTest, WithoutAutoSortMarkingAClickOnlyFiresTheEvent) {
     MakeData(4);
     MakeGrid();
     TColumnLx* clicked = nullptr;
-    Grid->OnTitleBtnClick = [&](TColumnLx* c) { clicked = c; };
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx* c) { clicked = c; };
     Grid->TitleButtonClick(Col(0), false);
     Grid->TitleButtonClick(Col(1), true);
     Grid->EndSortMarking();

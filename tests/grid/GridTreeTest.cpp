@@ -207,3 +207,25 @@ TEST_F(TGridTreeTest, RowsFollowRecordsAddedAndRemoved) {
     EXPECT_EQ(NameAt(0), QStringLiteral("Все измерения"));
     EXPECT_EQ(Rows(), 7);
 }
+
+// The keypad's + - * open, close and toggle the current record's node; they
+// type nothing into the cell.
+TEST_F(TGridTreeTest, KeypadKeysOpenAndCloseTheCurrentNode) {
+    Ready();
+    ASSERT_EQ(NameAt(0), QStringLiteral("Измерения"));
+    const struct {
+        Word Key;
+        int Rows;
+    } steps[] = {{VK_ADD, 4}, {VK_ADD, 4}, {VK_SUBTRACT, 2}, {VK_SUBTRACT, 2}, {VK_MULTIPLY, 4}, {VK_MULTIPLY, 2}};
+    for (const auto& s : steps) {
+        // The keys type their signs as well, as a real keypad's do.
+        const String sign = s.Key == VK_ADD ? QStringLiteral("+") : s.Key == VK_SUBTRACT ? QStringLiteral("-")
+                                                                                          : QStringLiteral("*");
+        TestHooks::PressKey(s.Key, TShiftState(), sign);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Rows(), s.Rows) << s.Key;
+        EXPECT_EQ(NameAt(0), QStringLiteral("Измерения"));
+        EXPECT_FALSE(Grid->EditorMode()) << s.Key;
+        EXPECT_EQ(Table->State(), dsBrowse) << s.Key;
+    }
+}

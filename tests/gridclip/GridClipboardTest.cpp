@@ -2,6 +2,7 @@
 // the edit actions that reach them.
 
 #include "tests/grid/GridFixture.h"
+#include "tests/grid/GridMenuWatch.h"
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSelection.h"
@@ -765,9 +766,10 @@ TEST_F(TGridClipTest, IndicatorTitlePressTogglesSelectAll) {
     Data = NewData({{1, "a", 10.0}, {2, "b", 20.0}});
     MakeGrid();
     Grid->SetOptions(Grid->Options() + dgMultiSelect);
-    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 2, 2);
+    const TRect corner = Grid->CellBoundsRect(0, 0);
+    TestHooks::Click(Grid, TPoint(corner.Left + 2, corner.Top + 2));
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
-    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 2, 2);
+    TestHooks::Click(Grid, TPoint(corner.Left + 2, corner.Top + 2));
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
 }
 
@@ -781,14 +783,15 @@ TEST_F(TGridClipTest, IndicatorTitleShowsPressedWhileItsMenuIsOpen) {
     const TRect cell = Grid->CellRect(0, 0);
     const auto gray = [&](const QImage& Img, int X, int Y) { return qGray(Img.pixel(X, Y)); };
     QImage during;
-    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
-        EXPECT_TRUE(Grid->IndicatorTitleDown());
-        during = Picture();
-        Snapshot("indicator-title-pressed");
-        return nullptr;
-    };
-    Grid->IndicatorTitleMouseDown(mbLeft, TShiftState(), 2, 2);
-    TPopupMenu::PopupHook = nullptr;
+    {
+        TMenuWatch person({}, [&] {
+            EXPECT_TRUE(Grid->IndicatorTitleDown());
+            during = Picture();
+            Snapshot("indicator-title-pressed");
+        });
+        TestHooks::Click(Grid, TPoint(cell.Left + 2, cell.Top + 2));
+        EXPECT_TRUE(person.Seen.Shown);
+    }
     ASSERT_FALSE(during.isNull());
     EXPECT_FALSE(Grid->IndicatorTitleDown());
     const QImage after = Picture();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <QWidget>
 
 namespace {
@@ -545,3 +546,23 @@ TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
 }
 
 }  // namespace
+
+// Insert on a record of a group makes the new record in that group.
+TEST_F(TGroupingTest, InsertMakesTheRecordInTheGroupOfTheCurrentOne) {
+    MakeStandard();
+    MakeGrid();
+    GroupBy({"city"});
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Tree()->ExpandLevel(1);
+    GoToId(4);
+    TestHooks::PressKey(VK_INSERT);
+    ASSERT_EQ(Data->State(), dsInsert);
+    EXPECT_EQ(Data->FieldByName("city")->AsString(), QStringLiteral("Omsk"));
+    Data->FieldByName("id")->SetAsInteger(9);
+    Data->Post();
+    const Lines rows = Rows();
+    const auto at = [&](const std::string& Line) { return std::find(rows.begin(), rows.end(), Line) - rows.begin(); };
+    ASSERT_LT(at("city: Omsk (3)"), long(rows.size()));
+    EXPECT_GT(at(".#9"), at("city: Omsk (3)"));
+    EXPECT_LT(at(".#9"), at("city: Tula (3)"));
+}
