@@ -2,6 +2,7 @@
 // selection with Shift, Tab through the columns, Insert and Ctrl+Delete,
 // Esc, and the two movement routines the mouse shares with the keys.
 
+#include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxSelection.h"
 
 #include "platform/ui/Dialogs.h"
@@ -211,6 +212,14 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds || !IsGridKeyAccepted(Key, Shift)) return;
     if (GroupRowKeyDown(Key, Shift)) return;  // grouping hook
+    // With the conditions in the titles there is no filter row to step
+    // into: the key opens the current column's list under its title.
+    if (IsShortCutOf(GridTitleFilterListShortCut, Key, Shift) && STFilter()->Visible() &&
+        STFilter()->Location() == stflInTitleFilterLx) {
+        const int i = SelectedIndex();
+        TColumnLx* c = i >= 0 && i < FColumns->Count() ? FColumns->GetColumn(i) : nullptr;
+        if (c && c->STFilter()->Visible()) ShowInTitleFilterList(c);
+    }
     const bool multi = FOptions.Contains(dgMultiSelect) && shift;
     const bool rectAllowed = CanSelectType(gstRectangle);
     const bool rowSelect = FOptions.Contains(dgRowSelect);
