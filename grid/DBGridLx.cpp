@@ -574,6 +574,7 @@ String TCustomDBGridLx::GetCellEditText(int ACol, int ARow) {
     const int i = GridColToColumnIndex(ACol);
     FEditText = i < 0 ? String() : FColumns->GetColumn(i)->ColumnEditText();
     FEditTextCol = ACol;  // write-back guard
+    FEditTextPanelCol = RowPanelActive() ? i : -1;
     return FEditText;
 }
 
@@ -585,9 +586,18 @@ String TCustomDBGridLx::GetCellEditMask(int ACol, int ARow) {
 void TCustomDBGridLx::AcceptCellEditText(int ACol, int ARow, const String& Value) {
     FEditText = Value;
     FEditTextCol = ACol;  // write-back guard
+    FEditTextPanelCol = -1;
 }
 
+// In a row panel the editor's text belongs to the cell it was typed in,
+// which need not be the panel's current cell any more.
 void TCustomDBGridLx::StoreEditorText() {
+    if (RowPanelActive() && FEditorPanelCol >= 0 && FEditorPanelRow >= 0 && InplaceEditor() &&
+        (FInplaceCol != -1 || FInplaceRow != -1)) {
+        AcceptCellEditText(FIndicatorOffset, FEditorPanelRow, InplaceEditor()->Text());
+        FEditTextPanelCol = FEditorPanelCol < FColumns->Count() ? FEditorPanelCol : -1;
+        return;
+    }
     TCustomGridLx::StoreEditorText();
 }
 
@@ -599,6 +609,18 @@ void TCustomDBGridLx::LeaveEditorMode() {
     if (FDataLink && FDataLink->Active() && FDataLink->Modified() && ds &&
         (ds->State() == dsEdit || ds->State() == dsInsert))
         FDataLink->UpdateRecord();
+    if (RowPanelActive()) {
+        if (FEditorPanelRow >= 0 && FEditorPanelRow < RowCount()) InvalidateGridRow(this, FEditorPanelRow);
+        FEditorPanelCol = -1;
+        FEditorPanelRow = -1;
+    }
+}
+
+void TCustomDBGridLx::RestoreCellEditorState() {
+    if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
+        EnterEditorMode();
+    else
+        LeaveEditorMode();
 }
 
 void TCustomDBGridLx::EnterEditorMode() {
@@ -618,7 +640,9 @@ void TCustomDBGridLx::ReloadInplaceEditor() {
 void TCustomDBGridLx::UpdateData() {
     // write-back guard: the text belongs to the cell it was typed in, which
     // is no longer the current one when the editor leaves for another column
-    const int i = FEditTextCol >= 0 ? GridColToColumnIndex(FEditTextCol) : SelectedIndex();
+    const int i = RowPanelActive() && FEditTextPanelCol >= 0 ? FEditTextPanelCol
+                  : FEditTextCol >= 0                         ? GridColToColumnIndex(FEditTextCol)
+                                                              : SelectedIndex();
     if (i < 0) return;
     TColumnLx* c = FColumns->GetColumn(i);
     TField* f = c->Field();

@@ -1673,7 +1673,11 @@ public:
     void SetEditTextValue(const String& v) {
         FEditText = v;
         FEditTextCol = Col();
+        FEditTextPanelCol = -1;
     }
+    // The cell editor as the options and the filter editor want it: shown
+    // with dgAlwaysShowEditor while no condition is being edited, else gone.
+    void RestoreCellEditorState();
     std::function<void(TObject* Sender)> OnEditButtonClick;
     void FireEditButtonClick() { if (OnEditButtonClick) OnEditButtonClick(this); }
 
@@ -1851,6 +1855,8 @@ protected:
     void LeaveEditorMode() override;
     // Filter editing ends first.
     void EnterEditorMode() override;
+    // In row-panel mode the editor follows the current cell inside the panel.
+    void SyncInplaceEditor() override;
     void QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx BorderType, bool& IsDraw, TColor& BorderColor,
                          bool& IsExtent) override;
     bool IsCellHotTracked(int ACol, int ARow) override;
@@ -2111,6 +2117,11 @@ private:
     Cardinal FLastMouseDownTime = 0;
     // write-back guard: the grid column whose text FEditText holds
     int FEditTextCol = -1;
+    // ... and in row-panel mode the column inside the panel (-1: the current one)
+    int FEditTextPanelCol = -1;
+    // row-panel mode: the in-panel column and grid row the editor stands on
+    int FEditorPanelCol = -1;
+    int FEditorPanelRow = -1;
     // hints
     std::unique_ptr<TFont> FHintFont;
     // cell editor

@@ -1136,10 +1136,7 @@ void TCustomDBGridLx::StopFilterEdit() {
         FFilterCol = -1;
         InvalidateRowAt(TopDataOffset() - 1);
     }
-    if (FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
-        EnterEditorMode();
-    else if (EditorMode())
-        LeaveEditorMode();
+    if ((FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode) || EditorMode()) RestoreCellEditorState();
 }
 
 void TCustomDBGridLx::SetFilterEditActive(bool Start) {

@@ -2,8 +2,8 @@
 // selection with Shift, Tab through the columns, Insert and Ctrl+Delete,
 // Esc, and the two movement routines the mouse shares with the keys.
 
-#include "grid/DBGridLxSelection.h"
 #include "grid/DBGridLxFilterRow.h"
+#include "grid/DBGridLxSelection.h"
 #include "grid/DBGridLxGroups.h"
 #include "gridext/DBGridLxGrouping.h"
 

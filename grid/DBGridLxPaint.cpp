@@ -73,7 +73,7 @@ bool IsPureColor(TCanvas* Canvas, TColor Color) {
 
 // The work bitmap at least W x H, prepared with the canvas's font and
 // brush, its area (0, 0, W, H) filled, the background left transparent for
-// the text; its canvas stays locked until EndWorkBitmap. A routine called
+// the text; its canvas stays locked while the object lives. A routine called
 // outside any grid's life draws on a bitmap of its own.
 class TWorkBitmapUse {
 public:

@@ -231,6 +231,18 @@ void TCustomDBGridLx::SetInRowPanelCol(int Index) {
     InvalidateGridRow(this, Row());
 }
 
+void TCustomDBGridLx::SyncInplaceEditor() {
+    if (RowPanelActive() && !ComponentState().Contains(csDestroying) && IsEditorShowAllowed()) {
+        // One grid cell holds every cell of the panel: the editor moves on
+        // when the cell inside the panel changes, handing back what was
+        // typed first; the base grid then loads it over the new cell.
+        if (InplaceEditor() && (FEditorPanelCol != FInRowPanelCol || FEditorPanelRow != Row())) HideInplaceEditor();
+        FEditorPanelCol = FInRowPanelCol;
+        FEditorPanelRow = Row();
+    }
+    TCustomGridLx::SyncInplaceEditor();
+}
+
 TRect TCustomDBGridLx::CellDisplayRect(int ACol, int ARow) {
     TRect r = TCustomGridLx::CellDisplayRect(ACol, ARow);
     if (ACol != FIndicatorOffset || ARow < TopDataOffset()) return r;
@@ -239,6 +251,14 @@ TRect TCustomDBGridLx::CellDisplayRect(int ACol, int ARow) {
             const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(FInRowPanelCol)->FRowPlacement;
             const int left = UseRightToLeftAlignment() ? r.Right - p.DataCellLeft - p.DataCellWidth : r.Left + p.DataCellLeft;
             r = TRect(left, r.Top + p.Top, left + p.DataCellWidth, r.Top + p.Top + p.Height);
+            // The first cell of the panel starts with the detail button.
+            if (FRowDetailPanel && FRowDetailPanel->Active() && FVisibleColumns.Count() > 0 &&
+                FVisibleColumns[0]->Index() == FInRowPanelCol && r.Right - r.Left > 18) {
+                if (UseRightToLeftAlignment())
+                    r.Right -= 18;
+                else
+                    r.Left += 18;
+            }
         }
         return r;
     }

@@ -23,8 +23,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QStyle>
 #include <QScrollBar>
+#include <QSet>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -353,6 +354,17 @@ bool DiscardPostedMessage(HWND Wnd, UINT Msg) {
     else
         PendingPosts()[key] = pending - 1;
     ++DiscardedPosts()[key];
+    // A window that goes with messages still taken back leaves nothing
+    // behind for a later window at the same address.
+    static QSet<const void*> watched;
+    if (!watched.contains(key.first)) {
+        watched.insert(key.first);
+        QObject::connect(Wnd, &QObject::destroyed, [w = key.first] {
+            watched.remove(w);
+            for (auto it = DiscardedPosts().begin(); it != DiscardedPosts().end();)
+                it = it.key().first == w ? DiscardedPosts().erase(it) : std::next(it);
+        });
+    }
     return true;
 }
 

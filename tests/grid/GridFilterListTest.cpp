@@ -269,6 +269,41 @@ TEST_F(TGridFilterListTest, InTitleFilterButton) {
     EXPECT_EQ(Ids(), "2,3");
 }
 
+// Ctrl+T opens the current column's list under its title when the
+// conditions live in the titles; with a filter row, or a column whose
+// condition is hidden, it opens nothing.
+TEST_F(TGridFilterListTest, CtrlTOpensTheCurrentColumnsTitleList) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    OfferValues("name", {"n1", "n2", "n3", "n4"});
+    const int name = Col("name")->Index();
+    const TRect cell = Grid->CellRect(Grid->DataToGridColumn(name), Grid->TopDataOffset() + 1);
+    TestHooks::Click(Grid, TPoint(cell.Left + 4, cell.Top + 4));
+    ASSERT_EQ(Grid->SelectedIndex(), name);
+    TestHooks::PressKey('T', TShiftState{ssCtrl});
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+    TestHooks::ProcessEvents();
+    const TRect cell2 = Grid->CellRect(Grid->DataToGridColumn(name), Grid->TopDataOffset() + 1);
+    TestHooks::Click(Grid, TPoint(cell2.Left + 4, cell2.Top + 4));
+    ASSERT_EQ(Grid->SelectedIndex(), name);
+    TestHooks::PressKey('T', TShiftState{ssCtrl});
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    const TRect title = Grid->CellRect(Grid->DataToGridColumn(name), Grid->TopDataOffset() - 1);
+    const TPoint under = Grid->ClientToScreen(TPoint(title.Left, title.Bottom));
+    EXPECT_EQ(List()->Handle()->mapToGlobal(QPoint(0, 0)), QPoint(under.X, under.Y));
+    EXPECT_EQ(TestHooks::WindowAtScreen(EntryOnScreen(Entry("n2"))), List()->Handle());
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    Col("name")->STFilter()->SetVisible(false);
+    TestHooks::PressKey('T', TShiftState{ssCtrl});
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->STFilterListVisible());
+}
+
 // Ctrl+F reaches the features' find command; text searches go through the
 // centre's event when a program sets one; Ctrl+V adds the clipboard's text
 // to an incremental search.

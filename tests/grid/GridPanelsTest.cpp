@@ -837,6 +837,45 @@ TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
     EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("n1"));
 }
 
+// With the detail panel on, the panel's first cell starts with the detail
+// button: the editor opened there by F2 leaves the button free; in the next
+// cell it takes the whole cell, with the cell's text selected, and what was
+// typed before went into the first cell's field.
+TEST_F(TGridPanelsTest, TheCellEditorLeavesTheDetailButtonFreeInThePanel) {
+    Ready(5);
+    SetColumns({{"name", 120, 0, 1}, {"id", 50, 0, 1}, {"val", 70, 1, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->RowPanel()->SetActive(true);
+    Grid->RowDetailPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
+    const auto& n = Grid->Columns()->GetColumn(0)->RowPlacement();
+    TestHooks::Click(Grid, TPoint(rec.Left + n.DataCellLeft + 40, rec.Top + n.Top + 4));
+    ASSERT_EQ(Grid->SelectedIndex(), 0);
+    ASSERT_FALSE(Grid->RowDetailPanel()->Visible());
+    TestHooks::PressKey(VK_F2);
+    TestHooks::ProcessEvents();
+    TInplaceEdit* ed = Grid->InplaceEditor();
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(ed->Visible());
+    EXPECT_EQ(ed->Left(), rec.Left + n.DataCellLeft + 18);
+    EXPECT_EQ(ed->Width(), n.DataCellWidth - 18);
+    EXPECT_EQ(ed->Top(), rec.Top + n.Top);
+    TestHooks::PressKeyTo(ed, 'A', TShiftState{ssCtrl});
+    TestHooks::TypeText("Zed");
+    const auto& i = Grid->Columns()->GetColumn(1)->RowPlacement();
+    TestHooks::Click(Grid, TPoint(rec.Left + i.DataCellLeft + 5, rec.Top + i.Top + 4));
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Grid->SelectedIndex(), 1);
+    ed = Grid->InplaceEditor();
+    ASSERT_TRUE(ed->Visible());
+    EXPECT_EQ(ed->Left(), rec.Left + i.DataCellLeft);
+    EXPECT_EQ(ed->Width(), i.DataCellWidth);
+    EXPECT_EQ(ed->Text(), QStringLiteral("1"));
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("Zed"));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+}
+
 TEST_F(TGridPanelsTest, IndicatorTitleShowsItsDropDownSignOnlyWhenAsked) {
     Ready(3);
     const TRect cell = Grid->CellBoundsRect(0, 0);

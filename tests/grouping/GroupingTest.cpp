@@ -518,6 +518,31 @@ TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 6);
 }
 
+// A box dropped on a title brings its column back at that place: before
+// the title when dropped on its left half, after it on its right half.
+TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
+    Ready();
+    TColumnLx* city = Grid->FindFieldColumn("city");
+    Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
+    ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+    ASSERT_FALSE(city->Visible());
+    const TRect first = Title(0);
+    Drag(Centre(Box(0)), TPoint(first.Left + 3, Centre(first).Y));
+    EXPECT_TRUE(LevelFields().empty());
+    ASSERT_TRUE(city->Visible());
+    EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset());
+    // Grouped again and dropped on the right half of the last title.
+    Drag(Centre(Title(city->Index())), TPoint(20, PanelHeight() / 2));
+    ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+    const int last = Grid->Columns()->Count() - 1;
+    const TRect lastTitle = Title(last);
+    Drag(Centre(Box(0)), TPoint(lastTitle.Right - 3, Centre(lastTitle).Y));
+    EXPECT_TRUE(LevelFields().empty());
+    ASSERT_TRUE(city->Visible());
+    EXPECT_EQ(city->Index(), last);
+    EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset() + last);
+}
+
 TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
     Ready();
     Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
