@@ -333,7 +333,9 @@ void TPopupMonthCalendarLx::WMPaint(TWMPaint& Message) {
 void TPopupMonthCalendarLx::KeyDown(Word& Key, TShiftState Shift) {
     const Word key = Key;
     TMonthCalendar::KeyDown(Key, Shift);
-    if (key == VK_RETURN || key == VK_ESCAPE) {
+    // In the open year box Enter takes the typed year and Esc gives it up;
+    // the calendar stays.
+    if ((key == VK_RETURN || key == VK_ESCAPE) && !YearBoxOpen()) {
         if (IComboEditLx* combo = ComboOwner()) combo->CloseUp(key == VK_RETURN);
         Key = 0;
     }

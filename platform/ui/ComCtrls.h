@@ -269,6 +269,8 @@ public:
     TDateTime MaxDate() const { return FMaxDate; }
     void SetMaxDate(TDateTime v);
     class QCalendarWidget* Calendar() const;
+    // The box a click on the shown year opens for typing another year.
+    bool YearBoxOpen() const;
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void DefaultHandler(TMessage& Message) override;
@@ -278,6 +280,7 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     void SyncWidget();
     TDateTime Clamp(TDateTime v) const;
+    class QWidget* YearBox() const;
     TDateTime FDate = 0;
     TDateTime FMinDate = 0;  // 0: no limit
     TDateTime FMaxDate = 0;

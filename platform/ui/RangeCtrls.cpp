@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QSlider>
 #include <QWheelEvent>
@@ -438,6 +439,19 @@ TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
 
 QCalendarWidget* TMonthCalendar::Calendar() const { return qobject_cast<QCalendarWidget*>(FHandle.data()); }
 
+namespace {
+QWidget* YearBoxOf(const QCalendarWidget* w) {
+    return w ? w->findChild<QWidget*>(QStringLiteral("qt_calendar_yearedit")) : nullptr;
+}
+}  // namespace
+
+QWidget* TMonthCalendar::YearBox() const { return YearBoxOf(Calendar()); }
+
+bool TMonthCalendar::YearBoxOpen() const {
+    QWidget* box = YearBox();
+    return box && box->isVisible();
+}
+
 void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params) {
     auto* w = new TQtWindow<QCalendarWidget>(this, FParent ? FParent->Handle() : nullptr);
     w->setGridVisible(false);
@@ -468,6 +482,28 @@ void TMonthCalendar::DefaultHandler(TMessage& Message) {
     // day, the page keys the month, Home and End go to the month's ends.
     const bool native = FNativeEvent && FNativeMsg == Message.Msg;
     QCalendarWidget* w = Calendar();
+    // While the year box is open it is the one typed into: its keys edit
+    // the year, Enter takes it and Esc gives it up (both keep the calendar
+    // open); a character that is no text goes nowhere.
+    if ((Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR) && !native && YearBoxOpen()) {
+        // Straight to the box: a key it leaves must not travel on to the
+        // calendar, which would take Enter and Esc for its own.
+        QObject* box = YearBox();
+        if (Message.Msg == WM_KEYDOWN) {
+            int key = QtKeyFromVirtualKey(Message.WParamLo());
+            if (key == Qt::Key_Escape) {
+                // Giving up is taking the year shown.
+                if (auto* spin = qobject_cast<QSpinBox*>(box)) spin->setValue(w->yearShown());
+                key = Qt::Key_Return;
+            }
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            box->event(&e);
+        } else if (const QChar ch(Message.WParamLo()); ch.isPrint()) {
+            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            box->event(&e);
+        }
+        return;
+    }
     if (Message.Msg == WM_KEYDOWN && !native && w) {
         if (auto* view = w->findChild<QAbstractItemView*>()) {
             Qt::KeyboardModifiers mods;

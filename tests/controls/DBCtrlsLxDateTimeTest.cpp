@@ -320,6 +320,52 @@ TEST_F(DBDateTimeEditTest, ClosingTheCalendarGivesTheKeyboardBackFromInsideIt) {
     EXPECT_EQ(Edit->Text(), "16.03.2026");
 }
 
+// A click on the calendar's year opens its year box while the keyboard stays
+// in the edit: the digits, Backspace, Enter and Esc typed then are the year
+// box's, and the edit's date is left alone until the calendar closes.
+TEST_F(DBDateTimeEditTest, TheCalendarsYearBoxTakesTheKeysTypedInTheEdit) {
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    Enter();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(Edit->CalendarVisible());
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+    auto openYearBox = [&] {
+        QWidget* year = cal->Calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_yearbutton"));
+        ASSERT_TRUE(year && year->isVisible());
+        const QPoint at = year->mapToGlobal(year->rect().center());
+        ASSERT_TRUE(ClickScreen(TPoint(at.x(), at.y())));
+        ProcessEvents();
+        ASSERT_TRUE(Edit->CalendarVisible());
+        ASSERT_TRUE(cal->YearBoxOpen());
+    };
+    openYearBox();
+    EXPECT_TRUE(Edit->Focused());
+    TypeText("2029");
+    PressKey(VK_BACK);
+    TypeText("8");
+    EXPECT_EQ(Edit->Text(), "15.03.2026") << "the digits are the year box's";
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_TRUE(Edit->CalendarVisible()) << "Enter finishes the year, the calendar stays";
+    EXPECT_FALSE(cal->YearBoxOpen());
+    EXPECT_EQ(cal->Calendar()->yearShown(), 2028);
+    // The calendar's own keys work again: the month moves on.
+    PressKey(VK_NEXT);
+    EXPECT_EQ(cal->Calendar()->monthShown(), 4);
+    // Esc in the year box gives up the typed year, the calendar stays.
+    const int shown = cal->Calendar()->yearShown();
+    openYearBox();
+    TypeText("1999");
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_TRUE(Edit->CalendarVisible());
+    EXPECT_FALSE(cal->YearBoxOpen());
+    EXPECT_EQ(cal->Calendar()->yearShown(), shown);
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Edit->CalendarVisible());
+    EXPECT_EQ(Edit->Text(), "15.03.2026");
+}
+
 // Keys typed into the edit while the calendar is open move the calendar's
 // day; Enter takes the day into the edit.
 TEST_F(DBDateTimeEditTest, KeysPickADayInTheOpenCalendar) {
