@@ -12,6 +12,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
@@ -108,6 +109,7 @@ void TCustomDBGridLx::UnlockUpdates() {
         FLayoutChangedInUpdateLock = false;
         RequestRelayout();
     }
+    if (FUpdateLock == 0 && FSizeChanged && FLayoutLock == 0) ApplySizeChange();
 }
 
 void TCustomDBGridLx::RequestRelayout() {
@@ -165,6 +167,22 @@ void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation != opRemove || !FDataLink) return;
     // drop-down box hook
     if (FColumns) DropDownBoxesSourceRemoved(this, AComponent);
+    // A freed image list or menu is taken from every column showing it.
+    if (FColumns) {
+        bool images = false;
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            TColumnLx* c = FColumns->GetColumn(i);
+            if (c->ImageList() == AComponent) {
+                c->FImageList = nullptr;
+                images = true;
+            }
+            if (c->PopupMenu() == AComponent) c->FPopupMenu = nullptr;
+        }
+        if (images) {
+            RequestRelayout();
+            Invalidate();
+        }
+    }
     if (AComponent == DataSource()) {
         // A data source freed under the grid leaves an empty grid.
         FDataLink->SetDataSource(nullptr);
@@ -285,13 +303,52 @@ void TCustomDBGridLx::ApplyOptionsToBase() {
     TCustomGridLx::SetOptions(o);
 }
 
+// dgColumnResize stands for both dghColumnResize and dghColumnMove: the
+// two sets follow each other whichever of them is written.
+void TCustomDBGridLx::SyncColumnSizingOptions(TDBGridOptions& NewOptions, TDBGridLxOptions& NewOptionsLx) {
+    const TDBGridLxOptions both{dghColumnResize, dghColumnMove};
+    const bool was = FOptions.Contains(dgColumnResize), now = NewOptions.Contains(dgColumnResize);
+    if (now && !was) {
+        FOptionsLx = FOptionsLx + both;
+        NewOptionsLx = NewOptionsLx + both;
+    } else if (!now && was) {
+        FOptionsLx = FOptionsLx - both;
+        NewOptionsLx = NewOptionsLx - both;
+    } else {
+        const bool newBoth = (NewOptionsLx * both) == both, oldBoth = (FOptionsLx * both) == both;
+        if (newBoth && !oldBoth) {
+            FOptions.Include(dgColumnResize);
+            NewOptions.Include(dgColumnResize);
+        } else if (!newBoth && oldBoth) {
+            FOptions.Exclude(dgColumnResize);
+            NewOptions.Exclude(dgColumnResize);
+        }
+    }
+}
+
 void TCustomDBGridLx::SetOptions(TDBGridOptions v) {
     if (v == FOptions) return;
-    // Row selection and an always-shown editor exclude each other.
-    if (v.Contains(dgRowSelect)) v.Exclude(dgAlwaysShowEditor);
+    // Whole rows are selected: no cell is edited.
+    if (v.Contains(dgRowSelect)) {
+        v.Exclude(dgEditing);
+        v.Exclude(dgAlwaysShowEditor);
+    }
+    // Leaving multi-selection empties the selection, the record list too
+    // (while the old options still say there is one).
+    if (FOptions.Contains(dgMultiSelect) && !v.Contains(dgMultiSelect)) ClearSelection();
+    TDBGridLxOptions lx = FOptionsLx;
+    if (!ComponentState().Contains(csLoading)) SyncColumnSizingOptions(v, lx);
+    const TDBGridOptions old = FOptions;
     FOptions = v;
+    if (v.Contains(dgIndicator))
+        FIndicatorOptions.Include(gioShowRowIndicatorLx);
+    else
+        FIndicatorOptions.Exclude(gioShowRowIndicatorLx);
     ApplyOptionsToBase();
-    RequestRelayout();
+    const TDBGridOptions visible{dgEditing,  dgAlwaysShowEditor, dgTitles,    dgIndicator,
+                                 dgColLines, dgRowLines,         dgRowSelect, dgAlwaysShowSelection};
+    if (((old - v) + (v - old)) * visible != TDBGridOptions()) RequestRelayout();
+    if (EditorMode()) ReloadInplaceEditor();
 }
 
 void TCustomDBGridLx::SetOptionsLx(TDBGridLxOptions v) {
@@ -300,15 +357,39 @@ void TCustomDBGridLx::SetOptionsLx(TDBGridLxOptions v) {
     if (FOptionsLx.Contains(dghMultiSortMarking) && !v.Contains(dghMultiSortMarking))
         for (int i = FSortMarkedColumns.Count() - 1; i >= 1; --i)
             if (TColumnLx* c = FSortMarkedColumns[i]) c->Title()->SetSortMarker(smNoneLx);
+    TDBGridOptions o = FOptions;
+    if (!ComponentState().Contains(csLoading)) SyncColumnSizingOptions(o, v);
+    const bool fitRows = FOptionsLx.Contains(dghAutoFitRowHeight) != v.Contains(dghAutoFitRowHeight);
     FOptionsLx = v;
+    if (v.Contains(dghShowRecNo))
+        FIndicatorOptions.Include(gioShowRecNoLx);
+    else
+        FIndicatorOptions.Exclude(gioShowRecNoLx);
     ApplyOptionsToBase();
+    if (fitRows) UpdateAllDataRowHeights();
     RequestRelayout();
 }
 
 void TCustomDBGridLx::SetIndicatorOptions(TDBGridLxIndicatorOptions v) {
     if (v == FIndicatorOptions) return;
     FIndicatorOptions = v;
+    // The option sets say the same; their setters are not gone through.
+    if (v.Contains(gioShowRowIndicatorLx))
+        FOptions.Include(dgIndicator);
+    else
+        FOptions.Exclude(dgIndicator);
+    if (v.Contains(gioShowRecNoLx))
+        FOptionsLx.Include(dghShowRecNo);
+    else
+        FOptionsLx.Exclude(dghShowRecNo);
     RequestRelayout();
+}
+
+void TCustomDBGridLx::SetAllowedSelections(TDBGridLxAllowedSelections v) {
+    if (v == FAllowedSelections) return;
+    FAllowedSelections = v;
+    const TDBGridLxSelectionType t = Selection()->SelectionType();
+    if (t != gstNon && !v.Contains(t)) ClearSelection();
 }
 
 void TCustomDBGridLx::SetEditButtonsShowOptions(TEditButtonsShowOptionsLx v) {
@@ -319,15 +400,25 @@ void TCustomDBGridLx::SetEditButtonsShowOptions(TEditButtonsShowOptionsLx v) {
 void TCustomDBGridLx::SetAutoFitColWidths(bool v) {
     if (v == FAutoFitColWidths) return;
     FAutoFitColWidths = v;
-    if (v) {
-        // The widths the columns have now set their shares.
-        FColumns->TCollection::BeginUpdate();
+    if (ComponentState().Contains(csDesigning)) return;
+    FColumns->TCollection::BeginUpdate();
+    try {
         for (int i = 0; i < FColumns->Count(); ++i) {
             TColumnLx* c = FColumns->GetColumn(i);
-            c->FInitWidth = c->Width();
+            if (v) {
+                // The widths the columns have now set their shares.
+                if (!ComponentState().Contains(csLoading)) c->FInitWidth = c->Width();
+            } else {
+                // Each column gets back the width it had before the fit.
+                c->SetWidth(c->FInitWidth);
+            }
         }
+    } catch (...) {
         FColumns->TCollection::EndUpdate();
+        throw;
     }
+    FColumns->TCollection::EndUpdate();
+    if (v && FixedCols() < ColCount()) SetLeftCol(FixedCols());
     RequestRelayout();
 }
 
@@ -338,8 +429,7 @@ void TCustomDBGridLx::SetMinAutoFitWidth(int v) {
 }
 
 void TCustomDBGridLx::SetFrozenCols(int v) {
-    v = std::max(0, v);
-    if (v == FFrozenCols) return;
+    if (v < 0 || v == FFrozenCols) return;
     FFrozenCols = v;
     RequestRelayout();
 }
@@ -355,6 +445,8 @@ void TCustomDBGridLx::SetReadOnly(bool v) {
     if (v == FReadOnly) return;
     FReadOnly = v;
     Invalidate();
+    // Tab stops follow what may be edited now.
+    if (!ComponentState().Contains(csReading)) UpdateColWidthsFromColumns();
 }
 
 void TCustomDBGridLx::SetDefaultDrawing(bool v) {
@@ -380,9 +472,9 @@ void TCustomDBGridLx::SetOddRowColor(TColor v) {
     Invalidate();
 }
 void TCustomDBGridLx::SetFooterRowCount(int v) {
-    v = std::max(0, v);
-    if (v == FFooterRowCount) return;
+    if (v < 0 || v == FFooterRowCount) return;
     FFooterRowCount = v;
+    UpdateIntMemTable();
     RequestRelayout();
 }
 void TCustomDBGridLx::SetTitleFont(TFont* v) { FTitleFont->Assign(v); }
@@ -415,6 +507,7 @@ void TCustomDBGridLx::SetTitleLines(int v) {
 }
 void TCustomDBGridLx::SetTitleImages(TCustomImageList* v) {
     if (v == FTitleImages) return;
+    if (FTitleImages) FTitleImages->RemoveFreeNotification(this);
     FTitleImages = v;
     if (v) v->FreeNotification(this);
     RequestRelayout();
@@ -471,6 +564,10 @@ void TCustomDBGridLx::LinkActiveChanged(bool Value) {
 
 void TCustomDBGridLx::LinkDataSetChanged() {
     if (!HandleAllocated()) return;
+    // The panel belongs to the record it opened under.
+    if (FRowDetailPanel && FRowDetailPanel->Visible() && FDataLink->Active() && DataSet() &&
+        DataSet()->CompareBookmarks(DataSet()->Bookmark(), FDataLink->FLastBookmark) != 0)
+        FRowDetailPanel->SetVisible(false);
     const int w = CalcIndicatorColWidth();
     if (w == FRecNoTextWidth) {
         UpdateRowCountAndHeights();
@@ -479,9 +576,16 @@ void TCustomDBGridLx::LinkDataSetChanged() {
         FSizeChanged = true;
         RequestRelayout();
     }
+    const bool barWas = ScrollBarVisible(SB_VERT);
     UpdateVertScrollBarInfo();
+    if (barWas != ScrollBarVisible(SB_VERT) && FAutoFitColWidths && !ComponentState().Contains(csDesigning))
+        PostDeferredRelayout();
     SyncCurrentRowWithDataSet();
+    // Records deleted or changed under the selection leave it: a bookmark
+    // of a deleted record must not be acted on later.
+    if (SelectedRows()->Count() > 0) SelectedRows()->Refresh();
     ReloadInplaceEditor();
+    UpdateRowDetailPanelPlacement();
     Invalidate();
 }
 
