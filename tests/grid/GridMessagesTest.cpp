@@ -354,9 +354,12 @@ TEST_F(TGridMessagesTest, DeletedSelectedColumnLeavesTheSelection) {
     TColumnLx* kept = Grid->Columns()->GetColumn(2);
     delete Grid->Columns()->GetColumn(1);
     TestHooks::ProcessEvents();
+    Picture();
     ASSERT_EQ(Grid->Selection()->Columns()->Count(), 1);
     EXPECT_EQ(Grid->Selection()->Columns()->Items(0), kept);
+    // Esc clears what is left (repainting each selected column).
     TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
     Picture();
     // The anchor went with the column: a Shift+click starts afresh.
     delete Grid->Columns()->GetColumn(1);
