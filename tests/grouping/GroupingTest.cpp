@@ -574,6 +574,7 @@ TEST_F(TGroupPanelTest, BoxCarriesItsColumnsFilterButton) {
     TRect button;
     Grid->GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
     const QImage before = Picture();
+    Snapshot("grid-group-box-filter-button");
     TestHooks::Click(Grid, Centre(button));
     TestHooks::ProcessEvents();
     ASSERT_TRUE(Grid->STFilterListVisible());
