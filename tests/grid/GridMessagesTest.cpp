@@ -391,3 +391,58 @@ TEST_F(TGridMessagesTest, DeletedColumnClosesItsTitleFilterList) {
     TestHooks::PressKey(VK_RETURN);
     Picture();
 }
+
+// With auto-fit and dghResizeWholeRightPart a column widened by its border
+// takes its room from all the columns right of it, in proportion.
+TEST_F(TGridMessagesTest, WideningAColumnSharesTheChangeToTheRight) {
+    Ready(5, 420, 200);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgColumnResize});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghResizeWholeRightPart});
+    Grid->SetAutoFitColWidths(true);
+    TestHooks::ProcessEvents();
+    auto widths = [&] {
+        std::vector<int> v;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) v.push_back(Grid->Columns()->GetColumn(i)->Width());
+        return v;
+    };
+    const std::vector<int> before = widths();
+    const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    const TPoint border(title.Right, (title.Top + title.Bottom) / 2);
+    TestHooks::MouseDown(Grid, border);
+    TestHooks::MouseMove(Grid, TPoint(border.X + 15, border.Y), TShiftState{ssLeft});
+    TestHooks::MouseMove(Grid, TPoint(border.X + 30, border.Y), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(border.X + 30, border.Y));
+    TestHooks::ProcessEvents();
+    const std::vector<int> after = widths();
+    EXPECT_NEAR(after[0], before[0] + 30, 2);
+    // Every column to the right gave up the same share of its width.
+    const double share = double(after[1]) / before[1];
+    EXPECT_LT(share, 1.0);
+    for (std::size_t i = 2; i < after.size(); ++i) EXPECT_NEAR(double(after[i]) / before[i], share, 0.06) << i;
+    int sumBefore = 0, sumAfter = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) sumBefore += before[i], sumAfter += after[i];
+    EXPECT_EQ(sumAfter, sumBefore);
+}
+
+// Scaling the grid by 3/2 scales its columns by running sums: the total
+// is exact.
+TEST_F(TGridMessagesTest, ScalingKeepsTheTotalWidthExact) {
+    MakeData(3);
+    MakeGrid(400, 200);
+    for (const char* f : {"id", "name", "val"}) Grid->Columns()->Add()->SetFieldName(f);
+    Grid->Columns()->GetColumn(0)->SetWidth(33);
+    Grid->Columns()->GetColumn(1)->SetWidth(33);
+    Grid->Columns()->GetColumn(2)->SetWidth(34);
+    Grid->TitleFont()->SetSize(8);
+    Grid->SetParentFont(false);
+    Grid->TitleFont()->SetSize(8);
+    Grid->RescaleControl(3, 2);
+    TestHooks::ProcessEvents();
+    int sum = 0;
+    for (int i = 0; i < 3; ++i) sum += Grid->Columns()->GetColumn(i)->Width();
+    EXPECT_EQ(sum, 150);
+    EXPECT_EQ(Grid->TitleFont()->Size(), 12);
+    EXPECT_EQ(Grid->Width(), 600);
+    // The grid shows the new widths.
+    EXPECT_EQ(Grid->CellBoundsRect(Grid->IndicatorOffset() + 2, 0).Width(), Grid->Columns()->GetColumn(2)->Width());
+}
