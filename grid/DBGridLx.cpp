@@ -219,11 +219,9 @@ TField* TCustomDBGridLx::SelectedField() {
 
 void TCustomDBGridLx::SetSelectedField(TField* v) {
     if (!v) return;
+    // A field shown twice: the last of its columns ends up current.
     for (int i = 0; i < FColumns->Count(); ++i)
-        if (FColumns->GetColumn(i)->Field() == v) {
-            SetSelectedIndex(i);
-            return;
-        }
+        if (FColumns->GetColumn(i)->Field() == v) SelectDataColumn(i, 0, false);
 }
 
 int TCustomDBGridLx::SelectedIndex() const { return GridColToColumnIndex(Col()); }
@@ -493,7 +491,9 @@ void TCustomDBGridLx::SetFooterColor(TColor v) {
 
 void TCustomDBGridLx::TitleFontChanged() {
     for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->Title()->Font();
-    RequestRelayout();
+    // A title font chosen by hand must survive the next change of the form's font.
+    if (!FSelfChangingTitleFont && !ComponentState().Contains(csLoading)) SetParentFont(false);
+    if (FOptions.Contains(dgTitles)) RequestRelayout();
 }
 void TCustomDBGridLx::SetTitleHeight(int v) {
     if (v == FTitleHeight) return;

@@ -1913,6 +1913,7 @@ private:
     void TitleFontChanged();
     void FooterFontChanged();
     bool FSelfChangingFooterFont = false;
+    bool FSelfChangingTitleFont = false;
     void RecalcAutoFitWidths();
     void ScaleRowsAfterResize();
     int DataRowStep() const;

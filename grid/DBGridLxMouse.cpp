@@ -690,14 +690,17 @@ void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {
 void TCustomDBGridLx::CMParentFontChanged(TMessage& Message) {
     TCustomGridLx::CMParentFontChanged(Message);
     if (!ParentFont()) return;
-    FTitleFont->Assign(Font());
+    FSelfChangingTitleFont = true;
     FSelfChangingFooterFont = true;
     try {
+        FTitleFont->Assign(Font());
         FFooterFont->Assign(Font());
     } catch (...) {
+        FSelfChangingTitleFont = false;
         FSelfChangingFooterFont = false;
         throw;
     }
+    FSelfChangingTitleFont = false;
     FSelfChangingFooterFont = false;
     RequestRelayout();
 }

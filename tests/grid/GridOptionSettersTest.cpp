@@ -155,3 +155,41 @@ TEST_F(TGridOptionSettersTest, ReadOnlyRefreshesTheTabStops) {
     TestHooks::PressKey(VK_TAB);
     EXPECT_EQ(Grid->SelectedIndex(), 1);
 }
+
+// A title font chosen by hand stays when the form's font changes; the grid's
+// own text no longer follows the form either.
+TEST_F(TGridOptionSettersTest, TitleFontChosenByHandSurvivesTheFormFont) {
+    Ready();
+    ASSERT_TRUE(Grid->ParentFont());
+    const int titleBefore = Grid->CellBoundsRect(1, 0).Height();
+    const int rowBefore = Grid->CellBoundsRect(1, Grid->TopDataOffset()).Height();
+    Grid->TitleFont()->SetSize(Grid->TitleFont()->Size() * 2);
+    TestHooks::ProcessEvents();
+    EXPECT_GT(Grid->CellBoundsRect(1, 0).Height(), titleBefore);
+    EXPECT_FALSE(Grid->ParentFont());
+    const int titleNow = Grid->CellBoundsRect(1, 0).Height();
+    Form->Font()->SetSize(Form->Font()->Size() * 3);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->CellBoundsRect(1, 0).Height(), titleNow);
+    EXPECT_EQ(Grid->CellBoundsRect(1, Grid->TopDataOffset()).Height(), rowBefore);
+}
+
+// Naming a field shown in two columns makes the later column current: the
+// editor opens there.
+TEST_F(TGridOptionSettersTest, SelectedFieldShownTwiceEndsOnTheLaterColumn) {
+    MakeData(20);
+    MakeGrid(500, 200);
+    Grid->Columns()->Clear();
+    for (const char* f : {"name", "id", "name"}) Grid->Columns()->Add()->SetFieldName(f);
+    TColumnLx* twin = Grid->Columns()->GetColumn(2);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Grid, Cell(0, 1));
+    Grid->SetSelectedField(Data->FieldByName("name"));
+    EXPECT_EQ(Grid->SelectedIndex(), twin->Index());
+    TestHooks::PressKey(VK_F2);
+    ASSERT_TRUE(EditorShown());
+    const TPoint at = Cell(twin->Index(), 1);
+    EXPECT_TRUE(Grid->InplaceEditor()->BoundsRect().Contains(at));
+}
