@@ -12,6 +12,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
@@ -110,6 +111,7 @@ void TCustomDBGridLx::UnlockUpdates() {
         FLayoutChangedInUpdateLock = false;
         RequestRelayout();
     }
+    if (FUpdateLock == 0 && FSizeChanged && FLayoutLock == 0) ApplySizeChange();
 }
 
 void TCustomDBGridLx::RequestRelayout() {
@@ -167,6 +169,22 @@ void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation != opRemove || !FDataLink) return;
     // drop-down box hook
     if (FColumns) DropDownBoxesSourceRemoved(this, AComponent);
+    // A freed image list or menu is taken from every column showing it.
+    if (FColumns) {
+        bool images = false;
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            TColumnLx* c = FColumns->GetColumn(i);
+            if (c->ImageList() == AComponent) {
+                c->FImageList = nullptr;
+                images = true;
+            }
+            if (c->PopupMenu() == AComponent) c->FPopupMenu = nullptr;
+        }
+        if (images) {
+            RequestRelayout();
+            Invalidate();
+        }
+    }
     if (AComponent == DataSource()) {
         // A data source freed under the grid leaves an empty grid.
         FDataLink->SetDataSource(nullptr);
@@ -203,11 +221,9 @@ TField* TCustomDBGridLx::SelectedField() {
 
 void TCustomDBGridLx::SetSelectedField(TField* v) {
     if (!v) return;
+    // A field shown twice: the last of its columns ends up current.
     for (int i = 0; i < FColumns->Count(); ++i)
-        if (FColumns->GetColumn(i)->Field() == v) {
-            SetSelectedIndex(i);
-            return;
-        }
+        if (FColumns->GetColumn(i)->Field() == v) SelectDataColumn(i, 0, false);
 }
 
 int TCustomDBGridLx::SelectedIndex() const { return GridColToColumnIndex(Col()); }
@@ -287,13 +303,52 @@ void TCustomDBGridLx::ApplyOptionsToBase() {
     TCustomGridLx::SetOptions(o);
 }
 
+// dgColumnResize stands for both dghColumnResize and dghColumnMove: the
+// two sets follow each other whichever of them is written.
+void TCustomDBGridLx::SyncColumnSizingOptions(TDBGridOptions& NewOptions, TDBGridLxOptions& NewOptionsLx) {
+    const TDBGridLxOptions both{dghColumnResize, dghColumnMove};
+    const bool was = FOptions.Contains(dgColumnResize), now = NewOptions.Contains(dgColumnResize);
+    if (now && !was) {
+        FOptionsLx = FOptionsLx + both;
+        NewOptionsLx = NewOptionsLx + both;
+    } else if (!now && was) {
+        FOptionsLx = FOptionsLx - both;
+        NewOptionsLx = NewOptionsLx - both;
+    } else {
+        const bool newBoth = (NewOptionsLx * both) == both, oldBoth = (FOptionsLx * both) == both;
+        if (newBoth && !oldBoth) {
+            FOptions.Include(dgColumnResize);
+            NewOptions.Include(dgColumnResize);
+        } else if (!newBoth && oldBoth) {
+            FOptions.Exclude(dgColumnResize);
+            NewOptions.Exclude(dgColumnResize);
+        }
+    }
+}
+
 void TCustomDBGridLx::SetOptions(TDBGridOptions v) {
     if (v == FOptions) return;
-    // Row selection and an always-shown editor exclude each other.
-    if (v.Contains(dgRowSelect)) v.Exclude(dgAlwaysShowEditor);
+    // Whole rows are selected: no cell is edited.
+    if (v.Contains(dgRowSelect)) {
+        v.Exclude(dgEditing);
+        v.Exclude(dgAlwaysShowEditor);
+    }
+    // Leaving multi-selection empties the selection, the record list too
+    // (while the old options still say there is one).
+    if (FOptions.Contains(dgMultiSelect) && !v.Contains(dgMultiSelect)) ClearSelection();
+    TDBGridLxOptions lx = FOptionsLx;
+    if (!ComponentState().Contains(csLoading)) SyncColumnSizingOptions(v, lx);
+    const TDBGridOptions old = FOptions;
     FOptions = v;
+    if (v.Contains(dgIndicator))
+        FIndicatorOptions.Include(gioShowRowIndicatorLx);
+    else
+        FIndicatorOptions.Exclude(gioShowRowIndicatorLx);
     ApplyOptionsToBase();
-    RequestRelayout();
+    const TDBGridOptions visible{dgEditing,  dgAlwaysShowEditor, dgTitles,    dgIndicator,
+                                 dgColLines, dgRowLines,         dgRowSelect, dgAlwaysShowSelection};
+    if (((old - v) + (v - old)) * visible != TDBGridOptions()) RequestRelayout();
+    if (EditorMode()) ReloadInplaceEditor();
 }
 
 void TCustomDBGridLx::SetOptionsLx(TDBGridLxOptions v) {
@@ -302,15 +357,39 @@ void TCustomDBGridLx::SetOptionsLx(TDBGridLxOptions v) {
     if (FOptionsLx.Contains(dghMultiSortMarking) && !v.Contains(dghMultiSortMarking))
         for (int i = FSortMarkedColumns.Count() - 1; i >= 1; --i)
             if (TColumnLx* c = FSortMarkedColumns[i]) c->Title()->SetSortMarker(smNoneLx);
+    TDBGridOptions o = FOptions;
+    if (!ComponentState().Contains(csLoading)) SyncColumnSizingOptions(o, v);
+    const bool fitRows = FOptionsLx.Contains(dghAutoFitRowHeight) != v.Contains(dghAutoFitRowHeight);
     FOptionsLx = v;
+    if (v.Contains(dghShowRecNo))
+        FIndicatorOptions.Include(gioShowRecNoLx);
+    else
+        FIndicatorOptions.Exclude(gioShowRecNoLx);
     ApplyOptionsToBase();
+    if (fitRows) UpdateAllDataRowHeights();
     RequestRelayout();
 }
 
 void TCustomDBGridLx::SetIndicatorOptions(TDBGridLxIndicatorOptions v) {
     if (v == FIndicatorOptions) return;
     FIndicatorOptions = v;
+    // The option sets say the same; their setters are not gone through.
+    if (v.Contains(gioShowRowIndicatorLx))
+        FOptions.Include(dgIndicator);
+    else
+        FOptions.Exclude(dgIndicator);
+    if (v.Contains(gioShowRecNoLx))
+        FOptionsLx.Include(dghShowRecNo);
+    else
+        FOptionsLx.Exclude(dghShowRecNo);
     RequestRelayout();
+}
+
+void TCustomDBGridLx::SetAllowedSelections(TDBGridLxAllowedSelections v) {
+    if (v == FAllowedSelections) return;
+    FAllowedSelections = v;
+    const TDBGridLxSelectionType t = Selection()->SelectionType();
+    if (t != gstNon && !v.Contains(t)) ClearSelection();
 }
 
 void TCustomDBGridLx::SetEditButtonsShowOptions(TEditButtonsShowOptionsLx v) {
@@ -321,15 +400,25 @@ void TCustomDBGridLx::SetEditButtonsShowOptions(TEditButtonsShowOptionsLx v) {
 void TCustomDBGridLx::SetAutoFitColWidths(bool v) {
     if (v == FAutoFitColWidths) return;
     FAutoFitColWidths = v;
-    if (v) {
-        // The widths the columns have now set their shares.
-        FColumns->TCollection::BeginUpdate();
+    if (ComponentState().Contains(csDesigning)) return;
+    FColumns->TCollection::BeginUpdate();
+    try {
         for (int i = 0; i < FColumns->Count(); ++i) {
             TColumnLx* c = FColumns->GetColumn(i);
-            c->FInitWidth = c->Width();
+            if (v) {
+                // The widths the columns have now set their shares.
+                if (!ComponentState().Contains(csLoading)) c->FInitWidth = c->Width();
+            } else {
+                // Each column gets back the width it had before the fit.
+                c->SetWidth(c->FInitWidth);
+            }
         }
+    } catch (...) {
         FColumns->TCollection::EndUpdate();
+        throw;
     }
+    FColumns->TCollection::EndUpdate();
+    if (v && FixedCols() < ColCount()) SetLeftCol(FixedCols());
     RequestRelayout();
 }
 
@@ -340,8 +429,7 @@ void TCustomDBGridLx::SetMinAutoFitWidth(int v) {
 }
 
 void TCustomDBGridLx::SetFrozenCols(int v) {
-    v = std::max(0, v);
-    if (v == FFrozenCols) return;
+    if (v < 0 || v == FFrozenCols) return;
     FFrozenCols = v;
     RequestRelayout();
 }
@@ -357,6 +445,8 @@ void TCustomDBGridLx::SetReadOnly(bool v) {
     if (v == FReadOnly) return;
     FReadOnly = v;
     Invalidate();
+    // Tab stops follow what may be edited now.
+    if (!ComponentState().Contains(csReading)) UpdateColWidthsFromColumns();
 }
 
 void TCustomDBGridLx::SetDefaultDrawing(bool v) {
@@ -382,9 +472,9 @@ void TCustomDBGridLx::SetOddRowColor(TColor v) {
     Invalidate();
 }
 void TCustomDBGridLx::SetFooterRowCount(int v) {
-    v = std::max(0, v);
-    if (v == FFooterRowCount) return;
+    if (v < 0 || v == FFooterRowCount) return;
     FFooterRowCount = v;
+    UpdateIntMemTable();
     RequestRelayout();
 }
 void TCustomDBGridLx::SetTitleFont(TFont* v) { FTitleFont->Assign(v); }
@@ -403,7 +493,9 @@ void TCustomDBGridLx::SetFooterColor(TColor v) {
 
 void TCustomDBGridLx::TitleFontChanged() {
     for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->Title()->Font();
-    RequestRelayout();
+    // A title font chosen by hand must survive the next change of the form's font.
+    if (!FSelfChangingTitleFont && !ComponentState().Contains(csLoading)) SetParentFont(false);
+    if (FOptions.Contains(dgTitles)) RequestRelayout();
 }
 void TCustomDBGridLx::SetTitleHeight(int v) {
     if (v == FTitleHeight) return;
@@ -417,6 +509,7 @@ void TCustomDBGridLx::SetTitleLines(int v) {
 }
 void TCustomDBGridLx::SetTitleImages(TCustomImageList* v) {
     if (v == FTitleImages) return;
+    if (FTitleImages) FTitleImages->RemoveFreeNotification(this);
     FTitleImages = v;
     if (v) v->FreeNotification(this);
     RequestRelayout();
@@ -473,6 +566,10 @@ void TCustomDBGridLx::LinkActiveChanged(bool Value) {
 
 void TCustomDBGridLx::LinkDataSetChanged() {
     if (!HandleAllocated()) return;
+    // The panel belongs to the record it opened under.
+    if (FRowDetailPanel && FRowDetailPanel->Visible() && FDataLink->Active() && DataSet() &&
+        DataSet()->CompareBookmarks(DataSet()->Bookmark(), FDataLink->FLastBookmark) != 0)
+        FRowDetailPanel->SetVisible(false);
     const int w = CalcIndicatorColWidth();
     if (w == FRecNoTextWidth) {
         UpdateRowCountAndHeights();
@@ -481,9 +578,16 @@ void TCustomDBGridLx::LinkDataSetChanged() {
         FSizeChanged = true;
         RequestRelayout();
     }
+    const bool barWas = ScrollBarVisible(SB_VERT);
     UpdateVertScrollBarInfo();
+    if (barWas != ScrollBarVisible(SB_VERT) && FAutoFitColWidths && !ComponentState().Contains(csDesigning))
+        PostDeferredRelayout();
     SyncCurrentRowWithDataSet();
+    // Records deleted or changed under the selection leave it: a bookmark
+    // of a deleted record must not be acted on later.
+    if (SelectedRows()->Count() > 0) SelectedRows()->Refresh();
     ReloadInplaceEditor();
+    UpdateRowDetailPanelPlacement();
     Invalidate();
 }
 

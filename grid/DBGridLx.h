@@ -891,6 +891,8 @@ private:
     bool FModified = false;
     bool FInUpdateData = false;
     int FLayoutLock = 0;
+    // The current record after the last change, activation or scroll.
+    TBookmark FLastBookmark;
 };
 
 // ---------------------------------------------------------------- multi-level titles
@@ -1210,7 +1212,7 @@ public:
     TDBGridLxAllowedOperations AllowedOperations() const { return FAllowedOperations; }
     void SetAllowedOperations(TDBGridLxAllowedOperations v) { FAllowedOperations = v; }
     TDBGridLxAllowedSelections AllowedSelections() const { return FAllowedSelections; }
-    void SetAllowedSelections(TDBGridLxAllowedSelections v) { FAllowedSelections = v; }
+    void SetAllowedSelections(TDBGridLxAllowedSelections v);
     TDBGridLxEditActions EditActions() const { return FEditActions; }
     void SetEditActions(TDBGridLxEditActions v) { FEditActions = v; }
     TEditButtonsShowOptionsLx EditButtonsShowOptions() const { return FEditButtonsShowOptions; }
@@ -1953,6 +1955,7 @@ private:
     void TitleFontChanged();
     void FooterFontChanged();
     bool FSelfChangingFooterFont = false;
+    bool FSelfChangingTitleFont = false;
     void RecalcAutoFitWidths();
     void ScaleRowsAfterResize();
     int DataRowStep() const;
@@ -2368,6 +2371,50 @@ protected:
 private:
     // Range, page and position handed to an external bar.
     static void FeedExtScrollBar(TScrollBar* Bar, int Min, int Max, int Page, int Pos);
+
+    // --- window frame, size changes, cancelling and scaling (DBGridLxMessages.cpp)
+public:
+    // Auto-fit with dghResizeWholeRightPart: the auto-fit columns right of
+    // the column at Index share its change in proportion to their widths.
+    void SpreadWidthToRightColumns(int Index);
+    // Fonts and column widths scaled by M/D (widths by running sums, so the
+    // total scales without drift), then the control itself.
+    void RescaleControl(int M, int D);
+    int FlatBorderWidth() const { return FFlatBorderWidth; }
+    // The mouse cursor, in client coordinates, lies inside ARect.
+    bool IsMouseInRect(const TRect& ARect);
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void WMNCCalcSize(TMessage& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    void CMCancelMode(TCMCancelMode& Message) override;
+    void WMLButtonDown(TWMMouse& Message) override;
+    void ScrollDataArea(int DX, int DY, const TGridLayoutLx& Layout) override;
+    void AfterFlatChanged() override;
+    // After an update lock that saw a size change.
+    virtual void ApplySizeChange();
+    // A box dragged out of the grouping panel and dropped as a column:
+    // its level goes.
+    bool ConfirmColumnDrop(int& Origin, int& Destination, const TPoint& MousePt) override;
+    // The borders of the cells in a record panel's title are sizing zones.
+    void DetectRowPanelCellSizing(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs);
+    void GetSizingLineBounds(const TGridLayoutLx& Layout, int& StartPos, int& EndPos) override;
+private:
+    bool RowPanelCellSizingAllowed(bool Widths);
+    // The release of a panel cell's border: its width or its lines.
+    bool FinishRowPanelCellSizing(TShiftState Shift, int X, int Y);
+    // A grouping-panel box dragged below the panel goes on as a column drag.
+    bool ContinueGroupBoxAsColumnDrag(int X, int Y);
+    int FGroupDragShownColumnID = -1;
+    // The point of the grid's own press while it cancels other modes.
+    bool FPressCancelling = false;
+    TPoint FPressCancellingAt;
+    void ForgetInTitleFilterListColumn();
+    void SyncColumnSizingOptions(TDBGridOptions& NewOptions, TDBGridLxOptions& NewOptionsLx);
+    int FFlatBorderWidth = 0;
+    bool FThumbTracked = false;
+    bool FTopLeftVisible = true;
+    TGridCoord FOldTopLeft{-1, -1};
 };
 
 

@@ -6,6 +6,7 @@
 #include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxResources.h"
+#include "grid/DBGridLxSelection.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/core/SysUtils.h"
@@ -426,6 +427,11 @@ TColumnLx::~TColumnLx() {
             g->FFilterCol = -1;
             g->StopFilterEdit();
         }
+        if (g->FFilterEdit && g->FFilterEdit->FColumn == this) g->FFilterEdit->FColumn = nullptr;
+        if (g->InTitleFilterListboxColumn() == this) g->ForgetInTitleFilterListColumn();
+        // A selected column leaves the selection, or clearing it later would
+        // repaint through a freed column.
+        if (g->FSelection) g->FSelection->Columns()->ColumnDestroying(this);
         g->FSortMarkedColumns.Remove(this);
         g->FVisibleColumns.Remove(this);
         for (TLeafCol& l : g->FLeafFieldArr)
@@ -722,6 +728,9 @@ void TColumnLx::SetHideDuplicates(bool v) {
 void TColumnLx::SetImageList(TCustomImageList* v) {
     if (FImageList == v) return;
     FImageList = v;
+    // The grid hears when the list is freed and takes it from the column.
+    if (v)
+        if (TCustomDBGridLx* g = Grid()) v->FreeNotification(g);
     ColumnChanged(false);
 }
 void TColumnLx::SetShowImageAndText(bool v) {
@@ -1368,14 +1377,19 @@ void TGridDataLinkLx::DataEvent(TDataEvent Event, std::intptr_t Info) {
 }
 
 void TGridDataLinkLx::ActiveChanged() {
-    FModified = false;
     FGrid->LinkActiveChanged(Active());
+    FModified = false;
+    FLastBookmark = Active() && DataSet() ? DataSet()->Bookmark() : TBookmark();
 }
 void TGridDataLinkLx::DataSetChanged() {
-    FModified = false;
     FGrid->LinkDataSetChanged();
+    FModified = false;
+    FLastBookmark = Active() && DataSet() ? DataSet()->Bookmark() : TBookmark();
 }
-void TGridDataLinkLx::DataSetScrolled(int Distance) { FGrid->LinkDataSetScrolled(Distance); }
+void TGridDataLinkLx::DataSetScrolled(int Distance) {
+    FGrid->LinkDataSetScrolled(Distance);
+    FLastBookmark = Active() && DataSet() ? DataSet()->Bookmark() : TBookmark();
+}
 void TGridDataLinkLx::LayoutChanged() {
     // The fields may be others now: the grid lays itself out again, which
     // also repaints and follows the records.

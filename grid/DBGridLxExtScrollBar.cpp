@@ -119,7 +119,29 @@ void TCustomDBGridLx::UpdateHorzScrollBarInfo() {
 }
 
 void TCustomDBGridLx::AfterTopLeftChanged() {
+    // The titles' left edge is drawn differently while the first scrollable
+    // column stands at its place.
+    const bool leftmost = LeftCol() == FixedCols() && FDataOffset.cx == 0;
+    if (leftmost != FTopLeftVisible) {
+        FTopLeftVisible = leftmost;
+        InvalidateTitle();
+    }
     TCustomGridLx::AfterTopLeftChanged();
     UpdateHorzScrollBarInfo();
+    // The condition being typed stays over its own column.
+    UpdateFilterEdit();
+    if (FOldTopLeft.Y >= 0 && TopRow() > FOldTopLeft.Y && FIntMemTable && HandleAllocated()) {
+        // A table's rows scrolled down: the row the old view cut at its
+        // bottom is painted whole now.
+        const int area = ClientHeight() - CellBoundsRect(0, TopRow()).Top;
+        int y = 0, r = FOldTopLeft.Y;
+        for (; r < RowCount(); ++r) {
+            y += GetRowHeights(r) + GridLineWidth();
+            if (y > area) break;
+        }
+        if (r < RowCount()) InvalidateRowAt(r);
+    }
+    UpdateRowDetailPanelPlacement();
+    FOldTopLeft = TGridCoord(LeftCol(), TopRow());
     if (OnTopLeftChanged) OnTopLeftChanged(this);
 }

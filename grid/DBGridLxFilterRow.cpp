@@ -940,6 +940,18 @@ void TCustomDBGridLx::HideInTitleFilterList(bool Apply) {
     FInTitleFilterListboxGroupLevel = nullptr;
 }
 
+// The title filter list is forgotten with the column it belongs to.
+void TCustomDBGridLx::ForgetInTitleFilterListColumn() {
+    if (!FSTFilterList) return;
+    if (InTitleFilterListboxVisible() && !ComponentState().Contains(csDestroying)) HideInTitleFilterList(false);
+    if (FSTFilterList->Visible && FSTFilterList->List) {
+        FSTFilterList->List->Hide();
+        FSTFilterList->Visible = false;
+    }
+    FSTFilterList->Column = nullptr;
+    FInTitleFilterListboxGroupLevel = nullptr;
+}
+
 bool TCustomDBGridLx::InTitleFilterListKeyDown(Word& Key, TShiftState Shift) {
     if (!InTitleFilterListboxVisible()) return false;
     TPopupListboxLx* list = FSTFilterList->List;

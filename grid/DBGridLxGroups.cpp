@@ -5,6 +5,7 @@
 // into which titles are dragged.
 
 #include "grid/DBGridLxGroups.h"
+#include "grid/DBGridLxPaint.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLx.h"
@@ -864,6 +865,24 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     c->FrameRect(ARect);
     TRect inner(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1);
     const bool down = FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown;
+    if (IsFilterButtonInTitle(col)) {
+        // The box carries the column's filter button, as its title does.
+        TDBGirdDrawTitleStateLx ds;
+        ds.Down = down;
+        ds.The3DRect = FOptionsLx.Contains(dghFixed3D);
+        ds.Caption = col->Title()->Caption();
+        ds.BackColor = col->Title()->Color();
+        ds.DrawFilterButton = true;
+        ds.SortMarker = smNoneLx;
+        ds.DrawSortIndex = false;
+        ds.TakeFont(Font());
+        DrawTitleCaption(col, inner, TGridDrawState{gdFixed}, ds);
+        TRect button;
+        GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
+        DrawSortMarker(button.Left - 12, inner.Top + (inner.Height() - 8) / 2,
+                       l->SortOrder() == soAscLx ? smDownLx : smUpLx);
+        return;
+    }
     DrawTitleCaption(col, inner, col->Title()->Caption(), col->Title()->Color(), down,
                      FOptionsLx.Contains(dghFixed3D), false);
     DrawSortMarker(inner.Right - 12, inner.Top + (inner.Height() - 8) / 2,
@@ -899,6 +918,33 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
         if (Button != mbLeft) return true;
         const int i = GroupPanelLevelAt(X, Y);
         if (i < 0) return true;
+        TGridDataGroupLevelLx* level = FDataGrouping->GetActiveGroupLevels(i);
+        TColumnLx* col = level->Column();
+        const TRect box = level->GroupPanelRect();
+        const TRect inner(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
+        TRect button;
+        if (col && IsFilterButtonInTitle(col) && !ComponentState().Contains(csDesigning) &&
+            GetTitleFilterButtonRect(TPoint(X, Y), inner, button)) {
+            // The box's filter button: the column's list drops under the box.
+            FTrackingStateRect = button;
+            if (InTitleFilterListboxVisible()) {
+                HideInTitleFilterList(false);
+            } else {
+                ShowInTitleFilterList(col);
+                FInTitleFilterListboxGroupLevel = level;
+                if (TPopupListboxLx* list = InTitleFilterListbox()) {
+                    const TPoint tl = ClientToScreen(TPoint(box.Left, box.Top));
+                    const TPoint br = ClientToScreen(TPoint(box.Right, box.Bottom));
+                    TPoint at;
+                    PlaceDropDownNearRect(TRect(tl.X, tl.Y, br.X, br.Y), list,
+                                          UseRightToLeftAlignment() ? daRight : daLeft, at);
+                    list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+                }
+            }
+            const TRect panel(0, 0, ClientWidth(), panelH);
+            InvalidateRect(&panel, false);
+            return true;
+        }
         FGroupPanelPressedLevel = i;
         FGroupDataMovingIndex = -1;
         FDBGridLxState = dgsGroupPanelTitleDown;
@@ -939,7 +985,10 @@ bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
     }
     // A title dragged by the base grid into the panel becomes a panel drag.
     if (FGridState == gsColMoving && Y < panelH && Y >= 0) {
-        FGroupDataMovingIndex = -1;
+        // A box dragged out and back again is a box drag again.
+        const int box = FGroupDataMovingIndex;
+        if (box >= 0) CancelGridState();
+        FGroupDataMovingIndex = box;
         FDBGridLxState = dgsGroupPanelTitleMoving;
     }
     if (FGridState == gsColMoving && FDBGridLxState == dgsGroupPanelTitleMoving && Y >= panelH) {
@@ -949,6 +998,9 @@ bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
         Invalidate();
         return false;
     }
+    if (FDBGridLxState == dgsGroupPanelTitleMoving && FGridState != gsColMoving && FGroupDataMovingIndex >= 0 &&
+        Y >= panelH)
+        return ContinueGroupBoxAsColumnDrag(X, Y);
     if (FDBGridLxState == dgsGroupPanelTitleMoving) {
         FGroupPanelDropIndex = CalcGroupPanelDropPos(X);
         {
@@ -1056,4 +1108,68 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
     l->SetColumn(col);
     levels->EndUpdate();
     if (FVisibleColumns.Count() > 1) col->SetVisible(false);
+}
+
+// The box left the panel downwards: the level stays while the drag goes on
+// as a drag of its column among the titles. A grouped column is hidden and
+// has no place among them, so it shows while it is dragged; a drag given up
+// hides it again.
+bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
+    const int moving = FGroupDataMovingIndex;
+    FDBGridLxState = dgsNormal;
+    FGroupPanelDropIndex = -1;
+    Invalidate();
+    if (moving >= FDataGrouping->ActiveGroupLevelsCount()) {
+        FGroupDataMovingIndex = -1;
+        return true;
+    }
+    TColumnLx* col = FDataGrouping->GetActiveGroupLevels(moving)->Column();
+    if (!col || RowPanelActive()) {
+        FGroupDataMovingIndex = -1;
+        return true;
+    }
+    if (!col->Visible()) {
+        FGroupDragShownColumnID = col->ID();
+        col->SetVisible(true);
+    }
+    const int gc = ColumnIndexToGridCol(col->Index());
+    if (gc >= FixedCols()) {
+        TGridLayoutLx l;
+        CalcAxisLayout(l);
+        StartColumnMoving(gc, X, Y, l);
+    }
+    if (FGridState != gsColMoving) {
+        // No column move here: nothing happened.
+        if (FGroupDragShownColumnID >= 0) col->SetVisible(false);
+        FGroupDragShownColumnID = -1;
+        FGroupDataMovingIndex = -1;
+    }
+    return true;
+}
+
+bool TCustomDBGridLx::ConfirmColumnDrop(int& Origin, int& Destination, const TPoint& MousePt) {
+    const bool ok = TCustomGridLx::ConfirmColumnDrop(Origin, Destination, MousePt);
+    const int moving = FGroupDataMovingIndex;
+    FGroupDataMovingIndex = -1;
+    FGroupDragShownColumnID = -1;
+    if (moving >= 0 && FDataGrouping && moving < FDataGrouping->ActiveGroupLevelsCount()) {
+        // The column leaves the grouping where it was dropped.
+        TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(moving);
+        TColumnLx* col = l->Column();
+        const int index = col ? col->Index() : -1;
+        LockPainting();
+        try {
+            FDataGrouping->GroupLevels()->Delete(l->Index());
+            if (col && !col->Visible()) col->SetVisible(true);
+        } catch (...) {
+            UnlockPainting();
+            throw;
+        }
+        UnlockPainting();
+        // The grid columns were laid out anew: the move goes from where the
+        // column is now.
+        if (index >= 0) Origin = ColumnIndexToGridCol(index);
+        Invalidate();
+    }
+    return ok;
 }

@@ -763,32 +763,59 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
         UpdateVertScrollBarInfo();
         return;
     }
+    // The arrows step out of the view: to the record just above the first
+    // shown row, or just below the last one.
+    const int R = FDataLink->ActiveRecord(), C = FDataLink->RecordCount(), V = VisibleDataRowsCount();
     switch (Message.ScrollCode()) {
-        case SB_LINEUP: MoveDataSetBy(-1); break;
-        case SB_LINEDOWN: MoveDataSetBy(1); break;
-        case SB_PAGEUP: MoveDataSetBy(-VisibleDataRowsCount()); break;
-        case SB_PAGEDOWN: MoveDataSetBy(VisibleDataRowsCount()); break;
+        case SB_LINEUP: MoveDataSetBy(-R - 1); break;
+        case SB_LINEDOWN: MoveDataSetBy(C - R); break;
+        case SB_PAGEUP: MoveDataSetBy(-V); break;
+        case SB_PAGEDOWN: MoveDataSetBy(V); break;
         case SB_TOP: ds->First(); break;
         case SB_BOTTOM: ds->Last(); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: {
+        case SB_THUMBPOSITION: {
+            // A thumb that moved the records while it was dragged is where
+            // it belongs when let go.
+            if (FThumbTracked) {
+                FThumbTracked = false;
+                break;
+            }
             TScrollInfo si;
             si.fMask = SIF_TRACKPOS | SIF_POS;
             FVertScrollBar->GetScrollInfo(si);
-            // A dragged thumb moves the records only with tracking on.
-            if (Message.ScrollCode() == SB_THUMBTRACK && !FVertScrollBar->Tracking()) break;
             // An external bar knows its thumb beyond the message's 16 bits.
-            const int pos = Message.ScrollCode() == SB_THUMBTRACK || FVertScrollBar->ExtScrollBar()
-                                ? si.nTrackPos
-                                : Message.Pos();
+            const int pos = FVertScrollBar->ExtScrollBar() ? si.nTrackPos : Message.Pos();
             if (ds->IsSequenced()) {
                 if (EditorMode()) StoreEditorText();
-                ds->SetRecNo(std::clamp(pos, 1, std::max(1, RecordsForScrolling(ds))));
-            } else if (pos <= 0) {
-                ds->First();
-            } else if (pos >= 4) {
-                ds->Last();
+                if (pos <= 1)
+                    ds->First();
+                else if (pos >= RecordsForScrolling(ds))
+                    ds->Last();
+                else
+                    ds->SetRecNo(pos);
+            } else {
+                // Without record numbers the thumb has five places.
+                switch (pos) {
+                    case 0: ds->First(); break;
+                    case 1: MoveDataSetBy(-V); break;
+                    case 3: MoveDataSetBy(V); break;
+                    case 4: ds->Last(); break;
+                    default: break;
+                }
             }
+            break;
+        }
+        case SB_THUMBTRACK: {
+            // A dragged thumb moves the records only with tracking on.
+            if (!FVertScrollBar->Tracking()) break;
+            TScrollInfo si;
+            si.fMask = SIF_TRACKPOS;
+            FVertScrollBar->GetScrollInfo(si);
+            // Without record numbers the records follow when it is let go.
+            if (!ds->IsSequenced()) break;
+            const int target = std::clamp(si.nTrackPos, 1, std::max(1, RecordsForScrolling(ds)));
+            MoveDataSetBy(target - std::max(1, ds->RecNo()));
+            FThumbTracked = true;
             break;
         }
         default:
@@ -799,12 +826,21 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
 
 void TCustomDBGridLx::WMSize(TWMSize& Message) {
     TCustomGridLx::WMSize(Message);
-    if (FAutoFitColWidths)
+    // Under an update lock the new size is applied once, when it ends.
+    if (FUpdateLock > 0) {
+        FSizeChanged = true;
+        return;
+    }
+    if (FAutoFitColWidths && !ComponentState().Contains(csDesigning)) {
         RequestRelayout();
-    else if (FLayoutLock == 0 && FUpdateLock == 0)
-        UpdateRowCountAndHeights();
-    UpdateVertScrollBarInfo();
+        ReloadInplaceEditor();
+    } else {
+        if (FLayoutLock == 0) UpdateRowCountAndHeights();
+        UpdateVertScrollBarInfo();
+        UpdateFilterEdit();
+    }
     UpdateHorzScrollBarInfo();
+    UpdateRowDetailPanelPlacement();
 }
 
 void TCustomDBGridLx::CreateWnd() {
@@ -835,6 +871,14 @@ void TCustomDBGridLx::ColWidthsUpdated() {
         TCustomGridLx::ColWidthsUpdated();
         return;
     }
+    // No filter is applied again while the widths change.
+    STFilter()->BeginUpdate();
+    struct TFilterUpdate {
+        TCustomDBGridLx* G;
+        ~TFilterUpdate() {
+            if (G) G->STFilter()->EndUpdate();
+        }
+    } filterUpdate{this};
     if ((FDataLink->Active() || FColumns->State() == csCustomized) && TryBeginLayout()) {
         try {
             TCustomGridLx::ColWidthsUpdated();
@@ -852,7 +896,9 @@ void TCustomDBGridLx::ColWidthsUpdated() {
                     col->FWidth = nw;
                     col->FAssignedValues.Include(cvWidth);
                 } else if (nw != col->Width()) {
-                    if (col->AutoFitColWidth()) {
+                    if (FOptionsLx.Contains(dghResizeWholeRightPart)) {
+                        SpreadWidthToRightColumns(col->Index());
+                    } else if (col->AutoFitColWidth()) {
                         const int oldInit = col->FInitWidth;
                         // A zero old width has no proportion to keep.
                         col->FInitWidth = col->Width() > 0 ? SafeMulDiv(col->FInitWidth, nw, col->Width()) : nw;
@@ -878,6 +924,11 @@ void TCustomDBGridLx::ColWidthsUpdated() {
     }
     ReloadInplaceEditor();
     if (OnColWidthsChanged) OnColWidthsChanged(this);
+    UpdateHorzScrollBarInfo();
+    // The filter editor follows its cell once the settings are out of their update.
+    filterUpdate.G = nullptr;
+    STFilter()->EndUpdate();
+    UpdateFilterEdit();
 }
 
 void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {

@@ -461,6 +461,7 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
 void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (GroupingMouseUp(Button, Shift, X, Y)) return;  // grouping hook
     if (MouseUpPanels(Button, Shift, X, Y)) return;
+    if (FinishRowPanelCellSizing(Shift, X, Y)) return;
     const TGridCoord cell = MouseCoord(X, Y);
     const bool live = FOptionsLx.Contains(dghTraceColSizing);
     if (FDBGridLxState == dgsColSizing && !live) {
@@ -668,7 +669,15 @@ void TCustomDBGridLx::AutoScrollWhileSelecting() {
 
 void TCustomDBGridLx::CancelGridState() {
     CancelPanelsState();
+    const bool boxDrag = FGridState == gsColMoving && FGroupDataMovingIndex >= 0;
     TCustomGridLx::CancelGridState();
+    if (boxDrag) {
+        // A box drag given up: the level keeps its column hidden.
+        FGroupDataMovingIndex = -1;
+        if (FGroupDragShownColumnID >= 0)
+            if (auto* c = static_cast<TColumnLx*>(FColumns->FindItemID(FGroupDragShownColumnID))) c->SetVisible(false);
+        FGroupDragShownColumnID = -1;
+    }
     FTracking = false;
     FDataTracking = false;
     FIndicatorPressed = false;
@@ -731,14 +740,17 @@ void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {
 void TCustomDBGridLx::CMParentFontChanged(TMessage& Message) {
     TCustomGridLx::CMParentFontChanged(Message);
     if (!ParentFont()) return;
-    FTitleFont->Assign(Font());
+    FSelfChangingTitleFont = true;
     FSelfChangingFooterFont = true;
     try {
+        FTitleFont->Assign(Font());
         FFooterFont->Assign(Font());
     } catch (...) {
+        FSelfChangingTitleFont = false;
         FSelfChangingFooterFont = false;
         throw;
     }
+    FSelfChangingTitleFont = false;
     FSelfChangingFooterFont = false;
     RequestRelayout();
 }
@@ -754,6 +766,12 @@ void TCustomDBGridLx::CMParentColorChanged(TMessage& Message) {
 
 void TCustomDBGridLx::DetectSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
                                         int& SizingOfs, const TGridLayoutLx& Layout) {
+    if (RowPanelActive() && (RowPanelCellSizingAllowed(true) || RowPanelCellSizingAllowed(false)) &&
+        X >= CellBoundsRect(FIndicatorOffset, 0).Left && Y < CellBoundsRect(FIndicatorOffset, 0).Bottom) {
+        State = gsNormal;
+        DetectRowPanelCellSizing(X, Y, State, Index, SizingPos, SizingOfs);
+        return;
+    }
     TCustomGridLx::DetectSizingState(X, Y, State, Index, SizingPos, SizingOfs, Layout);
     if (State == gsRowSizing) {
         // Row heights are dragged at the indicator only.

@@ -360,6 +360,20 @@ void TDBGridLxSelectionCols::Refresh() {
     FShiftSelectedCols.Clear();
 }
 
+void TDBGridLxSelectionCols::ColumnDestroying(TColumnLx* ACol) {
+    FShiftSelectedCols.Remove(ACol);
+    if (FAnchor == ACol) FAnchor = nullptr;
+    if (FShiftCol == ACol) FShiftCol = FAnchor;
+    if (IndexOf(ACol) < 0) return;
+    Remove(ACol);
+    if (FGrid->ComponentState().Contains(csDestroying)) return;
+    TDBGridLxSelection* sel = FGrid->Selection();
+    if (sel->SelectionType() == gstColumns && Count() == 0)
+        sel->ChangeSelectionType(gstNon);
+    else
+        sel->SelectionChanged();
+}
+
 TGridRect TDBGridLxSelectionCols::SelectionToGridRect() const {
     if (Count() == 0) {
         const int gc = FGrid->DataToGridColumn(-1);

@@ -35,6 +35,8 @@ public:
     void InvertSelect(TColumnLx* ACol);
     void SelectShift(TColumnLx* ACol);
     void Refresh();
+    // A column being freed leaves the list, the anchor and the shift range.
+    void ColumnDestroying(TColumnLx* ACol);
     TGridRect SelectionToGridRect() const;
     TColumnLx* Anchor() const { return FAnchor; }
     TColumnLx* ShiftCol() const { return FShiftCol; }

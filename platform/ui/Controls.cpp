@@ -1832,6 +1832,12 @@ void TWinControl::UpdateBar(int Bar) {
                 UINT msg = Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
                 Perform(msg, MakeWParam(Word(SB_THUMBPOSITION), Word(bs.Info.nTrackPos)));
                 Perform(msg, MakeWParam(Word(SB_ENDSCROLL), 0));
+                // The thumb stands where the control put it, not where it
+                // was let go (Qt would settle it there after this signal).
+                if (QScrollBar* w = bs.Widget.data()) {
+                    QSignalBlocker block(w);
+                    w->setSliderPosition(bs.Info.nPos);
+                }
             });
         });
         b.Widget = w;

@@ -29,6 +29,7 @@ public:
     using TCustomGridLx::ColWidthsUpdated;
     using TCustomGridLx::ContraRowCount;
     void AcceptCellEditTextForTest(const String& Text) { AcceptCellEditText(Col(), Row(), Text); }
+    TGridState GridState() const { return FGridState; }
     // Would a double click at the point reach the cell?
     bool AllowsCellDoubleClickAt(TPoint P) {
         const TGridCoord c = MouseCoord(P.X, P.Y);

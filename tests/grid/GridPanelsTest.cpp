@@ -952,3 +952,57 @@ TEST_F(TGridPanelsTest, TitleDraggedPastTheRightEdgeScrollsThePanel) {
     EXPECT_FALSE(Grid->GridTimerActive());
     EXPECT_FALSE(Grid->ColumnMovingInRowPanel());
 }
+
+// The borders of the cells in a record panel's title are dragged as a
+// column's border would be: the right edge sizes the cell's width (the
+// cells ending at the same edge follow unless Shift is held), the bottom
+// edge its lines.
+TEST_F(TGridPanelsTest, PanelTitleCellBordersSizeTheCells) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnResize});
+    Grid->SetRowSizingAllowed(true);
+    Grid->RowPanel()->SetActive(true);
+    SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 60, 1, 1}, {"flag", 50, 1, 1}});
+    const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    auto placeOf = [&](int i) {
+        const auto& p = Grid->Columns()->GetColumn(i)->RowPlacement();
+        return TRect(master.Left + p.Left, master.Top + p.Top, master.Left + p.Left + p.Width,
+                     master.Top + p.Top + p.Height);
+    };
+    // The id cell's right edge, dragged 20 pixels right: id and val (which
+    // ends at the same edge) grow together.
+    const TRect id = placeOf(0);
+    ASSERT_EQ(placeOf(2).Right, id.Right);
+    const TPoint edge(id.Right, (id.Top + id.Bottom) / 2);
+    TestHooks::MouseDown(Grid, edge);
+    EXPECT_EQ(Grid->GridState(), gsColSizing);
+    TestHooks::MouseMove(Grid, TPoint(edge.X + 20, edge.Y), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(edge.X + 20, edge.Y));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->GridState(), gsNormal);
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), 80);
+    EXPECT_EQ(Grid->Columns()->GetColumn(2)->Width(), 80);
+    EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), 80);
+    // With Shift only the dragged cell changes.
+    const TRect id2 = placeOf(0);
+    TestHooks::MouseDown(Grid, TPoint(id2.Right, (id2.Top + id2.Bottom) / 2), mbLeft, TShiftState{ssShift});
+    TestHooks::MouseMove(Grid, TPoint(id2.Right - 10, (id2.Top + id2.Bottom) / 2), TShiftState{ssLeft, ssShift});
+    TestHooks::MouseUp(Grid, TPoint(id2.Right - 10, (id2.Top + id2.Bottom) / 2), mbLeft, TShiftState{ssShift});
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), 70);
+    EXPECT_EQ(Grid->Columns()->GetColumn(2)->Width(), 80);
+    // The name cell's bottom edge, dragged one line down: two lines.
+    const TRect name = placeOf(1);
+    const int L = Grid->InRowPanelLineHeight();
+    const TPoint bottom((name.Left + name.Right) / 2, name.Bottom);
+    TestHooks::MouseDown(Grid, bottom);
+    EXPECT_EQ(Grid->GridState(), gsRowSizing);
+    TestHooks::MouseMove(Grid, TPoint(bottom.X, bottom.Y + L), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(bottom.X, bottom.Y + L));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->Columns()->GetColumn(1)->InRowLineHeight(), 2);
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->InRowLineHeight(), 2);  // id ended on the same line
+    // Inside a cell nothing is sized: the press is a title press.
+    TestHooks::MouseDown(Grid, Centre(placeOf(1)));
+    EXPECT_EQ(Grid->GridState(), gsNormal);
+    TestHooks::MouseUp(Grid, Centre(placeOf(1)));
+}

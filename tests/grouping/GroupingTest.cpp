@@ -3,6 +3,7 @@
 // deletes), keys and the mouse on group rows, and the grouping panel.
 
 #include "grid/DBGridLxGroups.h"
+#include "grid/DBGridLxFilterRow.h"
 #include "tests/grid/GridFixture.h"
 #include "gridext/DBGridLxGrouping.h"
 
@@ -541,6 +542,80 @@ TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
     ASSERT_TRUE(city->Visible());
     EXPECT_EQ(city->Index(), last);
     EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset() + last);
+}
+
+// A box dragged down out of the panel goes on as a drag of its column: the
+// level stays while it is dragged, Esc gives the drag up, a drop among the
+// titles puts the column there and ends its grouping.
+TEST_F(TGroupPanelTest, BoxDraggedOutOfThePanelGoesOnAsAColumnDrag) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+    Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
+    ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+    TColumnLx* city = Grid->FindFieldColumn("city");
+    ASSERT_FALSE(city->Visible());
+    auto dragOut = [&] {
+        const TPoint from = Centre(Box(0));
+        TestHooks::MouseDown(Grid, from);
+        TestHooks::MouseMove(Grid, TPoint(from.X + 6, from.Y + 2), TShiftState{ssLeft});
+        TestHooks::MouseMove(Grid, TPoint(from.X + 6, PanelHeight() + 4), TShiftState{ssLeft});
+        TestHooks::ProcessEvents();
+    };
+    dragOut();
+    // The level is still there; its column is dragged among the titles.
+    EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+    EXPECT_TRUE(city->Visible());
+    EXPECT_EQ(Grid->GridState(), gsColMoving);
+    TestHooks::PressKey(VK_ESCAPE);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->GridState(), gsNormal);
+    EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+    EXPECT_FALSE(city->Visible());
+    // Dropped on the first title: the column stands first, ungrouped.
+    dragOut();
+    const TPoint first = Centre(Title(0));
+    TestHooks::MouseMove(Grid, TPoint(first.X - 10, first.Y), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(first.X - 10, first.Y));
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(LevelFields().empty());
+    EXPECT_TRUE(city->Visible());
+    EXPECT_EQ(city->Index(), 0);
+}
+
+// With the filter buttons in the titles each box carries its column's
+// button; a press on it drops the column's filter list under the box.
+TEST_F(TGroupPanelTest, BoxCarriesItsColumnsFilterButton) {
+    Ready();
+    Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
+    const int plain = Box(0).Width();
+    Grid->STFilter()->SetVisible(true);
+    Grid->STFilter()->SetLocal(true);
+    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+    Grid->DataGrouping()->SetGroupPanelVisible(false);
+    Grid->DataGrouping()->SetGroupPanelVisible(true);
+    TestHooks::ProcessEvents();
+    const TRect box = Box(0);
+    EXPECT_GT(box.Width(), plain);
+    const TRect inner(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
+    TRect button;
+    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
+    const QImage before = Picture();
+    Snapshot("grid-group-box-filter-button");
+    TestHooks::Click(Grid, Centre(button));
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(Grid->InTitleFilterListboxColumn(), Grid->FindFieldColumn("city"));
+    QWidget* list = Grid->InTitleFilterListbox()->Handle();
+    EXPECT_TRUE(list->isVisible());
+    const TPoint under = Grid->ClientToScreen(TPoint(box.Left, box.Bottom));
+    EXPECT_EQ(list->mapToGlobal(QPoint(0, 0)), QPoint(under.X, under.Y));
+    // The box's button shows pressed while its list is open; the box did
+    // not turn its order round.
+    EXPECT_NE(Picture().copy(button.Left, button.Top, button.Width(), button.Height()),
+              before.copy(button.Left, button.Top, button.Width(), button.Height()));
+    EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
+    TestHooks::Click(Grid, Centre(button));
+    EXPECT_FALSE(Grid->STFilterListVisible());
 }
 
 TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {

@@ -1,0 +1,448 @@
+// The grid's window messages reached as a person reaches them: the scroll
+// bar's arrows and thumb, a resize under an update lock, the filter editor
+// over its cell after a sideways scroll, a press elsewhere closing the title
+// filter list, the flat frame, and the data set changing under a selection.
+
+#include "GridFilterFixture.h"
+
+#include "GridSelectionHelpers.h"
+#include "grid/DBGridLxDetail.h"
+#include "platform/gfx/ImgList.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace {
+
+// A part of a window's own scroll bar (arrow, groove, thumb) in screen
+// coordinates, as the style draws it.
+QRect ScrollBarPart(QScrollBar* W, QStyle::SubControl Part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(W);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = W->orientation();
+    opt.minimum = W->minimum();
+    opt.maximum = W->maximum();
+    opt.sliderPosition = W->sliderPosition();
+    opt.sliderValue = W->value();
+    opt.singleStep = W->singleStep();
+    opt.pageStep = W->pageStep();
+    opt.upsideDown = W->invertedAppearance();
+    if (W->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    const QRect r = W->style()->subControlRect(QStyle::CC_ScrollBar, &opt, Part, W);
+    return QRect(W->mapToGlobal(r.topLeft()), r.size());
+}
+
+TPoint CentreOf(const QRect& R) { return TPoint(R.center().x(), R.center().y()); }
+
+// A data set that offers no record numbers: its scroll bar has five places.
+class TUnsequencedDataSet : public TMemDataSet {
+public:
+    using TMemDataSet::TMemDataSet;
+    bool IsSequenced() const override { return false; }
+};
+
+}  // namespace
+
+class TGridMessagesTest : public TGridFilterTest {
+protected:
+    void Ready(int Rows = 50, int W = 400, int H = 200) {
+        MakeData(Rows);
+        MakeGrid(W, H);
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+    }
+    TPoint Cell(int DataCol, int DataRow) {
+        const TRect r = Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset());
+        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    TPoint Indicator(int DataRow) {
+        const TRect r = Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset());
+        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    int Id() { return Data->FieldByName("id")->AsInteger(); }
+    int ShownId(int DataRow) { return CellText(0, DataRow).toInt(); }
+    QScrollBar* Bar(int Which) { return Grid->ScrollBarWidget(Which); }
+    void ClickBar(int Which, QStyle::SubControl Part) {
+        ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(ScrollBarPart(Bar(Which), Part))));
+        TestHooks::ProcessEvents();
+    }
+    // Drags the vertical thumb down or up until it stands at Pos, and lets
+    // it go there.
+    void DropThumbAt(int Pos) {
+        QScrollBar* w = Bar(SB_VERT);
+        const TPoint start = CentreOf(ScrollBarPart(w, QStyle::SC_ScrollBarSlider));
+        ASSERT_TRUE(TestHooks::PressScreen(start));
+        const int dir = Pos > w->sliderPosition() ? 1 : -1;
+        TPoint p = start;
+        for (int i = 0; i < 400 && w->sliderPosition() != Pos; ++i) {
+            p.Y += dir;
+            TestHooks::DragScreen(p);
+        }
+        ASSERT_EQ(w->sliderPosition(), Pos);
+        TestHooks::ReleaseScreen(p);
+        TestHooks::ProcessEvents();
+    }
+};
+
+// The arrows step to the record just outside the view, not one record on.
+TEST_F(TGridMessagesTest, ScrollBarArrowsStepToTheRecordOutsideTheView) {
+    Ready();
+    TestHooks::Click(Grid, Cell(1, 3));
+    ASSERT_EQ(Id(), 4);
+    const int shown = Grid->DataLink()->RecordCount();
+    const int last = ShownId(shown - 1);
+    ClickBar(SB_VERT, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(Id(), last + 1);
+    // The record shows at the bottom of the view, the current row.
+    EXPECT_EQ(ShownId(Grid->Row() - Grid->TopDataOffset()), last + 1);
+    // From the middle of the view the up arrow goes above its first row.
+    TestHooks::Click(Grid, Cell(1, 3));
+    const int first = ShownId(0);
+    ClickBar(SB_VERT, QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(Id(), first - 1);
+    EXPECT_EQ(ShownId(0), first - 1);
+}
+
+// Without record numbers the thumb stands in the middle; dropped one place
+// below it pages down, one above pages up, in the middle it moves nothing.
+TEST_F(TGridMessagesTest, ThumbOfADataSetWithoutRecordNumbers) {
+    Data = new TUnsequencedDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("name", ftWideString, 20);
+    Data->Open();
+    for (int i = 1; i <= 60; ++i) {
+        Data->Append();
+        Data->FieldByName("id")->SetAsInteger(i);
+        Data->FieldByName("name")->SetAsString(QStringLiteral("n%1").arg(i));
+        Data->Post();
+    }
+    Data->First();
+    MakeGrid();
+    Grid->SetFocus();
+    TestHooks::Click(Grid, Cell(1, 2));
+    Data->MoveBy(20);
+    TestHooks::ProcessEvents();
+    const int start = Id();
+    ASSERT_EQ(Bar(SB_VERT)->maximum(), 4);
+    ASSERT_EQ(Bar(SB_VERT)->sliderPosition(), 2);
+    const int page = Grid->VisibleDataRowsCount();
+    DropThumbAt(3);
+    EXPECT_EQ(Id(), start + page);
+    EXPECT_EQ(Bar(SB_VERT)->sliderPosition(), 2);
+    DropThumbAt(1);
+    EXPECT_EQ(Id(), start);
+    DropThumbAt(4);
+    EXPECT_EQ(Id(), 60);
+    DropThumbAt(0);
+    EXPECT_EQ(Id(), 1);
+}
+
+// A resize while updates are locked shows its rows when the lock ends.
+TEST_F(TGridMessagesTest, ResizeUnderAnUpdateLockIsAppliedWhenItEnds) {
+    Ready();
+    const int rows = Grid->RowCount();
+    const int page = Grid->VisibleDataRowsCount();
+    Grid->LockUpdates();
+    Grid->SetBounds(0, 0, 400, 330);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->RowCount(), rows);
+    Grid->UnlockUpdates();
+    TestHooks::ProcessEvents();
+    EXPECT_GT(Grid->RowCount(), rows);
+    const int more = Grid->VisibleDataRowsCount();
+    EXPECT_GT(more, page);
+    // The rows that came into view show their records.
+    EXPECT_EQ(ShownId(more - 1), more);
+    EXPECT_EQ(Bar(SB_VERT)->pageStep(), more);
+}
+
+// The condition typed after a sideways scroll goes under the column it
+// belongs to: the filter editor moves with its cell.
+TEST_F(TGridMessagesTest, FilterEditorMovesWithItsCellWhenTheColumnsScroll) {
+    MakeData(10);
+    MakeGrid(260, 200);
+    ShowFilterRow();
+    Col("name")->SetWidth(90);
+    Col("val")->SetWidth(90);
+    Col("flag")->SetWidth(90);
+    Col("d")->SetWidth(90);
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->ScrollBarVisible(SB_HORZ));
+    ClickFilterCell("val", false);
+    ASSERT_TRUE(Grid->FilterEditing());
+    TInplaceFilterEditLx* edit = Grid->FilterEdit();
+    EXPECT_EQ(edit->Left(), FilterCell("val").Left + 1);
+    const int before = FilterCell("val").Left;
+    ClickBar(SB_HORZ, QStyle::SC_ScrollBarAddLine);
+    const TRect cell = FilterCell("val");
+    ASSERT_LT(cell.Left, before);
+    ASSERT_GT(cell.Width(), 0);
+    EXPECT_TRUE(edit->Visible());
+    EXPECT_EQ(edit->Left(), cell.Left + 1);
+    EXPECT_EQ(edit->Top(), cell.Top);
+    // What is typed now lands in that column's condition.
+    edit->SetFocus();
+    TestHooks::TypeText("=3");
+    TestHooks::PressKey(VK_RETURN);
+    EXPECT_EQ(Grid->FilterCellText(Col("val")->Index()), "=3");
+    EXPECT_EQ(Grid->FilterCellText(Col("flag")->Index()), "");
+}
+
+// A press on another control of the window closes the title filter list;
+// so does the focus going elsewhere.
+TEST_F(TGridMessagesTest, APressElsewhereClosesTheTitleFilterList) {
+    MakeData(4);
+    MakeGrid(400, 160);
+    ShowFilterRow();
+    OfferValues("name", {"n1", "n2"});
+    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+    auto* panel = new TPanel(Form);
+    panel->SetParent(Form);
+    panel->SetBounds(10, 170, 120, 30);
+    auto* edit = new TEdit(Form);
+    edit->SetParent(Form);
+    edit->SetBounds(200, 170, 120, 24);
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    const TRect title = Grid->CellRect(Grid->DataToGridColumn(Col("name")->Index()), Grid->TopDataOffset() - 1);
+    TRect b;
+    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
+    const TPoint button((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+    TestHooks::Click(Grid, button);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    ASSERT_TRUE(TestHooks::ClickScreen(panel->ClientToScreen(TPoint(20, 10))));
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_FALSE(List() && List()->Handle()->isVisible());
+
+    Grid->SetFocus();
+    TestHooks::Click(Grid, button);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    ASSERT_TRUE(TestHooks::ClickScreen(edit->ClientToScreen(TPoint(20, 10))));
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_FALSE(Grid->STFilterListVisible());
+}
+
+// A flat grid with a single border has a one-pixel frame of its own in
+// place of the two-pixel sunken edge.
+TEST_F(TGridMessagesTest, FlatGridHasAOnePixelFrame) {
+    Ready(5);
+    Grid->SetBorderStyle(bsSingle);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->Width() - Grid->ClientWidth(), 4 + (Grid->ScrollBarVisible(SB_VERT) ? 17 : 0));
+    Grid->SetFlat(true);
+    TestHooks::ProcessEvents();
+    const int bar = Grid->ScrollBarVisible(SB_VERT) ? Bar(SB_VERT)->width() : 0;
+    EXPECT_EQ(Grid->Width() - Grid->ClientWidth(), 2 + bar);
+    EXPECT_EQ(Grid->FlatBorderWidth(), 1);
+    Snapshot("grid-flat-frame");
+    // The frame's pixel, then the grid's own cells right inside it.
+    const QImage img = Picture();
+    EXPECT_EQ(At(img, 0, 60), TColor(ColorToRGB(clBtnShadow)));
+    const TPoint client = Grid->ClientToScreen(TPoint(0, 0));
+    const QPoint widget = Grid->Handle()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(client.X - widget.x(), 1);
+    EXPECT_EQ(client.Y - widget.y(), 1);
+}
+
+// The text of an empty grid stays whole when the columns scroll under it.
+TEST_F(TGridMessagesTest, EmptyDataTextStaysWholeWhenTheColumnsScroll) {
+    MakeData(0);
+    MakeGrid(260, 200);
+    Grid->EmptyDataInfo()->SetActive(true);
+    Col("name")->SetWidth(120);
+    Col("val")->SetWidth(120);
+    Col("flag")->SetWidth(120);
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->ScrollBarVisible(SB_HORZ));
+    Picture();
+    ClickBar(SB_HORZ, QStyle::SC_ScrollBarAddLine);
+    const QImage scrolled = Picture();
+    Grid->Invalidate();
+    const QImage whole = Picture();
+    EXPECT_EQ(scrolled, whole);
+}
+
+// Records deleted through the data set leave the selection: Ctrl+Delete
+// then deletes what is still selected, without "Record not found.".
+TEST_F(TGridMessagesTest, RecordsDeletedUnderTheSelectionLeaveIt) {
+    Ready(6);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    TestHooks::Click(Grid, Indicator(1), mbLeft, TShiftState{ssCtrl});
+    TestHooks::Click(Grid, Indicator(3), mbLeft, TShiftState{ssCtrl});
+    ASSERT_EQ(SelectedRecordIds(Grid, Data), (std::vector<int>{2, 4}));
+    // As the archive's delete button does.
+    ASSERT_TRUE(Data->Locate("id", 4, TLocateOptions()));
+    Data->Delete();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->SelectedRows()->Count(), 1);
+    TestHooks::TMessageBoxRecorder boxes;
+    boxes.DefaultAnswer = mrYes;
+    Grid->SetFocus();
+    TestHooks::PressKey(VK_DELETE, TShiftState{ssCtrl});
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().Text, QStringLiteral("Record not found."));
+    std::vector<int> left;
+    for (Data->First(); !Data->Eof(); Data->Next()) left.push_back(Id());
+    EXPECT_EQ(left, (std::vector<int>{1, 3, 5, 6}));
+}
+
+// The detail panel belongs to the record it opened under: a change of the
+// data set that makes another record current hides it.
+TEST_F(TGridMessagesTest, DetailPanelHidesWhenAnotherRecordBecomesCurrent) {
+    Ready(6);
+    Grid->RowDetailPanel()->SetActive(true);
+    Grid->RowDetailPanel()->SetHeight(40);
+    TestHooks::Click(Grid, Cell(1, 2));
+    Grid->RowDetailPanel()->SetVisible(true);
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->RowDetailData()->Visible());
+    // An edit of the same record keeps it open.
+    Data->Edit();
+    Data->FieldByName("name")->SetAsString("x");
+    Data->Post();
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+    Data->Delete();
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->RowDetailPanel()->Visible());
+    EXPECT_FALSE(Grid->RowDetailData()->Visible());
+}
+
+// A column's image list freed while the grid shows it: the column lets go
+// of it and the grid paints on.
+TEST_F(TGridMessagesTest, FreedImageListLeavesTheColumn) {
+    Ready(4);
+    auto* images = new TImageList(nullptr);
+    images->SetSize(12, 12);
+    TBitmap bmp;
+    bmp.SetSize(12, 12);
+    images->Add(&bmp, nullptr);
+    TColumnLx* c = Col("name");
+    c->SetImageList(images);
+    c->SetShowImageAndText(true);
+    const QImage with = Picture();
+    delete images;
+    EXPECT_EQ(c->ImageList(), nullptr);
+    const QImage without = Picture();
+    EXPECT_NE(with, without);
+    Snapshot("grid-images-freed");
+}
+
+// A selected column deleted by the program, then Esc: the selection holds
+// only the columns that still exist.
+TEST_F(TGridMessagesTest, DeletedSelectedColumnLeavesTheSelection) {
+    MakeData(5);
+    MakeGrid(400, 200);
+    for (const char* f : {"id", "name", "val", "flag"}) Grid->Columns()->Add()->SetFieldName(f);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    auto strip = [&](int c) {
+        const TRect r = Grid->CellBoundsRect(c + Grid->IndicatorOffset(), 0);
+        return TPoint((r.Left + r.Right) / 2, r.Bottom - 2);
+    };
+    TestHooks::Click(Grid, strip(1));
+    TestHooks::Click(Grid, strip(2), mbLeft, TShiftState{ssCtrl});
+    ASSERT_EQ(Grid->Selection()->Columns()->Count(), 2);
+    TColumnLx* kept = Grid->Columns()->GetColumn(2);
+    delete Grid->Columns()->GetColumn(1);
+    TestHooks::ProcessEvents();
+    Picture();
+    ASSERT_EQ(Grid->Selection()->Columns()->Count(), 1);
+    EXPECT_EQ(Grid->Selection()->Columns()->Items(0), kept);
+    // Esc clears what is left (repainting each selected column).
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    Picture();
+    // The anchor went with the column: a Shift+click starts afresh.
+    delete Grid->Columns()->GetColumn(1);
+    TestHooks::Click(Grid, strip(1), mbLeft, TShiftState{ssShift});
+    EXPECT_EQ(Grid->Selection()->Columns()->Count(), 1);
+}
+
+// A column deleted while its title filter list is open takes the list away.
+TEST_F(TGridMessagesTest, DeletedColumnClosesItsTitleFilterList) {
+    MakeData(4);
+    MakeGrid(400, 200);
+    for (const char* f : {"id", "name", "val"}) Grid->Columns()->Add()->SetFieldName(f);
+    ShowFilterRow();
+    OfferValues("name", {"n1", "n2"});
+    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+    TestHooks::ProcessEvents();
+    const TRect title = Grid->CellRect(Grid->DataToGridColumn(Col("name")->Index()), Grid->TopDataOffset() - 1);
+    TRect b;
+    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
+    TestHooks::Click(Grid, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    QWidget* list = List()->Handle();
+    delete Col("name");
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Grid->InTitleFilterListboxColumn(), nullptr);
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::PressKey(VK_RETURN);
+    Picture();
+}
+
+// With auto-fit and dghResizeWholeRightPart a column widened by its border
+// takes its room from all the columns right of it, in proportion.
+TEST_F(TGridMessagesTest, WideningAColumnSharesTheChangeToTheRight) {
+    Ready(5, 420, 200);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgColumnResize});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghResizeWholeRightPart});
+    Grid->SetAutoFitColWidths(true);
+    TestHooks::ProcessEvents();
+    auto widths = [&] {
+        std::vector<int> v;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) v.push_back(Grid->Columns()->GetColumn(i)->Width());
+        return v;
+    };
+    const std::vector<int> before = widths();
+    const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    const TPoint border(title.Right, (title.Top + title.Bottom) / 2);
+    TestHooks::MouseDown(Grid, border);
+    TestHooks::MouseMove(Grid, TPoint(border.X + 15, border.Y), TShiftState{ssLeft});
+    TestHooks::MouseMove(Grid, TPoint(border.X + 30, border.Y), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(border.X + 30, border.Y));
+    TestHooks::ProcessEvents();
+    const std::vector<int> after = widths();
+    EXPECT_NEAR(after[0], before[0] + 30, 2);
+    // Every column to the right gave up the same share of its width.
+    const double share = double(after[1]) / before[1];
+    EXPECT_LT(share, 1.0);
+    for (std::size_t i = 2; i < after.size(); ++i) EXPECT_NEAR(double(after[i]) / before[i], share, 0.06) << i;
+    int sumBefore = 0, sumAfter = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) sumBefore += before[i], sumAfter += after[i];
+    EXPECT_EQ(sumAfter, sumBefore);
+}
+
+// Scaling the grid by 3/2 scales its columns by running sums: the total
+// is exact.
+TEST_F(TGridMessagesTest, ScalingKeepsTheTotalWidthExact) {
+    MakeData(3);
+    MakeGrid(400, 200);
+    for (const char* f : {"id", "name", "val"}) Grid->Columns()->Add()->SetFieldName(f);
+    Grid->Columns()->GetColumn(0)->SetWidth(33);
+    Grid->Columns()->GetColumn(1)->SetWidth(33);
+    Grid->Columns()->GetColumn(2)->SetWidth(34);
+    Grid->TitleFont()->SetSize(8);
+    Grid->SetParentFont(false);
+    Grid->TitleFont()->SetSize(8);
+    Grid->RescaleControl(3, 2);
+    TestHooks::ProcessEvents();
+    int sum = 0;
+    for (int i = 0; i < 3; ++i) sum += Grid->Columns()->GetColumn(i)->Width();
+    EXPECT_EQ(sum, 150);
+    EXPECT_EQ(Grid->TitleFont()->Size(), 12);
+    EXPECT_EQ(Grid->Width(), 600);
+    // The grid shows the new widths.
+    EXPECT_EQ(Grid->CellBoundsRect(Grid->IndicatorOffset() + 2, 0).Width(), Grid->Columns()->GetColumn(2)->Width());
+}

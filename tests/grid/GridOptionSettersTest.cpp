@@ -1,0 +1,195 @@
+// The grid's option setters as a person meets them afterwards: keys that
+// edit or not, the indicator shown or not, selections that go when they are
+// no longer allowed, widths given back, values a bad write keeps.
+
+#include "GridFixture.h"
+
+#include "GridSelectionHelpers.h"
+#include "platform/ui/Messages.h"
+
+class TGridOptionSettersTest : public TGridTest {
+protected:
+    void Ready(int Rows = 20, int W = 400, int H = 200) {
+        MakeData(Rows);
+        MakeGrid(W, H);
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+    }
+    TPoint Cell(int DataCol, int DataRow) {
+        const TRect r = Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset());
+        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    TPoint Indicator(int DataRow) {
+        const TRect r = Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset());
+        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    bool EditorShown() { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); }
+    // Shown widths of the data columns, left to right.
+    std::vector<int> ShownWidths() {
+        std::vector<int> v;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+            const TRect r = Grid->CellBoundsRect(i + Grid->IndicatorOffset(), Grid->TopDataOffset());
+            v.push_back(r.Width());
+        }
+        return v;
+    }
+};
+
+// Whole rows selected: no cell editor opens, whatever the key.
+TEST_F(TGridOptionSettersTest, RowSelectLeavesNoCellToEdit) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgRowSelect});
+    EXPECT_FALSE(Grid->Options().Contains(dgEditing));
+    EXPECT_FALSE(Grid->Options().Contains(dgAlwaysShowEditor));
+    TestHooks::Click(Grid, Cell(1, 2));
+    TestHooks::PressKey(VK_F2);
+    EXPECT_FALSE(EditorShown());
+    TestHooks::TypeText("x");
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ(Data->State(), dsBrowse);
+}
+
+// The indicator options and the options say the same thing, whichever is
+// written: the indicator column comes and goes with either.
+TEST_F(TGridOptionSettersTest, IndicatorOptionsAndOptionsStayInStep) {
+    Ready();
+    ASSERT_EQ(Grid->IndicatorOffset(), 1);
+    Grid->SetIndicatorOptions(TDBGridLxIndicatorOptions());
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->Options().Contains(dgIndicator));
+    EXPECT_EQ(Grid->IndicatorOffset(), 0);
+    // The first column's text now begins at the left edge.
+    EXPECT_EQ(Grid->CellBoundsRect(0, Grid->TopDataOffset()).Left, 0);
+    EXPECT_EQ(Grid->Columns()->GetColumn(0), Grid->VisibleColumns()[0]);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgIndicator});
+    EXPECT_TRUE(Grid->IndicatorOptions().Contains(gioShowRowIndicatorLx));
+    EXPECT_EQ(Grid->IndicatorOffset(), 1);
+    Grid->SetIndicatorOptions(TDBGridLxIndicatorOptions{gioShowRowIndicatorLx, gioShowRecNoLx});
+    EXPECT_TRUE(Grid->OptionsLx().Contains(dghShowRecNo));
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghShowRecNo});
+    EXPECT_FALSE(Grid->IndicatorOptions().Contains(gioShowRecNoLx));
+}
+
+// Turning multi-selection off empties the selection: no row stays marked.
+TEST_F(TGridOptionSettersTest, MultiSelectOffClearsTheSelection) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    TestHooks::Click(Grid, Indicator(1), mbLeft, TShiftState{ssCtrl});
+    TestHooks::Click(Grid, Indicator(3), mbLeft, TShiftState{ssCtrl});
+    ASSERT_EQ(SelectedRecordIds(Grid, Data), (std::vector<int>{2, 4}));
+    // A marked row and a plain one of the same parity, neither current.
+    const TPoint marked = Cell(2, 1), plain = Cell(2, 5);
+    QImage img = Picture();
+    EXPECT_NE(At(img, marked.X, marked.Y), At(img, plain.X, plain.Y));
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
+    EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    img = Picture();
+    EXPECT_EQ(At(img, marked.X, marked.Y), At(img, plain.X, plain.Y));
+}
+
+// A selection type no longer allowed goes; one not in use stays allowed
+// to go on.
+TEST_F(TGridOptionSettersTest, AllowedSelectionsDropATypeNoLongerAllowed) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    TestHooks::Click(Grid, Cell(1, 1));
+    TestHooks::Click(Grid, Cell(3, 3), mbLeft, TShiftState{ssShift});
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    Grid->SetAllowedSelections(TDBGridLxAllowedSelections{gstRectangle, gstColumns});
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    const TPoint inside = Cell(2, 2), outside = Cell(2, 6);
+    QImage img = Picture();
+    EXPECT_NE(At(img, inside.X, inside.Y), At(img, outside.X, outside.Y));
+    Grid->SetAllowedSelections(TDBGridLxAllowedSelections{gstRecordBookmarks});
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    img = Picture();
+    EXPECT_EQ(At(img, inside.X, inside.Y), At(img, outside.X, outside.Y));
+}
+
+// Auto-fit off gives every column the width it had before the fit.
+TEST_F(TGridOptionSettersTest, AutoFitOffGivesBackTheWidthsBeforeTheFit) {
+    Ready();
+    Grid->Columns()->GetColumn(0)->SetWidth(40);
+    Grid->Columns()->GetColumn(1)->SetWidth(70);
+    TestHooks::ProcessEvents();
+    const std::vector<int> before = ShownWidths();
+    Grid->SetAutoFitColWidths(true);
+    TestHooks::ProcessEvents();
+    const std::vector<int> fitted = ShownWidths();
+    EXPECT_NE(fitted, before);
+    Grid->SetAutoFitColWidths(false);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(ShownWidths(), before);
+}
+
+// A negative footer count or frozen count is refused: the grid keeps what
+// it shows.
+TEST_F(TGridOptionSettersTest, NegativeCountsKeepTheirValues) {
+    Ready();
+    Grid->SetFooterRowCount(2);
+    Grid->SetFrozenCols(1);
+    TestHooks::ProcessEvents();
+    const int fixed = Grid->FixedCols();
+    const int rows = Grid->RowCount();
+    Grid->SetFooterRowCount(-1);
+    Grid->SetFrozenCols(-1);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->FooterRowCount(), 2);
+    EXPECT_EQ(Grid->FrozenCols(), 1);
+    EXPECT_EQ(Grid->FixedCols(), fixed);
+    EXPECT_EQ(Grid->RowCount(), rows);
+}
+
+// A read-only grid has no column to tab to; writable again, Tab steps on.
+TEST_F(TGridOptionSettersTest, ReadOnlyRefreshesTheTabStops) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs});
+    TestHooks::Click(Grid, Cell(0, 1));
+    ASSERT_EQ(Grid->SelectedIndex(), 0);
+    Grid->SetReadOnly(true);
+    EXPECT_FALSE(Grid->GetTabStops(1));
+    Grid->SetReadOnly(false);
+    EXPECT_TRUE(Grid->GetTabStops(1));
+    Grid->SetFocus();
+    TestHooks::PressKey(VK_TAB);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+}
+
+// A title font chosen by hand stays when the form's font changes; the grid's
+// own text no longer follows the form either.
+TEST_F(TGridOptionSettersTest, TitleFontChosenByHandSurvivesTheFormFont) {
+    Ready();
+    ASSERT_TRUE(Grid->ParentFont());
+    const int titleBefore = Grid->CellBoundsRect(1, 0).Height();
+    const int rowBefore = Grid->CellBoundsRect(1, Grid->TopDataOffset()).Height();
+    Grid->TitleFont()->SetSize(Grid->TitleFont()->Size() * 2);
+    TestHooks::ProcessEvents();
+    EXPECT_GT(Grid->CellBoundsRect(1, 0).Height(), titleBefore);
+    EXPECT_FALSE(Grid->ParentFont());
+    const int titleNow = Grid->CellBoundsRect(1, 0).Height();
+    Form->Font()->SetSize(Form->Font()->Size() * 3);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->CellBoundsRect(1, 0).Height(), titleNow);
+    EXPECT_EQ(Grid->CellBoundsRect(1, Grid->TopDataOffset()).Height(), rowBefore);
+}
+
+// Naming a field shown in two columns makes the later column current: the
+// editor opens there.
+TEST_F(TGridOptionSettersTest, SelectedFieldShownTwiceEndsOnTheLaterColumn) {
+    MakeData(20);
+    MakeGrid(500, 200);
+    Grid->Columns()->Clear();
+    for (const char* f : {"name", "id", "name"}) Grid->Columns()->Add()->SetFieldName(f);
+    TColumnLx* twin = Grid->Columns()->GetColumn(2);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Grid, Cell(0, 1));
+    Grid->SetSelectedField(Data->FieldByName("name"));
+    EXPECT_EQ(Grid->SelectedIndex(), twin->Index());
+    TestHooks::PressKey(VK_F2);
+    ASSERT_TRUE(EditorShown());
+    const TPoint at = Cell(twin->Index(), 1);
+    EXPECT_TRUE(Grid->InplaceEditor()->BoundsRect().Contains(at));
+}
