@@ -501,7 +501,7 @@ std::vector<double> SortRatios(const String& Path, int Rows) {
         const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
         PrintRatio("sort " + std::string(SortKinds[k].Label) + " " + size +
                        ": load and sort (fresh process) / bare ORDER BY (fresh process)",
-                   Median(r), r.size(), "goal <= 1.5");
+                   Median(r), r.size(), "goal <= 1.0");
     }
     return inMemory;
 }

@@ -16,9 +16,10 @@
 class TFilterExpr;
 class TMasterDataLink;
 
-// Blocks of stored rows: a small block lives on the heap; a large one in
-// memory of its own, which grows by the system remapping its pages (never
-// copied) and has its new pages mapped at once, so reading a big table
+// Blocks of stored rows (and of a sort's keys): a small block lives on the
+// heap; a large one in memory of its own, which grows by the system
+// remapping its pages (never copied) and has its new pages mapped at once,
+// in large pages where the system offers them, so reading a big table
 // neither copies what it has read so far nor stops at every page it fills.
 void* PodReallocate(void* Block, std::size_t OldCapacityBytes, std::size_t UsedBytes, std::size_t NewCapacityBytes);
 void PodFree(void* Block, std::size_t CapacityBytes);
@@ -62,6 +63,12 @@ public:
         if (n > FCap) Reallocate(n);
     }
     void clear() { FSize = 0; }
+    // Holds n values; those past the old size are left unset, for the
+    // caller to write.
+    void resize_for_overwrite(std::size_t n) {
+        reserve(n);
+        FSize = n;
+    }
     void truncate(std::size_t n) {
         if (n < FSize) FSize = n;
     }
