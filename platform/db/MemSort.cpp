@@ -90,8 +90,8 @@ void AppendFolded(std::string_view Text, TUnits& Out) {
 struct TKeyColumn {
     const TMemColumn* Col = nullptr;
     bool Descending = false;
-    TUnits Folded;
-    TPodArray<std::uint64_t> Off;  // of each text in Folded, one past the last at the end
+    TUnits* Folded = nullptr;
+    TPodArray<std::uint64_t>* Off = nullptr;  // of each text in Folded, one past the last at the end
 };
 
 // -1, 0 or 1; empty values first, a number that is not one after all numbers.
@@ -102,8 +102,10 @@ int CompareFloats(double a, double b) {
 }
 
 int CompareUnits(const TKeyColumn& k, std::size_t a, std::size_t b) {
-    const std::uint64_t la = k.Off[a + 1] - k.Off[a], lb = k.Off[b + 1] - k.Off[b];
-    const int c = std::memcmp(k.Folded.data() + k.Off[a], k.Folded.data() + k.Off[b], std::min(la, lb) * sizeof(char16_t));
+    const TPodArray<std::uint64_t>& off = *k.Off;
+    const std::uint64_t la = off[a + 1] - off[a], lb = off[b + 1] - off[b];
+    const char16_t* f = k.Folded->data();
+    const int c = std::memcmp(f + off[a], f + off[b], std::min(la, lb) * sizeof(char16_t));
     if (c != 0) return c < 0 ? -1 : 1;
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
@@ -133,8 +135,9 @@ std::uint64_t Summary(const TKeyColumn& k, std::size_t i, std::int64_t Row) {
         case TMemColumn::ckText: {
             // The first four code units, big-endian as kept.
             unsigned char bytes[8] = {};
-            const std::uint64_t len = std::min<std::uint64_t>(k.Off[i + 1] - k.Off[i], 4);
-            std::memcpy(bytes, k.Folded.data() + k.Off[i], len * sizeof(char16_t));
+            const TPodArray<std::uint64_t>& off = *k.Off;
+            const std::uint64_t len = std::min<std::uint64_t>(off[i + 1] - off[i], 4);
+            std::memcpy(bytes, k.Folded->data() + off[i], len * sizeof(char16_t));
             s = qFromBigEndian<quint64>(bytes);
             break;
         }
@@ -146,13 +149,7 @@ std::uint64_t Summary(const TKeyColumn& k, std::size_t i, std::int64_t Row) {
 // Below this many rows a comparison sort is as quick.
 constexpr std::size_t LinearFrom = 1024;
 
-// A row being sorted: the summary of its first key, its place in the input
-// (where its keys are) and the stored row itself while that fits.
-struct TSortEntry {
-    std::uint64_t Summary;
-    std::uint32_t Index;
-    std::uint32_t Row;
-};
+using TSortEntry = TSortSpace::TEntry;
 
 // Puts N entries of Src in the order of their summaries, keeping the given
 // order among equal ones, into Dst when ToDst, else back into Src; the
@@ -197,10 +194,13 @@ void SortBySummary(TSortEntry* Src, TSortEntry* Dst, std::size_t N, bool ToDst) 
 }  // namespace
 
 void SortRowsByKeys(const std::vector<TMemColumn>& Columns, const std::vector<TSortKey>& Keys,
-                    std::vector<std::int64_t>& Rows) {
+                    std::vector<std::int64_t>& Rows, TSortSpace* Space) {
     const std::size_t n = Rows.size();
     if (Keys.empty() || n < 2) return;
     if (n > std::numeric_limits<std::uint32_t>::max()) throw EDatabaseError(QStringLiteral("Too many rows to sort"));
+    TSortSpace own;
+    TSortSpace& space = Space ? *Space : own;
+    if (space.Texts.size() < Keys.size()) space.Texts.resize(Keys.size());
     std::vector<TKeyColumn> keys(Keys.size());
     for (std::size_t k = 0; k < Keys.size(); ++k) {
         TKeyColumn& d = keys[k];
@@ -208,16 +208,21 @@ void SortRowsByKeys(const std::vector<TMemColumn>& Columns, const std::vector<TS
         d.Col = &c;
         d.Descending = Keys[k].Descending;
         if (c.Kind() != TMemColumn::ckText) continue;
-        d.Off.resize_for_overwrite(n + 1);
+        TUnits& folded = space.Texts[k].Folded;
+        TPodArray<std::uint64_t>& off = space.Texts[k].Off;
+        d.Folded = &folded;
+        d.Off = &off;
+        off.resize_for_overwrite(n + 1);
         // A text never folds into more code units than it has bytes.
         std::size_t bytes = 0;
         for (std::size_t i = 0; i < n; ++i) bytes += c.IsNull(Rows[i]) ? 0 : c.Text(Rows[i]).size();
-        d.Folded.reserve(bytes);
+        folded.clear();
+        folded.reserve(bytes);
         for (std::size_t i = 0; i < n; ++i) {
-            d.Off[i] = d.Folded.size();
-            if (!c.IsNull(Rows[i])) AppendFolded(c.Text(Rows[i]), d.Folded);
+            off[i] = folded.size();
+            if (!c.IsNull(Rows[i])) AppendFolded(c.Text(Rows[i]), folded);
         }
-        d.Off[n] = d.Folded.size();
+        off[n] = folded.size();
     }
 
     auto compare = [&](std::size_t a, std::size_t b) {
@@ -253,7 +258,7 @@ void SortRowsByKeys(const std::vector<TMemColumn>& Columns, const std::vector<TS
     // The stored rows ride along in the entries when they fit, so that the
     // order is written back without looking each one up.
     bool rowsFit = true, nulls = false;
-    TPodArray<TSortEntry> entries;
+    TPodArray<TSortEntry>& entries = space.Entries;
     entries.resize_for_overwrite(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t r = Rows[i];
@@ -273,9 +278,8 @@ void SortRowsByKeys(const std::vector<TMemColumn>& Columns, const std::vector<TS
         // The entries in the order of their summaries, keeping the given
         // order among equal ones; then each run of equal summaries in the
         // order of the whole keys, unless the summary says it all already.
-        TPodArray<TSortEntry> scratch;
-        scratch.resize_for_overwrite(n);
-        SortBySummary(entries.data(), scratch.data(), n, false);
+        space.Scratch.resize_for_overwrite(n);
+        SortBySummary(entries.data(), space.Scratch.data(), n, false);
         const bool decisive = keys.size() == 1 && keys[0].Col->Kind() != TMemColumn::ckText && !nulls;
         if (!decisive)
             for (std::size_t a = 0; a < n;) {

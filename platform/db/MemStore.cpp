@@ -17,18 +17,9 @@ std::size_t PageRounded(std::size_t Bytes) {
     return (Bytes + page - 1) / page * page;
 }
 
-// Large pages: a table of a million rows fills its columns with a few
-// hundred mappings instead of tens of thousands. Only a hint.
-void AskLargePages(void* Block, std::size_t Bytes) {
-#ifdef MADV_HUGEPAGE
-    if (Bytes >= (std::size_t(2) << 20)) ::madvise(Block, PageRounded(Bytes), MADV_HUGEPAGE);
-#endif
-}
-
 void* MapLarge(std::size_t Bytes) {
     void* p = ::mmap(nullptr, PageRounded(Bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    AskLargePages(p, Bytes);
     return p;
 }
 
@@ -57,7 +48,6 @@ void* PodReallocate(void* Block, std::size_t OldCapacityBytes, std::size_t UsedB
     }
     void* p = ::mremap(Block, PageRounded(OldCapacityBytes), PageRounded(NewCapacityBytes), MREMAP_MAYMOVE);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    AskLargePages(p, NewCapacityBytes);
     Populate(p, OldCapacityBytes, NewCapacityBytes);
     return p;
 }
