@@ -1,7 +1,9 @@
-// The program's start with a large archive against its start in an empty
-// folder, each run a fresh process: the time until the main window is
-// painted (from the moment the process was asked for) and the memory once
-// it is idle, with 10^4 stored protocols (10^5 readings) against none. Then,
+// The program's start with a large archive against its start with an empty
+// one, each run a fresh process: the time until the main window is painted
+// (from the moment the process was asked for) and the memory once it is
+// idle, with 10^4 stored protocols (10^5 readings) against none. Both
+// folders hold the program's file as its first start makes it, so that the
+// empty side does not pay for making the file and its tables. Then,
 // over the large archive, the time from a click on the main window's
 // archive button to the painted archive window.
 
@@ -34,9 +36,13 @@ constexpr int Protocols = 10000;
 constexpr int ReadingsEach = 10;
 
 // The program's own file, as its first start makes it, with the protocols.
-void CreateArchive(const QString& Home) {
+void CreateArchive(const QString& Home, int Count) {
     TDataBase db(Home + QStringLiteral("/db.sqlite"));
     db.Open();
+    if (Count == 0) {
+        db.Close();
+        return;
+    }
     db.ExecSQL(QStringLiteral("BEGIN"));
     db.ExecSQL(QStringLiteral(
                    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
@@ -48,11 +54,11 @@ void CreateArchive(const QString& Home) {
                    "'Петров', 'Р331', '00' || (i % 97), 10.0002, 20 + (i % 5) * 0.1, 0.001, 0.0002, 8, 10, i % 2, 1, "
                    "'0,00' || (i % 9) || '%', 'МС3006', '1' || i, 10000.123 + i * 0.001, '100мВт', 22.5, 0.003, "
                    "0.0004, i % 11, i % 3, '0,0005%', '', 0, 0, 0, 0 FROM c"),
-               {Variant(Protocols)});
+               {Variant(Count)});
     db.ExecSQL(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
                               "INSERT INTO data_archive (id_archive, U20, Uizm, miss, num) "
                               "SELECT i / ? + 1, 0.001 * (i % 7), 0.0001 * (i % 5), i % 10 = 0, i % ? + 1 FROM c"),
-               {Variant(Protocols * ReadingsEach - 1), Variant(ReadingsEach), Variant(ReadingsEach)});
+               {Variant(Count * ReadingsEach - 1), Variant(ReadingsEach), Variant(ReadingsEach)});
     db.ExecSQL(QStringLiteral("COMMIT"));
     db.Close();
 }
@@ -98,17 +104,16 @@ int main(int argc, char** argv) {
 
     int rounds = 5;
     if (const QByteArray r = qgetenv("BENCH_START_ROUNDS"); !r.isEmpty()) rounds = std::max(1, r.toInt());
-    QTemporaryDir large;
+    QTemporaryDir large, empty;
     {
         QCoreApplication app(argc, argv);
         SetFormatSettings(TFormatSettings::Russian());
-        CreateArchive(large.path());
+        CreateArchive(large.path(), Protocols);
+        CreateArchive(empty.path(), 0);
     }
     std::printf("machine load (1 min) at the start: %.1f on %ld processors\n", LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
     std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs;
     for (int k = 0; k < rounds; ++k) {
-        // An empty folder each time: the first start makes its file.
-        QTemporaryDir empty;
         auto run = [&](const QString& Home, bool Click) {
             char at[64];
             std::snprintf(at, sizeof at, "%.9f", WallSeconds());
@@ -130,17 +135,17 @@ int main(int argc, char** argv) {
         archiveCpuMs.push_back(a.Value("archive_cpu") * 1000);
         if (k == 0)
             std::printf("start with %d protocols: main window painted after %.0f ms (%.0f ms of processor time), %.0f KiB "
-                        "resident when idle; in an empty folder %.0f ms (%.0f ms), %.0f KiB; the archive window showed "
+                        "resident when idle; with an empty archive %.0f ms (%.0f ms), %.0f KiB; the archive window showed "
                         "%.0f rows\n",
                         Protocols, a.Value("shown_wall") * 1000, a.Value("shown_cpu") * 1000, a.Value("idle_rss"),
                         b.Value("shown_wall") * 1000, b.Value("shown_cpu") * 1000, b.Value("idle_rss"),
                         a.Value("archive_rows"));
     }
-    PrintRatio("start to the painted main window, wall time: 10^4 protocols / empty folder", Median(time), time.size(),
+    PrintRatio("start to the painted main window, wall time: 10^4 protocols / empty archive", Median(time), time.size(),
                "goal <= 1.1");
-    PrintRatio("start to the painted main window, processor time: 10^4 protocols / empty folder", Median(cpu), cpu.size(),
+    PrintRatio("start to the painted main window, processor time: 10^4 protocols / empty archive", Median(cpu), cpu.size(),
                "goal <= 1.1");
-    PrintRatio("resident memory when idle after the start: 10^4 protocols / empty folder", Median(memory), memory.size(),
+    PrintRatio("resident memory when idle after the start: 10^4 protocols / empty archive", Median(memory), memory.size(),
                "goal <= 1.1");
     std::printf("goal archive window painted after the click, 10^4 protocols: %.1f ms wall, %.1f ms of processor time, "
                 "median of %zu runs (goal <= 50 ms)\n",

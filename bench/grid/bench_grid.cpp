@@ -501,7 +501,7 @@ std::vector<double> SortRatios(const String& Path, int Rows) {
         const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
         PrintRatio("sort " + std::string(SortKinds[k].Label) + " " + size +
                        ": load and sort (fresh process) / bare ORDER BY (fresh process)",
-                   Median(r), r.size(), "goal <= 1.5");
+                   Median(r), r.size(), "goal <= 1.0");
     }
     return inMemory;
 }
@@ -509,15 +509,17 @@ std::vector<double> SortRatios(const String& Path, int Rows) {
 // ---------------------------------------------------------------- filtering
 
 // A condition as the filter row takes it when typed and confirmed by Enter,
-// then the number of rows the grid's data set now shows.
-int GridFilter(TGridSide& g, const char* Field, const QString& Text) {
+// then, when Count, the number of rows the grid's data set now shows (a
+// reopened query reads every row for it, so the reopening side, measured
+// against the bare statement's first rows, is not asked).
+int GridFilter(TGridSide& g, const char* Field, const QString& Text, bool Count = true) {
     TDBGridColumnsLx* cols = g.Grid->Columns();
     for (int i = 0; i < cols->Count(); ++i) {
         TColumnLx* c = cols->GetColumn(i);
         c->STFilter()->SetExpressionStr(c->FieldName() == Field ? Text : QString());
     }
     g.Grid->ApplyFilter();
-    return g.Query->RecordCount();
+    return Count ? g.Query->RecordCount() : g.Query->FetchedRecordCount();
 }
 
 void PrepareFilterGrid(TGridSide& g, bool Local) {
@@ -566,7 +568,7 @@ void FilterRatios(const String& Path, int Rows) {
             });
             const String sql = QStringLiteral("select * from t where ") + where;
             const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql)); });
-            const double r = Seconds([&] { GridFilter(reopen, K.Field, text); });
+            const double r = Seconds([&] { GridFilter(reopen, K.Field, text, false); });
             const double bf = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql, FirstRows)); });
             mem.push_back(g / b);
             vsLoop.push_back(g / s);

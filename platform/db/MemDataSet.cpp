@@ -107,6 +107,7 @@ void TMemDataSet::InternalClose() {
     FOrder.clear();
     FView.clear();
     FViewPos.clear();
+    FSortSpace.reset();
     FFilterExpr.reset();
     FMasterKeyValid = false;
 }
@@ -279,7 +280,8 @@ void TMemDataSet::FilterTextChanging(const String& Text) {
 
 void TMemDataSet::ApplySort(std::vector<TRowId>& Rows) const {
     if (FSort.trimmed().isEmpty() || Rows.size() < 2) return;
-    SortRowsByKeys(FColumns, ParseSortText(FSort, TSource(*this)), Rows);
+    if (!FSortSpace) FSortSpace = std::make_unique<TSortSpace>();
+    SortRowsByKeys(FColumns, ParseSortText(FSort, TSource(*this)), Rows, FSortSpace.get());
 }
 
 void TMemDataSet::SetSort(const String& Value) {

@@ -15,11 +15,13 @@
 
 class TFilterExpr;
 class TMasterDataLink;
+class TSortSpace;
 
-// Blocks of stored rows: a small block lives on the heap; a large one in
-// memory of its own, which grows by the system remapping its pages (never
-// copied) and has its new pages mapped at once, so reading a big table
-// neither copies what it has read so far nor stops at every page it fills.
+// Blocks of stored rows (and of a sort's keys): a small block lives on the
+// heap; a large one in memory of its own, which grows by the system
+// remapping its pages (never copied) and has its new pages mapped at once,
+// so reading a big table neither copies what it has read so far nor stops
+// at every page it fills.
 void* PodReallocate(void* Block, std::size_t OldCapacityBytes, std::size_t UsedBytes, std::size_t NewCapacityBytes);
 void PodFree(void* Block, std::size_t CapacityBytes);
 
@@ -62,6 +64,12 @@ public:
         if (n > FCap) Reallocate(n);
     }
     void clear() { FSize = 0; }
+    // Holds n values; those past the old size are left unset, for the
+    // caller to write.
+    void resize_for_overwrite(std::size_t n) {
+        reserve(n);
+        FSize = n;
+    }
     void truncate(std::size_t n) {
         if (n < FSize) FSize = n;
     }
@@ -268,6 +276,9 @@ private:
     std::vector<std::uint8_t> FDeleted;
     std::vector<TRowId> FOrder;  // live rows in stored order
     std::vector<TRowId> FView;   // shown rows in the current order
+    // A sort's entries and folded texts, kept for the next sort until the
+    // data set closes.
+    mutable std::unique_ptr<TSortSpace> FSortSpace;
     std::vector<int> FViewPos;   // row -> place in FView, -1 when not shown
     bool FPlainView = true;      // the view is the stored order, nothing left out
     std::vector<std::int64_t> FAutoIncNext;

@@ -1,13 +1,16 @@
-// Ordering stored rows by sort keys. Every key of every row is made once,
-// into flat arrays (texts case-folded into one buffer), and the rows are
-// sorted as small entries that carry an order-keeping summary of their first
-// key, so that most comparisons are one integer comparison.
+// Ordering stored rows by sort keys. Texts are case-folded once, into one
+// buffer; numbers are read where they are stored. The rows are sorted as
+// small entries that carry an order-keeping summary of their first key:
+// many rows by the summary's bits (bucket by bucket, linear in the rows),
+// then only runs of equal summaries by comparing whole keys.
 
 #include "platform/db/MemSort.h"
 
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,7 +20,7 @@ namespace {
 // Texts order as QString orders their case-folded forms (UTF-16 code unit
 // by code unit). The folded forms are kept big-endian, so that a byte
 // comparison gives that order.
-using TUnits = std::vector<char16_t>;
+using TUnits = TPodArray<char16_t>;
 
 void PutUnit(TUnits& Out, char16_t Unit) { Out.push_back(qToBigEndian(Unit)); }
 
@@ -67,7 +70,7 @@ bool AppendFoldedUtf8(std::string_view Text, TUnits& Out) {
         // Overlong forms, surrogates and values past the last code point.
         if (ok) ok = (len != 3 || (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF))) && (len != 4 || (cp >= 0x10000 && cp <= 0x10FFFF));
         if (!ok) {
-            Out.resize(start);
+            Out.truncate(start);
             return false;
         }
         PutCodePoint(Out, cp);
@@ -82,16 +85,13 @@ void AppendFolded(std::string_view Text, TUnits& Out) {
     for (QChar c : folded) PutUnit(Out, c.unicode());
 }
 
-// The keys of one sort column for the rows being sorted, by their place in
-// the input.
+// One sort column. Numbers are read from the column itself; texts are
+// case-folded once for the rows being sorted, by their place in the input.
 struct TKeyColumn {
     const TMemColumn* Col = nullptr;
     bool Descending = false;
-    std::vector<std::uint8_t> Nulls;
-    std::vector<std::int64_t> Ints;
-    std::vector<double> Floats;
-    TUnits Folded;
-    std::vector<std::uint64_t> Off;  // of each text in Folded, one past the last at the end
+    TUnits* Folded = nullptr;
+    TPodArray<std::uint64_t>* Off = nullptr;  // of each text in Folded, one past the last at the end
 };
 
 // -1, 0 or 1; empty values first, a number that is not one after all numbers.
@@ -102,23 +102,26 @@ int CompareFloats(double a, double b) {
 }
 
 int CompareUnits(const TKeyColumn& k, std::size_t a, std::size_t b) {
-    const std::uint64_t la = k.Off[a + 1] - k.Off[a], lb = k.Off[b + 1] - k.Off[b];
-    const int c = std::memcmp(k.Folded.data() + k.Off[a], k.Folded.data() + k.Off[b], std::min(la, lb) * sizeof(char16_t));
+    const TPodArray<std::uint64_t>& off = *k.Off;
+    const std::uint64_t la = off[a + 1] - off[a], lb = off[b + 1] - off[b];
+    const char16_t* f = k.Folded->data();
+    const int c = std::memcmp(f + off[a], f + off[b], std::min(la, lb) * sizeof(char16_t));
     if (c != 0) return c < 0 ? -1 : 1;
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
-// An order-keeping summary: a smaller summary means a smaller key (in the
-// key's direction), equal summaries mean nothing.
-std::uint64_t Summary(const TKeyColumn& k, std::size_t i) {
+// An order-keeping summary of the key of the row at place i (stored row
+// Row): a smaller summary means a smaller key (in the key's direction),
+// equal summaries mean nothing.
+std::uint64_t Summary(const TKeyColumn& k, std::size_t i, std::int64_t Row) {
     std::uint64_t s = 0;
-    if (!k.Nulls[i]) {
+    if (!k.Col->IsNull(Row)) {
         switch (k.Col->Kind()) {
         case TMemColumn::ckInt:
-            s = static_cast<std::uint64_t>(k.Ints[i]) ^ (std::uint64_t(1) << 63);
+            s = static_cast<std::uint64_t>(k.Col->Int(Row)) ^ (std::uint64_t(1) << 63);
             break;
         case TMemColumn::ckFloat: {
-            double v = k.Floats[i];
+            double v = k.Col->Float(Row);
             if (std::isnan(v)) {
                 s = std::numeric_limits<std::uint64_t>::max();
                 break;
@@ -132,8 +135,9 @@ std::uint64_t Summary(const TKeyColumn& k, std::size_t i) {
         case TMemColumn::ckText: {
             // The first four code units, big-endian as kept.
             unsigned char bytes[8] = {};
-            const std::uint64_t len = std::min<std::uint64_t>(k.Off[i + 1] - k.Off[i], 4);
-            std::memcpy(bytes, k.Folded.data() + k.Off[i], len * sizeof(char16_t));
+            const TPodArray<std::uint64_t>& off = *k.Off;
+            const std::uint64_t len = std::min<std::uint64_t>(off[i + 1] - off[i], 4);
+            std::memcpy(bytes, k.Folded->data() + off[i], len * sizeof(char16_t));
             s = qFromBigEndian<quint64>(bytes);
             break;
         }
@@ -142,57 +146,105 @@ std::uint64_t Summary(const TKeyColumn& k, std::size_t i) {
     return k.Descending ? ~s : s;
 }
 
+// Below this many rows a comparison sort is as quick.
+constexpr std::size_t LinearFrom = 1024;
+
+using TSortEntry = TSortSpace::TEntry;
+
+// Puts N entries of Src in the order of their summaries, keeping the given
+// order among equal ones, into Dst when ToDst, else back into Src; the
+// other array is scratch. The highest bits in which the summaries differ
+// sort the entries into buckets in one pass, and each bucket is sorted
+// the same way, soon within the processor's cache: linear in the entries.
+void SortBySummary(TSortEntry* Src, TSortEntry* Dst, std::size_t N, bool ToDst) {
+    if (N <= 48) {
+        for (std::size_t i = 1; i < N; ++i) {
+            const TSortEntry e = Src[i];
+            std::size_t j = i;
+            for (; j > 0 && Src[j - 1].Summary > e.Summary; --j) Src[j] = Src[j - 1];
+            Src[j] = e;
+        }
+        if (ToDst) std::memcpy(Dst, Src, N * sizeof(TSortEntry));
+        return;
+    }
+    std::uint64_t differ = 0;
+    const std::uint64_t first = Src[0].Summary;
+    for (std::size_t i = 1; i < N; ++i) differ |= Src[i].Summary ^ first;
+    if (differ == 0) {
+        if (ToDst) std::memcpy(Dst, Src, N * sizeof(TSortEntry));
+        return;
+    }
+    // As many buckets as pay off for this many entries.
+    const int bits = N > (std::size_t(1) << 16) ? 11 : (N > 2048 ? 8 : 5);
+    const std::uint32_t mask = (1u << bits) - 1;
+    const int high = 63 - std::countl_zero(differ);
+    const int shift = high >= bits - 1 ? high - (bits - 1) : 0;
+    std::array<std::uint32_t, (1 << 11) + 1> at{}, begins;
+    for (std::size_t i = 0; i < N; ++i) ++at[((Src[i].Summary >> shift) & mask) + 1];
+    for (std::uint32_t d = 1; d <= mask + 1; ++d) at[d] += at[d - 1];
+    std::copy(at.begin(), at.begin() + mask + 2, begins.begin());
+    for (std::size_t i = 0; i < N; ++i) Dst[at[(Src[i].Summary >> shift) & mask]++] = Src[i];
+    // Each bucket now in Dst: sorted where the whole is wanted.
+    for (std::uint32_t d = 0; d <= mask; ++d) {
+        const std::size_t b = begins[d], e = begins[d + 1];
+        if (e > b) SortBySummary(Dst + b, Src + b, e - b, !ToDst);
+    }
+}
+
 }  // namespace
 
 void SortRowsByKeys(const std::vector<TMemColumn>& Columns, const std::vector<TSortKey>& Keys,
-                    std::vector<std::int64_t>& Rows) {
+                    std::vector<std::int64_t>& Rows, TSortSpace* Space) {
     const std::size_t n = Rows.size();
     if (Keys.empty() || n < 2) return;
     if (n > std::numeric_limits<std::uint32_t>::max()) throw EDatabaseError(QStringLiteral("Too many rows to sort"));
+    TSortSpace own;
+    TSortSpace& space = Space ? *Space : own;
+    if (space.Texts.size() < Keys.size()) space.Texts.resize(Keys.size());
     std::vector<TKeyColumn> keys(Keys.size());
     for (std::size_t k = 0; k < Keys.size(); ++k) {
         TKeyColumn& d = keys[k];
         const TMemColumn& c = Columns[Keys[k].Column];
         d.Col = &c;
         d.Descending = Keys[k].Descending;
-        d.Nulls.resize(n);
-        for (std::size_t i = 0; i < n; ++i) d.Nulls[i] = c.IsNull(Rows[i]) ? 1 : 0;
-        switch (c.Kind()) {
-        case TMemColumn::ckInt:
-            d.Ints.resize(n);
-            for (std::size_t i = 0; i < n; ++i) d.Ints[i] = d.Nulls[i] ? 0 : c.Int(Rows[i]);
-            break;
-        case TMemColumn::ckFloat:
-            d.Floats.resize(n);
-            for (std::size_t i = 0; i < n; ++i) d.Floats[i] = d.Nulls[i] ? 0 : c.Float(Rows[i]);
-            break;
-        case TMemColumn::ckText:
-            d.Off.resize(n + 1);
-            d.Folded.reserve(n * 8);
-            for (std::size_t i = 0; i < n; ++i) {
-                d.Off[i] = d.Folded.size();
-                if (!d.Nulls[i]) AppendFolded(c.Text(Rows[i]), d.Folded);
-            }
-            d.Off[n] = d.Folded.size();
-            break;
+        if (c.Kind() != TMemColumn::ckText) continue;
+        TUnits& folded = space.Texts[k].Folded;
+        TPodArray<std::uint64_t>& off = space.Texts[k].Off;
+        d.Folded = &folded;
+        d.Off = &off;
+        off.resize_for_overwrite(n + 1);
+        // A text never folds into more code units than it has bytes.
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < n; ++i) bytes += c.IsNull(Rows[i]) ? 0 : c.Text(Rows[i]).size();
+        folded.clear();
+        folded.reserve(bytes);
+        for (std::size_t i = 0; i < n; ++i) {
+            off[i] = folded.size();
+            if (!c.IsNull(Rows[i])) AppendFolded(c.Text(Rows[i]), folded);
         }
+        off[n] = folded.size();
     }
 
     auto compare = [&](std::size_t a, std::size_t b) {
+        const std::int64_t ra = Rows[a], rb = Rows[b];
         for (const TKeyColumn& k : keys) {
             int c = 0;
-            const bool na = k.Nulls[a], nb = k.Nulls[b];
+            const bool na = k.Col->IsNull(ra), nb = k.Col->IsNull(rb);
             if (na || nb) {
                 c = na == nb ? 0 : (na ? -1 : 1);
             } else {
                 switch (k.Col->Kind()) {
-                case TMemColumn::ckInt: c = k.Ints[a] < k.Ints[b] ? -1 : (k.Ints[a] > k.Ints[b] ? 1 : 0); break;
-                case TMemColumn::ckFloat: c = CompareFloats(k.Floats[a], k.Floats[b]); break;
+                case TMemColumn::ckInt: {
+                    const std::int64_t va = k.Col->Int(ra), vb = k.Col->Int(rb);
+                    c = va < vb ? -1 : (va > vb ? 1 : 0);
+                    break;
+                }
+                case TMemColumn::ckFloat: c = CompareFloats(k.Col->Float(ra), k.Col->Float(rb)); break;
                 case TMemColumn::ckText:
                     c = CompareUnits(k, a, b);
                     if (c == 0) {
                         // Equal but for case: the exact characters decide.
-                        const int r = k.Col->Text(Rows[a]).compare(k.Col->Text(Rows[b]));
+                        const int r = k.Col->Text(ra).compare(k.Col->Text(rb));
                         c = r < 0 ? -1 : (r > 0 ? 1 : 0);
                     }
                     break;
@@ -203,18 +255,45 @@ void SortRowsByKeys(const std::vector<TMemColumn>& Columns, const std::vector<TS
         return 0;
     };
 
-    struct TEntry {
-        std::uint64_t Summary;
-        std::uint32_t Index;
-    };
-    std::vector<TEntry> entries(n);
-    for (std::size_t i = 0; i < n; ++i) entries[i] = TEntry{Summary(keys[0], i), static_cast<std::uint32_t>(i)};
+    // The stored rows ride along in the entries when they fit, so that the
+    // order is written back without looking each one up.
+    bool rowsFit = true, nulls = false;
+    TPodArray<TSortEntry>& entries = space.Entries;
+    entries.resize_for_overwrite(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t r = Rows[i];
+        rowsFit = rowsFit && r >= 0 && r <= std::numeric_limits<std::uint32_t>::max();
+        nulls = nulls || keys[0].Col->IsNull(r);
+        entries[i] = TSortEntry{Summary(keys[0], i, r), static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(r)};
+    }
     // Rows equal in every key stay in the order given (their place decides).
-    std::sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
+    auto less = [&](const TSortEntry& a, const TSortEntry& b) {
         if (a.Summary != b.Summary) return a.Summary < b.Summary;
         const int c = compare(a.Index, b.Index);
         return c != 0 ? c < 0 : a.Index < b.Index;
-    });
+    };
+    if (n < LinearFrom) {
+        std::sort(entries.data(), entries.data() + n, less);
+    } else {
+        // The entries in the order of their summaries, keeping the given
+        // order among equal ones; then each run of equal summaries in the
+        // order of the whole keys, unless the summary says it all already.
+        space.Scratch.resize_for_overwrite(n);
+        SortBySummary(entries.data(), space.Scratch.data(), n, false);
+        const bool decisive = keys.size() == 1 && keys[0].Col->Kind() != TMemColumn::ckText && !nulls;
+        if (!decisive)
+            for (std::size_t a = 0; a < n;) {
+                std::size_t b = a + 1;
+                while (b < n && entries[b].Summary == entries[a].Summary) ++b;
+                if (b - a > 1 && !std::is_sorted(entries.data() + a, entries.data() + b, less))
+                    std::sort(entries.data() + a, entries.data() + b, less);
+                a = b;
+            }
+    }
+    if (rowsFit) {
+        for (std::size_t i = 0; i < n; ++i) Rows[i] = entries[i].Row;
+        return;
+    }
     std::vector<std::int64_t> sorted(n);
     for (std::size_t i = 0; i < n; ++i) sorted[i] = Rows[entries[i].Index];
     Rows.swap(sorted);

@@ -11,6 +11,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <limits>
 #include <random>
 
 namespace {
@@ -160,6 +161,64 @@ TEST(SortOrder, EveryCharacterFoldsAsQStringFoldsIt) {
     for (std::size_t at = 0; at < expected.size(); ++at, ds.Next())
         ASSERT_EQ(ds.FieldByName("id")->AsInteger(), expected[at]) << "place " << at;
     ds.EnableControls();
+}
+
+}  // namespace
+
+namespace {
+
+// Many rows with few distinct keys, the extremes among them: the first key
+// alone (empty values and the smallest number kept apart), then with a
+// second key; equal rows stay in their stored order.
+TEST(SortOrder, ManyRowsWithFewAndExtremeKeys) {
+    const long long ints[] = {std::numeric_limits<long long>::min(), -1, 0, 1, std::numeric_limits<long long>::max()};
+    const double floats[] = {std::numeric_limits<double>::lowest(), -1e-300, -0.0, 0.0,
+                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+    std::mt19937 rng(7);
+    TRow none;
+    std::vector<TRow> rows(5000, none);
+    TMemDataSet ds(nullptr);
+    ds.FieldDefs()->Add("id", ftInteger);
+    ds.FieldDefs()->Add("i", ftLargeint);
+    ds.FieldDefs()->Add("f", ftFloat);
+    ds.Open();
+    ds.DisableControls();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        TRow& r = rows[k];
+        r.Id = static_cast<int>(k) + 1;
+        r.NullInt = rng() % 7 == 0;
+        r.NullFloat = rng() % 9 == 0;
+        r.Int = ints[rng() % std::size(ints)];
+        r.Float = floats[rng() % std::size(floats)];
+        ds.Append();
+        ds.FieldByName("id")->SetAsInteger(r.Id);
+        if (!r.NullInt) ds.FieldByName("i")->SetAsVariant(Variant(r.Int));
+        if (!r.NullFloat) ds.FieldByName("f")->SetAsFloat(r.Float);
+        ds.Post();
+    }
+    ds.EnableControls();
+    struct TCase {
+        const char* Sort;
+        const char* Keys;
+    } cases[] = {{"[i]", "i"}, {"[i] DESC", "I"}, {"[f]", "f"}, {"[f] DESC", "F"}, {"[i], [f] DESC", "iF"}, {"[f], [i]", "fi"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sort);
+        std::vector<TRow> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [&](const TRow& a, const TRow& b) {
+            for (const char* k = c.Keys; *k; ++k) {
+                const bool desc = QChar::isUpper(static_cast<char32_t>(*k));
+                const int r = CompareKey(a, b, static_cast<char>(QChar::toLower(static_cast<char32_t>(*k))));
+                if (r != 0) return desc ? r > 0 : r < 0;
+            }
+            return false;
+        });
+        ds.SetSort(c.Sort);
+        ds.First();
+        std::size_t at = 0;
+        for (; !ds.Eof() && at < expected.size(); ds.Next(), ++at)
+            ASSERT_EQ(ds.FieldByName("id")->AsInteger(), expected[at].Id) << "place " << at;
+        EXPECT_EQ(at, expected.size());
+    }
 }
 
 }  // namespace
