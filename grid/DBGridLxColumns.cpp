@@ -1288,8 +1288,9 @@ void TColumnLx::SetNextFieldValue(double Step) {
                 if (list->Eof()) list->First();
             }
         }
+        // The lookup field follows its key: its text is the list's result
+        // field of the new key without being written.
         UpdateDataValues(text, list->FieldValues(f->LookupKeyFields()), false);
-        if (TField* result = list->FindField(f->LookupResultField())) f->SetText(result->Text());
         return;
     }
     switch (f->DataType()) {
