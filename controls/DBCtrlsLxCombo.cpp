@@ -565,10 +565,16 @@ void TCustomDBComboBoxLx::DropDown() {
     list->SetBounds(list->Left(), list->Top(), width, list->Height());
     if (FItemsCount < list->RowCount()) list->SetRowCount(FItemsCount);
 
-    // The platform's controls have no right-to-left alignment, so the
-    // alignment never swaps sides.
     TPoint at;
-    PlaceDropDownUnderControl(this, list, FDropDownBox->Align(), at);
+    // A right-to-left edit mirrors the list's side too.
+    TDropDownAlign align = FDropDownBox->Align();
+    if (UseRightToLeftAlignment()) {
+        if (align == daLeft)
+            align = daRight;
+        else if (align == daRight)
+            align = daLeft;
+    }
+    PlaceDropDownUnderControl(this, list, align, at);
     list->SetBounds(at.X, at.Y, list->Width(), list->Height());
     list->HandleNeeded();
     list->Show();

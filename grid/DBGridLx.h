@@ -173,6 +173,9 @@ String FormatFieldText(TField* Field, const String& Format);
 bool TextInValueList(const String& ValueList, const String& Text);
 // Index of the first item equal to Text ignoring case, -1 when none.
 int FindListItemByText(TStrings* List, const String& Text);
+// A lookup field's value was found: its lookup data set is open and the
+// value is not Null.
+bool LookupValueFound(TField* Field);
 // True when every field of the list can be modified (also for none).
 bool AllFieldsCanModify(const std::vector<TField*>& Fields);
 // The registry path of a component for storing layouts.
@@ -232,6 +235,16 @@ public:
 };
 
 using TGetColCellParamsEventLx = std::function<void(TObject* Sender, bool EditMode, TColCellParamsLx* Params)>;
+using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& Rect, int DataCol,
+                                                  TColumnLx* Column, TGridDrawState State)>;
+using TGetCellLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Column, TFont* AFont,
+                                                 TColor& Background, TGridDrawState State)>;
+using TDBGridLxClickEvent = std::function<void(TColumnLx* Column)>;
+// Grouping by a column: the key a record gives, and its text in the group row.
+using TDBGridLxColumnGroupGetKeyValueEvent =
+    std::function<void(TCustomDBGridLx* Sender, TColumnLx* Column, Variant& KeyValue)>;
+using TDBGridLxColumnGroupGetKeyValueAsTextEvent = std::function<void(
+    TCustomDBGridLx* Sender, TGroupDataTreeNodeLx* GroupDataTreeNode, const Variant& KeyValue, String& KeyValueAsText)>;
 using TColumnLxUpdateDataEvent =
     std::function<void(TObject* Sender, String& Text, Variant& Value, bool& UseText, bool& Handled)>;
 using TColumnLxNotInListEvent = std::function<void(TObject* Sender, const String& NewText, bool& RecheckInList)>;
@@ -260,30 +273,46 @@ private:
 
 // ---------------------------------------------------------------- column defaults
 
+enum TColumnTitleDefValuesLxValue { cvdpTitleColorLx, cvdpTitleAlignmentLx };
+using TColumnTitleDefValuesLxValues = TSet<TColumnTitleDefValuesLxValue, 8>;
+
+// The titles' defaults: alignment and colour follow the grid (centred with
+// multi-level titles, the fixed colour) until they are set.
 class TColumnTitleDefValuesLx : public TPersistent {
 public:
     explicit TColumnTitleDefValuesLx(TCustomDBGridLx* AGrid) : FGrid(AGrid) {}
-    TAlignment Alignment() const { return FAlignment; }
+    TColumnTitleDefValuesLxValues AssignedValues() const { return FAssignedValues; }
+    TAlignment Alignment() const;
     void SetAlignment(TAlignment v);
-    TColor Color() const { return FColor; }
+    TColor Color() const;
     void SetColor(TColor v);
     bool EndEllipsis() const { return FEndEllipsis; }
     void SetEndEllipsis(bool v);
     TTextOrientationLx Orientation() const { return FOrientation; }
     void SetOrientation(TTextOrientationLx v);
     bool TitleButton() const { return FTitleButton; }
-    void SetTitleButton(bool v);
+    void SetTitleButton(bool v) { FTitleButton = v; }
     bool ToolTips() const { return FToolTips; }
     void SetToolTips(bool v) { FToolTips = v; }
     void Assign(TPersistent* Source) override;
 private:
-    void Changed();
     TCustomDBGridLx* FGrid;
     TAlignment FAlignment = taLeftJustify;
+    TColumnTitleDefValuesLxValues FAssignedValues;
     TColor FColor = clBtnFace;
     bool FEndEllipsis = false;
     TTextOrientationLx FOrientation = tohHorizontal;
     bool FTitleButton = false;
+    bool FToolTips = false;
+};
+
+// The footers' default for tool tips.
+class TColumnFooterDefValuesLx : public TPersistent {
+public:
+    bool ToolTips() const { return FToolTips; }
+    void SetToolTips(bool v) { FToolTips = v; }
+    void Assign(TPersistent* Source) override;
+private:
     bool FToolTips = false;
 };
 
@@ -312,6 +341,11 @@ public:
     bool ToolTips() const { return FToolTips; }
     void SetToolTips(bool v) { FToolTips = v; }
     TColumnTitleDefValuesLx* Title() const { return FTitle.get(); }
+    void SetTitle(TColumnTitleDefValuesLx* v) { FTitle->Assign(v); }
+    TColumnFooterDefValuesLx* Footer() const { return FFooter.get(); }
+    void SetFooter(TColumnFooterDefValuesLx* v) { FFooter->Assign(v); }
+    // Copies the title defaults and the behaviour flags; the layout, the
+    // required-field highlight and the footer defaults stay.
     void Assign(TPersistent* Source) override;
     TCustomDBGridLx* Grid() const { return FGrid; }
 private:
@@ -323,6 +357,7 @@ private:
     bool FHighlightRequired = false, FToolTips = false;
     TTextLayout FLayout = tlTop;
     std::unique_ptr<TColumnTitleDefValuesLx> FTitle;
+    std::unique_ptr<TColumnFooterDefValuesLx> FFooter;
 };
 
 // ---------------------------------------------------------------- column title
@@ -440,7 +475,7 @@ public:
     TAlignment DefaultAlignment() const;
     TColor DefaultColor() const;
     TFont* DefaultFont() const;
-    bool DefaultToolTips() const { return false; }
+    bool DefaultToolTips() const;
     void RestoreDefaults();
     // Registers, updates or drops the aggregate in the grid's sum list.
     void EnsureSumValue();
@@ -574,7 +609,15 @@ public:
     void SetVisible(bool v);
     bool WordWrap();
     void SetWordWrap(bool v);
+    // The reading direction: assigned, else the grid's.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode v);
+    // Right to left only where the system reads so; the alignment also
+    // when the field's alignment may be mirrored.
     bool UseRightToLeftAlignment() const;
+    bool UseRightToLeftReading() const;
+    UINT DrawTextBiDiModeFlagsReadingOnly() const;
+    bool UseRightToLeftScrollBar() const;
     TColumnLxValues AssignedValues() const { return FAssignedValues; }
 
     // --- widths
@@ -628,6 +671,19 @@ public:
 
     TGetColCellParamsEventLx OnGetCellParams;
     TColumnLxUpdateDataEvent OnUpdateData;
+    // Grouping by this column: the key of the current record, and its text.
+    TDBGridLxColumnGroupGetKeyValueEvent OnGroupGetKeyValue;
+    TDBGridLxColumnGroupGetKeyValueAsTextEvent OnGroupGetKeyValueAsText;
+    // The drop-down list grid's own events, kept by that grid: reading or
+    // writing one makes the list grid.
+    TDrawColumnLxCellEvent OnDropDownBoxDrawColumnCell();
+    void SetOnDropDownBoxDrawColumnCell(TDrawColumnLxCellEvent v);
+    TGetCellLxParamsEvent OnDropDownBoxGetCellParams();
+    void SetOnDropDownBoxGetCellParams(TGetCellLxParamsEvent v);
+    TNotifyEvent OnDropDownBoxSortMarkingChanged();
+    void SetOnDropDownBoxSortMarkingChanged(TNotifyEvent v);
+    TDBGridLxClickEvent OnDropDownBoxTitleBtnClick();
+    void SetOnDropDownBoxTitleBtnClick(TDBGridLxClickEvent v);
     TColumnLxNotInListEvent OnNotInList;
     TDBGridLxAdvDrawColumnDataEvent OnAdvDrawDataCell;
 
@@ -743,6 +799,7 @@ protected:
     bool FEndEllipsis = false;
     bool FWordWrap = false;
     bool FFontRefreshing = false;
+    TBiDiMode FBiDiMode = bdLeftToRight;
     // footers, made on first use
     std::unique_ptr<TColumnFooterLx> FFooter;
     std::unique_ptr<TColumnFootersLx> FFooters;
@@ -765,6 +822,8 @@ public:
     // (none until the lookup grids are linked in).
     TCustomDBGridLx* DropDownListGrid();
     bool HasDropDownListGrid() const { return FDataList != nullptr; }
+    // The current record's key is found in the drop-down list's data set.
+    bool LookupKeyFound();
 
 private:
     std::unique_ptr<TPersistent> FDropDownSpecRow;
@@ -828,6 +887,12 @@ public:
     // Shares GridWidth line by line among the auto-fit columns in the
     // proportion of their widths.
     void FixupAutoFitColWidths(int GridWidth);
+    // Scales every width by Denominator / Divisor so that both edges of
+    // each panel cell keep their proportion; then places the cells again.
+    void ScaleWidths(int Divisor, int Denominator);
+    // Orders the columns as their panel cells lie: by left edge, then top,
+    // hidden before visible.
+    void SortColumnsByPlacement();
     // --- neighbours inside a row panel (DBGridLxRowPanelInput.cpp)
     // The nearest visible column on the same panel line to the left or
     // right (with CrossLines: on the lines above or below when the line
@@ -845,6 +910,8 @@ public:
     TColumnLx* GetLastTabColumnInRowPanel();
 protected:
     void Update(TCollectionItem* Item) override;
+    // A column taken out of the set leaves the grid's group levels.
+    void Notify(TCollectionItem* Item, int Action) override;
 private:
     TCustomDBGridLx* FGrid;
     int FUpDownBaseColumnID = -1;  // by id: a deleted column leaves no dangling base
@@ -1147,15 +1214,10 @@ using TGridMoveRecordsEventLx = std::function<bool(TObject* Sender, TBMListLx* B
 
 // ---------------------------------------------------------------- the grid
 
-using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& Rect, int DataCol,
-                                                  TColumnLx* Column, TGridDrawState State)>;
 using TDrawDataCellEvent =
     std::function<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
-using TGetCellLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Column, TFont* AFont,
-                                                 TColor& Background, TGridDrawState State)>;
 using TGetBtnLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Column, TFont* AFont,
                                                 TColor& Background, TSortMarkerLx& SortMarker, bool IsDown)>;
-using TDBGridLxClickEvent = std::function<void(TColumnLx* Column)>;
 using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
 
 class TCustomDBGridLx : public TCustomGridLx, public IDBGridLxFeaturesSite,
@@ -1524,6 +1586,9 @@ public:
     String FilterCellText(int Index);
     TNotifyEvent OnApplyFilter;
     virtual void DefaultFillSTFilterListValues(TColumnLx* Column, TStrings* Items);
+    // A cell click without the grid's own handler goes to the centre.
+    void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                               int Y) override;
     // A column's cell of the filter row: its condition in blue on a window
     // colour tinted toward the fixed colour, and the drop-down button.
     virtual void DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State);
@@ -1706,6 +1771,10 @@ public:
                                      TColumnLx* Column);
     virtual void FireGetCellParams(TColumnLx* Column, TFont* AFont, TGridDrawState State, TColor& Background);
     String CellHintText(TColumnLx* Column);
+    // The column and cell rectangle a hint at client point P is about (in
+    // row-panel mode the panel's column under the point) and the kind of
+    // cell; false outside the data columns or without a column there.
+    bool HintCellAt(TPoint P, TGridCoord& Cell, TColumnLx*& Column, TRect& R, TCellTypeLx& Kind, int& AreaRow);
     TFont* HintFont();
 
     // --- focus exit, the previous record's value, the find dialog

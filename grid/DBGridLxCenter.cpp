@@ -330,7 +330,28 @@ void TDBGridLxCenter::DefaultIndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGri
         Grid->DefaultIndicatorTitleMouseDown(Button, Shift, X, Y);
 }
 
+void TDBGridLxCenter::CellMouseClick(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
+                                     int X, int Y) {
+    if (OnCellMouseClick)
+        OnCellMouseClick(Grid, Cell, Button, Shift, X, Y);
+    else
+        DefaultCellMouseClick(Grid, Cell, Button, Shift, X, Y);
+}
+
+void TDBGridLxCenter::DefaultCellMouseClick(TCustomDBGridLx*, TGridCoord, TMouseButton, TShiftState, int, int) {}
+
+void TDBGridLxCenter::DefaultFillSTFilterListValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items) {
+    Grid->DefaultFillSTFilterListValues(Column, Items);
+}
+
 // ---------------------------------------------------------------- the grid's side
+
+// A cell click no program handled on the grid goes to the centre, where
+// one handler serves every grid.
+void TCustomDBGridLx::DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                                            int Y) {
+    if (TDBGridLxCenter* c = Center()) c->CellMouseClick(this, Cell, Button, Shift, X, Y);
+}
 
 TDBGridLxIndicatorTitle* TCustomDBGridLx::IndicatorTitle() {
     if (!FIndicatorTitle) FIndicatorTitle = std::make_unique<TDBGridLxIndicatorTitle>();

@@ -104,6 +104,10 @@ public:
     // Grids over a memory table scroll its records as their own rows.
     bool UseExtendedScrollingForMemTable() const { return FUseExtendedScrollingForMemTable; }
     void SetUseExtendedScrollingForMemTable(bool v) { FUseExtendedScrollingForMemTable = v; }
+    // Numbers are matched and exported by their edit text (no thousands
+    // separators, the edit format) instead of the text the cell shows.
+    bool PreferEditFormatForNumberFields() const { return FPreferEditFormatForNumberFields; }
+    void SetPreferEditFormatForNumberFields(bool v) { FPreferEditFormatForNumberFields = v; }
     bool FilterEditCloseUpApplyFilter() const { return FFilterEditCloseUpApplyFilter; }
     void SetFilterEditCloseUpApplyFilter(bool v) { FFilterEditCloseUpApplyFilter = v; }
     TSTFilterDefaultOperatorLx STFilterDefaultStringOperator() const { return FSTFilterDefaultStringOperator; }
@@ -124,6 +128,12 @@ public:
                                  int X, int Y);
     virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button,
                                                 TShiftState Shift, int X, int Y);
+    // A click on a cell: the centre's event, else its default, which does nothing.
+    void CellMouseClick(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DefaultCellMouseClick(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button,
+                                       TShiftState Shift, int X, int Y);
+    // The grid's own fill of a filter list (commands, then values).
+    void DefaultFillSTFilterListValues(TCustomDBGridLx* Grid, TColumnLx* Column, TStrings* Items);
     TDBGridLxStyleIndicatorTitleMenusLx IndicatorTitleMenus() const { return FIndicatorTitleMenus; }
     void SetIndicatorTitleMenus(TDBGridLxStyleIndicatorTitleMenusLx v) { FIndicatorTitleMenus = v; }
 
@@ -131,9 +141,11 @@ public:
     TNotifyEvent OnApplySorting;
     TDBGridLxBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
     TGridLxCellMouseEvent OnIndicatorTitleMouseDown;
+    TGridLxCellMouseEvent OnCellMouseClick;
 
 private:
     bool FFilterEditCloseUpApplyFilter = false;
+    bool FPreferEditFormatForNumberFields = false;
     bool FUseExtendedScrollingForMemTable = true;
     TSTFilterDefaultOperatorLx FSTFilterDefaultStringOperator = fdoAuto;
     TSTFilterDefaultOperatorLx FSTFilterDefaultNumberOperator = fdoAuto;

@@ -8,6 +8,7 @@
 #include "grid/DBGridLxResources.h"
 #include "grid/DBGridLxSelection.h"
 
+#include "controls/LxLibVCL.h"
 #include "controls/ToolCtrlsLx.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Gdi.h"
@@ -93,32 +94,60 @@ void TColumnsLxList::Remove(const TColumnLx* Column) {
 
 // ---------------------------------------------------------------- column defaults
 
-void TColumnTitleDefValuesLx::Changed() {
+TAlignment TColumnTitleDefValuesLx::Alignment() const {
+    if (FAssignedValues.Contains(cvdpTitleAlignmentLx)) return FAlignment;
+    return FGrid && FGrid->UseMultiTitle() ? taCenter : taLeftJustify;
+}
+TColor TColumnTitleDefValuesLx::Color() const {
+    if (FAssignedValues.Contains(cvdpTitleColorLx)) return FColor;
+    return FGrid ? FGrid->FixedColor() : clBtnFace;
+}
+void TColumnTitleDefValuesLx::SetAlignment(TAlignment v) {
+    if (FAssignedValues.Contains(cvdpTitleAlignmentLx) && v == FAlignment) return;
+    FAlignment = v;
+    FAssignedValues.Include(cvdpTitleAlignmentLx);
     if (FGrid) FGrid->RequestRelayout();
 }
-void TColumnTitleDefValuesLx::SetAlignment(TAlignment v) { if (v != FAlignment) { FAlignment = v; Changed(); } }
-void TColumnTitleDefValuesLx::SetColor(TColor v) { if (v != FColor) { FColor = v; Changed(); } }
-void TColumnTitleDefValuesLx::SetEndEllipsis(bool v) { if (v != FEndEllipsis) { FEndEllipsis = v; Changed(); } }
-void TColumnTitleDefValuesLx::SetOrientation(TTextOrientationLx v) {
-    if (v != FOrientation) { FOrientation = v; Changed(); }
+void TColumnTitleDefValuesLx::SetColor(TColor v) {
+    if (FAssignedValues.Contains(cvdpTitleColorLx) && v == FColor) return;
+    FColor = v;
+    FAssignedValues.Include(cvdpTitleColorLx);
+    if (FGrid) FGrid->Invalidate();
 }
-void TColumnTitleDefValuesLx::SetTitleButton(bool v) { if (v != FTitleButton) { FTitleButton = v; Changed(); } }
+void TColumnTitleDefValuesLx::SetEndEllipsis(bool v) {
+    if (v == FEndEllipsis) return;
+    FEndEllipsis = v;
+    if (FGrid) FGrid->Invalidate();
+}
+void TColumnTitleDefValuesLx::SetOrientation(TTextOrientationLx v) {
+    if (v == FOrientation) return;
+    FOrientation = v;
+    if (FGrid) FGrid->RequestRelayout();
+}
 void TColumnTitleDefValuesLx::Assign(TPersistent* Source) {
     if (auto* s = dynamic_cast<TColumnTitleDefValuesLx*>(Source)) {
-        FAlignment = s->FAlignment;
-        FColor = s->FColor;
-        FEndEllipsis = s->FEndEllipsis;
-        FOrientation = s->FOrientation;
+        if (s->FAssignedValues.Contains(cvdpTitleAlignmentLx)) SetAlignment(s->FAlignment);
+        if (s->FAssignedValues.Contains(cvdpTitleColorLx)) SetColor(s->FColor);
+        SetEndEllipsis(s->FEndEllipsis);
         FTitleButton = s->FTitleButton;
         FToolTips = s->FToolTips;
-        Changed();
+        SetOrientation(s->FOrientation);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TColumnFooterDefValuesLx::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TColumnFooterDefValuesLx*>(Source)) {
+        FToolTips = s->FToolTips;
         return;
     }
     TPersistent::Assign(Source);
 }
 
 TColumnDefValuesLx::TColumnDefValuesLx(TCustomDBGridLx* AGrid)
-    : FGrid(AGrid), FTitle(std::make_unique<TColumnTitleDefValuesLx>(AGrid)) {}
+    : FGrid(AGrid), FTitle(std::make_unique<TColumnTitleDefValuesLx>(AGrid)),
+      FFooter(std::make_unique<TColumnFooterDefValuesLx>()) {}
 TColumnDefValuesLx::~TColumnDefValuesLx() = default;
 
 void TColumnDefValuesLx::Changed() {
@@ -134,17 +163,14 @@ void TColumnDefValuesLx::SetHighlightRequired(bool v) {
 void TColumnDefValuesLx::SetLayout(TTextLayout v) { if (v != FLayout) { FLayout = v; Changed(); } }
 void TColumnDefValuesLx::Assign(TPersistent* Source) {
     if (auto* s = dynamic_cast<TColumnDefValuesLx*>(Source)) {
-        FAlwaysShowEditButton = s->FAlwaysShowEditButton;
+        FTitle->Assign(s->FTitle.get());
+        SetAlwaysShowEditButton(s->FAlwaysShowEditButton);
+        SetEndEllipsis(s->FEndEllipsis);
         FAutoDropDown = s->FAutoDropDown;
         FDblClickNextVal = s->FDblClickNextVal;
-        FDropDownShowTitles = s->FDropDownShowTitles;
-        FDropDownSizing = s->FDropDownSizing;
-        FEndEllipsis = s->FEndEllipsis;
-        FHighlightRequired = s->FHighlightRequired;
         FToolTips = s->FToolTips;
-        FLayout = s->FLayout;
-        FTitle->Assign(s->FTitle.get());
-        Changed();
+        FDropDownSizing = s->FDropDownSizing;
+        FDropDownShowTitles = s->FDropDownShowTitles;
         return;
     }
     TPersistent::Assign(Source);
@@ -531,6 +557,8 @@ void TColumnLx::Assign(TPersistent* Source) {
         // file would lose it.
         FInRowLinePos = s->FInRowLinePos;
         FInRowLineHeight = s->FInRowLineHeight;
+        // So does a reading direction of its own.
+        if (s->IsAssigned(cvBiDiMode)) SetBiDiMode(s->FBiDiMode);
     } catch (...) {
         if (Collection()) Collection()->EndUpdate();
         throw;
@@ -642,9 +670,35 @@ bool TColumnLx::WordWrap() {
             return false;
     }
 }
-bool TColumnLx::UseRightToLeftAlignment() const {
+TBiDiMode TColumnLx::BiDiMode() const {
+    if (IsAssigned(cvBiDiMode)) return FBiDiMode;
     TCustomDBGridLx* g = Grid();
-    return g && g->UseRightToLeftAlignment();
+    return g ? g->BiDiMode() : FBiDiMode;
+}
+
+void TColumnLx::SetBiDiMode(TBiDiMode v) {
+    if (IsAssigned(cvBiDiMode) && FBiDiMode == v) return;
+    FBiDiMode = v;
+    FAssignedValues.Include(cvBiDiMode);
+    ColumnChanged(false);
+}
+
+bool TColumnLx::UseRightToLeftAlignment() const {
+    if (!SysLocaleMiddleEast() || BiDiMode() != bdRightToLeft) return false;
+    // Numbers keep their side: their alignment is not mirrored.
+    TField* f = const_cast<TColumnLx*>(this)->Field();
+    return !f || OkToChangeFieldAlignment(f, const_cast<TColumnLx*>(this)->Alignment());
+}
+
+bool TColumnLx::UseRightToLeftReading() const { return SysLocaleMiddleEast() && BiDiMode() != bdLeftToRight; }
+
+UINT TColumnLx::DrawTextBiDiModeFlagsReadingOnly() const {
+    return UseRightToLeftReading() ? UINT(DT_RTLREADING) : 0u;
+}
+
+bool TColumnLx::UseRightToLeftScrollBar() const {
+    const TBiDiMode m = BiDiMode();
+    return SysLocaleMiddleEast() && (m == bdRightToLeft || m == bdRightToLeftNoAlign);
 }
 
 #define COLUMN_SETTER(Setter, Field, Bit, Type)            \
@@ -797,18 +851,21 @@ void TColumnLx::SetFont(TFont* v) { FFont->Assign(v); }
 
 // ---------------------------------------------------------------- widths
 
+// Wide enough for the field's display width in the column font's "0".
 int TColumnLx::DefaultWidth() {
     TCustomDBGridLx* g = Grid();
+    if (!g) return 64;
     TField* f = Field();
-    if (!g || !f) return 64;
+    if (!f) return g->DefaultColWidth();
     TCanvas* c = g->Canvas();
+    TFont saved;
+    saved.Assign(c->Font());
     c->Font()->Assign(Font());
-    const int dw = std::max(1, f->DisplayWidth());
-    int w = dw * c->TextWidth(QStringLiteral("0")) + 4;
-    c->Font()->Assign(FTitle->Font());
-    const int tw = c->TextWidth(FTitle->Caption().section(QLatin1Char('|'), -1)) + 4;
-    // Multi-level captions count their own cell's word only.
-    return std::max(w, tw);
+    TTextMetric tm{};
+    GetTextMetrics(c->Handle(), tm);
+    const int w0 = c->TextWidth(QStringLiteral("0"));
+    c->Font()->Assign(&saved);
+    return (w0 - tm.tmOverhang) * f->DisplayWidth() + tm.tmOverhang + 4;
 }
 
 int TColumnLx::Width() { return IsAssigned(cvWidth) ? FWidth : DefaultWidth(); }
@@ -820,16 +877,32 @@ int TColumnLx::ColumnWidthInLimits(int AWidth) const {
 }
 
 void TColumnLx::ApplyWidth(int v) {
-    // -1 keeps the width and only tells the grid to look again.
-    if (v == -1) {
-        ColumnChanged(false);
-        return;
+    TCustomDBGridLx* g = Grid();
+    if (IsDefaultColumn() && g) {
+        // A column made from a field keeps its width in the field, in
+        // characters of the column font.
+        TField* f = Field();
+        if (f && v >= 0 && g->HandleAllocated()) {
+            TCanvas* c = g->Canvas();
+            TFont saved;
+            saved.Assign(c->Font());
+            c->Font()->Assign(Font());
+            TTextMetric tm{};
+            GetTextMetrics(c->Handle(), tm);
+            const int w0 = std::max(1, c->TextWidth(QStringLiteral("0")));
+            c->Font()->Assign(&saved);
+            f->SetDisplayWidth(std::max(0, (v + tm.tmAveCharWidth / 2 - tm.tmOverhang - 3) / w0));
+        }
+        if (g->FLayoutFromDataSet && !IsAssigned(cvWidth)) return;
     }
-    v = ColumnWidthInLimits(std::max(0, v));
-    if (IsAssigned(cvWidth) && FWidth == v) return;
-    FWidth = v;
-    FAssignedValues.Include(cvWidth);
-    ColumnChanged(false);
+    // -1 keeps the width and only tells the grid to look again.
+    if (v != -1 && (IsAssigned(cvWidth) || v != DefaultWidth())) {
+        v = ColumnWidthInLimits(std::max(0, v));
+        if (IsAssigned(cvWidth) && FWidth == v) return;
+        FWidth = v;
+        FAssignedValues.Include(cvWidth);
+    }
+    ColumnChanged(g && g->RowPanelActive());
 }
 
 int TColumnLx::FullWidth() {
@@ -911,7 +984,30 @@ String TColumnLx::DisplayText() {
     }
     TCustomDBGridLx* g = Grid();
     if (g && g->DrawMemoText() && IsMemoType(f->DataType())) return f->AsString();
+    // The list's special row stands for its own key, and for keys the
+    // list does not hold when it says so.
+    if (t == ctLookupField && FDropDownSpecRow) {
+        TSpecRowLx* spec = DropDownSpecRow();
+        if (spec->Visible() && !f->KeyFields().isEmpty()) {
+            const Variant key = f->DataSet()->FieldValues(f->KeyFields());
+            if (SameKeyValueLx(key, spec->Value()) || (spec->ShowIfNotInKeyList() && !LookupValueFound(f)))
+                return spec->GetCellText(0);
+        }
+    }
     return FormatFieldText(f, FDisplayFormat);
+}
+
+bool LookupValueFound(TField* Field) {
+    if (!Field || !Field->LookupDataSet() || !Field->LookupDataSet()->Active()) return false;
+    return !Field->IsNull();
+}
+
+bool TColumnLx::LookupKeyFound() {
+    TField* f = Field();
+    TDataSet* list = DropDownListDataSet();
+    if (!f || !list || !list->Active() || f->KeyFields().isEmpty() || !f->LookupDataSet()) return false;
+    return f->LookupDataSet()->Locate(f->LookupKeyFields(), f->DataSet()->FieldValues(f->KeyFields()),
+                                      TLocateOptions{loCaseInsensitive});
 }
 
 String TColumnLx::EditText() {
@@ -954,8 +1050,17 @@ String TColumnLx::ColumnEditText() {
         }
     }
     g->SetEditKeyValue(Variant::Null());
-    if (f && f->FieldKind() == fkLookup && !f->KeyFields().isEmpty())
-        g->SetEditKeyValue(f->DataSet()->FieldValues(f->KeyFields()));
+    if (f && f->FieldKind() == fkLookup && !f->KeyFields().isEmpty()) {
+        const Variant key = f->DataSet()->FieldValues(f->KeyFields());
+        TSpecRowLx* spec = FDropDownSpecRow ? DropDownSpecRow() : nullptr;
+        if (spec && spec->Visible() &&
+            (SameKeyValueLx(key, spec->Value()) || (spec->ShowIfNotInKeyList() && !LookupKeyFound()))) {
+            g->SetEditKeyValue(spec->Value());
+            text = spec->GetCellText(0);
+        } else {
+            g->SetEditKeyValue(key);
+        }
+    }
     TColCellParamsLx p;
     p.FText = text;
     p.FFont = g->Canvas()->Font();
@@ -1138,6 +1243,9 @@ void TColumnLx::SetNextFieldValue(double Step) {
     if (!CanModify(true)) return;
     TField* f = Field();
     const bool forward = Step == 1.0;
+    // The text being edited, while the editor shows it.
+    TCustomDBGridLx* g = Grid();
+    const String text = g && g->InplaceEditor() && g->InplaceEditor()->Visible() ? g->InplaceEditor()->Text() : f->Text();
     const TColumnLxType t = GetColumnType();
     if (t == ctCheckboxes) {
         SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
@@ -1150,13 +1258,49 @@ void TColumnLx::SetNextFieldValue(double Step) {
     if ((t == ctKeyPickList || t == ctKeyImageList) && FKeyList && FKeyList->Count() > 0) {
         const int n = FKeyList->Count();
         const int i = stepIndex(FKeyList->IndexOf(f->Text()), n);
-        UpdateDataValues(f->Text(), Variant(FKeyList->Get(i)), false);
+        UpdateDataValues(text, Variant(FKeyList->Get(i)), false);
         return;
     }
     if (t == ctPickList) {
         const int n = PickList()->Count();
-        const String item = PickList()->Get(stepIndex(PickList()->IndexOf(f->Text()), n));
-        UpdateDataValues(item, Variant(item), true);
+        const int i = PickList()->IndexOf(f->Text());
+        const int next = stepIndex(i, n);
+        const String item = PickList()->Get(next);
+        // Wrapping round writes the text itself; a plain step goes through
+        // the column's write.
+        const bool wrapped = forward ? (i < 0 || i >= n - 1) : (i <= 0);
+        if (wrapped)
+            f->SetText(item);
+        else
+            UpdateDataValues(item, Variant(item), true);
+        return;
+    }
+    if (t == ctLookupField) {
+        TDataSet* list = DropDownListDataSet();
+        if (!list || f->KeyFields().isEmpty()) return;
+        const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
+        if (keys.empty() || keys.front()->IsNull())
+            list->First();
+        else if (!list->Locate(f->LookupKeyFields(), f->DataSet()->FieldValues(f->KeyFields()), TLocateOptions()))
+            list->First();
+        if (!forward) {
+            if (list->Bof()) {
+                list->Last();
+            } else {
+                list->Prior();
+                if (list->Bof()) list->Last();
+            }
+        } else {
+            if (list->Eof()) {
+                list->First();
+            } else {
+                list->Next();
+                if (list->Eof()) list->First();
+            }
+        }
+        // The lookup field follows its key: its text is the list's result
+        // field of the new key without being written.
+        UpdateDataValues(text, list->FieldValues(f->LookupKeyFields()), false);
         return;
     }
     switch (f->DataType()) {
@@ -1178,6 +1322,49 @@ void TColumnLx::SetNextFieldValue(double Step) {
 
 TDBGridColumnsLx::TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory)
     : TCollection(std::move(ColumnFactory)), FGrid(AGrid) {}
+
+void TDBGridColumnsLx::Notify(TCollectionItem* Item, int Action) {
+    TCollection::Notify(Item, Action);
+    // A column being destroyed has told the grid already and is no column
+    // any more by now (the cast finds none).
+    if (Action == 1 && FGrid && !FGrid->ComponentState().Contains(csDestroying))
+        if (auto* c = dynamic_cast<TColumnLx*>(Item)) FGrid->GroupColumnDestroyed(c);
+}
+
+void TDBGridColumnsLx::ScaleWidths(int Divisor, int Denominator) {
+    if (Divisor == 0) return;
+    const int W = FGrid ? FGrid->GridLineWidth() : 1;
+    const double d = Divisor, n = Denominator;
+    for (int i = 0; i < Count(); ++i) {
+        TColumnLx* c = GetColumn(i);
+        const int left = c->RowPlacement().Left;
+        // Halves to even, as the placement's own rounding.
+        const int w = static_cast<int>(std::nearbyint((c->Width() + left + W) / d * n)) -
+                      static_cast<int>(std::nearbyint(n * (left / d))) - W;
+        c->SetWidth(std::max(0, w));
+    }
+    RelayoutCellsInRowPanel();
+}
+
+void TDBGridColumnsLx::SortColumnsByPlacement() {
+    std::vector<TColumnLx*> order;
+    for (int i = 0; i < Count(); ++i) order.push_back(GetColumn(i));
+    std::stable_sort(order.begin(), order.end(), [](TColumnLx* a, TColumnLx* b) {
+        const auto& pa = a->RowPlacement();
+        const auto& pb = b->RowPlacement();
+        if (pa.Left != pb.Left) return pa.Left < pb.Left;
+        if (pa.Top != pb.Top) return pa.Top < pb.Top;
+        return !a->Visible() && b->Visible();
+    });
+    BeginUpdate();
+    try {
+        for (int i = 0; i < static_cast<int>(order.size()); ++i) order[static_cast<std::size_t>(i)]->SetIndex(i);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
 
 // The first column tells: designed columns are all stored ones.
 TDBGridColumnsState TDBGridColumnsLx::State() const {
@@ -1331,12 +1518,17 @@ TField* TGridDataLinkLx::GetFields(int Index) const {
     return FFieldMap[Index];
 }
 
+// The map's limit is far above what a screen shows; the message is the
+// one people know.
 bool TGridDataLinkLx::AddMapping(const String& FieldName) {
-    if (FieldCount() >= 256) InvalidGridOperationLx(QStringLiteral("Grid requested to display more than 256 columns"));
+    if (FieldCount() >= (1 << 28) - 1)
+        InvalidGridOperationLx(QStringLiteral("Grid requested to display more than 256 columns"));
     TField* f = nullptr;
-    if (TDataSet* ds = DataSet()) f = ds->FindField(FieldName);
+    // A sparse map keeps a place for a name the data set lacks; a full
+    // one names only the data set's fields, and a name it lacks is an error.
+    if (TDataSet* ds = DataSet()) f = FSparseMap ? ds->FindField(FieldName) : ds->FieldByName(FieldName);
     if (f || FSparseMap) FFieldMap.push_back(f);
-    return f != nullptr;
+    return true;
 }
 
 void TGridDataLinkLx::ClearMapping() { FFieldMap.clear(); }
@@ -1402,3 +1594,37 @@ void TGridDataLinkLx::RecordChanged(TField* Field) {
 }
 void TGridDataLinkLx::EditingChanged() { FGrid->LinkEditingChanged(); }
 void TGridDataLinkLx::FocusControl(TField** Field) { FGrid->LinkFocusControl(Field); }
+
+// ---------------------------------------------------------------- the drop-down list grid's events
+
+// Kept by the list grid itself, so that the list and the column never
+// disagree; without lookup grids linked in there is no list and nothing
+// to keep them.
+TDrawColumnLxCellEvent TColumnLx::OnDropDownBoxDrawColumnCell() {
+    TCustomDBGridLx* g = DropDownListGrid();
+    return g ? g->OnDrawColumnCell : TDrawColumnLxCellEvent();
+}
+void TColumnLx::SetOnDropDownBoxDrawColumnCell(TDrawColumnLxCellEvent v) {
+    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnDrawColumnCell = std::move(v);
+}
+TGetCellLxParamsEvent TColumnLx::OnDropDownBoxGetCellParams() {
+    TCustomDBGridLx* g = DropDownListGrid();
+    return g ? g->OnGetCellParams : TGetCellLxParamsEvent();
+}
+void TColumnLx::SetOnDropDownBoxGetCellParams(TGetCellLxParamsEvent v) {
+    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnGetCellParams = std::move(v);
+}
+TNotifyEvent TColumnLx::OnDropDownBoxSortMarkingChanged() {
+    TCustomDBGridLx* g = DropDownListGrid();
+    return g ? g->OnSortMarkingChanged : TNotifyEvent();
+}
+void TColumnLx::SetOnDropDownBoxSortMarkingChanged(TNotifyEvent v) {
+    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnSortMarkingChanged = std::move(v);
+}
+TDBGridLxClickEvent TColumnLx::OnDropDownBoxTitleBtnClick() {
+    TCustomDBGridLx* g = DropDownListGrid();
+    return g ? g->OnTitleBtnClick : TDBGridLxClickEvent();
+}
+void TColumnLx::SetOnDropDownBoxTitleBtnClick(TDBGridLxClickEvent v) {
+    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnTitleBtnClick = std::move(v);
+}

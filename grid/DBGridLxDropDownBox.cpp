@@ -29,6 +29,17 @@ void TColumnDropDownBoxLx::Assign(TPersistent* Source) {
     FAlign = src->FAlign;
     FAutoDrop = src->FAutoDrop;
     FAutoFitColWidths = src->FAutoFitColWidths;
+    // The list grids' own parts; a list grid not made yet has default
+    // columns and defaults, so there is nothing to take from it.
+    TCustomDBGridLx* theirs = src->FOwner && src->FOwner->HasDropDownListGrid() ? src->FOwner->DropDownListGrid() : nullptr;
+    TCustomDBGridLx* mine = FOwner && (theirs || FOwner->HasDropDownListGrid()) ? FOwner->DropDownListGrid() : nullptr;
+    if (mine && mine != theirs) {
+        if (theirs) mine->ColumnDefValues()->Assign(theirs->ColumnDefValues());
+        if (theirs && theirs->Columns()->State() == csCustomized)
+            mine->Columns()->Assign(theirs->Columns());
+        else
+            mine->Columns()->Clear();
+    }
     FOptions = src->FOptions;
     FRows = src->FRows;
     FWidth = src->FWidth;

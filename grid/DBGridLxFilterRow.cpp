@@ -1391,9 +1391,11 @@ void TCustomDBGridLx::DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TG
     const bool selected = Column && FSelection &&
                           (FSelection->SelectionType() == gstAll ||
                            (FSelection->SelectionType() == gstColumns && FSelection->Columns()->IndexOf(Column) >= 0));
-    if (selected) {
-        back = TColor(0x404040);
-        c->Font()->SetColor(clWhite);
+    // The grid's highlight colours, as for the other fixed cells.
+    if (Column) {
+        const TCellTypeLx kind{gctDataColLx, gctFilterLx};
+        GetHighlightCellColors(ColumnIndexToGridCol(Column->Index()), TopDataOffset() - 1, Column->Index(), 0, kind,
+                               State, selected, back, c->Font());
     }
     c->Brush()->SetColor(back);
     if (!Column || !IsFilterCellShown(Column->Index())) {

@@ -304,6 +304,12 @@ TFont* TColumnFooterLx::Font() {
 
 void TColumnFooterLx::SetFont(TFont* v) { FFont->Assign(v); }
 
+// The grid's footer default, false outside a grid.
+bool TColumnFooterLx::DefaultToolTips() const {
+    TCustomDBGridLx* g = FColumn ? FColumn->Grid() : nullptr;
+    return g && g->ColumnDefValues()->Footer()->ToolTips();
+}
+
 bool TColumnFooterLx::ToolTips() const {
     return FAssignedValues.Contains(cvFooterToolTips) ? FToolTips : DefaultToolTips();
 }

@@ -95,6 +95,7 @@ Variant TDBGridLxDataGroupLevelLx::GetKeyValue() {
     if (FColumn) {
         TField* f = FColumn->Field();
         if (f && f->DataSet() && f->DataSet()->Active()) v = f->Value();
+        if (FColumn->OnGroupGetKeyValue) FColumn->OnGroupGetKeyValue(Grid(), FColumn, v);
     }
     if (FColumn && OnGetKeyValueLx) OnGetKeyValueLx(Grid(), this, v);
     return v;
@@ -102,6 +103,8 @@ Variant TDBGridLxDataGroupLevelLx::GetKeyValue() {
 
 String TDBGridLxDataGroupLevelLx::GetKeyValueAsText(TGroupDataTreeNodeLx* Node) {
     String text = FColumn ? FColumn->DisplayText() : TGridDataGroupLevelLx::GetKeyValueAsText(Node);
+    if (FColumn && FColumn->OnGroupGetKeyValueAsText)
+        FColumn->OnGroupGetKeyValueAsText(Grid(), Node, Node ? Node->KeyValue() : Variant(), text);
     if (FColumn && OnGetKeyValueAsText) OnGetKeyValueAsText(Grid(), Node, Node ? Node->KeyValue() : Variant(), text);
     return text;
 }

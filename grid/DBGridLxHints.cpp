@@ -4,6 +4,7 @@
 #include "grid/DBGridLx.h"
 
 #include "controls/DBCtrlsLx.h"
+#include "grid/DBGridLxGroups.h"
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/ImgList.h"
@@ -52,17 +53,41 @@ bool TCustomDBGridLx::HandleHintMessage(TMessage& Message) {
     return true;
 }
 
+bool TCustomDBGridLx::HintCellAt(TPoint P, TGridCoord& Cell, TColumnLx*& Column, TRect& R, TCellTypeLx& Kind,
+                                  int& AreaRow) {
+    Cell = MouseCoord(P.X, P.Y);
+    if (Cell.X < FIndicatorOffset || Cell.Y < 0) return false;
+    int areaCol = 0;
+    Kind = GetCellType(Cell.X, Cell.Y, areaCol, AreaRow);
+    R = CellBoundsRect(Cell.X, Cell.Y);
+    if (RowPanelActive()) {
+        // The panel's own column under the point, its title or data place.
+        const bool titleType = Kind.Vert != gctDataRowLx;
+        Column = GetColumnInRowPanelAtPos(TPoint(P.X + LeftColOffset() - R.Left, P.Y - R.Top), titleType);
+        if (!Column) return false;
+        const TColumnLx::TInRowPanelPlacement& pl = Column->RowPlacement();
+        const int left = titleType ? pl.Left : pl.DataCellLeft;
+        const int width = titleType ? pl.Width : pl.DataCellWidth;
+        R = TRect(R.Left + left - LeftColOffset(), R.Top + pl.Top, R.Left + left - LeftColOffset() + width,
+                  R.Top + pl.Top + pl.Height);
+        return true;
+    }
+    const int ci = GridColToColumnIndex(Cell.X);
+    Column = ci >= 0 && ci < FColumns->Count() ? FColumns->GetColumn(ci) : nullptr;
+    return Column != nullptr;
+}
+
 // LParam points to the pause in milliseconds.
 void TCustomDBGridLx::CMHintShowPause(TMessage& Message) {
     auto* pause = reinterpret_cast<int*>(Message.LParam);
     if (!pause) return;
     const TPoint p = ScreenToClient(GetCursorPos());
-    const TGridCoord cell = MouseCoord(p.X, p.Y);
-    if (cell.X < FIndicatorOffset || cell.Y < 0) return;
-    const int ci = GridColToColumnIndex(cell.X);
-    TColumnLx* c = ci >= 0 ? FColumns->GetColumn(ci) : nullptr;
-    if (!c) return;
-    const TRect r = CellBoundsRect(cell.X, cell.Y);
+    TGridCoord cell;
+    TColumnLx* c = nullptr;
+    TRect r;
+    TCellTypeLx kind;
+    int areaRow = 0;
+    if (!HintCellAt(p, cell, c, r, kind, areaRow)) return;
     const TPoint inCell(p.X - r.Left, p.Y - r.Top);
     bool processed = false;
     int hintPause = Application->HintPause();
@@ -71,7 +96,9 @@ void TCustomDBGridLx::CMHintShowPause(TMessage& Message) {
     if (!processed) {
         const bool title = FOptions.Contains(dgTitles) && cell.Y + 1 == TitleRowCount();
         const bool data = FDataLink->Active() && cell.Y >= TopDataOffset() && cell.Y < TopDataOffset() + DataRowCount();
-        const bool tip = (data && c->ToolTips()) || (title && c->Title()->ToolTips() && c->Title()->Hint().isEmpty());
+        const bool footer = kind.Vert == gctFooterLx && c->UsedFooter(areaRow)->ToolTips();
+        const bool tip = footer || (data && c->ToolTips()) ||
+                         (title && c->Title()->ToolTips() && c->Title()->Hint().isEmpty());
         hintPause = tip ? 0 : Application->HintPause();
     }
     *pause = hintPause;
@@ -82,13 +109,16 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
     THintInfo* info = Message.HintInfo();
     if (Message.Result != 0 || !info) return;
     const TPoint p = info->CursorPos;
-    const TGridCoord cell = MouseCoord(p.X, p.Y);
-    if (cell.X < FIndicatorOffset || cell.Y < 0) return;
-    const int ci = GridColToColumnIndex(cell.X);
-    TColumnLx* c = ci >= 0 ? FColumns->GetColumn(ci) : nullptr;
-    if (!c) return;
+    TGridCoord cell;
+    TColumnLx* c = nullptr;
+    TRect r;
+    TCellTypeLx kind;
+    int areaRow = 0;
+    if (!HintCellAt(p, cell, c, r, kind, areaRow)) {
+        if (RowPanelActive()) info->HintStr.clear();
+        return;
+    }
     const bool titleCell = FOptions.Contains(dgTitles) && cell.Y + 1 == TitleRowCount();
-    TRect r = CellBoundsRect(cell.X, cell.Y);
     if (titleCell && !c->Title()->Hint().isEmpty()) {
         info->HintStr = c->Title()->Hint().section(QLatin1Char('|'), 0, 0);
         info->CursorRect = r;
@@ -108,7 +138,18 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         FDataLink->Active() && cell.Y >= TopDataOffset() && cell.Y < TopDataOffset() + DataRowCount();
 
     if (dataCell) {
-        if (!EnterInstantReadRow(cell.Y - TopDataOffset())) return;
+        const int dataRow = cell.Y - TopDataOffset();
+        // An open detail panel belongs to the row, not to its text.
+        if (RowDetailPanel()->Visible() && cell.Y == Row()) r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(dataRow));
+        // A group row has no cell text to show.
+        if (IsGroupingWorks()) {
+            TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(dataRow);
+            if (node && node->NodeType() == dntDataGroupLx) {
+                info->HintStr.clear();
+                return;
+            }
+        }
+        if (!EnterInstantReadRow(dataRow)) return;
         TDBGridLxDataHintParams params;
         params.X = info->HintPos.X - ClientOrigin().X;
         params.Y = info->HintPos.Y - ClientOrigin().Y;
@@ -137,25 +178,37 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
         return;
     }
-    if (!titleCell || !c->Title()->ToolTips()) {
+    String text;
+    bool wrap = false;
+    TAlignment align = taLeftJustify;
+    if (titleCell && c->Title()->ToolTips()) {
+        const int marker = c->Title()->GetSortMarkingWidth();
+        if (marker > 2) {
+            r.Right -= marker - 2;
+            rightEdge -= marker - 2;
+        }
+        const std::vector<String> bands = SplitTitleCaption(c->Title()->Caption());
+        text = FUseMultiTitle && !bands.empty() ? bands.back() : c->Title()->Caption();
+        wrap = c->Title()->Orientation() != tohVertical && (FUseMultiTitle || FTitleHeight != 0 || FTitleLines != 0);
+        align = c->Title()->Alignment();
+        font->Assign(c->Title()->Font());
+    } else if (kind.Vert == gctFooterLx && c->UsedFooter(areaRow)->ToolTips()) {
+        // A footer's text as it is painted, after the program had its say.
+        TColumnFooterLx* footer = c->UsedFooter(areaRow);
+        font->Assign(footer->Font());
+        wrap = footer->WordWrap();
+        align = footer->Alignment();
+        TColor back = footer->Color();
+        GetFooterValue(areaRow, c, text);
+        FireGetFooterParams(c->Index(), areaRow, c, font, back, align, TGridDrawState(), text);
+    } else {
         info->HintStr.clear();
         return;
     }
-    const int marker = c->Title()->GetSortMarkingWidth();
-    if (marker > 2) {
-        r.Right -= marker - 2;
-        rightEdge -= marker - 2;
-    }
-    const std::vector<String> bands = SplitTitleCaption(c->Title()->Caption());
-    const String text = FUseMultiTitle && !bands.empty() ? bands.back() : c->Title()->Caption();
-    const bool wrap = c->Title()->Orientation() != tohVertical &&
-                      (FUseMultiTitle || FTitleHeight != 0 || FTitleLines != 0);
-    font->Assign(c->Title()->Font());
     canvas->Font()->Assign(font);
     int th = 0, tw = 0;
     const TRect fit(r.Left, r.Top, r.Right, r.Bottom - FInterlinear + 1);
     const bool notFit = MeasureCellText(canvas, wrap ? 2 : 0, th, tw, wrap, fit, text);
-    const TAlignment align = c->Title()->Alignment();
     if (!notFit && !(align == taRightJustify && r.Right < rightEdge - 2)) {
         info->HintStr.clear();
         return;
@@ -182,6 +235,11 @@ void TCustomDBGridLx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
         if (CursorPos.X >= r.Right) text.clear();
     } else {
         rightEdge = r.Left + Column->Width();
+    }
+    // The first column's tree (and the detail panel's button) is not text.
+    if (FVisibleColumns.Count() > 0 && FVisibleColumns[0] == Column) {
+        r.Left += GetCellTreeElmentsAreaWidth();
+        if (RowDetailPanel()->Active()) r.Left += 18;
     }
     if (Column->ImageList() && Column->ShowImageAndText()) r.Left += Column->ImageList()->Width() + 5;
     const TColumnLxType type = Column->GetColumnType();

@@ -19,21 +19,32 @@ int TCustomDBGridLx::TitleNeedWidth(TColumnLx* Column) {
     if (sortW >= 3) margin = sortW + 2;
     if (FTitleImages && t->ImageIndex() != -1) return margin + FTitleImages->Width();
     String caption = t->Caption();
-    if (IsUseMultiTitle()) {
+    const bool multi = IsUseMultiTitle();
+    if (multi) {
         const std::vector<String> words = SplitTitleCaption(caption);
         caption = words.empty() ? String() : words.back();
     }
+    // Measured in the title cell less the margin: a wrapped title breaks
+    // its words there instead of asking for more room.
+    bool wordWrap = multi || TitleHeight() != 0 || TitleLines() != 0;
+    TRect r(0, 0, std::max(1, Column->Width() - margin), std::max(1, GetRowHeights(0)));
+    if (t->Orientation() == tohVertical) {
+        r = SwapRectSides(r);
+        wordWrap = false;
+    }
     TCanvas* c = Canvas();
+    TFont saved;
+    saved.Assign(c->Font());
     c->Font()->Assign(t->Font());
     int h = 0, w = 0;
-    const TRect r(0, 0, 100000, 100000);
-    MeasureCellText(c, 0, h, w, false, r, caption);
+    MeasureCellText(c, wordWrap ? 2 : 0, h, w, wordWrap, r, caption);
+    c->Font()->Assign(&saved);
     return t->Orientation() == tohVertical ? margin + h : w + margin;
 }
 
 int TCustomDBGridLx::DataNeedWidth(TColumnLx* Column) {
     int base = Column->AlwaysShowEditButton() ? Column->EditButtonsWidth() + 4 : 4;
-    if (!FVisibleColumns.Count() || FVisibleColumns[0] == Column) base += FExtraFirstColumnWidth;
+    if (FVisibleColumns.Count() > 0 && FVisibleColumns[0] == Column) base += GetCellTreeElmentsAreaWidth();
     const TColumnLxType kind = Column->GetColumnType();
     if (Column->ShowImageAndText() && Column->ImageList()) base += Column->ImageList()->Width() + 4;
     if (kind == ctKeyImageList) return base + (Column->ImageList() ? Column->ImageList()->Width() : 0);

@@ -2,6 +2,7 @@
 // heights the height the tallest text of a record needs.
 
 #include "grid/DBGridLx.h"
+#include "platform/gfx/ImgList.h"
 #include "grid/DBGridLxGroups.h"
 
 #include "platform/gfx/Gdi.h"
@@ -14,16 +15,26 @@ int TColumnLx::CalcRowHeight() {
     const int stdHeight = g->StdDefaultRowHeight();
     if (GetColumnType() == ctGraphicData) return g->GraphicDataRowHeight(this);
     TCanvas* canvas = g->Canvas();
+    TFont saved;
+    saved.Assign(canvas->Font());
     canvas->Font()->Assign(Font());
     TColCellParamsLx params;
     FillColCellParams(&params);
     params.FText = DisplayText();
     params.FFont = canvas->Font();
+    // The events may change the font the text is measured in.
+    TColor background = params.FBackground;
+    g->FireGetCellParams(this, canvas->Font(), params.FState, background);
     GetColCellParams(false, &params);
-    TRect r(0, 0, std::max(1, Width() - 4), 0);
+    // What the cell keeps for buttons, the tree and the image is not text.
+    int available = Width() - (AlwaysShowEditButton() ? EditButtonsWidth() + 4 : 4);
+    if (g->VisibleColumns().Count() > 0 && g->VisibleColumns()[0] == this) available -= g->GetCellTreeElmentsAreaWidth();
+    if (ShowImageAndText() && ImageList()) available -= ImageList()->Width() + 4;
+    TRect r(0, 0, std::max(1, available), 0);
     UINT flags = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
     flags |= WordWrap() ? DT_WORDBREAK : DT_SINGLELINE;
     DrawText(canvas->Handle(), params.FText, -1, r, flags);
+    canvas->Font()->Assign(&saved);
     const int textHeight = r.Height();
     if (textHeight <= stdHeight) return stdHeight;
     const int lines = g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0;

@@ -9,7 +9,9 @@
 #include "platform/ui/ExtCtrls.h"
 #include "grid/DBGridLxStyle.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/KeyQueue.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace {
@@ -72,6 +74,7 @@ bool LocateTextInGridColumn(TCustomDBGridLx* AGrid, const String& FieldName, con
         backwards ? ds->Prior() : ds->Next();
     };
     bool found = false;
+    QElapsedTimer escapeClock;
     ds->DisableControls();
     AGrid->SaveBookmark();
     try {
@@ -89,6 +92,13 @@ bool LocateTextInGridColumn(TCustomDBGridLx* AGrid, const String& FieldName, con
             if (LocateTextMatchesLx(cell, Text, AOptions, Matching)) {
                 found = true;
                 break;
+            }
+            // Esc waiting for the grid stops the walk (it reaches the grid
+            // afterwards); looked for at the start and then now and again,
+            // so that a long walk does not pay for it on every record.
+            if ((AOptions & ltoStopOnEscape) && (!escapeClock.isValid() || escapeClock.elapsed() >= 25)) {
+                escapeClock.start();
+                if (PeekKeyDown(AGrid, VK_ESCAPE)) break;
             }
             step();
         }
@@ -165,10 +175,21 @@ void TCustomDBGridLx::StartInplaceSearch(const String& ss, int TimeOut, int Dire
         else if (SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count())
             c = (*Columns())[SelectedIndex()];
         if (c) {
-            found = LocateText(String(), newText, ltoCaseInsensitiveLx | ltoMatchFormatLx | ltoStopOnEscape,
-                               Direction, ltmFromBegingLx);
-            // The typed text takes the letter case of the value found.
-            if (found) newText = c->DisplayText().left(newText.size());
+            // Numbers may be matched as they are edited (no thousands
+            // separators) instead of as the cell shows them.
+            TDBGridLxCenter* centre = Center();
+            const bool editText =
+                dynamic_cast<TNumericField*>(c->Field()) && centre && centre->PreferEditFormatForNumberFields();
+            int options = ltoCaseInsensitiveLx | ltoStopOnEscape;
+            if (!editText) options |= ltoMatchFormatLx;
+            found = LocateText(String(), newText, options, Direction, ltmFromBegingLx);
+            // The typed text takes the letter case of the value found, read
+            // as it was matched: a number's own text, not its formatted one,
+            // or the next typed digit would never match again.
+            if (found) {
+                TField* f = c->Field();
+                newText = (editText ? (f ? f->AsString() : String()) : c->DisplayText()).left(newText.size());
+            }
         }
     }
     if (EditorMode()) LeaveEditorMode();

@@ -165,6 +165,12 @@ struct TPropDefiner {
     }
 };
 
+// Widths beyond this are damage, not a user's column set; the grid adds
+// them up, and a sum past the integer range would go wrong.
+constexpr std::int64_t MaxStoredExtent = 100000;
+
+int ClampExtent(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -1, MaxStoredExtent)); }
+
 int ClampInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -184,12 +190,14 @@ void TColumnLx::DefineProperties(TFiler* Filer) {
     TPropDefiner d{Filer};
     d.Text("FieldName", !FFieldName.isEmpty(), [this] { return FFieldName; },
            [this](const String& v) { FFieldName = v; FField = nullptr; });
-    d.Int("Width", IsAssigned(cvWidth), [this] { return FWidth; }, [this](std::int64_t v) { SetWidth(ClampInt(v)); });
+    d.Int("Width", IsAssigned(cvWidth), [this] { return FWidth; }, [this](std::int64_t v) { SetWidth(ClampExtent(v)); });
     d.Enum("Alignment", IsAssigned(cvAlignment), taLeftJustify, taCenter, [this] { return int(FAlignment); },
            [this](int v) { SetAlignment(TAlignment(v)); });
     d.Int("Color", IsAssigned(cvColor) && FColor != DefaultColor(), [this] { return std::int64_t(FColor); },
           [this](std::int64_t v) { SetColor(TColor(static_cast<std::int32_t>(v))); });
     d.Font("Font", IsAssigned(cvFont), [this] { return FFont.get(); }, [this](TFont* f) { SetFont(f); });
+    d.Enum("BiDiMode", IsAssigned(cvBiDiMode), bdLeftToRight, bdRightToLeftReadingOnly, [this] { return int(FBiDiMode); },
+           [this](int v) { SetBiDiMode(TBiDiMode(v)); });
     d.Bool("ReadOnly", IsAssigned(cvReadOnly), [this] { return FReadonly; }, [this](bool v) { SetReadOnly(v); });
     d.Bool("Checkboxes", IsAssigned(cvCheckboxes), [this] { return FCheckboxes; },
            [this](bool v) { SetCheckboxes(v); });
@@ -220,7 +228,7 @@ void TColumnLx::DefineProperties(TFiler* Filer) {
     d.Int("DropDownRows", FDropDownRows != 7, [this] { return FDropDownRows; },
           [this](std::int64_t v) { SetDropDownRows(static_cast<int>(std::clamp<std::int64_t>(v, 0, 10000))); });
     d.Int("DropDownWidth", FDropDownWidth != 0, [this] { return FDropDownWidth; },
-          [this](std::int64_t v) { SetDropDownWidth(ClampInt(v)); });
+          [this](std::int64_t v) { SetDropDownWidth(ClampExtent(v)); });
     d.Text("DisplayFormat", !FDisplayFormat.isEmpty(), [this] { return FDisplayFormat; },
            [this](const String& v) { SetDisplayFormat(v); });
     d.Text("EditMask", !FEditMask.isEmpty(), [this] { return FEditMask; },
@@ -234,8 +242,8 @@ void TColumnLx::DefineProperties(TFiler* Filer) {
     d.Bool("Visible", !FVisible, [this] { return FVisible; }, [this](bool v) { SetVisible(v); });
     d.Bool("AutoFitColWidth", !FAutoFitColWidth, [this] { return FAutoFitColWidth; },
            [this](bool v) { SetAutoFitColWidth(v); });
-    d.Int("MinWidth", FMinWidth != 0, [this] { return FMinWidth; }, [this](std::int64_t v) { SetMinWidth(ClampInt(v)); });
-    d.Int("MaxWidth", FMaxWidth != 0, [this] { return FMaxWidth; }, [this](std::int64_t v) { SetMaxWidth(ClampInt(v)); });
+    d.Int("MinWidth", FMinWidth != 0, [this] { return FMinWidth; }, [this](std::int64_t v) { SetMinWidth(ClampExtent(v)); });
+    d.Int("MaxWidth", FMaxWidth != 0, [this] { return FMaxWidth; }, [this](std::int64_t v) { SetMaxWidth(ClampExtent(v)); });
     d.Text("PickList", FPickList && FPickList->Count() > 0, [this] { return FPickList->Text(); },
            [this](const String& v) { PickList()->SetText(v); });
     d.Text("KeyList", FKeyList && FKeyList->Count() > 0, [this] { return FKeyList->Text(); },

@@ -52,6 +52,10 @@ struct TExportCellLx {
     TAlignment Alignment = taLeftJustify;
     TColor Background = clWindow;
     const TFont* Font = nullptr;  // not owned; nullptr: the default font
+    // A number the grids prefer in its edit format: the tab-separated
+    // texts take EditText instead of Text.
+    bool PreferEditText = false;
+    String EditText;
 };
 
 // One node of the grid's multi-level title tree on a column's way up.

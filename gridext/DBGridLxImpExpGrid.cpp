@@ -208,7 +208,13 @@ public:
             Grid->FireGetCellParams(c, font.get(), TGridDrawState(), background);
             c->GetColCellParams(false, &p);
             p.FBackground = background;
-            cells.push_back({p.FText, p.FAlignment, p.FBackground, font.get()});
+            TExportCellLx cell{p.FText, p.FAlignment, p.FBackground, font.get()};
+            TDBGridLxCenter* centre = Grid->Center();
+            if (centre && centre->PreferEditFormatForNumberFields() && dynamic_cast<TNumericField*>(c->Field())) {
+                cell.PreferEditText = true;
+                cell.EditText = c->EditText();
+            }
+            cells.push_back(std::move(cell));
             fonts.push_back(std::move(font));
         }
         FFormat.WriteRecord(cells);

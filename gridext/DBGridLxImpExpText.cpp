@@ -154,7 +154,10 @@ void TTextExportFormatLx::WriteRow(const std::vector<TExportCellLx>& Cells) {
 }
 
 void TTextExportFormatLx::WriteTitle(const std::vector<TExportCellLx>& Titles) { WriteRow(Titles); }
-void TTextExportFormatLx::WriteRecord(const std::vector<TExportCellLx>& Cells) { WriteRow(Cells); }
+void TTextExportFormatLx::WriteRecord(const std::vector<TExportCellLx>& Cells) {
+    WriteRecordSeparator();
+    for (const auto& c : Cells) WriteCell(FKind != tekCSV && c.PreferEditText ? c.EditText : c.Text);
+}
 void TTextExportFormatLx::WriteFooter(const std::vector<TExportCellLx>& Cells, int) { WriteRow(Cells); }
 
 // ------------------------------------------------------------- text import

@@ -236,20 +236,34 @@ void TReader::ReadListBegin() { Expect(vaList); }
 void TReader::ReadListEnd() { Expect(vaEndOfList); }
 bool TReader::EndOfList() { return NextValue() == vaEndOfList; }
 
+namespace {
+
+// An item of a collection starts with the length of its first property's
+// name (or the 0 of an empty item), not with a value tag: only the end
+// mark is looked for, so that a first name of any length reads.
+bool AtCollectionEnd(TStream* Stream) {
+    std::uint8_t b = 0;
+    Stream->ReadBuffer(&b, 1);
+    Stream->Seek(-1, soCurrent);
+    return b == vaEndOfList;
+}
+
+}  // namespace
+
 void TReader::ReadCollection(TCollection* Value) {
     Expect(vaCollection);
     if (Value) {
         Value->BeginUpdate();
         try {
             Value->Clear();
-            while (!EndOfList()) ReadProperties(Value->Add());
+            while (!AtCollectionEnd(FStream)) ReadProperties(Value->Add());
         } catch (...) {
             Value->EndUpdate();
             throw;
         }
         Value->EndUpdate();
     } else {
-        while (!EndOfList()) ReadProperties(nullptr);
+        while (!AtCollectionEnd(FStream)) ReadProperties(nullptr);
     }
     Expect(vaEndOfList);
 }
@@ -295,7 +309,7 @@ void TReader::SkipValue() {
             ReadTag();
             break;
         case vaCollection:
-            while (!EndOfList()) ReadProperties(nullptr);
+            while (!AtCollectionEnd(FStream)) ReadProperties(nullptr);
             ReadTag();
             break;
         case vaObject: ReadProperties(nullptr); break;

@@ -4,6 +4,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/PostedMessages.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/KeyQueue.h"
 #include "platform/ui/ActnList.h"
 
 #include "platform/core/Filer.h"
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +33,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
 
 // ---------------------------------------------------------------- globals
 
@@ -371,6 +375,73 @@ bool DiscardPostedMessage(HWND Wnd, UINT Msg) {
 bool HasPostedMessage(TWinControl* Control, UINT Msg) {
     if (!Control || !Control->HandleAllocated()) return false;
     return PendingPosts().value(qMakePair(static_cast<const void*>(Control->View()), Msg), 0) > 0;
+}
+
+namespace {
+
+// Holds back what would act while a loop peeks at its input: keys, mouse,
+// timer ticks and posted messages are kept (copies) and queued again once
+// the peek is over. Painting and the rest pass.
+class TInputHolder : public QObject {
+public:
+    TInputHolder(QWidget* Window, Word Key) : FWindow(Window), FKey(Key) {}
+    bool Found = false;
+    std::vector<std::pair<QPointer<QObject>, QEvent*>> Held;
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+                if (Targets(o)) {
+                    auto* ke = static_cast<QKeyEvent*>(e);
+                    if (VirtualKeyFromQt(ke->key(), ke->nativeScanCode(), ke->modifiers(), ke->text()) == FKey)
+                        Found = true;
+                }
+                [[fallthrough]];
+            case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick: case QEvent::MouseMove:
+            case QEvent::Wheel: case QEvent::Timer:
+                Held.emplace_back(o, e->clone());
+                return true;
+            default:
+                if (auto* m = dynamic_cast<TMessageEvent*>(e)) {
+                    Held.emplace_back(o, new TMessageEvent(m->type(), m->Msg));
+                    return true;
+                }
+                return false;
+        }
+    }
+
+private:
+    bool Targets(QObject* o) const {
+        if (auto* w = qobject_cast<QWidget*>(o)) return w == FWindow || FWindow->isAncestorOf(w);
+        // Keys reach the top-level window first, which hands them to its focus.
+        if (auto* win = qobject_cast<QWindow*>(o)) {
+            QWidget* focus = QApplication::focusWidget();
+            return win == FWindow->window()->windowHandle() && focus &&
+                   (focus == FWindow || FWindow->isAncestorOf(focus));
+        }
+        return false;
+    }
+    QWidget* FWindow;
+    Word FKey;
+};
+
+}  // namespace
+
+bool PeekKeyDown(TWinControl* Control, Word Key) {
+    if (!Control || !Control->HandleAllocated()) return false;
+    TInputHolder holder(Control->View(), Key);
+    qApp->installEventFilter(&holder);
+    // Serial lines and other sockets are not served from inside a peek.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    qApp->removeEventFilter(&holder);
+    for (auto& [target, event] : holder.Held) {
+        if (target)
+            QCoreApplication::postEvent(target, event);
+        else
+            delete event;
+    }
+    return holder.Found;
 }
 
 // ---------------------------------------------------------------- TControl

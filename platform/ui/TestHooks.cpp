@@ -116,6 +116,15 @@ void PressKeyTo(TWinControl* Target, Word Key, TShiftState Shift, const String& 
     SendKey(w, QEvent::KeyRelease, Key, Shift, QString(), 0);
 }
 
+void QueueKeyPress(Word Key, TShiftState Shift) {
+    QWidget* w = KeyTarget();
+    if (!w) return;
+    const QString text = TextOf(Key, Shift);
+    const int qtKey = QtKeyFromVirtualKey(Key);
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, qtKey, Mods(Shift), 0, Key, 0, text));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, qtKey, Mods(Shift), 0, Key, 0, QString()));
+}
+
 void TypeText(const String& Text) {
     for (QChar ch : Text) {
         Word vk = 0;

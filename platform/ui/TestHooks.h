@@ -23,6 +23,9 @@ void PressKey(Word Key, TShiftState Shift = TShiftState(), const String& Text = 
 void PressKeyTo(TWinControl* Target, Word Key, TShiftState Shift = TShiftState(), const String& Text = String());
 // Types each character (Latin, digits, Cyrillic, punctuation) as a key press.
 void TypeText(const String& Text);
+// A key pressed and released while the program is busy: both wait in the
+// queue (for the widget that has the focus) until the program next looks.
+void QueueKeyPress(Word Key, TShiftState Shift = TShiftState());
 
 // Mouse input at a point in the control's client coordinates.
 void MouseDown(TControl* Control, TPoint At, TMouseButton Button = mbLeft, TShiftState Shift = TShiftState());

@@ -434,3 +434,35 @@ TEST_F(DBComboBoxTest, Snapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A right-to-left edit drops its list on the other side: the list's right
+// edge meets the edit's right edge where it would otherwise meet the left.
+TEST_F(DBComboBoxTest, RightToLeftDropsTheListOnTheOtherSide) {
+    SetItems({"Apple", "Apricot", "Banana"});
+    // Room on the screen left of the edit for a list wider than it.
+    Form->SetBounds(300, 100, 500, 200);
+    Combo->DropDownBox()->SetWidth(260);
+    struct TLocale {
+        ~TLocale() { SetSysLocaleMiddleEast(false); }
+    } restore;
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl);
+        SetSysLocaleMiddleEast(rtl);
+        Combo->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Enter();
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_TRUE(Combo->ListVisible());
+        const QRect g = ListWindow()->frameGeometry();
+        const int left = Combo->ClientToScreen(TPoint(0, 0)).X;
+        if (rtl)
+            EXPECT_NEAR(g.right() + 1, left + Combo->Width(), 3);
+        else
+            EXPECT_NEAR(g.left(), left, 3);
+        PressKey(VK_ESCAPE);
+        EXPECT_FALSE(Combo->ListVisible());
+    }
+}
+
+}  // namespace

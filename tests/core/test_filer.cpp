@@ -132,6 +132,55 @@ TEST(Filer, UnstoredPropertiesAreNotWritten) {
     EXPECT_EQ(b.Text, "kept");
 }
 
+// Items whose first stored property has a long name, or that store
+// nothing, read back whole, also where nobody reads them and they are skipped.
+class TLongNamedItem : public TCollectionItem {
+public:
+    using TCollectionItem::TCollectionItem;
+    String Format;
+    void DefineProperties(TFiler* F) override {
+        F->DefineProperty("DisplayFormatOfTheValue", [this](TReader* r) { Format = r->ReadString(); },
+                          [this](TWriter* w) { w->WriteString(Format); }, !Format.isEmpty());
+    }
+};
+
+class TLongNamedSet : public TComponent {
+public:
+    TLongNamedSet() : TComponent(nullptr), Items([](TCollection* c) { return new TLongNamedItem(c); }) {}
+    TCollection Items;
+    String After;
+    bool ReadItems = true;
+    void DefineProperties(TFiler* F) override {
+        if (ReadItems || !dynamic_cast<TReader*>(F))
+            F->DefineProperty("Items", [this](TReader* r) { r->ReadCollection(&Items); },
+                              [this](TWriter* w) { w->WriteCollection(&Items); }, true);
+        F->DefineProperty("After", [this](TReader* r) { After = r->ReadString(); },
+                          [this](TWriter* w) { w->WriteString(After); }, true);
+    }
+};
+
+TEST(Filer, CollectionItemsReadWhateverTheirFirstNameIsLong) {
+    TLongNamedSet a;
+    static_cast<TLongNamedItem*>(a.Items.Add())->Format = "0.00";
+    a.Items.Add();  // stores nothing
+    static_cast<TLongNamedItem*>(a.Items.Add())->Format = "#,##0";
+    a.After = "end";
+    TMemoryStream m;
+    WritePersistent(&m, &a);
+    for (bool readItems : {true, false}) {
+        TLongNamedSet b;
+        b.ReadItems = readItems;
+        m.SetPosition(0);
+        ReadPersistent(&m, &b);
+        EXPECT_EQ(b.After, "end");
+        if (!readItems) continue;
+        ASSERT_EQ(b.Items.Count(), 3);
+        EXPECT_EQ(static_cast<TLongNamedItem*>(b.Items.Items(0))->Format, "0.00");
+        EXPECT_EQ(static_cast<TLongNamedItem*>(b.Items.Items(1))->Format, "");
+        EXPECT_EQ(static_cast<TLongNamedItem*>(b.Items.Items(2))->Format, "#,##0");
+    }
+}
+
 TEST(Filer, UnknownPropertiesAreSkipped) {
     // A stream from a later version: an extra list property before Text.
     TMemoryStream m;

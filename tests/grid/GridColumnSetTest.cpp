@@ -4,7 +4,9 @@
 
 #include "GridFixture.h"
 
+#include "grid/DBGridLxCenter.h"
 #include "platform/core/Classes.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Graphics.h"
 
@@ -49,6 +51,7 @@ TEST_F(TGridColumnSetTest, AColumnSetWrittenToAFileIsReadBackIntoAnotherGrid) {
     a->SetInRowLineHeight(2);
     a->SetIncrement(0.5);
     a->SetWordWrap(true);
+    a->SetBiDiMode(bdRightToLeftNoAlign);
     b->SetMaxWidth(120);
     b->SetDisplayFormat(QStringLiteral("0.000"));
     b->Footer()->SetValueType(fvtSum);
@@ -93,6 +96,8 @@ TEST_F(TGridColumnSetTest, AColumnSetWrittenToAFileIsReadBackIntoAnotherGrid) {
     EXPECT_EQ(ra->InRowLineHeight(), 2);
     EXPECT_EQ(ra->Increment(), 0.5);
     EXPECT_TRUE(ra->WordWrap());
+    EXPECT_EQ(ra->BiDiMode(), bdRightToLeftNoAlign);
+    EXPECT_EQ(rb->BiDiMode(), other->BiDiMode());
     EXPECT_EQ(rb->FieldName(), "val");
     EXPECT_EQ(rb->MaxWidth(), 120);
     EXPECT_EQ(rb->DisplayFormat(), "0.000");
@@ -258,4 +263,165 @@ TEST_F(TGridColumnSetTest, ColumnsTakeTheFieldsNameAndDefaultColumnsWriteIntoThe
     c->SetAlignment(taRightJustify);
     EXPECT_EQ(Data->FieldByName("name")->Alignment(), taLeftJustify);
     EXPECT_EQ(c->Alignment(), taRightJustify);
+}
+
+// A column reads in the grid's direction until given its own; numbers keep
+// their side where the system reads right to left.
+TEST_F(TGridColumnSetTest, TheReadingDirectionFollowsTheGridUntilSet) {
+    MakeData(2);
+    MakeGrid();
+    Grid->Columns()->Clear();
+    TColumnLx* name = AddColumn("name");
+    TColumnLx* val = AddColumn("val");
+    struct TLocale {
+        ~TLocale() { SetSysLocaleMiddleEast(false); }
+    } restore;
+    SetSysLocaleMiddleEast(true);
+    EXPECT_EQ(name->BiDiMode(), bdLeftToRight);
+    EXPECT_FALSE(name->UseRightToLeftReading());
+    Grid->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(name->BiDiMode(), bdRightToLeft);
+    EXPECT_TRUE(name->UseRightToLeftAlignment());
+    EXPECT_TRUE(name->UseRightToLeftReading());
+    EXPECT_TRUE(name->UseRightToLeftScrollBar());
+    EXPECT_EQ(name->DrawTextBiDiModeFlagsReadingOnly(), UINT(DT_RTLREADING));
+    EXPECT_FALSE(val->UseRightToLeftAlignment());  // a number stays where it is
+    EXPECT_TRUE(val->UseRightToLeftReading());
+    name->SetBiDiMode(bdRightToLeftReadingOnly);
+    Grid->SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(name->BiDiMode(), bdRightToLeftReadingOnly);
+    EXPECT_FALSE(name->UseRightToLeftAlignment());
+    EXPECT_TRUE(name->UseRightToLeftReading());
+    EXPECT_FALSE(name->UseRightToLeftScrollBar());
+    SetSysLocaleMiddleEast(false);
+    EXPECT_FALSE(name->UseRightToLeftReading());
+    name->RestoreDefaults();
+    EXPECT_EQ(name->BiDiMode(), bdLeftToRight);
+}
+
+// The drop-down list's events live in the column's list grid: asking for
+// one makes that grid, and what is set there is what the list fires.
+TEST_F(TGridColumnSetTest, TheDropDownBoxEventsAreTheListGridsOwn) {
+    MakeData(2);
+    MakeGrid();
+    Grid->Columns()->Clear();
+    TColumnLx* c = AddColumn("name");
+    ASSERT_FALSE(c->HasDropDownListGrid());
+    EXPECT_FALSE(c->OnDropDownBoxTitleBtnClick());
+    ASSERT_TRUE(c->HasDropDownListGrid());
+    TCustomDBGridLx* list = c->DropDownListGrid();
+    int clicks = 0, sorts = 0, draws = 0, params = 0;
+    c->SetOnDropDownBoxTitleBtnClick([&](TColumnLx*) { ++clicks; });
+    c->SetOnDropDownBoxSortMarkingChanged([&](TObject*) { ++sorts; });
+    c->SetOnDropDownBoxDrawColumnCell([&](TObject*, const TRect&, int, TColumnLx*, TGridDrawState) { ++draws; });
+    c->SetOnDropDownBoxGetCellParams([&](TObject*, TColumnLx*, TFont*, TColor&, TGridDrawState) { ++params; });
+    ASSERT_TRUE(list->OnTitleBtnClick && list->OnSortMarkingChanged && list->OnDrawColumnCell && list->OnGetCellParams);
+    list->OnTitleBtnClick(nullptr);
+    list->OnSortMarkingChanged(list);
+    c->OnDropDownBoxDrawColumnCell()(list, TRect(), 0, nullptr, TGridDrawState());
+    TColor color = clWindow;
+    c->OnDropDownBoxGetCellParams()(list, nullptr, nullptr, color, TGridDrawState());
+    EXPECT_EQ(clicks + sorts + draws + params, 4);
+    EXPECT_EQ(c->DropDownListGrid(), list);  // made once
+}
+
+// A click on a cell reaches the centre that all grids share, with the cell
+// and the place in it.
+TEST_F(TGridColumnSetTest, ACellClickReachesTheCentre) {
+    MakeData(3);
+    MakeGrid();
+    TDBGridLxCenter* centre = Grid->Center();
+    ASSERT_NE(centre, nullptr);
+    struct TRestore {
+        TDBGridLxCenter* C;
+        ~TRestore() { C->OnCellMouseClick = nullptr; }
+    } restore{centre};
+    std::vector<std::string> seen;
+    centre->OnCellMouseClick = [&](TCustomGridLx* G, TGridCoord Cell, TMouseButton Button, TShiftState, int X, int Y) {
+        EXPECT_EQ(G, Grid);
+        seen.push_back(std::to_string(Cell.X) + "," + std::to_string(Cell.Y) + (Button == mbRight ? "R" : "L") +
+                       "@" + std::to_string(X) + "," + std::to_string(Y));
+    };
+    const TRect r = Grid->CellRect(2, Grid->TopDataOffset() + 1);
+    TestHooks::Click(Grid, TPoint(r.Left + 5, r.Top + 3));
+    TestHooks::Click(Grid, TPoint(r.Left + 6, r.Top + 4), mbRight);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(2) + "," + std::to_string(Grid->TopDataOffset() + 1) +
+                                                  "L@5,3",
+                                              std::to_string(2) + "," + std::to_string(Grid->TopDataOffset() + 1) +
+                                                  "R@6,4"}));
+    // Without the centre's handler nothing else happens to the grid.
+    centre->OnCellMouseClick = nullptr;
+    TestHooks::Click(Grid, TPoint(r.Left + 5, r.Top + 3));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+// A column's default width is the field's display width in the column
+// font's "0"; a column made from a field keeps a width it is given as the
+// field's display width.
+TEST_F(TGridColumnSetTest, DefaultWidthsComeFromTheFieldsDisplayWidth) {
+    MakeData(2);
+    MakeGrid(600, 200);
+    TestHooks::ProcessEvents();
+    TColumnLx* name = Grid->FindFieldColumn("name");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->IsDefaultColumn());
+    TField* f = Data->FieldByName("name");
+    TCanvas* c = Grid->Canvas();
+    c->Font()->Assign(name->Font());
+    const int w0 = c->TextWidth("0");
+    EXPECT_EQ(name->Width(), w0 * f->DisplayWidth() + 4);
+    name->SetWidth(w0 * 5 + 4);
+    EXPECT_EQ(f->DisplayWidth(), 5);
+    EXPECT_EQ(name->Width(), w0 * 5 + 4);
+    EXPECT_FALSE(name->AssignedValues().Contains(cvWidth));
+    // Without a field: the grid's default column width; outside a grid 64.
+    Grid->Columns()->Clear();
+    EXPECT_EQ(AddColumn("nosuch")->Width(), Grid->DefaultColWidth());
+    TDBGridColumnsLx loose(nullptr, CollectionItemFactory<TDBGridColumnLx>());
+    EXPECT_EQ(loose.Add()->Width(), 64);
+}
+
+// The title defaults follow the grid until set: centred with multi-level
+// titles, in the grid's fixed colour; copying defaults leaves the layout,
+// the required-field highlight and the footer default of the target.
+TEST_F(TGridColumnSetTest, TitleDefaultsFollowTheGridUntilSet) {
+    MakeData(2);
+    MakeGrid();
+    TColumnTitleDefValuesLx* t = Grid->ColumnDefValues()->Title();
+    TColumnLx* first = Grid->Columns()->GetColumn(0);
+    EXPECT_EQ(t->Alignment(), taLeftJustify);
+    Grid->SetUseMultiTitle(true);
+    EXPECT_EQ(t->Alignment(), taCenter);
+    EXPECT_EQ(first->Title()->Alignment(), taCenter);
+    Grid->SetFixedColor(clAqua);
+    EXPECT_EQ(first->Title()->Color(), clAqua);
+    TestHooks::ProcessEvents();
+    const QImage img = Grid->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const TRect title = Grid->CellBoundsRect(1, 0);
+    int aqua = 0;
+    for (int y = title.Top; y < title.Bottom; ++y)
+        for (int x = title.Left; x < title.Right; ++x) aqua += At(img, x, y) == clAqua;
+    EXPECT_GT(aqua, title.Width() * title.Height() / 2);
+    t->SetColor(clAqua);
+    EXPECT_TRUE(t->AssignedValues().Contains(cvdpTitleColorLx));
+    Grid->SetFixedColor(clLime);
+    EXPECT_EQ(t->Color(), clAqua);
+    t->SetAlignment(taRightJustify);
+    Grid->SetUseMultiTitle(false);
+    EXPECT_EQ(t->Alignment(), taRightJustify);
+
+    auto* other = new TTestDBGrid(Form);
+    other->ColumnDefValues()->SetLayout(tlBottom);
+    other->ColumnDefValues()->Footer()->SetToolTips(true);
+    Grid->ColumnDefValues()->SetLayout(tlCenter);
+    Grid->ColumnDefValues()->SetHighlightRequired(true);
+    Grid->ColumnDefValues()->SetEndEllipsis(true);
+    other->ColumnDefValues()->Assign(Grid->ColumnDefValues());
+    EXPECT_EQ(other->ColumnDefValues()->Layout(), tlBottom);
+    EXPECT_FALSE(other->ColumnDefValues()->HighlightRequired());
+    EXPECT_TRUE(other->ColumnDefValues()->Footer()->ToolTips());
+    EXPECT_TRUE(other->ColumnDefValues()->EndEllipsis());
+    EXPECT_EQ(other->ColumnDefValues()->Title()->Color(), clAqua);
+    EXPECT_EQ(other->ColumnDefValues()->Title()->Alignment(), taRightJustify);
 }

@@ -438,6 +438,72 @@ TEST_F(TGridEditorTest, DoubleClickStepsToTheNextValue) {
     EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
 }
 
+// A lookup cell shows the list's special row for its key and for keys the
+// list does not hold; a double click steps to the next value of the list,
+// round from the last to the first.
+TEST_F(TGridEditorTest, LookupCellsShowTheSpecialRowAndStepThroughTheList) {
+    TMemDataSet units(nullptr);
+    units.FieldDefs()->Add("code", ftInteger);
+    units.FieldDefs()->Add("pref", ftWideString, 5);
+    units.Open();
+    const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
+    for (const auto& [code, pref] : rows) {
+        units.Append();
+        units.FieldByName("code")->SetAsInteger(code);
+        units.FieldByName("pref")->SetAsString(pref);
+        units.Post();
+    }
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    Data->FieldDefs()->Add("Combo_Res", ftInteger);
+    auto* unit = new TWideStringField(Data);
+    unit->SetFieldName("unit");
+    unit->SetFieldKind(fkLookup);
+    unit->SetLookupDataSet(&units);
+    unit->SetKeyFields("Combo_Res");
+    unit->SetLookupKeyFields("code");
+    unit->SetLookupResultField("pref");
+    unit->SetDataSet(Data);
+    Data->Open();
+    for (int k : {-1, 1, 7}) {
+        Data->Append();
+        Data->FieldByName("id")->SetAsInteger(k);
+        Data->FieldByName("Combo_Res")->SetAsInteger(k);
+        Data->Post();
+    }
+    Data->First();
+    MakeGrid();
+    TColumnLx* c = Grid->FindFieldColumn("unit");
+    ASSERT_TRUE(c);
+    TSpecRowLx* spec = c->DropDownSpecRow();
+    spec->SetCellsText("(нет)");
+    spec->SetValue(Variant(-1));
+    spec->SetShowIfNotInKeyList(false);
+    spec->SetVisible(true);
+    EXPECT_EQ(c->DisplayText(), "(нет)");  // the special row's own key
+    auto* e = OpenEditor(c->Index());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Text(), "(нет)");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), -1);
+    Grid->SetEditorMode(false);
+    Data->Last();  // key 7: not in the list
+    EXPECT_EQ(c->DisplayText(), "");
+    spec->SetShowIfNotInKeyList(true);
+    EXPECT_EQ(c->DisplayText(), "(нет)");
+    // Stepping by double click: 1 (кОм) to 2 (МОм), then round to 0 (Ом).
+    Data->First();
+    Data->Next();
+    c->SetDblClickNextVal(true);
+    e = OpenEditor(c->Index());
+    ASSERT_TRUE(e);
+    for (const auto& [key, text] : {std::pair<int, const char*>{2, "МОм"}, {0, "Ом"}}) {
+        DoubleClick(e, TPoint(5, 5));
+        ProcessEvents();
+        EXPECT_EQ(Data->FieldByName("Combo_Res")->AsInteger(), key);
+        EXPECT_EQ(Data->FieldByName("unit")->AsString(), text);
+    }
+}
+
 TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
     MakeData(2);
     MakeGrid();

@@ -792,3 +792,80 @@ TEST_F(TGridFilterRowTest, EndingTheSearchShowsTheAlwaysShownEditorAgain) {
     ASSERT_NE(Grid->InplaceEditor(), nullptr);
     EXPECT_TRUE(Grid->InplaceEditor()->Visible());
 }
+
+// A search typed into a long list stops where it is when Esc is pressed
+// meanwhile: the row stays, and the key, handled afterwards, ends the search.
+TEST_F(TGridFilterRowTest, EscPressedDuringASearchStopsIt) {
+    MakeData(60);
+    Data->Last();
+    Data->Edit();
+    Data->FieldByName("name")->SetAsString(QStringLiteral("zeta"));
+    Data->Post();
+    Data->First();
+    MakeGrid();
+    TDBGridLxOptions o = Grid->OptionsLx();
+    o.Include(dghIncSearch);
+    o.Include(dghPreferIncSearch);
+    Grid->SetOptionsLx(o);
+    TDBGridOptions go = Grid->Options();
+    go.Exclude(dgEditing);
+    Grid->SetOptions(go);
+    Grid->SetSelectedIndex(Col("name")->Index());
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    // Without Esc the search walks to the last record.
+    TestHooks::TypeText("z");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 60);
+    TestHooks::PressKey(VK_ESCAPE);
+    ASSERT_FALSE(Grid->InplaceSearching());
+    Data->First();
+    TestHooks::ProcessEvents();
+    // Esc waiting while the search runs.
+    TestHooks::QueueKeyPress(VK_ESCAPE);
+    TestHooks::TypeText("z");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    EXPECT_EQ(Grid->InplaceSearchText(), "");
+    EXPECT_TRUE(Grid->InplaceSearching());
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->InplaceSearching());
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+}
+
+// With the centre preferring the edit format of numbers, a number is found
+// by the digits as they are typed, not as the cell shows them.
+TEST_F(TGridFilterRowTest, NumbersAreSearchedInTheirEditFormatWhenTheCentrePrefersIt) {
+    MakeData(6);
+    Data->Locate(QStringLiteral("id"), Variant(5), TLocateOptions());
+    Data->Edit();
+    Data->FieldByName("val")->SetAsFloat(1234.5);
+    Data->Post();
+    Data->First();
+    static_cast<TFloatField*>(Data->FieldByName("val"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    MakeGrid();
+    TDBGridLxOptions o = Grid->OptionsLx();
+    o.Include(dghIncSearch);
+    o.Include(dghPreferIncSearch);
+    Grid->SetOptionsLx(o);
+    TDBGridOptions go = Grid->Options();
+    go.Exclude(dgEditing);
+    Grid->SetOptions(go);
+    Grid->SetSelectedIndex(Col("val")->Index());
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_NE(Col("val")->DisplayText(), "1234,5");
+    TDBGridLxCenter* centre = Grid->Center();
+    struct TRestore {
+        TDBGridLxCenter* C;
+        ~TRestore() { C->SetPreferEditFormatForNumberFields(false); }
+    } restore{centre};
+    for (bool prefer : {false, true}) {
+        SCOPED_TRACE(prefer);
+        centre->SetPreferEditFormatForNumberFields(prefer);
+        Data->First();
+        TestHooks::ProcessEvents();
+        TestHooks::TypeText("1234");
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), prefer ? 5 : 1);
+        EXPECT_EQ(Grid->InplaceSearchText(), prefer ? "1234" : "1");
+        TestHooks::PressKey(VK_ESCAPE);
+    }
+}

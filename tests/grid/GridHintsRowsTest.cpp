@@ -229,3 +229,40 @@ TEST_F(TGridHintsTest, DropDownBoxSettings) {
     EXPECT_EQ(b->DropDownBox()->ListSource(), nullptr);
     EXPECT_EQ(copy->DropDownBox()->ListSource(), nullptr);
 }
+
+namespace {
+
+// A footer cell whose text is cut shows it whole at once, after the
+// program had its say on the text; a footer without tool tips shows none.
+TEST_F(TGridHintsTest, CutOffFooterCellsShowTheirFullText) {
+    MakeGridWithName(3, "n");
+    Grid->SetFooterRowCount(1);
+    Col(1)->SetWidth(40);
+    Col(1)->Footer()->SetValueType(fvtStaticText);
+    Col(1)->Footer()->SetValue("Итого за смену");
+    Col(1)->Footer()->SetToolTips(true);
+    Col(2)->Footer()->SetValueType(fvtStaticText);
+    Col(2)->Footer()->SetValue("Сумма сопротивлений");
+    Grid->OnGetFooterParams = [](TObject*, int, int, TColumnLx*, TFont*, TColor&, TAlignment&, TGridDrawState,
+                                 String& Text) {
+        if (Text == "Итого за смену") Text += " (все)";
+    };
+    ProcessEvents();
+    const int y = Grid->ClientHeight() - 4;
+    const TRect c1 = Grid->CellBoundsRect(Grid->DataToGridColumn(1), Grid->MouseCoord(3, y).Y);
+    const TPoint p(c1.Left + 3, y);
+    int areaCol = 0, areaRow = 0;
+    ASSERT_EQ(Grid->GetCellType(Grid->MouseCoord(p.X, p.Y).X, Grid->MouseCoord(p.X, p.Y).Y, areaCol, areaRow).Vert,
+              gctFooterLx);
+    THintInfo info = AskHint(p);
+    EXPECT_EQ(info.HintStr, "Итого за смену (все)");
+    EXPECT_EQ(info.CursorRect, c1);
+    MoveMouseScreen(Grid->ClientToScreen(p));
+    int pause = -1;
+    Grid->Perform(CM_HINTSHOWPAUSE, 0, reinterpret_cast<LPARAM>(&pause));
+    EXPECT_EQ(pause, 0);
+    const TRect c2 = Grid->CellBoundsRect(Grid->DataToGridColumn(2), Grid->MouseCoord(3, y).Y);
+    EXPECT_EQ(AskHint(TPoint(c2.Left + 3, y)).HintStr, "");
+}
+
+}  // namespace

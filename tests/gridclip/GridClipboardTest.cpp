@@ -343,6 +343,35 @@ TEST_F(TGridClipTest, SumFootersAreWrittenByTheFieldsTypeAndDisplayFormat) {
     EXPECT_EQ(S(footer), "5\t5,0\t3,75\t3,75 ₽\t\t3,75");
 }
 
+// A number goes out in its edit format in the tab-separated texts when the
+// centre prefers that; CSV keeps what the cell shows.
+TEST_F(TGridClipTest, NumbersGoOutInTheirEditFormatWhenTheCentrePrefersIt) {
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("v", ftFloat);
+    Data->Open();
+    Data->Append();
+    Data->FieldByName("v")->SetAsFloat(1234.5);
+    Data->Post();
+    Data->First();
+    static_cast<TFloatField*>(Data->FieldByName("v"))->SetDisplayFormat("#,##0.00");
+    static_cast<TFloatField*>(Data->FieldByName("v"))->SetEditFormat("0.0");
+    MakeGrid(300, 150);
+    Grid->SetOptions(Grid->Options() - dgTitles);
+    TColumnLx* c = Grid->Columns()->GetColumn(0);
+    const String shown = c->DisplayText(), edit = c->EditText();
+    ASSERT_NE(shown, edit);
+    TDBGridLxCenter* centre = Grid->Center();
+    struct TRestore {
+        TDBGridLxCenter* C;
+        ~TRestore() { C->SetPreferEditFormatForNumberFields(false); }
+    } restore{centre};
+    EXPECT_EQ(Export(gekUnicodeText, Grid, true), Utf16(shown));
+    centre->SetPreferEditFormatForNumberFields(true);
+    EXPECT_EQ(Export(gekUnicodeText, Grid, true), Utf16(edit));
+    EXPECT_EQ(Export(gekText, Grid, true), StringToAnsi(edit));
+    EXPECT_EQ(Export(gekCSV, Grid, true), StringToAnsi("\"" + shown + "\""));
+}
+
 TEST_F(TGridClipTest, SelectionDecidesWhatIsWritten) {
     MakeSample();
     Grid->SetFooterRowCount(0);

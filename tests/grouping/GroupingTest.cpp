@@ -429,6 +429,22 @@ TEST_F(TGroupingTest, TheProgramColoursAGroupRowAndSaysItsText) {
     EXPECT_NE(At(img, kazan.Right - 4, kazan.Top + 2), clYellow);
 }
 
+// The grouped column's own events: its key joins records into one group,
+// and its text names the group row.
+TEST_F(TGroupingTest, TheColumnDecidesTheGroupKeyAndItsText) {
+    MakeStandard();
+    MakeGrid();
+    TColumnLx* city = Grid->FindFieldColumn(QStringLiteral("city"));
+    city->OnGroupGetKeyValue = [city](TCustomDBGridLx*, TColumnLx* Column, Variant& KeyValue) {
+        EXPECT_EQ(Column, city);
+        if (KeyValue.AsString() == "Kazan") KeyValue = Variant(String("Tula"));
+    };
+    city->OnGroupGetKeyValueAsText = [](TCustomDBGridLx*, TGroupDataTreeNodeLx*, const Variant& KeyValue,
+                                        String& Text) { Text = KeyValue.AsString().toUpper(); };
+    GroupBy({"city"});
+    EXPECT_EQ(Rows(), (Lines{"city: OMSK (2)", "city: TULA (4)"}));
+}
+
 class TGroupPanelTest : public TGroupingTest {
 protected:
     void Ready() {

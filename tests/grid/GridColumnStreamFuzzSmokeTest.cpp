@@ -1,0 +1,67 @@
+// The column-stream fuzz target's checks run here over a saved column set
+// cut short at every length and with bytes changed, so that every test run
+// keeps them (the target aborts on a breach).
+
+#define LLVMFuzzerTestOneInput ColumnStreamFuzzOneInput
+#include "fuzz/column_stream.cpp"
+#undef LLVMFuzzerTestOneInput
+
+#include "grid/DBGridLxFilterRow.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// A column set with most of what a column stores.
+std::string RichColumnSet() {
+    TDBGridColumnsLx columns(nullptr, CollectionItemFactory<TDBGridColumnLx>());
+    TColumnLx* a = columns.Add();
+    a->SetFieldName(QStringLiteral("id"));
+    a->SetWidth(90);
+    a->SetColor(clYellow);
+    a->Font()->SetStyle(TFontStyles{fsBold});
+    a->Title()->SetCaption(QStringLiteral("Номер|Код"));
+    a->Title()->SetAlignment(taCenter);
+    a->SetBiDiMode(bdRightToLeft);
+    TColumnLx* b = columns.Add();
+    b->SetFieldName(QStringLiteral("name"));
+    b->SetButtonStyle(cbsDropDown);
+    b->PickList()->Add(QStringLiteral("один"));
+    b->KeyList()->Add(QStringLiteral("1"));
+    b->SetInRowLinePos(1);
+    b->SetInRowLineHeight(2);
+    b->SetVisible(false);
+    b->Footer()->SetValueType(fvtCount);
+    TColumnLx* c = columns.Add();
+    c->SetFieldName(QStringLiteral("val"));
+    c->SetIncrement(0.25);
+    c->SetMinWidth(20);
+    c->SetMaxWidth(300);
+    c->SetDisplayFormat(QStringLiteral("0.00"));
+    TMemoryStream m;
+    columns.SaveToStream(&m);
+    return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.Size()));
+}
+
+void Feed(const std::string& Bytes) {
+    ColumnStreamFuzzOneInput(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+}
+
+TEST(ColumnStreamFuzzSmoke, DamagedColumnSetsReadOrAreRefused) {
+    const std::string whole = RichColumnSet();
+    ASSERT_GT(whole.size(), 100u);
+    Feed(whole);
+    for (std::size_t n = 0; n < whole.size(); n += 3) Feed(whole.substr(0, n));
+    std::mt19937 rng(2701);
+    for (int k = 0; k < 600; ++k) {
+        std::string bytes = whole;
+        const int changes = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < changes; ++i) bytes[rng() % bytes.size()] = static_cast<char>(rng() % 256);
+        Feed(bytes);
+    }
+    SUCCEED();
+}
+
+}  // namespace
