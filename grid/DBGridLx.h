@@ -240,6 +240,8 @@ using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& 
 using TGetCellLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Column, TFont* AFont,
                                                  TColor& Background, TGridDrawState State)>;
 using TDBGridLxClickEvent = std::function<void(TColumnLx* Column)>;
+using TTitleLxClickEvent = std::function<void(TObject* Sender, int ACol, TColumnLx* Column)>;
+using TCheckTitleLxBtnEvent = std::function<void(TObject* Sender, int ACol, TColumnLx* Column, bool& Enabled)>;
 // Grouping by a column: the key a record gives, and its text in the group row.
 using TDBGridLxColumnGroupGetKeyValueEvent =
     std::function<void(TCustomDBGridLx* Sender, TColumnLx* Column, Variant& KeyValue)>;
@@ -676,14 +678,16 @@ public:
     TDBGridLxColumnGroupGetKeyValueAsTextEvent OnGroupGetKeyValueAsText;
     // The drop-down list grid's own events, kept by that grid: reading or
     // writing one makes the list grid.
+    TCheckTitleLxBtnEvent OnDropDownBoxCheckButton();
+    void SetOnDropDownBoxCheckButton(TCheckTitleLxBtnEvent v);
     TDrawColumnLxCellEvent OnDropDownBoxDrawColumnCell();
     void SetOnDropDownBoxDrawColumnCell(TDrawColumnLxCellEvent v);
     TGetCellLxParamsEvent OnDropDownBoxGetCellParams();
     void SetOnDropDownBoxGetCellParams(TGetCellLxParamsEvent v);
     TNotifyEvent OnDropDownBoxSortMarkingChanged();
     void SetOnDropDownBoxSortMarkingChanged(TNotifyEvent v);
-    TDBGridLxClickEvent OnDropDownBoxTitleBtnClick();
-    void SetOnDropDownBoxTitleBtnClick(TDBGridLxClickEvent v);
+    TTitleLxClickEvent OnDropDownBoxTitleBtnClick();
+    void SetOnDropDownBoxTitleBtnClick(TTitleLxClickEvent v);
     TColumnLxNotInListEvent OnNotInList;
     TDBGridLxAdvDrawColumnDataEvent OnAdvDrawDataCell;
 
@@ -1562,7 +1566,7 @@ public:
     // Ctrl released or the focus gone: a marking in progress is applied once.
     void EndSortMarking();
     TNotifyEvent OnSortMarkingChanged;
-    std::function<void(TObject* Sender, int ACol, TColumnLx* Column)> OnTitleBtnClick;
+    TTitleLxClickEvent OnTitleBtnClick;
 
     // --- behaviour centre and filter (DBGridLxCenter.cpp)
     // The shared centre unless another one was set.
@@ -1701,7 +1705,7 @@ public:
     virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
     // May a column's title act as a button now (Enabled comes in as the
     // title's own setting)?
-    std::function<void(TObject* Sender, int ACol, TColumnLx* Column, bool& Enabled)> OnCheckButton;
+    TCheckTitleLxBtnEvent OnCheckButton;
     virtual void FireCheckButton(int ACol, TColumnLx* Column, bool& Enabled);
     TNotifyEvent OnTopLeftChanged;
     // Repaints the indicator cell of the current record.

@@ -1621,10 +1621,17 @@ TNotifyEvent TColumnLx::OnDropDownBoxSortMarkingChanged() {
 void TColumnLx::SetOnDropDownBoxSortMarkingChanged(TNotifyEvent v) {
     if (TCustomDBGridLx* g = DropDownListGrid()) g->OnSortMarkingChanged = std::move(v);
 }
-TDBGridLxClickEvent TColumnLx::OnDropDownBoxTitleBtnClick() {
+TCheckTitleLxBtnEvent TColumnLx::OnDropDownBoxCheckButton() {
     TCustomDBGridLx* g = DropDownListGrid();
-    return g ? g->OnTitleBtnClick : TDBGridLxClickEvent();
+    return g ? g->OnCheckButton : TCheckTitleLxBtnEvent();
 }
-void TColumnLx::SetOnDropDownBoxTitleBtnClick(TDBGridLxClickEvent v) {
+void TColumnLx::SetOnDropDownBoxCheckButton(TCheckTitleLxBtnEvent v) {
+    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnCheckButton = std::move(v);
+}
+TTitleLxClickEvent TColumnLx::OnDropDownBoxTitleBtnClick() {
+    TCustomDBGridLx* g = DropDownListGrid();
+    return g ? g->OnTitleBtnClick : TTitleLxClickEvent();
+}
+void TColumnLx::SetOnDropDownBoxTitleBtnClick(TTitleLxClickEvent v) {
     if (TCustomDBGridLx* g = DropDownListGrid()) g->OnTitleBtnClick = std::move(v);
 }

@@ -310,18 +310,22 @@ TEST_F(TGridColumnSetTest, TheDropDownBoxEventsAreTheListGridsOwn) {
     EXPECT_FALSE(c->OnDropDownBoxTitleBtnClick());
     ASSERT_TRUE(c->HasDropDownListGrid());
     TCustomDBGridLx* list = c->DropDownListGrid();
-    int clicks = 0, sorts = 0, draws = 0, params = 0;
-    c->SetOnDropDownBoxTitleBtnClick([&](TColumnLx*) { ++clicks; });
+    int clicks = 0, sorts = 0, draws = 0, params = 0, checks = 0;
+    c->SetOnDropDownBoxTitleBtnClick([&](TObject*, int, TColumnLx*) { ++clicks; });
+    c->SetOnDropDownBoxCheckButton([&](TObject*, int, TColumnLx*, bool&) { ++checks; });
     c->SetOnDropDownBoxSortMarkingChanged([&](TObject*) { ++sorts; });
     c->SetOnDropDownBoxDrawColumnCell([&](TObject*, const TRect&, int, TColumnLx*, TGridDrawState) { ++draws; });
     c->SetOnDropDownBoxGetCellParams([&](TObject*, TColumnLx*, TFont*, TColor&, TGridDrawState) { ++params; });
-    ASSERT_TRUE(list->OnTitleBtnClick && list->OnSortMarkingChanged && list->OnDrawColumnCell && list->OnGetCellParams);
-    list->OnTitleBtnClick(nullptr);
+    ASSERT_TRUE(list->OnTitleBtnClick && list->OnSortMarkingChanged && list->OnDrawColumnCell && list->OnGetCellParams &&
+                list->OnCheckButton);
+    list->OnTitleBtnClick(list, 0, nullptr);
+    bool enabled = true;
+    list->OnCheckButton(list, 0, nullptr, enabled);
     list->OnSortMarkingChanged(list);
     c->OnDropDownBoxDrawColumnCell()(list, TRect(), 0, nullptr, TGridDrawState());
     TColor color = clWindow;
     c->OnDropDownBoxGetCellParams()(list, nullptr, nullptr, color, TGridDrawState());
-    EXPECT_EQ(clicks + sorts + draws + params, 4);
+    EXPECT_EQ(clicks + sorts + draws + params + checks, 5);
     EXPECT_EQ(c->DropDownListGrid(), list);  // made once
 }
 
