@@ -987,11 +987,11 @@ String TColumnLx::DisplayText() {
     // The list's special row stands for its own key, and for keys the
     // list does not hold when it says so.
     if (t == ctLookupField && FDropDownSpecRow) {
-        TSpecRowLx* spec = DropDownSpecRow();
-        if (spec->Visible() && !f->KeyFields().isEmpty()) {
+        TSpecRowLx* special = DropDownSpecRow();
+        if (special->Visible() && !f->KeyFields().isEmpty()) {
             const Variant key = f->DataSet()->FieldValues(f->KeyFields());
-            if (SameKeyValueLx(key, spec->Value()) || (spec->ShowIfNotInKeyList() && !LookupValueFound(f)))
-                return spec->GetCellText(0);
+            if (SameKeyValueLx(key, special->Value()) || (special->ShowIfNotInKeyList() && !LookupValueFound(f)))
+                return special->GetCellText(0);
         }
     }
     return FormatFieldText(f, FDisplayFormat);
@@ -1052,11 +1052,11 @@ String TColumnLx::ColumnEditText() {
     g->SetEditKeyValue(Variant::Null());
     if (f && f->FieldKind() == fkLookup && !f->KeyFields().isEmpty()) {
         const Variant key = f->DataSet()->FieldValues(f->KeyFields());
-        TSpecRowLx* spec = FDropDownSpecRow ? DropDownSpecRow() : nullptr;
-        if (spec && spec->Visible() &&
-            (SameKeyValueLx(key, spec->Value()) || (spec->ShowIfNotInKeyList() && !LookupKeyFound()))) {
-            g->SetEditKeyValue(spec->Value());
-            text = spec->GetCellText(0);
+        TSpecRowLx* special = FDropDownSpecRow ? DropDownSpecRow() : nullptr;
+        if (special && special->Visible() &&
+            (SameKeyValueLx(key, special->Value()) || (special->ShowIfNotInKeyList() && !LookupKeyFound()))) {
+            g->SetEditKeyValue(special->Value());
+            text = special->GetCellText(0);
         } else {
             g->SetEditKeyValue(key);
         }

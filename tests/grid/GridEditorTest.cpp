@@ -475,11 +475,11 @@ TEST_F(TGridEditorTest, LookupCellsShowTheSpecialRowAndStepThroughTheList) {
     MakeGrid();
     TColumnLx* c = Grid->FindFieldColumn("unit");
     ASSERT_TRUE(c);
-    TSpecRowLx* spec = c->DropDownSpecRow();
-    spec->SetCellsText("(нет)");
-    spec->SetValue(Variant(-1));
-    spec->SetShowIfNotInKeyList(false);
-    spec->SetVisible(true);
+    TSpecRowLx* special = c->DropDownSpecRow();
+    special->SetCellsText("(нет)");
+    special->SetValue(Variant(-1));
+    special->SetShowIfNotInKeyList(false);
+    special->SetVisible(true);
     EXPECT_EQ(c->DisplayText(), "(нет)");  // the special row's own key
     auto* e = OpenEditor(c->Index());
     ASSERT_TRUE(e);
@@ -488,7 +488,7 @@ TEST_F(TGridEditorTest, LookupCellsShowTheSpecialRowAndStepThroughTheList) {
     Grid->SetEditorMode(false);
     Data->Last();  // key 7: not in the list
     EXPECT_EQ(c->DisplayText(), "");
-    spec->SetShowIfNotInKeyList(true);
+    special->SetShowIfNotInKeyList(true);
     EXPECT_EQ(c->DisplayText(), "(нет)");
     // Stepping by double click: 1 (кОм) to 2 (МОм), then round to 0 (Ом).
     Data->First();
