@@ -2,6 +2,7 @@
 // What every fuzz target shares: the input cut into texts and small numbers,
 // and the check that turns a broken property into a finding.
 
+#include "fuzz/FuzzCheck.h"
 #include "platform/core/Types.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -21,12 +22,3 @@ inline String RestAsText(FuzzedDataProvider& in) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// A property that does not hold is a finding like a crash: the message, then
-// abort, so that libFuzzer keeps the input.
-#define FUZZ_CHECK(cond, what)                                                      \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "property broken: %s (%s)\n", #cond, (what));      \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (0)

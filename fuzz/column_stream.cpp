@@ -3,56 +3,25 @@
 // crashes; a stream that is refused leaves the columns exactly as they
 // were; a stream that is taken is a fixed point: the columns saved, read
 // back and saved again give the same bytes.
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzGridData.h"
 #include "grid/DBGridLx.h"
-#include "platform/db/MemDataSet.h"
-#include "platform/ui/Forms.h"
-
-#include <QApplication>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-// A property that does not hold is a finding like a crash (the test
-// programs run this target too, where no fuzzer header exists).
-#define COLUMN_STREAM_CHECK(cond, what)                                         \
-    do {                                                                        \
-        if (!(cond)) {                                                          \
-            std::fprintf(stderr, "property broken: %s (%s)\n", #cond, (what));  \
-            std::abort();                                                       \
-        }                                                                       \
-    } while (0)
 
 TMemDataSet* Data = nullptr;
 TForm* Form = nullptr;
 TDataSource* Source = nullptr;
 
 void Build() {
-    static int argc = 1;
     static char name[] = "fuzz_column_stream";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-    Data = new TMemDataSet(nullptr);
-    Data->FieldDefs()->Add("id", ftInteger);
-    Data->FieldDefs()->Add("name", ftWideString, 20);
-    Data->FieldDefs()->Add("val", ftFloat);
-    Data->FieldDefs()->Add("flag", ftBoolean);
-    Data->Open();
-    for (int i = 1; i <= 3; ++i) {
-        Data->Append();
-        Data->FieldByName("id")->SetAsInteger(i);
-        Data->FieldByName("name")->SetAsString(QStringLiteral("n%1").arg(i));
-        Data->FieldByName("val")->SetAsFloat(i * 1.5);
-        Data->Post();
-    }
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 400, 200);
-    Source = new TDataSource(Form);
-    Source->SetDataSet(Data);
+    const FuzzGridData d = MakeFuzzGridData(name, 3);
+    Data = d.Data;
+    Form = d.Form;
+    Source = d.Source;
 }
 
 std::string Saved(TDBGridColumnsLx* Columns) {
@@ -84,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         taken = false;
     }
     if (!taken) {
-        COLUMN_STREAM_CHECK(Saved(grid->Columns()) == before, "a refused stream leaves the columns as they were");
+        FUZZ_CHECK(Saved(grid->Columns()) == before, "a refused stream leaves the columns as they were");
     } else {
         const std::string first = Saved(grid->Columns());
         TMemoryStream again;
         again.WriteBuffer(first.data(), static_cast<std::int64_t>(first.size()));
         again.SetPosition(0);
         grid->Columns()->LoadFromStream(&again);
-        COLUMN_STREAM_CHECK(Saved(grid->Columns()) == first, "a column set read back saves as it was read");
+        FUZZ_CHECK(Saved(grid->Columns()) == first, "a column set read back saves as it was read");
         // The grid still lays itself out and paints what it read.
         grid->Invalidate();
         Form->Show();

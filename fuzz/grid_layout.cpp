@@ -4,6 +4,7 @@
 // row height) and whether the grid has its own columns. Restoring never
 // raises or crashes, and the layout is a fixed point once restored: saved,
 // restored again and saved once more, it reads the same.
+#include "fuzz/FuzzGridData.h"
 #include "fuzz/FuzzInput.h"
 
 #include "grid/DBGridLx.h"
@@ -30,29 +31,12 @@ String Scratch(const char* Name) {
 }
 
 void Build() {
-    static int argc = 1;
     static char name[] = "fuzz_grid_layout";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
+    const FuzzGridData d = MakeFuzzGridData(name, 5);
     SetFormatSettings(TFormatSettings::Russian());
-    Data = new TMemDataSet(nullptr);
-    Data->FieldDefs()->Add("id", ftInteger);
-    Data->FieldDefs()->Add("name", ftWideString, 20);
-    Data->FieldDefs()->Add("val", ftFloat);
-    Data->FieldDefs()->Add("flag", ftBoolean);
-    Data->Open();
-    for (int i = 1; i <= 5; ++i) {
-        Data->Append();
-        Data->FieldByName("id")->SetAsInteger(i);
-        Data->FieldByName("name")->SetAsString(QStringLiteral("n%1").arg(i));
-        Data->FieldByName("val")->SetAsFloat(i * 1.5);
-        Data->Post();
-    }
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 400, 200);
-    Source = new TDataSource(Form);
-    Source->SetDataSet(Data);
+    Data = d.Data;
+    Form = d.Form;
+    Source = d.Source;
 }
 
 String Saved(TDBGridLx* Grid, bool WholeGrid) {
