@@ -1059,31 +1059,8 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
             // A box dropped out of the panel: the column is back among the
             // columns and its level goes.
             TColumnLx* col = l->Column();
-            // Dropped on a title or a cell: the column comes back at that
-            // place, before or after the column by the half it was dropped on.
-            TColumnLx* at = nullptr;
-            bool after = false;
-            const TGridCoord cell = MouseCoord(X, Y);
-            if (col && !RowPanelActive() && cell.X >= FIndicatorOffset && cell.Y >= 0) {
-                const int i = GridColToColumnIndex(cell.X);
-                at = i >= 0 ? FColumns->GetColumn(i) : nullptr;
-                const TRect r = CellBoundsRect(cell.X, cell.Y);
-                const bool rightHalf = X >= (r.Left + r.Right) / 2;
-                after = UseRightToLeftAlignment() ? !rightHalf : rightHalf;
-            }
             levels->Delete(l->Index());
             if (col && !col->Visible()) col->SetVisible(true);
-            if (at && at != col) {
-                int to = at->Index() + (after ? 1 : 0);
-                if (col->Index() < to) --to;
-                const int from = col->Index();
-                if (to != from) {
-                    // A move of the user's, kept as any column move is.
-                    if (FColumns->State() == csDefault) FDefaultColumnsMoved = true;
-                    col->SetIndex(to);
-                    if (OnColumnMoved) OnColumnMoved(this, from, to);
-                }
-            }
             return;
         }
         if (moving < drop) --drop;

@@ -148,6 +148,8 @@ void TDBGridLxFindDlg::Execute(TCustomDBGridLx* AGrid, const String& Text, const
     FModal = Modal;
     if (Modal) {
         SetFormStyle(fsNormal);
+        // The person types the text at once, in the modal window as in the other.
+        SetActiveControl(cbText);
         ShowModal();
     } else {
         SetFormStyle(fsStayOnTop);
@@ -226,8 +228,8 @@ void TDBGridLxFindDlg::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_RETURN) {
         bFindClick(Shift.Contains(ssCtrl));
         Key = 0;
-    } else if (!FModal) {
-        Close();
+    } else {
+        Close();  // a modal window ends with Cancel
         Key = 0;
     }
     // A text that was searched is no longer an edit to take back.

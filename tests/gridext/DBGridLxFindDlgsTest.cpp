@@ -7,6 +7,11 @@
 #include "controls/DBCtrlsLx.h"
 #include "gridext/DBGridLxGrouping.h"
 
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
+
 using namespace TestHooks;
 
 namespace {
@@ -23,13 +28,36 @@ protected:
         return dlg && dlg->Handle()->isVisible();
     }
     int Id() { return Data->FieldByName("id")->AsInteger(); }
-    void OpenByKeys() {
+    // Ctrl+F over the grid opens the find window modal: the key's own call
+    // waits while the person works in it. Steps run once the window is the
+    // modal one; a window they leave open is cancelled, so a failed step
+    // ends the test instead of hanging it. Answers whether the window showed.
+    bool OpenByKeys(const std::function<void(TDBGridLxFindDlg*)>& Steps) {
         TDBGridLxOptions o = Grid->OptionsLx();
         o.Include(dghDialogFind);
         Grid->SetOptionsLx(o);
         Grid->SetFocus();
         ProcessEvents();
+        bool shown = false;
+        QObject scope;
+        QTimer person;
+        person.setInterval(5);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            TDBGridLxFindDlg* dlg = DBGridLxFindDlg();
+            if (shown || !dlg || !dlg->HandleAllocated() || QApplication::activeModalWidget() != dlg->Handle() ||
+                !dlg->Handle()->isVisible())
+                return;
+            shown = true;
+            QTimer::singleShot(0, &scope, [&, dlg] {
+                Steps(dlg);
+                if (dlg->ModalResult() == mrNone) dlg->SetModalResult(mrCancel);
+            });
+        });
+        person.start();
         PressKey('F', TShiftState{ssCtrl});
+        person.stop();
+        ProcessEvents();
+        return shown;
     }
 };
 
@@ -52,22 +80,25 @@ TEST_F(TFindDialogTest, EnterFindsAndEscThenCloses) {
     o.Include(dghDialogFind);
     Grid->SetOptionsLx(o);
     Grid->SetSelectedIndex(Grid->FindFieldColumn("name")->Index());
-    Grid->SetFocus();
-    ProcessEvents();
-    PressKey('F', TShiftState{ssCtrl});
-    ASSERT_TRUE(Shown());
-    TDBGridLxFindDlg* dlg = DBGridLxFindDlg();
-    EXPECT_EQ(dlg->ActiveControl(), dlg->cbText);
-    dlg->Handle()->activateWindow();
-    dlg->cbText->SetFocus();
-    ProcessEvents();
-    TypeText("n4");
-    EXPECT_TRUE(dlg->cbText->Modified());
-    PressKey(VK_RETURN);
-    EXPECT_EQ(Id(), 4);
-    EXPECT_FALSE(dlg->cbText->Modified());
-    // The text was searched: Esc closes the window.
-    PressKey(VK_ESCAPE);
+    bool closedByEsc = false;
+    const bool shown = OpenByKeys([&](TDBGridLxFindDlg* dlg) {
+        ProcessEvents();
+        EXPECT_EQ(dlg->ActiveControl(), dlg->cbText);
+        dlg->Handle()->activateWindow();
+        dlg->cbText->SetFocus();
+        ProcessEvents();
+        TypeText("n4");
+        EXPECT_TRUE(dlg->cbText->Modified());
+        PressKey(VK_RETURN);
+        EXPECT_EQ(Id(), 4);
+        EXPECT_FALSE(dlg->cbText->Modified());
+        // The text was searched: Esc closes the window.
+        PressKeyTo(dlg->cbText, VK_ESCAPE);
+        ProcessEvents();
+        closedByEsc = dlg->ModalResult() == mrCancel;  // the modal loop ends on it
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(closedByEsc);
     EXPECT_FALSE(Shown());
     EXPECT_EQ(Id(), 4);
 }
@@ -98,28 +129,28 @@ TEST_F(TFindDialogTest, TreeRangeRowOnlyForRecordsShownAsTree) {
             MakeData(4);
         }
         MakeGrid();
-        OpenByKeys();
-        ASSERT_TRUE(Shown());
-        TDBGridLxFindDlg* dlg = DBGridLxFindDlg();
-        QWidget* range = dlg->dbcTreeFindRange->Handle();
-        EXPECT_EQ(dlg->Label4->Visible(), c.tree);
-        EXPECT_EQ(range->isVisible(), c.tree);
-        const TRect win = ScreenRectOfWidget(dlg->Handle());
-        const TRect at = ScreenRectOfWidget(range);
-        if (c.tree) {
-            // The whole row lies inside the window, seen there on the screen.
-            EXPECT_LE(at.Bottom, win.Bottom);
-            EXPECT_EQ(TestHooks::WindowAtScreen(TPoint((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2)),
-                      dlg->Handle());
-            EXPECT_EQ(dlg->dbcTreeFindRange->Text(), QStringLiteral("Во всех ветвях"));
-        } else {
-            EXPECT_EQ(dlg->ClientHeight(), dlg->dbcTreeFindRange->Top());
-        }
-        const String folder = SnapshotFolder();
-        if (!folder.isEmpty())
-            TestHooks::GrabScreen(TRect(win.Left, win.Top, win.Right, win.Bottom + 40))
-                .save(folder + QStringLiteral("/find_window_") + QString::fromUtf8(c.name) + QStringLiteral(".png"));
-        dlg->Hide();
+        const bool shown = OpenByKeys([&](TDBGridLxFindDlg* dlg) {
+            QWidget* range = dlg->dbcTreeFindRange->Handle();
+            EXPECT_EQ(dlg->Label4->Visible(), c.tree);
+            EXPECT_EQ(range->isVisible(), c.tree);
+            const TRect win = ScreenRectOfWidget(dlg->Handle());
+            const TRect at = ScreenRectOfWidget(range);
+            if (c.tree) {
+                // The whole row lies inside the window, seen there on the screen.
+                EXPECT_LE(at.Bottom, win.Bottom);
+                EXPECT_EQ(TestHooks::WindowAtScreen(TPoint((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2)),
+                          dlg->Handle());
+                EXPECT_EQ(dlg->dbcTreeFindRange->Text(), QStringLiteral("Во всех ветвях"));
+            } else {
+                EXPECT_EQ(dlg->ClientHeight(), dlg->dbcTreeFindRange->Top());
+            }
+            const String folder = SnapshotFolder();
+            if (!folder.isEmpty())
+                TestHooks::GrabScreen(TRect(win.Left, win.Top, win.Right, win.Bottom + 40))
+                    .save(folder + QStringLiteral("/find_window_") + QString::fromUtf8(c.name) + QStringLiteral(".png"));
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(Shown());
         TearDown();
         Form = nullptr;
         Grid = nullptr;
