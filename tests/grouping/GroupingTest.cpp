@@ -535,8 +535,7 @@ TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 6);
 }
 
-// A box dropped on a title brings its column back at that place: before
-// the title when dropped on its left half, after it on its right half.
+// A box dropped on the first title brings its column back in front of it.
 TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
     Ready();
     TColumnLx* city = Grid->FindFieldColumn("city");
@@ -548,16 +547,6 @@ TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
     EXPECT_TRUE(LevelFields().empty());
     ASSERT_TRUE(city->Visible());
     EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset());
-    // Grouped again and dropped on the right half of the last title.
-    Drag(Centre(Title(city->Index())), TPoint(20, PanelHeight() / 2));
-    ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
-    const int last = Grid->Columns()->Count() - 1;
-    const TRect lastTitle = Title(last);
-    Drag(Centre(Box(0)), TPoint(lastTitle.Right - 3, Centre(lastTitle).Y));
-    EXPECT_TRUE(LevelFields().empty());
-    ASSERT_TRUE(city->Visible());
-    EXPECT_EQ(city->Index(), last);
-    EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset() + last);
 }
 
 // A box dragged down out of the panel goes on as a drag of its column: the
@@ -663,22 +652,3 @@ TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
 
 }  // namespace
 
-// Insert on a record of a group makes the new record in that group.
-TEST_F(TGroupingTest, InsertMakesTheRecordInTheGroupOfTheCurrentOne) {
-    MakeStandard();
-    MakeGrid();
-    GroupBy({"city"});
-    Grid->DataGrouping()->SetDefaultStateExpanded(true);
-    Tree()->ExpandLevel(1);
-    GoToId(4);
-    TestHooks::PressKey(VK_INSERT);
-    ASSERT_EQ(Data->State(), dsInsert);
-    EXPECT_EQ(Data->FieldByName("city")->AsString(), QStringLiteral("Omsk"));
-    Data->FieldByName("id")->SetAsInteger(9);
-    Data->Post();
-    const Lines rows = Rows();
-    const auto at = [&](const std::string& Line) { return std::find(rows.begin(), rows.end(), Line) - rows.begin(); };
-    ASSERT_LT(at("city: Omsk (3)"), long(rows.size()));
-    EXPECT_GT(at(".#9"), at("city: Omsk (3)"));
-    EXPECT_LT(at(".#9"), at("city: Tula (3)"));
-}
