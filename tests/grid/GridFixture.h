@@ -105,6 +105,16 @@ protected:
         }
         return t;
     }
+    // Screen places a person clicks: the middle of a data cell, of a
+    // record's indicator cell.
+    TPoint Cell(int DataCol, int DataRow) {
+        const TRect r = Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset());
+        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    TPoint Indicator(int DataRow) {
+        const TRect r = Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset());
+        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
     TMemDataSet* Data = nullptr;
     TForm* Form = nullptr;
     TDataSource* Source = nullptr;

@@ -56,14 +56,6 @@ protected:
         Grid->SetFocus();
         TestHooks::ProcessEvents();
     }
-    TPoint Cell(int DataCol, int DataRow) {
-        const TRect r = Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset());
-        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
-    TPoint Indicator(int DataRow) {
-        const TRect r = Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset());
-        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
     int Id() { return Data->FieldByName("id")->AsInteger(); }
     int ShownId(int DataRow) { return CellText(0, DataRow).toInt(); }
     QScrollBar* Bar(int Which) { return Grid->ScrollBarWidget(Which); }

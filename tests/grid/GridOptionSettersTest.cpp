@@ -15,14 +15,6 @@ protected:
         Grid->SetFocus();
         TestHooks::ProcessEvents();
     }
-    TPoint Cell(int DataCol, int DataRow) {
-        const TRect r = Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset());
-        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
-    TPoint Indicator(int DataRow) {
-        const TRect r = Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset());
-        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    }
     bool EditorShown() { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); }
     // Shown widths of the data columns, left to right.
     std::vector<int> ShownWidths() {
