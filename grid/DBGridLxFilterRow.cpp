@@ -8,6 +8,7 @@
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxResources.h"
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxStyle.h"
 #include "gridext/DBGridLxGrouping.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/core/SysUtils.h"
@@ -112,6 +113,8 @@ void TSTColumnFilterLx::ListLinkActiveChanged() {
     // Emptied first: every reopening would otherwise repeat the entries.
     FList.Clear();
     FKeys.Clear();
+    // The values the filter list offered came from the data set as it was.
+    if (FColumn) FColumn->FFieldValueList.reset();
     TDataSet* ds = FListLink->Active() ? FListLink->DataSet() : nullptr;
     if (!ds || FListField.isEmpty() || FKeyField.isEmpty()) return;
     TField* list = ds->FindField(FListField);
@@ -129,7 +132,6 @@ void TSTColumnFilterLx::ListLinkActiveChanged() {
         throw;
     }
     ds->EnableControls();
-    FColumn->FFieldValueList.reset();
 }
 
 std::shared_ptr<IMemTableDataFieldValueListLx> TSTColumnFilterLx::GetFieldValueList() {
@@ -618,8 +620,12 @@ void TPopupListboxItemLxSort::Execute(TPopupListboxLx* Sender, int, const TPoint
 
 void TPopupListboxItemLxSpec::PaintItem(TPopupListboxLx* Sender, int ItemIndex, const TRect& ARect,
                                         TOwnerDrawState State) {
+    // A blank column where the values have their boxes, on the left in
+    // either reading order.
     TRect r = ARect;
-    Sender->Canvas()->FillRect(LeadingColumn(Sender, r));
+    const int w = DefaultCheckBoxWidth() + 2;
+    Sender->Canvas()->FillRect(TRect(r.Left, r.Top, r.Left + w, r.Bottom));
+    r.Left += w;
     Sender->DefaultDrawItem(ItemIndex, r, State);
 }
 
@@ -932,6 +938,8 @@ void TCustomDBGridLx::HideInTitleFilterList(bool Apply) {
         st.Visible = false;
         FTrackingStateRect = TRect();
         InvalidateRowAt(TitleRowCount() - 1);
+        // A grouping box above the titles shows its filter button pressed too.
+        if (OutBoundaryData()) OutBoundaryData()->InvalidateOutBoundary(cbtTopLx);
         if (Apply) {
             const int i = list->ItemIndex();
             if (TPopupListboxItemLx* item = list->ItemObject(i)) item->Execute(list, i, TPoint(-1, -1), TShiftState());
@@ -1383,33 +1391,40 @@ bool TCustomDBGridLx::MouseFilterRowPress(TMouseButton Button, int X, int Y, TGr
 
 void TCustomDBGridLx::DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TGridDrawState State) {
     TCanvas* c = Canvas();
-    TColor back = BlendColors(clWindow, FixedColor(), 8.0);
     c->Pen()->SetColor(clBlack);
     c->Font()->Assign(Font());
-    c->Font()->SetColor(TColor(0xFF0000));
+    const int gridCol = Column ? ColumnIndexToGridCol(Column->Index()) : 0;
+    const int filterRow = TopDataOffset() - 1;
+    const TCellTypeLx kind{gctDataColLx, gctFilterLx};
     // A selected column shows its filter cell highlighted as its title.
-    const bool selected = Column && FSelection &&
-                          (FSelection->SelectionType() == gstAll ||
-                           (FSelection->SelectionType() == gstColumns && FSelection->Columns()->IndexOf(Column) >= 0));
-    // The grid's highlight colours, as for the other fixed cells.
-    if (Column) {
-        const TCellTypeLx kind{gctDataColLx, gctFilterLx};
-        GetHighlightCellColors(ColumnIndexToGridCol(Column->Index()), TopDataOffset() - 1, Column->Index(), 0, kind,
-                               State, selected, back, c->Font());
-    }
-    c->Brush()->SetColor(back);
+    const bool selected = Column && IsCellSelected(gridCol, filterRow, TBookmark(), Column->Index());
     if (!Column || !IsFilterCellShown(Column->Index())) {
+        // Without a filter cell the row is part of the titles: the title's
+        // colour, highlighted as they are, and the theme's fill where themes
+        // paint the titles.
+        TColor back = !Column || (FStyle && FStyle->IsCustomStyleActive()) ? FixedColor() : Column->Title()->Color();
+        if (Column) GetHighlightCellColors(gridCol, filterRow, Column->Index(), 0, kind, State, selected, back, c->Font());
+        const bool is3D = IsCell3D(gridCol, filterRow, State, ARect);
+        if (IsThemedCellDrawing(gridCol, filterRow, is3D, kind, State, 0, Column ? Column->Index() : -1)) return;
+        c->Brush()->SetColor(back);
         c->FillRect(ARect);
         return;
     }
-    const int bw = Flat() ? FlatButtonWidth() + 1 : GetSystemMetrics(SM_CXVSCROLL);
+    TColor back = BlendColors(clWindow, FixedColor(), 8.0);
+    c->Font()->SetColor(TColor(0xFF0000));
+    GetHighlightCellColors(gridCol, filterRow, Column->Index(), 0, kind, State, selected, back, c->Font());
+    c->Brush()->SetColor(back);
+    // The button: the flat button's width and a one-pixel gap before it in a
+    // flat grid, else as wide as a scroll bar.
+    const int buttonWidth = Flat() ? FlatButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+    const int bw = Flat() ? buttonWidth + 1 : buttonWidth;
     TRect text = ARect;
     text.Right = std::max(text.Left, ARect.Right - bw);
     WriteCellText(c, text, true, 1, 1, FilterCellText(Column->Index()), taLeftJustify, Column->Layout(), false,
                   false, 0, 0, false);
-    if (Flat() && text.Right > ARect.Left) c->FillRect(TRect(text.Right - 1, ARect.Top, text.Right, ARect.Bottom));
     if (ARect.Right - bw <= ARect.Left) return;
-    TRect b(ARect.Right - (Flat() ? FlatButtonWidth() : bw), ARect.Top, ARect.Right,
+    if (Flat()) c->FillRect(TRect(text.Right, ARect.Top, text.Right + 1, ARect.Bottom));
+    TRect b(ARect.Right - buttonWidth, ARect.Top, ARect.Right,
             std::min(ARect.Bottom, ARect.Top + FInplaceEditorButtonHeight));
     int transparency = 80;
     if (ComponentState().Contains(csDesigning)) transparency = 30;

@@ -100,6 +100,10 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
 
+    // A press on a filter cell edits its condition, also on the column's
+    // sizing edge.
+    if (cell.Y == top - 1 && MouseFilterRowPress(Button, X, Y, cell)) return;
+
     // Column and row borders.
     if (Button == mbLeft && IsFrozenColSizingPoint(X, Y)) {
         FDataLink->UpdateData();
@@ -157,7 +161,6 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             IndicatorTitleMouseDown(Button, Shift, X - r.Left, Y - r.Top);
             ReloadInplaceEditor();
         }
-        if (cell.Y == top - 1 && MouseFilterRowPress(Button, X, Y, cell)) return;
         bool done = false;
         MouseTitlePress(Button, Shift, X, Y, cell, done);
         if (done) return;

@@ -64,8 +64,9 @@ String SimpleFilterConditionText(int Code, const String& Value, TSTOperandTypeLx
 
 String SimpleFilterText(const String& First, const String& Second, bool Or) {
     if (Second.isEmpty()) return First;
-    // A second condition alone keeps its joining word: the parser refuses
-    // the text and the dialog stays open with its message.
+    // A second condition alone is the whole filter: a joining word with
+    // nothing before it would only be refused.
+    if (First.isEmpty()) return Second;
     return First + (Or ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + Second;
 }
 

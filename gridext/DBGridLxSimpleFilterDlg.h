@@ -19,8 +19,8 @@ std::vector<int> SimpleFilterOperatorCodes(TSTOperandTypeLx Type);
 
 // One condition as text (empty operator list selection counts as code 0).
 String SimpleFilterConditionText(int Code, const String& Value, TSTOperandTypeLx Type);
-// Both conditions joined by " AND " or " OR " (a second one alone too,
-// which the parser then refuses); the first alone when there is no second.
+// Both conditions joined by " AND " or " OR "; either alone when the other
+// is empty.
 String SimpleFilterText(const String& First, const String& Second, bool Or);
 // One parsed condition as the dialog shows it: Like patterns with a
 // leading or trailing "%" become begins-with, ends-with and contains.

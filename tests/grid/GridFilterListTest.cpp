@@ -99,6 +99,24 @@ TEST_F(TGridFilterListTest, ValuesAreTickedOneByOneByMouse) {
     EXPECT_FALSE(Ticked("name", Entry("C")));
 }
 
+// The filter list offers the values of the list data set the column has
+// now, also after it was given another one.
+TEST_F(TGridFilterListTest, AnotherListDataSetOffersItsOwnValues) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    OfferValues("name", {"n1", "n2"});
+    ClickFilterCell("name", true);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(Values(), QStringList({"n1", "n2"}));
+    TestHooks::PressKey(VK_ESCAPE);
+    ASSERT_FALSE(Grid->STFilterListVisible());
+    OfferValues("name", {"n3"});
+    ClickFilterCell("name", true);
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(Values(), QStringList({"n3"}));
+}
+
 // Key values are offered by their pick texts and ticked so; the values
 // come from the list data set, whatever the other columns filter.
 TEST_F(TGridFilterListTest, KeyValuesShowTheirPickTexts) {

@@ -6,12 +6,15 @@
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxFilterRow.h"
+#include "grid/DBGridLxSelection.h"
 #include "controls/DBCtrlsLx.h"
 #include "gridext/DBGridLxFindDlgs.h"
 #include "gridext/DBGridLxSimpleFilterDlg.h"
 #include "platform/ui/StdCtrls.h"
 #include "gridext/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/gfx/Colors.h"
+#include "platform/gfx/Gdi.h"
 #include "controls/ToolCtrlsLx.h"
 #include "platform/ui/ExtCtrls.h"
 
@@ -414,6 +417,106 @@ TEST_F(TGridFilterRowTest, FilterCellsByMouseAndTheEditorsList) {
     EXPECT_FALSE(Grid->FilterEdit()->Visible());
 }
 
+// The filter editor and the cell editor take turns: a press on a filter
+// cell goes on into the filter editor (the caret where it was pressed) and
+// the always-shown cell editor steps aside; leaving the row by Down brings
+// it back; a program showing the cell editor ends the filter editing.
+TEST_F(TGridFilterRowTest, TheFilterEditorAndTheCellEditorTakeTurns) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    Col("name")->STFilter()->SetExpressionStr("=n2");
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->EditorMode());
+    auto cellEditorShown = [&] { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); };
+    // After the text the caret goes to its end; on the column's sizing edge
+    // before the text.
+    struct TPress {
+        int X;  // from the cell's left edge
+        int Caret;
+    } presses[] = {{60, 3}, {1, 0}};
+    for (const TPress& p : presses) {
+        const TRect c = FilterCell("name");
+        TestHooks::Click(Grid, TPoint(c.Left + p.X, (c.Top + c.Bottom) / 2));
+
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Grid->FilterEditMode());
+        EXPECT_TRUE(Grid->FilterEdit()->Focused());
+        EXPECT_EQ(Grid->FilterEdit()->SelLength(), 0) << p.X;
+        EXPECT_EQ(Grid->FilterEdit()->SelStart(), p.Caret) << p.X;
+        EXPECT_FALSE(Grid->EditorMode());
+        EXPECT_FALSE(cellEditorShown());
+        TestHooks::PressKey(VK_DOWN);
+        TestHooks::ProcessEvents();
+        EXPECT_FALSE(Grid->FilterEditMode());
+        EXPECT_FALSE(Grid->FilterEdit()->Visible());
+        EXPECT_TRUE(Grid->EditorMode());
+        EXPECT_TRUE(cellEditorShown());
+    }
+    ClickFilterCell("name", false);
+    ASSERT_TRUE(Grid->FilterEditMode());
+    Grid->SetEditorMode(true);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    EXPECT_TRUE(cellEditorShown());
+    EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "=n2");
+}
+
+// The filter row as it shows: a column without a filter cell shows its
+// title's colour there; a selected column's filter cell is highlighted as
+// its title; the drop-down button is as wide as a scroll bar, in a flat grid
+// as a flat button after a one-pixel gap, and stands out while the row is
+// edited.
+TEST_F(TGridFilterRowTest, FilterRowCellsTakeTitleColoursAndSizeTheirButtons) {
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "3-D");
+        MakeData(4);
+        MakeGrid();
+        ShowFilterRow();
+        Grid->SetFlat(flat);
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+        const TColor titleColour = TColor(0x0080FF);
+        Col("val")->Title()->SetColor(titleColour);
+        Col("val")->STFilter()->SetVisible(false);
+        const TColor back = TColor(ColorToRGB(BlendColors(clWindow, Grid->FixedColor(), 8.0)));
+        auto inside = [&](const QImage& Img, const char* Field) {
+            const TRect c = FilterCell(Field);
+            return At(Img, c.Left + 4, (c.Top + c.Bottom) / 2);
+        };
+        QImage img = Picture();
+        EXPECT_EQ(inside(img, "val"), titleColour);
+        EXPECT_EQ(inside(img, "name"), back);
+        // Editing the row: every filter button is drawn in full.
+        ClickFilterCell("id", false);
+        ASSERT_TRUE(Grid->FilterEditMode());
+        img = Picture();
+        Snapshot(flat ? "grid-filter-row-flat" : "grid-filter-row");
+        const TRect nc = FilterCell("name");
+        const int bw = flat ? FlatButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+        auto column = [&](int X) {
+            int off = 0;
+            for (int y = nc.Top; y < nc.Bottom; ++y) off += At(img, X, y) != back;
+            return off;
+        };
+        EXPECT_GT(column(nc.Right - bw + 2), 0) << "the button";
+        EXPECT_GT(column(nc.Right - bw / 2), 0) << "the button";
+        EXPECT_EQ(column(nc.Right - bw - 1), 0) << (flat ? "the gap" : "the text's area");
+        EXPECT_EQ(column(nc.Right - bw - 3), 0) << "the text's area";
+        // A column selected by its title's strip: its filter cell changes
+        // colour with the title, the others keep theirs.
+        const TRect title = Grid->CellRect(Grid->DataToGridColumn(Col("name")->Index()), 0);
+        TestHooks::Click(Grid, TPoint((title.Left + title.Right) / 2, title.Bottom - 2));
+        ASSERT_EQ(Grid->Selection()->SelectionType(), gstColumns);
+        img = Picture();
+        EXPECT_NE(inside(img, "name"), back);
+        EXPECT_EQ(inside(img, "val"), titleColour);
+        TearDown();
+    }
+}
+
 // The drop-down of a filter cell: a visible top-level list under the cell,
 // commands first, then the values; clicks tick values one by one and the
 // filter applies at once; the ticks follow the condition.
@@ -648,13 +751,15 @@ TEST_F(TGridFilterRowTest, SimpleFilterDialogTexts) {
             << c.Code << " " << c.Value;
     EXPECT_EQ(SimpleFilterText("~%x%", "<>Null", true), "~%x% OR <>Null");
     EXPECT_EQ(SimpleFilterText("=1", ">0", false), "=1 AND >0");
-    // Only the second condition: its joining word stays and the parser
-    // refuses the text.
-    EXPECT_EQ(SimpleFilterText("", ">=2", false), " AND >=2");
+    // Only the second condition: it filters alone.
+    EXPECT_EQ(SimpleFilterText("", ">=2", false), ">=2");
+    EXPECT_EQ(SimpleFilterText("", "<>Null", true), "<>Null");
     TSTColumnFilterLx* id = Col("id")->STFilter();
-    EXPECT_THROW(id->SetExpressionStr(SimpleFilterText("", ">=2", true)), Exception);
-    id->SetExpressionStr(SimpleFilterText(SimpleFilterConditionText(4, "2", botNumber), "", false));
     Grid->STFilter()->SetLocal(true);
+    id->SetExpressionStr(SimpleFilterText("", ">=3", true));
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(), "3");
+    id->SetExpressionStr(SimpleFilterText(SimpleFilterConditionText(4, "2", botNumber), "", false));
     Grid->ApplyFilter();
     EXPECT_EQ(Ids(), "2,3");
     // An operator without value is refused by the parser, the condition kept.
@@ -725,6 +830,12 @@ TEST_F(TGridFilterRowTest, SimpleFilterDialogReadsAndStoresTheCondition) {
     EXPECT_FALSE(dlg->CloseQuery());
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(name->STFilter()->ExpressionStr(), "~%2% AND <>Null");
+    // Only the second condition filled in: it is the filter.
+    dlg->ComboBox1->SetItemIndex(-1);
+    dlg->ComboBox2->SetItemIndex(dlg->ComboBox2->Items()->IndexOf(QStringLiteral("больше или равно")));
+    dlg->DBComboBoxLx2->SetText("n3");
+    EXPECT_TRUE(dlg->CloseQuery());
+    EXPECT_EQ(name->STFilter()->ExpressionStr(), ">=n3");
     // A number column offers no string operators.
     dlg->Column = Col("id");
     dlg->Init();

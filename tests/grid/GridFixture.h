@@ -75,8 +75,10 @@ protected:
     }
     void TearDown() override {
         // A modifier of the last key sent stays noted until the next input
-        // (by the layer and by Qt): the next test starts with none held.
-        if (Form && Grid && Grid->HandleAllocated()) TestHooks::PressKeyTo(Grid, VK_SHIFT);
+        // (by the layer and by Qt): the next test starts with none held. Qt
+        // reads a Shift key's own event as a change of Shift, so the key goes
+        // with Shift held to leave it let go.
+        if (Form && Grid && Grid->HandleAllocated()) TestHooks::PressKeyTo(Grid, VK_SHIFT, TShiftState{ssShift});
         NoteInputModifiers(Qt::NoModifier);
         delete Form;
         Form = nullptr;

@@ -86,6 +86,12 @@ TEST_F(ArchiveFilterDialog, TheConditionEntryOpensTheUserFilterWindow) {
     for (int i = 0; i < list->Count(); ++i)
         if (list->ItemText(i) == QStringLiteral("(Условие...)")) entry = i;
     ASSERT_GE(entry, 0);
+    if (const String folder = SnapshotFolder(); !folder.isEmpty()) {
+        // The archive window with the list dropped over it.
+        const TPoint at = FormArchive->ClientToScreen(TPoint(0, 0));
+        GrabScreen(TRect(at.X, at.Y, at.X + FormArchive->ClientWidth(), at.Y + FormArchive->ClientHeight()))
+            .save(folder + QStringLiteral("/archive-filter-list.png"));
+    }
 
     // The window that opens is the user filter window; "начинается с" and
     // "1" keep the protocols whose number begins with 1.
