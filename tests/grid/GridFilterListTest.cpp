@@ -287,6 +287,64 @@ TEST_F(TGridFilterListTest, InTitleFilterButton) {
     EXPECT_EQ(Ids(), "2,3");
 }
 
+// A list sized by its grip opens again in that size, in its own column
+// only: the filter row's list and a title's list alike.
+TEST_F(TGridFilterListTest, AListSizedByItsGripOpensSoAgainInItsColumn) {
+    for (const TSTFilterLocationLx where : {stflUnderTitleFilterLx, stflInTitleFilterLx}) {
+        SCOPED_TRACE(where == stflUnderTitleFilterLx ? "filter row" : "titles");
+        MakeData(4);
+        MakeGrid(400, 300);
+        ShowFilterRow();
+        Grid->STFilter()->SetLocation(where);
+        // More values than a list shows at once.
+        QStringList many;
+        for (int i = 1; i <= 30; ++i) many << QString::number(i);
+        OfferValues("name", many);
+        OfferValues("id", many);
+        TestHooks::ProcessEvents();
+        auto open = [&](const char* Field) {
+            if (where == stflUnderTitleFilterLx) {
+                ClickFilterCell(Field, true);
+                return;
+            }
+            const TRect title = Grid->CellRect(Grid->DataToGridColumn(Col(Field)->Index()), 0);
+            TRect b;
+            Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
+            TestHooks::Click(Grid, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+            TestHooks::ProcessEvents();
+        };
+        open("name");
+        ASSERT_TRUE(Grid->STFilterListVisible());
+        const int rows = List()->RowCount(), width = List()->Width();
+        TSizeGripLx* grip = List()->SizeGrip();
+        ASSERT_TRUE(grip && grip->Visible());
+        // Two entries and a little more downwards, forty pixels to the right.
+        // The grip is a triangle in its corner.
+        const TPoint from = grip->ClientToScreen(TPoint(grip->Width() - 4, grip->Height() - 4));
+        const TPoint to(from.X + 40, from.Y + 2 * List()->ItemHeight() + 3);
+        ASSERT_TRUE(TestHooks::PressScreen(from));
+        TestHooks::DragScreen(to);
+        TestHooks::ReleaseScreen(to);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(List()->RowCount(), rows + 2);
+        ASSERT_GE(List()->Width(), width + 38);
+        const int sized = List()->Width();
+        TestHooks::PressKey(VK_ESCAPE);
+        ASSERT_FALSE(Grid->STFilterListVisible());
+        open("name");
+        ASSERT_TRUE(Grid->STFilterListVisible());
+        EXPECT_EQ(List()->RowCount(), rows + 2);
+        EXPECT_EQ(List()->Width(), sized);
+        TestHooks::PressKey(VK_ESCAPE);
+        open("id");
+        ASSERT_TRUE(Grid->STFilterListVisible());
+        EXPECT_EQ(List()->RowCount(), rows);
+        EXPECT_LT(List()->Width(), sized);
+        TestHooks::PressKey(VK_ESCAPE);
+        TearDown();
+    }
+}
+
 // Ctrl+T opens the current column's list under its title when the
 // conditions live in the titles; with a filter row, or a column whose
 // condition is hidden, it opens nothing.
