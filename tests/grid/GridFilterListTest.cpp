@@ -188,6 +188,40 @@ TEST_F(TGridFilterListTest, ProgramsFillAndCentreDefaultOperator) {
     Grid->SetCenter(nullptr);
 }
 
+// Without instant applying, "(Применить фильтр)" applies what was typed in
+// the cell; when the centre also applies on every accepted close of the
+// list, it applies twice.
+TEST_F(TGridFilterListTest, TheApplyEntryAppliesTheTypedCondition) {
+    for (const bool alsoOnCloseUp : {false, true}) {
+        SCOPED_TRACE(alsoOnCloseUp ? "and on close-up" : "alone");
+        MakeData(4);
+        MakeGrid();
+        ShowFilterRow();
+        Grid->STFilter()->SetInstantApply(false);
+        TDBGridLxCenter own;
+        own.SetFilterEditCloseUpApplyFilter(alsoOnCloseUp);
+        int applied = 0;
+        own.OnApplyFilter = [&](TObject* Sender) {
+            ++applied;
+            own.DefaultApplyFilter(static_cast<TCustomDBGridLx*>(Sender));
+        };
+        Grid->SetCenter(&own);
+        ClickFilterCell("id", false);
+        TestHooks::TypeText(">2");
+        EXPECT_EQ(Ids(), "1,2,3,4");
+        ClickFilterCell("id", true);
+        ASSERT_TRUE(Grid->STFilterListVisible());
+        const int apply = Entry(QStringLiteral("(Применить фильтр)"));
+        ASSERT_GE(apply, 0);
+        ClickEntry(apply);
+        EXPECT_FALSE(Grid->STFilterListVisible());
+        EXPECT_EQ(Ids(), "3,4");
+        EXPECT_EQ(applied, alsoOnCloseUp ? 2 : 1);
+        Grid->SetCenter(nullptr);
+        TearDown();
+    }
+}
+
 // A list data set: its texts are offered and typed, the records are
 // filtered by its keys; reopening it reads its entries once.
 TEST_F(TGridFilterListTest, ListDataSetTextsFilterByKeys) {

@@ -576,6 +576,39 @@ TEST_F(TGridFilterRowTest, FilterCellDropDownListWithTicks) {
 
 // ---------------------------------------------------------------- search
 
+// A number is found as the cell shows it when the search matches the format,
+// else as stored; "all records" over all columns starts at the current
+// column, leaving the columns left of it in the first record unlooked at;
+// an empty data set finds nothing.
+TEST_F(TGridFilterRowTest, FindComparesShownTextsAndStartsAtTheCurrentColumn) {
+    MakeData(3);
+    MakeGrid();
+    Data->FieldByName("val")->SetDisplayFormat("0.000");
+    const String three = QStringLiteral("3") + FormatSettings().DecimalSeparator + QStringLiteral("000");
+    struct TCase {
+        int Options;
+        String Text;
+        bool Found;
+    } cases[] = {
+        {ltoMatchFormatLx, three, true}, {0, three, false}, {0, "3", true}, {ltoMatchFormatLx, "3", false}};
+    for (const TCase& c : cases) {
+        Data->First();
+        EXPECT_EQ(Grid->LocateText("val", c.Text, c.Options, ltdAllLx, ltmWholeLx), c.Found) << S(c.Text);
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), c.Found ? 2 : 1) << S(c.Text);
+    }
+    Data->First();
+    Grid->SetSelectedIndex(Col("name")->Index());
+    EXPECT_FALSE(Grid->LocateText("", "1", ltoAllFieldsLx, ltdAllLx, ltmWholeLx));
+    Grid->SetSelectedIndex(Col("id")->Index());
+    EXPECT_TRUE(Grid->LocateText("", "1", ltoAllFieldsLx, ltdAllLx, ltmWholeLx));
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+    ShowFilterRow();
+    Col("id")->STFilter()->SetExpressionStr(">10");
+    Grid->ApplyFilter();
+    ASSERT_TRUE(Data->IsEmpty());
+    EXPECT_FALSE(Grid->LocateText("name", "n1", ltoAllFieldsLx, ltdAllLx, ltmAnyPartLx));
+}
+
 TEST_F(TGridFilterRowTest, FindForwardsAndBackwards) {
     MakeData(6);
     MakeGrid();
