@@ -621,6 +621,26 @@ TEST_F(TGroupPanelTest, BoxCarriesItsColumnsFilterButton) {
     EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
     TestHooks::Click(Grid, Centre(button));
     EXPECT_FALSE(Grid->STFilterListVisible());
+    // With sorting by the titles, the list's sort entries order the level,
+    // not the column.
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
+    TColumnLx* city = Grid->FindFieldColumn("city");
+    city->Title()->SetTitleButton(true);
+    TestHooks::ProcessEvents();
+    const TRect box2 = Box(0);
+    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), TRect(box2.Left + 1, box2.Top + 1, box2.Right - 1, box2.Bottom - 1),
+                                   button);
+    TestHooks::Click(Grid, Centre(button));
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    TPopupListboxLx* entries = Grid->InTitleFilterListbox();
+    ASSERT_EQ(entries->ItemText(0), QStringLiteral("(Сортировка по убыванию)"));
+    const TRect first = entries->ItemRect(0);
+    ASSERT_TRUE(TestHooks::ClickScreen(entries->ClientToScreen(TPoint(first.Left + 30, (first.Top + first.Bottom) / 2))));
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soDescLx);
+    EXPECT_EQ(city->Title()->SortMarker(), smNoneLx);
 }
 
 TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
