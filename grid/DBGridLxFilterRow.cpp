@@ -1405,7 +1405,8 @@ void TCustomDBGridLx::DrawSTFilterCell(TColumnLx* Column, const TRect& ARect, TG
         TColor back = !Column || (FStyle && FStyle->IsCustomStyleActive()) ? FixedColor() : Column->Title()->Color();
         if (Column) GetHighlightCellColors(gridCol, filterRow, Column->Index(), 0, kind, State, selected, back, c->Font());
         const bool is3D = IsCell3D(gridCol, filterRow, State, ARect);
-        if (IsThemedCellDrawing(gridCol, filterRow, is3D, kind, State, 0, Column ? Column->Index() : -1)) return;
+        if (is3D && IsThemedCellDrawing(gridCol, filterRow, is3D, kind, State, 0, Column ? Column->Index() : -1))
+            return;
         c->Brush()->SetColor(back);
         c->FillRect(ARect);
         return;
