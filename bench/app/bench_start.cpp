@@ -8,8 +8,10 @@
 // archive button to the archive window's first paint; and, as its peer in
 // a process started the same way, a plain Qt window of the same size
 // (a tool bar and a QTableView over a lazy QSqlQueryModel of the same
-// list) from its show to its first paint: what any Qt window pays to
-// appear beside a painted main window.
+// list) from its show to its first paint, and an empty Qt window of the
+// same size: what any Qt window pays to appear beside a painted main
+// window (on an X server, a new top-level window is mapped and exposed by
+// the server before it can paint).
 //
 // "Painted" is the paint the screen gets, driven by the event loop: the
 // loop runs until the window's paint has been delivered, as a person waits
@@ -150,8 +152,8 @@ struct TPeerWindow {
 
 // The program's start as its entry point makes it, in this process: how
 // long until its main window is painted, and its memory when idle; then,
-// with Then "click", the archive window shown by its button, or with
-// "peer", the plain Qt window shown.
+// with Then "click", the archive window shown by its button, with "peer",
+// the plain Qt window shown, with "bare", an empty one.
 int ChildStart(const QString& Home, double AskedAt, const std::string& Then, int argc, char** argv) {
     qputenv("COMPARISON_HOME", Home.toUtf8());
     QApplication app(argc, argv);
@@ -174,6 +176,15 @@ int ChildStart(const QString& Home, double AskedAt, const std::string& Then, int
         Emit("archive_wall", WallSeconds() - w0);
         Emit("archive_cpu", CpuSeconds() - c0);
         Emit("archive_rows", FormArchive->DataSet_Archive()->FetchedRecordCount());
+    } else if (Then == "bare") {
+        QWidget bare;
+        bare.setGeometry(0, 0, 970, 300);
+        for (int i = 0; i < 20; ++i) TestHooks::ProcessEvents();
+        const double w0 = WallSeconds(), c0 = CpuSeconds();
+        bare.show();
+        RunUntilPainted(watch, [&] { return &bare; });
+        Emit("bare_wall", WallSeconds() - w0);
+        Emit("bare_cpu", CpuSeconds() - c0);
     } else if (Then == "peer") {
         TPeerWindow peer(Home);
         for (int i = 0; i < 20; ++i) TestHooks::ProcessEvents();
@@ -205,22 +216,28 @@ int main(int argc, char** argv) {
         CreateArchive(empty.path(), 0);
     }
     std::printf("machine load (1 min) at the start: %.1f on %ld processors\n", LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs, peerMs, peerCpuMs, peerRatio;
+    std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs, peerMs, peerCpuMs, peerRatio, bareMs, bareCpuMs;
     for (int k = 0; k < rounds; ++k) {
         auto run = [&](const QString& Home, const char* Then) {
             char at[64];
             std::snprintf(at, sizeof at, "%.9f", WallSeconds());
             return RunChild({"start", Home.toStdString(), at, Then});
         };
-        TChild a, b, peer;
+        TChild a, b, peer, bare;
         if (k % 2 == 0) {
             a = run(large.path(), "click");
             b = run(empty.path(), "no");
             peer = run(large.path(), "peer");
+            bare = run(large.path(), "bare");
         } else {
+            bare = run(large.path(), "bare");
             peer = run(large.path(), "peer");
             b = run(empty.path(), "no");
             a = run(large.path(), "click");
+        }
+        if (bare.Ok) {
+            bareMs.push_back(bare.Value("bare_wall") * 1000);
+            bareCpuMs.push_back(bare.Value("bare_cpu") * 1000);
         }
         if (peer.Ok && a.Ok && peer.Value("peer_wall") > 0) {
             peerMs.push_back(peer.Value("peer_wall") * 1000);
@@ -254,6 +271,10 @@ int main(int argc, char** argv) {
                 "after its show, same start: %.1f ms wall, %.1f ms of processor time, median of %zu runs (the same "
                 "goal <= 50 ms: what any window pays)\n",
                 Median(peerMs), Median(peerCpuMs), peerMs.size());
+    std::printf("goal empty Qt window of the same size, first paint after its show, same start: %.1f ms wall, %.1f ms "
+                "of processor time, median of %zu runs (the same goal <= 50 ms: the platform's own part, a new "
+                "top-level window mapped and exposed)\n",
+                Median(bareMs), Median(bareCpuMs), bareMs.size());
     PrintRatio("archive window's first paint after the click / plain Qt window's, wall time", Median(peerRatio),
                peerRatio.size(), "goal: both <= 50 ms");
     std::printf("machine load (1 min) at the end: %.1f\n", LoadAverage());
