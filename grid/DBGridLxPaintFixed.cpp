@@ -136,9 +136,12 @@ void TCustomDBGridLx::PaintFadedCellButton(TColumnLx* Column, TCanvas* ACanvas, 
     if (Level != 0) {
         ACanvas->Brush()->SetColor(AColor);
         ACanvas->FillRect(visible);
-        TBitmap* b = GetSharedButtonBitmap(std::max(ClientWidth(), ButtonRect.Right),
-                                           std::max(ClientHeight(), ButtonRect.Bottom));
+        // The picture is the button's size, its origin at the button's
+        // corner: a grid-sized one costs a whole screen of fresh memory at
+        // the first paint for a few small buttons.
+        TBitmap* b = GetSharedButtonBitmap(ButtonRect.Width(), ButtonRect.Height());
         target = b->Canvas();
+        target->SetWindowOrg(ButtonRect.TopLeft());
     }
     // 2.
     const bool clip = visible != ButtonRect;

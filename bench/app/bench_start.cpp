@@ -5,13 +5,24 @@
 // folders hold the program's file as its first start makes it, so that the
 // empty side does not pay for making the file and its tables. Then,
 // over the large archive, the time from a click on the main window's
-// archive button to the painted archive window.
+// archive button to the archive window's first paint; and, as its peer in
+// a process started the same way, a plain Qt window of the same size
+// (a tool bar and a QTableView over a lazy QSqlQueryModel of the same
+// list) from its show to its first paint, and an empty Qt window of the
+// same size: what any Qt window pays to appear beside a painted main
+// window (on an X server, a new top-level window is mapped and exposed by
+// the server before it can paint).
+//
+// "Painted" is the paint the screen gets, driven by the event loop: the
+// loop runs until the window's paint has been delivered, as a person waits
+// for it; nothing is painted a second time to measure it.
 
 #include "app/ProgramWindows.h"
 #include "app/UnitMain.h"
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
 #include "bench/BenchRun.h"
+#include "grid/DBGridLx.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
@@ -19,9 +30,18 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -63,33 +83,117 @@ void CreateArchive(const QString& Home, int Count) {
     db.Close();
 }
 
-// Paints a window as the screen would get it.
-void PaintNow(TCustomForm* Form) {
-    TestHooks::ProcessEvents();
-    Form->Handle()->grab();
+// The widgets that have been painted, as the screen gets them.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch() { qApp->installEventFilter(this); }
+    bool Painted(const QWidget* Widget) const { return Widget && FPainted.contains(Widget); }
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint && Object->isWidgetType()) FPainted.insert(static_cast<QWidget*>(Object));
+        return false;
+    }
+
+private:
+    QSet<const QWidget*> FPainted;
+};
+
+// Runs the event loop until Widget (asked anew each turn: it may not exist
+// before the loop has run) has been painted. The loop returns once the
+// whole window's paint has been delivered and flushed.
+void RunUntilPainted(const TPaintWatch& Watch, const std::function<const QWidget*()>& Widget) {
+    // The loop waits only when it has nothing to do (an X server still to
+    // answer), and never longer than the wake-up timer's period.
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    QTimer wake;
+    wake.start(20);
+    for (;;) {
+        const bool busy = loop->processEvents(QEventLoop::AllEvents);
+        if (Watch.Painted(Widget())) return;
+        if (!busy) loop->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
+// The plain Qt peer of the archive window: built before the click, as the
+// program builds its window at the start; its list is read when it shows.
+struct TPeerWindow {
+    QWidget Window;
+    QToolBar* Bar = nullptr;
+    QTableView* View = nullptr;
+    QSqlQueryModel Model;
+    QSqlDatabase Db;
+
+    explicit TPeerWindow(const QString& Home) {
+        Window.setWindowTitle(QStringLiteral("Архив"));
+        Window.setFont(QFont(QStringLiteral("Tahoma"), 8));
+        Window.setGeometry(0, 0, 970, 300);
+        auto* layout = new QVBoxLayout(&Window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        Bar = new QToolBar(&Window);
+        for (const char16_t* t : {u"Закрыть", u"Извлечь из архива", u"Удалить протокол"})
+            Bar->addAction(QString::fromUtf16(t));
+        layout->addWidget(Bar);
+        View = new QTableView(&Window);
+        QFont bold = View->horizontalHeader()->font();
+        bold.setBold(true);
+        View->horizontalHeader()->setFont(bold);
+        layout->addWidget(View);
+        Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
+        Db.setDatabaseName(Home + QStringLiteral("/db.sqlite"));
+        Db.open();
+    }
+    void Show() {
+        Model.setQuery(QStringLiteral("select * from archive"), Db);
+        View->setModel(&Model);
+        Window.show();
+    }
+};
+
 // The program's start as its entry point makes it, in this process: how
-// long until its main window is painted, and its memory when idle; with
-// Click, then the archive window shown by its button.
-int ChildStart(const QString& Home, double AskedAt, bool Click, int argc, char** argv) {
+// long until its main window is painted, and its memory when idle; then,
+// with Then "click", the archive window shown by its button, with "peer",
+// the plain Qt window shown, with "bare", an empty one.
+int ChildStart(const QString& Home, double AskedAt, const std::string& Then, int argc, char** argv) {
     qputenv("COMPARISON_HOME", Home.toUtf8());
     QApplication app(argc, argv);
+    TPaintWatch watch;
     CreateProgramWindows();
     FormMain->Show();
-    PaintNow(FormMain);
+    RunUntilPainted(watch, [] { return FormMain->Handle(); });
     Emit("shown_wall", WallSeconds() - AskedAt);
     Emit("shown_cpu", CpuSeconds());
     // Idle: whatever the start left queued has run.
     for (int i = 0; i < 20; ++i) TestHooks::ProcessEvents();
     Emit("idle_rss", ResidentKiB());
-    if (Click) {
+    if (Then == "click") {
         const double w0 = WallSeconds(), c0 = CpuSeconds();
         TestHooks::Click(FormMain->TB_Archive);
-        PaintNow(FormArchive);
+        RunUntilPainted(watch, [] {
+            TWinControl* grid = FormArchive->DBGridLx;
+            return grid->HandleAllocated() ? grid->Handle() : nullptr;
+        });
         Emit("archive_wall", WallSeconds() - w0);
         Emit("archive_cpu", CpuSeconds() - c0);
         Emit("archive_rows", FormArchive->DataSet_Archive()->FetchedRecordCount());
+    } else if (Then == "bare") {
+        QWidget bare;
+        bare.setGeometry(0, 0, 970, 300);
+        for (int i = 0; i < 20; ++i) TestHooks::ProcessEvents();
+        const double w0 = WallSeconds(), c0 = CpuSeconds();
+        bare.show();
+        RunUntilPainted(watch, [&] { return &bare; });
+        Emit("bare_wall", WallSeconds() - w0);
+        Emit("bare_cpu", CpuSeconds() - c0);
+    } else if (Then == "peer") {
+        TPeerWindow peer(Home);
+        for (int i = 0; i < 20; ++i) TestHooks::ProcessEvents();
+        const double w0 = WallSeconds(), c0 = CpuSeconds();
+        peer.Show();
+        RunUntilPainted(watch, [&] { return peer.View->viewport(); });
+        Emit("peer_wall", WallSeconds() - w0);
+        Emit("peer_cpu", CpuSeconds() - c0);
+        Emit("peer_rows", peer.Model.rowCount());
     }
     std::fflush(stdout);
     std::_Exit(0);  // the measurement is done; the program's end is not measured
@@ -100,7 +204,7 @@ int ChildStart(const QString& Home, double AskedAt, bool Click, int argc, char**
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 5 && std::string(argv[1]) == "--child")
-        return ChildStart(QString::fromUtf8(argv[3]), std::atof(argv[4]), std::string(argv[5]) == "click", argc, argv);
+        return ChildStart(QString::fromUtf8(argv[3]), std::atof(argv[4]), argv[5], argc, argv);
 
     int rounds = 5;
     if (const QByteArray r = qgetenv("BENCH_START_ROUNDS"); !r.isEmpty()) rounds = std::max(1, r.toInt());
@@ -112,20 +216,33 @@ int main(int argc, char** argv) {
         CreateArchive(empty.path(), 0);
     }
     std::printf("machine load (1 min) at the start: %.1f on %ld processors\n", LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs;
+    std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs, peerMs, peerCpuMs, peerRatio, bareMs, bareCpuMs;
     for (int k = 0; k < rounds; ++k) {
-        auto run = [&](const QString& Home, bool Click) {
+        auto run = [&](const QString& Home, const char* Then) {
             char at[64];
             std::snprintf(at, sizeof at, "%.9f", WallSeconds());
-            return RunChild({"start", Home.toStdString(), at, Click ? "click" : "no"});
+            return RunChild({"start", Home.toStdString(), at, Then});
         };
-        TChild a, b;
+        TChild a, b, peer, bare;
         if (k % 2 == 0) {
-            a = run(large.path(), true);
-            b = run(empty.path(), false);
+            a = run(large.path(), "click");
+            b = run(empty.path(), "no");
+            peer = run(large.path(), "peer");
+            bare = run(large.path(), "bare");
         } else {
-            b = run(empty.path(), false);
-            a = run(large.path(), true);
+            bare = run(large.path(), "bare");
+            peer = run(large.path(), "peer");
+            b = run(empty.path(), "no");
+            a = run(large.path(), "click");
+        }
+        if (bare.Ok) {
+            bareMs.push_back(bare.Value("bare_wall") * 1000);
+            bareCpuMs.push_back(bare.Value("bare_cpu") * 1000);
+        }
+        if (peer.Ok && a.Ok && peer.Value("peer_wall") > 0) {
+            peerMs.push_back(peer.Value("peer_wall") * 1000);
+            peerCpuMs.push_back(peer.Value("peer_cpu") * 1000);
+            peerRatio.push_back(a.Value("archive_wall") / peer.Value("peer_wall"));
         }
         if (!a.Ok || !b.Ok) continue;
         time.push_back(a.Value("shown_wall") / b.Value("shown_wall"));
@@ -136,10 +253,10 @@ int main(int argc, char** argv) {
         if (k == 0)
             std::printf("start with %d protocols: main window painted after %.0f ms (%.0f ms of processor time), %.0f KiB "
                         "resident when idle; with an empty archive %.0f ms (%.0f ms), %.0f KiB; the archive window showed "
-                        "%.0f rows\n",
+                        "%.0f rows, the plain Qt window %.0f\n",
                         Protocols, a.Value("shown_wall") * 1000, a.Value("shown_cpu") * 1000, a.Value("idle_rss"),
                         b.Value("shown_wall") * 1000, b.Value("shown_cpu") * 1000, b.Value("idle_rss"),
-                        a.Value("archive_rows"));
+                        a.Value("archive_rows"), peer.Value("peer_rows"));
     }
     PrintRatio("start to the painted main window, wall time: 10^4 protocols / empty archive", Median(time), time.size(),
                "goal <= 1.1");
@@ -147,9 +264,19 @@ int main(int argc, char** argv) {
                "goal <= 1.1");
     PrintRatio("resident memory when idle after the start: 10^4 protocols / empty archive", Median(memory), memory.size(),
                "goal <= 1.1");
-    std::printf("goal archive window painted after the click, 10^4 protocols: %.1f ms wall, %.1f ms of processor time, "
-                "median of %zu runs (goal <= 50 ms)\n",
+    std::printf("goal archive window's first paint after the click, 10^4 protocols: %.1f ms wall, %.1f ms of processor "
+                "time, median of %zu runs (goal <= 50 ms)\n",
                 Median(archiveMs), Median(archiveCpuMs), archiveMs.size());
+    std::printf("goal plain Qt window (tool bar, QTableView over a lazy QSqlQueryModel of the same list), first paint "
+                "after its show, same start: %.1f ms wall, %.1f ms of processor time, median of %zu runs (the same "
+                "goal <= 50 ms: what any window pays)\n",
+                Median(peerMs), Median(peerCpuMs), peerMs.size());
+    std::printf("goal empty Qt window of the same size, first paint after its show, same start: %.1f ms wall, %.1f ms "
+                "of processor time, median of %zu runs (the same goal <= 50 ms: the platform's own part, a new "
+                "top-level window mapped and exposed)\n",
+                Median(bareMs), Median(bareCpuMs), bareMs.size());
+    PrintRatio("archive window's first paint after the click / plain Qt window's, wall time", Median(peerRatio),
+               peerRatio.size(), "goal: both <= 50 ms");
     std::printf("machine load (1 min) at the end: %.1f\n", LoadAverage());
     return 0;
 }

@@ -264,7 +264,18 @@ bool TCanvasPrivate::DeviceClip(TCanvas* c, QRegion& r) {
 
 bool TCanvasPrivate::SourceImage(TCanvas* c, QImage& out) {
     if (QImage* img = c->Image()) {
-        out = *img;
+        if (img->paintingActive()) {
+            // Qt shares an image that a painter is drawing on only by copying
+            // it whole, and a grid's faded buttons are blended from one
+            // client-sized picture per cell. Every caller reads the pixels
+            // at once, before anything draws on them again, so a view of
+            // them serves.
+            out = QImage(img->constBits(), img->width(), img->height(), img->bytesPerLine(), img->format());
+            if (!img->colorTable().isEmpty()) out.setColorTable(img->colorTable());
+            out.setDevicePixelRatio(img->devicePixelRatio());
+        } else {
+            out = *img;
+        }
         return true;
     }
     TCanvas::TState& s = *c->FState;

@@ -239,7 +239,10 @@ TShortCut TextToShortCut(const String& Text) {
 
 namespace {
 Qt::KeyboardModifiers gInputMods;
-Qt::KeyboardModifiers CurrentMods() { return gInputMods | QGuiApplication::queryKeyboardModifiers(); }
+// The state as of the input handled so far, as a key state read between
+// messages is: asking the display server for its live state would cost a
+// round trip to it at every mouse press and release.
+Qt::KeyboardModifiers CurrentMods() { return gInputMods | QGuiApplication::keyboardModifiers(); }
 }  // namespace
 
 void NoteInputModifiers(Qt::KeyboardModifiers mods) { gInputMods = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier); }

@@ -255,6 +255,34 @@ TEST(Canvas, CopyRectAndDrawWithTransparency) {
     EXPECT_EQ(Px(*dst2, 3, 3), clNavy);
 }
 
+TEST(Canvas, BlitsReadAPictureStillBeingDrawn) {
+    // The source's canvas is still drawing when the copies read it.
+    auto src = WhiteBitmap(8, 8);
+    TCanvas* s = src->Canvas();
+    s->Brush()->SetColor(clNavy);
+    s->FillRect(TRect(0, 0, 4, 4));
+    auto blended = WhiteBitmap(8, 8);
+    auto copied = WhiteBitmap(8, 8);
+    ASSERT_TRUE(AlphaBlend(blended->Canvas(), 0, 0, 8, 8, s, 0, 0, 8, 8, 255));
+    ASSERT_TRUE(BitBlt(copied->Canvas(), 0, 0, 8, 8, s, 0, 0, cmSrcCopy));
+    // Drawing on the source afterwards leaves the copies as they were made.
+    s->Brush()->SetColor(clRed);
+    s->FillRect(TRect(0, 0, 8, 8));
+    for (TBitmap* b : {blended.get(), copied.get()}) {
+        EXPECT_EQ(Px(*b, 1, 1), clNavy);
+        EXPECT_EQ(Px(*b, 6, 6), clWhite);
+    }
+    // A canvas copying onto itself, shifted over the area it reads, reads
+    // the picture as it was before the copy.
+    s->SetPixels(0, 0, clLime);
+    ASSERT_TRUE(BitBlt(s, 1, 0, 7, 1, s, 0, 0, cmSrcCopy));
+    EXPECT_EQ(Px(*src, 1, 0), clLime);
+    EXPECT_EQ(Px(*src, 2, 0), clRed);
+    ASSERT_TRUE(AlphaBlend(s, 0, 1, 7, 1, s, 1, 0, 7, 1, 255));
+    EXPECT_EQ(Px(*src, 0, 1), clLime);
+    EXPECT_EQ(Px(*src, 1, 1), clRed);
+}
+
 TEST(Bitmap, SizeAssignAndMonochrome) {
     TBitmap b(3, 2);
     EXPECT_EQ(b.Width(), 3);
