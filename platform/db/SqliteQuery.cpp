@@ -268,8 +268,10 @@ std::size_t TSqliteQuery::ReadFetched(std::size_t Count) {
         EndReading();
         FLastRows = first + done;
         FLastTextBytes.assign(static_cast<std::size_t>(n), 0);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             if (Column(i).Kind() == TMemColumn::ckText) FLastTextBytes[i] = Column(i).TextBytes();
+            Column(i).Trim();
+        }
     }
     return done;
 }
