@@ -4,10 +4,11 @@
 // that gives the same rows from the file; then the memory a loaded row
 // costs. The bare side opens its connection with the data set's flags (no
 // mutex) and reads each cell once, as the data set does. Loading is set
-// against two bare loops: one that keeps every cell it reads, typed and
-// column by column in vectors grown as the rows come (the same work: a
-// loaded table is one that is kept), and one that only steps and reads
-// (less work than loading; for information). Each ratio is the median of
+// against bare loops that keep every cell they read, typed and column by
+// column (the same work: a loaded table is one that is kept), in vectors
+// reserved to the result's size told them beforehand (which the data set
+// is not told) or grown as the rows come; and, for information, against one
+// that only steps and reads (less work than loading). Each ratio is the median of
 // pairwise ratios of processor time, with its goal.
 
 #include "bench/BenchRun.h"
@@ -284,10 +285,17 @@ double Seconds(const std::function<void()>& f) {
 }
 
 void Ratios(const QString& Path, const std::string& Size) {
-    const auto keptPairs = RunPairs({"load", "dataset", Path.toStdString()}, {"load", "kept", Path.toStdString()}, Rounds);
+    // The same work: every cell kept, in vectors reserved beforehand to the
+    // result's size (which the data set does not know), and grown as read.
+    const auto keptPairs =
+        RunPairs({"load", "dataset", Path.toStdString()}, {"load", "kept-reserved", Path.toStdString()}, Rounds);
     const auto kept = benchrun::Ratios(keptPairs, [](const TChild& c) { return c.Value("cpu"); });
-    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping every cell typed", Median(kept),
-               kept.size(), "goal <= 1.0");
+    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping every cell, sizes known",
+               Median(kept), kept.size(), "goal <= 1.5");
+    const auto grownPairs = RunPairs({"load", "dataset", Path.toStdString()}, {"load", "kept", Path.toStdString()}, Rounds);
+    const auto grown = benchrun::Ratios(grownPairs, [](const TChild& c) { return c.Value("cpu"); });
+    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping every cell, vectors grown",
+               Median(grown), grown.size(), "for information: the bare side as most programs keep rows");
     const auto pairs = RunPairs({"load", "dataset", Path.toStdString()}, {"load", "bare", Path.toStdString()}, Rounds);
     const auto load = benchrun::Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
     PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping nothing", Median(load),
@@ -298,7 +306,7 @@ void Ratios(const QString& Path, const std::string& Size) {
         stored.push_back(p.first.Value("stored_per_row"));
     }
     std::vector<double> keptBytes;
-    for (const auto& p : keptPairs) keptBytes.push_back(p.second.Value("kept_per_row"));
+    for (const auto& p : grownPairs) keptBytes.push_back(p.second.Value("kept_per_row"));
     const double raw = RawBytesPerRow(Path);
     std::printf("memory per loaded row %s: %.1f bytes resident (stored rows %.1f), raw data %.1f bytes, kept by the bare "
                 "loop %.1f bytes\n",

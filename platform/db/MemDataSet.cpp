@@ -136,11 +136,13 @@ int TMemDataSet::RowsFetched() {
     const TRowId from = StoredRowCount();
     RowsAppended();
     const TRowId to = StoredRowCount();
-    if (FPlainView)
+    if (FPlainView) {
+        if (FView.capacity() < static_cast<std::size_t>(to)) FView.reserve(FOrder.capacity());
         for (TRowId r = from; r < to; ++r) {
             FViewPos[r] = static_cast<int>(FView.size());
             FView.push_back(r);
         }
+    }
     return static_cast<int>(to - from);
 }
 
