@@ -224,14 +224,13 @@ protected:
     // ---- TDataSet
     void InternalOpen() override;
     void InternalClose() override;
-    int ViewCount() const override { return static_cast<int>(FView.size()); }
-    TRowId ViewRow(int Pos) const override { return FView[Pos]; }
+    int ViewCount() const override { return FViewIsOrder ? static_cast<int>(FRowCount) : static_cast<int>(FView.size()); }
+    TRowId ViewRow(int Pos) const override { return FViewIsOrder ? Pos : FView[Pos]; }
     int ViewPos(TRowId Row) const override {
+        if (FViewIsOrder) return Row >= 0 && Row < FRowCount ? static_cast<int>(Row) : -1;
         return Row >= 0 && Row < static_cast<TRowId>(FViewPos.size()) ? FViewPos[Row] : -1;
     }
-    bool RowExists(TRowId Row) const override {
-        return Row >= 0 && Row < static_cast<TRowId>(FDeleted.size()) && !FDeleted[Row];
-    }
+    bool RowExists(TRowId Row) const override { return Row >= 0 && Row < FRowCount && (FOrderIsStored || !FDeleted[Row]); }
     Variant GetRowValue(TRowId Row, int FieldNo) const override { return FColumns[FieldNo - 1].Get(Row); }
     TRowId InternalPostRow(TRowId Row, TRowId Anchor, std::vector<Variant>& Values) override;
     void InternalDeleteRow(TRowId Row) override;
@@ -254,7 +253,7 @@ protected:
     TMemColumn& Column(int Index) { return FColumns[Index]; }
     const TMemColumn& Column(int Index) const { return FColumns[Index]; }
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
-    TRowId StoredRowCount() const { return static_cast<TRowId>(FDeleted.size()); }
+    TRowId StoredRowCount() const { return FRowCount; }
     // After LoadRows appended values to every column: makes them rows.
     void RowsAppended();
     // After rows read later were appended to every column: makes them rows
@@ -272,7 +271,10 @@ protected:
     // The shown rows, filtered and in order, may be arranged anew (and
     // thinned) by a descendant before they are shown.
     virtual void ArrangeView(std::vector<TRowId>& Rows) {}
-    const std::vector<TRowId>& ShownRows() const { return FView; }
+    // True when the data set never arranges its view anew (ArrangeView is
+    // the base's): a view of every stored row in stored order is then
+    // held as that, with no list of its rows.
+    virtual bool ViewMayStayStoredOrder() const { return false; }
     // Before the view is built: a data set that reads its result in parts
     // reads what the view needs. RangeColumns and RangeKey tell a detail's
     // range (the key none while the master has no current key); the base
@@ -285,13 +287,26 @@ private:
     class TSource;
     void MasterChanged();
     void RebuildViewPos(std::size_t From = 0);
+    void AddRows(bool Shown);
+    // The lists of the stored order and of the shown rows, made when a
+    // change leaves either no longer the stored rows in stored order.
+    void MaterializeOrder();
+    void MaterializeView();
     bool InMasterRange(TRowId Row) const;
     void ApplySort(std::vector<TRowId>& Rows) const;
     void PrepareMasterKey();
 
     std::vector<TMemColumn> FColumns;
+    TRowId FRowCount = 0;        // stored rows, live or deleted
+    // While no row was deleted or put among the others, the live rows in
+    // stored order are simply every stored row: FOrder and FDeleted are
+    // then empty.
+    bool FOrderIsStored = true;
     std::vector<std::uint8_t> FDeleted;
     std::vector<TRowId> FOrder;  // live rows in stored order
+    // While the view shows every stored row in stored order (and the data
+    // set arranges none anew), FView and FViewPos are empty.
+    bool FViewIsOrder = false;
     std::vector<TRowId> FView;   // shown rows in the current order
     // A sort's entries and folded texts, kept for the next sort until the
     // data set closes.

@@ -400,3 +400,45 @@ TEST(SqliteReading, LateEmptyCellsAndRowsAddedAfterTheWholeRead) {
     EXPECT_TRUE(q.FieldByName("name")->IsNull());
     check(39999);
 }
+
+// The key of a table is asked for at every opening, and a table made anew
+// with another key on the same connection is known by its new key; an
+// empty result shows no record and takes a new one.
+TEST(SqliteReading, ATableMadeAnewIsKnownByItsNewKeyAndAnEmptyResultTakesARecord) {
+    TTempFolder folder;
+    TSqliteConnection conn(nullptr);
+    conn.Open(folder.File("db.sqlite"));
+    conn.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, name TEXT(10))");
+    TSqliteQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("select * from t");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("id")->DataType(), ftAutoInc);
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_TRUE(q.Eof());
+    q.Append();
+    q.FieldByName("k")->SetAsInteger(5);
+    q.FieldByName("name")->SetAsString(QStringLiteral("Щука"));
+    q.Post();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("id")->AsInteger(), 1);
+    q.Close();
+
+    conn.ExecSQL("DROP TABLE t");
+    conn.ExecSQL("CREATE TABLE t (id INTEGER, k INTEGER, name TEXT(10), PRIMARY KEY (id, k))");
+    conn.ExecSQL("INSERT INTO t VALUES (1, 1, 'а'), (1, 2, 'б')");
+    q.Open();
+    // Two columns make the key now: neither is numbered by the engine.
+    EXPECT_EQ(q.FieldByName("id")->DataType(), ftInteger);
+    ASSERT_EQ(q.RecordCount(), 2);
+    q.Last();
+    q.Edit();
+    q.FieldByName("name")->SetAsString(QStringLiteral("в"));
+    q.Post();
+    q.Close();
+    q.Open();
+    q.First();
+    EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("а"));
+    q.Next();
+    EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("в"));
+}
