@@ -3,8 +3,13 @@
 // locating and walking rows already in memory against the bare statement
 // that gives the same rows from the file; then the memory a loaded row
 // costs. The bare side opens its connection with the data set's flags (no
-// mutex) and reads each cell once, as the data set does. Each ratio is the
-// median of pairwise ratios of processor time, with its goal.
+// mutex) and reads each cell once, as the data set does. Loading is set
+// against bare loops that keep every cell they read, typed and column by
+// column (the same work: a loaded table is one that is kept), in vectors
+// reserved to the result's size told them beforehand (which the data set
+// is not told) or grown as the rows come; and, for information, against one
+// that only steps and reads (less work than loading). Each ratio is the median of
+// pairwise ratios of processor time, with its goal.
 
 #include "bench/BenchRun.h"
 #include "platform/db/SqliteDataSet.h"
@@ -87,6 +92,84 @@ std::int64_t StepAll(sqlite3* db, const char* sql, const char* text = nullptr) {
     return sum;
 }
 
+// What a program that knows nothing of the result in advance keeps of it:
+// each column's values in a vector of their type grown as the rows come,
+// texts in one buffer a column with their ends, a flag for empty cells.
+struct TKeptColumn {
+    std::vector<std::uint8_t> Null;
+    std::vector<std::int64_t> Ints;
+    std::vector<double> Floats;
+    std::vector<std::uint32_t> Ends;
+    std::string Text;
+};
+
+// The size of a result: its rows, and each column's text bytes.
+struct TResultSize {
+    std::size_t Rows = 0;
+    std::vector<std::size_t> TextBytes;
+};
+
+TResultSize MeasureResult(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    TResultSize r;
+    r.TextBytes.assign(static_cast<std::size_t>(sqlite3_column_count(st)), 0);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++r.Rows;
+        for (std::size_t i = 0; i < r.TextBytes.size(); ++i)
+            if (sqlite3_column_type(st, static_cast<int>(i)) == SQLITE_TEXT)
+                r.TextBytes[i] += static_cast<std::size_t>(sqlite3_column_bytes(st, static_cast<int>(i)));
+    }
+    sqlite3_finalize(st);
+    return r;
+}
+
+// Keeps every cell of the result; with Size, in vectors reserved to it
+// beforehand (as a program that knew the result's size would).
+std::size_t KeepAll(sqlite3* db, const char* sql, const TResultSize* Size = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    std::vector<TKeptColumn> cols(static_cast<std::size_t>(n));
+    if (Size)
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            TKeptColumn& c = cols[i];
+            c.Null.reserve(Size->Rows);
+            if (Size->TextBytes[i]) {
+                c.Ends.reserve(Size->Rows);
+                c.Text.reserve(Size->TextBytes[i]);
+            } else {
+                // Whole numbers or floats: which, the first row tells.
+                c.Ints.reserve(i == 0 ? Size->Rows : 0);
+                c.Floats.reserve(i == 0 ? 0 : Size->Rows);
+            }
+        }
+    std::size_t rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            TKeptColumn& c = cols[static_cast<std::size_t>(i)];
+            sqlite3_value* v = sqlite3_column_value(st, i);
+            const int type = sqlite3_value_type(v);
+            c.Null.push_back(type == SQLITE_NULL);
+            switch (type) {
+            case SQLITE_INTEGER: c.Ints.push_back(sqlite3_value_int64(v)); break;
+            case SQLITE_FLOAT: c.Floats.push_back(sqlite3_value_double(v)); break;
+            case SQLITE_TEXT:
+                c.Text.append(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<std::size_t>(sqlite3_value_bytes(v)));
+                c.Ends.push_back(static_cast<std::uint32_t>(c.Text.size()));
+                break;
+            default: break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    std::size_t bytes = 0;
+    for (const TKeptColumn& c : cols)
+        bytes += c.Null.capacity() + (c.Ints.capacity() + c.Floats.capacity()) * 8 + c.Ends.capacity() * 4 + c.Text.capacity();
+    return rows ? bytes / rows : 0;
+}
+
 struct TLoaded {
     TSqliteConnection conn{nullptr};
     TSqliteQuery q{nullptr};
@@ -158,6 +241,20 @@ int ChildLoad(const std::string& Side, const QString& Path) {
         Emit("cpu", CpuSeconds() - c0);
         Emit("resident_per_row", (ResidentKiB() - before) * 1024 / rows);
         Emit("stored_per_row", static_cast<double>(q.StorageBytes()) / rows);
+    } else if (Side == "kept" || Side == "kept-reserved") {
+        TResultSize size;
+        if (Side == "kept-reserved") {
+            // Measured before the clock starts, on a connection of its own.
+            sqlite3* pre = RawOpen(Path);
+            size = MeasureResult(pre, "SELECT * FROM t");
+            sqlite3_close(pre);
+        }
+        const double k0 = CpuSeconds();
+        sqlite3* db = RawOpen(Path);
+        const std::size_t kept = KeepAll(db, "SELECT * FROM t", Side == "kept" ? nullptr : &size);
+        Emit("cpu", CpuSeconds() - k0);
+        Emit("kept_per_row", static_cast<double>(kept));
+        sqlite3_close(db);
     } else {
         sqlite3* db = RawOpen(Path);
         benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t"));
@@ -188,18 +285,32 @@ double Seconds(const std::function<void()>& f) {
 }
 
 void Ratios(const QString& Path, const std::string& Size) {
+    // The same work: every cell kept, in vectors reserved beforehand to the
+    // result's size (which the data set does not know), and grown as read.
+    const auto keptPairs =
+        RunPairs({"load", "dataset", Path.toStdString()}, {"load", "kept-reserved", Path.toStdString()}, Rounds);
+    const auto kept = benchrun::Ratios(keptPairs, [](const TChild& c) { return c.Value("cpu"); });
+    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping every cell, sizes known",
+               Median(kept), kept.size(), "goal <= 1.5");
+    const auto grownPairs = RunPairs({"load", "dataset", Path.toStdString()}, {"load", "kept", Path.toStdString()}, Rounds);
+    const auto grown = benchrun::Ratios(grownPairs, [](const TChild& c) { return c.Value("cpu"); });
+    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping every cell, vectors grown",
+               Median(grown), grown.size(), "for information: the bare side as most programs keep rows");
     const auto pairs = RunPairs({"load", "dataset", Path.toStdString()}, {"load", "bare", Path.toStdString()}, Rounds);
     const auto load = benchrun::Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
-    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step", Median(load), load.size(),
-               "goal <= 1.5");
+    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping nothing", Median(load),
+               load.size(), "for information: the bare side stores no value");
     std::vector<double> resident, stored;
     for (const auto& p : pairs) {
         resident.push_back(p.first.Value("resident_per_row"));
         stored.push_back(p.first.Value("stored_per_row"));
     }
+    std::vector<double> keptBytes;
+    for (const auto& p : grownPairs) keptBytes.push_back(p.second.Value("kept_per_row"));
     const double raw = RawBytesPerRow(Path);
-    std::printf("memory per loaded row %s: %.1f bytes resident (stored rows %.1f), raw data %.1f bytes\n", Size.c_str(),
-                Median(resident), Median(stored), raw);
+    std::printf("memory per loaded row %s: %.1f bytes resident (stored rows %.1f), raw data %.1f bytes, kept by the bare "
+                "loop %.1f bytes\n",
+                Size.c_str(), Median(resident), Median(stored), raw, Median(keptBytes));
     PrintRatio("memory per loaded row " + Size + ": resident growth / raw data", Median(resident) / raw, resident.size(),
                "goal <= 2");
 

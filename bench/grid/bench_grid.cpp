@@ -545,13 +545,19 @@ void FilterRatios(const String& Path, int Rows) {
     reopen.Open(Path);
     PrepareFilterGrid(reopen, false);
     const std::vector<TRow> typed = ReadTypedRows(Path);
+    // The same reopening as a Linux user would otherwise do it: a lazy
+    // QSqlQueryModel given the new statement (it describes the columns and
+    // fetches the first rows) and its QTableView laid out again.
+    TQtSide lazy;
+    lazy.Open(LazySqlModel(Path));
+    auto* lazyModel = static_cast<QSqlQueryModel*>(lazy.Model.get());
     sqlite3* db = BareOpen(Path);
     struct TKind {
         const char* Label;
         const char* Field;
     } kinds[] = {{"number-greater", "n"}, {"text-like", "name"}};
     for (const TKind& K : kinds) {
-        std::vector<double> mem, vsLoop, viaSql;
+        std::vector<double> mem, vsLoop, viaSql, vsLazy, reopenMs, bareFirstMs;
         int shown = 0;
         for (int k = 0; k < Rounds; ++k) {
             const bool number = std::string(K.Field) == "n";
@@ -568,23 +574,36 @@ void FilterRatios(const String& Path, int Rows) {
             });
             const String sql = QStringLiteral("select * from t where ") + where;
             const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql)); });
+            // The grid lays itself out at once; the view's layout, put off
+            // to its next events, is done at once too (no side paints).
             const double r = Seconds([&] { GridFilter(reopen, K.Field, text, false); });
             const double bf = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql, FirstRows)); });
+            const double lq = Seconds([&] {
+                lazyModel->setQuery(sql, QSqlDatabase::database());
+                lazy.View->doItemsLayout();
+            });
             mem.push_back(g / b);
             vsLoop.push_back(g / s);
             viaSql.push_back(r / bf);
+            vsLazy.push_back(r / lq);
+            reopenMs.push_back(r * 1000);
+            bareFirstMs.push_back(bf * 1000);
         }
         const std::string what = "filter " + std::string(K.Label) + " " + size + ": ";
-        std::printf("%s%d rows shown at the last round\n", what.c_str(), shown);
+        std::printf("%s%d rows shown at the last round; WHERE and reopen %.3f ms, bare WHERE's first rows %.3f ms (medians)\n",
+                    what.c_str(), shown, Median(reopenMs), Median(bareFirstMs));
         PrintRatio(what + "rows in memory / bare WHERE run from the file, every row", Median(mem), mem.size(),
                    "goal <= 1.5");
         PrintRatio(what + "rows in memory / a loop over the same typed rows", Median(vsLoop), vsLoop.size(), "goal <= 3.0");
         PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows", Median(viaSql), viaSql.size(),
                    "goal <= 1.5");
+        PrintRatio(what + "WHERE and reopen / a lazy QSqlQueryModel given the same WHERE, in a QTableView", Median(vsLazy),
+                   vsLazy.size(), "goal <= 1.0");
     }
     sqlite3_close(db);
     local.Close();
     reopen.Close();
+    lazy.Close();
 }
 
 // ---------------------------------------------------------------- opening

@@ -102,6 +102,9 @@ void TMemDataSet::InternalOpen() {
 
 void TMemDataSet::InternalClose() {
     FPlainView = true;
+    FRowCount = 0;
+    FOrderIsStored = true;
+    FViewIsOrder = false;
     FColumns.clear();
     FDeleted.clear();
     FOrder.clear();
@@ -112,13 +115,21 @@ void TMemDataSet::InternalClose() {
     FMasterKeyValid = false;
 }
 
-void TMemDataSet::RowsAppended() {
+void TMemDataSet::RowsAppended() { AddRows(false); }
+
+void TMemDataSet::AddRows(bool Shown) {
     const std::size_t rows = FColumns.empty() ? 0 : FColumns[0].Count();
-    const std::size_t old = FDeleted.size();
-    FDeleted.resize(rows, 0);
-    FViewPos.resize(rows, -1);
-    if (FOrder.capacity() < rows) FOrder.reserve(std::max(rows, FOrder.capacity() * 2));  // rows come in packets
-    for (std::size_t r = old; r < rows; ++r) FOrder.push_back(static_cast<TRowId>(r));
+    const std::size_t old = static_cast<std::size_t>(FRowCount);
+    // Rows read for a range or a search are not shown until the view is
+    // built again.
+    if (!Shown) MaterializeView();
+    if (!FOrderIsStored) {
+        FDeleted.resize(rows, 0);
+        if (FOrder.capacity() < rows) FOrder.reserve(std::max(rows, FOrder.capacity() * 2));  // rows come in packets
+        for (std::size_t r = old; r < rows; ++r) FOrder.push_back(static_cast<TRowId>(r));
+    }
+    if (!FViewIsOrder) FViewPos.resize(rows, -1);
+    FRowCount = static_cast<TRowId>(rows);
     for (std::size_t c = 0; c < FColumns.size(); ++c) {
         const TMemColumn& col = FColumns[c];
         if (col.Type() != ftAutoInc) continue;
@@ -134,14 +145,37 @@ void TMemDataSet::RowsAppended() {
 
 int TMemDataSet::RowsFetched() {
     const TRowId from = StoredRowCount();
-    RowsAppended();
+    AddRows(true);
     const TRowId to = StoredRowCount();
-    if (FPlainView)
+    if (FPlainView && !FViewIsOrder) {
+        if (FView.capacity() < static_cast<std::size_t>(to)) FView.reserve(std::max(static_cast<std::size_t>(to), FView.capacity() * 2));
         for (TRowId r = from; r < to; ++r) {
             FViewPos[r] = static_cast<int>(FView.size());
             FView.push_back(r);
         }
+    }
     return static_cast<int>(to - from);
+}
+
+void TMemDataSet::MaterializeOrder() {
+    if (!FOrderIsStored) return;
+    const std::size_t n = static_cast<std::size_t>(FRowCount);
+    FOrder.resize(n);
+    for (std::size_t r = 0; r < n; ++r) FOrder[r] = static_cast<TRowId>(r);
+    FDeleted.assign(n, 0);
+    FOrderIsStored = false;
+}
+
+void TMemDataSet::MaterializeView() {
+    if (!FViewIsOrder) return;
+    const std::size_t n = static_cast<std::size_t>(FRowCount);
+    FView.resize(n);
+    FViewPos.resize(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        FView[r] = static_cast<TRowId>(r);
+        FViewPos[r] = static_cast<int>(r);
+    }
+    FViewIsOrder = false;
 }
 
 std::vector<Variant> TMemDataSet::RowValues(TRowId Row) const {
@@ -182,10 +216,13 @@ TDataSet::TRowId TMemDataSet::InternalPostRow(TRowId Row, TRowId Anchor, std::ve
         return Row;
     }
     BeforeWrite(wkInsert, -1, Values);
+    MaterializeOrder();
+    MaterializeView();
     const TRowId r = StoredRowCount();
     for (std::size_t c = 0; c < FColumns.size(); ++c) FColumns[c].Append(c < Values.size() ? Values[c] : Variant::Null());
     FDeleted.push_back(0);
     FViewPos.push_back(-1);
+    ++FRowCount;
     auto it = Anchor >= 0 ? std::find(FOrder.begin(), FOrder.end(), Anchor) : FOrder.end();
     FOrder.insert(it, r);
     // A new record stays where it was entered until the order or the filter
@@ -203,6 +240,8 @@ void TMemDataSet::InternalDeleteRow(TRowId Row) {
     std::vector<Variant> none;
     BeforeWrite(wkDelete, Row, none);
     std::vector<Variant> old = RowValues(Row);
+    MaterializeOrder();
+    MaterializeView();
     FDeleted[Row] = 1;
     auto it = std::find(FOrder.begin(), FOrder.end(), Row);
     if (it != FOrder.end()) FOrder.erase(it);
@@ -216,14 +255,17 @@ void TMemDataSet::InternalDeleteRow(TRowId Row) {
 }
 
 void TMemDataSet::ReviveRow(TRowId Row) {
-    if (Row < 0 || Row >= StoredRowCount() || !FDeleted[Row]) return;
+    if (FOrderIsStored || Row < 0 || Row >= StoredRowCount() || !FDeleted[Row]) return;  // none is deleted
     FDeleted[Row] = 0;
     auto it = std::find_if(FOrder.begin(), FOrder.end(), [&](TRowId r) { return r > Row; });
     FOrder.insert(it, Row);
 }
 
 void TMemDataSet::DropRow(TRowId Row) {
-    if (Row < 0 || Row >= StoredRowCount() || FDeleted[Row]) return;
+    if (Row < 0 || Row >= StoredRowCount()) return;
+    MaterializeOrder();
+    MaterializeView();
+    if (FDeleted[Row]) return;
     FDeleted[Row] = 1;
     auto it = std::find(FOrder.begin(), FOrder.end(), Row);
     if (it != FOrder.end()) FOrder.erase(it);
@@ -250,9 +292,17 @@ void TMemDataSet::InternalRefilter() {
     const bool sorted = !FSort.trimmed().isEmpty();
     FPlainView = !ranged && !expr && !handler && !sorted;
     RowsForView(ranged ? &FDetailCols : nullptr, ranged && FMasterKeyValid ? &FMasterKey : nullptr);
+    if (FPlainView && FOrderIsStored && ViewMayStayStoredOrder()) {
+        std::vector<TRowId>().swap(FView);
+        std::vector<int>().swap(FViewPos);
+        FViewIsOrder = true;
+        return;
+    }
     std::vector<TRowId> rows;
-    rows.reserve(FOrder.size());
-    for (TRowId r : FOrder) {
+    const std::size_t stored = FOrderIsStored ? static_cast<std::size_t>(FRowCount) : FOrder.size();
+    rows.reserve(stored);
+    for (std::size_t i = 0; i < stored; ++i) {
+        const TRowId r = FOrderIsStored ? static_cast<TRowId>(i) : FOrder[i];
         if (ranged && !InMasterRange(r)) continue;
         if (expr && !expr->Matches(src, r)) continue;
         if (handler && !RecordAccepted(r)) continue;
@@ -261,7 +311,8 @@ void TMemDataSet::InternalRefilter() {
     ApplySort(rows);
     ArrangeView(rows);
     FView.swap(rows);
-    FViewPos.assign(FDeleted.size(), -1);
+    FViewIsOrder = false;
+    FViewPos.assign(static_cast<std::size_t>(FRowCount), -1);
     RebuildViewPos(0);
 }
 

@@ -24,6 +24,10 @@ class TSortSpace;
 // at every page it fills.
 void* PodReallocate(void* Block, std::size_t OldCapacityBytes, std::size_t UsedBytes, std::size_t NewCapacityBytes);
 void PodFree(void* Block, std::size_t CapacityBytes);
+// The capacity a block of CapacityBytes holding UsedBytes may give back
+// without moving what it holds (a large block returns its unused pages);
+// the block stays where it is.
+std::size_t PodTrim(void* Block, std::size_t CapacityBytes, std::size_t UsedBytes);
 
 // A growable array of plain values in one such block.
 template <typename T>
@@ -73,6 +77,8 @@ public:
     void truncate(std::size_t n) {
         if (n < FSize) FSize = n;
     }
+    // Gives back the room past the values where that costs no copy.
+    void trim() { FCap = PodTrim(FData, FCap * sizeof(T), FSize * sizeof(T)) / sizeof(T); }
     void swap(TPodArray& o) noexcept {
         T* d = FData;
         FData = o.FData;
@@ -114,12 +120,12 @@ public:
 
     TFieldType Type() const { return FType; }
     TKind Kind() const { return FKind; }
-    std::size_t Count() const { return FNulls.size(); }
+    std::size_t Count() const { return FCount; }
     void Reserve(std::size_t Rows);
     void ReserveText(std::size_t Bytes) { FArena.reserve(Bytes); }
     std::size_t TextBytes() const { return FArena.size(); }
 
-    bool IsNull(std::int64_t Row) const { return FNulls[Row] != 0; }
+    bool IsNull(std::int64_t Row) const { return FHasNulls && FNulls[Row] != 0; }
     std::int64_t Int(std::int64_t Row) const { return FInts[Row]; }
     double Float(std::int64_t Row) const { return FFloats[Row]; }
     std::string_view Text(std::int64_t Row) const {
@@ -132,23 +138,25 @@ public:
     void AppendNull();
     void AppendInt(std::int64_t v) {
         if (FKind != ckInt) return AppendIntOther(v);
-        FNulls.push_back(0);
+        MarkValue();
         FInts.push_back(v);
     }
     void AppendFloat(double v) {
         if (FKind != ckFloat) return AppendFloatOther(v);
-        FNulls.push_back(0);
+        MarkValue();
         FFloats.push_back(v);
     }
     void AppendText(const char* Utf8, std::size_t Len) {
         if (FKind != ckText || FArena.size() + Len > 0xFFFFFFFFu) return AppendTextOther(Utf8, Len);
-        FNulls.push_back(0);
+        MarkValue();
         FTexts.push_back(TTextRef{static_cast<std::uint32_t>(FArena.size()), static_cast<std::uint32_t>(Len)});
         FArena.append(Utf8, Len);
     }
 
     // Forgets the rows from Rows on (a row left half-read by an error).
     void Truncate(std::size_t Rows);
+    // After the last rows were read: the room left over is given back.
+    void Trim();
 
     Variant Get(std::int64_t Row) const;
     void Set(std::int64_t Row, const Variant& Value);
@@ -159,6 +167,13 @@ private:
     struct TTextRef {
         std::uint32_t Off = 0, Len = 0;
     };
+    // A cell with a value comes; the flags of empty cells are kept only
+    // from the first empty one on (most columns never have one).
+    void MarkValue() {
+        if (FHasNulls) FNulls.push_back(0);
+        ++FCount;
+    }
+    void MarkNull();
     void AppendIntOther(std::int64_t v);
     void AppendFloatOther(double v);
     void AppendTextOther(const char* Utf8, std::size_t Len);
@@ -167,7 +182,9 @@ private:
 
     TFieldType FType;
     TKind FKind;
-    TPodArray<std::uint8_t> FNulls;
+    std::size_t FCount = 0;
+    bool FHasNulls = false;
+    TPodArray<std::uint8_t> FNulls;  // one a row while FHasNulls, else none
     TPodArray<std::int64_t> FInts;
     TPodArray<double> FFloats;
     TPodArray<TTextRef> FTexts;
@@ -207,14 +224,13 @@ protected:
     // ---- TDataSet
     void InternalOpen() override;
     void InternalClose() override;
-    int ViewCount() const override { return static_cast<int>(FView.size()); }
-    TRowId ViewRow(int Pos) const override { return FView[Pos]; }
+    int ViewCount() const override { return FViewIsOrder ? static_cast<int>(FRowCount) : static_cast<int>(FView.size()); }
+    TRowId ViewRow(int Pos) const override { return FViewIsOrder ? Pos : FView[Pos]; }
     int ViewPos(TRowId Row) const override {
+        if (FViewIsOrder) return Row >= 0 && Row < FRowCount ? static_cast<int>(Row) : -1;
         return Row >= 0 && Row < static_cast<TRowId>(FViewPos.size()) ? FViewPos[Row] : -1;
     }
-    bool RowExists(TRowId Row) const override {
-        return Row >= 0 && Row < static_cast<TRowId>(FDeleted.size()) && !FDeleted[Row];
-    }
+    bool RowExists(TRowId Row) const override { return Row >= 0 && Row < FRowCount && (FOrderIsStored || !FDeleted[Row]); }
     Variant GetRowValue(TRowId Row, int FieldNo) const override { return FColumns[FieldNo - 1].Get(Row); }
     TRowId InternalPostRow(TRowId Row, TRowId Anchor, std::vector<Variant>& Values) override;
     void InternalDeleteRow(TRowId Row) override;
@@ -237,7 +253,7 @@ protected:
     TMemColumn& Column(int Index) { return FColumns[Index]; }
     const TMemColumn& Column(int Index) const { return FColumns[Index]; }
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
-    TRowId StoredRowCount() const { return static_cast<TRowId>(FDeleted.size()); }
+    TRowId StoredRowCount() const { return FRowCount; }
     // After LoadRows appended values to every column: makes them rows.
     void RowsAppended();
     // After rows read later were appended to every column: makes them rows
@@ -255,7 +271,10 @@ protected:
     // The shown rows, filtered and in order, may be arranged anew (and
     // thinned) by a descendant before they are shown.
     virtual void ArrangeView(std::vector<TRowId>& Rows) {}
-    const std::vector<TRowId>& ShownRows() const { return FView; }
+    // True when the data set never arranges its view anew (ArrangeView is
+    // the base's): a view of every stored row in stored order is then
+    // held as that, with no list of its rows.
+    virtual bool ViewMayStayStoredOrder() const { return false; }
     // Before the view is built: a data set that reads its result in parts
     // reads what the view needs. RangeColumns and RangeKey tell a detail's
     // range (the key none while the master has no current key); the base
@@ -268,13 +287,26 @@ private:
     class TSource;
     void MasterChanged();
     void RebuildViewPos(std::size_t From = 0);
+    void AddRows(bool Shown);
+    // The lists of the stored order and of the shown rows, made when a
+    // change leaves either no longer the stored rows in stored order.
+    void MaterializeOrder();
+    void MaterializeView();
     bool InMasterRange(TRowId Row) const;
     void ApplySort(std::vector<TRowId>& Rows) const;
     void PrepareMasterKey();
 
     std::vector<TMemColumn> FColumns;
+    TRowId FRowCount = 0;        // stored rows, live or deleted
+    // While no row was deleted or put among the others, the live rows in
+    // stored order are simply every stored row: FOrder and FDeleted are
+    // then empty.
+    bool FOrderIsStored = true;
     std::vector<std::uint8_t> FDeleted;
     std::vector<TRowId> FOrder;  // live rows in stored order
+    // While the view shows every stored row in stored order (and the data
+    // set arranges none anew), FView and FViewPos are empty.
+    bool FViewIsOrder = false;
     std::vector<TRowId> FView;   // shown rows in the current order
     // A sort's entries and folded texts, kept for the next sort until the
     // data set closes.

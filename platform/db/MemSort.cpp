@@ -92,7 +92,31 @@ struct TKeyColumn {
     bool Descending = false;
     TUnits* Folded = nullptr;
     TPodArray<std::uint64_t>* Off = nullptr;  // of each text in Folded, one past the last at the end
+    // Every text's first SummaryUnits code units are Latin letters, digits
+    // and signs (below 0x80) or Cyrillic (0x400 to 0x45F): each then fits a
+    // byte of the summary, in order, and the summary tells twice as much.
+    bool Compact = false;
 };
+
+constexpr std::size_t SummaryUnits = 8;
+
+// Below this many rows a comparison sort is as quick.
+constexpr std::size_t LinearFrom = 1024;
+
+bool CompactUnit(char16_t Unit) { return Unit < 0x80 || (Unit >= 0x400 && Unit < 0x460); }
+
+std::uint64_t CompactByte(char16_t Unit) { return Unit < 0x80 ? Unit : Unit - 0x400 + 0x80; }
+
+// Whether each text's leading units all fit a byte of the summary.
+bool TextsCompact(const TUnits& Folded, const TPodArray<std::uint64_t>& Off, std::size_t N) {
+    const char16_t* f = Folded.data();
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::uint64_t end = std::min<std::uint64_t>(Off[i + 1], Off[i] + SummaryUnits);
+        for (std::uint64_t u = Off[i]; u < end; ++u)
+            if (!CompactUnit(qFromBigEndian(f[u]))) return false;
+    }
+    return true;
+}
 
 // -1, 0 or 1; empty values first, a number that is not one after all numbers.
 int CompareFloats(double a, double b) {
@@ -133,9 +157,18 @@ std::uint64_t Summary(const TKeyColumn& k, std::size_t i, std::int64_t Row) {
             break;
         }
         case TMemColumn::ckText: {
+            const TPodArray<std::uint64_t>& off = *k.Off;
+            if (k.Compact) {
+                // The first eight code units, a byte each, the first highest;
+                // a shorter text ends in zeros, as a shorter one orders first.
+                const std::uint64_t len = std::min<std::uint64_t>(off[i + 1] - off[i], SummaryUnits);
+                const char16_t* f = k.Folded->data() + off[i];
+                for (std::uint64_t u = 0; u < SummaryUnits; ++u)
+                    s = (s << 8) | (u < len ? CompactByte(qFromBigEndian(f[u])) : 0);
+                break;
+            }
             // The first four code units, big-endian as kept.
             unsigned char bytes[8] = {};
-            const TPodArray<std::uint64_t>& off = *k.Off;
             const std::uint64_t len = std::min<std::uint64_t>(off[i + 1] - off[i], 4);
             std::memcpy(bytes, k.Folded->data() + off[i], len * sizeof(char16_t));
             s = qFromBigEndian<quint64>(bytes);
@@ -146,8 +179,6 @@ std::uint64_t Summary(const TKeyColumn& k, std::size_t i, std::int64_t Row) {
     return k.Descending ? ~s : s;
 }
 
-// Below this many rows a comparison sort is as quick.
-constexpr std::size_t LinearFrom = 1024;
 
 using TSortEntry = TSortSpace::TEntry;
 
@@ -223,6 +254,7 @@ void SortRowsByKeys(const std::vector<TMemColumn>& Columns, const std::vector<TS
             if (!c.IsNull(Rows[i])) AppendFolded(c.Text(Rows[i]), folded);
         }
         off[n] = folded.size();
+        if (k == 0 && n >= LinearFrom) d.Compact = TextsCompact(folded, off, n);
     }
 
     auto compare = [&](std::size_t a, std::size_t b) {

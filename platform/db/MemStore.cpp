@@ -2,6 +2,7 @@
 
 #include "platform/db/MemDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sys/mman.h>
@@ -52,6 +53,15 @@ void* PodReallocate(void* Block, std::size_t OldCapacityBytes, std::size_t UsedB
     return p;
 }
 
+std::size_t PodTrim(void* Block, std::size_t CapacityBytes, std::size_t UsedBytes) {
+    if (!Block || CapacityBytes < LargeBlock) return CapacityBytes;
+    // A large block stays large (and so in memory of its own).
+    const std::size_t keep = PageRounded(std::max(UsedBytes, LargeBlock));
+    if (keep >= PageRounded(CapacityBytes)) return CapacityBytes;
+    ::munmap(static_cast<char*>(Block) + keep, PageRounded(CapacityBytes) - keep);
+    return keep;
+}
+
 void PodFree(void* Block, std::size_t CapacityBytes) {
     if (!Block) return;
     if (CapacityBytes < LargeBlock) std::free(Block);
@@ -82,7 +92,7 @@ bool IsFixedPoint(TFieldType t) { return t == ftBCD || t == ftFMTBcd; }
 TMemColumn::TMemColumn(TFieldType Type) : FType(Type), FKind(KindOf(Type)) {}
 
 void TMemColumn::Reserve(std::size_t Rows) {
-    FNulls.reserve(Rows);
+    if (FHasNulls) FNulls.reserve(Rows);
     switch (FKind) {
     case ckInt: FInts.reserve(Rows); break;
     case ckFloat: FFloats.reserve(Rows); break;
@@ -90,8 +100,18 @@ void TMemColumn::Reserve(std::size_t Rows) {
     }
 }
 
-void TMemColumn::AppendNull() {
+void TMemColumn::MarkNull() {
+    if (!FHasNulls) {
+        FNulls.resize_for_overwrite(FCount);
+        if (FCount) std::memset(FNulls.data(), 0, FCount);
+        FHasNulls = true;
+    }
     FNulls.push_back(1);
+    ++FCount;
+}
+
+void TMemColumn::AppendNull() {
+    MarkNull();
     switch (FKind) {
     case ckInt: FInts.push_back(0); break;
     case ckFloat: FFloats.push_back(0); break;
@@ -100,7 +120,7 @@ void TMemColumn::AppendNull() {
 }
 
 void TMemColumn::AppendIntOther(std::int64_t v) {
-    FNulls.push_back(0);
+    MarkValue();
     switch (FKind) {
     case ckInt: FInts.push_back(v); break;
     case ckFloat: FFloats.push_back(static_cast<double>(v)); break;
@@ -114,7 +134,7 @@ void TMemColumn::AppendIntOther(std::int64_t v) {
 }
 
 void TMemColumn::AppendFloatOther(double v) {
-    FNulls.push_back(0);
+    MarkValue();
     switch (FKind) {
     case ckInt: FInts.push_back(static_cast<std::int64_t>(std::llround(v))); break;
     case ckFloat: FFloats.push_back(v); break;
@@ -135,7 +155,7 @@ void TMemColumn::AppendTextOther(const char* Utf8, std::size_t Len) {
     if (FArena.size() + Len > std::numeric_limits<std::uint32_t>::max()) Compact();
     if (FArena.size() + Len > std::numeric_limits<std::uint32_t>::max())
         throw EDatabaseError(QStringLiteral("Слишком много текста в одном столбце"));
-    FNulls.push_back(0);
+    MarkValue();
     TTextRef r;
     r.Off = static_cast<std::uint32_t>(FArena.size());
     r.Len = static_cast<std::uint32_t>(Len);
@@ -170,15 +190,24 @@ void TMemColumn::Compact() {
 }
 
 void TMemColumn::Truncate(std::size_t Rows) {
-    if (Rows >= FNulls.size()) return;
+    if (Rows >= FCount) return;
+    FCount = Rows;
     FNulls.truncate(Rows);
     FInts.truncate(Rows);
     FFloats.truncate(Rows);
     FTexts.truncate(Rows);
 }
 
+void TMemColumn::Trim() {
+    FNulls.trim();
+    FInts.trim();
+    FFloats.trim();
+    FTexts.trim();
+    FArena.trim();
+}
+
 Variant TMemColumn::Get(std::int64_t Row) const {
-    if (FNulls[Row]) return Variant::Null();
+    if (IsNull(Row)) return Variant::Null();
     switch (FType) {
     case ftBoolean:
         return Variant(FInts[Row] != 0);
@@ -210,6 +239,11 @@ Variant TMemColumn::Get(std::int64_t Row) const {
 
 void TMemColumn::Set(std::int64_t Row, const Variant& Value) {
     if (Value.IsNullOrEmpty()) {
+        if (!FHasNulls) {
+            FNulls.resize_for_overwrite(FCount);
+            if (FCount) std::memset(FNulls.data(), 0, FCount);
+            FHasNulls = true;
+        }
         FNulls[Row] = 1;
         if (FKind == ckText) {
             FGarbage += FTexts[Row].Len;
@@ -217,7 +251,7 @@ void TMemColumn::Set(std::int64_t Row, const Variant& Value) {
         }
         return;
     }
-    FNulls[Row] = 0;
+    if (FHasNulls) FNulls[Row] = 0;
     switch (FKind) {
     case ckInt:
         if (IsFixedPoint(FType)) FInts[Row] = Value.AsCurrency().Raw;
@@ -236,7 +270,7 @@ void TMemColumn::Set(std::int64_t Row, const Variant& Value) {
 
 void TMemColumn::Append(const Variant& Value) {
     AppendNull();
-    if (!Value.IsNullOrEmpty()) Set(static_cast<std::int64_t>(FNulls.size()) - 1, Value);
+    if (!Value.IsNullOrEmpty()) Set(static_cast<std::int64_t>(FCount) - 1, Value);
 }
 
 std::size_t TMemColumn::MemoryBytes() const {

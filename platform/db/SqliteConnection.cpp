@@ -244,9 +244,26 @@ void TSqliteConnection::Close() {
             q->EndRangeReading();
         }
     }
+    sqlite3_finalize(FKeyCountStmt);
+    FKeyCountStmt = nullptr;
     sqlite3_close_v2(FDb);  // an open transaction is rolled back by the engine
     FDb = nullptr;
     if (FAppTrans) TransactionEnded(false);
+}
+
+int TSqliteConnection::KeyColumnCount(const String& Table) {
+    if (!FKeyCountStmt) {
+        TSqliteStmt st(*this, QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0"));
+        FKeyCountStmt = st.Release();
+    }
+    const QByteArray name = Table.toUtf8();
+    sqlite3_bind_text(FKeyCountStmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(FKeyCountStmt);
+    const int n = rc == SQLITE_ROW ? sqlite3_column_int(FKeyCountStmt, 0) : 0;
+    sqlite3_reset(FKeyCountStmt);
+    sqlite3_clear_bindings(FKeyCountStmt);
+    if (rc != SQLITE_ROW) RaiseError(rc, Table);
+    return n;
 }
 
 void TSqliteConnection::TransactionEnded(bool Committed) {

@@ -69,7 +69,14 @@ private:
     // Ends the program's transaction in the query data sets' memory.
     void TransactionEnded(bool Committed);
 
+    // How many columns make the table's primary key; the statement that
+    // asks is prepared once a connection (the engine prepares it again
+    // should the tables change) and reset after each use, so that it holds
+    // no read open.
+    int KeyColumnCount(const String& Table);
+
     sqlite3* FDb = nullptr;
+    sqlite3_stmt* FKeyCountStmt = nullptr;
     String FFileName;
     int FBusyTimeout = 5000;
     bool FAppTrans = false;               // BeginTrans was called and not yet ended
@@ -133,6 +140,8 @@ protected:
     void LoadRows() override;
     int FetchRows(int Count) override;
     void RowsForView(const std::vector<int>* RangeColumns, const std::vector<Variant>* RangeKey) override;
+    // A query shows its result as read, never arranged anew.
+    bool ViewMayStayStoredOrder() const override { return true; }
     void BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>& Values) override;
     void AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) override;
     void CheckCanClose() override;

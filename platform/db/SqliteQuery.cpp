@@ -197,12 +197,7 @@ void TSqliteQuery::Describe(sqlite3_stmt* Stmt, bool HasRow) {
         if (!FOrigins[i].isEmpty() && pks[i]) FKeyCols.push_back(i);
     }
     int pkCount = 0;
-    if (!FTable.isEmpty()) {
-        TSqliteStmt count(*FConnection, QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0"));
-        count.Bind(1, Variant(FTable));
-        count.Step();
-        pkCount = sqlite3_column_int(count.Get(), 0);
-    }
+    if (!FTable.isEmpty()) pkCount = FConnection->KeyColumnCount(FTable);
     // Only a whole primary key identifies a row, and only a one-column
     // INTEGER key is numbered by the engine.
     if (pkCount != static_cast<int>(FKeyCols.size())) FKeyCols.clear();
@@ -256,6 +251,9 @@ std::size_t TSqliteQuery::ReadFetched(std::size_t Count) {
             Column(i).Reserve(FLastRows);
             if (Column(i).Kind() == TMemColumn::ckText) Column(i).ReserveText(FLastTextBytes[i]);
         }
+    // The first rows: room for as many at once, rather than growing to it.
+    if (first == 0 && Count <= RowsPerRead)
+        for (int i = 0; i < n; ++i) Column(i).Reserve(Count);
     bool finished = false;
     std::size_t done = 0;
     try {
@@ -268,8 +266,10 @@ std::size_t TSqliteQuery::ReadFetched(std::size_t Count) {
         EndReading();
         FLastRows = first + done;
         FLastTextBytes.assign(static_cast<std::size_t>(n), 0);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             if (Column(i).Kind() == TMemColumn::ckText) FLastTextBytes[i] = Column(i).TextBytes();
+            Column(i).Trim();
+        }
     }
     return done;
 }

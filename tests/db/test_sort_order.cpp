@@ -222,3 +222,52 @@ TEST(SortOrder, ManyRowsWithFewAndExtremeKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// Latin and Cyrillic texts that share long beginnings, differ in case, are
+// empty or missing, and may run past their first eight letters into other
+// scripts: the order is the case-folded one, equal texts by their exact
+// characters, then by their place.
+TEST(SortOrder, LatinAndCyrillicTextsWithLongCommonBeginnings) {
+    static const char16_t* const pieces[] = {u"а", u"А", u"ё", u"Ё", u"е", u"я", u"Я", u"ж", u"a", u"A", u"z", u" ", u"0", u"~"};
+    static const char16_t* const tails[] = {u"", u"ß", u"σ", u"Σ", u"\U00010400", u"ж"};
+    std::mt19937 rng(777);
+    std::vector<TRow> rows(4000);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        TRow& r = rows[i];
+        r.Id = static_cast<int>(i) + 1;
+        r.NullText = rng() % 20 == 0;
+        // Most texts begin alike, so that only their later letters part them.
+        r.Text = rng() % 4 ? QStringLiteral("ЖурнАл ") : QString();
+        const int len = static_cast<int>(rng() % 12);
+        for (int k = 0; k < len; ++k) r.Text += QString::fromUtf16(pieces[rng() % std::size(pieces)]);
+        if (r.Text.size() >= 8) r.Text += QString::fromUtf16(tails[rng() % std::size(tails)]);
+    }
+    TMemDataSet ds(nullptr);
+    ds.FieldDefs()->Add("id", ftInteger);
+    ds.FieldDefs()->Add("t", ftWideString, 40);
+    ds.Open();
+    for (const TRow& r : rows) {
+        ds.Append();
+        ds.FieldByName("id")->SetAsInteger(r.Id);
+        if (!r.NullText) ds.FieldByName("t")->SetAsString(r.Text);
+        ds.Post();
+    }
+    for (const bool desc : {false, true}) {
+        SCOPED_TRACE(desc);
+        std::vector<TRow> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [&](const TRow& a, const TRow& b) {
+            const int c = CompareKey(a, b, 't');
+            return desc ? c > 0 : c < 0;
+        });
+        ds.SetSort(desc ? "[t] DESC" : "[t]");
+        ds.First();
+        std::size_t at = 0;
+        for (; !ds.Eof() && at < expected.size(); ds.Next(), ++at)
+            ASSERT_EQ(ds.FieldByName("id")->AsInteger(), expected[at].Id) << "place " << at;
+        EXPECT_EQ(at, expected.size());
+    }
+}
+
+}  // namespace

@@ -321,3 +321,124 @@ TEST(SqliteReading, TheLargestKeyInTheFileOpensWithoutANumberAfterIt) {
 }
 
 }  // namespace
+
+// A large result whose first empty cells come late, whose texts are
+// Cyrillic and whose keys repeat: every cell reads back as stored, an empty
+// one stays empty through a change of its neighbours, and the read-out
+// columns take new rows and new empty cells after the whole read.
+TEST(SqliteReading, LateEmptyCellsAndRowsAddedAfterTheWholeRead) {
+    constexpr int Many = 40000, FirstEmpty = 30001;
+    TTempFolder folder;
+    TSqliteConnection conn(nullptr);
+    conn.Open(folder.File("db.sqlite"));
+    conn.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, n INTEGER, x REAL, name TEXT(30))");
+    conn.ExecSQL("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
+                 "INSERT INTO t (n, x, name) SELECT CASE WHEN i >= ? AND i % 2 = 0 THEN NULL ELSE i % 7 END, "
+                 "CASE WHEN i >= ? AND i % 3 = 0 THEN NULL ELSE i / 4.0 END, "
+                 "CASE WHEN i >= ? AND i % 5 = 0 THEN NULL ELSE 'Ёж ' || (i % 11) END FROM c",
+                 {Variant(Many), Variant(FirstEmpty), Variant(FirstEmpty), Variant(FirstEmpty)});
+    TSqliteQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("select * from t");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), Many);
+    auto check = [&](int i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(q.Locate("id", Variant(i), {}));
+        const bool late = i >= FirstEmpty;
+        EXPECT_EQ(q.FieldByName("n")->IsNull(), late && i % 2 == 0);
+        if (!(late && i % 2 == 0)) EXPECT_EQ(q.FieldByName("n")->AsInteger(), i % 7);
+        EXPECT_EQ(q.FieldByName("x")->IsNull(), late && i % 3 == 0);
+        if (!(late && i % 3 == 0)) EXPECT_DOUBLE_EQ(q.FieldByName("x")->AsFloat(), i / 4.0);
+        EXPECT_EQ(q.FieldByName("name")->IsNull(), late && i % 5 == 0);
+        if (!(late && i % 5 == 0)) EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("Ёж %1").arg(i % 11));
+    };
+    for (int i : {1, 2, 3, 5, 30000, 30001, 30002, 30003, 30005, 30030, 39999, 40000}) check(i);
+
+    // Sorting puts the empty names first, equal names keep the stored order,
+    // and case does not part "ёж" from "Ёж".
+    q.SetSort("[name], [id]");
+    q.First();
+    EXPECT_TRUE(q.FieldByName("name")->IsNull());
+    EXPECT_EQ(q.FieldByName("id")->AsInteger(), 30005);
+    q.SetSort("");
+
+    // A row added after the whole read, with empty cells in columns that
+    // had none before it, and one with values after it.
+    q.Append();
+    q.FieldByName("n")->SetAsInteger(77);
+    q.FieldByName("name")->SetAsString(QStringLiteral("ёж новый"));
+    q.Post();
+    const int added = q.FieldByName("id")->AsInteger();
+    EXPECT_EQ(added, Many + 1);
+    EXPECT_TRUE(q.FieldByName("x")->IsNull());
+    for (int k = 0; k < 3; ++k) {
+        q.Append();
+        q.FieldByName("x")->SetAsFloat(0.5 + k);
+        q.Post();
+    }
+    // Changing a row's neighbours leaves its empty cell empty.
+    ASSERT_TRUE(q.Locate("id", Variant(30006), {}));
+    q.Edit();
+    q.FieldByName("name")->SetAsString(QStringLiteral("ЁЖ"));
+    q.Post();
+    check(30002);
+    check(30001);
+    ASSERT_TRUE(q.Locate("id", Variant(added), {}));
+    EXPECT_EQ(q.FieldByName("n")->AsInteger(), 77);
+    EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("ёж новый"));
+    EXPECT_EQ(q.RecordCount(), Many + 4);
+
+    // What was written is what the file holds when read again.
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), Many + 4);
+    ASSERT_TRUE(q.Locate("id", Variant(30006), {}));
+    EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("ЁЖ"));
+    ASSERT_TRUE(q.Locate("id", Variant(Many + 4), {}));
+    EXPECT_DOUBLE_EQ(q.FieldByName("x")->AsFloat(), 2.5);
+    EXPECT_TRUE(q.FieldByName("name")->IsNull());
+    check(39999);
+}
+
+// The key of a table is asked for at every opening, and a table made anew
+// with another key on the same connection is known by its new key; an
+// empty result shows no record and takes a new one.
+TEST(SqliteReading, ATableMadeAnewIsKnownByItsNewKeyAndAnEmptyResultTakesARecord) {
+    TTempFolder folder;
+    TSqliteConnection conn(nullptr);
+    conn.Open(folder.File("db.sqlite"));
+    conn.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER, name TEXT(10))");
+    TSqliteQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("select * from t");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("id")->DataType(), ftAutoInc);
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_TRUE(q.Eof());
+    q.Append();
+    q.FieldByName("k")->SetAsInteger(5);
+    q.FieldByName("name")->SetAsString(QStringLiteral("Щука"));
+    q.Post();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("id")->AsInteger(), 1);
+    q.Close();
+
+    conn.ExecSQL("DROP TABLE t");
+    conn.ExecSQL("CREATE TABLE t (id INTEGER, k INTEGER, name TEXT(10), PRIMARY KEY (id, k))");
+    conn.ExecSQL("INSERT INTO t VALUES (1, 1, 'а'), (1, 2, 'б')");
+    q.Open();
+    // Two columns make the key now: neither is numbered by the engine.
+    EXPECT_EQ(q.FieldByName("id")->DataType(), ftInteger);
+    ASSERT_EQ(q.RecordCount(), 2);
+    q.Last();
+    q.Edit();
+    q.FieldByName("name")->SetAsString(QStringLiteral("в"));
+    q.Post();
+    q.Close();
+    q.Open();
+    q.First();
+    EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("а"));
+    q.Next();
+    EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("в"));
+}
