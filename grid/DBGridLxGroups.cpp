@@ -38,6 +38,7 @@ public:
     void MemTableDataEvent(int RecNum, TMemTableChangeKindLx Kind, int OldRecNum) override {
         Grid->MemTableDataEvent(RecNum, Kind, OldRecNum);
     }
+    void MemTableNewRecord() override { Grid->MemTableNewRecord(); }
     TCustomDBGridLx* Grid;
     IMemTableLx* Table = nullptr;
 };
@@ -223,6 +224,8 @@ bool TDBGridLxDataGroupsLx::IsInsertingAt(int RecNum) const {
     return ds && ds->State() == dsInsert && MemTable() && MemTable()->CurrentViewRecNo() == RecNum;
 }
 
+void TDBGridLxDataGroupsLx::GroupTreeRecordsGoing() { FDBGrid->DropInsertingRow(); }
+
 // ================================================================ the grid: state
 
 TDBGridLxDataGroupsLx* TCustomDBGridLx::DataGrouping() {
@@ -237,6 +240,7 @@ void TCustomDBGridLx::UpdateIntMemTable() {
     IMemTableLx* table = FDataLink->Active() && ds && !ds->ComponentState().Contains(csDestroying) ? MemTableOf(ds)
                                                                                                     : nullptr;
     if (table == FIntMemTable) return;
+    DropInsertingRow();
     if (!FMemTableReceiver) FMemTableReceiver.reset(new TGridMemTableReceiverLx(this));
     if (FIntMemTable) {
         // Reads in place still open on the old table end there.
@@ -304,6 +308,7 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
     if (!FIntMemTable || FIntMemTable->RowProcessingSuspended()) return;
     if (!IsGroupingWorks()) {
         if (ChangeKind == mtcAllDataLx && FDataGrouping) {
+            FInsertingGroupNode = nullptr;  // gone with the tree
             FDataGrouping->GroupDataTree()->Clear();
             FDataGrouping->GroupDataTree()->RebuildFlatVisibleList();
             FCurGroupDataNode = nullptr;
@@ -314,6 +319,10 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
         return;
     }
     TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
+    // The row of a record being inserted leaves before the tree changes;
+    // once the record is written it is a row of its own.
+    DropInsertingRow();
+    if (ChangeKind == mtcInsertedLx) FInsertWritten = true;
     // The tree's nodes change: no pointer into it is kept across (the
     // in-place reads only count their nodes, never look at them).
     FCurGroupDataNode = nullptr;
@@ -331,7 +340,55 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
     (void)OldRecNum;
     TDataSet* ds = DataSet();
     if (ds && ds->State() == dsBrowse && !FInternalUpdatingDatasetPos) SyncGroupRowWithDataSet();
+    FollowInsertingRecord();
     Invalidate();
+}
+
+void TCustomDBGridLx::MemTableNewRecord() {
+    if (!IsGroupingWorks()) return;
+    // The new record's grouped fields take the values of the group it was
+    // inserted in, as the record's first values.
+    if (FDataGrouping->InsertingKeyValue().IsArray()) {
+        FDataGrouping->GroupDataTree()->SetDataSetkeyValue();
+        FDataGrouping->SetInsertingKeyValue(Variant());
+    }
+}
+
+void TCustomDBGridLx::FollowInsertingRecord(bool MayAdd) {
+    TDataSet* ds = DataSet();
+    const bool insertState = ds && FDataLink->Active() && ds->State() == dsInsert;
+    if (!insertState) FInsertWritten = FInsertFromGrid = false;
+    const bool wanted = insertState && FInsertFromGrid && !FInsertWritten && IsGroupingWorks() && HandleAllocated();
+    if (wanted == (FInsertingGroupNode != nullptr) || (wanted && !MayAdd)) return;
+    TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
+    if (!wanted) {
+        DropInsertingRow();
+        tree->RebuildFlatVisibleList();
+        return;
+    }
+    // The key the record's own values give, read from the record itself.
+    Variant key;
+    FIntMemTable->InstantReadEnterCurrent();
+    try {
+        key = FDataGrouping->GetKeyValueForViewRecNo(FIntMemTable->CurrentViewRecNo());
+    } catch (...) {
+        FIntMemTable->InstantReadLeave();
+        throw;
+    }
+    FIntMemTable->InstantReadLeave();
+    FDrawnGroupList.clear();
+    FInsertingGroupNode = tree->AddInsertingRecordNode(key, FIntMemTable->InsertingViewRecNo());
+    FCurGroupDataNode = FInsertingGroupNode;
+    tree->RebuildFlatVisibleList();
+}
+
+void TCustomDBGridLx::DropInsertingRow() {
+    if (!FInsertingGroupNode) return;
+    TGroupDataTreeNodeLx* node = FInsertingGroupNode;
+    FInsertingGroupNode = nullptr;
+    if (FCurGroupDataNode == node) FCurGroupDataNode = nullptr;
+    FDrawnGroupList.clear();
+    if (FDataGrouping) FDataGrouping->GroupDataTree()->DeleteRecordNode(node);
 }
 
 // The grid's rows are the table's records: a row follows its record.
@@ -427,7 +484,9 @@ bool TCustomDBGridLx::EnterInstantReadGroupRow(int DataRow) {
     TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(DataRow);
     if (!node) return false;
     FInstantReadDataNodes.push_back(node);
-    FIntMemTable->InstantReadEnter(node->DataSetRecordViewNo());
+    // The row of a record being inserted reads that record.
+    if (node == FInsertingGroupNode) FIntMemTable->InstantReadEnterCurrent();
+    else FIntMemTable->InstantReadEnter(node->DataSetRecordViewNo());
     return true;
 }
 
@@ -1114,6 +1173,17 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
     }
     const int gc = ColumnIndexToGridCol(col->Index());
     if (gc >= FixedCols()) {
+        // While it is dragged it takes no room: the titles stay where the
+        // user sees them, and the drop goes where the pointer is.
+        const bool wasInLayout = FInLayout;
+        FInLayout = true;  // the column keeps its own width
+        try {
+            SetColWidths(gc, gc == FIndicatorOffset ? FExtraFirstColumnWidth : FOptions.Contains(dgColLines) ? -1 : 0);
+        } catch (...) {
+            FInLayout = wasInLayout;
+            throw;
+        }
+        FInLayout = wasInLayout;
         TGridLayoutLx l;
         CalcAxisLayout(l);
         StartColumnMoving(gc, X, Y, l);
@@ -1141,6 +1211,7 @@ bool TCustomDBGridLx::ConfirmColumnDrop(int& Origin, int& Destination, const TPo
         try {
             FDataGrouping->GroupLevels()->Delete(l->Index());
             if (col && !col->Visible()) col->SetVisible(true);
+            UpdateColWidthsFromColumns();  // its room back
         } catch (...) {
             UnlockPainting();
             throw;

@@ -535,18 +535,29 @@ TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 6);
 }
 
-// A box dropped on the first title brings its column back in front of it.
+// A box dropped on a title brings its column back there, ungrouped: in
+// front of a title on its left, behind the last title on the right.
 TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
-    Ready();
-    TColumnLx* city = Grid->FindFieldColumn("city");
-    Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
-    ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
-    ASSERT_FALSE(city->Visible());
-    const TRect first = Title(0);
-    Drag(Centre(Box(0)), TPoint(first.Left + 3, Centre(first).Y));
-    EXPECT_TRUE(LevelFields().empty());
-    ASSERT_TRUE(city->Visible());
-    EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset());
+    const struct {
+        const char* Name;
+        bool Last;  // on the last title, else the first
+        int Index;  // the column's place afterwards
+    } cases[] = {{"first title", false, 0}, {"last title", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready();
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
+        ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        ASSERT_FALSE(city->Visible());
+        const TRect title = Title(c.Last ? Grid->Columns()->Count() - 1 : 0);
+        Drag(Centre(Box(0)), TPoint(c.Last ? title.Right - 3 : title.Left + 3, Centre(title).Y));
+        EXPECT_TRUE(LevelFields().empty());
+        ASSERT_TRUE(city->Visible());
+        EXPECT_EQ(city->Index(), c.Index);
+        EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset() + c.Index);
+        TGridTest::TearDown();
+    }
 }
 
 // A box dragged down out of the panel goes on as a drag of its column: the
@@ -566,11 +577,17 @@ TEST_F(TGroupPanelTest, BoxDraggedOutOfThePanelGoesOnAsAColumnDrag) {
         TestHooks::MouseMove(Grid, TPoint(from.X + 6, PanelHeight() + 4), TShiftState{ssLeft});
         TestHooks::ProcessEvents();
     };
+    const TRect kindTitle = Title(Grid->FindFieldColumn("kind")->Index());
     dragOut();
-    // The level is still there; its column is dragged among the titles.
+    // The level is still there; its column is dragged among the titles,
+    // which stay where they were under the pointer.
     EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
     EXPECT_TRUE(city->Visible());
     EXPECT_EQ(Grid->GridState(), gsColMoving);
+    const TRect kindNow = Title(Grid->FindFieldColumn("kind")->Index());
+    EXPECT_EQ(kindNow.Left, kindTitle.Left);
+    EXPECT_EQ(kindNow.Right, kindTitle.Right);
+    Snapshot("grouping-box-dragged-out");
     TestHooks::PressKey(VK_ESCAPE);
     TestHooks::ProcessEvents();
     EXPECT_EQ(Grid->GridState(), gsNormal);
@@ -652,3 +669,70 @@ TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
 
 }  // namespace
 
+
+namespace {
+
+// Insert on a record of a group makes the new record in that group: it
+// shows there at once with the group's value, and stays there once posted.
+TEST_F(TGroupingTest, InsertMakesTheRecordInTheGroupOfTheCurrentOne) {
+    const struct {
+        const char* Name;
+        int StandOn;  // the record current at the press
+        bool Collapsed;
+        const char* City;
+        Lines Pending;  // the rows while the record is being inserted
+    } cases[] = {
+        {"in an open group", 4, false, "Omsk",
+         {"city: Kazan (1)", ".#6", "city: Omsk (3)", ".#2", ".#", ".#4", "city: Tula (3)", ".#1", ".#3", ".#5"}},
+        {"on a closed group", 3, true, "Tula",
+         {"city: Kazan (1)", "city: Omsk (2)", "city: Tula (4)", ".#1", ".#", ".#3", ".#5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool post : {true, false}) {
+            SCOPED_TRACE(post ? "posted" : "cancelled");
+            MakeStandard();
+            MakeGrid();
+            GroupBy({"city"});
+            if (!c.Collapsed) Tree()->ExpandLevel(1);
+            GoToId(c.StandOn);
+            const Lines before = Rows();
+            TestHooks::PressKey(VK_INSERT);
+            ASSERT_EQ(Data->State(), dsInsert);
+            // The new row stands in the group, current, with the group's value.
+            EXPECT_EQ(Data->FieldByName("city")->AsString(), QString::fromUtf8(c.City));
+            EXPECT_EQ(Rows(), c.Pending);
+            ASSERT_EQ(Rows()[static_cast<std::size_t>(CurrentDataRow())], ".#");
+            EXPECT_EQ(CellText(1, CurrentDataRow()), QString::fromUtf8(c.City));
+            Snapshot(c.Collapsed ? "grouping-insert-closed-group" : "grouping-insert-open-group");
+            if (post) {
+                // Typed in the new row: the first character opens the
+                // editor, which takes it queued.
+                TestHooks::TypeText(QStringLiteral("9"));
+                TestHooks::ProcessEvents();
+                TestHooks::PressKey(VK_RETURN);
+                TestHooks::PressKey(VK_DOWN);
+                ASSERT_EQ(Data->State(), dsBrowse);
+                Lines want = c.Pending;
+                *std::find(want.begin(), want.end(), ".#") = ".#9";
+                EXPECT_EQ(Rows(), want);
+                GoToId(9);
+                EXPECT_EQ(Data->FieldByName("city")->AsString(), QString::fromUtf8(c.City));
+            } else {
+                TestHooks::PressKey(VK_ESCAPE);
+                ASSERT_EQ(Data->State(), dsBrowse);
+                Lines want = c.Pending;
+                want.erase(std::find(want.begin(), want.end(), ".#"));
+                const std::string group = std::string("city: ") + c.City;
+                for (std::string& line : want)
+                    if (line.rfind(group, 0) == 0) line = group + (c.Collapsed ? " (3)" : " (2)");
+                EXPECT_EQ(Rows(), want);
+                EXPECT_EQ(Id(), c.StandOn);
+                EXPECT_EQ(Data->RecordCount(), 6);
+            }
+            TGridTest::TearDown();
+        }
+    }
+}
+
+}  // namespace
