@@ -2437,6 +2437,7 @@ private:
     std::vector<TGroupDataTreeNodeLx*> FInstantReadDataNodes;
     int FGroupDataMovingIndex = -1;
     int FGroupPanelPressedLevel = -1;
+    bool FGroupPanelPressOn = false;  // the pointer is still on the pressed box
     int FGroupPanelDropIndex = -1;
 
     // --- graphic cells (DBGridLxGraphic.cpp)

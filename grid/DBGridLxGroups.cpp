@@ -926,28 +926,30 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     c->Brush()->SetColor(GridLineColors()->GetDarkColor());
     c->FrameRect(ARect);
     TRect inner(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1);
-    const bool down = FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown;
-    if (IsFilterButtonInTitle(col)) {
-        // The box carries the column's filter button, as its title does.
-        TDBGirdDrawTitleStateLx ds;
-        ds.Down = down;
-        ds.The3DRect = FOptionsLx.Contains(dghFixed3D);
-        ds.Caption = col->Title()->Caption();
-        ds.BackColor = col->Title()->Color();
-        ds.DrawFilterButton = true;
-        ds.SortMarker = smNoneLx;
-        ds.DrawSortIndex = false;
-        ds.TakeFont(Font());
-        DrawTitleCaption(col, inner, TGridDrawState{gdFixed}, ds);
+    const bool down =
+        FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown && FGroupPanelPressOn;
+    // Drawn as its column's title: hot while the mouse is inside the box,
+    // with the column's filter button when the filter row is in the titles.
+    TDBGirdDrawTitleStateLx ds;
+    ds.Down = down;
+    ds.The3DRect = FOptionsLx.Contains(dghFixed3D);
+    ds.DrawByThemes = AreThemesActive() && !Flat() && ds.The3DRect;
+    ds.Caption = col->Title()->Caption();
+    ds.BackColor = col->Title()->Color();
+    ds.DrawFilterButton = IsFilterButtonInTitle(col);
+    ds.SortMarker = smNoneLx;  // the level's own order is drawn below
+    ds.DrawSortIndex = false;
+    ds.TakeFont(Font());
+    TGridDrawState state{gdFixed};
+    if (FDataGrouping->FHotTrackGroupLevelIdx == LevelIndex) state.Include(gdHotTrack);
+    DrawTitleCaption(col, inner, state, ds);
+    int markerRight = inner.Right;
+    if (ds.DrawFilterButton) {
         TRect button;
         GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
-        DrawSortMarker(button.Left - 12, inner.Top + (inner.Height() - 8) / 2,
-                       l->SortOrder() == soAscLx ? smDownLx : smUpLx);
-        return;
+        markerRight = button.Left;
     }
-    DrawTitleCaption(col, inner, col->Title()->Caption(), col->Title()->Color(), down,
-                     FOptionsLx.Contains(dghFixed3D), false);
-    DrawSortMarker(inner.Right - 12, inner.Top + (inner.Height() - 8) / 2,
+    DrawSortMarker(markerRight - 12, inner.Top + (inner.Height() - 8) / 2,
                    l->SortOrder() == soAscLx ? smDownLx : smUpLx);
 }
 
@@ -1007,13 +1009,26 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
             InvalidateRect(&panel, false);
             return true;
         }
-        FGroupPanelPressedLevel = i;
-        FGroupDataMovingIndex = -1;
-        FDBGridLxState = dgsGroupPanelTitleDown;
-        {
-            const TRect panel(0, 0, ClientWidth(), panelH);
+        bool titleButton = col && col->Title()->TitleButton();
+        if (col) FireCheckButton(col->Index(), col, titleButton);
+        const TRect panel(0, 0, ClientWidth(), panelH);
+        if (!titleButton || ComponentState().Contains(csDesigning)) {
+            // A box that is no button moves from the press on.
+            CancelGridState();
+            FGroupPanelPressedLevel = -1;
+            FGroupDataMovingIndex = i;
+            FGroupPanelDropIndex = CalcGroupPanelDropPos(X);
+            FDBGridLxState = dgsGroupPanelTitleMoving;
             InvalidateRect(&panel, false);
+            return true;
         }
+        FGroupPanelPressedLevel = i;
+        FGroupPanelPressOn = true;
+        FGroupDataMovingIndex = -1;
+        FPressedCol = -1;
+        FPressedDataCol = col->Index();
+        FDBGridLxState = dgsGroupPanelTitleDown;
+        InvalidateRect(&panel, false);
         return true;
     }
     if (!IsGroupingWorks() || Button != mbLeft) return false;
@@ -1040,6 +1055,13 @@ bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
     if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return false;
     const int panelH = OutBoundaryData()->TopIndent();
     if (FDBGridLxState == dgsGroupPanelTitleDown && FGroupPanelPressedLevel >= 0) {
+        // The pressed box shows pressed while the pointer stays on it.
+        const bool on = GroupPanelLevelAt(X, Y) == FGroupPanelPressedLevel;
+        if (on != FGroupPanelPressOn) {
+            FGroupPanelPressOn = on;
+            const TRect panel(0, 0, ClientWidth(), panelH);
+            InvalidateRect(&panel, false);
+        }
         if (std::abs(X - FDownMousePos.X) > 3 || std::abs(Y - FDownMousePos.Y) > 3) {
             FGroupDataMovingIndex = FGroupPanelPressedLevel;
             FDBGridLxState = dgsGroupPanelTitleMoving;
@@ -1163,13 +1185,25 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
         return true;
     }
     TColumnLx* col = FDataGrouping->GetActiveGroupLevels(moving)->Column();
-    if (!col || RowPanelActive()) {
+    if (!col) {
         FGroupDataMovingIndex = -1;
         return true;
     }
     if (!col->Visible()) {
         FGroupDragShownColumnID = col->ID();
         col->SetVisible(true);
+    }
+    if (RowPanelActive()) {
+        // In a record's panel the column's cell follows the pointer, centred
+        // on it, as a title dragged inside the panel does.
+        FPressedDataCol = col->Index();
+        FMoveIndex = FPressedDataCol;
+        FDownMousePos = FMoveMousePos = TPoint(X, Y);
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+        const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
+        StartColumnMove(TShiftState(), X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
+        return true;
     }
     const int gc = ColumnIndexToGridCol(col->Index());
     if (gc >= FixedCols()) {

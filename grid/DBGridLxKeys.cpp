@@ -364,7 +364,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
                 if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
                 if (FGridState == gsColSizing || FGridState == gsColMoving || FGridState == gsRowSizing ||
                     FDBGridLxState == dgsColSizing || FDBGridLxState == dgsRowMoving ||
-                    FDBGridLxState == dgsGroupPanelTitleMoving)
+                    FDBGridLxState == dgsGroupPanelTitleMoving || FRowPanelColMoving)
                     Perform(WM_CANCELMODE, 0, 0);
                 break;
             }

@@ -519,7 +519,8 @@ TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
     // The first box dragged behind the second.
     Drag(Centre(Box(0)), TPoint(Box(1).Right + 10, Centre(Box(1)).Y));
     EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
-    // A click on a box turns its order round, twice back.
+    // A click on a box that is a button turns its order round, twice back.
+    Grid->FindFieldColumn("city")->Title()->SetTitleButton(true);
     TestHooks::Click(Grid, Centre(Box(0)));
     EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soDescLx);
     EXPECT_EQ(Rows()[0], "city: Tula (2)");
@@ -604,6 +605,103 @@ TEST_F(TGroupPanelTest, BoxDraggedOutOfThePanelGoesOnAsAColumnDrag) {
     EXPECT_EQ(city->Index(), 0);
 }
 
+// In a record's panel a box dragged out of the grouping panel goes on as
+// its cell dragged in the panel: dropped, the column stands there and
+// leaves the grouping; given up, it stays grouped and hidden.
+TEST_F(TGroupPanelTest, BoxDraggedOutIntoARecordPanel) {
+    const struct {
+        const char* Name;
+        int After;  // drop right of this column's cell; -1 left of every cell; -2 Esc
+        std::vector<std::string> Order;
+    } cases[] = {
+        {"behind the last cell", 2, {"id", "kind", "city"}},
+        {"in front of every cell", -1, {"city", "id", "kind"}},
+        {"given up", -2, {"id", "city", "kind"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready();
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Grid->DataGrouping()->AddLevel(city);
+        city->SetVisible(false);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        const TPoint from = Centre(Box(0));
+        TestHooks::MouseDown(Grid, from);
+        TestHooks::MouseMove(Grid, TPoint(from.X + 6, from.Y + 2), TShiftState{ssLeft});
+        TestHooks::MouseMove(Grid, TPoint(from.X + 6, PanelHeight() + 4), TShiftState{ssLeft});
+        ASSERT_TRUE(city->Visible()) << "its cell is dragged";
+        const int h = city->RowPlacement().Height;
+        int x = title.Left + 2;
+        if (c.After >= 0) {
+            const auto& p = Grid->Columns()->GetColumn(c.After)->RowPlacement();
+            x = title.Left + p.Left + p.Width + 4;
+        }
+        const TPoint to(x, title.Top + h / 2 + 2);
+        TestHooks::MouseMove(Grid, to, TShiftState{ssLeft});
+        if (c.After == -2) {
+            TestHooks::PressKey(VK_ESCAPE);
+            TestHooks::MouseUp(Grid, to);
+        } else {
+            TestHooks::MouseUp(Grid, to);
+        }
+        TestHooks::ProcessEvents();
+        std::vector<std::string> order;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i)
+            order.push_back(Grid->Columns()->GetColumn(i)->FieldName().toStdString());
+        EXPECT_EQ(order, c.Order);
+        EXPECT_EQ(city->Visible(), c.After != -2);
+        EXPECT_EQ(LevelFields().empty(), c.After != -2);
+        TGridTest::TearDown();
+    }
+}
+
+// A box is a button when its column's title is one (or the program makes
+// it one): a press shows it pressed and a click turns its order round. Any
+// other box moves from the press on: the drop line shows at once, and a
+// click leaves it where it was.
+TEST_F(TGroupPanelTest, ABoxIsAButtonOnlyWhenItsTitleIsOne) {
+    const struct {
+        const char* Name;
+        bool TitleButton, ProgramSays;
+        bool Button;
+    } cases[] = {
+        {"plain title", false, false, false},
+        {"title button", true, false, true},
+        {"made a button by the program", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready();
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        city->Title()->SetTitleButton(c.TitleButton);
+        if (c.ProgramSays)
+            Grid->OnCheckButton = [](TObject*, int, TColumnLx*, bool& Enabled) { Enabled = true; };
+        Grid->DataGrouping()->AddLevel(city);
+        Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("kind"));
+        TestHooks::ProcessEvents();
+        const TRect box = Box(0);
+        const TRect panel(0, 0, Grid->ClientWidth(), PanelHeight() - 1);
+        auto part = [](const QImage& Img, const TRect& R) { return Img.copy(R.Left, R.Top, R.Width(), R.Height()); };
+        const QImage before = Picture();
+        TestHooks::MouseDown(Grid, Centre(box));
+        const QImage pressed = Picture();
+        EXPECT_EQ(part(pressed, box) != part(before, box), c.Button) << "the box shows pressed";
+        EXPECT_NE(part(pressed, panel), part(before, panel));
+        TestHooks::MouseUp(Grid, Centre(box));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), c.Button ? soDescLx : soAscLx);
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
+        EXPECT_EQ(part(Picture(), box) == part(before, box), !c.Button) << "a plain box is back as it was";
+        // Dragged behind the other box, either kind moves.
+        Drag(Centre(Box(0)), TPoint(Box(1).Right + 10, Centre(Box(1)).Y));
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind", "city"}));
+        TGridTest::TearDown();
+    }
+}
+
 // With the filter buttons in the titles each box carries its column's
 // button; a press on it drops the column's filter list under the box.
 TEST_F(TGroupPanelTest, BoxCarriesItsColumnsFilterButton) {
@@ -638,6 +736,17 @@ TEST_F(TGroupPanelTest, BoxCarriesItsColumnsFilterButton) {
     EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
     TestHooks::Click(Grid, Centre(button));
     EXPECT_FALSE(Grid->STFilterListVisible());
+    // The box lights up its button while the mouse is inside it, as a
+    // title does.
+    auto buttonPart = [&] { return Picture().copy(button.Left, button.Top, button.Width(), button.Height()); };
+    TestHooks::MouseMove(Grid, TPoint(box.Right + 30, box.Top + 2));
+    const QImage away = buttonPart();
+    TestHooks::MouseMove(Grid, TPoint(box.Left + 4, Centre(box).Y));
+    const QImage hot = buttonPart();
+    Snapshot("grid-group-box-hot");
+    EXPECT_NE(hot, away);
+    TestHooks::MouseMove(Grid, TPoint(box.Right + 30, box.Top + 2));
+    EXPECT_EQ(buttonPart(), away);
 }
 
 TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
