@@ -1042,7 +1042,17 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
         GoToGroupNode(node, true);
         if (X >= boxLeft && X < boxLeft + GroupIndentStep) {
             TGroupDataTreeNodeLx* cur = CurrentGroupNode();
-            if (cur) cur->SetExpanded(!cur->Expanded());
+            TGridDataGroupLevelLx* level = cur ? cur->DataGroup() : nullptr;
+            if (cur && level && Shift.Contains(ssCtrl)) {
+                // With Ctrl the whole level follows: closed when this group
+                // was open, else opened.
+                const bool wasOpen = cur->Expanded();
+                if (wasOpen) level->CollapseNodes();
+                else level->ExpandNodes();
+                if (TGroupDataTreeNodeLx* now = CurrentGroupNode()) GoToVisibleAncestor(now, true);
+            } else if (cur) {
+                cur->SetExpanded(!cur->Expanded());
+            }
         } else if (Shift.Contains(ssDouble)) {
             node->SetExpanded(!node->Expanded());
         }

@@ -410,6 +410,14 @@ TEST_F(TGroupingTest, MouseOnTheExpandBoxAndOnRecordRows) {
     // A click on a group row's text selects the row and leaves it as it was.
     TestHooks::Click(Grid, TPoint(row1.Left + 80, Centre(row1).Y));
     EXPECT_FALSE(RowNode(1)->Expanded());
+    // Ctrl on the box opens every group of the level, and closes them all
+    // from an open one.
+    TestHooks::Click(Grid, TPoint(row1.Left + 9, Centre(row1).Y), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(Rows(), (Lines{"city: Kazan (1)", ".#6", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)", ".#1", ".#3",
+                             ".#5"}));
+    const TRect kazan = Grid->CellBoundsRect(Grid->IndicatorOffset(), top);
+    TestHooks::Click(Grid, TPoint(kazan.Left + 9, Centre(kazan).Y), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(Rows(), (Lines{"city: Kazan (1)", "city: Omsk (2)", "city: Tula (3)"}));
 }
 
 TEST_F(TGroupingTest, TheProgramColoursAGroupRowAndSaysItsText) {
