@@ -1064,6 +1064,31 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
 bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
     if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return false;
     const int panelH = OutBoundaryData()->TopIndent();
+    if (FRowPanelColMoving && Y >= 0 && Y < panelH) {
+        // A cell dragged in a record's panel comes into the grouping panel:
+        // the drag goes on there (a box dragged out and back is a box drag
+        // again, its column hidden again).
+        const int col = FPressedDataCol, level = FGroupDataMovingIndex;
+        FinishColumnMove(Shift, X, false, Y);
+        FPressedDataCol = level >= 0 ? -1 : col;
+        FGroupDataMovingIndex = level;
+        FDBGridLxState = dgsGroupPanelTitleMoving;
+    }
+    if (RowPanelActive() && FDBGridLxState == dgsGroupPanelTitleMoving && FGroupDataMovingIndex < 0 &&
+        FPressedDataCol >= 0 && Y >= panelH) {
+        // ...and out again: the title's cell follows the pointer once more.
+        FDBGridLxState = dgsNormal;
+        FGroupPanelDropIndex = -1;
+        Invalidate();
+        TColumnLx* col = FColumns->GetColumn(FPressedDataCol);
+        FDownMousePos = FMoveMousePos = TPoint(X, Y);
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+        const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
+        StartColumnMove(Shift, X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
+        TrackColumnMove(Shift, X, Y);
+        return true;
+    }
     if (FDBGridLxState == dgsGroupPanelTitleDown && FGroupPanelPressedLevel >= 0) {
         // The pressed box shows pressed while the pointer stays on it.
         const bool on = GroupPanelLevelAt(X, Y) == FGroupPanelPressedLevel;
@@ -1134,8 +1159,11 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
     int drop = CalcGroupPanelDropPos(X);
     const int panelH = OutBoundaryData()->TopIndent();
     const int moving = FGroupDataMovingIndex;
-    const bool titleDrag = FGridState == gsColMoving;
-    const int movedCol = titleDrag ? GridColToColumnIndex(FMoveIndex) : -1;
+    // A title dragged in: among the titles, or a cell of a record's panel.
+    const bool panelCell = RowPanelActive() && moving < 0 && FPressedDataCol >= 0;
+    const bool titleDrag = FGridState == gsColMoving || panelCell;
+    const int movedCol = panelCell ? FPressedDataCol : titleDrag ? GridColToColumnIndex(FMoveIndex) : -1;
+    if (panelCell) FPressedDataCol = -1;
     FDBGridLxState = dgsNormal;
     FGroupPanelDropIndex = -1;
     FGroupDataMovingIndex = -1;

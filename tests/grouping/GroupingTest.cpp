@@ -666,6 +666,44 @@ TEST_F(TGroupPanelTest, BoxDraggedOutIntoARecordPanel) {
     }
 }
 
+// In a record's panel a title cell dragged into the grouping panel groups
+// by its column; dragged out again before the release it moves on as a
+// cell.
+TEST_F(TGroupPanelTest, APanelTitleDraggedIntoTheGroupingPanel) {
+    for (const bool outAgain : {false, true}) {
+        SCOPED_TRACE(outAgain ? "out again" : "dropped in");
+        Ready();
+        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        TColumnLx* kind = Grid->FindFieldColumn("kind");
+        const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        const auto& p = kind->RowPlacement();
+        const TPoint from(title.Left + p.Left + 10, title.Top + p.Top + 4);
+        TestHooks::MouseDown(Grid, from);
+        TestHooks::MouseMove(Grid, TPoint(from.X + 6, from.Y), TShiftState{ssLeft});
+        TestHooks::MouseMove(Grid, TPoint(40, PanelHeight() / 2), TShiftState{ssLeft});
+        TPoint to(40, PanelHeight() / 2);
+        if (outAgain) {
+            // Out again, left of every cell.
+            to = TPoint(title.Left + 2, title.Top + p.Height / 2 + 2);
+            TestHooks::MouseMove(Grid, to, TShiftState{ssLeft});
+        }
+        TestHooks::MouseUp(Grid, to);
+        TestHooks::ProcessEvents();
+        if (outAgain) {
+            EXPECT_TRUE(LevelFields().empty());
+            EXPECT_TRUE(kind->Visible());
+            EXPECT_EQ(kind->Index(), 0);
+        } else {
+            EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind"}));
+            EXPECT_FALSE(kind->Visible());
+            EXPECT_TRUE(Grid->IsGroupingWorks());
+        }
+        TGridTest::TearDown();
+    }
+}
+
 // A box is a button when its column's title is one (or the program makes
 // it one): a press shows it pressed and a click turns its order round. Any
 // other box moves from the press on: the drop line shows at once, and a
