@@ -566,6 +566,7 @@ void TCustomDBGridLx::LinkActiveChanged(bool Value) {
 
 void TCustomDBGridLx::LinkDataSetChanged() {
     if (!HandleAllocated()) return;
+    FollowInsertingRecord();  // grouping hook
     // The panel belongs to the record it opened under.
     if (FRowDetailPanel && FRowDetailPanel->Visible() && FDataLink->Active() && DataSet() &&
         DataSet()->CompareBookmarks(DataSet()->Bookmark(), FDataLink->FLastBookmark) != 0)
@@ -593,6 +594,7 @@ void TCustomDBGridLx::LinkDataSetChanged() {
 
 void TCustomDBGridLx::LinkEditingChanged() {
     if (!HandleAllocated()) return;
+    FollowInsertingRecord(false);  // grouping hook
     if (FDataLink->Active() && FDataLink->DataSet()) InvalidateRowAt(Row());
     if (!FDataLink->Editing()) ReloadInplaceEditor();
 }

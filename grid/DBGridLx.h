@@ -2411,9 +2411,21 @@ protected:
     bool LeaveInstantReadGroupRow();
     // The row of the current record's node (or of its closed group).
     void SyncGroupRowWithDataSet();
+    // A record being inserted takes the group it was inserted in.
+    void MemTableNewRecord();
+    // A record being inserted shows as a row of its group until it is
+    // posted or cancelled.
+    // MayAdd false: the record's first values are not in yet.
+    void FollowInsertingRecord(bool MayAdd = true);
+    void DropInsertingRow();
 
 private:
     friend class TDBGridLxDataGroupsLx;
+    friend class TGridMemTableReceiverLx;
+    TGroupDataTreeNodeLx* FInsertingGroupNode = nullptr;
+    bool FInsertWritten = false;
+    // The record being inserted was begun in this grid (Insert, Append).
+    bool FInsertFromGrid = false;
     mutable std::unique_ptr<TDBGridLxDataGroupsLx, TDBGridLxDataGroupsDeleterLx> FDataGrouping;
     std::unique_ptr<TGridMemTableReceiverLx, TGridMemTableReceiverDeleterLx> FMemTableReceiver;
     IMemTableLx* FIntMemTable = nullptr;
@@ -2425,6 +2437,7 @@ private:
     std::vector<TGroupDataTreeNodeLx*> FInstantReadDataNodes;
     int FGroupDataMovingIndex = -1;
     int FGroupPanelPressedLevel = -1;
+    bool FGroupPanelPressOn = false;  // the pointer is still on the pressed box
     int FGroupPanelDropIndex = -1;
 
     // --- graphic cells (DBGridLxGraphic.cpp)

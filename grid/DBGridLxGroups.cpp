@@ -38,6 +38,7 @@ public:
     void MemTableDataEvent(int RecNum, TMemTableChangeKindLx Kind, int OldRecNum) override {
         Grid->MemTableDataEvent(RecNum, Kind, OldRecNum);
     }
+    void MemTableNewRecord() override { Grid->MemTableNewRecord(); }
     TCustomDBGridLx* Grid;
     IMemTableLx* Table = nullptr;
 };
@@ -223,6 +224,8 @@ bool TDBGridLxDataGroupsLx::IsInsertingAt(int RecNum) const {
     return ds && ds->State() == dsInsert && MemTable() && MemTable()->CurrentViewRecNo() == RecNum;
 }
 
+void TDBGridLxDataGroupsLx::GroupTreeRecordsGoing() { FDBGrid->DropInsertingRow(); }
+
 // ================================================================ the grid: state
 
 TDBGridLxDataGroupsLx* TCustomDBGridLx::DataGrouping() {
@@ -237,6 +240,7 @@ void TCustomDBGridLx::UpdateIntMemTable() {
     IMemTableLx* table = FDataLink->Active() && ds && !ds->ComponentState().Contains(csDestroying) ? MemTableOf(ds)
                                                                                                     : nullptr;
     if (table == FIntMemTable) return;
+    DropInsertingRow();
     if (!FMemTableReceiver) FMemTableReceiver.reset(new TGridMemTableReceiverLx(this));
     if (FIntMemTable) {
         // Reads in place still open on the old table end there.
@@ -304,6 +308,7 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
     if (!FIntMemTable || FIntMemTable->RowProcessingSuspended()) return;
     if (!IsGroupingWorks()) {
         if (ChangeKind == mtcAllDataLx && FDataGrouping) {
+            FInsertingGroupNode = nullptr;  // gone with the tree
             FDataGrouping->GroupDataTree()->Clear();
             FDataGrouping->GroupDataTree()->RebuildFlatVisibleList();
             FCurGroupDataNode = nullptr;
@@ -314,6 +319,10 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
         return;
     }
     TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
+    // The row of a record being inserted leaves before the tree changes;
+    // once the record is written it is a row of its own.
+    DropInsertingRow();
+    if (ChangeKind == mtcInsertedLx) FInsertWritten = true;
     // The tree's nodes change: no pointer into it is kept across (the
     // in-place reads only count their nodes, never look at them).
     FCurGroupDataNode = nullptr;
@@ -331,7 +340,55 @@ void TCustomDBGridLx::MemTableDataEvent(int RecNum, int ChangeKind, int OldRecNu
     (void)OldRecNum;
     TDataSet* ds = DataSet();
     if (ds && ds->State() == dsBrowse && !FInternalUpdatingDatasetPos) SyncGroupRowWithDataSet();
+    FollowInsertingRecord();
     Invalidate();
+}
+
+void TCustomDBGridLx::MemTableNewRecord() {
+    if (!IsGroupingWorks()) return;
+    // The new record's grouped fields take the values of the group it was
+    // inserted in, as the record's first values.
+    if (FDataGrouping->InsertingKeyValue().IsArray()) {
+        FDataGrouping->GroupDataTree()->SetDataSetkeyValue();
+        FDataGrouping->SetInsertingKeyValue(Variant());
+    }
+}
+
+void TCustomDBGridLx::FollowInsertingRecord(bool MayAdd) {
+    TDataSet* ds = DataSet();
+    const bool insertState = ds && FDataLink->Active() && ds->State() == dsInsert;
+    if (!insertState) FInsertWritten = FInsertFromGrid = false;
+    const bool wanted = insertState && FInsertFromGrid && !FInsertWritten && IsGroupingWorks() && HandleAllocated();
+    if (wanted == (FInsertingGroupNode != nullptr) || (wanted && !MayAdd)) return;
+    TGridGroupDataTreeLx* tree = FDataGrouping->GroupDataTree();
+    if (!wanted) {
+        DropInsertingRow();
+        tree->RebuildFlatVisibleList();
+        return;
+    }
+    // The key the record's own values give, read from the record itself.
+    Variant key;
+    FIntMemTable->InstantReadEnterCurrent();
+    try {
+        key = FDataGrouping->GetKeyValueForViewRecNo(FIntMemTable->CurrentViewRecNo());
+    } catch (...) {
+        FIntMemTable->InstantReadLeave();
+        throw;
+    }
+    FIntMemTable->InstantReadLeave();
+    FDrawnGroupList.clear();
+    FInsertingGroupNode = tree->AddInsertingRecordNode(key, FIntMemTable->InsertingViewRecNo());
+    FCurGroupDataNode = FInsertingGroupNode;
+    tree->RebuildFlatVisibleList();
+}
+
+void TCustomDBGridLx::DropInsertingRow() {
+    if (!FInsertingGroupNode) return;
+    TGroupDataTreeNodeLx* node = FInsertingGroupNode;
+    FInsertingGroupNode = nullptr;
+    if (FCurGroupDataNode == node) FCurGroupDataNode = nullptr;
+    FDrawnGroupList.clear();
+    if (FDataGrouping) FDataGrouping->GroupDataTree()->DeleteRecordNode(node);
 }
 
 // The grid's rows are the table's records: a row follows its record.
@@ -427,7 +484,9 @@ bool TCustomDBGridLx::EnterInstantReadGroupRow(int DataRow) {
     TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(DataRow);
     if (!node) return false;
     FInstantReadDataNodes.push_back(node);
-    FIntMemTable->InstantReadEnter(node->DataSetRecordViewNo());
+    // The row of a record being inserted reads that record.
+    if (node == FInsertingGroupNode) FIntMemTable->InstantReadEnterCurrent();
+    else FIntMemTable->InstantReadEnter(node->DataSetRecordViewNo());
     return true;
 }
 
@@ -867,28 +926,30 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     c->Brush()->SetColor(GridLineColors()->GetDarkColor());
     c->FrameRect(ARect);
     TRect inner(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1);
-    const bool down = FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown;
-    if (IsFilterButtonInTitle(col)) {
-        // The box carries the column's filter button, as its title does.
-        TDBGirdDrawTitleStateLx ds;
-        ds.Down = down;
-        ds.The3DRect = FOptionsLx.Contains(dghFixed3D);
-        ds.Caption = col->Title()->Caption();
-        ds.BackColor = col->Title()->Color();
-        ds.DrawFilterButton = true;
-        ds.SortMarker = smNoneLx;
-        ds.DrawSortIndex = false;
-        ds.TakeFont(Font());
-        DrawTitleCaption(col, inner, TGridDrawState{gdFixed}, ds);
+    const bool down =
+        FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown && FGroupPanelPressOn;
+    // Drawn as its column's title: hot while the mouse is inside the box,
+    // with the column's filter button when the filter row is in the titles.
+    TDBGirdDrawTitleStateLx ds;
+    ds.Down = down;
+    ds.The3DRect = FOptionsLx.Contains(dghFixed3D);
+    ds.DrawByThemes = AreThemesActive() && !Flat() && ds.The3DRect;
+    ds.Caption = col->Title()->Caption();
+    ds.BackColor = col->Title()->Color();
+    ds.DrawFilterButton = IsFilterButtonInTitle(col);
+    ds.SortMarker = smNoneLx;  // the level's own order is drawn below
+    ds.DrawSortIndex = false;
+    ds.TakeFont(Font());
+    TGridDrawState state{gdFixed};
+    if (FDataGrouping->FHotTrackGroupLevelIdx == LevelIndex) state.Include(gdHotTrack);
+    DrawTitleCaption(col, inner, state, ds);
+    int markerRight = inner.Right;
+    if (ds.DrawFilterButton) {
         TRect button;
         GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
-        DrawSortMarker(button.Left - 12, inner.Top + (inner.Height() - 8) / 2,
-                       l->SortOrder() == soAscLx ? smDownLx : smUpLx);
-        return;
+        markerRight = button.Left;
     }
-    DrawTitleCaption(col, inner, col->Title()->Caption(), col->Title()->Color(), down,
-                     FOptionsLx.Contains(dghFixed3D), false);
-    DrawSortMarker(inner.Right - 12, inner.Top + (inner.Height() - 8) / 2,
+    DrawSortMarker(markerRight - 12, inner.Top + (inner.Height() - 8) / 2,
                    l->SortOrder() == soAscLx ? smDownLx : smUpLx);
 }
 
@@ -948,13 +1009,26 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
             InvalidateRect(&panel, false);
             return true;
         }
-        FGroupPanelPressedLevel = i;
-        FGroupDataMovingIndex = -1;
-        FDBGridLxState = dgsGroupPanelTitleDown;
-        {
-            const TRect panel(0, 0, ClientWidth(), panelH);
+        bool titleButton = col && col->Title()->TitleButton();
+        if (col) FireCheckButton(col->Index(), col, titleButton);
+        const TRect panel(0, 0, ClientWidth(), panelH);
+        if (!titleButton || ComponentState().Contains(csDesigning)) {
+            // A box that is no button moves from the press on.
+            CancelGridState();
+            FGroupPanelPressedLevel = -1;
+            FGroupDataMovingIndex = i;
+            FGroupPanelDropIndex = CalcGroupPanelDropPos(X);
+            FDBGridLxState = dgsGroupPanelTitleMoving;
             InvalidateRect(&panel, false);
+            return true;
         }
+        FGroupPanelPressedLevel = i;
+        FGroupPanelPressOn = true;
+        FGroupDataMovingIndex = -1;
+        FPressedCol = -1;
+        FPressedDataCol = col->Index();
+        FDBGridLxState = dgsGroupPanelTitleDown;
+        InvalidateRect(&panel, false);
         return true;
     }
     if (!IsGroupingWorks() || Button != mbLeft) return false;
@@ -968,7 +1042,17 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
         GoToGroupNode(node, true);
         if (X >= boxLeft && X < boxLeft + GroupIndentStep) {
             TGroupDataTreeNodeLx* cur = CurrentGroupNode();
-            if (cur) cur->SetExpanded(!cur->Expanded());
+            TGridDataGroupLevelLx* level = cur ? cur->DataGroup() : nullptr;
+            if (cur && level && Shift.Contains(ssCtrl)) {
+                // With Ctrl the whole level follows: closed when this group
+                // was open, else opened.
+                const bool wasOpen = cur->Expanded();
+                if (wasOpen) level->CollapseNodes();
+                else level->ExpandNodes();
+                if (TGroupDataTreeNodeLx* now = CurrentGroupNode()) GoToVisibleAncestor(now, true);
+            } else if (cur) {
+                cur->SetExpanded(!cur->Expanded());
+            }
         } else if (Shift.Contains(ssDouble)) {
             node->SetExpanded(!node->Expanded());
         }
@@ -980,7 +1064,39 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
 bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
     if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return false;
     const int panelH = OutBoundaryData()->TopIndent();
+    if (FRowPanelColMoving && Y >= 0 && Y < panelH) {
+        // A cell dragged in a record's panel comes into the grouping panel:
+        // the drag goes on there (a box dragged out and back is a box drag
+        // again, its column hidden again).
+        const int col = FPressedDataCol, level = FGroupDataMovingIndex;
+        FinishColumnMove(Shift, X, false, Y);
+        FPressedDataCol = level >= 0 ? -1 : col;
+        FGroupDataMovingIndex = level;
+        FDBGridLxState = dgsGroupPanelTitleMoving;
+    }
+    if (RowPanelActive() && FDBGridLxState == dgsGroupPanelTitleMoving && FGroupDataMovingIndex < 0 &&
+        FPressedDataCol >= 0 && Y >= panelH) {
+        // ...and out again: the title's cell follows the pointer once more.
+        FDBGridLxState = dgsNormal;
+        FGroupPanelDropIndex = -1;
+        Invalidate();
+        TColumnLx* col = FColumns->GetColumn(FPressedDataCol);
+        FDownMousePos = FMoveMousePos = TPoint(X, Y);
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+        const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
+        StartColumnMove(Shift, X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
+        TrackColumnMove(Shift, X, Y);
+        return true;
+    }
     if (FDBGridLxState == dgsGroupPanelTitleDown && FGroupPanelPressedLevel >= 0) {
+        // The pressed box shows pressed while the pointer stays on it.
+        const bool on = GroupPanelLevelAt(X, Y) == FGroupPanelPressedLevel;
+        if (on != FGroupPanelPressOn) {
+            FGroupPanelPressOn = on;
+            const TRect panel(0, 0, ClientWidth(), panelH);
+            InvalidateRect(&panel, false);
+        }
         if (std::abs(X - FDownMousePos.X) > 3 || std::abs(Y - FDownMousePos.Y) > 3) {
             FGroupDataMovingIndex = FGroupPanelPressedLevel;
             FDBGridLxState = dgsGroupPanelTitleMoving;
@@ -1043,8 +1159,11 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
     int drop = CalcGroupPanelDropPos(X);
     const int panelH = OutBoundaryData()->TopIndent();
     const int moving = FGroupDataMovingIndex;
-    const bool titleDrag = FGridState == gsColMoving;
-    const int movedCol = titleDrag ? GridColToColumnIndex(FMoveIndex) : -1;
+    // A title dragged in: among the titles, or a cell of a record's panel.
+    const bool panelCell = RowPanelActive() && moving < 0 && FPressedDataCol >= 0;
+    const bool titleDrag = FGridState == gsColMoving || panelCell;
+    const int movedCol = panelCell ? FPressedDataCol : titleDrag ? GridColToColumnIndex(FMoveIndex) : -1;
+    if (panelCell) FPressedDataCol = -1;
     FDBGridLxState = dgsNormal;
     FGroupPanelDropIndex = -1;
     FGroupDataMovingIndex = -1;
@@ -1104,7 +1223,7 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
         return true;
     }
     TColumnLx* col = FDataGrouping->GetActiveGroupLevels(moving)->Column();
-    if (!col || RowPanelActive()) {
+    if (!col) {
         FGroupDataMovingIndex = -1;
         return true;
     }
@@ -1112,8 +1231,31 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
         FGroupDragShownColumnID = col->ID();
         col->SetVisible(true);
     }
+    if (RowPanelActive()) {
+        // In a record's panel the column's cell follows the pointer, centred
+        // on it, as a title dragged inside the panel does.
+        FPressedDataCol = col->Index();
+        FMoveIndex = FPressedDataCol;
+        FDownMousePos = FMoveMousePos = TPoint(X, Y);
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+        const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
+        StartColumnMove(TShiftState(), X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
+        return true;
+    }
     const int gc = ColumnIndexToGridCol(col->Index());
     if (gc >= FixedCols()) {
+        // While it is dragged it takes no room: the titles stay where the
+        // user sees them, and the drop goes where the pointer is.
+        const bool wasInLayout = FInLayout;
+        FInLayout = true;  // the column keeps its own width
+        try {
+            SetColWidths(gc, gc == FIndicatorOffset ? FExtraFirstColumnWidth : FOptions.Contains(dgColLines) ? -1 : 0);
+        } catch (...) {
+            FInLayout = wasInLayout;
+            throw;
+        }
+        FInLayout = wasInLayout;
         TGridLayoutLx l;
         CalcAxisLayout(l);
         StartColumnMoving(gc, X, Y, l);
@@ -1141,6 +1283,7 @@ bool TCustomDBGridLx::ConfirmColumnDrop(int& Origin, int& Destination, const TPo
         try {
             FDataGrouping->GroupLevels()->Delete(l->Index());
             if (col && !col->Visible()) col->SetVisible(true);
+            UpdateColWidthsFromColumns();  // its room back
         } catch (...) {
             UnlockPainting();
             throw;

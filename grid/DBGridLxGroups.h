@@ -80,6 +80,7 @@ public:
     void GroupPanelChanged() override;
     TField* ColumnField(TColumnLx* Column) const override;
     bool IsInsertingAt(int RecNum) const override;
+    void GroupTreeRecordsGoing() override;
 
     int FHotTrackEditButton = -1;
     int FHotTrackGroupLevelIdx = -1;

@@ -148,11 +148,32 @@ void TCustomDBGridLx::DataInsert() {
     // In grouped rows the new record falls into the group it is made in.
     if (IsGroupingWorks() && FIntMemTable)
         DataGrouping()->SetInsertingKeyValue(DataGrouping()->GetKeyValueForViewRecNo(FIntMemTable->CurrentViewRecNo()));
-    if (TDataSet* ds = DataSet()) ds->Insert();
+    try {
+        if (TDataSet* ds = DataSet()) {
+            if (ds->State() != dsBrowse) ds->CheckBrowseMode();
+            FInsertFromGrid = true;
+            ds->Insert();
+        }
+    } catch (...) {
+        // No record came: the key must not go to a later one.
+        FInsertFromGrid = false;
+        if (FDataGrouping) FDataGrouping->SetInsertingKeyValue(Variant());
+        throw;
+    }
+    if (FDataGrouping) FDataGrouping->SetInsertingKeyValue(Variant());
 }
 
 void TCustomDBGridLx::DataAppend() {
-    if (TDataSet* ds = DataSet()) ds->Append();
+    TDataSet* ds = DataSet();
+    if (!ds) return;
+    if (ds->State() != dsBrowse) ds->CheckBrowseMode();
+    FInsertFromGrid = true;
+    try {
+        ds->Append();
+    } catch (...) {
+        FInsertFromGrid = false;
+        throw;
+    }
 }
 
 // An inserted record nothing has touched is no record yet.
@@ -343,7 +364,7 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
                 if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
                 if (FGridState == gsColSizing || FGridState == gsColMoving || FGridState == gsRowSizing ||
                     FDBGridLxState == dgsColSizing || FDBGridLxState == dgsRowMoving ||
-                    FDBGridLxState == dgsGroupPanelTitleMoving)
+                    FDBGridLxState == dgsGroupPanelTitleMoving || FRowPanelColMoving)
                     Perform(WM_CANCELMODE, 0, 0);
                 break;
             }

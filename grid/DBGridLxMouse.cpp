@@ -165,6 +165,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         MouseTitlePress(Button, Shift, X, Y, cell, done);
         if (done) return;
         FDataLink->UpdateData();
+        Canvas()->Pen()->SetColor(TColor(0xC0C0C0));  // what the base grid's press draws with
         TCustomGridLx::MouseDown(FSwapButtons ? mbLeft : Button, Shift, X, Y);
         return;
     }
@@ -406,6 +407,7 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
             UpdatePressedTitle(-1, -1);
             FTracking = false;
             FPressedCol = -1;
+            Canvas()->Pen()->SetColor(TColor(0xC0C0C0));
             TCustomGridLx::MouseDown(mbLeft, FStartShiftState, FDownMousePos.X, FDownMousePos.Y);
         }
     }
@@ -532,14 +534,21 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         TColumnLx* col = FColumns->GetColumn(dataCol);
         if (cell.Y < TopDataOffset()) {
             if (OnTitleClick) OnTitleClick(col);
+        } else if (ClickTreeNodeButton(X, Y, true)) {
+            // The node's button had the press: the click is its own.
+            FDefaultRowChanged = false;
+            FPressedCell = TGridCoord(-1, -1);
+            return;
         } else if (OnCellClick) {
             OnCellClick(col);
         }
     }
     FDefaultRowChanged = false;
-    // A check box changes on the release over the cell it was pressed on.
+    // A check box changes on the release over the cell it was pressed on,
+    // unless the release is on the row's detail button, which the press
+    // already worked.
     if (FPressedCell.X >= 0 && cell.X == FPressedCell.X && cell.Y == FPressedCell.Y && dataCol >= 0 &&
-        cell.Y >= TopDataOffset()) {
+        cell.Y >= TopDataOffset() && !IsMouseOnRowDetailButton(Button, Shift, X, Y)) {
         TColumnLx* col = FColumns->GetColumn(dataCol);
         const TColumnLxType t = col->GetColumnType();
         if ((t == ctKeyImageList || t == ctCheckboxes) && !col->DblClickNextVal() && !Shift.Contains(ssDouble) &&

@@ -400,8 +400,11 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, TG
         if (DS.Down) br.Offset(press, press);
         const TGridCoord cell = MouseCoord(ARect.Left + 1, ARect.Bottom - 1);
         const bool listOpen = STFilterListVisible() && STFilterListColumn() == Column->Index();
-        const bool hotCell = FHotTrackCell == cell;
-        const bool mouseIn = hotCell && FHotTrackEditButton == 0;
+        // A grouping-panel box lies above the cells: it is hot by the state
+        // it is drawn with, its button by the box's own hot button.
+        const bool box = cell.Y < 0 && FDataGrouping;
+        const bool hotCell = box ? State.Contains(gdHotTrack) : FHotTrackCell == cell;
+        const bool mouseIn = hotCell && (box ? FDataGrouping->FHotTrackEditButton : FHotTrackEditButton) == 0;
         int level = 80;
         if (ComponentState().Contains(csDesigning))
             level = 30;

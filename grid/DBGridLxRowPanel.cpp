@@ -5,6 +5,7 @@
 // the panel moves its column to another place and line.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxGroups.h"
 
 #include "controls/GridsLxDrag.h"
 #include "platform/gfx/Graphics.h"
@@ -476,7 +477,17 @@ void TCustomDBGridLx::FinishColumnMove(TShiftState Shift, int X, bool Apply, int
     GetSharedGridDragBox()->Hide();
     const int dragged = FPressedDataCol;
     FPressedDataCol = -1;
-    if (!Apply || dragged < 0 || FToMoveColumnIndex == dragged) return;
+    // A drag that came out of the grouping panel: its level.
+    const int level = FGroupDataMovingIndex;
+    FGroupDataMovingIndex = -1;
+    const int shownID = FGroupDragShownColumnID;
+    FGroupDragShownColumnID = -1;
+    if (!Apply || dragged < 0 || FToMoveColumnIndex == dragged) {
+        // Given up: a grouped column is hidden again.
+        if (level >= 0 && shownID >= 0)
+            if (auto* c = static_cast<TColumnLx*>(FColumns->FindItemID(shownID))) c->SetVisible(false);
+        return;
+    }
     TColumnLx* col = FColumns->GetColumn(dragged);
     FColumns->BeginUpdate();
     try {
@@ -491,6 +502,8 @@ void TCustomDBGridLx::FinishColumnMove(TShiftState Shift, int X, bool Apply, int
                 if (p.Left + p.Width <= edge) I = std::max(I, i);
             }
         }
+        // Moved by the user, default columns keep the order they were given.
+        if (FColumns->State() == csDefault) FDefaultColumnsMoved = true;
         if (dragged < I || I >= FColumns->Count() - 1)
             col->SetIndex(std::clamp(I, 0, FColumns->Count() - 1));
         else
@@ -500,4 +513,9 @@ void TCustomDBGridLx::FinishColumnMove(TShiftState Shift, int X, bool Apply, int
         throw;
     }
     FColumns->EndUpdate();
+    // Dropped among the cells, the column leaves the grouping.
+    if (level >= 0 && FDataGrouping && level < FDataGrouping->ActiveGroupLevelsCount()) {
+        col->SetVisible(true);
+        FDataGrouping->GroupLevels()->Delete(FDataGrouping->GetActiveGroupLevels(level)->Index());
+    }
 }

@@ -190,6 +190,12 @@ bool TCustomDBGridLx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState Sh
     FDataLink->UpdateData();
     FPressedDataCol = col->Index();
     FRowPanelTitleDown = Cell.Y == 0;
+    // Whether the title is a button is asked at the press; a button is
+    // tracked until the release clicks it.
+    bool button = col->Title()->TitleButton();
+    FireCheckButton(col->Index(), col, button);
+    FTracking = button && FRowPanelTitleDown;
+    FPressedCol = FTracking ? Cell.X : -1;
     return true;
 }
 
@@ -217,6 +223,9 @@ bool TCustomDBGridLx::RowPanelTitleMouseMove(TShiftState Shift, int X, int Y) {
 bool TCustomDBGridLx::RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!FRowPanelTitleDown) return false;
     FRowPanelTitleDown = false;
+    const bool button = FTracking && FPressedCol >= 0;
+    FTracking = false;
+    FPressedCol = -1;
     if (FSwapButtons) {
         FSwapButtons = false;
         Button = mbLeft;
@@ -230,8 +239,6 @@ bool TCustomDBGridLx::RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shif
     const TRect r = CellBoundsRect(cell.X, cell.Y);
     TColumnLx* col = GetColumnInRowPanelAtPos(TPoint(X - r.Left, Y - r.Top), true);
     if (!col || col->Index() != pressed) return true;
-    bool button = col->Title()->TitleButton();
-    FireCheckButton(col->Index(), col, button);
     if (button) TitleButtonClick(col, Shift.Contains(ssCtrl));
     return true;
 }

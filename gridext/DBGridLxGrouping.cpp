@@ -279,6 +279,12 @@ void TMemTableLx::BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>&
     if (Kind == wkUpdate) FUpdatingViewPos = ViewPos(Row);
 }
 
+void TMemTableLx::InitNewRecord() {
+    TMemDataSet::InitNewRecord();
+    const std::vector<IMemTableChangeReceiverLx*> receivers = FReceivers;
+    for (IMemTableChangeReceiverLx* r : receivers) r->MemTableNewRecord();
+}
+
 void TMemTableLx::AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) {
     TMemDataSet::AfterWrite(Kind, Row, OldValues);
     if (TreeModeActive()) {
@@ -805,6 +811,13 @@ void TGridGroupDataTreeLx::SetDataSetkeyValue() {
     }
 }
 
+TGroupDataTreeNodeLx* TGridGroupDataTreeLx::AddInsertingRecordNode(const Variant& Key, int PlaceViewNo) {
+    TGroupDataTreeNodeLx* node = AddRecordNodeForKey(Key, PlaceViewNo);
+    FillRecordNode(node, Key, InsertingRecordViewNo);
+    ExpandNodePathToView(node);
+    return node;
+}
+
 void TGridGroupDataTreeLx::ExpandNodePathToView(TGroupDataTreeNodeLx* Node) {
     BeginUpdate();
     for (TBaseTreeNodeLx* p = Node ? Node->Parent() : nullptr; p && p != Root(); p = p->Parent()) p->SetExpanded(true);
@@ -1135,6 +1148,7 @@ void TGridDataGroupsLx::ApplyGroupLevelsChange() {
         break;
     }
     if (allMatched && p == FActiveGroupLevels.size()) return;
+    GroupTreeRecordsGoing();
     FGroupDataTree->DeleteRecordNodesUpToLevel(static_cast<int>(p) + 1);
     RebuildActiveLevels();
     if (FActive) GroupingStructChanged();

@@ -28,6 +28,9 @@ class IMemTableChangeReceiverLx {
 public:
     virtual ~IMemTableChangeReceiverLx() = default;
     virtual void MemTableDataEvent(int RecNum, TMemTableChangeKindLx Kind, int OldRecNum) = 0;
+    // A record being inserted takes its first values now (before the
+    // program's own new-record handler; they do not count as changes).
+    virtual void MemTableNewRecord() {}
 };
 
 // A data set whose records can be read by their view number (0-based place
@@ -44,6 +47,11 @@ public:
     // Field reads see record ViewRecNo until the matching leave; nests.
     virtual void InstantReadEnter(int ViewRecNo) = 0;
     virtual void InstantReadLeave() = 0;
+    // Field reads see the current record, also one being inserted, until
+    // the matching leave.
+    virtual void InstantReadEnterCurrent() {}
+    // The view number a record being inserted will take; -1 when none.
+    virtual int InsertingViewRecNo() const { return -1; }
     // Row-by-row notifications are not to be followed now.
     virtual bool RowProcessingSuspended() const { return false; }
     virtual void RegisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) = 0;
@@ -94,6 +102,8 @@ public:
     int ViewRecordCount() const override { return Active() ? ViewCount() : 0; }
     void InstantReadEnter(int ViewRecNo) override { BeginInstantRead(ViewRecNo); }
     void InstantReadLeave() override { EndInstantRead(); }
+    void InstantReadEnterCurrent() override { BeginInstantReadActive(); }
+    int InsertingViewRecNo() const override { return NewRecordViewPos(); }
     void RegisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) override;
     void UnregisterChangeReceiver(IMemTableChangeReceiverLx* Receiver) override;
 
@@ -128,6 +138,7 @@ protected:
     void InternalRefilter() override;
     void BeforeWrite(TWriteKind Kind, TRowId Row, std::vector<Variant>& Values) override;
     void AfterWrite(TWriteKind Kind, TRowId Row, const std::vector<Variant>& OldValues) override;
+    void InitNewRecord() override;
     void ArrangeView(std::vector<TRowId>& Rows) override;
 
 private:
@@ -227,6 +238,11 @@ public:
     void DeleteRecordNodesUpToLevel(int Level);
     void UpdateRecordNodePosInTree(TGroupDataTreeNodeLx* RecNode);
     void ExpandNodePathToView(TGroupDataTreeNodeLx* Node);
+    // The row of a record being inserted: in the group of its key, where
+    // it will stand (before view record PlaceViewNo), its ancestors open.
+    // It reads no stored record (view number InsertingRecordViewNo).
+    TGroupDataTreeNodeLx* AddInsertingRecordNode(const Variant& Key, int PlaceViewNo);
+    static constexpr int InsertingRecordViewNo = -2;
     // The grouped fields of the record being inserted take the stored
     // inserting key (one element per active level).
     void SetDataSetkeyValue();
@@ -396,6 +412,8 @@ public:
     virtual void GroupPanelChanged() {}
     // Whether the data set is inserting the record at view number RecNum.
     virtual bool IsInsertingAt(int RecNum) const { return false; }
+    // Record nodes of the tree are about to go.
+    virtual void GroupTreeRecordsGoing() {}
 
     void RefreshLevelFonts();
 

@@ -575,6 +575,12 @@ public:
     void EndInstantRead();
     // The view position that field reads see (-1 when none).
     int InstantReadPos() const;
+    // In-place reading of the current record itself, also one being
+    // inserted that has no view position yet; ends with EndInstantRead.
+    void BeginInstantReadActive();
+    // The view position a record being inserted will stand at (the view
+    // count when it goes last); -1 when no record is being inserted.
+    int NewRecordViewPos() const;
 
 protected:
     using TRowId = std::int64_t;

@@ -537,6 +537,25 @@ void TDataSet::EndInstantRead() {
     if (!FInstantReads.empty()) FInstantReads.pop_back();
 }
 
+void TDataSet::BeginInstantReadActive() {
+    TInstantRead r;
+    r.Active = true;
+    const TRowId active = ActiveRow();
+    r.Pos = FState == dsInactive || active < 0 ? -1 : ViewPos(active);
+    FInstantReads.push_back(std::move(r));
+}
+
+int TDataSet::NewRecordViewPos() const {
+    if (FState != dsInsert) return -1;
+    for (int i = 0; i < FRecordCount; ++i) {
+        const TBuf& b = FBuffers[static_cast<std::size_t>(i)];
+        if (!b.New) continue;
+        const int pos = b.Anchor >= 0 ? ViewPos(b.Anchor) : -1;
+        return pos >= 0 ? pos : ViewCount();
+    }
+    return -1;
+}
+
 int TDataSet::InstantReadPos() const {
     if (!FInstantReads.empty()) return FInstantReads.back().Pos;
     const TRowId active = ActiveRow();

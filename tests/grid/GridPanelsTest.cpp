@@ -363,6 +363,34 @@ TEST_F(TGridPanelsTest, DownOnTheLastRecordsBottomLineAppendsWhereAllowed) {
 
 // ---------------------------------------------------------------- title click inside the panel
 
+// Whether a panel title is a button is asked at its press, and the
+// program's answer holds for the release.
+TEST_F(TGridPanelsTest, APanelTitleIsAButtonAsTheProgramSaysAtThePress) {
+    Ready(4);
+    for (const bool says : {false, true}) {
+        SCOPED_TRACE(says);
+        Grid->RowPanel()->SetActive(false);
+        SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}});
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        int asked = 0;
+        Grid->OnCheckButton = [&](TObject*, int, TColumnLx*, bool& Enabled) {
+            ++asked;
+            Enabled = says;
+        };
+        std::vector<TColumnLx*> clicked;
+        Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx* col) { clicked.push_back(col); };
+        const TRect title = Grid->CellBoundsRect(1, 0);
+        const auto& p = Grid->Columns()->GetColumn(1)->RowPlacement();
+        const TPoint at(title.Left + p.Left + 10, title.Top + p.Top + 4);
+        TestHooks::MouseDown(Grid, at);
+        EXPECT_EQ(asked, 1);
+        TestHooks::MouseUp(Grid, at);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(clicked.size(), says ? 1u : 0u);
+    }
+}
+
 TEST_F(TGridPanelsTest, ATitleClickInThePanelSortsAndOnlyADragMoves) {
     Ready(4);
     struct TCase {
@@ -545,6 +573,30 @@ TEST_F(TGridPanelsTest, DetailButtonOpensThePanelUnderItsRow) {
     EXPECT_FALSE(panel->Visible());
     EXPECT_FALSE(box->Visible());
     EXPECT_EQ(Grid->GetRowHeights(top + 1), std);
+}
+
+// The detail button over a check-box cell: the click opens or closes the
+// panel and leaves the check box as it is; a click beside the button
+// ticks it.
+TEST_F(TGridPanelsTest, DetailButtonOverACheckBoxLeavesItAlone) {
+    Ready(10, 420, 300);
+    SetColumns({{"flag", 60, 0, 1}, {"id", 60, 0, 1}});
+    Grid->RowDetailPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Grid->Columns()->GetColumn(0)->GetColumnType(), ctCheckboxes);
+    const int top = Grid->TopDataOffset();
+    const int std = Grid->StdDefaultRowHeight();
+    const TRect cell = Grid->CellBoundsRect(Grid->IndicatorOffset(), top);
+    const TPoint button(cell.Left + 8, cell.Top + std / 2);
+    const bool flag = Data->FieldByName("flag")->AsBoolean();
+    for (const bool open : {true, false}) {
+        TestHooks::Click(Grid, button);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->RowDetailPanel()->Visible(), open);
+        EXPECT_EQ(Data->FieldByName("flag")->AsBoolean(), flag);
+    }
+    TestHooks::Click(Grid, TPoint(cell.Right - 10, cell.Top + std / 2));
+    EXPECT_EQ(Data->FieldByName("flag")->AsBoolean(), !flag);
 }
 
 TEST_F(TGridPanelsTest, DetailPanelScrollsIntoViewOrStopsAtTheClientBottom) {

@@ -338,3 +338,43 @@ TEST_F(TGridKeysTest, ShiftExtensionFromAnUnselectedAnchorDeselectsAndRestores) 
     cols->SelectShift(col(2));
     EXPECT_EQ(listed(), (std::vector<int>{1, 3}));
 }
+
+// What the allowed operations let the user change: typing into a cell and
+// ticking a check box change the record only when changing records is
+// allowed, or the record is a new one; a grid without records is edited
+// only when records may be added.
+TEST_F(TGridKeysTest, TypingAndTickingFollowTheAllowedOperations) {
+    const struct {
+        const char* Name;
+        int Rows;
+        TDBGridLxAllowedOperations Ops;
+        bool Insert;  // Insert pressed first
+        bool Changes;
+    } cases[] = {
+        {"changes allowed", 3, {alopUpdateLx}, false, true},
+        {"changes not allowed", 3, {alopInsertLx, alopAppendLx, alopDeleteLx}, false, false},
+        {"a new record without changes allowed", 3, {alopInsertLx}, true, true},
+        {"no record, none may be added", 0, {alopUpdateLx}, false, false},
+        {"no record, one may be added", 0, {alopUpdateLx, alopAppendLx}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready(c.Rows);
+        Grid->SetAllowedOperations(c.Ops);
+        Grid->SetFocus();
+        if (c.Insert) TestHooks::PressKey(VK_INSERT);
+        Grid->SetSelectedIndex(2);  // val
+        TestHooks::TypeText("7");
+        TestHooks::ProcessEvents();
+        TestHooks::PressKey(VK_RETURN);
+        EXPECT_EQ(Data->FieldByName("val")->AsFloat() == 7.0, c.Changes);
+        // The check box of the same record, clicked.
+        const bool flag = Data->FieldByName("flag")->AsBoolean();
+        const int row = Grid->Row() - Grid->TopDataOffset();
+        TestHooks::Click(Grid, Cell(3, row));
+        EXPECT_EQ(Data->FieldByName("flag")->AsBoolean() != flag, c.Changes);
+        TestHooks::PressKey(VK_ESCAPE);
+        TestHooks::PressKey(VK_ESCAPE);
+        TGridTest::TearDown();
+    }
+}

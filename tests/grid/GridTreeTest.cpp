@@ -143,6 +143,20 @@ TEST_F(TGridTreeTest, ClicksOnNodeButtonsOpenThreeLevels) {
     EXPECT_TRUE(Grid->AllowsCellDoubleClickAt(TPoint(NameCell(0).Left + 100, Button(0, 1).Y)));
 }
 
+// A click on a node's button is the button's: the program hears no cell
+// click; a click on the node's text is a cell click.
+TEST_F(TGridTreeTest, ANodeButtonTakesItsClick) {
+    Ready();
+    std::vector<String> clicks;
+    Grid->OnCellClick = [&](TColumnLx* Column) { clicks.push_back(Column->FieldName()); };
+    TestHooks::Click(Grid, Button(0, 1));
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_TRUE(clicks.empty());
+    TestHooks::Click(Grid, TPoint(NameCell(1).Left + 100, Button(1, 2).Y));
+    EXPECT_EQ(clicks, std::vector<String>{"name"});
+    EXPECT_EQ(Rows(), 4);
+}
+
 // The current record closed into its node: the node becomes current.
 TEST_F(TGridTreeTest, ClosingANodeOverTheCurrentRecordMovesToTheNode) {
     Ready();

@@ -410,6 +410,14 @@ TEST_F(TGroupingTest, MouseOnTheExpandBoxAndOnRecordRows) {
     // A click on a group row's text selects the row and leaves it as it was.
     TestHooks::Click(Grid, TPoint(row1.Left + 80, Centre(row1).Y));
     EXPECT_FALSE(RowNode(1)->Expanded());
+    // Ctrl on the box opens every group of the level, and closes them all
+    // from an open one.
+    TestHooks::Click(Grid, TPoint(row1.Left + 9, Centre(row1).Y), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(Rows(), (Lines{"city: Kazan (1)", ".#6", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)", ".#1", ".#3",
+                             ".#5"}));
+    const TRect kazan = Grid->CellBoundsRect(Grid->IndicatorOffset(), top);
+    TestHooks::Click(Grid, TPoint(kazan.Left + 9, Centre(kazan).Y), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(Rows(), (Lines{"city: Kazan (1)", "city: Omsk (2)", "city: Tula (3)"}));
 }
 
 TEST_F(TGroupingTest, TheProgramColoursAGroupRowAndSaysItsText) {
@@ -519,7 +527,8 @@ TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
     // The first box dragged behind the second.
     Drag(Centre(Box(0)), TPoint(Box(1).Right + 10, Centre(Box(1)).Y));
     EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
-    // A click on a box turns its order round, twice back.
+    // A click on a box that is a button turns its order round, twice back.
+    Grid->FindFieldColumn("city")->Title()->SetTitleButton(true);
     TestHooks::Click(Grid, Centre(Box(0)));
     EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soDescLx);
     EXPECT_EQ(Rows()[0], "city: Tula (2)");
@@ -535,18 +544,29 @@ TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 6);
 }
 
-// A box dropped on the first title brings its column back in front of it.
+// A box dropped on a title brings its column back there, ungrouped: in
+// front of a title on its left, behind the last title on the right.
 TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
-    Ready();
-    TColumnLx* city = Grid->FindFieldColumn("city");
-    Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
-    ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
-    ASSERT_FALSE(city->Visible());
-    const TRect first = Title(0);
-    Drag(Centre(Box(0)), TPoint(first.Left + 3, Centre(first).Y));
-    EXPECT_TRUE(LevelFields().empty());
-    ASSERT_TRUE(city->Visible());
-    EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset());
+    const struct {
+        const char* Name;
+        bool Last;  // on the last title, else the first
+        int Index;  // the column's place afterwards
+    } cases[] = {{"first title", false, 0}, {"last title", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready();
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
+        ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        ASSERT_FALSE(city->Visible());
+        const TRect title = Title(c.Last ? Grid->Columns()->Count() - 1 : 0);
+        Drag(Centre(Box(0)), TPoint(c.Last ? title.Right - 3 : title.Left + 3, Centre(title).Y));
+        EXPECT_TRUE(LevelFields().empty());
+        ASSERT_TRUE(city->Visible());
+        EXPECT_EQ(city->Index(), c.Index);
+        EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset() + c.Index);
+        TGridTest::TearDown();
+    }
 }
 
 // A box dragged down out of the panel goes on as a drag of its column: the
@@ -566,11 +586,17 @@ TEST_F(TGroupPanelTest, BoxDraggedOutOfThePanelGoesOnAsAColumnDrag) {
         TestHooks::MouseMove(Grid, TPoint(from.X + 6, PanelHeight() + 4), TShiftState{ssLeft});
         TestHooks::ProcessEvents();
     };
+    const TRect kindTitle = Title(Grid->FindFieldColumn("kind")->Index());
     dragOut();
-    // The level is still there; its column is dragged among the titles.
+    // The level is still there; its column is dragged among the titles,
+    // which stay where they were under the pointer.
     EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
     EXPECT_TRUE(city->Visible());
     EXPECT_EQ(Grid->GridState(), gsColMoving);
+    const TRect kindNow = Title(Grid->FindFieldColumn("kind")->Index());
+    EXPECT_EQ(kindNow.Left, kindTitle.Left);
+    EXPECT_EQ(kindNow.Right, kindTitle.Right);
+    Snapshot("grouping-box-dragged-out");
     TestHooks::PressKey(VK_ESCAPE);
     TestHooks::ProcessEvents();
     EXPECT_EQ(Grid->GridState(), gsNormal);
@@ -585,6 +611,141 @@ TEST_F(TGroupPanelTest, BoxDraggedOutOfThePanelGoesOnAsAColumnDrag) {
     EXPECT_TRUE(LevelFields().empty());
     EXPECT_TRUE(city->Visible());
     EXPECT_EQ(city->Index(), 0);
+}
+
+// In a record's panel a box dragged out of the grouping panel goes on as
+// its cell dragged in the panel: dropped, the column stands there and
+// leaves the grouping; given up, it stays grouped and hidden.
+TEST_F(TGroupPanelTest, BoxDraggedOutIntoARecordPanel) {
+    const struct {
+        const char* Name;
+        int After;  // drop right of this column's cell; -1 left of every cell; -2 Esc
+        std::vector<std::string> Order;
+    } cases[] = {
+        {"behind the last cell", 2, {"id", "kind", "city"}},
+        {"in front of every cell", -1, {"city", "id", "kind"}},
+        {"given up", -2, {"id", "city", "kind"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready();
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Grid->DataGrouping()->AddLevel(city);
+        city->SetVisible(false);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        const TPoint from = Centre(Box(0));
+        TestHooks::MouseDown(Grid, from);
+        TestHooks::MouseMove(Grid, TPoint(from.X + 6, from.Y + 2), TShiftState{ssLeft});
+        TestHooks::MouseMove(Grid, TPoint(from.X + 6, PanelHeight() + 4), TShiftState{ssLeft});
+        ASSERT_TRUE(city->Visible()) << "its cell is dragged";
+        const int h = city->RowPlacement().Height;
+        int x = title.Left + 2;
+        if (c.After >= 0) {
+            const auto& p = Grid->Columns()->GetColumn(c.After)->RowPlacement();
+            x = title.Left + p.Left + p.Width + 4;
+        }
+        const TPoint to(x, title.Top + h / 2 + 2);
+        TestHooks::MouseMove(Grid, to, TShiftState{ssLeft});
+        if (c.After == -2) {
+            TestHooks::PressKey(VK_ESCAPE);
+            TestHooks::MouseUp(Grid, to);
+        } else {
+            TestHooks::MouseUp(Grid, to);
+        }
+        TestHooks::ProcessEvents();
+        std::vector<std::string> order;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i)
+            order.push_back(Grid->Columns()->GetColumn(i)->FieldName().toStdString());
+        EXPECT_EQ(order, c.Order);
+        EXPECT_EQ(city->Visible(), c.After != -2);
+        EXPECT_EQ(LevelFields().empty(), c.After != -2);
+        TGridTest::TearDown();
+    }
+}
+
+// In a record's panel a title cell dragged into the grouping panel groups
+// by its column; dragged out again before the release it moves on as a
+// cell.
+TEST_F(TGroupPanelTest, APanelTitleDraggedIntoTheGroupingPanel) {
+    for (const bool outAgain : {false, true}) {
+        SCOPED_TRACE(outAgain ? "out again" : "dropped in");
+        Ready();
+        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        TColumnLx* kind = Grid->FindFieldColumn("kind");
+        const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        const auto& p = kind->RowPlacement();
+        const TPoint from(title.Left + p.Left + 10, title.Top + p.Top + 4);
+        TestHooks::MouseDown(Grid, from);
+        TestHooks::MouseMove(Grid, TPoint(from.X + 6, from.Y), TShiftState{ssLeft});
+        TestHooks::MouseMove(Grid, TPoint(40, PanelHeight() / 2), TShiftState{ssLeft});
+        TPoint to(40, PanelHeight() / 2);
+        if (outAgain) {
+            // Out again, left of every cell.
+            to = TPoint(title.Left + 2, title.Top + p.Height / 2 + 2);
+            TestHooks::MouseMove(Grid, to, TShiftState{ssLeft});
+        }
+        TestHooks::MouseUp(Grid, to);
+        TestHooks::ProcessEvents();
+        if (outAgain) {
+            EXPECT_TRUE(LevelFields().empty());
+            EXPECT_TRUE(kind->Visible());
+            EXPECT_EQ(kind->Index(), 0);
+        } else {
+            EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind"}));
+            EXPECT_FALSE(kind->Visible());
+            EXPECT_TRUE(Grid->IsGroupingWorks());
+        }
+        TGridTest::TearDown();
+    }
+}
+
+// A box is a button when its column's title is one (or the program makes
+// it one): a press shows it pressed and a click turns its order round. Any
+// other box moves from the press on: the drop line shows at once, and a
+// click leaves it where it was.
+TEST_F(TGroupPanelTest, ABoxIsAButtonOnlyWhenItsTitleIsOne) {
+    const struct {
+        const char* Name;
+        bool TitleButton, ProgramSays;
+        bool Button;
+    } cases[] = {
+        {"plain title", false, false, false},
+        {"title button", true, false, true},
+        {"made a button by the program", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready();
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        city->Title()->SetTitleButton(c.TitleButton);
+        if (c.ProgramSays)
+            Grid->OnCheckButton = [](TObject*, int, TColumnLx*, bool& Enabled) { Enabled = true; };
+        Grid->DataGrouping()->AddLevel(city);
+        Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("kind"));
+        TestHooks::ProcessEvents();
+        const TRect box = Box(0);
+        const TRect panel(0, 0, Grid->ClientWidth(), PanelHeight() - 1);
+        auto part = [](const QImage& Img, const TRect& R) { return Img.copy(R.Left, R.Top, R.Width(), R.Height()); };
+        const QImage before = Picture();
+        TestHooks::MouseDown(Grid, Centre(box));
+        const QImage pressed = Picture();
+        EXPECT_EQ(part(pressed, box) != part(before, box), c.Button) << "the box shows pressed";
+        EXPECT_NE(part(pressed, panel), part(before, panel));
+        TestHooks::MouseUp(Grid, Centre(box));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), c.Button ? soDescLx : soAscLx);
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
+        EXPECT_EQ(part(Picture(), box) == part(before, box), !c.Button) << "a plain box is back as it was";
+        // Dragged behind the other box, either kind moves.
+        Drag(Centre(Box(0)), TPoint(Box(1).Right + 10, Centre(Box(1)).Y));
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind", "city"}));
+        TGridTest::TearDown();
+    }
 }
 
 // With the filter buttons in the titles each box carries its column's
@@ -621,6 +782,17 @@ TEST_F(TGroupPanelTest, BoxCarriesItsColumnsFilterButton) {
     EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
     TestHooks::Click(Grid, Centre(button));
     EXPECT_FALSE(Grid->STFilterListVisible());
+    // The box lights up its button while the mouse is inside it, as a
+    // title does.
+    auto buttonPart = [&] { return Picture().copy(button.Left, button.Top, button.Width(), button.Height()); };
+    TestHooks::MouseMove(Grid, TPoint(box.Right + 30, box.Top + 2));
+    const QImage away = buttonPart();
+    TestHooks::MouseMove(Grid, TPoint(box.Left + 4, Centre(box).Y));
+    const QImage hot = buttonPart();
+    Snapshot("grid-group-box-hot");
+    EXPECT_NE(hot, away);
+    TestHooks::MouseMove(Grid, TPoint(box.Right + 30, box.Top + 2));
+    EXPECT_EQ(buttonPart(), away);
     // With sorting by the titles, the list's sort entries order the level,
     // not the column.
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
@@ -672,3 +844,70 @@ TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
 
 }  // namespace
 
+
+namespace {
+
+// Insert on a record of a group makes the new record in that group: it
+// shows there at once with the group's value, and stays there once posted.
+TEST_F(TGroupingTest, InsertMakesTheRecordInTheGroupOfTheCurrentOne) {
+    const struct {
+        const char* Name;
+        int StandOn;  // the record current at the press
+        bool Collapsed;
+        const char* City;
+        Lines Pending;  // the rows while the record is being inserted
+    } cases[] = {
+        {"in an open group", 4, false, "Omsk",
+         {"city: Kazan (1)", ".#6", "city: Omsk (3)", ".#2", ".#", ".#4", "city: Tula (3)", ".#1", ".#3", ".#5"}},
+        {"on a closed group", 3, true, "Tula",
+         {"city: Kazan (1)", "city: Omsk (2)", "city: Tula (4)", ".#1", ".#", ".#3", ".#5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool post : {true, false}) {
+            SCOPED_TRACE(post ? "posted" : "cancelled");
+            MakeStandard();
+            MakeGrid();
+            GroupBy({"city"});
+            if (!c.Collapsed) Tree()->ExpandLevel(1);
+            GoToId(c.StandOn);
+            const Lines before = Rows();
+            TestHooks::PressKey(VK_INSERT);
+            ASSERT_EQ(Data->State(), dsInsert);
+            // The new row stands in the group, current, with the group's value.
+            EXPECT_EQ(Data->FieldByName("city")->AsString(), QString::fromUtf8(c.City));
+            EXPECT_EQ(Rows(), c.Pending);
+            ASSERT_EQ(Rows()[static_cast<std::size_t>(CurrentDataRow())], ".#");
+            EXPECT_EQ(CellText(1, CurrentDataRow()), QString::fromUtf8(c.City));
+            Snapshot(c.Collapsed ? "grouping-insert-closed-group" : "grouping-insert-open-group");
+            if (post) {
+                // Typed in the new row: the first character opens the
+                // editor, which takes it queued.
+                TestHooks::TypeText(QStringLiteral("9"));
+                TestHooks::ProcessEvents();
+                TestHooks::PressKey(VK_RETURN);
+                TestHooks::PressKey(VK_DOWN);
+                ASSERT_EQ(Data->State(), dsBrowse);
+                Lines want = c.Pending;
+                *std::find(want.begin(), want.end(), ".#") = ".#9";
+                EXPECT_EQ(Rows(), want);
+                GoToId(9);
+                EXPECT_EQ(Data->FieldByName("city")->AsString(), QString::fromUtf8(c.City));
+            } else {
+                TestHooks::PressKey(VK_ESCAPE);
+                ASSERT_EQ(Data->State(), dsBrowse);
+                Lines want = c.Pending;
+                want.erase(std::find(want.begin(), want.end(), ".#"));
+                const std::string group = std::string("city: ") + c.City;
+                for (std::string& line : want)
+                    if (line.rfind(group, 0) == 0) line = group + (c.Collapsed ? " (3)" : " (2)");
+                EXPECT_EQ(Rows(), want);
+                EXPECT_EQ(Id(), c.StandOn);
+                EXPECT_EQ(Data->RecordCount(), 6);
+            }
+            TGridTest::TearDown();
+        }
+    }
+}
+
+}  // namespace
