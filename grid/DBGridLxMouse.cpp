@@ -4,6 +4,8 @@
 // frozen columns and the cursor over the grid.
 
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxResources.h"
 
 #include "platform/gfx/Cursors.h"
@@ -695,8 +697,17 @@ void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
     EndSortMarking();
     if (FOptions.Contains(dgRowSelect)) Invalidate();
     TCustomGridLx::WMKillFocus(Message);
-    if (IsGridOrEditorFocused() != FSelectionActive) RepaintSelection();
+    RepaintFocusState();
     HideInTitleFilterList(false);
+}
+
+void TCustomDBGridLx::RepaintFocusState() {
+    if (IsGridOrEditorFocused() == FSelectionActive) return;
+    RepaintSelection();
+    const TEditButtonsShowOptionsLx o = FEditButtonsShowOptions;
+    if (o.Contains(sebShowOnlyWhenGridActiveLx) && !o.Contains(sebShowOnlyForCurCellLx) &&
+        !o.Contains(sebShowOnlyForCurRowLx))
+        Invalidate();
 }
 
 // ---------------------------------------------------------------- window messages
@@ -729,7 +740,20 @@ void TCustomDBGridLx::WMSetFocus(TWMSetFocus& Message) {
     if (FOptions.Contains(dgRowSelect) && FSelection && FSelection->SelectionType() == gstRecordBookmarks)
         Invalidate();
     TCustomGridLx::WMSetFocus(Message);
-    if (IsGridOrEditorFocused() != FSelectionActive) RepaintSelection();
+    // Coming back to a grid whose filter row is being edited (by Tab, or
+    // the window being activated) is coming back to the condition typed.
+    if (FFilterEditMode && FFilterEdit && FFilterEdit->Visible() && FFilterEdit->HandleAllocated() &&
+        Message.FocusedWnd() != FFilterEdit->Handle() && FFilterEdit->CanFocus())
+        FFilterEdit->SetFocus();
+    RepaintFocusState();
+}
+
+void TCustomDBGridLx::WMCommand(TWMCommand& Message) {
+    TInplaceEdit* e = InplaceEditor();
+    const bool fromEditor = e && e->HandleAllocated() && Message.Ctl() == e->Handle();
+    TCustomGridLx::WMCommand(Message);
+    if (Message.NotifyCode() == EN_CHANGE && fromEditor)
+        if (auto* de = dynamic_cast<TDBGridInplaceEdit*>(e)) de->HandleUserTextChange();
 }
 
 void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {
@@ -774,12 +798,19 @@ void TCustomDBGridLx::DetectSizingState(int X, int Y, TGridState& State, int& In
     }
     TCustomGridLx::DetectSizingState(X, Y, State, Index, SizingPos, SizingOfs, Layout);
     if (State == gsRowSizing) {
-        // Row heights are dragged at the indicator only.
+        // Row heights are dragged at the indicator only, never in a panel.
         int indicatorEnd = 0;
         for (int i = 0; i < FIndicatorOffset; ++i) indicatorEnd += GetColWidths(i) + GridLineWidth();
-        if (!(FIndicatorOffset > 0 && X < indicatorEnd)) State = gsNormal;
-    } else if (State == gsColSizing && Index >= Layout.Horz.GridCellCount) {
-        Index = Layout.Horz.GridCellCount - 1;
+        if (RowPanelActive() || !(FIndicatorOffset > 0 && X < indicatorEnd)) State = gsNormal;
+    } else if (State == gsColSizing) {
+        // The sized column is one whose border can be seen.
+        const TGridAxisLayoutLx& h = Layout.Horz;
+        if (Index >= h.GridCellCount) {
+            Index = h.GridCellCount - 1;
+        } else if (h.ContraCellCount == 0 && h.Grid && h.ExtentFunc && h.FirstGridCell == h.LastFullVisibleCell &&
+                   h.GetExtent(h.FirstGridCell) > h.GridBoundary - h.FixedBoundary && Index > h.FirstGridCell) {
+            Index = h.FirstGridCell;
+        }
     }
 }
 
