@@ -249,7 +249,9 @@ void TCustomDBGridLx::SetSelectedIndex(int v) {
 int TCustomDBGridLx::ColumnIndexToGridCol(int Index) const {
     if (Index < 0 || Index >= FColumns->Count()) return -1;
     const int k = FVisibleColumns.IndexOf(FColumns->GetColumn(Index));
-    return k < 0 ? -1 : k + FIndicatorOffset;
+    if (k < 0) return -1;
+    // Every column of a record's panel lives in the one panel cell.
+    return RowPanelActive() ? FIndicatorOffset : k + FIndicatorOffset;
 }
 
 int TCustomDBGridLx::GridColToColumnIndex(int ACol) const {

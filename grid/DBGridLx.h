@@ -1993,6 +1993,13 @@ protected:
     // The cell editor's typing reaches its own reaction; other children's
     // text changes go back to them.
     void WMCommand(TWMCommand& Message) override;
+    // An open list of the cell editor keeps the wheel; the filter editor
+    // and the title filter list take it while they are open.
+    void WMMouseWheel(TWMMouseWheel& Message) override;
+    // No cell stays hot once the mouse has gone.
+    void CMMouseLeave(TMessage& Message) override;
+    // Buttons are drawn anew in the new colours.
+    void CMSysColorChange(TMessage& Message) override;
     // The selection, and buttons shown only while the grid is active,
     // follow the focus coming or going.
     void RepaintFocusState();
@@ -2005,6 +2012,14 @@ protected:
     // The data set browses: typed characters may search.
     bool IsSearchTypingState();
     bool IsSearchTypingWanted();
+public:
+    // The grid (or its cell or filter editor) has the focus, or takes it
+    // when it may; false when it could not.
+    bool TryTakeFocus();
+    // Whether the grid takes the focus to act on a scroll bar.
+    bool AcquireFocus() const { return FAcquireFocus; }
+    void SetAcquireFocus(bool v) { FAcquireFocus = v; }
+protected:
     void CMParentFontChanged(TMessage& Message) override;
     void CMParentColorChanged(TMessage& Message) override;
     void DetectSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
@@ -2205,6 +2220,7 @@ private:
     mutable std::unique_ptr<TSTDBGridLxFilter, TSTDBGridLxFilterDeleterLx> FSTFilter;
     bool FInplaceSearching = false;
     String FCompleteKeyPress;
+    bool FAcquireFocus = true;
     String FInplaceSearchText;
     int FInplaceSearchTimeOut = 0;
     TTimer* FInplaceSearchTimer = nullptr;

@@ -731,9 +731,10 @@ bool TCustomDBGridLx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 }
 
 void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
+    // A grid that cannot have the focus does not move its records.
+    if (!TryTakeFocus()) return;
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds) return;
-    if (!Focused() && CanFocus() && Showing()) SetFocus();
     if (ScrollsMemTableRows()) {
         // The rows scroll; the current record stays where it is.
         if (!FVertScrollBar->SmoothStep()) {

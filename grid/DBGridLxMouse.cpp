@@ -7,6 +7,7 @@
 #include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxResources.h"
+#include "controls/ToolCtrlsLx.h"
 
 #include "platform/gfx/Cursors.h"
 #include "platform/ui/Forms.h"
@@ -754,6 +755,53 @@ void TCustomDBGridLx::WMCommand(TWMCommand& Message) {
     TCustomGridLx::WMCommand(Message);
     if (Message.NotifyCode() == EN_CHANGE && fromEditor)
         if (auto* de = dynamic_cast<TDBGridInplaceEdit*>(e)) de->HandleUserTextChange();
+}
+
+void TCustomDBGridLx::WMMouseWheel(TWMMouseWheel& Message) {
+    TDBGridInplaceEdit* e = CellEditor();
+    if (e && e->Visible() && (e->ListVisible() || e->DroppedDown())) {
+        Message.Result = 1;
+        return;
+    }
+    if (FFilterEditMode && FFilterEdit && FFilterEdit->HandleAllocated() && FFilterEdit->Visible()) {
+        Message.Result = FFilterEdit->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
+    if (InTitleFilterListboxVisible()) {
+        Message.Result = InTitleFilterListbox()->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
+    TCustomGridLx::WMMouseWheel(Message);
+}
+
+void TCustomDBGridLx::CMMouseLeave(TMessage& Message) {
+    TCustomGridLx::CMMouseLeave(Message);
+    if (FOptionsLx.Contains(dghHotTrack) && FHotTrackCell.Y > 0) {
+        const int row = FHotTrackCell.Y;
+        FHotTrackCell = TGridCoord(-1, -1);
+        InvalidateRowAt(row);
+    }
+}
+
+void TCustomDBGridLx::CMSysColorChange(TMessage& Message) {
+    TCustomGridLx::CMSysColorChange(Message);
+    FlushButtonBitmapCache();
+}
+
+bool TCustomDBGridLx::TryTakeFocus() {
+    const auto filterFocused = [this] {
+        return FFilterEdit && FFilterEdit->HandleAllocated() && GetFocus() == FFilterEdit->Handle();
+    };
+    if (IsGridOrEditorFocused() || filterFocused()) return true;
+    bool taken = true;
+    if (FAcquireFocus) {
+        taken = false;
+        if (CanFocus() && !ComponentState().Contains(csDesigning)) {
+            SetFocus();
+            taken = IsGridOrEditorFocused();
+        }
+    }
+    return taken || filterFocused();
 }
 
 void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {

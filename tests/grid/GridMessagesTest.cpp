@@ -484,6 +484,7 @@ TEST_F(TGridMessagesTest, CharacterTypedAheadGoesToTheCondition) {
     TestHooks::ProcessEvents();
     ASSERT_TRUE(Grid->FilterEditing());
     EXPECT_EQ(Grid->FilterEdit()->Text(), "5");
+    Snapshot("grid_filter_typed_ahead");
     EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
     EXPECT_EQ(Data->State(), dsBrowse);
     EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");
@@ -521,6 +522,7 @@ TEST_F(TGridMessagesTest, MovedColumnTakesItsFilterEditorAlong) {
     EXPECT_EQ(edit->Left(), FilterCell("val").Left + 1);
     edit->SetFocus();
     TestHooks::TypeText("=3");
+    Snapshot("grid_filter_moved_column");
     TestHooks::PressKey(VK_RETURN);
     EXPECT_EQ(Grid->FilterCellText(val->Index()), "=3");
     for (const char* other : {"id", "name", "flag", "d"}) EXPECT_EQ(Grid->FilterCellText(Col(other)->Index()), "");
@@ -566,4 +568,44 @@ TEST_F(TGridMessagesTest, TypingInTheEditorShowsTheNewPicture) {
         }
     EXPECT_GT(blue, 30);
     EXPECT_EQ(red, 0);
+}
+
+// A scroll bar click takes the focus to the grid, unless the grid is told
+// not to; the records move either way.
+TEST_F(TGridMessagesTest, ScrollBarTakesTheFocusWhenTheGridMay) {
+    for (const bool acquire : {true, false}) {
+        SCOPED_TRACE(acquire ? "acquires" : "leaves the focus");
+        Ready();
+        auto* other = new TEdit(Form);
+        other->SetParent(Form);
+        other->SetBounds(10, 205, 120, 24);
+        Grid->SetAcquireFocus(acquire);
+        other->SetFocus();
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(other->Focused());
+        const int before = Id();
+        ClickBar(SB_VERT, QStyle::SC_ScrollBarAddLine);
+        EXPECT_GT(Id(), before);
+        EXPECT_EQ(Grid->Focused(), acquire);
+        EXPECT_EQ(other->Focused(), !acquire);
+        TearDown();
+    }
+}
+
+// The wheel turned while a condition is being typed belongs to the filter
+// editor: the records stay where they are.
+TEST_F(TGridMessagesTest, WheelWhileTypingAConditionLeavesTheRecords) {
+    MakeData(20);
+    MakeGrid(400, 160);
+    ShowFilterRow();
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::Wheel(Grid, Cell(1, 2), -120);
+    ASSERT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    ClickFilterCell("name", false);
+    ASSERT_TRUE(Grid->FilterEditing());
+    TestHooks::Wheel(Grid, Cell(1, 2), -120);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    EXPECT_TRUE(Grid->FilterEditing());
 }
