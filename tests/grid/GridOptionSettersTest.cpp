@@ -326,7 +326,9 @@ TEST_F(TGridOptionSettersTest, ChangedPicturesOfImageListsShowAtOnce) {
 // column shows nothing, and touches nothing freed.
 TEST_F(TGridOptionSettersTest, FreedColumnMenuIsNoLongerShown) {
     Ready();
-    auto* menu = new TPopupMenu(Form);
+    // The menu belongs elsewhere (another window's, a data module's): the
+    // grid's own window does not hear of its going.
+    auto* menu = new TPopupMenu(nullptr);
     auto* item = new TMenuItem(menu);
     item->SetCaption(QStringLiteral("Значение"));
     menu->Items()->Add(item);
