@@ -11,6 +11,7 @@
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/ImgList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
@@ -200,7 +201,15 @@ void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation)
         BeginLayout();
         for (int i = 0; i < FColumns->Count(); ++i)
             if (FColumns->GetColumn(i)->FField == f) FColumns->GetColumn(i)->FField = nullptr;
-        EndLayout();
+        // Fields freed one by one under disabled controls: one layout
+        // afterwards, not one per field.
+        TDataSet* ds = FDataLink->DataSet();
+        if (!ds || ds->ControlsDisabled()) {
+            EndLayoutWithoutRelayout();
+            PostDeferredRelayout();
+        } else {
+            EndLayout();
+        }
     }
 }
 
@@ -240,7 +249,9 @@ void TCustomDBGridLx::SetSelectedIndex(int v) {
 int TCustomDBGridLx::ColumnIndexToGridCol(int Index) const {
     if (Index < 0 || Index >= FColumns->Count()) return -1;
     const int k = FVisibleColumns.IndexOf(FColumns->GetColumn(Index));
-    return k < 0 ? -1 : k + FIndicatorOffset;
+    if (k < 0) return -1;
+    // Every column of a record's panel lives in the one panel cell.
+    return RowPanelActive() ? FIndicatorOffset : k + FIndicatorOffset;
 }
 
 int TCustomDBGridLx::GridColToColumnIndex(int ACol) const {
@@ -292,7 +303,7 @@ void TCustomDBGridLx::ApplyOptionsToBase() {
     TGridOptions o{goFixedVertLine, goFixedHorzLine};
     if (FOptions.Contains(dgColLines)) o.Include(goVertLine);
     if (FOptions.Contains(dgRowLines)) o.Include(goHorzLine);
-    if (FOptions.Contains(dgColumnResize) || FOptionsLx.Contains(dghColumnResize)) o.Include(goColSizing);
+    if (FOptionsLx.Contains(dghColumnResize)) o.Include(goColSizing);
     if (FOptionsLx.Contains(dghColumnMove)) o.Include(goColMoving);
     if (FOptions.Contains(dgEditing)) o.Include(goEditing);
     if (FOptions.Contains(dgAlwaysShowEditor)) o.Include(goAlwaysShowEditor);
@@ -323,6 +334,12 @@ void TCustomDBGridLx::SyncColumnSizingOptions(TDBGridOptions& NewOptions, TDBGri
             FOptions.Exclude(dgColumnResize);
             NewOptions.Exclude(dgColumnResize);
         }
+    }
+    // Nothing changes (the options as read from a stream): dgColumnResize
+    // brings the two flags along.
+    if (NewOptions == FOptions && FOptions.Contains(dgColumnResize) && NewOptionsLx == FOptionsLx) {
+        FOptionsLx = FOptionsLx + both;
+        NewOptionsLx = NewOptionsLx + both;
     }
 }
 
@@ -384,6 +401,21 @@ void TCustomDBGridLx::SetIndicatorOptions(TDBGridLxIndicatorOptions v) {
         FOptionsLx.Exclude(dghShowRecNo);
     RequestRelayout();
 }
+
+void TCustomDBGridLx::SetCol(int v) {
+    if (v == Col()) return;
+    if (v >= FIndicatorOffset && v < FixedCols()) {
+        MoveCurrentCell(v, Row(), true, false, false);
+        SyncInplaceEditor();
+        return;
+    }
+    TCustomGridLx::SetCol(v);
+}
+
+void TCustomDBGridLx::SetEmptyDataInfo(TGridEmptyDataInfoLx* v) { FEmptyDataInfo->Assign(v); }
+void TCustomDBGridLx::SetHorzScrollBar(TDBGridLxScrollBar* v) { FHorzScrollBar->Assign(v); }
+void TCustomDBGridLx::SetVertScrollBar(TDBGridLxScrollBar* v) { FVertScrollBar->Assign(v); }
+void TCustomDBGridLx::SetColumnDefValues(TColumnDefValuesLx* v) { FColumnDefValues->Assign(v); }
 
 void TCustomDBGridLx::SetAllowedSelections(TDBGridLxAllowedSelections v) {
     if (v == FAllowedSelections) return;
@@ -509,13 +541,26 @@ void TCustomDBGridLx::SetTitleLines(int v) {
 }
 void TCustomDBGridLx::SetTitleImages(TCustomImageList* v) {
     if (v == FTitleImages) return;
-    if (FTitleImages) FTitleImages->RemoveFreeNotification(this);
+    if (FTitleImages) {
+        if (FTitleImagesChangeLink) FTitleImages->UnRegisterChanges(FTitleImagesChangeLink.get());
+        FTitleImages->RemoveFreeNotification(this);
+    }
     FTitleImages = v;
-    if (v) v->FreeNotification(this);
+    if (v) {
+        if (!FTitleImagesChangeLink) {
+            FTitleImagesChangeLink = std::make_unique<TChangeLink>();
+            FTitleImagesChangeLink->OnChange = [this](TObject*) {
+                if (!ComponentState().Contains(csDestroying)) Invalidate();
+            };
+        }
+        v->RegisterChanges(FTitleImagesChangeLink.get());
+        v->FreeNotification(this);
+    }
     RequestRelayout();
 }
+// Written again with the same value it still lays the titles out anew (the
+// captions may have changed meanwhile).
 void TCustomDBGridLx::SetUseMultiTitle(bool v) {
-    if (v == FUseMultiTitle) return;
     FUseMultiTitle = v;
     RequestRelayout();
 }
@@ -528,11 +573,13 @@ void TCustomDBGridLx::SetRowHeight(int v) {
     if (v == FNewRowHeight) return;
     FNewRowHeight = std::max(0, v);
     RequestRelayout();
+    UpdateAllDataRowHeights();
 }
 void TCustomDBGridLx::SetRowLines(int v) {
     if (v == FRowLines) return;
     FRowLines = std::max(0, v);
     RequestRelayout();
+    UpdateAllDataRowHeights();
 }
 
 void TCustomDBGridLx::SetCanvasMirrored(bool Mirrored) {
@@ -861,6 +908,17 @@ bool TGridEmptyDataInfoLx::Showing() const {
 }
 
 void TGridEmptyDataInfoLx::SetFont(TFont* v) { FFont->Assign(v); }
+
+void TGridEmptyDataInfoLx::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TGridEmptyDataInfoLx*>(Source)) {
+        SetActive(s->FActive);
+        SetText(s->FText);
+        SetParentFont(s->FParentFont);
+        if (!s->FParentFont) FFont->Assign(s->FFont.get());
+        return;
+    }
+    TPersistent::Assign(Source);
+}
 
 // ---------------------------------------------------------------- scroll bar settings
 

@@ -27,6 +27,7 @@ class TFont;
 class TPicture;
 class TCustomImageList;
 class TPopupMenu;
+class TChangeLink;
 class TCustomDBGridLx;
 class TColumnLx;
 class TDBGridColumnsLx;
@@ -594,7 +595,8 @@ public:
     TStrings* PickList();
     void SetPickList(TStrings* v);
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TPopupMenu* v) { FPopupMenu = v; }
+    // The grid hears when the menu is freed and takes it from the column.
+    void SetPopupMenu(TPopupMenu* v);
     bool ReadOnly();
     void SetReadOnly(bool v);
     bool ShowImageAndText() const { return FShowImageAndText; }
@@ -782,6 +784,8 @@ protected:
     std::unique_ptr<TFont> FFont;
     bool FHideDuplicates = false, FHighlightRequired = false;
     TCustomImageList* FImageList = nullptr;
+    // The grid paints the list's new pictures.
+    std::unique_ptr<TChangeLink> FImageChangeLink;
     double FIncrement = 1.0;
     TTextLayout FLayout = tlTop;
     std::unique_ptr<TStrings> FKeyList;
@@ -1023,6 +1027,7 @@ public:
     // The text is active and not empty, and the data set is open and empty.
     bool Showing() const;
     void SetFont(TFont* v);
+    void Assign(TPersistent* Source) override;
     void PaintEmptyDataInfo();
     void RefreshDefaultFont();
 private:
@@ -1257,6 +1262,7 @@ public:
     TDBGridColumnsLx* Columns() const { return FColumns.get(); }
     void SetColumns(TDBGridColumnsLx* v);
     TColumnDefValuesLx* ColumnDefValues() const { return FColumnDefValues.get(); }
+    void SetColumnDefValues(TColumnDefValuesLx* v);
     const TColumnsLxList& VisibleColumns() const { return FVisibleColumns; }
     TColumnsLxList& SortMarkedColumns() { return FSortMarkedColumns; }
     // Rebuilds SortMarkedColumns from the columns' sort indexes.
@@ -1331,6 +1337,10 @@ public:
     TGridEmptyDataInfoLx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
     TDBGridLxScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
     TDBGridLxScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+    // The owned settings take over the given ones.
+    void SetEmptyDataInfo(TGridEmptyDataInfoLx* v);
+    void SetHorzScrollBar(TDBGridLxScrollBar* v);
+    void SetVertScrollBar(TDBGridLxScrollBar* v);
     virtual TDBGridLxScrollBar* NewScrollBar(TScrollBarKindLx Kind);
     // The edit button under a point of a cell (relative to the cell): 0 the
     // default button, n the n-th of the column's buttons, -1 none.
@@ -1349,7 +1359,9 @@ public:
     using TCustomGridLx::FixedRows;
     using TCustomGridLx::FrozenColCount;
     using TCustomGridLx::ScrollBars;
-    using TCustomGridLx::SetCol;
+    // A frozen column becomes current in place (the row kept, nothing
+    // scrolled); any other goes the base grid's way.
+    void SetCol(int v);
     using TCustomGridLx::CellBoundsRect;
 
     // --- rows, cells and records
@@ -1677,11 +1689,12 @@ public:
     void StartInplaceSearch(const String& ss, int TimeOut, int Direction);
     // The search's time-out timer; nullptr before the first search.
     TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
-    // A typed character that the search takes; true when it did.
-    bool HandleInplaceSearchKeyPress(WideChar& Key);
     // Ctrl+F, and in search mode Enter, Esc, F2, Ctrl+(Shift+)Enter and
     // Backspace; true when the key was used.
     bool HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift);
+    // The character being handled by the grid's character message (empty
+    // outside it).
+    const String& GetCompleteKeyPress() const { return FCompleteKeyPress; }
     TDBGridLxIndicatorTitle* IndicatorTitle();
     // A press on the indicator title: the centre's handler, by default the
     // grid's event or its menu popped up under the cell.
@@ -1977,12 +1990,36 @@ protected:
     void WMSetCursor(TWMSetCursor& Message) override;
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
+    // The cell editor's typing reaches its own reaction; other children's
+    // text changes go back to them.
+    void WMCommand(TWMCommand& Message) override;
+    // An open list of the cell editor keeps the wheel; the filter editor
+    // and the title filter list take it while they are open.
+    void WMMouseWheel(TWMMouseWheel& Message) override;
+    // No cell stays hot once the mouse has gone.
+    void CMMouseLeave(TMessage& Message) override;
+    // Buttons are drawn anew in the new colours.
+    void CMSysColorChange(TMessage& Message) override;
+    // The selection, and buttons shown only while the grid is active,
+    // follow the focus coming or going.
+    void RepaintFocusState();
     // A right-button release over a column's cells shows the column's menu.
     void DefaultHandler(TMessage& Message) override;
     // Up into the filter row; the detail panel's and the tree's keys (true
     // when the key was used).
     bool KeyUpIntoFilterRow(Word& Key, TShiftState Shift);
     bool KeyDetailPanel(Word& Key, TShiftState Shift);
+    // The data set browses: typed characters may search.
+    bool IsSearchTypingState();
+    bool IsSearchTypingWanted();
+public:
+    // The grid (or its cell or filter editor) has the focus, or takes it
+    // when it may; false when it could not.
+    bool TryTakeFocus();
+    // Whether the grid takes the focus to act on a scroll bar.
+    bool AcquireFocus() const { return FAcquireFocus; }
+    void SetAcquireFocus(bool v) { FAcquireFocus = v; }
+protected:
     void CMParentFontChanged(TMessage& Message) override;
     void CMParentColorChanged(TMessage& Message) override;
     void DetectSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
@@ -2072,6 +2109,7 @@ private:
     int FFooterRowCount = 0;
     int FTitleHeight = 0, FTitleLines = 0;
     TCustomImageList* FTitleImages = nullptr;
+    std::unique_ptr<TChangeLink> FTitleImagesChangeLink;
     bool FUseMultiTitle = false;
     int FVTitleMargin = 10;
     int FNewRowHeight = 0, FRowLines = 0;
@@ -2181,6 +2219,8 @@ private:
     // --- filter row and search
     mutable std::unique_ptr<TSTDBGridLxFilter, TSTDBGridLxFilterDeleterLx> FSTFilter;
     bool FInplaceSearching = false;
+    String FCompleteKeyPress;
+    bool FAcquireFocus = true;
     String FInplaceSearchText;
     int FInplaceSearchTimeOut = 0;
     TTimer* FInplaceSearchTimer = nullptr;
@@ -2297,6 +2337,7 @@ protected:
 public:
     // Made on first use.
     TDBGridLxDataGroupsLx* DataGrouping();
+    void SetDataGrouping(TDBGridLxDataGroupsLx* v);
     // Grouping is on, the data set offers the memory-table interface, the
     // link is active and a level has a column.
     bool IsGroupingWorks() const;

@@ -519,7 +519,7 @@ void TColumnLx::Assign(TPersistent* Source) {
         FDropDownRows = s->FDropDownRows;
         SetButtonStyle(s->FButtonStyle);
         if (s->FPickList) PickList()->Assign(s->FPickList.get());
-        FPopupMenu = s->FPopupMenu;
+        SetPopupMenu(s->FPopupMenu);
         FInitWidth = s->FInitWidth;
         SetAutoFitColWidth(s->FAutoFitColWidth);
         if (s->IsAssigned(cvWordWrap)) SetWordWrap(s->FWordWrap);
@@ -534,7 +534,7 @@ void TColumnLx::Assign(TPersistent* Source) {
         if (s->FFooters) Footers()->Assign(s->FFooters.get());
         FTag = s->FTag;
         SetVisible(s->FVisible);
-        FImageList = s->FImageList;
+        SetImageList(s->FImageList);
         FNotInKeyListIndex = s->FNotInKeyListIndex;
         FMinWidth = s->FMinWidth;
         FMaxWidth = s->FMaxWidth;
@@ -781,11 +781,30 @@ void TColumnLx::SetHideDuplicates(bool v) {
 }
 void TColumnLx::SetImageList(TCustomImageList* v) {
     if (FImageList == v) return;
+    if (FImageList && FImageChangeLink) FImageList->UnRegisterChanges(FImageChangeLink.get());
     FImageList = v;
-    // The grid hears when the list is freed and takes it from the column.
+    TCustomDBGridLx* g = Grid();
+    if (v) {
+        // The grid hears when the list is freed and takes it from the
+        // column; a changed picture shows at once.
+        if (g) v->FreeNotification(g);
+        if (!FImageChangeLink) {
+            FImageChangeLink = std::make_unique<TChangeLink>();
+            FImageChangeLink->OnChange = [this](TObject*) {
+                if (TCustomDBGridLx* grid = Grid(); grid && !grid->ComponentState().Contains(csDestroying))
+                    grid->Invalidate();
+            };
+        }
+        v->RegisterChanges(FImageChangeLink.get());
+    }
+    ColumnChanged(false);
+    if (g && !g->ComponentState().Contains(csLoading)) g->Invalidate();
+}
+
+void TColumnLx::SetPopupMenu(TPopupMenu* v) {
+    FPopupMenu = v;
     if (v)
         if (TCustomDBGridLx* g = Grid()) v->FreeNotification(g);
-    ColumnChanged(false);
 }
 void TColumnLx::SetShowImageAndText(bool v) {
     if (FShowImageAndText == v) return;

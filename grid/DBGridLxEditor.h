@@ -124,6 +124,8 @@ protected:
     virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     template <class Edit>
     friend void ConnectEditButtonControl(TEditButtonControlLx* Control, Edit* Owner, int Index);
+    // The grid calls it when the editor's window reports a text change.
+    friend class TCustomDBGridLx;
     virtual void HandleUserTextChange();
     // A red dotted line under the text of an empty required value.
     virtual void PaintHighlightRequired(TCanvas* Canvas);

@@ -17,7 +17,8 @@ void TColumnLx::NoteMRUText(const String& Text) {
 }
 
 void TDBGridInplaceEdit::CNCommand(TWMCommand& Message) {
-    if (Message.NotifyCode() == EN_CHANGE) HandleUserTextChange();
+    // The grid follows the change up (image, list filter) when it hears of it.
+    if (Message.NotifyCode() == EN_CHANGE) FUserTextChanged = true;
     TInplaceEdit::CNCommand(Message);
 }
 

@@ -141,7 +141,7 @@ void TCustomDBGridLx::AfterTopLeftChanged() {
         }
         if (r < RowCount()) InvalidateRowAt(r);
     }
+    if (OnTopLeftChanged) OnTopLeftChanged(this);
     UpdateRowDetailPanelPlacement();
     FOldTopLeft = TGridCoord(LeftCol(), TopRow());
-    if (OnTopLeftChanged) OnTopLeftChanged(this);
 }

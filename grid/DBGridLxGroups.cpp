@@ -233,6 +233,8 @@ TDBGridLxDataGroupsLx* TCustomDBGridLx::DataGrouping() {
     return FDataGrouping.get();
 }
 
+void TCustomDBGridLx::SetDataGrouping(TDBGridLxDataGroupsLx* v) { DataGrouping()->Assign(v); }
+
 bool TCustomDBGridLx::IsGroupingWorks() const { return FDataGrouping && FDataGrouping->IsGroupingWorks(); }
 
 void TCustomDBGridLx::UpdateIntMemTable() {

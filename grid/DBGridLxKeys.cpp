@@ -462,27 +462,60 @@ void TCustomDBGridLx::CMWantSpecialKey(TWMKey& Message) {
         Message.Result = 1;
 }
 
-// Space steps the value of a check-box or image cell instead of opening the
-// cell editor (backwards with Shift).
-void TCustomDBGridLx::WMChar(TWMKey& Message) {
-    // A character of an incremental search goes to the search, not into the
-    // cell editor an editable grid would open for it.
-    WideChar typed(QChar(Message.CharCode()));
-    if (HandleInplaceSearchKeyPress(typed)) return;
+bool TCustomDBGridLx::IsSearchTypingState() {
+    TDataSet* ds = DataSet();
+    if (!FDataLink->Active() || !ds) return false;
+    const TDataSetState st = ds->State();
+    return st != dsEdit && st != dsInsert && st != dsSetKey;
+}
+
+// Typing searches: a search runs, or the cell cannot be edited under a
+// searching grid, or searching is preferred while no editor shows.
+bool TCustomDBGridLx::IsSearchTypingWanted() {
     const int i = SelectedIndex();
-    if (Message.CharCode() == u' ' && !FOptions.Contains(dgRowSelect) && i >= 0 && FDataLink->Active()) {
-        TColumnLx* c = FColumns->GetColumn(i);
+    TColumnLx* c = i >= 0 && i < FColumns->Count() ? FColumns->GetColumn(i) : nullptr;
+    const bool editorShown = InplaceEditor() && InplaceEditor()->Visible();
+    return FInplaceSearching ||
+           (FOptionsLx.Contains(dghIncSearch) && c && (!c->CanModify(false) || !FOptions.Contains(dgEditing))) ||
+           (FOptionsLx.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) && !editorShown);
+}
+
+void TCustomDBGridLx::WMChar(TWMKey& Message) {
+    const ushort ch = ushort(Message.CharCode());
+    FCompleteKeyPress = String(QChar(ch));
+    struct TCompleteKeyScope {
+        String& S;
+        ~TCompleteKeyScope() { S.clear(); }
+    } complete{FCompleteKeyPress};
+    const bool typed = ch == 8 || ch >= 32;
+    // A character typed ahead while the filter row is being edited belongs
+    // to the condition: only there, never also to the cell under it.
+    if (FFilterEditMode && typed && FFilterEdit) {
+        UpdateFilterEdit();
+        PostMessage(FFilterEdit, WM_CHAR, WPARAM(ch));
+        return;
+    }
+    // Space steps the value of a check-box or image cell instead of opening
+    // the cell editor (backwards with Shift).
+    const int i = SelectedIndex();
+    TColumnLx* c = i >= 0 && i < FColumns->Count() ? FColumns->GetColumn(i) : nullptr;
+    if (ch == u' ' && !FOptions.Contains(dgRowSelect) && c && FDataLink->Active()) {
         const TColumnLxType t = c->GetColumnType();
         if (t == ctKeyImageList || t == ctCheckboxes) {
-            WideChar ch(u' ');
-            if (OnKeyPress) OnKeyPress(this, ch);
-            if (ch == u' ') StepCheckBoxColumn(c, GetKeyState(VK_SHIFT) < 0);
+            WideChar key(u' ');
+            if (OnKeyPress) OnKeyPress(this, key);
+            if (key == u' ') StepCheckBoxColumn(c, GetKeyState(VK_SHIFT) < 0);
             return;
         }
     }
+    // A character of an incremental search goes to the search (through the
+    // key press), not into the cell editor an editable grid would open.
+    if (IsSearchTypingWanted() && typed && IsSearchTypingState()) {
+        DoKeyPress(Message);
+        return;
+    }
     // In a tree, or beside a detail panel, these keys open and close: they
     // are no text for the cell editor.
-    const ushort ch = ushort(Message.CharCode());
     if ((ch == u'*' || ch == u'+' || ch == u'-') &&
         (IsMemTableTreeMode() || (FRowDetailPanel && FRowDetailPanel->Active()))) {
         DoKeyPress(Message);
@@ -492,8 +525,13 @@ void TCustomDBGridLx::WMChar(TWMKey& Message) {
 }
 
 void TCustomDBGridLx::KeyPress(WideChar& Key) {
-    if (HandleInplaceSearchKeyPress(Key)) return;
     if (FOptionsLx.Contains(dghEnterAsTab) && Key == u'\r') Key = WideChar(u'\t');
     if (!FOptions.Contains(dgAlwaysShowEditor) && Key == u'\r') FDataLink->UpdateData();
     TCustomGridLx::KeyPress(Key);
+    if (Key.unicode() <= 31 || !IsSearchTypingState()) return;
+    if (IsSearchTypingWanted()) {
+        const String typed = FCompleteKeyPress.isEmpty() ? String(Key) : FCompleteKeyPress;
+        StartInplaceSearch(typed, FInplaceSearching ? FInplaceSearchTimeOut : GridIncSearchTimeOut, ltdAllLx);
+        Key = QChar(0);
+    }
 }

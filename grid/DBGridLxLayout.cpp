@@ -731,9 +731,10 @@ bool TCustomDBGridLx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 }
 
 void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
+    // A grid that cannot have the focus does not move its records.
+    if (!TryTakeFocus()) return;
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds) return;
-    if (!Focused() && CanFocus() && Showing()) SetFocus();
     if (ScrollsMemTableRows()) {
         // The rows scroll; the current record stays where it is.
         if (!FVertScrollBar->SmoothStep()) {
@@ -923,6 +924,19 @@ void TCustomDBGridLx::ColWidthsUpdated() {
         TCustomGridLx::ColWidthsUpdated();
     }
     ReloadInplaceEditor();
+    // A memory table's rows take their heights for the new widths now;
+    // other data sets have theirs measured at the next layout.
+    if (FDataLink->Active() && FIntMemTable && TryBeginLayout()) {
+        try {
+            UpdateAllDataRowHeights();
+        } catch (...) {
+            EndLayout();
+            throw;
+        }
+        EndLayout();
+    } else {
+        FColWidthsChanged = true;
+    }
     if (OnColWidthsChanged) OnColWidthsChanged(this);
     UpdateHorzScrollBarInfo();
     // The filter editor follows its cell once the settings are out of their update.
@@ -932,14 +946,25 @@ void TCustomDBGridLx::ColWidthsUpdated() {
 }
 
 void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {
-    const int from = GridColToColumnIndex(FromIndex), to = GridColToColumnIndex(ToIndex);
-    if (from >= 0 && to >= 0) {
-        if (FColumns->State() == csDefault) FDefaultColumnsMoved = true;
-        FColumns->GetColumn(from)->SetIndex(to);
-        if (OnColumnMoved) OnColumnMoved(this, from, to);
+    // No condition is applied again while the columns change places.
+    STFilter()->BeginUpdate();
+    try {
+        const int from = GridColToColumnIndex(FromIndex), to = GridColToColumnIndex(ToIndex);
+        if (from >= 0 && to >= 0) {
+            if (FColumns->State() == csDefault) FDefaultColumnsMoved = true;
+            FColumns->GetColumn(from)->SetIndex(to);
+            if (OnColumnMoved) OnColumnMoved(this, from, to);
+        }
+        TCustomGridLx::ColumnRelocated(FromIndex, ToIndex);
+        RequestRelayout();
+    } catch (...) {
+        STFilter()->EndUpdate();
+        throw;
     }
-    TCustomGridLx::ColumnRelocated(FromIndex, ToIndex);
-    RequestRelayout();
+    STFilter()->EndUpdate();
+    // The filter editor stays with the current column, at its new place.
+    if (FFilterEditMode) FFilterCol = SelectedIndex();
+    UpdateFilterEdit();
 }
 
 void TCustomDBGridLx::RowHeightsUpdated() {

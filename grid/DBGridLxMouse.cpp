@@ -4,7 +4,10 @@
 // frozen columns and the cursor over the grid.
 
 #include "grid/DBGridLxSelection.h"
+#include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxResources.h"
+#include "controls/ToolCtrlsLx.h"
 
 #include "platform/gfx/Cursors.h"
 #include "platform/ui/Forms.h"
@@ -707,8 +710,17 @@ void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
     EndSortMarking();
     if (FOptions.Contains(dgRowSelect)) Invalidate();
     TCustomGridLx::WMKillFocus(Message);
-    if (IsGridOrEditorFocused() != FSelectionActive) RepaintSelection();
+    RepaintFocusState();
     HideInTitleFilterList(false);
+}
+
+void TCustomDBGridLx::RepaintFocusState() {
+    if (IsGridOrEditorFocused() == FSelectionActive) return;
+    RepaintSelection();
+    const TEditButtonsShowOptionsLx o = FEditButtonsShowOptions;
+    if (o.Contains(sebShowOnlyWhenGridActiveLx) && !o.Contains(sebShowOnlyForCurCellLx) &&
+        !o.Contains(sebShowOnlyForCurRowLx))
+        Invalidate();
 }
 
 // ---------------------------------------------------------------- window messages
@@ -741,7 +753,67 @@ void TCustomDBGridLx::WMSetFocus(TWMSetFocus& Message) {
     if (FOptions.Contains(dgRowSelect) && FSelection && FSelection->SelectionType() == gstRecordBookmarks)
         Invalidate();
     TCustomGridLx::WMSetFocus(Message);
-    if (IsGridOrEditorFocused() != FSelectionActive) RepaintSelection();
+    // Coming back to a grid whose filter row is being edited (by Tab, or
+    // the window being activated) is coming back to the condition typed.
+    if (FFilterEditMode && FFilterEdit && FFilterEdit->Visible() && FFilterEdit->HandleAllocated() &&
+        Message.FocusedWnd() != FFilterEdit->Handle() && FFilterEdit->CanFocus())
+        FFilterEdit->SetFocus();
+    RepaintFocusState();
+}
+
+void TCustomDBGridLx::WMCommand(TWMCommand& Message) {
+    TInplaceEdit* e = InplaceEditor();
+    const bool fromEditor = e && e->HandleAllocated() && Message.Ctl() == e->Handle();
+    TCustomGridLx::WMCommand(Message);
+    if (Message.NotifyCode() == EN_CHANGE && fromEditor)
+        if (auto* de = dynamic_cast<TDBGridInplaceEdit*>(e)) de->HandleUserTextChange();
+}
+
+void TCustomDBGridLx::WMMouseWheel(TWMMouseWheel& Message) {
+    TDBGridInplaceEdit* e = CellEditor();
+    if (e && e->Visible() && (e->ListVisible() || e->DroppedDown())) {
+        Message.Result = 1;
+        return;
+    }
+    if (FFilterEditMode && FFilterEdit && FFilterEdit->HandleAllocated() && FFilterEdit->Visible()) {
+        Message.Result = FFilterEdit->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
+    if (InTitleFilterListboxVisible()) {
+        Message.Result = InTitleFilterListbox()->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
+    TCustomGridLx::WMMouseWheel(Message);
+}
+
+void TCustomDBGridLx::CMMouseLeave(TMessage& Message) {
+    TCustomGridLx::CMMouseLeave(Message);
+    if (FOptionsLx.Contains(dghHotTrack) && FHotTrackCell.Y > 0) {
+        const int row = FHotTrackCell.Y;
+        FHotTrackCell = TGridCoord(-1, -1);
+        InvalidateRowAt(row);
+    }
+}
+
+void TCustomDBGridLx::CMSysColorChange(TMessage& Message) {
+    TCustomGridLx::CMSysColorChange(Message);
+    FlushButtonBitmapCache();
+}
+
+bool TCustomDBGridLx::TryTakeFocus() {
+    const auto filterFocused = [this] {
+        return FFilterEdit && FFilterEdit->HandleAllocated() && GetFocus() == FFilterEdit->Handle();
+    };
+    if (IsGridOrEditorFocused() || filterFocused()) return true;
+    bool taken = true;
+    if (FAcquireFocus) {
+        taken = false;
+        if (CanFocus() && !ComponentState().Contains(csDesigning)) {
+            SetFocus();
+            taken = IsGridOrEditorFocused();
+        }
+    }
+    return taken || filterFocused();
 }
 
 void TCustomDBGridLx::WMGetDlgCode(TMessage& Message) {
@@ -786,12 +858,19 @@ void TCustomDBGridLx::DetectSizingState(int X, int Y, TGridState& State, int& In
     }
     TCustomGridLx::DetectSizingState(X, Y, State, Index, SizingPos, SizingOfs, Layout);
     if (State == gsRowSizing) {
-        // Row heights are dragged at the indicator only.
+        // Row heights are dragged at the indicator only, never in a panel.
         int indicatorEnd = 0;
         for (int i = 0; i < FIndicatorOffset; ++i) indicatorEnd += GetColWidths(i) + GridLineWidth();
-        if (!(FIndicatorOffset > 0 && X < indicatorEnd)) State = gsNormal;
-    } else if (State == gsColSizing && Index >= Layout.Horz.GridCellCount) {
-        Index = Layout.Horz.GridCellCount - 1;
+        if (RowPanelActive() || !(FIndicatorOffset > 0 && X < indicatorEnd)) State = gsNormal;
+    } else if (State == gsColSizing) {
+        // The sized column is one whose border can be seen.
+        const TGridAxisLayoutLx& h = Layout.Horz;
+        if (Index >= h.GridCellCount) {
+            Index = h.GridCellCount - 1;
+        } else if (h.ContraCellCount == 0 && h.Grid && h.ExtentFunc && h.FirstGridCell == h.LastFullVisibleCell &&
+                   h.GetExtent(h.FirstGridCell) > h.GridBoundary - h.FixedBoundary && Index > h.FirstGridCell) {
+            Index = h.FirstGridCell;
+        }
     }
 }
 

@@ -220,22 +220,6 @@ void TCustomDBGridLx::StopInplaceSearch() {
         EnterEditorMode();
 }
 
-bool TCustomDBGridLx::HandleInplaceSearchKeyPress(WideChar& Key) {
-    TDataSet* ds = DataSet();
-    const bool browse = DataLink()->Active() && ds && ds->State() == dsBrowse;
-    TColumnLx* c = SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count() ? (*Columns())[SelectedIndex()]
-                                                                                   : nullptr;
-    const bool wanted =
-        FInplaceSearching || (OptionsLx().Contains(dghIncSearch) && c && !c->CanModify(false)) ||
-        (OptionsLx().Contains(dghPreferIncSearch) && !Options().Contains(dgAlwaysShowEditor) && !EditorMode());
-    if (browse && wanted && Key.unicode() >= 32) {
-        StartInplaceSearch(String(Key), FInplaceSearching ? FInplaceSearchTimeOut : GridIncSearchTimeOut, ltdAllLx);
-        Key = QChar(0);
-        return true;
-    }
-    return false;
-}
-
 bool TCustomDBGridLx::HandleInplaceSearchKeyDown(Word& Key, TShiftState Shift) {
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
     const bool searchKey = IsShortCutOf(GridIncSearchShortCut, Key, Shift);

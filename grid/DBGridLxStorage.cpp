@@ -401,6 +401,10 @@ void TCustomDBGridLx::DefineProperties(TFiler* Filer) {
 
 void TCustomDBGridLx::Loaded() {
     TCustomGridLx::Loaded();
+    // A stored dgColumnResize turns both column sizing flags on.
+    TDBGridOptions o = FOptions;
+    TDBGridLxOptions lx = FOptionsLx;
+    SyncColumnSizingOptions(o, lx);
     ApplyOptionsToBase();
     if (FColumns->Count() > 0 && FAutoFitColWidths) {
         FColumns->TCollection::BeginUpdate();

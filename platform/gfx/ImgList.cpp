@@ -3,6 +3,8 @@
 #include "platform/gfx/ImgList.h"
 #include "platform/gfx/CanvasPrivate.h"
 
+#include <algorithm>
+
 #include <QImage>
 
 struct TCustomImageList::TItems {
@@ -77,7 +79,26 @@ TCustomImageList::TCustomImageList(TComponent* AOwner, int AWidth, int AHeight) 
     FHeight = std::max(1, AHeight);
 }
 
-TCustomImageList::~TCustomImageList() = default;
+TCustomImageList::~TCustomImageList() {
+    for (TChangeLink* l : FChangeLinks) l->FSender = nullptr;
+}
+
+TChangeLink::~TChangeLink() {
+    if (FSender) FSender->UnRegisterChanges(this);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Link) {
+    if (!Link || Link->FSender == this) return;
+    if (Link->FSender) Link->FSender->UnRegisterChanges(Link);
+    Link->FSender = this;
+    FChangeLinks.push_back(Link);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Link) {
+    if (!Link) return;
+    FChangeLinks.erase(std::remove(FChangeLinks.begin(), FChangeLinks.end(), Link), FChangeLinks.end());
+    if (Link->FSender == this) Link->FSender = nullptr;
+}
 
 void TCustomImageList::Assign(TPersistent* Source) {
     if (auto* l = dynamic_cast<TCustomImageList*>(Source)) {
@@ -119,6 +140,11 @@ void TCustomImageList::SetMasked(bool v) { if (v != FMasked) { FMasked = v; Chan
 
 void TCustomImageList::Change() {
     if (OnChange) OnChange(this);
+    // A listener may stop listening (or another start) while it is told.
+    const std::vector<TChangeLink*> links = FChangeLinks;
+    for (TChangeLink* l : links)
+        if (std::find(FChangeLinks.begin(), FChangeLinks.end(), l) != FChangeLinks.end() && l->OnChange)
+            l->OnChange(this);
 }
 
 int TCustomImageList::Add(TBitmap* Image, TBitmap* Mask) {

@@ -19,6 +19,24 @@ enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum TImageType { itImage, itMask };
 enum TColorDepth { cdDeviceDependent, cd4Bit, cd8Bit, cd16Bit, cd24Bit, cd32Bit };
 
+class TCustomImageList;
+
+// A listener to one image list's changes; any number of them may listen to
+// a list. It stops listening when it goes, and forgets a list that goes.
+class TChangeLink {
+public:
+    TChangeLink() = default;
+    TChangeLink(const TChangeLink&) = delete;
+    TChangeLink& operator=(const TChangeLink&) = delete;
+    ~TChangeLink();
+    TCustomImageList* Sender() const { return FSender; }
+    TNotifyEvent OnChange;
+
+private:
+    friend class TCustomImageList;
+    TCustomImageList* FSender = nullptr;
+};
+
 class TCustomImageList : public TComponent {
 public:
     explicit TCustomImageList(TComponent* AOwner);
@@ -83,6 +101,10 @@ public:
               bool Enabled = true);
 
     TNotifyEvent OnChange;
+    // Link hears of every change of the list until it is unregistered (a
+    // link listens to one list at a time).
+    void RegisterChanges(TChangeLink* Link);
+    void UnRegisterChanges(TChangeLink* Link);
 
 protected:
     virtual void Change();
@@ -99,6 +121,7 @@ private:
     TImageType FImageType = itImage;
     bool FMasked = true;
     TColorDepth FColorDepth = cdDeviceDependent;
+    std::vector<TChangeLink*> FChangeLinks;
 };
 
 class TImageList : public TCustomImageList {

@@ -7,6 +7,7 @@
 
 #include "GridSelectionHelpers.h"
 #include "grid/DBGridLxDetail.h"
+#include "grid/DBGridLxEditor.h"
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Messages.h"
@@ -437,4 +438,174 @@ TEST_F(TGridMessagesTest, ScalingKeepsTheTotalWidthExact) {
     EXPECT_EQ(Grid->Width(), 600);
     // The grid shows the new widths.
     EXPECT_EQ(Grid->CellBoundsRect(Grid->IndicatorOffset() + 2, 0).Width(), Grid->Columns()->GetColumn(2)->Width());
+}
+
+// The focus coming back to a grid whose filter row is being edited goes on
+// to the condition: what is typed next lands there.
+TEST_F(TGridMessagesTest, FocusComingBackGoesToTheConditionBeingTyped) {
+    MakeData(5);
+    MakeGrid(400, 160);
+    ShowFilterRow();
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(200, 170, 120, 24);
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    ClickFilterCell("name", false);
+    ASSERT_TRUE(Grid->FilterEditing());
+    ASSERT_TRUE(Grid->FilterEdit()->Focused());
+    ASSERT_TRUE(TestHooks::ClickScreen(other->ClientToScreen(TPoint(20, 10))));
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(other->Focused());
+    ASSERT_TRUE(Grid->FilterEditing());
+    // The window gives the grid the focus back (as after a dialog).
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->FilterEdit()->Focused());
+    TestHooks::TypeText("n2");
+    TestHooks::PressKey(VK_RETURN);
+    EXPECT_EQ(Grid->FilterCellText(Col("name")->Index()), "n2");
+    EXPECT_EQ(Data->State(), dsBrowse);
+}
+
+// Up on the first record and a character typed at once: the character
+// waited for the grid, and goes to the condition, not into the record.
+TEST_F(TGridMessagesTest, CharacterTypedAheadGoesToTheCondition) {
+    MakeData(5);
+    MakeGrid(400, 160);
+    ShowFilterRow();
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Grid, Cell(Col("name")->Index(), 0));
+    ASSERT_TRUE(Data->Bof());
+    ASSERT_TRUE(Grid->Focused());
+    TestHooks::QueueKeyPress(VK_UP);
+    TestHooks::QueueKeyPress('5');
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->FilterEditing());
+    EXPECT_EQ(Grid->FilterEdit()->Text(), "5");
+    Snapshot("grid_filter_typed_ahead");
+    EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "n1");
+}
+
+// A column moved by its title takes its filter editor along: the condition
+// typed afterwards is that column's.
+TEST_F(TGridMessagesTest, MovedColumnTakesItsFilterEditorAlong) {
+    MakeData(5);
+    MakeGrid(500, 160);
+    ShowFilterRow();
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TColumnLx* val = Col("val");
+    TestHooks::Click(Grid, Cell(val->Index(), 0));
+    ClickFilterCell("val", false);
+    ASSERT_TRUE(Grid->FilterEditing());
+    const auto titleCentre = [&](TColumnLx* C) {
+        const TRect r = Grid->CellRect(Grid->DataToGridColumn(C->Index()), 0);
+        return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+    const TPoint from = titleCentre(val), to = titleCentre(Col("d"));
+    TestHooks::MouseDown(Grid, from);
+    ASSERT_EQ(Grid->GridState(), gsColMoving);
+    // Along the first data row: the titles are no place to drop on.
+    const int y = Cell(0, 0).Y;
+    for (int x = from.X; x <= to.X; x += 10) TestHooks::MouseMove(Grid, TPoint(x, y), TShiftState{ssLeft});
+    TestHooks::MouseMove(Grid, TPoint(to.X, y), TShiftState{ssLeft});
+    EXPECT_EQ(Grid->GridState(), gsColMoving);
+    TestHooks::MouseUp(Grid, TPoint(to.X, y));
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(val->Index(), 4);
+    TInplaceFilterEditLx* edit = Grid->FilterEdit();
+    ASSERT_TRUE(edit->Visible());
+    EXPECT_EQ(edit->Left(), FilterCell("val").Left + 1);
+    edit->SetFocus();
+    TestHooks::TypeText("=3");
+    Snapshot("grid_filter_moved_column");
+    TestHooks::PressKey(VK_RETURN);
+    EXPECT_EQ(Grid->FilterCellText(val->Index()), "=3");
+    for (const char* other : {"id", "name", "flag", "d"}) EXPECT_EQ(Grid->FilterCellText(Col(other)->Index()), "");
+}
+
+// A text typed in the editor of a column with pictures that matches no
+// value of its list shows the not-in-list picture at once.
+TEST_F(TGridMessagesTest, TypingInTheEditorShowsTheNewPicture) {
+    MakeData(3);
+    MakeGrid();
+    auto* images = new TCustomImageList(Form, 10, 10);
+    for (TColor c : {clRed, clLime, clBlue}) {
+        TBitmap bmp(10, 10);
+        bmp.Canvas()->Brush()->SetColor(c);
+        bmp.Canvas()->FillRect(TRect(0, 0, 10, 10));
+        images->Add(&bmp, nullptr);
+    }
+    TColumnLx* name = Grid->Columns()->GetColumn(1);
+    for (const char* v : {"n1", "n2", "n3"}) name->PickList()->Add(QString::fromLatin1(v));
+    name->SetImageList(images);
+    name->SetNotInKeyListIndex(2);
+    name->SetShowImageAndText(true);
+    name->SetWidth(90);
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Grid, Cell(1, 0));
+    TestHooks::PressKey(VK_F2);
+    auto* e = Grid->CellEditor();
+    ASSERT_TRUE(e && e->Visible());
+    ASSERT_EQ(e->ImageIndex(), 0);
+    e->SelectAll();
+    TestHooks::TypeText("q");
+    ASSERT_EQ(e->Text(), "q");
+    EXPECT_EQ(e->ImageIndex(), 2);
+    const QImage shot = Picture();
+    const TPoint at = Grid->ScreenToClient(e->ClientToScreen(TPoint(0, 0)));
+    const TRect box(at.X + 2, at.Y + 2, at.X + 12, at.Y + 8);
+    int blue = 0, red = 0;
+    for (int y = box.Top; y < box.Bottom; ++y)
+        for (int x = box.Left; x < box.Right; ++x) {
+            blue += At(shot, x, y) == clBlue;
+            red += At(shot, x, y) == clRed;
+        }
+    EXPECT_GT(blue, 30);
+    EXPECT_EQ(red, 0);
+}
+
+// A scroll bar click takes the focus to the grid, unless the grid is told
+// not to; the records move either way.
+TEST_F(TGridMessagesTest, ScrollBarTakesTheFocusWhenTheGridMay) {
+    for (const bool acquire : {true, false}) {
+        SCOPED_TRACE(acquire ? "acquires" : "leaves the focus");
+        Ready();
+        auto* other = new TEdit(Form);
+        other->SetParent(Form);
+        other->SetBounds(10, 205, 120, 24);
+        Grid->SetAcquireFocus(acquire);
+        other->SetFocus();
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(other->Focused());
+        const int before = Id();
+        ClickBar(SB_VERT, QStyle::SC_ScrollBarAddLine);
+        EXPECT_GT(Id(), before);
+        EXPECT_EQ(Grid->Focused(), acquire);
+        EXPECT_EQ(other->Focused(), !acquire);
+        TearDown();
+    }
+}
+
+// The wheel turned while a condition is being typed belongs to the filter
+// editor: the records stay where they are.
+TEST_F(TGridMessagesTest, WheelWhileTypingAConditionLeavesTheRecords) {
+    MakeData(20);
+    MakeGrid(400, 160);
+    ShowFilterRow();
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::Wheel(Grid, Cell(1, 2), -120);
+    ASSERT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    ClickFilterCell("name", false);
+    ASSERT_TRUE(Grid->FilterEditing());
+    TestHooks::Wheel(Grid, Cell(1, 2), -120);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
+    EXPECT_TRUE(Grid->FilterEditing());
 }

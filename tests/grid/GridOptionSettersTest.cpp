@@ -4,8 +4,14 @@
 
 #include "GridFixture.h"
 
+#include "GridMenuWatch.h"
 #include "GridSelectionHelpers.h"
+#include "platform/gfx/ImgList.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
+
+#include <QEvent>
+#include <memory>
 
 class TGridOptionSettersTest : public TGridTest {
 protected:
@@ -184,4 +190,153 @@ TEST_F(TGridOptionSettersTest, SelectedFieldShownTwiceEndsOnTheLaterColumn) {
     ASSERT_TRUE(EditorShown());
     const TPoint at = Cell(twin->Index(), 1);
     EXPECT_TRUE(Grid->InplaceEditor()->BoundsRect().Contains(at));
+}
+
+// Multi-level titles written again with the same value are laid out anew.
+TEST_F(TGridOptionSettersTest, MultiTitleWrittenAgainLaysTheTitlesOut) {
+    Ready();
+    Grid->SetUseMultiTitle(true);
+    const int n = Grid->LayoutCount();
+    Grid->SetUseMultiTitle(true);
+    EXPECT_EQ(Grid->LayoutCount(), n + 1);
+}
+
+// A form stored with dgColumnResize alone, read back: its columns can be
+// sized and moved.
+TEST_F(TGridOptionSettersTest, StoredColumnResizeBringsSizingAfterLoading) {
+    Ready();
+    Grid->BeginLoad();
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghColumnResize, dghColumnMove});
+    static_cast<TComponent*>(Grid)->Loaded();  // the end of reading
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->Options().Contains(dgColumnResize));
+    EXPECT_TRUE(Grid->OptionsLx().Contains(dghColumnResize));
+    EXPECT_TRUE(Grid->OptionsLx().Contains(dghColumnMove));
+    // The border of the first column dragged 30 pixels to the right.
+    const int before = Grid->Columns()->GetColumn(0)->Width();
+    const TRect title = Grid->CellBoundsRect(1, 0);
+    const TPoint at(title.Right, (title.Top + title.Bottom) / 2);
+    TestHooks::MouseDown(Grid, at);
+    for (int dx = 5; dx <= 30; dx += 5) TestHooks::MouseMove(Grid, TPoint(at.X + dx, at.Y), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(at.X + 30, at.Y));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), before + 30);
+}
+
+// A frozen column made current by the program: the record and the view
+// stay, and no click is reported.
+TEST_F(TGridOptionSettersTest, FrozenColumnBecomesCurrentInPlace) {
+    MakeData(20);
+    MakeGrid(260, 200);
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) Grid->Columns()->GetColumn(i)->SetWidth(90);
+    Grid->SetFrozenCols(1);
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Grid, Cell(1, 2));
+    for (int i = 0; i < 3; ++i) TestHooks::PressKey(VK_RIGHT);
+    const int left = Grid->LeftCol(), row = Grid->Row();
+    ASSERT_GT(left, Grid->FixedCols());
+    int clicks = 0;
+    Grid->OnClick = [&](TObject*) { ++clicks; };
+    Grid->SetCol(Grid->IndicatorOffset());
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    EXPECT_EQ(Grid->LeftCol(), left);
+    EXPECT_EQ(Grid->Row(), row);
+    EXPECT_EQ(clicks, 0);
+    // Any other column goes the usual way.
+    Grid->SetCol(Grid->IndicatorOffset() + 2);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    EXPECT_EQ(clicks, 1);
+}
+
+// The grid's owned settings take over settings made apart.
+TEST_F(TGridOptionSettersTest, OwnedSettingsTakeOverGivenOnes) {
+    Ready();
+    ASSERT_TRUE(Grid->ScrollBarVisible(SB_VERT));
+    TDBGridLxScrollBar bar(Grid, sbVerticalLx);
+    bar.SetVisible(false);
+    Grid->SetVertScrollBar(&bar);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->ScrollBarVisible(SB_VERT));
+    EXPECT_NE(Grid->VertScrollBar(), &bar);
+    TGridEmptyDataInfoLx info(Grid);
+    info.SetActive(true);
+    info.SetText(QStringLiteral("Протоколов нет"));
+    Grid->SetEmptyDataInfo(&info);
+    EXPECT_TRUE(Grid->EmptyDataInfo()->Active());
+    EXPECT_EQ(Grid->EmptyDataInfo()->Text(), QStringLiteral("Протоколов нет"));
+    TColumnDefValuesLx defs(Grid);
+    defs.SetEndEllipsis(true);
+    Grid->SetColumnDefValues(&defs);
+    EXPECT_TRUE(Grid->ColumnDefValues()->EndEllipsis());
+}
+
+namespace {
+
+// Counts the paints a window gets.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* W) { W->installEventFilter(this); }
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* E) override {
+        if (E->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+TBitmap* Filled(TColor C) {
+    auto* b = new TBitmap(10, 10);
+    b->Canvas()->Brush()->SetColor(C);
+    b->Canvas()->FillRect(TRect(0, 0, 10, 10));
+    return b;
+}
+
+}  // namespace
+
+// A picture changed in an image list the titles or a column show is
+// painted at once; a list freed meanwhile is no longer listened to.
+TEST_F(TGridOptionSettersTest, ChangedPicturesOfImageListsShowAtOnce) {
+    for (const bool titles : {true, false}) {
+        SCOPED_TRACE(titles ? "title images" : "column images");
+        Ready();
+        auto* images = new TCustomImageList(Form, 10, 10);
+        std::unique_ptr<TBitmap> red(Filled(clRed)), blue(Filled(clBlue));
+        images->Add(red.get(), nullptr);
+        TColumnLx* c = Grid->Columns()->GetColumn(1);
+        if (titles) {
+            Grid->SetTitleImages(images);
+            c->Title()->SetImageIndex(0);
+        } else {
+            c->SetImageList(images);
+            c->SetShowImageAndText(true);
+        }
+        TestHooks::ProcessEvents();
+        TPaintCounter paints(Grid->Handle());
+        images->Replace(0, blue.get(), nullptr);
+        TestHooks::ProcessEvents();
+        EXPECT_GT(paints.Paints, 0);
+        delete images;
+        TestHooks::ProcessEvents();
+        Picture();
+        TearDown();
+    }
+}
+
+// A column's menu freed while the column holds it: a right-click in the
+// column shows nothing, and touches nothing freed.
+TEST_F(TGridOptionSettersTest, FreedColumnMenuIsNoLongerShown) {
+    Ready();
+    // The menu belongs elsewhere (another window's, a data module's): the
+    // grid's own window does not hear of its going.
+    auto* menu = new TPopupMenu(nullptr);
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(QStringLiteral("Значение"));
+    menu->Items()->Add(item);
+    TColumnLx* c = Grid->Columns()->GetColumn(1);
+    c->SetPopupMenu(menu);
+    delete menu;
+    EXPECT_EQ(c->PopupMenu(), nullptr);
+    TMenuWatch person;
+    TestHooks::Click(Grid, Cell(1, 2), mbRight);
+    EXPECT_FALSE(person.Seen.Shown);
 }

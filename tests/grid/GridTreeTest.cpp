@@ -243,3 +243,17 @@ TEST_F(TGridTreeTest, KeypadKeysOpenAndCloseTheCurrentNode) {
         EXPECT_EQ(Table->State(), dsBrowse) << s.Key;
     }
 }
+
+// A new row height is taken by every record's row of the table at once.
+TEST_F(TGridTreeTest, NewRowHeightReachesEveryRow) {
+    Ready();
+    const int before = NameCell(0).Height();
+    for (const int lines : {0, 2}) {
+        Grid->SetRowLines(lines);
+        Grid->SetRowHeight(before + 12);
+        TestHooks::ProcessEvents();
+        const int want = NameCell(0).Height();
+        EXPECT_GT(want, before);
+        for (int r = 1; r < Rows(); ++r) EXPECT_EQ(NameCell(r).Height(), want) << r;
+    }
+}
