@@ -1502,8 +1502,10 @@ public:
     virtual void DrawDropDownSign(bool Light, const TRect& ARect);
     virtual void DrawFilterActiveSign(const TRect& ARect, bool Light);
     // A title or filter-row cell painted in one operation.
-    void DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
-                             TCellTypeLx CellType);
+    // Nothing of the grid's own calls it: a descendant routes its titles
+    // through it from its DrawTitleCell.
+    virtual void DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                     TGridDrawState State, TCellTypeLx CellType);
     // The sunken edge of a flat grid's border.
     virtual void PaintNonClientArea(TCanvas* ACanvas);
     virtual bool RequiresBufferedPaint();
@@ -1991,8 +1993,8 @@ protected:
     // --- painters
     void DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
                       TCellTypeLx CellType);
-    void DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
-                       TCellTypeLx CellType);
+    virtual void DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                               TGridDrawState State, TCellTypeLx CellType);
     void DrawIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
                            TCellTypeLx CellType);
     void DrawFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,

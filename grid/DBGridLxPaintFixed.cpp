@@ -533,8 +533,8 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
     const bool themed = IsThemedCellDrawing(ACol, ARow, is3D, CellType, State, AreaRow, AreaCol);
     if (!col || CellType.Vert == gctFilterLx) {
         // The filter row and cells without a column paint as in the
-        // two-step painter.
-        DrawTitleCell(ACol, ARow, AreaCol, AreaRow, ARect, State, CellType);
+        // two-step painter (its own, not a descendant's that may lead here).
+        TCustomDBGridLx::DrawTitleCell(ACol, ARow, AreaCol, AreaRow, ARect, State, CellType);
         return;
     }
     TColumnTitleLx* t = col->Title();
