@@ -364,7 +364,7 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, TG
         DrawVerticalCellText(c, tr, opaque, hm, vm + 2, text, taCenter, tlBottom, t->EndEllipsis(), false);
     else
         WriteCellText(c, tr, opaque, hm, vm, text, t->Alignment(), DS.WordWrap ? tlCenter : tlTop, DS.WordWrap,
-                      t->EndEllipsis(), press, -press, UseRightToLeftReading());
+                      t->EndEllipsis(), -press, press, UseRightToLeftReading());
     // 9.
     if (image)
         DrawCellImage(FTitleImages, nullptr, c, tr, t->ImageIndex(), press,
@@ -609,7 +609,7 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
         DrawVerticalCellText(c, tr, opaque, hm, vm + 2, caption, taCenter, tlBottom, t->EndEllipsis(), false);
     else
         WriteCellText(c, tr, opaque, hm, vm, caption, t->Alignment(), wrap ? tlCenter : tlTop, wrap,
-                      t->EndEllipsis(), press, -press, UseRightToLeftReading());
+                      t->EndEllipsis(), -press, press, UseRightToLeftReading());
     if (FTitleImages && t->ImageIndex() != -1)
         DrawCellImage(FTitleImages, nullptr, c, tr, t->ImageIndex(), press, IsUseMultiTitle() ? taCenter : t->Alignment(),
                       tr);

@@ -229,3 +229,31 @@ TEST_F(TGridTitlesTest, OneStepTitlePainterDrawsWhatTheTwoStepOneDoes) {
         if (!SnapshotFolder().isEmpty()) one.save(SnapshotFolder() + "/grid-one-step-titles-" + c.Name + ".png");
     }
 }
+
+// A title held down: its caption goes down by a pixel and its text area
+// widens to the left by as much.
+TEST_F(TGridTitlesTest, PressedTitleCaptionMovesByThePressOffset) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghColumnMove});
+    TColumnLx* name = Column("name");
+    name->Title()->SetTitleButton(true);
+    TestHooks::ProcessEvents();
+    const TRect t = TitleOf(name);
+    // The caption's ink, clear of the frame.
+    auto ink = [&](const QImage& Img) {
+        TRect b(t.Right, t.Bottom, t.Left, t.Top);
+        for (int y = t.Top + 2; y < t.Bottom - 2; ++y)
+            for (int x = t.Left + 2; x < t.Right - 2; ++x)
+                if (qGray(Img.pixel(x, y)) < 90)
+                    b = TRect(std::min(b.Left, x), std::min(b.Top, y), std::max(b.Right, x), std::max(b.Bottom, y));
+        return b;
+    };
+    const TRect up = ink(Picture());
+    TestHooks::MouseDown(Grid, TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
+    ASSERT_TRUE(Grid->TitlePressed());
+    const TRect down = ink(Picture());
+    TestHooks::MouseUp(Grid, TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
+    ASSERT_LT(up.Left, up.Right);
+    EXPECT_EQ(down.Top, up.Top + 1);
+    EXPECT_EQ(down.Left, up.Left - 1);
+}
