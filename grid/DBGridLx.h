@@ -1993,8 +1993,8 @@ protected:
     // --- painters
     void DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
                       TCellTypeLx CellType);
-    virtual void DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                               TGridDrawState State, TCellTypeLx CellType);
+    virtual void DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                               TCellTypeLx CellType);
     void DrawIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
                            TCellTypeLx CellType);
     void DrawFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,

@@ -16,7 +16,9 @@ TDBGridLxCenter* GSharedCenter = nullptr;
 
 // Made and freed by the grid unit's start-up and shut-down; grids only refer
 // to it.
-TDBGridLxCenter* SharedDBGridLxCenter() { return GSharedCenter; }
+TDBGridLxCenter* SharedDBGridLxCenter() {
+    return GSharedCenter;
+}
 
 void CreateGridDefaultCenter() {
     if (!GSharedCenter) GSharedCenter = new TDBGridLxCenter();

@@ -608,8 +608,8 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
     if (t->Orientation() == tohVertical)
         DrawVerticalCellText(c, tr, opaque, hm, vm + 2, caption, taCenter, tlBottom, t->EndEllipsis(), false);
     else
-        WriteCellText(c, tr, opaque, hm, vm, caption, t->Alignment(), wrap ? tlCenter : tlTop, wrap,
-                      t->EndEllipsis(), -press, press, UseRightToLeftReading());
+        WriteCellText(c, tr, opaque, hm, vm, caption, t->Alignment(), wrap ? tlCenter : tlTop, wrap, t->EndEllipsis(),
+                      -press, press, UseRightToLeftReading());
     if (FTitleImages && t->ImageIndex() != -1)
         DrawCellImage(FTitleImages, nullptr, c, tr, t->ImageIndex(), press, IsUseMultiTitle() ? taCenter : t->Alignment(),
                       tr);

@@ -209,7 +209,9 @@ void InitDBGridLx() {
 }
 
 // Nil once the grid unit has shut down: a list filled then gets plain entries.
-TPopupListboxItemLx* STFilterLineItemLx() { return GResources ? GResources->LineItem.get() : nullptr; }
+TPopupListboxItemLx* STFilterLineItemLx() {
+    return GResources ? GResources->LineItem.get() : nullptr;
+}
 TPopupListboxItemLx* STFilterSortItemLx(TSortMarkerLx SortState) {
     if (!GResources) return nullptr;
     return SortState == smUpLx ? GResources->SortUpItem.get() : GResources->SortDownItem.get();
@@ -219,4 +221,6 @@ TPopupListboxItemLx* STFilterSpecItemLx(TPopupListboxItemLxSpecType Type) {
                ? GResources->SpecItems[Type].get()
                : nullptr;
 }
-TPopupListboxItemLx* STFilterDataItemLx() { return GResources ? GResources->DataItem.get() : nullptr; }
+TPopupListboxItemLx* STFilterDataItemLx() {
+    return GResources ? GResources->DataItem.get() : nullptr;
+}

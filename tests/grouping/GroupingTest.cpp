@@ -3,10 +3,10 @@
 // deletes), keys and the mouse on group rows, and the grouping panel.
 
 #include "controls/GridsLxDrag.h"
-#include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxFilterRow.h"
-#include "tests/grid/GridFixture.h"
+#include "grid/DBGridLxGroups.h"
 #include "gridext/DBGridLxGrouping.h"
+#include "tests/grid/GridFixture.h"
 
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
@@ -652,7 +652,6 @@ TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
 }
 
 }  // namespace
-
 
 // While a box dragged out of the panel goes on as a column drag, the red
 // arrow marks where the column will land among the titles; the drop takes it
