@@ -1954,6 +1954,10 @@ protected:
     void Loaded() override;
     // The extra streamed properties "Columns" and "DesignInfoCollection".
     void DefineProperties(TFiler* Filer) override;
+    // Streams the row-detail container as the grid's only child, and reads
+    // it back into the grid's own one.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void ReadComponentState(TReader* Reader) override;
     // cell editor
     TInplaceEdit* NewInplaceEditor() override;
     // hints: true when the message was a hint request the grid answered

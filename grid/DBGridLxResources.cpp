@@ -6,6 +6,7 @@
 #include "grid/DBGridLxResources.h"
 
 #include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxDetail.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxStyle.h"
 
@@ -199,6 +200,8 @@ void InitDBGridLx() {
     // 7.
     r.ScratchCellParams = std::make_unique<TColCellParamsLx>();
     GridBufferedPaintOff = false;
+    // 8. Forms stream the grid's "RowDetailData" container.
+    RegisterClass<TRowDetailPanelControlLx>();
     // 9.
     r.LineItem = std::make_unique<TPopupListboxItemLxLine>();
     r.SortDownItem = std::make_unique<TPopupListboxItemLxSort>(smDownLx);
