@@ -1514,8 +1514,10 @@ public:
     virtual void DrawDropDownSign(bool Light, const TRect& ARect);
     virtual void DrawFilterActiveSign(const TRect& ARect, bool Light);
     // A title or filter-row cell painted in one operation.
-    void DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
-                             TCellTypeLx CellType);
+    // Nothing of the grid's own calls it: a descendant routes its titles
+    // through it from its DrawTitleCell.
+    virtual void DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                     TGridDrawState State, TCellTypeLx CellType);
     // The sunken edge of a flat grid's border.
     virtual void PaintNonClientArea(TCanvas* ACanvas);
     virtual bool RequiresBufferedPaint();
@@ -1965,6 +1967,10 @@ protected:
     void Loaded() override;
     // The extra streamed properties "Columns" and "DesignInfoCollection".
     void DefineProperties(TFiler* Filer) override;
+    // Streams the row-detail container as the grid's only child, and reads
+    // it back into the grid's own one.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void ReadComponentState(TReader* Reader) override;
     // cell editor
     TInplaceEdit* NewInplaceEditor() override;
     // hints: true when the message was a hint request the grid answered
@@ -2028,8 +2034,8 @@ protected:
     // --- painters
     void DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
                       TCellTypeLx CellType);
-    void DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
-                       TCellTypeLx CellType);
+    virtual void DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                               TCellTypeLx CellType);
     void DrawIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
                            TCellTypeLx CellType);
     void DrawFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,

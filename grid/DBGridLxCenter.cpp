@@ -14,10 +14,20 @@ namespace {
 TDBGridLxCenter* GSharedCenter = nullptr;
 }
 
+// Made and freed by the grid unit's start-up and shut-down; grids only refer
+// to it.
 TDBGridLxCenter* SharedDBGridLxCenter() {
-    // Lives as long as the program; grids only refer to it.
-    static TDBGridLxCenter* centre = GSharedCenter = new TDBGridLxCenter();
-    return centre;
+    return GSharedCenter;
+}
+
+void CreateGridDefaultCenter() {
+    if (!GSharedCenter) GSharedCenter = new TDBGridLxCenter();
+}
+
+void FreeGridDefaultCenter() {
+    // The destructor lets go of every grid registered with it.
+    delete GSharedCenter;
+    GSharedCenter = nullptr;
 }
 
 TDBGridLxCenter::TDBGridLxCenter() = default;

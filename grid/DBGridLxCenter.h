@@ -159,5 +159,6 @@ private:
 // The pop-up menu all grids share for their indicator title; made on first use.
 TPopupMenu* DBGridLxIndicatorTitlePopupMenu();
 
-// The centre every grid uses unless given another; made on first use.
+// The centre every grid uses unless given another: from the grid unit's
+// start-up to its shut-down, nil outside.
 TDBGridLxCenter* SharedDBGridLxCenter();

@@ -7,6 +7,7 @@
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxSelection.h"
+#include "platform/core/Filer.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Messages.h"
 
@@ -39,6 +40,20 @@ void TRowDetailPanelControlLx::CMChildKey(TWMKey& Message) {
         return;
     }
     TCustomPanel::CMChildKey(Message);
+}
+
+void TRowDetailPanelControlLx::DefineProperties(TFiler* Filer) {
+    TCustomPanel::DefineProperties(Filer);
+    Filer->DefineProperty(
+        QStringLiteral("BorderStyle"),
+        [this](TReader* R) {
+            const std::int64_t v = R->ReadInteger();
+            if (v == bsNone || v == bsSingle) SetBorderStyle(TBorderStyle(v));
+        },
+        [this](TWriter* W) { W->WriteInteger(BorderStyle()); }, BorderStyle() != bsSingle);
+    Filer->DefineProperty(
+        QStringLiteral("ParentPopupMenu"), [this](TReader* R) { SetParentPopupMenu(R->ReadBoolean()); },
+        [this](TWriter* W) { W->WriteBoolean(FParentPopupMenu); }, !FParentPopupMenu);
 }
 
 // ---------------------------------------------------------------- settings

@@ -19,6 +19,8 @@ public:
     using TCustomPanel::SetBevelOuter;
     using TCustomPanel::SetBevelWidth;
     using TCustomPanel::SetBorderStyle;
+    // BorderStyle and ParentPopupMenu besides the control's own.
+    void DefineProperties(TFiler* Filer) override;
 protected:
     // Ctrl+Up in one of the panel's controls gives the focus back to the grid.
     void CMChildKey(TWMKey& Message) override;

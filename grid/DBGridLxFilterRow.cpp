@@ -508,16 +508,6 @@ void TCustomDBGridLx::ApplyFilter() {
 
 namespace {
 
-const TPopupListboxItemLxLine GLineItem;
-const TPopupListboxItemLxSort GSortDownItem(smDownLx), GSortUpItem(smUpLx);
-const TPopupListboxItemLxSpec GSpecItems[] = {
-    TPopupListboxItemLxSpec(ptFilterSpecItemClearFilter), TPopupListboxItemLxSpec(ptFilterSpecItemAll),
-    TPopupListboxItemLxSpec(ptFilterSpecItemEmpties),     TPopupListboxItemLxSpec(ptFilterSpecItemNotEmties),
-    TPopupListboxItemLxSpec(ptFilterSpecItemDialog),      TPopupListboxItemLxSpec(ptFilterApply)};
-const TPopupListboxItemLxData GDataItem;
-
-TPopupListboxItemLx* Shared(const TPopupListboxItemLx& Item) { return const_cast<TPopupListboxItemLx*>(&Item); }
-
 // Key values are shown by their pick texts; the pick list may be the shorter.
 String KeyToPickText(TColumnLx* Column, const String& Value) {
     TStrings* keys = Column->KeyList();
@@ -528,13 +518,6 @@ String KeyToPickText(TColumnLx* Column, const String& Value) {
 }
 
 }  // namespace
-
-TPopupListboxItemLx* STFilterLineItemLx() { return Shared(GLineItem); }
-TPopupListboxItemLx* STFilterSortItemLx(TSortMarkerLx SortState) {
-    return Shared(SortState == smUpLx ? GSortUpItem : GSortDownItem);
-}
-TPopupListboxItemLx* STFilterSpecItemLx(TPopupListboxItemLxSpecType Type) { return Shared(GSpecItems[Type]); }
-TPopupListboxItemLx* STFilterDataItemLx() { return Shared(GDataItem); }
 
 bool TDBGridFilterPopupListboxItemLx::IsItemSelectable(TPopupListboxLx*, int) { return false; }
 

@@ -26,7 +26,9 @@ void TCustomDBGridLx::DoExit() {
 
 void TCustomDBGridLx::SetValueFromPrevRecord() {
     if (!FDataLink->Active()) return;
-    const int current = FDataLink->ActiveRecord();
+    // The row above in what the grid shows: a memory table's rows are its
+    // view records, not the link's buffer.
+    const int current = ScrollsMemTableRows() ? MemTableCurrentRecord() : FDataLink->ActiveRecord();
     const int i = SelectedIndex();
     if (current <= 0 || i < 0) return;
     TColumnLx* c = FColumns->GetColumn(i);
@@ -43,6 +45,7 @@ void TCustomDBGridLx::SetValueFromPrevRecord() {
         throw;
     }
     LeaveInstantReadRow();
+    ClearSelection();
     c->UpdateDataValues(text, value, false);
     EnterEditorMode();
     if (TInplaceEdit* e = InplaceEditor(); e && e->Visible()) e->SelectAll();

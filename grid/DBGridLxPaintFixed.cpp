@@ -367,7 +367,7 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, TG
         DrawVerticalCellText(c, tr, opaque, hm, vm + 2, text, taCenter, tlBottom, t->EndEllipsis(), false);
     else
         WriteCellText(c, tr, opaque, hm, vm, text, t->Alignment(), DS.WordWrap ? tlCenter : tlTop, DS.WordWrap,
-                      t->EndEllipsis(), press, -press, UseRightToLeftReading());
+                      t->EndEllipsis(), -press, press, UseRightToLeftReading());
     // 9.
     if (image)
         DrawCellImage(FTitleImages, nullptr, c, tr, t->ImageIndex(), press,
@@ -539,8 +539,8 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
     const bool themed = IsThemedCellDrawing(ACol, ARow, is3D, CellType, State, AreaRow, AreaCol);
     if (!col || CellType.Vert == gctFilterLx) {
         // The filter row and cells without a column paint as in the
-        // two-step painter.
-        DrawTitleCell(ACol, ARow, AreaCol, AreaRow, ARect, State, CellType);
+        // two-step painter (its own, not a descendant's that may lead here).
+        TCustomDBGridLx::DrawTitleCell(ACol, ARow, AreaCol, AreaRow, ARect, State, CellType);
         return;
     }
     TColumnTitleLx* t = col->Title();
@@ -614,8 +614,8 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
     if (t->Orientation() == tohVertical)
         DrawVerticalCellText(c, tr, opaque, hm, vm + 2, caption, taCenter, tlBottom, t->EndEllipsis(), false);
     else
-        WriteCellText(c, tr, opaque, hm, vm, caption, t->Alignment(), wrap ? tlCenter : tlTop, wrap,
-                      t->EndEllipsis(), press, -press, UseRightToLeftReading());
+        WriteCellText(c, tr, opaque, hm, vm, caption, t->Alignment(), wrap ? tlCenter : tlTop, wrap, t->EndEllipsis(),
+                      -press, press, UseRightToLeftReading());
     if (FTitleImages && t->ImageIndex() != -1)
         DrawCellImage(FTitleImages, nullptr, c, tr, t->ImageIndex(), press, IsUseMultiTitle() ? taCenter : t->Alignment(),
                       tr);

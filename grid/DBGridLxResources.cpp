@@ -6,6 +6,8 @@
 #include "grid/DBGridLxResources.h"
 
 #include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxDetail.h"
+#include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxStyle.h"
 
 #include "controls/ToolCtrlsLx.h"
@@ -21,6 +23,8 @@
 
 void CreateGridDefaultStyle();
 void FreeGridDefaultStyle();
+void CreateGridDefaultCenter();
+void FreeGridDefaultCenter();
 
 TShortCut GridIncSearchShortCut = 0;
 TShortCut GridIncSearchNextShortCut = 0;
@@ -40,6 +44,11 @@ struct TGridUnitResources {
     HCURSOR ColSelectCursor = 0;
     HCURSOR RowSelectCursor = 0;
     HCURSOR RowSelectCursorRTL = 0;
+    // The fixed entries of every filter list.
+    std::unique_ptr<TPopupListboxItemLxLine> LineItem;
+    std::unique_ptr<TPopupListboxItemLxSort> SortDownItem, SortUpItem;
+    std::unique_ptr<TPopupListboxItemLxSpec> SpecItems[6];
+    std::unique_ptr<TPopupListboxItemLxData> DataItem;
 };
 
 TGridUnitResources* GResources = nullptr;
@@ -79,7 +88,18 @@ void FinalizeDBGridLx() {
     SetScreenCursor(crColumnSelectLx, 0);
     SetScreenCursor(crRowSelectLx, 0);
     SetScreenCursor(crRowSelectRtlLx, 0);
+    r->IndicatorImages.reset();
+    r->SortMarkerImages.reset();
+    r->SortIndexFont.reset();
     FreeGridDefaultStyle();
+    FreeGridDefaultCenter();
+    r->ScratchCellParams.reset();
+    r->ButtonBitmap.reset();
+    r->LineItem.reset();
+    r->SortDownItem.reset();
+    r->SortUpItem.reset();
+    for (auto& i : r->SpecItems) i.reset();
+    r->DataItem.reset();
     delete r;
     GridEmptyDataDefaultText.clear();
 }
@@ -152,7 +172,7 @@ void InitDBGridLx() {
     RegisterPropertyInterceptor<TDBGridColumnsLx, TColumnsLxPropertyInterceptor>();
     // 2.
     CreateGridDefaultStyle();
-    SharedDBGridLxCenter();
+    CreateGridDefaultCenter();
     // Freed when the application ends, while the windows still exist.
     qAddPostRoutine(FinalizeDBGridLx);
     // 3. The index is as tall as the marker picture beside it.
@@ -180,4 +200,30 @@ void InitDBGridLx() {
     // 7.
     r.ScratchCellParams = std::make_unique<TColCellParamsLx>();
     GridBufferedPaintOff = false;
+    // 8. Forms stream the grid's "RowDetailData" container.
+    RegisterClass<TRowDetailPanelControlLx>();
+    // 9.
+    r.LineItem = std::make_unique<TPopupListboxItemLxLine>();
+    r.SortDownItem = std::make_unique<TPopupListboxItemLxSort>(smDownLx);
+    r.SortUpItem = std::make_unique<TPopupListboxItemLxSort>(smUpLx);
+    for (int t = ptFilterSpecItemClearFilter; t <= ptFilterApply; ++t)
+        r.SpecItems[t] = std::make_unique<TPopupListboxItemLxSpec>(TPopupListboxItemLxSpecType(t));
+    r.DataItem = std::make_unique<TPopupListboxItemLxData>();
+}
+
+// Nil once the grid unit has shut down: a list filled then gets plain entries.
+TPopupListboxItemLx* STFilterLineItemLx() {
+    return GResources ? GResources->LineItem.get() : nullptr;
+}
+TPopupListboxItemLx* STFilterSortItemLx(TSortMarkerLx SortState) {
+    if (!GResources) return nullptr;
+    return SortState == smUpLx ? GResources->SortUpItem.get() : GResources->SortDownItem.get();
+}
+TPopupListboxItemLx* STFilterSpecItemLx(TPopupListboxItemLxSpecType Type) {
+    return GResources && Type >= ptFilterSpecItemClearFilter && Type <= ptFilterApply
+               ? GResources->SpecItems[Type].get()
+               : nullptr;
+}
+TPopupListboxItemLx* STFilterDataItemLx() {
+    return GResources ? GResources->DataItem.get() : nullptr;
 }

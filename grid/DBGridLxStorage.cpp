@@ -4,6 +4,7 @@
 #include "grid/DBGridLx.h"
 
 #include "controls/ToolCtrlsLx.h"
+#include "grid/DBGridLxDetail.h"
 #include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 
@@ -397,6 +398,32 @@ void TCustomDBGridLx::DefineProperties(TFiler* Filer) {
         },
         [this](TWriter* W) { W->WriteCollection(FDesignInfoCollection.get()); },
         FDesignInfoCollection && FDesignInfoCollection->Count() > 0);
+}
+
+void TCustomDBGridLx::GetChildren(const TGetChildProc& Proc, TComponent*) { Proc(RowDetailData()); }
+
+// The container is made with the grid, so a stream's "RowDetailData" is read
+// into it instead of a second one, however the reader would find or make it.
+void TCustomDBGridLx::ReadComponentState(TReader* Reader) {
+    const TCreateComponentEvent oldCreate = Reader->OnCreateComponent;
+    const TAncestorNotFoundEvent oldAncestor = Reader->OnAncestorNotFound;
+    Reader->OnCreateComponent = [this](TReader*, const TComponentClass* Class, TComponent*& Component) {
+        if (Class->InheritsFrom(ClassOf<TRowDetailPanelControlLx>())) Component = RowDetailData();
+    };
+    Reader->OnAncestorNotFound = [this](TReader* R, const String& Name, const TComponentClass*,
+                                        TComponent*& Component) {
+        if (R->Root() && Name.compare(QStringLiteral("RowDetailData"), Qt::CaseInsensitive) == 0)
+            Component = RowDetailData();
+    };
+    try {
+        TCustomGridLx::ReadComponentState(Reader);
+    } catch (...) {
+        Reader->OnCreateComponent = oldCreate;
+        Reader->OnAncestorNotFound = oldAncestor;
+        throw;
+    }
+    Reader->OnCreateComponent = oldCreate;
+    Reader->OnAncestorNotFound = oldAncestor;
 }
 
 void TCustomDBGridLx::Loaded() {

@@ -2,14 +2,15 @@
 
 #include "platform/core/Classes.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
 
 // ------------------------------------------------------------------ TObject
 
-String TObject::ClassName() const {
-    const char* raw = typeid(*this).name();
+String ClassNameOf(const std::type_info& Type) {
+    const char* raw = Type.name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
     String name = QString::fromLatin1(status == 0 && demangled ? demangled : raw);
@@ -20,6 +21,42 @@ String TObject::ClassName() const {
     const int colons = head.lastIndexOf(QStringLiteral("::"));
     if (colons >= 0) name = name.mid(colons + 2);
     return name;
+}
+
+String TObject::ClassName() const { return ClassNameOf(typeid(*this)); }
+
+// ------------------------------------------------------------ class registry
+
+namespace {
+std::vector<const TComponentClass*>& Registry() {
+    static std::vector<const TComponentClass*> classes;
+    return classes;
+}
+}  // namespace
+
+bool TComponentClass::InheritsFrom(const TComponentClass* Other) const {
+    return Other && (Other == this || Other->FCatches(FThrow));
+}
+
+void RegisterClass(const TComponentClass* Class) {
+    if (Class && !GetClass(Class->Name())) Registry().push_back(Class);
+}
+
+void UnRegisterClass(const TComponentClass* Class) {
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), Class), r.end());
+}
+
+const TComponentClass* GetClass(const String& Name) {
+    for (const TComponentClass* c : Registry())
+        if (c->Name().compare(Name, Qt::CaseInsensitive) == 0) return c;
+    return nullptr;
+}
+
+const TComponentClass* FindClass(const String& Name) {
+    const TComponentClass* c = GetClass(Name);
+    if (!c) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Name));
+    return c;
 }
 
 // -------------------------------------------------------------- TPersistent

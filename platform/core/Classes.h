@@ -9,9 +9,12 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 COMPARISON_DECLARE_EXCEPTION(EComponentError, Exception)
+COMPARISON_DECLARE_EXCEPTION(EClassNotFound, Exception)
 
 // Decodes the bytes of a text file: UTF-8 (a leading byte-order mark is
 // skipped); bytes that are not valid UTF-8 are read as Windows-1251, the
@@ -46,6 +49,7 @@ public:
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TFiler;
+class TReader;
 
 class TPersistent : public TObject {
 public:
@@ -65,6 +69,9 @@ protected:
 enum TOperation { opInsert, opRemove };
 enum TComponentStateItem { csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance };
 using TComponentState = TSet<TComponentStateItem>;
+
+class TComponent;
+using TGetChildProc = std::function<void(TComponent* Child)>;
 
 class TComponent : public TPersistent {
 public:
@@ -105,6 +112,17 @@ public:
     // Marks csDestroying on this object and its owned components.
     virtual void Destroying();
 
+    // Component streams (Filer.h): the components written after this one's
+    // properties as its children; Root is the component whose stream is
+    // being written. None by default.
+    virtual void GetChildren(const TGetChildProc& Proc, TComponent* Root) {}
+    // Reads this component's properties and children from the reader (the
+    // reader calls it for every component it reads).
+    virtual void ReadComponentState(TReader* Reader);
+    // A component a stream made is placed under the one whose child it was
+    // written as (a control takes a windowed parent). Nothing by default.
+    virtual void SetParentComponent(TComponent* Value) {}
+
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     void SetComponentStateItem(TComponentStateItem item, bool on);
@@ -117,6 +135,76 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
 };
+
+// A component class known by name, so that a stream can name the class of
+// a component to be made. ClassOf<T>() is the one description of T.
+class TComponentClass {
+public:
+    using TFactory = TComponent* (*)(TComponent* Owner);
+    const String& Name() const { return FName; }
+    // A new component of the class (nullptr for a class that cannot be made).
+    TComponent* Create(TComponent* Owner) const { return FCreate ? FCreate(Owner) : nullptr; }
+    // The class is Other or descends from it.
+    bool InheritsFrom(const TComponentClass* Other) const;
+    // Instance is of the class or of a descendant.
+    bool IsInstance(const TObject* Instance) const { return FIsInstance(Instance); }
+
+    TComponentClass(String Name, TFactory Create, void (*Throw)(), bool (*Catches)(void (*)()),
+                    bool (*IsInstance)(const TObject*))
+        : FName(std::move(Name)), FCreate(Create), FThrow(Throw), FCatches(Catches), FIsInstance(IsInstance) {}
+    TComponentClass(const TComponentClass&) = delete;
+    TComponentClass& operator=(const TComponentClass&) = delete;
+
+private:
+    String FName;
+    TFactory FCreate;
+    // Class kinship without an instance: a thrown T* is caught by a handler
+    // for a pointer to any public base of T, which is the one test the
+    // language offers for two classes known only at run time.
+    void (*FThrow)();
+    bool (*FCatches)(void (*Throw)());
+    bool (*FIsInstance)(const TObject*);
+};
+
+// The class name of a type as TObject::ClassName gives it for an instance.
+String ClassNameOf(const std::type_info& Type);
+
+template <typename T>
+const TComponentClass* ClassOf() {
+    static_assert(std::is_base_of_v<TComponent, T>);
+    static const TComponentClass cls(
+        ClassNameOf(typeid(T)),
+        [](TComponent* Owner) -> TComponent* {
+            if constexpr (std::is_constructible_v<T, TComponent*> && !std::is_abstract_v<T>) return new T(Owner);
+            else return nullptr;
+        },
+        [] { throw static_cast<T*>(nullptr); },
+        [](void (*Throw)()) {
+            try {
+                Throw();
+            } catch (T*) {
+                return true;
+            } catch (...) {
+                return false;
+            }
+            return false;
+        },
+        [](const TObject* Instance) { return dynamic_cast<const T*>(Instance) != nullptr; });
+    return &cls;
+}
+
+// The classes a stream may name. Registering a class again, or another
+// class under a name already taken, keeps the first.
+void RegisterClass(const TComponentClass* Class);
+template <typename T>
+void RegisterClass() {
+    RegisterClass(ClassOf<T>());
+}
+void UnRegisterClass(const TComponentClass* Class);
+// The registered class of that name (case-insensitive), nullptr when none.
+const TComponentClass* GetClass(const String& Name);
+// The same; EClassNotFound "Class %s not found" when none.
+const TComponentClass* FindClass(const String& Name);
 
 // A list of untyped pointers: 0-based indexes, EListError
 // "List index out of bounds (%d)" outside them.

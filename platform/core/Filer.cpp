@@ -3,6 +3,7 @@
 #include "platform/core/Variant.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,6 +13,16 @@ constexpr int kMaxDepth = 32;
 
 [[noreturn]] void Invalid() { throw EReadError(QStringLiteral("Invalid property value")); }
 [[noreturn]] void BadFormat() { throw EReadError(QStringLiteral("Invalid stream format")); }
+[[noreturn]] void ClassNotFound(const String& Name) {
+    throw EReadError(QStringLiteral("Class %1 not found").arg(Name));
+}
+
+// The stream's class fits a component to read into: the same name, or a
+// registered class the component is an instance of.
+bool Fits(TComponent* Component, const String& ClassName, const TComponentClass* Class) {
+    return Component->ClassName().compare(ClassName, Qt::CaseInsensitive) == 0 ||
+           (Class && Class->IsInstance(Component));
+}
 
 template <typename T>
 void PutLE(TStream* s, T v) {
@@ -36,9 +47,9 @@ void TWriter::WriteTag(TValueType Tag) {
     FStream->WriteBuffer(&t, 1);
 }
 
-void TWriter::WriteName(const String& Name) {
+void TWriter::WriteName(const String& Name, bool AllowEmpty) {
     const QByteArray b = Name.toUtf8();
-    if (b.isEmpty() || b.size() > 255) throw EWriteError(QStringLiteral("Invalid property name: ") + Name);
+    if ((b.isEmpty() && !AllowEmpty) || b.size() > 255) throw EWriteError(QStringLiteral("Invalid property name: ") + Name);
     const std::uint8_t n = static_cast<std::uint8_t>(b.size());
     FStream->WriteBuffer(&n, 1);
     FStream->WriteBuffer(b.constData(), b.size());
@@ -129,12 +140,25 @@ void TWriter::WriteProperties(TPersistent* Instance) {
     FAncestor = ancestor;
 }
 
+void TWriter::WriteComponent(TComponent* Component) {
+    WriteTag(vaComponent);
+    WriteName(Component->ClassName());
+    WriteName(Component->Name(), true);
+    WriteProperties(Component);
+    // An ancestor stands for the outermost component's properties only.
+    TPersistent* ancestor = FAncestor;
+    FAncestor = nullptr;
+    Component->GetChildren([this](TComponent* Child) { WriteComponent(Child); }, FRoot ? FRoot : Component);
+    FAncestor = ancestor;
+    WriteTag(vaEndOfList);
+}
+
 // ---------------------------------------------------------------- TReader
 
 TValueType TReader::ReadTag() {
     std::uint8_t t = 0;
     FStream->ReadBuffer(&t, 1);
-    if (t > vaDateTime) BadFormat();
+    if (t > vaComponent) BadFormat();
     return static_cast<TValueType>(t);
 }
 
@@ -313,8 +337,157 @@ void TReader::SkipValue() {
             ReadTag();
             break;
         case vaObject: ReadProperties(nullptr); break;
+        case vaComponent:
+            FStream->Seek(-1, soCurrent);
+            CheckComponent(nullptr, false, false);
+            break;
         case vaEndOfList: BadFormat();
     }
+}
+
+// ---------------------------------------------------------------- components
+
+namespace {
+
+// Depth and the chain of components being read come back to what they were
+// however a level is left.
+struct TLevel {
+    TLevel(int& Depth, std::vector<TComponent*>* Chain, TComponent* Component) : FDepth(Depth), FChain(Chain) {
+        ++FDepth;
+        if (FChain) FChain->push_back(Component);
+    }
+    ~TLevel() {
+        --FDepth;
+        if (FChain) FChain->pop_back();
+    }
+    int& FDepth;
+    std::vector<TComponent*>* FChain;
+};
+
+}  // namespace
+
+// Passes over a component value, checking its form, and with CheckClasses
+// that the classes it names can be read.
+void TReader::CheckComponent(TComponent* Instance, bool Outermost, bool CheckClasses) {
+    Expect(vaComponent);
+    Enter();
+    TLevel level(FDepth, nullptr, nullptr);
+    const String className = ReadName();
+    if (className.isEmpty()) BadFormat();
+    ReadName();
+    if (CheckClasses) {
+        const TComponentClass* cls = GetClass(className);
+        if (Outermost && Instance ? !Fits(Instance, className, cls) : !cls) ClassNotFound(className);
+    }
+    ReadProperties(nullptr);
+    while (!AtCollectionEnd(FStream)) CheckComponent(nullptr, false, CheckClasses);
+    Expect(vaEndOfList);
+}
+
+TComponent* TReader::ReadComponent(TComponent* Component) {
+    Expect(vaComponent);
+    Enter();
+    const String className = ReadName();
+    if (className.isEmpty()) BadFormat();
+    const String name = ReadName();
+    const TComponentClass* cls = GetClass(className);
+    TComponent* c = Component;
+    if (c) {
+        if (!Fits(c, className, cls)) ClassNotFound(className);
+    } else {
+        if (!cls) ClassNotFound(className);
+        if (FRoot && !name.isEmpty()) {
+            c = FRoot->FindComponent(name);
+            // What the root owns under that name must be of the class.
+            if (c && !cls->IsInstance(c)) Invalid();
+            if (!c && OnAncestorNotFound) OnAncestorNotFound(this, name, cls, c);
+        }
+        if (!c && OnCreateComponent) OnCreateComponent(this, cls, c);
+        if (!c) {
+            c = cls->Create(FOwner);
+            if (!c) throw EReadError(QStringLiteral("Cannot create a %1").arg(className));
+            FMade.push_back(c);
+            if (!FRoot) FRoot = FOwner = c;
+            try {
+                c->SetName(name);
+            } catch (const EComponentError& e) {
+                throw EReadError(e.Message());
+            }
+            c->SetParentComponent(FParent);
+        }
+    }
+    // A component inside itself would be read without end.
+    if (std::find(FReading.begin(), FReading.end(), c) != FReading.end()) BadFormat();
+    if (!c->ComponentState().Contains(csLoading)) {
+        c->BeginLoad();
+        FLoading.push_back(c);
+    }
+    TLevel level(FDepth, &FReading, c);
+    c->ReadComponentState(this);
+    return c;
+}
+
+void TReader::ReadComponentData(TComponent* Instance) {
+    ReadProperties(Instance);
+    TComponent* outer = FParent;
+    FParent = Instance;
+    try {
+        while (!AtCollectionEnd(FStream)) ReadComponent(nullptr);
+    } catch (...) {
+        FParent = outer;
+        throw;
+    }
+    FParent = outer;
+    Expect(vaEndOfList);
+}
+
+void TComponent::ReadComponentState(TReader* Reader) { Reader->ReadComponentData(this); }
+
+TComponent* TReader::ReadRoot(TComponent* Instance, TComponent* Owner) {
+    FRoot = Instance;
+    FOwner = Instance ? Instance : Owner;
+    auto loaded = [this] {
+        std::vector<TComponent*> list;
+        list.swap(FLoading);
+        for (TComponent* c : list) c->Loaded();
+    };
+    TComponent* result = nullptr;
+    try {
+        result = ReadComponent(Instance);
+    } catch (...) {
+        // What was made here goes again, the latest first (a control made
+        // later may sit in one made earlier).
+        for (auto it = FMade.rbegin(); it != FMade.rend(); ++it) {
+            FLoading.erase(std::remove(FLoading.begin(), FLoading.end(), *it), FLoading.end());
+            delete *it;
+        }
+        FMade.clear();
+        loaded();
+        throw;
+    }
+    FMade.clear();
+    loaded();
+    return result;
+}
+
+void WriteComponentStream(TStream* Stream, TComponent* Component) {
+    Stream->WriteBuffer(kSignature, sizeof kSignature);
+    TWriter w(Stream);
+    w.SetRoot(Component);
+    w.WriteComponent(Component);
+}
+
+TComponent* ReadComponentStream(TStream* Stream, TComponent* Instance, TComponent* Owner) {
+    char sig[sizeof kSignature] = {};
+    if (Stream->Read(sig, sizeof sig) != sizeof sig || std::memcmp(sig, kSignature, sizeof sig) != 0) BadFormat();
+    const std::int64_t start = Stream->Position();
+    {
+        TReader check(Stream);
+        check.CheckComponent(Instance, true, true);
+    }
+    Stream->SetPosition(start);
+    TReader r(Stream);
+    return r.ReadRoot(Instance, Owner);
 }
 
 // ---------------------------------------------------------------- whole objects

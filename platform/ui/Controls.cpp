@@ -670,6 +670,10 @@ void TControl::DefineProperties(TFiler* Filer) {
             !FParentBiDiMode);
 }
 
+void TControl::SetParentComponent(TComponent* Value) {
+    if (auto* p = dynamic_cast<TWinControl*>(Value)) SetParent(p);
+}
+
 // --- bidirectional mode
 
 namespace {

@@ -221,6 +221,9 @@ public:
     // from the parent), Color (likewise) and BiDiMode (likewise); the
     // classes add their own (platform/core/Filer.h).
     void DefineProperties(TFiler* Filer) override;
+    // A control made by a component stream goes into the windowed control
+    // it was written under.
+    void SetParentComponent(TComponent* Value) override;
 
     // Bidirectional mode. A control with ParentBiDiMode (the default)
     // follows its parent; setting BiDiMode clears ParentBiDiMode. A change

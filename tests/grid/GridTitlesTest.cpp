@@ -173,3 +173,87 @@ TEST_F(TGridTitlesTest, RowSelectCheckBoxIsHotUnderTheMouse) {
     TestHooks::MouseMove(Grid, TPoint(cell.Right - 2, (box.Top + box.Bottom) / 2));
     EXPECT_EQ(Grid->HotTrackEditButton(), -1);
 }
+
+namespace {
+
+// A grid of a program that paints its titles in one step.
+class TDirectTitleGrid : public TTestDBGrid {
+public:
+    using TTestDBGrid::TTestDBGrid;
+    int DirectCalls = 0;
+
+protected:
+    void DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                       TCellTypeLx CellType) override {
+        ++DirectCalls;
+        DrawTitleCellDirect(ACol, ARow, AreaCol, AreaRow, ARect, State, CellType);
+    }
+};
+
+}  // namespace
+
+// Titles painted in one step look as the two-step painter draws them in the
+// classic look: captions, both sort arrows with their places, the filter
+// buttons, the funnel, the filter row under them.
+TEST_F(TGridTitlesTest, OneStepTitlePainterDrawsWhatTheTwoStepOneDoes) {
+    Ready();
+    auto* direct = new TDirectTitleGrid(Form);
+    direct->SetBorderStyle(bsNone);
+    direct->SetParent(Form);
+    direct->SetBounds(0, 0, 460, 200);
+    direct->SetDataSource(Source);
+    const struct {
+        TSTFilterLocationLx Location;
+        const char* Name;
+    } cases[] = {{stflInTitleFilterLx, "in-title"}, {stflUnderTitleFilterLx, "under"}};
+    for (const auto& c : cases) {
+        for (TTestDBGrid* g : {static_cast<TTestDBGrid*>(Grid), static_cast<TTestDBGrid*>(direct)}) {
+            g->SetOptionsLx(g->OptionsLx() + TDBGridLxOptions{dghMultiSortMarking});
+            g->Columns()->GetColumn(1)->Title()->SetSortMarker(smDownLx);
+            g->Columns()->GetColumn(2)->Title()->SetSortMarker(smUpLx);
+            g->STFilter()->SetVisible(true);
+            g->STFilter()->SetLocal(true);
+            g->STFilter()->SetLocation(c.Location);
+            g->Columns()->GetColumn(1)->STFilter()->SetExpressionStr("n1");
+        }
+        Grid->BringToFront();
+        const QImage two = Picture();
+        direct->BringToFront();
+        direct->DirectCalls = 0;
+        TestHooks::ProcessEvents();
+        const QImage one = direct->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(direct->DirectCalls, 0) << c.Name;
+        const int titles = Grid->CellBoundsRect(0, Grid->TopDataOffset()).Top;
+        ASSERT_GT(titles, 10) << c.Name;
+        EXPECT_EQ(one.copy(0, 0, 460, titles), two.copy(0, 0, 460, titles)) << c.Name;
+        if (!SnapshotFolder().isEmpty()) one.save(SnapshotFolder() + "/grid-one-step-titles-" + c.Name + ".png");
+    }
+}
+
+// A title held down: its caption goes down by a pixel and its text area
+// widens to the left by as much.
+TEST_F(TGridTitlesTest, PressedTitleCaptionMovesByThePressOffset) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghColumnMove});
+    TColumnLx* name = Column("name");
+    name->Title()->SetTitleButton(true);
+    TestHooks::ProcessEvents();
+    const TRect t = TitleOf(name);
+    // The caption's ink, clear of the frame.
+    auto ink = [&](const QImage& Img) {
+        TRect b(t.Right, t.Bottom, t.Left, t.Top);
+        for (int y = t.Top + 2; y < t.Bottom - 2; ++y)
+            for (int x = t.Left + 2; x < t.Right - 2; ++x)
+                if (qGray(Img.pixel(x, y)) < 90)
+                    b = TRect(std::min(b.Left, x), std::min(b.Top, y), std::max(b.Right, x), std::max(b.Bottom, y));
+        return b;
+    };
+    const TRect up = ink(Picture());
+    TestHooks::MouseDown(Grid, TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
+    ASSERT_TRUE(Grid->TitlePressed());
+    const TRect down = ink(Picture());
+    TestHooks::MouseUp(Grid, TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
+    ASSERT_LT(up.Left, up.Right);
+    EXPECT_EQ(down.Top, up.Top + 1);
+    EXPECT_EQ(down.Left, up.Left - 1);
+}

@@ -5,6 +5,8 @@
 
 #include "GridFixture.h"
 
+#include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxSelection.h"
 #include "gridext/DBGridLxGrouping.h"
 #include "platform/ui/Messages.h"
 
@@ -255,5 +257,38 @@ TEST_F(TGridTreeTest, NewRowHeightReachesEveryRow) {
         const int want = NameCell(0).Height();
         EXPECT_GT(want, before);
         for (int r = 1; r < Rows(); ++r) EXPECT_EQ(NameCell(r).Height(), want) << r;
+    }
+}
+
+// Ctrl+' takes the value of the row shown above, the tree's rows being the
+// table's view records; a selection of records goes before the value is
+// written.
+TEST_F(TGridTreeTest, CtrlQuoteTakesTheRowShownAboveAndDropsTheSelection) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    TestHooks::Click(Grid, Button(0, 1));
+    ASSERT_EQ(Rows(), 4);
+    const struct {
+        int Row;
+        const char* Above;
+    } cases[] = {{2, "Мера 1"}, {1, "Измерения"}, {3, "Мера 2"}};
+    for (const auto& c : cases) {
+        // Two records picked, the second becomes current.
+        TestHooks::Click(Grid, Indicator(0));
+        TestHooks::Click(Grid, Indicator(c.Row), mbLeft, TShiftState{ssCtrl});
+        TestHooks::KeyUp(VK_CONTROL);
+        ASSERT_EQ(Grid->SelectedRows()->Count(), 2) << c.Row;
+        const TColor picked = At(Picture(), NameCell(0).Left + 150, NameCell(0).Bottom - 3);
+        TestHooks::PressKey(VK_OEM_7, TShiftState{ssCtrl});
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Grid->CellEditor()) << c.Row;
+        EXPECT_EQ(Grid->CellEditor()->Text(), QString::fromUtf8(c.Above)) << c.Row;
+        EXPECT_EQ(Table->FieldByName("name")->AsString(), QString::fromUtf8(c.Above)) << c.Row;
+        EXPECT_EQ(Grid->SelectedRows()->Count(), 0) << c.Row;
+        EXPECT_NE(At(Picture(), NameCell(0).Left + 150, NameCell(0).Bottom - 3), picked) << c.Row;
+        TestHooks::PressKey(VK_ESCAPE);
+        TestHooks::PressKey(VK_ESCAPE);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Table->State(), dsBrowse) << c.Row;
     }
 }

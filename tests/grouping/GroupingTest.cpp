@@ -2,10 +2,11 @@
 // two levels, texts, expand and collapse, following inserts, edits and
 // deletes), keys and the mouse on group rows, and the grouping panel.
 
-#include "grid/DBGridLxGroups.h"
+#include "controls/GridsLxDrag.h"
 #include "grid/DBGridLxFilterRow.h"
-#include "tests/grid/GridFixture.h"
+#include "grid/DBGridLxGroups.h"
 #include "gridext/DBGridLxGrouping.h"
+#include "tests/grid/GridFixture.h"
 
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
@@ -911,3 +912,33 @@ TEST_F(TGroupingTest, InsertMakesTheRecordInTheGroupOfTheCurrentOne) {
 }
 
 }  // namespace
+
+// While a box dragged out of the panel goes on as a column drag, the red
+// arrow marks where the column will land among the titles; the drop takes it
+// away and brings the column back there, ungrouped.
+TEST_F(TGroupPanelTest, ABoxDraggedAmongTheTitlesShowsWhereItWillLand) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+    Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
+    ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+    TGridMoveLineLx* arrow = GetSharedGridMoveLine();
+    const TPoint from = Centre(Box(0));
+    TestHooks::MouseDown(Grid, from);
+    TestHooks::MouseMove(Grid, TPoint(from.X + 6, from.Y + 2), TShiftState{ssLeft});
+    TestHooks::MouseMove(Grid, TPoint(from.X + 6, PanelHeight() + 4), TShiftState{ssLeft});
+    const TRect first = Title(0);
+    TestHooks::MouseMove(Grid, TPoint(first.Left + 3, Centre(first).Y), TShiftState{ssLeft});
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Grid->GridState(), gsColMoving);
+    ASSERT_TRUE(arrow->Visible());
+    EXPECT_TRUE(arrow->Handle()->isVisible());
+    EXPECT_NEAR(arrow->BoundsRect().Left + 3, Grid->ClientToScreen(TPoint(first.Left - 1, 0)).X, 1)
+        << "at the first title's left edge";
+    EXPECT_LE(arrow->BoundsRect().Top, Grid->ClientToScreen(TPoint(0, first.Bottom)).Y);
+    TestHooks::MouseUp(Grid, TPoint(first.Left + 3, Centre(first).Y));
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(arrow->Visible());
+    EXPECT_TRUE(LevelFields().empty());
+    EXPECT_EQ(Grid->FindFieldColumn("city")->Index(), 0);
+    EXPECT_EQ(Grid->GridState(), gsNormal);
+}
