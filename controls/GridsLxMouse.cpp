@@ -437,14 +437,22 @@ bool RightSideFor(int MoveIndex, int Target, int X, const TRect& TargetRect, con
     return MoveIndex < Target;
 }
 
+// A cell's place as the painters lay it out, left to right: a right-to-left
+// grid shows it mirrored.
+TRect LaidOutRect(const TRect& Shown, bool Mirrored, int Width) {
+    return Mirrored ? TRect(Width - Shown.Right, Shown.Top, Width - Shown.Left, Shown.Bottom) : Shown;
+}
+
 }  // namespace
 
 void TCustomGridLx::StartColumnMoving(int Index, int X, int Y, const TGridLayoutLx& Layout) {
     FMoveIndex = Index;
     const TGridCoord cell = PointToCell(X, Y, Layout);
     FMovePos = std::max(cell.X, FTopLeft.X);
-    FMovePosRightSite =
-        RightSideFor(FMoveIndex, FMovePos, X, CellBoundsRect(FMovePos, 0), [this](int i) { return GetColWidths(i); });
+    const bool rtl = UseRightToLeftAlignment();
+    FMovePosRightSite = RightSideFor(FMoveIndex, FMovePos, rtl ? ClientWidth() - X : X,
+                                     LaidOutRect(CellBoundsRect(FMovePos, 0), rtl, ClientWidth()),
+                                     [this](int i) { return GetColWidths(i); });
     if (CanBeginColumnDrag(FMoveIndex, FMovePos, TPoint(X, Y))) {
         FGridState = gsColMoving;
         Update();
@@ -457,7 +465,9 @@ void TCustomGridLx::TrackMoveTarget(int Pos, int Target, const TPoint& MousePt, 
     if (!IsRows && UseRightToLeftAlignment()) Pos = ClientWidth() - Pos;
     const TGridAxisLayoutLx* A = IsRows ? &Layout.Vert : &Layout.Horz;
     const bool newSide = IsRows ? FMoveIndex < FMovePos
-                                : RightSideFor(FMoveIndex, Target, Pos, CellBoundsRect(std::max(Target, 0), 0),
+                                : RightSideFor(FMoveIndex, Target, Pos,
+                                               LaidOutRect(CellBoundsRect(std::max(Target, 0), 0),
+                                                           UseRightToLeftAlignment(), ClientWidth()),
                                                [this](int i) { return GetColWidths(i); });
     const int fixedCount = IsRows ? FFixedRows : FFixedCols;
     const int lastLine = (IsRows ? FRowCount : FColCount) - 1;
@@ -492,7 +502,9 @@ void TCustomGridLx::TrackMoveTarget(int Pos, int Target, const TPoint& MousePt, 
     if (ok) {
         FMovePos = Target;
         FMovePosRightSite = IsRows ? FMoveIndex < FMovePos
-                                   : RightSideFor(FMoveIndex, Target, Pos, CellBoundsRect(Target, 0),
+                                   : RightSideFor(FMoveIndex, Target, Pos,
+                                                  LaidOutRect(CellBoundsRect(Target, 0), UseRightToLeftAlignment(),
+                                                              ClientWidth()),
                                                   [this](int i) { return GetColWidths(i); });
     }
     DrawMoveIndicator(Layout);

@@ -949,16 +949,27 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     if (ds.DrawFilterButton) {
         TRect button;
         GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
-        markerRight = button.Left;
+        // The painter draws the button on the right, the mirror shows it on
+        // the left, where the button's screen place lies.
+        markerRight = UseRightToLeftAlignment() ? inner.Left + inner.Right - button.Right : button.Left;
     }
     DrawSortMarker(markerRight - 12, inner.Top + (inner.Height() - 8) / 2,
                    l->SortOrder() == soAscLx ? smDownLx : smUpLx);
 }
 
+namespace {
+// The boxes are laid out left to right; a right-to-left grid paints the panel
+// mirrored, so a box stands on the screen at its mirror image.
+TRect GroupBoxOnScreen(const TRect& Box, bool Mirrored, int Width) {
+    return Mirrored ? TRect(Width - Box.Right, Box.Top, Width - Box.Left, Box.Bottom) : Box;
+}
+}  // namespace
+
 int TCustomDBGridLx::GroupPanelLevelAt(int X, int Y) {
     if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return -1;
     for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
-        const TRect& r = FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect();
+        const TRect r = GroupBoxOnScreen(FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect(),
+                                         UseRightToLeftAlignment(), ClientWidth());
         if (X > r.Left && X < r.Right - 1 && Y > r.Top && Y < r.Bottom - 1) return i;
     }
     return -1;
@@ -967,6 +978,7 @@ int TCustomDBGridLx::GroupPanelLevelAt(int X, int Y) {
 int TCustomDBGridLx::CalcGroupPanelDropPos(int X) {
     int drop = 0;
     if (!FDataGrouping) return 0;
+    if (UseRightToLeftAlignment()) X = ClientWidth() - X;
     for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
         const TRect& r = FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect();
         if (r.Left + (r.Right - r.Left) / 2 > X) break;
@@ -986,7 +998,7 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
         if (i < 0) return true;
         TGridDataGroupLevelLx* level = FDataGrouping->GetActiveGroupLevels(i);
         TColumnLx* col = level->Column();
-        const TRect box = level->GroupPanelRect();
+        const TRect box = GroupBoxOnScreen(level->GroupPanelRect(), UseRightToLeftAlignment(), ClientWidth());
         const TRect inner(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
         TRect button;
         if (col && IsFilterButtonInTitle(col) && !ComponentState().Contains(csDesigning) &&

@@ -1121,10 +1121,16 @@ void TCustomDBGridLx::UpdateHotTrackCell(int X, int Y) {
     if (FDataGrouping && FDataGrouping->GroupPanelVisible()) {
         int level = -1, button = -1;
         const int n = FDataGrouping->ActiveGroupLevelsCount();
+        // A box's place on the screen: mirrored in a right-to-left grid.
+        auto shown = [&](int i) {
+            const TRect r = FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect();
+            const int w = ClientWidth();
+            return UseRightToLeftAlignment() ? TRect(w - r.Right, r.Top, w - r.Left, r.Bottom) : r;
+        };
         for (int i = 0; i < n; ++i) {
             TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
             if (!l->Column()) continue;
-            TRect pr = l->GroupPanelRect();
+            TRect pr = shown(i);
             pr.Inflate(-1, -1);
             if (X >= pr.Left && X < pr.Right && Y >= pr.Top && Y < pr.Bottom) {
                 level = i;
@@ -1138,7 +1144,7 @@ void TCustomDBGridLx::UpdateHotTrackCell(int X, int Y) {
         if (level != FDataGrouping->FHotTrackGroupLevelIdx || button != FDataGrouping->FHotTrackEditButton) {
             auto repaintBox = [&](int i) {
                 if (i < 0 || i >= n) return;
-                TRect pr = FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect();
+                const TRect pr = shown(i);
                 InvalidateRect(&pr, false);
             };
             repaintBox(FDataGrouping->FHotTrackGroupLevelIdx);

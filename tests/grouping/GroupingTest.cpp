@@ -456,9 +456,12 @@ TEST_F(TGroupingTest, TheColumnDecidesTheGroupKeyAndItsText) {
 
 class TGroupPanelTest : public TGroupingTest {
 protected:
-    void Ready() {
+    // Rtl: the grid reads right to left (in a right-to-left locale).
+    void Ready(bool Rtl = false) {
         MakeStandard();
         MakeGrid();
+        SetSysLocaleMiddleEast(Rtl);
+        if (Rtl) Grid->SetBiDiMode(bdRightToLeft);
         Grid->DataGrouping()->SetActive(true);
         Grid->DataGrouping()->SetGroupPanelVisible(true);
         TestHooks::ProcessEvents();
@@ -480,7 +483,22 @@ protected:
             out.push_back(g->GetActiveGroupColumns(i)->FieldName().toStdString());
         return out;
     }
-    TRect Box(int i) { return Grid->DataGrouping()->GetActiveGroupLevels(i)->GroupPanelRect(); }
+    // A box's place on the screen: mirrored in a right-to-left grid.
+    TRect Box(int i) {
+        const TRect r = Grid->DataGrouping()->GetActiveGroupLevels(i)->GroupPanelRect();
+        if (!Grid->UseRightToLeftAlignment()) return r;
+        const int w = Grid->ClientWidth();
+        return TRect(w - r.Right, r.Top, w - r.Left, r.Bottom);
+    }
+    // Just inside a rectangle's side where reading starts, or ends.
+    int Leading(const TRect& r, int Inset) {
+        return Grid->UseRightToLeftAlignment() ? r.Right - Inset : r.Left + Inset;
+    }
+    int Trailing(const TRect& r, int Inset) { return Leading(r, r.Width() - Inset); }
+    void TearDown() override {
+        SetSysLocaleMiddleEast(false);
+        TGroupingTest::TearDown();
+    }
 };
 
 TEST_F(TGroupPanelTest, EmptyPanelShowsThePrompt) {
@@ -508,41 +526,99 @@ TEST_F(TGroupPanelTest, EmptyPanelShowsThePrompt) {
 }
 
 TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
-    Ready();
-    // city into the empty panel: a level, the column hidden.
-    Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
-    EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
-    EXPECT_FALSE(Grid->FindFieldColumn("city")->Visible());
-    EXPECT_TRUE(Grid->IsGroupingWorks());
-    EXPECT_EQ(Rows().size(), 3u);
-    // kind dropped left of the city box goes first.
-    const TRect city = Box(0);
-    TRect kindTitle = Title(2);
-    Drag(Centre(kindTitle), TPoint(city.Left + 2, Centre(city).Y));
-    EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind", "city"}));
-    EXPECT_EQ(Rows(), (Lines{"kind: A (3)", "kind: B (2)"}));
-    // Boxes: half a box lower and further right, the panel around both.
-    EXPECT_GT(Box(1).Left, Box(0).Right);
-    EXPECT_EQ(Box(1).Top, Box(0).Top + Box(0).Height() / 2);
-    EXPECT_EQ(PanelHeight(), Box(1).Bottom + 5);
-    // The first box dragged behind the second.
-    Drag(Centre(Box(0)), TPoint(Box(1).Right + 10, Centre(Box(1)).Y));
-    EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
-    // A click on a box that is a button turns its order round, twice back.
-    Grid->FindFieldColumn("city")->Title()->SetTitleButton(true);
-    TestHooks::Click(Grid, Centre(Box(0)));
-    EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soDescLx);
-    EXPECT_EQ(Rows()[0], "city: Tula (2)");
-    TestHooks::Click(Grid, Centre(Box(0)));
-    EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
-    // A box dragged out of the panel: the level goes, the column is back.
-    Drag(Centre(Box(1)), TPoint(Centre(Box(1)).X, PanelHeight() + 40));
-    EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
-    EXPECT_TRUE(Grid->FindFieldColumn("kind")->Visible());
-    Drag(Centre(Box(0)), TPoint(Centre(Box(0)).X, PanelHeight() + 40));
-    EXPECT_TRUE(LevelFields().empty());
-    EXPECT_FALSE(Grid->IsGroupingWorks());
-    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 6);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        // city into the empty panel: a level, the column hidden.
+        Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        EXPECT_FALSE(Grid->FindFieldColumn("city")->Visible());
+        EXPECT_TRUE(Grid->IsGroupingWorks());
+        EXPECT_EQ(Rows().size(), 3u);
+        // kind dropped before the city box (on its reading-start side) goes first.
+        const TRect city = Box(0);
+        TRect kindTitle = Title(2);
+        Drag(Centre(kindTitle), TPoint(Leading(city, 2), Centre(city).Y));
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind", "city"}));
+        EXPECT_EQ(Rows(), (Lines{"kind: A (3)", "kind: B (2)"}));
+        // Boxes: half a box lower and further on, the panel around both.
+        if (rtl) EXPECT_LT(Box(1).Right, Box(0).Left);
+        else EXPECT_GT(Box(1).Left, Box(0).Right);
+        EXPECT_EQ(Box(1).Top, Box(0).Top + Box(0).Height() / 2);
+        EXPECT_EQ(PanelHeight(), Box(1).Bottom + 5);
+        // The first box dragged behind the second.
+        Drag(Centre(Box(0)), TPoint(Trailing(Box(1), -10), Centre(Box(1)).Y));
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
+        // A click on a box that is a button turns its order round, twice back.
+        Grid->FindFieldColumn("city")->Title()->SetTitleButton(true);
+        TestHooks::Click(Grid, Centre(Box(0)));
+        EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soDescLx);
+        EXPECT_EQ(Rows()[0], "city: Tula (2)");
+        TestHooks::Click(Grid, Centre(Box(0)));
+        EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
+        // A box dragged out of the panel: the level goes, the column is back.
+        Drag(Centre(Box(1)), TPoint(Centre(Box(1)).X, PanelHeight() + 40));
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        EXPECT_TRUE(Grid->FindFieldColumn("kind")->Visible());
+        Drag(Centre(Box(0)), TPoint(Centre(Box(0)).X, PanelHeight() + 40));
+        EXPECT_TRUE(LevelFields().empty());
+        EXPECT_FALSE(Grid->IsGroupingWorks());
+        EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 6);
+        TearDown();
+    }
+}
+
+// In a right-to-left grid the panel is the mirror image of a left-to-right
+// one: the first box stands at the right, each box with its sort marker and
+// filter button inside it.
+TEST_F(TGroupPanelTest, RightToLeftPanelStandsMirrored) {
+    int inBoxes[2][2] = {};
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
+        Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("kind"));
+        Grid->STFilter()->SetVisible(true);
+        Grid->STFilter()->SetLocal(true);
+        Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+        Grid->DataGrouping()->SetGroupPanelVisible(false);
+        Grid->DataGrouping()->SetGroupPanelVisible(true);
+        TestHooks::ProcessEvents();
+        // The picture is the whole window; the client area may start right
+        // of a scroll bar.
+        const QImage img = Picture();
+        const int dx = Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
+        auto at = [&](int x, int y) { return img.pixel(x + dx, y); };
+        if (rtl) Snapshot("grouping-panel-right-to-left");
+        const int w = Grid->ClientWidth();
+        const TRect first = Box(0), second = Box(1);
+        if (rtl) {
+            EXPECT_GT(first.Left, w / 2);
+            EXPECT_LT(second.Right, first.Left);
+        }
+        // Frames stand at the boxes' places: dark lines on the panel's tint.
+        const QRgb tint = at(rtl ? 2 : w - 3, 2);
+        for (const TRect& b : {first, second}) {
+            EXPECT_NE(at(b.Left, Centre(b).Y), tint);
+            EXPECT_NE(at(b.Right - 1, Centre(b).Y), tint);
+        }
+        // Nothing stands on the tint beyond the last box.
+        for (int y = 1; y < PanelHeight() - 2; ++y)
+            for (int x = rtl ? 1 : second.Right + 2; x < (rtl ? second.Left - 2 : w - 1); ++x)
+                ASSERT_EQ(at(x, y), tint) << x << "," << y;
+        for (int i = 0; i < 2; ++i) {
+            const TRect b = Box(i);
+            for (int y = b.Top + 1; y < b.Bottom - 1; ++y)
+                for (int x = b.Left + 1; x < b.Right - 1; ++x)
+                    if (qGray(at(x, y)) < 110) ++inBoxes[rtl][i];
+        }
+        TearDown();
+    }
+    // The same marks inside each box either way.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GT(inBoxes[0][i], 30);
+        EXPECT_NEAR(inBoxes[1][i], inBoxes[0][i], 4) << "box " << i;
+    }
 }
 
 // A box dropped on a title brings its column back there, ungrouped: in
@@ -552,21 +628,25 @@ TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
         const char* Name;
         bool Last;  // on the last title, else the first
         int Index;  // the column's place afterwards
-    } cases[] = {{"first title", false, 0}, {"last title", true, 2}};
+        bool Rtl;
+    } cases[] = {{"first title", false, 0, false},
+                 {"last title", true, 2, false},
+                 {"first title, right to left", false, 0, true},
+                 {"last title, right to left", true, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Ready();
+        Ready(c.Rtl);
         TColumnLx* city = Grid->FindFieldColumn("city");
         Drag(Centre(Title(1)), TPoint(20, PanelHeight() / 2));
         ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
         ASSERT_FALSE(city->Visible());
         const TRect title = Title(c.Last ? Grid->Columns()->Count() - 1 : 0);
-        Drag(Centre(Box(0)), TPoint(c.Last ? title.Right - 3 : title.Left + 3, Centre(title).Y));
+        Drag(Centre(Box(0)), TPoint(c.Last ? Trailing(title, 3) : Leading(title, 3), Centre(title).Y));
         EXPECT_TRUE(LevelFields().empty());
         ASSERT_TRUE(city->Visible());
         EXPECT_EQ(city->Index(), c.Index);
         EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset() + c.Index);
-        TGridTest::TearDown();
+        TearDown();
     }
 }
 
@@ -752,68 +832,83 @@ TEST_F(TGroupPanelTest, ABoxIsAButtonOnlyWhenItsTitleIsOne) {
 // With the filter buttons in the titles each box carries its column's
 // button; a press on it drops the column's filter list under the box.
 TEST_F(TGroupPanelTest, BoxCarriesItsColumnsFilterButton) {
-    Ready();
-    Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
-    const int plain = Box(0).Width();
-    Grid->STFilter()->SetVisible(true);
-    Grid->STFilter()->SetLocal(true);
-    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
-    Grid->DataGrouping()->SetGroupPanelVisible(false);
-    Grid->DataGrouping()->SetGroupPanelVisible(true);
-    TestHooks::ProcessEvents();
-    const TRect box = Box(0);
-    EXPECT_GT(box.Width(), plain);
-    const TRect inner(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
-    TRect button;
-    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
-    const QImage before = Picture();
-    Snapshot("grid-group-box-filter-button");
-    TestHooks::Click(Grid, Centre(button));
-    TestHooks::ProcessEvents();
-    ASSERT_TRUE(Grid->STFilterListVisible());
-    EXPECT_EQ(Grid->InTitleFilterListboxColumn(), Grid->FindFieldColumn("city"));
-    QWidget* list = Grid->InTitleFilterListbox()->Handle();
-    EXPECT_TRUE(list->isVisible());
-    const TPoint under = Grid->ClientToScreen(TPoint(box.Left, box.Bottom));
-    EXPECT_EQ(list->mapToGlobal(QPoint(0, 0)), QPoint(under.X, under.Y));
-    // The box's button shows pressed while its list is open; the box did
-    // not turn its order round.
-    EXPECT_NE(Picture().copy(button.Left, button.Top, button.Width(), button.Height()),
-              before.copy(button.Left, button.Top, button.Width(), button.Height()));
-    EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
-    TestHooks::Click(Grid, Centre(button));
-    EXPECT_FALSE(Grid->STFilterListVisible());
-    // The box lights up its button while the mouse is inside it, as a
-    // title does.
-    auto buttonPart = [&] { return Picture().copy(button.Left, button.Top, button.Width(), button.Height()); };
-    TestHooks::MouseMove(Grid, TPoint(box.Right + 30, box.Top + 2));
-    const QImage away = buttonPart();
-    TestHooks::MouseMove(Grid, TPoint(box.Left + 4, Centre(box).Y));
-    const QImage hot = buttonPart();
-    Snapshot("grid-group-box-hot");
-    EXPECT_NE(hot, away);
-    TestHooks::MouseMove(Grid, TPoint(box.Right + 30, box.Top + 2));
-    EXPECT_EQ(buttonPart(), away);
-    // With sorting by the titles, the list's sort entries order the level,
-    // not the column.
-    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
-    TColumnLx* city = Grid->FindFieldColumn("city");
-    city->Title()->SetTitleButton(true);
-    TestHooks::ProcessEvents();
-    const TRect box2 = Box(0);
-    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), TRect(box2.Left + 1, box2.Top + 1, box2.Right - 1, box2.Bottom - 1),
-                                   button);
-    TestHooks::Click(Grid, Centre(button));
-    TestHooks::ProcessEvents();
-    ASSERT_TRUE(Grid->STFilterListVisible());
-    TPopupListboxLx* entries = Grid->InTitleFilterListbox();
-    ASSERT_EQ(entries->ItemText(0), QStringLiteral("(Сортировка по убыванию)"));
-    const TRect first = entries->ItemRect(0);
-    ASSERT_TRUE(TestHooks::ClickScreen(entries->ClientToScreen(TPoint(first.Left + 30, (first.Top + first.Bottom) / 2))));
-    TestHooks::ProcessEvents();
-    EXPECT_FALSE(Grid->STFilterListVisible());
-    EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soDescLx);
-    EXPECT_EQ(city->Title()->SortMarker(), smNoneLx);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
+        const int plain = Box(0).Width();
+        Grid->STFilter()->SetVisible(true);
+        Grid->STFilter()->SetLocal(true);
+        Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+        Grid->DataGrouping()->SetGroupPanelVisible(false);
+        Grid->DataGrouping()->SetGroupPanelVisible(true);
+        TestHooks::ProcessEvents();
+        const TRect box = Box(0);
+        EXPECT_GT(box.Width(), plain);
+        const TRect inner(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
+        // The button at its screen place: on the box's right, or on its
+        // left when the grid reads right to left.
+        TRect button;
+        Grid->GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
+        EXPECT_LT(std::abs((rtl ? button.Left - inner.Left : inner.Right - button.Right)), 3);
+        // A part of the client area as it shows; the picture is the whole
+        // window, whose client area may start right of a scroll bar.
+        auto part = [&](const TRect& r) {
+            const int dx = Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
+            return Picture().copy(r.Left + dx, r.Top, r.Width(), r.Height());
+        };
+        const QImage before = part(button);
+        if (!rtl) Snapshot("grid-group-box-filter-button");
+        TestHooks::Click(Grid, Centre(button));
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Grid->STFilterListVisible());
+        EXPECT_EQ(Grid->InTitleFilterListboxColumn(), Grid->FindFieldColumn("city"));
+        QWidget* list = Grid->InTitleFilterListbox()->Handle();
+        EXPECT_TRUE(list->isVisible());
+        // Under the box, from its reading-start side.
+        const TPoint under = Grid->ClientToScreen(TPoint(rtl ? box.Right : box.Left, box.Bottom));
+        EXPECT_EQ(list->mapToGlobal(QPoint(rtl ? list->width() : 0, 0)), QPoint(under.X, under.Y));
+        // The box's button shows pressed while its list is open; the box did
+        // not turn its order round.
+        EXPECT_NE(part(button), before);
+        EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
+        TestHooks::Click(Grid, Centre(button));
+        EXPECT_FALSE(Grid->STFilterListVisible());
+        // The box lights up its button while the mouse is inside it, as a
+        // title does.
+        const int outside = rtl ? box.Left - 30 : box.Right + 30;
+        TestHooks::MouseMove(Grid, TPoint(outside, box.Top + 2));
+        const QImage away = part(button);
+        TestHooks::MouseMove(Grid, TPoint(Leading(box, 4), Centre(box).Y));
+        const QImage hot = part(button);
+        if (!rtl) Snapshot("grid-group-box-hot");
+        EXPECT_NE(hot, away);
+        TestHooks::MouseMove(Grid, TPoint(outside, box.Top + 2));
+        EXPECT_EQ(part(button), away);
+        if (!rtl) {
+            // With sorting by the titles, the list's sort entries order the level,
+            // not the column.
+            Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
+            TColumnLx* city = Grid->FindFieldColumn("city");
+            city->Title()->SetTitleButton(true);
+            TestHooks::ProcessEvents();
+            const TRect box2 = Box(0);
+            Grid->GetTitleFilterButtonRect(TPoint(-1, -1), TRect(box2.Left + 1, box2.Top + 1, box2.Right - 1, box2.Bottom - 1),
+                                           button);
+            TestHooks::Click(Grid, Centre(button));
+            TestHooks::ProcessEvents();
+            ASSERT_TRUE(Grid->STFilterListVisible());
+            TPopupListboxLx* entries = Grid->InTitleFilterListbox();
+            ASSERT_EQ(entries->ItemText(0), QStringLiteral("(Сортировка по убыванию)"));
+            const TRect first = entries->ItemRect(0);
+            ASSERT_TRUE(TestHooks::ClickScreen(entries->ClientToScreen(TPoint(first.Left + 30, (first.Top + first.Bottom) / 2))));
+            TestHooks::ProcessEvents();
+            EXPECT_FALSE(Grid->STFilterListVisible());
+            EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soDescLx);
+            EXPECT_EQ(city->Title()->SortMarker(), smNoneLx);
+        }
+        TearDown();
+    }
 }
 
 TEST_F(TGroupPanelTest, SnapshotTwoLevelsOneGroupCollapsed) {
