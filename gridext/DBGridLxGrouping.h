@@ -398,6 +398,9 @@ public:
     virtual bool IsInsertingAt(int RecNum) const { return false; }
 
     void RefreshLevelFonts();
+    // The grid's font changed: a font not set by hand follows it, the
+    // levels' fonts too, and the panel's boxes are measured again.
+    void RefreshDefaultFont();
 
 protected:
     bool FActive = false;
