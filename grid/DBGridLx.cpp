@@ -4,6 +4,7 @@
 
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxSumList.h"
 #include "grid/DBGridLxSelection.h"
 #include "grid/DBGridLxStyle.h"
@@ -89,11 +90,34 @@ void TCustomDBGridLx::SetColumns(TDBGridColumnsLx* v) { FColumns->Assign(v); }
 
 // ---------------------------------------------------------------- locks
 
-void TCustomDBGridLx::BeginLayout() { ++FLayoutLock; }
+// A layout block holds the grid's updates and the columns' change reports:
+// the columns changed inside it are laid out once, when the outermost block
+// ends.
+void TCustomDBGridLx::BeginLayout() {
+    LockUpdates();
+    if (FLayoutLock == 0 && FColumns) FColumns->TCollection::BeginUpdate();
+    ++FLayoutLock;
+}
 
 void TCustomDBGridLx::EndLayout() {
-    if (FLayoutLock > 0) --FLayoutLock;
-    if (FLayoutLock == 0 && FUpdateLock == 0) InternalLayout();
+    if (FLayoutLock == 0) return;
+    if (FLayoutLock == 1) {
+        try {
+            InternalLayout();
+        } catch (...) {
+            // The counters never stay raised, also when the layout fails.
+            if (FColumns) FColumns->TCollection::EndUpdate();
+            FLayoutChangedInUpdateLock = false;
+            --FLayoutLock;
+            UnlockUpdates();
+            throw;
+        }
+        // The columns' held report asks for the layout just made: dropped.
+        if (FColumns) FColumns->TCollection::EndUpdate();
+        FLayoutChangedInUpdateLock = false;
+    }
+    --FLayoutLock;
+    UnlockUpdates();
 }
 
 bool TCustomDBGridLx::TryBeginLayout() {
@@ -103,7 +127,16 @@ bool TCustomDBGridLx::TryBeginLayout() {
 }
 
 void TCustomDBGridLx::EndLayoutWithoutRelayout() {
-    if (FLayoutLock > 0) --FLayoutLock;
+    if (FLayoutLock == 0) return;
+    if (FLayoutLock == 1 && FColumns) {
+        // The columns' held report must not relayout here; a request made
+        // before the block still counts.
+        const bool pending = FLayoutChangedInUpdateLock;
+        FColumns->TCollection::EndUpdate();
+        FLayoutChangedInUpdateLock = pending;
+    }
+    --FLayoutLock;
+    UnlockUpdates();
 }
 
 void TCustomDBGridLx::UnlockUpdates() {
@@ -186,6 +219,7 @@ void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation)
             Invalidate();
         }
     }
+    if (FIndicatorTitle && FIndicatorTitle->FDropdownMenu == AComponent) FIndicatorTitle->FDropdownMenu = nullptr;
     if (AComponent == DataSource()) {
         // A data source freed under the grid leaves an empty grid.
         FDataLink->SetDataSource(nullptr);
@@ -588,10 +622,19 @@ void TCustomDBGridLx::SetCanvasMirrored(bool Mirrored) {
 
 void TCustomDBGridLx::CMFontChanged(TMessage& Message) {
     TCustomGridLx::CMFontChanged(Message);
-    FEmptyDataInfo->RefreshDefaultFont();
-    for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->RefreshDefaultFont();
     FStdDefaultRowHeight = CalcStdDefaultRowHeight();
-    RequestRelayout();
+    // Everything that follows the grid's font is refreshed first; the grid
+    // is laid out once, at the end.
+    BeginLayout();
+    try {
+        for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->RefreshDefaultFont();
+        if (FDataGrouping) FDataGrouping->RefreshDefaultFont();
+        FEmptyDataInfo->RefreshDefaultFont();
+    } catch (...) {
+        EndLayout();
+        throw;
+    }
+    EndLayout();
 }
 
 // ---------------------------------------------------------------- data link reactions

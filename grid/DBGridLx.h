@@ -923,6 +923,8 @@ protected:
 private:
     TCustomDBGridLx* FGrid;
     int FUpDownBaseColumnID = -1;  // by id: a deleted column leaves no dangling base
+    // The collection's own batches (the grid's layout block holds one more).
+    int FBatchUpdates = 0;
 };
 
 // ---------------------------------------------------------------- data link
@@ -1125,16 +1127,20 @@ extern bool GridBufferedPaintOff;
 // visible columns and edit commands, and the program's own menu items.
 class TDBGridLxIndicatorTitle : public TPersistent {
 public:
+    explicit TDBGridLxIndicatorTitle(TCustomDBGridLx* AGrid = nullptr) : FGrid(AGrid) {}
     bool TitleButton() const { return FTitleButton; }
     void SetTitleButton(bool v) { FTitleButton = v; }
     bool UseGlobalMenu() const { return FUseGlobalMenu; }
     void SetUseGlobalMenu(bool v) { FUseGlobalMenu = v; }
     TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
-    void SetDropdownMenu(TPopupMenu* v) { FDropdownMenu = v; }
+    // The grid hears when the menu is freed and takes it from the title.
+    void SetDropdownMenu(TPopupMenu* v);
 private:
+    friend class TCustomDBGridLx;
     bool FTitleButton = false;
     bool FUseGlobalMenu = true;
     TPopupMenu* FDropdownMenu = nullptr;
+    TCustomDBGridLx* FGrid = nullptr;
 };
 
 // ---------------------------------------------------------------- row panels and the row detail panel

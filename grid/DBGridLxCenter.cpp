@@ -364,8 +364,13 @@ void TCustomDBGridLx::DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton
 }
 
 TDBGridLxIndicatorTitle* TCustomDBGridLx::IndicatorTitle() {
-    if (!FIndicatorTitle) FIndicatorTitle = std::make_unique<TDBGridLxIndicatorTitle>();
+    if (!FIndicatorTitle) FIndicatorTitle = std::make_unique<TDBGridLxIndicatorTitle>(this);
     return FIndicatorTitle.get();
+}
+
+void TDBGridLxIndicatorTitle::SetDropdownMenu(TPopupMenu* v) {
+    FDropdownMenu = v;
+    if (v && FGrid) v->FreeNotification(FGrid);
 }
 
 void TCustomDBGridLx::IndicatorTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -1479,11 +1479,14 @@ void TDBGridColumnsLx::ActiveChanged() {
 
 void TDBGridColumnsLx::BeginUpdate() {
     TCollection::BeginUpdate();
+    ++FBatchUpdates;
     if (FGrid) FGrid->BeginLayout();
 }
 
 void TDBGridColumnsLx::EndUpdate() {
-    const bool outer = UpdateCount() == 1;
+    if (UpdateCount() <= 0) return;
+    const bool outer = FBatchUpdates == 1;
+    if (FBatchUpdates > 0) --FBatchUpdates;
     TCollection::EndUpdate();
     if (FGrid) {
         if (outer) FGrid->SetSortMarkedColumns();

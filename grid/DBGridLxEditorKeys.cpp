@@ -219,6 +219,26 @@ void TDBGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
 void TDBGridInplaceEdit::DoDropDownKeys(Word& Key, TShiftState Shift) {
     const bool alt = Shift.Contains(ssAlt);
     if ((Key == VK_RETURN || Key == VK_ESCAPE) && FListVisible && !alt && FActiveList != FPopupCalculator) {
+        // A text the lookup data does not hold is not taken from the list:
+        // the list closes and the typed text stays for the not-in-list test.
+        TColumnLx* c = CurColumn();
+        if (Key == VK_RETURN && c && c->OnNotInList && FActiveList && FActiveList == FDataList) {
+            TDataSet* lds = DataListDataSet(c);
+            TField* f = c->Field();
+            bool found = false;
+            try {
+                found = f && lds && lds->Active() &&
+                        lds->Locate(f->LookupResultField(), Variant(Text()), TLocateOptions{loCaseInsensitive});
+            } catch (const EDatabaseError&) {
+                found = false;
+            }
+            if (!found) {
+                CloseUp(false);
+                Key = 0;
+                FSwallowChar = true;
+                return;
+            }
+        }
         CloseUp(Key == VK_RETURN);
         Key = 0;
         FSwallowChar = true;

@@ -1101,6 +1101,16 @@ void TGridDataGroupsLx::RefreshLevelFonts() {
     for (int i = 0; i < FGroupLevels->Count(); ++i) FGroupLevels->GetDataGroup(i)->RefreshFont();
 }
 
+void TGridDataGroupsLx::RefreshDefaultFont() {
+    if (!FParentFont || !GridFont()) return;
+    FFontRefreshing = true;
+    FFont->Assign(GridFont());
+    FFontRefreshing = false;
+    RefreshLevelFonts();
+    GroupPanelChanged();
+    RefreshGridView();
+}
+
 void TGridDataGroupsLx::SetGroupPanelVisible(bool Value) {
     if (Value == FGroupPanelVisible) return;
     FGroupPanelVisible = Value;

@@ -416,6 +416,9 @@ public:
     virtual void GroupTreeRecordsGoing() {}
 
     void RefreshLevelFonts();
+    // The grid's font changed: a font not set by hand follows it, the
+    // levels' fonts too, and the panel's boxes are measured again.
+    void RefreshDefaultFont();
 
 protected:
     bool FActive = false;

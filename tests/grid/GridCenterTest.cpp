@@ -104,6 +104,26 @@ TEST_F(TGridCenterTest, MenuPopsUpUnderTheIndicatorTitle) {
     EXPECT_FALSE(Grid->Columns()->GetColumn(2)->Visible());
 }
 
+// The program's own menu belongs to another window and is freed while the
+// indicator title holds it: the next click on the corner shows the grid's
+// entries without it, and touches nothing freed.
+TEST_F(TGridCenterTest, AFreedOwnMenuIsNoLongerOffered) {
+    auto* mine = new TPopupMenu(nullptr);
+    auto* it = new TMenuItem(mine);
+    it->SetCaption(QStringLiteral("Первый"));
+    mine->Items()->Add(it);
+    Grid->IndicatorTitle()->SetDropdownMenu(mine);
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    delete mine;
+    EXPECT_EQ(Grid->IndicatorTitle()->DropdownMenu(), nullptr);
+    const TRect r = Grid->CellBoundsRect(0, 0);
+    TMenuWatch person;
+    TestHooks::Click(Grid, TPoint(r.Left + 4, r.Top + 4));
+    ASSERT_TRUE(person.Seen.Shown);
+    EXPECT_TRUE(person.Seen.Items.contains(QStringLiteral("Видимые столбцы")));
+    EXPECT_FALSE(person.Seen.Items.contains(QStringLiteral("Первый")));
+}
+
 // A click on the indicator title reaches the centre: without a title button
 // it selects every record of a multi-select grid, and a second click clears
 // the selection; with one it pops the menu up under the title.

@@ -7,6 +7,7 @@
 
 #include "controls/CalculatorLx.h"
 #include "grid/DBGridLxEditor.h"
+#include "gridext/DBLookupGridsLx.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 #include "tests/support/CalendarDay.h"
@@ -695,4 +696,89 @@ TEST_F(TGridEditorTest, MemoCellsKeepEveryLineWhenEdited) {
         Data->FieldByName("memo")->SetAsString("first\nsecond\r\nthird");
         Data->Post();
     }
+}
+
+namespace {
+
+// Units to look up and a data set whose "unit" field shows the prefix of
+// the code in Combo_Res.
+struct TUnitLookup {
+    TMemDataSet Units{nullptr};
+    TMemDataSet* MakeData() {
+        Units.FieldDefs()->Add("code", ftInteger);
+        Units.FieldDefs()->Add("pref", ftWideString, 5);
+        Units.Open();
+        const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
+        for (const auto& [code, pref] : rows) {
+            Units.Append();
+            Units.FieldByName("code")->SetAsInteger(code);
+            Units.FieldByName("pref")->SetAsString(pref);
+            Units.Post();
+        }
+        auto* data = new TMemDataSet(nullptr);
+        data->FieldDefs()->Add("id", ftInteger);
+        data->FieldDefs()->Add("Combo_Res", ftInteger);
+        auto* unit = new TWideStringField(data);
+        unit->SetFieldName("unit");
+        unit->SetFieldKind(fkLookup);
+        unit->SetLookupDataSet(&Units);
+        unit->SetKeyFields("Combo_Res");
+        unit->SetLookupKeyFields("code");
+        unit->SetLookupResultField("pref");
+        unit->SetDataSet(data);
+        data->Open();
+        data->Append();
+        data->FieldByName("id")->SetAsInteger(1);
+        data->FieldByName("Combo_Res")->SetAsInteger(0);
+        data->Post();
+        return data;
+    }
+};
+
+}  // namespace
+
+TEST_F(TGridEditorTest, EnterInTheLookupListLeavesATextTheListDoesNotHold) {
+    TUnitLookup lookup;
+    Data = lookup.MakeData();
+    MakeGrid();
+    TColumnLx* c = Grid->FindFieldColumn("unit");
+    ASSERT_TRUE(c);
+    c->OnNotInList = [](TObject*, const String&, bool&) {};
+    auto* e = OpenEditor(c->Index());
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    e->SelectAll();
+    TypeText("г");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "г");
+    ASSERT_TRUE(e->ListVisible());
+    // The pointer rests on the list's last row: it is highlighted.
+    auto* list = dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
+    ASSERT_TRUE(list);
+    const TRect rows = list->DataRect();
+    MouseMove(list, TPoint(rows.Left + 5, rows.Bottom - 3));
+    ProcessEvents();
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    // The list closes without taking its highlighted row: the typed text stays.
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "г");
+    EXPECT_TRUE(Grid->EditKeyValue().IsNull());
+    EXPECT_EQ(Data->FieldByName("Combo_Res")->AsInteger(), 0);
+    // A text the list holds is taken from it as before.
+    e->SelectAll();
+    TypeText("м");
+    ProcessEvents();
+    EXPECT_EQ(e->Text(), "МОм");
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 2);
+    delete Form;  // the grid goes before the lookup data
+    Form = nullptr;
 }

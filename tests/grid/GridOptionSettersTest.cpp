@@ -201,6 +201,47 @@ TEST_F(TGridOptionSettersTest, MultiTitleWrittenAgainLaysTheTitlesOut) {
     EXPECT_EQ(Grid->LayoutCount(), n + 1);
 }
 
+// Several column changes inside layout blocks: nothing shows until the
+// outermost block ends, then the grid lays itself out once with all of
+// them; an end without a beginning changes nothing.
+TEST_F(TGridOptionSettersTest, ColumnChangesInLayoutBlocksShowOnceAtTheEnd) {
+    Ready();
+    const std::vector<int> before = ShownWidths();
+    const int n = Grid->LayoutCount();
+    TDBGridColumnsLx* cols = Grid->Columns();
+    Grid->BeginLayout();
+    Grid->BeginLayout();
+    EXPECT_TRUE(Grid->IsUpdateLocked());
+    cols->GetColumn(0)->SetWidth(cols->GetColumn(0)->Width() + 20);
+    cols->GetColumn(1)->SetWidth(cols->GetColumn(1)->Width() + 30);
+    cols->GetColumn(2)->SetVisible(false);
+    Grid->RequestRelayout();
+    Grid->EndLayout();
+    EXPECT_EQ(Grid->LayoutCount(), n);
+    EXPECT_EQ(ShownWidths(), before);
+    Grid->EndLayout();
+    EXPECT_EQ(Grid->LayoutCount(), n + 1);
+    EXPECT_FALSE(Grid->IsUpdateLocked());
+    const std::vector<int> after = ShownWidths();
+    EXPECT_EQ(after[0], before[0] + 20);
+    EXPECT_EQ(after[1], before[1] + 30);
+    EXPECT_EQ(Grid->VisibleColumns().Count(), cols->Count() - 1);
+    Grid->EndLayout();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->LayoutCount(), n + 1);
+    EXPECT_FALSE(Grid->IsUpdateLocked());
+    // An update lock lays out at its end only when asked meanwhile.
+    Grid->LockUpdates();
+    Grid->UnlockUpdates();
+    EXPECT_EQ(Grid->LayoutCount(), n + 1);
+    Grid->LockUpdates();
+    Grid->RequestRelayout();
+    Grid->RequestRelayout();
+    EXPECT_EQ(Grid->LayoutCount(), n + 1);
+    Grid->UnlockUpdates();
+    EXPECT_EQ(Grid->LayoutCount(), n + 2);
+}
+
 // A form stored with dgColumnResize alone, read back: its columns can be
 // sized and moved.
 TEST_F(TGridOptionSettersTest, StoredColumnResizeBringsSizingAfterLoading) {

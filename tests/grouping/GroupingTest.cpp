@@ -501,6 +501,24 @@ protected:
     }
 };
 
+// A larger font for the grid: the grouping's font follows it, and the
+// panel's boxes grow to hold their titles in it.
+TEST_F(TGroupPanelTest, BoxesFollowTheGridsFont) {
+    Ready();
+    Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
+    TestHooks::ProcessEvents();
+    const TRect small = Box(0);
+    const int panel = PanelHeight();
+    Grid->Font()->SetSize(Grid->Font()->Size() * 2);
+    TestHooks::ProcessEvents();
+    EXPECT_GT(Box(0).Height(), small.Height());
+    EXPECT_GT(Box(0).Width(), small.Width());
+    EXPECT_GT(PanelHeight(), panel);
+    EXPECT_EQ(PanelHeight(), Box(0).Bottom + 5);
+    EXPECT_EQ(Grid->DataGrouping()->Font()->Size(), Grid->Font()->Size());
+    EXPECT_TRUE(Grid->DataGrouping()->ParentFont());
+}
+
 TEST_F(TGroupPanelTest, EmptyPanelShowsThePrompt) {
     Ready();
     EXPECT_EQ(PanelHeight(), Grid->EmptyGroupPanelHeight());
