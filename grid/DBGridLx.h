@@ -178,6 +178,9 @@ int FindListItemByText(TStrings* List, const String& Text);
 bool LookupValueFound(TField* Field);
 // True when every field of the list can be modified (also for none).
 bool AllFieldsCanModify(const std::vector<TField*>& Fields);
+// A lookup field is read-only when every key field it writes is, or when
+// it has no data set to write into; any other field by its own flag.
+bool IsFieldReadOnly(TField* Field);
 // The registry path of a component for storing layouts.
 String ComponentStoragePath(TComponent* Component);
 
@@ -594,7 +597,7 @@ public:
     TStrings* PickList();
     void SetPickList(TStrings* v);
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TPopupMenu* v) { FPopupMenu = v; }
+    void SetPopupMenu(TPopupMenu* v);
     bool ReadOnly();
     void SetReadOnly(bool v);
     bool ShowImageAndText() const { return FShowImageAndText; }

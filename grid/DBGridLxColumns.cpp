@@ -15,6 +15,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,14 @@ int FindListItemByText(TStrings* List, const String& Text) {
     for (int i = 0; i < List->Count(); ++i)
         if (CompareStringsIgnoreCase(List->Get(i), Text) == 0) return i;
     return -1;
+}
+
+bool IsFieldReadOnly(TField* Field) {
+    if (Field->ReadOnly() || Field->FieldKind() != fkLookup || Field->KeyFields().isEmpty()) return Field->ReadOnly();
+    if (!Field->DataSet()) return true;
+    for (TField* k : Field->DataSet()->GetFieldList(Field->KeyFields()))
+        if (!k->ReadOnly()) return false;
+    return true;
 }
 
 bool AllFieldsCanModify(const std::vector<TField*>& Fields) {
@@ -519,7 +528,7 @@ void TColumnLx::Assign(TPersistent* Source) {
         FDropDownRows = s->FDropDownRows;
         SetButtonStyle(s->FButtonStyle);
         if (s->FPickList) PickList()->Assign(s->FPickList.get());
-        FPopupMenu = s->FPopupMenu;
+        SetPopupMenu(s->FPopupMenu);
         FInitWidth = s->FInitWidth;
         SetAutoFitColWidth(s->FAutoFitColWidth);
         if (s->IsAssigned(cvWordWrap)) SetWordWrap(s->FWordWrap);
@@ -534,7 +543,7 @@ void TColumnLx::Assign(TPersistent* Source) {
         if (s->FFooters) Footers()->Assign(s->FFooters.get());
         FTag = s->FTag;
         SetVisible(s->FVisible);
-        FImageList = s->FImageList;
+        SetImageList(s->FImageList);
         FNotInKeyListIndex = s->FNotInKeyListIndex;
         FMinWidth = s->FMinWidth;
         FMaxWidth = s->FMaxWidth;
@@ -571,6 +580,9 @@ void TColumnLx::SetFieldName(const String& v) {
     FFieldName = v;
     FField = nullptr;
     EnsureSumValues();
+    // Auto-fitting shares the room in the proportion of the widths the
+    // columns had when they were bound.
+    FInitWidth = Width();
     ColumnChanged(false);
 }
 
@@ -593,7 +605,15 @@ TField* TColumnLx::Field() {
 void TColumnLx::SetField(TField* v) {
     if (FField == v) return;
     FField = v;
-    if (v) FFieldName = v->FieldName();
+    if (v) {
+        FFieldName = v->FieldName();
+    } else if (IsDefaultColumn()) {
+        // A column made from a field that went is nothing of its own.
+        FFieldName.clear();
+        RestoreDefaults();
+        FInitWidth = Width();
+    }
+    EnsureSumValues();
     ColumnChanged(false);
 }
 
@@ -822,12 +842,31 @@ TStrings* TColumnLx::KeyList() {
     if (!FKeyList) FKeyList = std::make_unique<TStringList>();
     return FKeyList.get();
 }
-void TColumnLx::SetKeyList(TStrings* v) { KeyList()->Assign(v); ColumnChanged(false); }
+void TColumnLx::SetKeyList(TStrings* v) {
+    if (v)
+        KeyList()->Assign(v);
+    else
+        FKeyList.reset();
+    ColumnChanged(false);
+}
 TStrings* TColumnLx::PickList() {
     if (!FPickList) FPickList = std::make_unique<TStringList>();
     return FPickList.get();
 }
-void TColumnLx::SetPickList(TStrings* v) { PickList()->Assign(v); ColumnChanged(false); }
+void TColumnLx::SetPickList(TStrings* v) {
+    if (v)
+        PickList()->Assign(v);
+    else
+        FPickList.reset();
+    ColumnChanged(false);
+}
+
+void TColumnLx::SetPopupMenu(TPopupMenu* v) {
+    FPopupMenu = v;
+    // The grid hears when the menu is freed and takes it from the column.
+    if (v)
+        if (TCustomDBGridLx* g = Grid()) v->FreeNotification(g);
+}
 
 TFont* TColumnLx::DefaultFont() const {
     if (TCustomDBGridLx* g = Grid()) return g->Font();
@@ -1199,7 +1238,7 @@ bool TColumnLx::IsTabStop() {
     TCustomDBGridLx* g = Grid();
     TField* f = Field();
     return FVisible && !ReadOnly() && g && g->DataLink()->Active() && f && f->FieldKind() != fkCalculated &&
-           !f->ReadOnly();
+           !IsFieldReadOnly(f);
 }
 
 bool TColumnLx::CanEditAcceptKey(QChar Key) {
@@ -1371,13 +1410,16 @@ TDBGridColumnsState TDBGridColumnsLx::State() const {
     return Count() > 0 && GetColumn(0)->FStored ? csCustomized : csDefault;
 }
 
+// Designing starts from the data set's fields afresh, so the designed set is
+// exactly what the fields give, in field order.
 void TDBGridColumnsLx::SetState(TDBGridColumnsState v) {
     if (v == State()) return;
-    if (v == csDefault)
+    if (v == csDefault) {
         Clear();
-    else
-        for (int i = 0; i < Count(); ++i) GetColumn(i)->FStored = true;
-    if (FGrid) FGrid->RequestRelayout();
+        if (FGrid) FGrid->RequestRelayout();
+    } else {
+        RebuildColumns();
+    }
 }
 
 TColumnLx* TDBGridColumnsLx::FindColumnByName(const String& Name) const {
@@ -1435,10 +1477,7 @@ void TDBGridColumnsLx::RestoreDefaults() {
     EndUpdate();
 }
 
-void TDBGridColumnsLx::RebuildColumns() {
-    if (!FGrid) return;
-    AddAllColumns(true);
-}
+void TDBGridColumnsLx::RebuildColumns() { AddAllColumns(true); }
 
 void TDBGridColumnsLx::Assign(TPersistent* Source) {
     if (FGrid) FGrid->BeginLayout();
