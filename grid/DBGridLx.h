@@ -535,6 +535,9 @@ public:
     TCustomDBGridLx* Grid() const;
     // Made from the data set's fields, not by the user.
     virtual bool IsDefaultColumn() const { return !FStored; }
+    // A column made from a field moves its field along, so that the field
+    // order (which default columns follow) keeps the new place.
+    void SetIndex(int Value) override;
 
     // --- binding
     const String& FieldName() const { return FFieldName; }

@@ -475,6 +475,16 @@ TColumnLx::~TColumnLx() {
     }
 }
 
+void TColumnLx::SetIndex(int Value) {
+    TCustomDBGridLx* g = Grid();
+    if (IsDefaultColumn() && g && g->DataLink()->Active() && Value != Index()) {
+        TField* f = Field();
+        TField* at = g->DataLink()->GetFields(Value);
+        if (f && at && at != f && f->DataSet() == at->DataSet()) f->SetIndex(at->Index());
+    }
+    TCollectionItem::SetIndex(Value);
+}
+
 void TColumnLx::DefaultFontChanged() {
     if (FFontRefreshing) return;
     FAssignedValues.Include(cvFont);
@@ -1516,18 +1526,24 @@ void TDBGridColumnsLx::Update(TCollectionItem* Item) {
         FGrid->ComponentState().Contains(csDestroying))
         return;
     if (!Item) {
+        FGrid->SetSortMarkedColumns();
         FGrid->RequestRelayout();
-        return;
-    }
-    // One column changed: its cells repaint and its width goes to the grid.
-    auto* c = static_cast<TColumnLx*>(Item);
-    const int col = FGrid->ColumnIndexToGridCol(c->Index());
-    if (col >= 0 && col < FGrid->ColCount()) {
-        FGrid->UpdateColWidthsFromColumns();
-        FGrid->InvalidateColumnAt(col);
     } else {
-        FGrid->RequestRelayout();
+        // One column changed: its cells repaint and its width goes to the grid.
+        auto* c = static_cast<TColumnLx*>(Item);
+        const int col = FGrid->ColumnIndexToGridCol(c->Index());
+        if (col >= 0 && col < FGrid->ColCount()) {
+            FGrid->InvalidateColumnAt(col);
+            // The widths (and tab stops) follow the columns at once.
+            FGrid->UpdateColWidthsFromColumns();
+            // A title on several lines may need other heights.
+            if (FGrid->UseMultiTitle() || FGrid->TitleLines() != 0) FGrid->RequestRelayout();
+        } else {
+            FGrid->RequestRelayout();
+        }
     }
+    // The cell editor shows the changed column as it now is.
+    if (FGrid->FLayoutLock == 0) FGrid->ReloadInplaceEditor();
 }
 
 TColumnLx* TDBGridColumnsLx::GetNextTabColumn(TColumnLx* Column, bool Forward) {

@@ -497,3 +497,27 @@ TEST_F(TGridColumnSetTest, AMaximisedFormKeepsItsNormalPlacementInTheStore) {
     EXPECT_EQ(Form->Width(), 380);
     EXPECT_EQ(Form->Height(), 300);
 }
+
+// A column made from a field, dragged to another place by its title, takes
+// its field along: the data set's field order is the new column order, and
+// every cell still shows its own field.
+TEST_F(TGridColumnSetTest, AMovedDefaultColumnMovesItsField) {
+    MakeData(2);
+    MakeGrid(600, 200);
+    ASSERT_EQ(Grid->Columns()->State(), csDefault);
+    const TRect from = Grid->CellBoundsRect(1, 0), to = Grid->CellBoundsRect(3, 1);
+    const int y = (from.Top + from.Bottom) / 2, y1 = (to.Top + to.Bottom) / 2;
+    TestHooks::MouseDown(Grid, TPoint(from.Left + 10, y));
+    TestHooks::MouseMove(Grid, TPoint(to.Left + 5, y1), TShiftState{ssLeft});
+    TestHooks::MouseMove(Grid, TPoint(to.Right - 3, y1), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(to.Right - 3, y1));
+    TestHooks::ProcessEvents();
+    QStringList columns, fields;
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) columns << Grid->Columns()->GetColumn(i)->FieldName();
+    for (int i = 0; i < Data->Fields()->Count(); ++i) fields << Data->Fields()->Fields(i)->FieldName();
+    EXPECT_EQ(columns.join(u',').toStdString(), "name,val,id,flag,d");
+    EXPECT_EQ(fields.join(u',').toStdString(), "name,val,id,flag,d");
+    EXPECT_EQ(Grid->Columns()->State(), csDefault);
+    EXPECT_EQ(CellText(0, 0), "n1");
+    EXPECT_EQ(CellText(2, 1), "2");
+}
