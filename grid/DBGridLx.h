@@ -2104,6 +2104,10 @@ private:
     bool FDeferredPosted = false;
     int FLayoutCount = 0;
     bool FInLayout = false;
+    // The column the cursor goes to once the layout has placed the columns;
+    // only compared with live columns, never read through.
+    const void* FPendingSelectedColumn = nullptr;
+    void ApplyPendingSelectedColumn();
 
     String FEditText;
     Variant FEditKeyValue;

@@ -1525,6 +1525,9 @@ void TDBGridColumnsLx::Update(TCollectionItem* Item) {
     if (!FGrid || FGrid->ComponentState().Contains(csLoading) ||
         FGrid->ComponentState().Contains(csDestroying))
         return;
+    // The column holding the cursor, read before the layout moves the grid
+    // columns under it.
+    const int selIndex = FGrid->SelectedIndex();
     if (!Item) {
         FGrid->SetSortMarkedColumns();
         FGrid->RequestRelayout();
@@ -1534,13 +1537,43 @@ void TDBGridColumnsLx::Update(TCollectionItem* Item) {
         const int col = FGrid->ColumnIndexToGridCol(c->Index());
         if (col >= 0 && col < FGrid->ColCount()) {
             FGrid->InvalidateColumnAt(col);
+            const int gw = FGrid->GetColWidths(col);
+            if (FGrid->FAutoFitColWidths && !FGrid->ComponentState().Contains(csDesigning) && !FGrid->RowPanelActive() &&
+                gw > 0) {
+                // A width set in code while the grid fits: the column keeps
+                // that share, and its right neighbour takes what it gave up.
+                const bool first = FGrid->VisibleColumns().Count() > 0 && FGrid->VisibleColumns()[0] == c;
+                const int shown = gw - (first ? FGrid->ExtraFirstColumnWidth() : 0);
+                const int oldInit = c->FInitWidth;
+                c->FInitWidth = shown > 0 ? SafeMulDiv(oldInit, c->Width(), shown) : oldInit;
+                if (col + 1 < FGrid->ColCount()) {
+                    const int ni = FGrid->GridColToColumnIndex(col + 1);
+                    if (ni >= 0) {
+                        TColumnLx* next = GetColumn(ni);
+                        next->FInitWidth = std::max(0, next->FInitWidth + (oldInit - c->FInitWidth));
+                    }
+                }
+                FGrid->RequestRelayout();
+            } else {
             // The widths (and tab stops) follow the columns at once.
             FGrid->UpdateColWidthsFromColumns();
             // A title on several lines may need other heights.
             if (FGrid->UseMultiTitle() || FGrid->TitleLines() != 0) FGrid->RequestRelayout();
+            }
         } else {
             FGrid->RequestRelayout();
         }
+    }
+    // A cursor left on a hidden or vanished column goes to the first shown
+    // one, once the layout has given the columns their screen places.
+    const bool selHidden = selIndex >= 0 && selIndex < Count() && !GetColumn(selIndex)->Visible();
+    if (!FGrid->RowPanelActive() && (selIndex >= Count() || selHidden)) {
+        for (int i = 0; i < Count(); ++i)
+            if (GetColumn(i)->Visible()) {
+                FGrid->FPendingSelectedColumn = GetColumn(i);
+                break;
+            }
+        if (FGrid->FLayoutLock == 0 && !FGrid->FInLayout) FGrid->ApplyPendingSelectedColumn();
     }
     // The cell editor shows the changed column as it now is.
     if (FGrid->FLayoutLock == 0) FGrid->ReloadInplaceEditor();
