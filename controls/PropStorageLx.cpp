@@ -81,10 +81,11 @@ void SetStorageScreenPixelsPerInch(int Value) { ScreenPpi = Value > 0 ? Value : 
 TFormStoragePropertyInterceptor::TFormStoragePropertyInterceptor(TObject* ATarget)
     : TStoragePropertyInterceptor(ATarget) {
     if (TCustomForm* f = Form()) {
-        FTop = f->Top();
-        FLeft = f->Left();
-        FHeight = f->Height();
-        FWidth = f->Width();
+        const TRect r = f->NormalBounds();
+        FTop = r.Top;
+        FLeft = r.Left;
+        FHeight = r.Bottom - r.Top;
+        FWidth = r.Right - r.Left;
         FPixelsPerInch = f->PixelsPerInch();
         FWindowState = f->WindowState();
         FActiveControl = f->ActiveControl();
@@ -93,10 +94,11 @@ TFormStoragePropertyInterceptor::TFormStoragePropertyInterceptor(TObject* ATarge
 
 TCustomForm* TFormStoragePropertyInterceptor::Form() const { return dynamic_cast<TCustomForm*>(FTarget); }
 
-int TFormStoragePropertyInterceptor::Left() const { return Form() ? Form()->Left() : FLeft; }
-int TFormStoragePropertyInterceptor::Top() const { return Form() ? Form()->Top() : FTop; }
-int TFormStoragePropertyInterceptor::Width() const { return Form() ? Form()->Width() : FWidth; }
-int TFormStoragePropertyInterceptor::Height() const { return Form() ? Form()->Height() : FHeight; }
+// The placement a maximised form comes back to, not the screen it fills.
+int TFormStoragePropertyInterceptor::Left() const { return Form() ? Form()->NormalBounds().Left : FLeft; }
+int TFormStoragePropertyInterceptor::Top() const { return Form() ? Form()->NormalBounds().Top : FTop; }
+int TFormStoragePropertyInterceptor::Width() const { return Form() ? Form()->NormalBounds().Width() : FWidth; }
+int TFormStoragePropertyInterceptor::Height() const { return Form() ? Form()->NormalBounds().Height() : FHeight; }
 
 void TFormStoragePropertyInterceptor::Readed() {
     TStoragePropertyInterceptor::Readed();
@@ -113,7 +115,10 @@ void TFormStoragePropertyInterceptor::Readed() {
     if (!f) return;
     f->SetWindowState(TWindowState(std::clamp(FWindowState, 0, 2)));
     if (FActiveControl) f->SetActiveControl(FActiveControl);
-    f->SetBounds(FLeft, FTop, FWidth, FHeight);
+    if (f->WindowState() != wsNormal)
+        f->SetNormalBounds(TRect(FLeft, FTop, FLeft + FWidth, FTop + FHeight));
+    else
+        f->SetBounds(FLeft, FTop, FWidth, FHeight);
     if ((f->Position() == poScreenCenter || f->Position() == poDesktopCenter) &&
         !f->ComponentState().Contains(csDesigning) && FPosPresent)
         f->SetPosition(poDesigned);

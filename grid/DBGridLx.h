@@ -179,6 +179,9 @@ int FindListItemByText(TStrings* List, const String& Text);
 bool LookupValueFound(TField* Field);
 // True when every field of the list can be modified (also for none).
 bool AllFieldsCanModify(const std::vector<TField*>& Fields);
+// A lookup field is read-only when every key field it writes is, or when
+// it has no data set to write into; any other field by its own flag.
+bool IsFieldReadOnly(TField* Field);
 // The registry path of a component for storing layouts.
 String ComponentStoragePath(TComponent* Component);
 
@@ -533,6 +536,9 @@ public:
     TCustomDBGridLx* Grid() const;
     // Made from the data set's fields, not by the user.
     virtual bool IsDefaultColumn() const { return !FStored; }
+    // A column made from a field moves its field along, so that the field
+    // order (which default columns follow) keeps the new place.
+    void SetIndex(int Value) override;
 
     // --- binding
     const String& FieldName() const { return FFieldName; }
@@ -2148,6 +2154,10 @@ private:
     bool FDeferredPosted = false;
     int FLayoutCount = 0;
     bool FInLayout = false;
+    // The column the cursor goes to once the layout has placed the columns;
+    // only compared with live columns, never read through.
+    const void* FPendingSelectedColumn = nullptr;
+    void ApplyPendingSelectedColumn();
 
     String FEditText;
     Variant FEditKeyValue;

@@ -307,18 +307,30 @@ void TDBGridLxCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPop
         for (int i = 0; i < src->Count(); ++i) {
             TMenuItem* from = src->Items(i);
             auto* copy = new TMenuItem(menu);
+            // The action first: the item's own settings then stand as they
+            // are in the program's menu.
+            copy->SetAction(from->Action());
             copy->SetAutoCheck(from->AutoCheck());
+            copy->SetAutoHotkeys(from->AutoHotkeys());
+            copy->SetAutoLineReduction(from->AutoLineReduction());
+            if (from->HasBitmap()) copy->SetBitmap(from->Bitmap());
+            copy->SetBreak(from->Break());
             copy->SetCaption(from->Caption());
             copy->SetChecked(from->Checked());
             copy->SetDefault(from->Default());
             copy->SetEnabled(from->Enabled());
             copy->SetGroupIndex(from->GroupIndex());
+            copy->SetHelpContext(from->HelpContext());
             copy->SetHint(from->Hint());
             copy->SetImageIndex(from->ImageIndex());
             copy->SetRadioItem(from->RadioItem());
             copy->SetShortCut(from->ShortCut());
             copy->SetVisible(from->Visible());
+            copy->SetSubMenuImages(from->SubMenuImages());
             copy->OnClick = from->OnClick;
+            copy->OnDrawItem = from->OnDrawItem;
+            copy->OnAdvancedDrawItem = from->OnAdvancedDrawItem;
+            copy->OnMeasureItem = from->OnMeasureItem;
             root->Add(copy);
         }
     }

@@ -15,6 +15,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,14 @@ int FindListItemByText(TStrings* List, const String& Text) {
     for (int i = 0; i < List->Count(); ++i)
         if (CompareStringsIgnoreCase(List->Get(i), Text) == 0) return i;
     return -1;
+}
+
+bool IsFieldReadOnly(TField* Field) {
+    if (Field->ReadOnly() || Field->FieldKind() != fkLookup || Field->KeyFields().isEmpty()) return Field->ReadOnly();
+    if (!Field->DataSet()) return true;
+    for (TField* k : Field->DataSet()->GetFieldList(Field->KeyFields()))
+        if (!k->ReadOnly()) return false;
+    return true;
 }
 
 bool AllFieldsCanModify(const std::vector<TField*>& Fields) {
@@ -466,6 +475,16 @@ TColumnLx::~TColumnLx() {
     }
 }
 
+void TColumnLx::SetIndex(int Value) {
+    TCustomDBGridLx* g = Grid();
+    if (IsDefaultColumn() && g && g->DataLink()->Active() && Value != Index()) {
+        TField* f = Field();
+        TField* at = g->DataLink()->GetFields(Value);
+        if (f && at && at != f && f->DataSet() == at->DataSet()) f->SetIndex(at->Index());
+    }
+    TCollectionItem::SetIndex(Value);
+}
+
 void TColumnLx::DefaultFontChanged() {
     if (FFontRefreshing) return;
     FAssignedValues.Include(cvFont);
@@ -571,6 +590,9 @@ void TColumnLx::SetFieldName(const String& v) {
     FFieldName = v;
     FField = nullptr;
     EnsureSumValues();
+    // Auto-fitting shares the room in the proportion of the widths the
+    // columns had when they were bound.
+    FInitWidth = Width();
     ColumnChanged(false);
 }
 
@@ -593,7 +615,15 @@ TField* TColumnLx::Field() {
 void TColumnLx::SetField(TField* v) {
     if (FField == v) return;
     FField = v;
-    if (v) FFieldName = v->FieldName();
+    if (v) {
+        FFieldName = v->FieldName();
+    } else if (IsDefaultColumn()) {
+        // A column made from a field that went is nothing of its own.
+        FFieldName.clear();
+        RestoreDefaults();
+        FInitWidth = Width();
+    }
+    EnsureSumValues();
     ColumnChanged(false);
 }
 
@@ -801,11 +831,6 @@ void TColumnLx::SetImageList(TCustomImageList* v) {
     if (g && !g->ComponentState().Contains(csLoading)) g->Invalidate();
 }
 
-void TColumnLx::SetPopupMenu(TPopupMenu* v) {
-    FPopupMenu = v;
-    if (v)
-        if (TCustomDBGridLx* g = Grid()) v->FreeNotification(g);
-}
 void TColumnLx::SetShowImageAndText(bool v) {
     if (FShowImageAndText == v) return;
     FShowImageAndText = v;
@@ -841,12 +866,31 @@ TStrings* TColumnLx::KeyList() {
     if (!FKeyList) FKeyList = std::make_unique<TStringList>();
     return FKeyList.get();
 }
-void TColumnLx::SetKeyList(TStrings* v) { KeyList()->Assign(v); ColumnChanged(false); }
+void TColumnLx::SetKeyList(TStrings* v) {
+    if (v)
+        KeyList()->Assign(v);
+    else
+        FKeyList.reset();
+    ColumnChanged(false);
+}
 TStrings* TColumnLx::PickList() {
     if (!FPickList) FPickList = std::make_unique<TStringList>();
     return FPickList.get();
 }
-void TColumnLx::SetPickList(TStrings* v) { PickList()->Assign(v); ColumnChanged(false); }
+void TColumnLx::SetPickList(TStrings* v) {
+    if (v)
+        PickList()->Assign(v);
+    else
+        FPickList.reset();
+    ColumnChanged(false);
+}
+
+void TColumnLx::SetPopupMenu(TPopupMenu* v) {
+    FPopupMenu = v;
+    // The grid hears when the menu is freed and takes it from the column.
+    if (v)
+        if (TCustomDBGridLx* g = Grid()) v->FreeNotification(g);
+}
 
 TFont* TColumnLx::DefaultFont() const {
     if (TCustomDBGridLx* g = Grid()) return g->Font();
@@ -1218,7 +1262,7 @@ bool TColumnLx::IsTabStop() {
     TCustomDBGridLx* g = Grid();
     TField* f = Field();
     return FVisible && !ReadOnly() && g && g->DataLink()->Active() && f && f->FieldKind() != fkCalculated &&
-           !f->ReadOnly();
+           !IsFieldReadOnly(f);
 }
 
 bool TColumnLx::CanEditAcceptKey(QChar Key) {
@@ -1390,13 +1434,16 @@ TDBGridColumnsState TDBGridColumnsLx::State() const {
     return Count() > 0 && GetColumn(0)->FStored ? csCustomized : csDefault;
 }
 
+// Designing starts from the data set's fields afresh, so the designed set is
+// exactly what the fields give, in field order.
 void TDBGridColumnsLx::SetState(TDBGridColumnsState v) {
     if (v == State()) return;
-    if (v == csDefault)
+    if (v == csDefault) {
         Clear();
-    else
-        for (int i = 0; i < Count(); ++i) GetColumn(i)->FStored = true;
-    if (FGrid) FGrid->RequestRelayout();
+        if (FGrid) FGrid->RequestRelayout();
+    } else {
+        RebuildColumns();
+    }
 }
 
 TColumnLx* TDBGridColumnsLx::FindColumnByName(const String& Name) const {
@@ -1454,10 +1501,7 @@ void TDBGridColumnsLx::RestoreDefaults() {
     EndUpdate();
 }
 
-void TDBGridColumnsLx::RebuildColumns() {
-    if (!FGrid) return;
-    AddAllColumns(true);
-}
+void TDBGridColumnsLx::RebuildColumns() { AddAllColumns(true); }
 
 void TDBGridColumnsLx::Assign(TPersistent* Source) {
     if (FGrid) FGrid->BeginLayout();
@@ -1498,19 +1542,58 @@ void TDBGridColumnsLx::Update(TCollectionItem* Item) {
     if (!FGrid || FGrid->ComponentState().Contains(csLoading) ||
         FGrid->ComponentState().Contains(csDestroying))
         return;
+    // The column holding the cursor, read before the layout moves the grid
+    // columns under it.
+    const int selIndex = FGrid->SelectedIndex();
     if (!Item) {
+        FGrid->SetSortMarkedColumns();
         FGrid->RequestRelayout();
-        return;
-    }
-    // One column changed: its cells repaint and its width goes to the grid.
-    auto* c = static_cast<TColumnLx*>(Item);
-    const int col = FGrid->ColumnIndexToGridCol(c->Index());
-    if (col >= 0 && col < FGrid->ColCount()) {
-        FGrid->UpdateColWidthsFromColumns();
-        FGrid->InvalidateColumnAt(col);
     } else {
-        FGrid->RequestRelayout();
+        // One column changed: its cells repaint and its width goes to the grid.
+        auto* c = static_cast<TColumnLx*>(Item);
+        const int col = FGrid->ColumnIndexToGridCol(c->Index());
+        if (col >= 0 && col < FGrid->ColCount()) {
+            FGrid->InvalidateColumnAt(col);
+            const int gw = FGrid->GetColWidths(col);
+            if (FGrid->FAutoFitColWidths && !FGrid->ComponentState().Contains(csDesigning) && !FGrid->RowPanelActive() &&
+                gw > 0) {
+                // A width set in code while the grid fits: the column keeps
+                // that share, and its right neighbour takes what it gave up.
+                const bool first = FGrid->VisibleColumns().Count() > 0 && FGrid->VisibleColumns()[0] == c;
+                const int shown = gw - (first ? FGrid->ExtraFirstColumnWidth() : 0);
+                const int oldInit = c->FInitWidth;
+                c->FInitWidth = shown > 0 ? SafeMulDiv(oldInit, c->Width(), shown) : oldInit;
+                if (col + 1 < FGrid->ColCount()) {
+                    const int ni = FGrid->GridColToColumnIndex(col + 1);
+                    if (ni >= 0) {
+                        TColumnLx* next = GetColumn(ni);
+                        next->FInitWidth = std::max(0, next->FInitWidth + (oldInit - c->FInitWidth));
+                    }
+                }
+                FGrid->RequestRelayout();
+            } else {
+            // The widths (and tab stops) follow the columns at once.
+            FGrid->UpdateColWidthsFromColumns();
+            // A title on several lines may need other heights.
+            if (FGrid->UseMultiTitle() || FGrid->TitleLines() != 0) FGrid->RequestRelayout();
+            }
+        } else {
+            FGrid->RequestRelayout();
+        }
     }
+    // A cursor left on a hidden or vanished column goes to the first shown
+    // one, once the layout has given the columns their screen places.
+    const bool selHidden = selIndex >= 0 && selIndex < Count() && !GetColumn(selIndex)->Visible();
+    if (!FGrid->RowPanelActive() && (selIndex >= Count() || selHidden)) {
+        for (int i = 0; i < Count(); ++i)
+            if (GetColumn(i)->Visible()) {
+                FGrid->FPendingSelectedColumn = GetColumn(i);
+                break;
+            }
+        if (FGrid->FLayoutLock == 0 && !FGrid->FInLayout) FGrid->ApplyPendingSelectedColumn();
+    }
+    // The cell editor shows the changed column as it now is.
+    if (FGrid->FLayoutLock == 0) FGrid->ReloadInplaceEditor();
 }
 
 TColumnLx* TDBGridColumnsLx::GetNextTabColumn(TColumnLx* Column, bool Forward) {

@@ -40,7 +40,7 @@ void TColumnDropDownBoxLx::Assign(TPersistent* Source) {
         else
             mine->Columns()->Clear();
     }
-    FOptions = src->FOptions;
+    SetOptions(src->Options());
     FRows = src->FRows;
     FWidth = src->FWidth;
     FSizable = src->FSizable;

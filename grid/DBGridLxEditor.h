@@ -73,6 +73,9 @@ public:
     virtual void SetListCloseUp(std::function<void(bool Accept)> Handler) = 0;
     virtual void SetListColumnMoved(std::function<void()> Handler) = 0;
     virtual void ListKeyUp(Word& Key, TShiftState Shift) = 0;
+    // The list's own look: column and row lines, sizing, sort marking.
+    virtual TDBLookupGridLxOptions ListOptions() = 0;
+    virtual void SetListOptions(TDBLookupGridLxOptions v) = 0;
 };
 
 // Two key values name the same record: Null matches only Null (and
@@ -254,8 +257,10 @@ public:
     // none without a lookup grid.
     TCollection* Columns() const;
     TPersistent* ColumnDefValues() const;
-    TDBLookupGridLxOptions Options() const { return FOptions; }
-    void SetOptions(TDBLookupGridLxOptions v) { FOptions = v; }
+    // The column's list grid keeps them, so an open list changes at once;
+    // kept here only while no list grid can be made.
+    TDBLookupGridLxOptions Options() const;
+    void SetOptions(TDBLookupGridLxOptions v);
     bool SortLocal() const;
     void SetSortLocal(bool v);
 

@@ -64,6 +64,16 @@ TPersistent* TColumnDropDownBoxLx::ColumnDefValues() const {
     return g ? g->ColumnDefValues() : nullptr;
 }
 
+TDBLookupGridLxOptions TColumnDropDownBoxLx::Options() const {
+    auto* list = dynamic_cast<IDataListLx*>(FOwner ? FOwner->DropDownListGrid() : nullptr);
+    return list ? list->ListOptions() : FOptions;
+}
+
+void TColumnDropDownBoxLx::SetOptions(TDBLookupGridLxOptions v) {
+    FOptions = v;
+    if (auto* list = dynamic_cast<IDataListLx*>(FOwner ? FOwner->DropDownListGrid() : nullptr)) list->SetListOptions(v);
+}
+
 bool TColumnDropDownBoxLx::SortLocal() const {
     TCustomDBGridLx* g = FOwner ? FOwner->DropDownListGrid() : nullptr;
     return g && g->SortLocal();

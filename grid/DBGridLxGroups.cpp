@@ -148,7 +148,9 @@ bool TDBGridLxDataGroupsLx::IsGroupingWorks() const {
 IMemTableLx* TDBGridLxDataGroupsLx::MemTable() const { return FDBGrid->IntMemTable(); }
 
 void TDBGridLxDataGroupsLx::GroupingActiveChanged() {
-    FDBGrid->MemTableDataEvent(-1, mtcAllDataLx, -1);
+    // The rows are built again as the link stands: grouped, with the tree,
+    // or plain again.
+    FDBGrid->LinkActiveChanged(FDBGrid->DataLink() && FDBGrid->DataLink()->Active());
     FDBGrid->UpdateGroupPanelIndent();
     if (FDBGrid->OnActiveGroupingStructChanged) FDBGrid->OnActiveGroupingStructChanged(FDBGrid);
 }

@@ -421,6 +421,18 @@ void TCustomDBGridLx::InternalLayout() {
     if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
     UpdateFilterEdit();
     Invalidate();
+    ApplyPendingSelectedColumn();
+}
+
+void TCustomDBGridLx::ApplyPendingSelectedColumn() {
+    const void* target = FPendingSelectedColumn;
+    FPendingSelectedColumn = nullptr;
+    if (!target) return;
+    for (int i = 0; i < FColumns->Count(); ++i)
+        if (FColumns->GetColumn(i) == target) {
+            if (FColumns->GetColumn(i)->Visible() && SelectedIndex() != i) SetSelectedIndex(i);
+            return;
+        }
 }
 
 // The client width shared out among the auto-fit columns in proportion to

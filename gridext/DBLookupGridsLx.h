@@ -310,6 +310,8 @@ public:
     void SetListCloseUp(std::function<void(bool Accept)> Handler) override;
     void SetListColumnMoved(std::function<void()> Handler) override;
     void ListKeyUp(Word& Key, TShiftState Shift) override { KeyUp(Key, Shift); }
+    TDBLookupGridLxOptions ListOptions() override { return LookupOptions(); }
+    void SetListOptions(TDBLookupGridLxOptions v) override { SetLookupOptions(v); }
 
 protected:
     void CreateParams(TCreateParams& Params) override;

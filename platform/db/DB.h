@@ -113,6 +113,9 @@ public:
     bool Lookup() const { return FFieldKind == fkLookup; }
     int FieldNo() const { return FFieldNo; }  // 1-based column of the data; 0 for calculated
     int Index() const;                         // position in the data set's Fields
+    // Moves the field to that position (clamped to the list); the data set's
+    // controls lay themselves out again.
+    void SetIndex(int Value);
     int Size() const { return FSize; }
     virtual void SetSize(int Value) { FSize = Value; }
     TAlignment Alignment() const { return FAlignment; }
@@ -445,6 +448,7 @@ public:
     int IndexOf(const TField* Field) const;
 private:
     friend class TDataSet;
+    friend class TField;
     TDataSet* FDataSet = nullptr;
     std::vector<TField*> FList;
 };

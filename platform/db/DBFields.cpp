@@ -3,6 +3,7 @@
 
 #include "platform/db/DB.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -182,6 +183,17 @@ void TField::SetVisible(bool Value) {
 }
 
 int TField::Index() const { return FDataSet ? FDataSet->FFields.IndexOf(this) : -1; }
+
+void TField::SetIndex(int Value) {
+    if (!FDataSet) return;
+    std::vector<TField*>& list = FDataSet->FFields.FList;
+    const int from = Index();
+    Value = std::clamp(Value, 0, static_cast<int>(list.size()) - 1);
+    if (from < 0 || from == Value) return;
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + Value, this);
+    PropertyChanged(true);
+}
 
 bool TField::CanModify() const {
     if (FFieldKind != fkData && FFieldKind != fkInternalCalc) return false;

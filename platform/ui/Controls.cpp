@@ -2621,6 +2621,10 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                     static_cast<TCustomForm*>(wc)->TakeWidgetGeometry();
                 }
                 return host->NativeEvent(e);
+            case QEvent::WindowStateChange:
+                if (wc && !wc->FParent && dynamic_cast<TCustomForm*>(wc))
+                    static_cast<TCustomForm*>(wc)->TakeWidgetWindowState();
+                return host->NativeEvent(e);
 
             case QEvent::Timer: {
                 if (!wc) return host->NativeEvent(e);

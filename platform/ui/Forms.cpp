@@ -208,12 +208,60 @@ void TCustomForm::SetFormStyle(TFormStyle v) {
 
 void TCustomForm::SetWindowState(TWindowState v) {
     FWindowState = v;
-    if (!FHandle || !FHandle->isVisible()) return;
+    if (!FHandle || !FHandle->isVisible()) {
+        if (v == wsNormal) ApplyPendingNormalBounds();
+        return;
+    }
     switch (v) {
-        case wsNormal: FHandle->showNormal(); break;
+        case wsNormal:
+            FHandle->showNormal();
+            ApplyPendingNormalBounds();
+            break;
         case wsMinimized: FHandle->showMinimized(); break;
         case wsMaximized: FHandle->showMaximized(); break;
     }
+}
+
+TRect TCustomForm::NormalBounds() const {
+    if (FWindowState != wsNormal && FHandle) {
+        if (FNormalBoundsPending) return FNormalBounds;
+        const QRect g = FHandle->normalGeometry();
+        if (g.isValid()) {
+            const TNonClient o = OuterFrame();
+            return TRect(g.x() - o.Left, g.y() - o.Top, g.right() + 1 + o.Right, g.bottom() + 1 + o.Bottom);
+        }
+    }
+    return TRect(FLeft, FTop, FLeft + FWidth, FTop + FHeight);
+}
+
+void TCustomForm::SetNormalBounds(const TRect& R) {
+    if (FWindowState != wsNormal && FHandle) {
+        // Kept until the form is back in the normal state, so that the
+        // maximised window stays as it is.
+        FNormalBounds = R;
+        FNormalBoundsPending = true;
+        return;
+    }
+    SetBounds(R.Left, R.Top, R.Width(), R.Height());
+}
+
+void TCustomForm::ApplyPendingNormalBounds() {
+    if (!FNormalBoundsPending) return;
+    FNormalBoundsPending = false;
+    SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width(), FNormalBounds.Height());
+}
+
+void TCustomForm::TakeWidgetWindowState() {
+    if (!FHandle) return;
+    const Qt::WindowStates s = FHandle->windowState();
+    const TWindowState now = s & Qt::WindowMinimized ? wsMinimized : s & Qt::WindowMaximized ? wsMaximized : wsNormal;
+    if (now == FWindowState) return;
+    FWindowState = now;
+    // The window system puts its own normal geometry back after telling of
+    // the change: the kept bounds follow it.
+    if (now == wsNormal && FNormalBoundsPending)
+        QMetaObject::invokeMethod(
+            FHandle.data(), [this] { ApplyPendingNormalBounds(); }, Qt::QueuedConnection);
 }
 
 void TCustomForm::SetMenu(TMainMenu* v) {

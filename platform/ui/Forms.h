@@ -79,6 +79,10 @@ public:
     void SetFormStyle(TFormStyle v);
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState v);
+    // The outer bounds the form has, or takes again, in the normal state:
+    // a maximised or minimised form keeps them for its return.
+    TRect NormalBounds() const;
+    void SetNormalBounds(const TRect& R);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool v) { FKeyPreview = v; }
     int PixelsPerInch() const { return 96; }
@@ -160,6 +164,11 @@ protected:
     void ApplyFrameGeometry();
     // Outer bounds from the widget (after the window system moved or sized it).
     void TakeWidgetGeometry();
+    // The window system maximised, minimised or restored the window.
+    void TakeWidgetWindowState();
+    void ApplyPendingNormalBounds();
+    bool FNormalBoundsPending = false;
+    TRect FNormalBounds;
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

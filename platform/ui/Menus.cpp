@@ -1,17 +1,38 @@
 #include "platform/ui/Menus.h"
 
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/QtHost.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBitmap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QWidgetAction>
 
 #include <map>
 
 // ---------------------------------------------------------------- TMenuItem
+
+// The item follows its action's properties as they change.
+class TMenuActionLink : public TActionLink {
+public:
+    explicit TMenuActionLink(TMenuItem* AClient) : FClient(AClient) {}
+    void SetCaption(const String& Value) override { FClient->SetCaption(Value); }
+    void SetChecked(bool Value) override { FClient->SetChecked(Value); }
+    void SetEnabled(bool Value) override { FClient->SetEnabled(Value); }
+    void SetHint(const String& Value) override { FClient->SetHint(Value); }
+    void SetShortCut(TShortCut Value) override { FClient->SetShortCut(Value); }
+    void SetVisible(bool Value) override { FClient->SetVisible(Value); }
+
+private:
+    TMenuItem* FClient;
+};
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -63,6 +84,42 @@ void TMenuItem::SetEnabled(bool v) {
 }
 void TMenuItem::SetDefault(bool v) {
     FDefault = v;
+    Changed();
+}
+
+TBasicAction* TMenuItem::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TMenuItem::SetAction(TBasicAction* v) {
+    if (!v) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink) FActionLink = std::make_unique<TMenuActionLink>(this);
+    FActionLink->SetAction(v);
+    if (auto* a = dynamic_cast<TCustomAction*>(v)) {
+        SetCaption(a->Caption());
+        SetChecked(a->Checked());
+        SetEnabled(a->Enabled());
+        SetHint(a->Hint());
+        SetShortCut(a->ShortCut());
+        SetVisible(a->Visible());
+    }
+}
+
+TBitmap* TMenuItem::Bitmap() {
+    if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+    return FBitmap.get();
+}
+
+void TMenuItem::SetBitmap(TBitmap* v) {
+    Bitmap()->Assign(v);
+    Changed();
+}
+
+bool TMenuItem::HasBitmap() const { return FBitmap && !FBitmap->Empty(); }
+
+void TMenuItem::SetBreak(TMenuBreak v) {
+    FBreak = v;
     Changed();
 }
 
@@ -120,7 +177,10 @@ TMenuItem* TMenuItem::Find(const String& ACaption) const {
 void TMenuItem::Click() {
     if (!FEnabled) return;
     if (FAutoCheck) SetChecked(!FChecked);
-    if (OnClick) OnClick(this);
+    if (OnClick)
+        OnClick(this);
+    else if (FActionLink)
+        FActionLink->Execute(this);
 }
 
 TMenuItem* TMenuItem::FindShortCut(TShortCut sc) {
@@ -189,6 +249,14 @@ String ActionText(TMenuItem* i) {
     return text;
 }
 
+// The item's picture with its lower-left colour shown through.
+QIcon BitmapIcon(TMenuItem* i) {
+    const QImage img = i->Bitmap()->ToQImage();
+    QPixmap pm = QPixmap::fromImage(img);
+    pm.setMask(QBitmap::fromImage(img.createMaskFromColor(img.pixel(0, img.height() - 1), Qt::MaskInColor)));
+    return QIcon(pm);
+}
+
 // The item's caption, states and look on its action; only what differs is
 // set, so that an update in place does not disturb an open menu.
 void ApplyItem(QAction* a, TMenuItem* i) {
@@ -203,7 +271,72 @@ void ApplyItem(QAction* a, TMenuItem* i) {
         f.setBold(i->Default());
         a->setFont(f);
     }
+    if (i->HasBitmap())
+        a->setIcon(BitmapIcon(i));
+    else if (!a->icon().isNull())
+        a->setIcon(QIcon());
 }
+
+// An item its owner draws: a row of the menu that hands its canvas to the
+// item's drawing event, sized by the measuring event, and clicked like any
+// other item.
+class TOwnerDrawnRow : public QWidget {
+public:
+    TOwnerDrawnRow(TMenuItem* Item, QWidgetAction* Action, QWidget* Parent)
+        : QWidget(Parent), FItem(Item), FAction(Action) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_Hover);
+        int w = fontMetrics().horizontalAdvance(Item->Caption()) + 40, h = fontMetrics().height() + 6;
+        if (Item->OnMeasureItem) {
+            TCanvas canvas;
+            QImage scratch(1, 1, QImage::Format_RGB32);
+            canvas.Attach(&scratch);
+            Item->OnMeasureItem(Item, &canvas, w, h);
+            canvas.Detach();
+        }
+        setFixedSize(std::max(w, 1), std::max(h, 1));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        TCanvas canvas;
+        canvas.BeginPaint(&painter);
+        TOwnerDrawState state;
+        const bool selected = underMouse() && FItem->Enabled();
+        if (selected) state.Include(odSelected);
+        if (!FItem->Enabled()) state += TOwnerDrawState{odGrayed, odDisabled};
+        if (FItem->Checked()) state.Include(odChecked);
+        if (FItem->Default()) state.Include(odDefault);
+        // The menu's colours are set up for the owner, as a plain item
+        // would be drawn.
+        canvas.Brush()->SetColor(selected ? clHighlight : clMenu);
+        canvas.Font()->SetColor(selected ? clHighlightText : clMenuText);
+        const TRect r(0, 0, width(), height());
+        if (FItem->OnAdvancedDrawItem)
+            FItem->OnAdvancedDrawItem(FItem, &canvas, r, state);
+        else
+            FItem->OnDrawItem(FItem, &canvas, r, selected);
+        canvas.EndPaint();
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
+        return QWidget::event(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!rect().contains(e->position().toPoint()) || !FItem->Enabled()) return;
+        FAction->trigger();
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* m = qobject_cast<QMenu*>(w)) {
+                m->close();
+                break;
+            }
+    }
+
+private:
+    TMenuItem* FItem;
+    QWidgetAction* FAction;
+};
 
 void ApplySub(QMenu* m, TMenuItem* i) {
     if (m->title() != i->Caption()) m->setTitle(i->Caption());
@@ -230,8 +363,18 @@ void FillQMenu(QMenu* Menu, TMenuItem* Parent, std::vector<TShownItem>* Shown) {
             FillQMenu(sub, i, Shown);
             continue;
         }
-        QAction* a = Menu->addAction(ActionText(i));
-        ApplyItem(a, i);
+        QAction* a;
+        if (i->IsOwnerDrawn()) {
+            auto* wa = new QWidgetAction(Menu);
+            wa->setText(ActionText(i));
+            wa->setEnabled(i->Enabled());
+            wa->setDefaultWidget(new TOwnerDrawnRow(i, wa, Menu));
+            Menu->addAction(wa);
+            a = wa;
+        } else {
+            a = Menu->addAction(ActionText(i));
+            ApplyItem(a, i);
+        }
         if (i->RadioItem()) {
             QActionGroup*& group = groups[i->GroupIndex()];
             if (!group) group = new QActionGroup(Menu);

@@ -6,6 +6,7 @@
 
 #include "platform/core/Classes.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/OwnerDraw.h"
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,21 @@ class QMenu;
 class QMenuBar;
 class TMenu;
 class TCustomForm;
+class TBasicAction;
+class TBitmap;
+class TCanvas;
+class TCustomImageList;
+class TMenuActionLink;
+
+// Where an item starts: in the running column, or at the top of a new one
+// (with a bar between the columns for mbBarBreak).
+enum TMenuBreak { mbNone, mbBreak, mbBarBreak };
+enum TMenuItemAutoFlag { maAutomatic, maManual, maParent };
+// Drawing an item by its owner: the rectangle is the item's own in the menu.
+using TMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
+using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
 
 class TMenuItem : public TComponent {
 public:
@@ -45,6 +61,32 @@ public:
     void SetImageIndex(int v) { FImageIndex = v; }
     bool IsLine() const { return FCaption == QStringLiteral("-"); }
 
+    // The command the item runs and follows (caption, check mark, enabled
+    // state, hint, short cut, visibility); a click without OnClick runs it.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* v);
+    // The picture beside the caption (made on first use; empty: none). Its
+    // lower-left pixel's colour shows through.
+    TBitmap* Bitmap();
+    void SetBitmap(TBitmap* v);
+    bool HasBitmap() const;
+    TMenuBreak Break() const { return FBreak; }
+    void SetBreak(TMenuBreak v);
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int v) { FHelpContext = v; }
+    TMenuItemAutoFlag AutoHotkeys() const { return FAutoHotkeys; }
+    void SetAutoHotkeys(TMenuItemAutoFlag v) { FAutoHotkeys = v; }
+    TMenuItemAutoFlag AutoLineReduction() const { return FAutoLineReduction; }
+    void SetAutoLineReduction(TMenuItemAutoFlag v) { FAutoLineReduction = v; }
+    TCustomImageList* SubMenuImages() const { return FSubMenuImages; }
+    void SetSubMenuImages(TCustomImageList* v) { FSubMenuImages = v; }
+    // Drawn by its owner when either drawing event is set (the advanced one
+    // first); OnMeasureItem may change the size the menu gives it.
+    TMenuDrawItemEvent OnDrawItem;
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
+    TMenuMeasureItemEvent OnMeasureItem;
+    bool IsOwnerDrawn() const { return OnDrawItem || OnAdvancedDrawItem; }
+
     int Count() const { return static_cast<int>(FItems.size()); }
     TMenuItem* Items(int Index) const;
     TMenuItem* operator[](int Index) const { return Items(Index); }
@@ -71,6 +113,14 @@ protected:
 
 private:
     friend class TMenu;
+    friend class TMenuActionLink;
+    std::unique_ptr<TMenuActionLink> FActionLink;
+    std::unique_ptr<TBitmap> FBitmap;
+    TMenuBreak FBreak = mbNone;
+    int FHelpContext = 0;
+    TMenuItemAutoFlag FAutoHotkeys = maParent;
+    TMenuItemAutoFlag FAutoLineReduction = maParent;
+    TCustomImageList* FSubMenuImages = nullptr;
     String FCaption;
     bool FChecked = false;
     bool FRadioItem = false;

@@ -12,6 +12,7 @@
 // key: it is driven through its API.
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/OwnerDraw.h"
 
 class QLineEdit;
 class QPushButton;
@@ -295,9 +296,6 @@ public:
 // ---------------------------------------------------------------- list box
 
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
-enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight,
-                           odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit };
-using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
 using TLBGetDataEvent = std::function<void(TWinControl* Control, int Index, String& Data)>;
 using TLBGetDataObjectEvent = std::function<void(TWinControl* Control, int Index, TObject*& DataObject)>;

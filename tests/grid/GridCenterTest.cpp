@@ -7,7 +7,11 @@
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSelection.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
+
+#include <QMenu>
 
 class TGridCenterTest : public TGridTest {
 protected:
@@ -142,4 +146,89 @@ TEST_F(TGridCenterTest, AClickOnTheIndicatorTitle) {
     TestHooks::Click(Grid, at);
     EXPECT_TRUE(person.Seen.Shown);
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+}
+
+// The program's own items come into the indicator-title menu as they are:
+// an item run by an action takes its caption and runs it, a picture shows
+// beside its caption, an item drawn by the program is drawn and sized by it
+// and clicked like any other, and the rest of its settings come along.
+TEST_F(TGridCenterTest, ProgramsItemsKeepTheirActionPictureAndDrawing) {
+    auto* mine = new TPopupMenu(Form);
+    auto* act = new TAction(Form);
+    act->SetCaption(QStringLiteral("Пересчитать"));
+    int runs = 0;
+    act->OnExecute = [&](TObject*) { ++runs; };
+    auto* byAction = new TMenuItem(mine);
+    byAction->SetAction(act);
+    byAction->SetHelpContext(17);
+    byAction->SetAutoHotkeys(maManual);
+    byAction->SetAutoLineReduction(maManual);
+    TBitmap pic(16, 16);
+    pic.Canvas()->Brush()->SetColor(clWhite);
+    pic.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    pic.Canvas()->Brush()->SetColor(clBlue);
+    pic.Canvas()->FillRect(TRect(4, 4, 12, 12));
+    byAction->SetBitmap(&pic);
+    auto* drawn = new TMenuItem(mine);
+    drawn->SetCaption(QStringLiteral("Рисованный"));
+    drawn->SetBreak(mbBarBreak);
+    int clicks = 0;
+    drawn->OnClick = [&](TObject*) { ++clicks; };
+    drawn->OnMeasureItem = [](TObject*, TCanvas*, int& W, int& H) {
+        W = 120;
+        H = 30;
+    };
+    drawn->OnDrawItem = [](TObject*, TCanvas* C, TRect R, bool) {
+        C->Brush()->SetColor(clRed);
+        C->FillRect(R);
+    };
+    mine->Items()->Add(byAction);
+    mine->Items()->Add(drawn);
+    Grid->IndicatorTitle()->SetDropdownMenu(mine);
+    Grid->IndicatorTitle()->SetUseGlobalMenu(false);
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    const TRect r = Grid->CellBoundsRect(0, 0);
+    const TPoint corner(r.Left + 4, r.Top + 4);
+
+    QImage shown;
+    QRect drawnPlace;
+    auto look = [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(m);
+        shown = m->grab().toImage();
+        drawnPlace = m->actionGeometry(m->actions().at(1));
+    };
+    {
+        TMenuWatch person({QStringLiteral("Пересчитать")}, look);
+        TestHooks::Click(Grid, corner);
+        ASSERT_TRUE(person.Seen.Shown);
+        EXPECT_EQ(person.Seen.Items.join(u'|').toStdString(), "Пересчитать|Рисованный");
+    }
+    EXPECT_EQ(runs, 1);
+    ASSERT_FALSE(shown.isNull());
+    if (const char* dir = getenv("COMPARISON_SNAPSHOTS")) shown.save(QString::fromLocal8Bit(dir) + "/indicator_menu_own_items.png");
+    // The program's drawing fills its row, at the size it asked for.
+    EXPECT_EQ(drawnPlace.height(), 30);
+    const QPoint mid = drawnPlace.center();
+    EXPECT_EQ(QColor(shown.pixel(mid)), QColor(Qt::red));
+    // The picture's blue shows on the first row; its white shows through.
+    bool blue = false;
+    for (int y = 0; y < drawnPlace.top() && !blue; ++y)
+        for (int x = 0; x < shown.width() / 3 && !blue; ++x) blue = QColor(shown.pixel(x, y)) == QColor(Qt::blue);
+    EXPECT_TRUE(blue);
+    {
+        TMenuWatch person({QStringLiteral("Рисованный")});
+        TestHooks::Click(Grid, corner);
+    }
+    EXPECT_EQ(clicks, 1);
+    TPopupMenu* built = Build();
+    TMenuItem* copy = built->Items()->Items(0);
+    EXPECT_EQ(copy->Action(), act);
+    EXPECT_EQ(copy->HelpContext(), 17);
+    EXPECT_EQ(copy->AutoHotkeys(), maManual);
+    EXPECT_EQ(copy->AutoLineReduction(), maManual);
+    EXPECT_EQ(built->Items()->Items(1)->Break(), mbBarBreak);
+    // The action's later caption reaches the copy that follows it.
+    act->SetCaption(QStringLiteral("Заново"));
+    EXPECT_EQ(copy->Caption(), "Заново");
 }

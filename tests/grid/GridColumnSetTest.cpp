@@ -5,6 +5,7 @@
 #include "GridFixture.h"
 
 #include "grid/DBGridLxCenter.h"
+#include "controls/PropStorageLx.h"
 #include "platform/core/Classes.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/core/SysUtils.h"
@@ -428,4 +429,95 @@ TEST_F(TGridColumnSetTest, TitleDefaultsFollowTheGridUntilSet) {
     EXPECT_TRUE(other->ColumnDefValues()->EndEllipsis());
     EXPECT_EQ(other->ColumnDefValues()->Title()->Color(), clAqua);
     EXPECT_EQ(other->ColumnDefValues()->Title()->Alignment(), taRightJustify);
+}
+
+// Designing the columns starts from the fields: every field gets a stored
+// column in field order, whatever columns were there; giving the design up
+// brings the grid's own columns from the fields back.
+TEST_F(TGridColumnSetTest, DesigningTheColumnsBuildsThemAfreshFromTheFields) {
+    MakeData(2);
+    MakeGrid(600, 200);
+    TDBGridColumnsLx* cols = Grid->Columns();
+    ASSERT_EQ(cols->State(), csDefault);
+    // A default column set that no longer matches the fields one to one.
+    cols->BeginUpdate();
+    cols->Clear();
+    cols->AddDefaultColumn()->SetFieldName("val");
+    cols->AddDefaultColumn()->SetFieldName("id");
+    cols->EndUpdate();
+    cols->SetState(csCustomized);
+    EXPECT_EQ(cols->State(), csCustomized);
+    std::vector<String> names;
+    for (int i = 0; i < cols->Count(); ++i) {
+        names.push_back(cols->GetColumn(i)->FieldName());
+        EXPECT_FALSE(cols->GetColumn(i)->IsDefaultColumn());
+    }
+    EXPECT_EQ(names, (std::vector<String>{"id", "name", "val", "flag", "d"}));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->ColCount(), 6);
+    EXPECT_EQ(CellText(1, 0), "n1") << "the second column shows the names";
+    cols->SetState(csDefault);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(cols->State(), csDefault);
+    EXPECT_EQ(cols->Count(), 5);  // the grid's own, made from the fields again
+    // Without a data set there is nothing to design from.
+    Grid->SetDataSource(nullptr);
+    cols->SetState(csCustomized);
+    EXPECT_EQ(cols->State(), csDefault);
+    for (int i = 0; i < cols->Count(); ++i) EXPECT_TRUE(cols->GetColumn(i)->FieldName().isEmpty());
+}
+
+// A maximised form is stored with the place it comes back to, and a stored
+// place read into a maximised form waits for its return.
+TEST_F(TGridColumnSetTest, AMaximisedFormKeepsItsNormalPlacementInTheStore) {
+    MakeData(1);
+    MakeGrid();
+    Form->SetBounds(30, 40, 420, 300);
+    Form->SetWindowState(wsMaximized);
+    TestHooks::ProcessEvents();
+    ASSERT_NE(Form->Width(), 420) << "the window system must maximise the form";
+    auto fi = CreatePropertyInterceptor(Form);
+    ASSERT_NE(fi, nullptr);
+    EXPECT_EQ(fi->GetPropertyValue("Left"), "30");
+    EXPECT_EQ(fi->GetPropertyValue("Top"), "40");
+    EXPECT_EQ(fi->GetPropertyValue("Width"), "420");
+    EXPECT_EQ(fi->GetPropertyValue("Height"), "300");
+    EXPECT_EQ(fi->GetPropertyValue("WindowState"), "2");
+    fi->SetPropertyValue("Left", "50");
+    fi->SetPropertyValue("Width", "380");
+    const int maxWidth = Form->Width();
+    fi->Readed();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Form->WindowState(), wsMaximized);
+    EXPECT_EQ(Form->Width(), maxWidth);  // still filling the screen
+    Form->SetWindowState(wsNormal);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Form->Left(), 50);
+    EXPECT_EQ(Form->Top(), 40);
+    EXPECT_EQ(Form->Width(), 380);
+    EXPECT_EQ(Form->Height(), 300);
+}
+
+// A column made from a field, dragged to another place by its title, takes
+// its field along: the data set's field order is the new column order, and
+// every cell still shows its own field.
+TEST_F(TGridColumnSetTest, AMovedDefaultColumnMovesItsField) {
+    MakeData(2);
+    MakeGrid(600, 200);
+    ASSERT_EQ(Grid->Columns()->State(), csDefault);
+    const TRect from = Grid->CellBoundsRect(1, 0), to = Grid->CellBoundsRect(3, 1);
+    const int y = (from.Top + from.Bottom) / 2, y1 = (to.Top + to.Bottom) / 2;
+    TestHooks::MouseDown(Grid, TPoint(from.Left + 10, y));
+    TestHooks::MouseMove(Grid, TPoint(to.Left + 5, y1), TShiftState{ssLeft});
+    TestHooks::MouseMove(Grid, TPoint(to.Right - 3, y1), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(to.Right - 3, y1));
+    TestHooks::ProcessEvents();
+    QStringList columns, fields;
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) columns << Grid->Columns()->GetColumn(i)->FieldName();
+    for (int i = 0; i < Data->Fields()->Count(); ++i) fields << Data->Fields()->Fields(i)->FieldName();
+    EXPECT_EQ(columns.join(u',').toStdString(), "name,val,id,flag,d");
+    EXPECT_EQ(fields.join(u',').toStdString(), "name,val,id,flag,d");
+    EXPECT_EQ(Grid->Columns()->State(), csDefault);
+    EXPECT_EQ(CellText(0, 0), "n1");
+    EXPECT_EQ(CellText(2, 1), "2");
 }

@@ -265,13 +265,53 @@ TEST_F(TGridColumnsTest, WidthsFlowBackAndAutoFitSharesTheClientWidth) {
     const int avail = Grid->ClientWidth() - Grid->CalcIndicatorColWidth() - 4;
     EXPECT_EQ(a->Width() + b->Width() + c->Width(), avail);
     EXPECT_NEAR(b->Width(), 2 * a->Width(), 2);
-    // A column stopped by its limit keeps it; the others share the rest and
-    // the last unclipped one takes the odd pixels.
+    // A limit that narrows a fitted column sets its width: the right
+    // neighbour takes what it gave up, the others keep theirs.
+    const int oldA = a->Width(), oldB = b->Width(), oldC = c->Width();
     a->SetMaxWidth(30);
     Grid->RequestRelayout();
-    EXPECT_EQ(a->Width(), 30);
+    // The shares are whole pixels: the fit may round a pixel away.
+    EXPECT_LE(a->Width(), 30);
+    EXPECT_GE(a->Width(), 29);
     EXPECT_EQ(a->Width() + b->Width() + c->Width(), avail);
-    EXPECT_NEAR(b->Width(), 2 * c->Width(), 2);
+    EXPECT_NEAR(b->Width(), oldB + oldA - 30, 2);
+    EXPECT_NEAR(c->Width(), oldC, 2);
+    // A width set in code on a middle column: the same, and it lasts
+    // through a later fit.
+    const int midB = b->Width(), midC = c->Width();
+    b->SetWidth(midB - 40);
+    Grid->RequestRelayout();
+    EXPECT_NEAR(b->Width(), midB - 40, 2);
+    EXPECT_NEAR(c->Width(), midC + 40, 2);
+    EXPECT_EQ(a->Width() + b->Width() + c->Width(), avail);
+}
+
+TEST_F(TGridColumnsTest, HidingTheCurrentColumnMovesTheCursorToTheFirstShown) {
+    MakeData(3);
+    MakeGrid(400, 200);
+    for (const bool fit : {false, true})
+        for (const int current : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << "fit " << fit << " current " << current);
+            Define({{"id", QString()}, {"name", QString()}, {"val", QString()}, {"flag", QString()}});
+            Grid->SetAutoFitColWidths(fit);
+            Grid->Columns()->GetColumn(0)->SetVisible(false);
+            TestHooks::ProcessEvents();
+            Grid->SetSelectedIndex(current);
+            ASSERT_EQ(Grid->SelectedIndex(), current);
+            Grid->Columns()->GetColumn(current)->SetVisible(false);
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(Grid->SelectedIndex(), 1);
+            EXPECT_EQ(Grid->Col(), Grid->IndicatorOffset());
+            // Inside a change of several columns the move waits for the layout.
+            Grid->SetSelectedIndex(2);
+            Grid->Columns()->BeginUpdate();
+            Grid->Columns()->GetColumn(2)->SetVisible(false);
+            Grid->Columns()->GetColumn(1)->SetVisible(false);
+            Grid->Columns()->GetColumn(0)->SetVisible(true);
+            Grid->Columns()->EndUpdate();
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(Grid->SelectedIndex(), 0);
+        }
 }
 
 TEST_F(TGridColumnsTest, AutoFitWithZeroWidthsNeverDividesByZero) {

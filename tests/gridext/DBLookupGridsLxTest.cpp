@@ -932,3 +932,67 @@ TEST_F(TLookupTest, ANodeButtonOfATreeListPicksNothing) {
     EXPECT_EQ(g->KeyValue().AsInteger(), 3);
     EXPECT_EQ(g->SelectedItem(), QStringLiteral("Мера 2"));
 }
+
+// The drop-down box's options are the list's own: changed while the list is
+// open, the list shows the change at once; read back, they are what the
+// list has.
+TEST_F(TLookupTest, DropDownBoxOptionsReachAnOpenList) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    c->SetLookupDisplayFields("name;nom");
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    // The line between the list's two columns, on a row that is not the
+    // chosen one (its highlight would cover it); the widget's picture
+    // starts at the list's frame.
+    const int frame = (list->Width() - list->ClientWidth()) / 2;
+    const TRect r = list->CellBoundsRect(list->IndicatorOffset(), list->TopDataOffset() + 1);
+    auto lineAt = [&] {
+        ProcessEvents();
+        const QImage img = list->Handle()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return QColor(img.pixel(frame + r.Right, frame + (r.Top + r.Bottom) / 2));
+    };
+    const QColor withLines = lineAt();
+    EXPECT_NE(withLines, QColor(Qt::white)) << "the column line shows";
+    EXPECT_TRUE(list->Options().Contains(dgColLines));
+    c->DropDownBox()->SetOptions(TDBLookupGridLxOptions{dlgRowLinesLx});
+    EXPECT_TRUE(Grid->CellEditor()->ListVisible());
+    EXPECT_FALSE(list->Options().Contains(dgColLines));
+    EXPECT_TRUE(list->Options().Contains(dgRowLines));
+    EXPECT_NE(lineAt(), withLines) << "the column line must go from the open list";
+    EXPECT_EQ(c->DropDownBox()->Options(), TDBLookupGridLxOptions{dlgRowLinesLx});
+    PressKey(VK_ESCAPE);
+    // Opened again, the list keeps them.
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->Options().Contains(dgColLines));
+    PressKey(VK_ESCAPE);
+}
+
+// Tab passes over a lookup column whose key cannot be written, and stops on
+// it again once its key can.
+TEST_F(TLookupTest, TabPassesALookupColumnWhoseKeyIsReadOnly) {
+    TColumnLx* c = MakeLookupGrid(3);
+    ASSERT_TRUE(c);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs});
+    Grid->SetFocus();
+    struct TCase {
+        bool KeyReadOnly;
+        int Column, Record;  // where Tab from the first column lands
+    };
+    for (const TCase& k : {TCase{true, 0, 2}, TCase{false, 1, 1}}) {
+        Data->First();
+        Data->FieldByName("ref_code")->SetReadOnly(k.KeyReadOnly);
+        Grid->SetSelectedIndex(0);
+        ProcessEvents();
+        PressKey(VK_TAB);
+        ProcessEvents();
+        EXPECT_EQ(Grid->SelectedIndex(), k.Column) << "key read-only: " << k.KeyReadOnly;
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), k.Record) << "key read-only: " << k.KeyReadOnly;
+    }
+    // The lookup column itself is reached by Tab from its key column.
+    Data->First();
+    Grid->SetSelectedIndex(1);
+    PressKey(VK_TAB);
+    EXPECT_EQ(Grid->SelectedIndex(), c->Index());
+}
