@@ -101,9 +101,10 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
                     SetEditText(String());
                     SetDataListKeyValue(Variant::Null());
                 }
-            } else if (FEditStyle == esPickList) {
+            } else if (FEditStyle == esPickList && type == ctKeyPickList) {
+                // The key follows the text when the cell is written: an
+                // empty text writes no key.
                 SetEditText(String());
-                g->SetEditKeyValue(Variant::Null());
             }
             Key = 0;
             return;

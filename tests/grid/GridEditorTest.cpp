@@ -817,3 +817,21 @@ TEST_F(TGridEditorTest, DeleteEmptiesALookupOnlyWhenItsKeyMayChange) {
         Data = nullptr;
     }
 }
+
+TEST_F(TGridEditorTest, DeleteOfAWholeKeyListTextWritesNoKey) {
+    MakeData(2);
+    MakeGrid();
+    Col(0)->KeyList()->SetText("1\n2\n3\n");
+    Col(0)->PickList()->SetText("один\nдва\nтри\n");
+    auto* e = OpenEditor(0);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->Text(), "один");
+    e->SelectAll();
+    PressKey(VK_DELETE);
+    EXPECT_EQ(e->Text(), "");
+    EXPECT_EQ(Grid->EditText(), "");
+    // The key is worked out from the text when the cell is written.
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_TRUE(Data->FieldByName("id")->IsNull());
+}
