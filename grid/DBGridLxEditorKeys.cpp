@@ -89,10 +89,22 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     const bool listCell = type == ctKeyPickList || type == ctLookupField;
     if (Key == VK_DELETE && Shift.Empty() && listCell && c->CanModify(false)) {
         if (SelStart() == 0 && SelLength() == int(Text().size()) && c->CanModify(true)) {
-            if (FEditStyle == esPickList || FEditStyle == esDataList) {
+            if (FEditStyle == esDataList) {
+                // Emptying a lookup writes its key fields: a key the user may
+                // not change keeps the cell as it is.
+                TField* f = c->Field();
+                TDataSet* ds = f ? f->DataSet() : nullptr;
+                if (f && ds && AllFieldsCanModify(ds->GetFieldList(f->KeyFields()))) {
+                    ds->Edit();
+                    g->DataLink()->Modified_();
+                    g->SetEditKeyValue(Variant::Null());
+                    SetEditText(String());
+                    SetDataListKeyValue(Variant::Null());
+                }
+            } else if (FEditStyle == esPickList && type == ctKeyPickList) {
+                // The key follows the text when the cell is written: an
+                // empty text writes no key.
                 SetEditText(String());
-                g->SetEditKeyValue(Variant::Null());
-                SetDataListKeyValue(Variant::Null());
             }
             Key = 0;
             return;

@@ -782,3 +782,56 @@ TEST_F(TGridEditorTest, EnterInTheLookupListLeavesATextTheListDoesNotHold) {
     delete Form;  // the grid goes before the lookup data
     Form = nullptr;
 }
+
+TEST_F(TGridEditorTest, DeleteEmptiesALookupOnlyWhenItsKeyMayChange) {
+    for (const bool keyReadOnly : {true, false}) {
+        SCOPED_TRACE(keyReadOnly ? "read-only key" : "modifiable key");
+        TUnitLookup lookup;
+        Data = lookup.MakeData();
+        Data->FieldByName("Combo_Res")->SetReadOnly(keyReadOnly);
+        MakeGrid();
+        TColumnLx* c = Grid->FindFieldColumn("unit");
+        ASSERT_TRUE(c);
+        auto* e = OpenEditor(c->Index());
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->Text(), "Ом");
+        e->SelectAll();
+        PressKey(VK_DELETE);
+        ProcessEvents();
+        if (keyReadOnly) {
+            EXPECT_EQ(e->Text(), "Ом");
+            EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 0);
+            EXPECT_EQ(Data->State(), dsBrowse);
+        } else {
+            EXPECT_EQ(e->Text(), "");
+            EXPECT_EQ(Grid->EditText(), "");
+            EXPECT_TRUE(Grid->EditKeyValue().IsNull());
+            EXPECT_EQ(Data->State(), dsEdit);
+            PressKey(VK_RETURN);
+            ProcessEvents();
+            EXPECT_TRUE(Data->FieldByName("Combo_Res")->IsNull());
+        }
+        delete Form;  // the grid goes before the lookup data
+        Form = nullptr;
+        delete Data;
+        Data = nullptr;
+    }
+}
+
+TEST_F(TGridEditorTest, DeleteOfAWholeKeyListTextWritesNoKey) {
+    MakeData(2);
+    MakeGrid();
+    Col(0)->KeyList()->SetText("1\n2\n3\n");
+    Col(0)->PickList()->SetText("один\nдва\nтри\n");
+    auto* e = OpenEditor(0);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->Text(), "один");
+    e->SelectAll();
+    PressKey(VK_DELETE);
+    EXPECT_EQ(e->Text(), "");
+    EXPECT_EQ(Grid->EditText(), "");
+    // The key is worked out from the text when the cell is written.
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_TRUE(Data->FieldByName("id")->IsNull());
+}
