@@ -505,13 +505,7 @@ TEST_F(TGridColumnSetTest, AMovedDefaultColumnMovesItsField) {
     MakeData(2);
     MakeGrid(600, 200);
     ASSERT_EQ(Grid->Columns()->State(), csDefault);
-    const TRect from = Grid->CellBoundsRect(1, 0), to = Grid->CellBoundsRect(3, 1);
-    const int y = (from.Top + from.Bottom) / 2, y1 = (to.Top + to.Bottom) / 2;
-    TestHooks::MouseDown(Grid, TPoint(from.Left + 10, y));
-    TestHooks::MouseMove(Grid, TPoint(to.Left + 5, y1), TShiftState{ssLeft});
-    TestHooks::MouseMove(Grid, TPoint(to.Right - 3, y1), TShiftState{ssLeft});
-    TestHooks::MouseUp(Grid, TPoint(to.Right - 3, y1));
-    TestHooks::ProcessEvents();
+    DragTitlePast(1, 3);
     QStringList columns, fields;
     for (int i = 0; i < Grid->Columns()->Count(); ++i) columns << Grid->Columns()->GetColumn(i)->FieldName();
     for (int i = 0; i < Data->Fields()->Count(); ++i) fields << Data->Fields()->Fields(i)->FieldName();

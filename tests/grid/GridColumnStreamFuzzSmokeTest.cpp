@@ -8,9 +8,10 @@
 
 #include "grid/DBGridLxFilterRow.h"
 
+#include "tests/support/FuzzSmoke.h"
+
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace {
 
@@ -52,15 +53,7 @@ void Feed(const std::string& Bytes) {
 TEST(ColumnStreamFuzzSmoke, DamagedColumnSetsReadOrAreRefused) {
     const std::string whole = RichColumnSet();
     ASSERT_GT(whole.size(), 100u);
-    Feed(whole);
-    for (std::size_t n = 0; n < whole.size(); n += 3) Feed(whole.substr(0, n));
-    std::mt19937 rng(2701);
-    for (int k = 0; k < 600; ++k) {
-        std::string bytes = whole;
-        const int changes = 1 + static_cast<int>(rng() % 4);
-        for (int i = 0; i < changes; ++i) bytes[rng() % bytes.size()] = static_cast<char>(rng() % 256);
-        Feed(bytes);
-    }
+    FeedDamagedCopies(whole, 3, 2701, 600, Feed);
     SUCCEED();
 }
 

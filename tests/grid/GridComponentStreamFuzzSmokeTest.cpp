@@ -6,9 +6,10 @@
 #include "fuzz/component_stream.cpp"
 #undef LLVMFuzzerTestOneInput
 
+#include "tests/support/FuzzSmoke.h"
+
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace {
 
@@ -32,15 +33,7 @@ void Feed(const std::string& Bytes) {
 TEST(ComponentStreamFuzzSmoke, DamagedGridStreamsReadOrAreRefused) {
     const std::string whole = WrittenGrid();
     ASSERT_GT(whole.size(), 60u);
-    Feed(whole);
-    for (std::size_t n = 0; n < whole.size(); n += 8) Feed(whole.substr(0, n));
-    std::mt19937 rng(2443);
-    for (int k = 0; k < 80; ++k) {
-        std::string bytes = whole;
-        const int changes = 1 + static_cast<int>(rng() % 4);
-        for (int i = 0; i < changes; ++i) bytes[rng() % bytes.size()] = static_cast<char>(rng() % 256);
-        Feed(bytes);
-    }
+    FeedDamagedCopies(whole, 8, 2443, 80, Feed);
     SUCCEED();
 }
 

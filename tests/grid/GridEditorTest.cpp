@@ -554,34 +554,48 @@ TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
     EXPECT_GE(mru->Items()->IndexOf("Гамма"), 0);
 }
 
-TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
-    TMemDataSet units(nullptr);
-    units.FieldDefs()->Add("code", ftInteger);
-    units.FieldDefs()->Add("pref", ftWideString, 5);
-    units.Open();
-    const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
-    for (const auto& [code, pref] : rows) {
-        units.Append();
-        units.FieldByName("code")->SetAsInteger(code);
-        units.FieldByName("pref")->SetAsString(pref);
-        units.Post();
+namespace {
+
+// Units to look up and a data set whose "unit" field shows the prefix of
+// the code in Combo_Res.
+struct TUnitLookup {
+    TMemDataSet Units{nullptr};
+    TMemDataSet* MakeData() {
+        Units.FieldDefs()->Add("code", ftInteger);
+        Units.FieldDefs()->Add("pref", ftWideString, 5);
+        Units.Open();
+        const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
+        for (const auto& [code, pref] : rows) {
+            Units.Append();
+            Units.FieldByName("code")->SetAsInteger(code);
+            Units.FieldByName("pref")->SetAsString(pref);
+            Units.Post();
+        }
+        auto* data = new TMemDataSet(nullptr);
+        data->FieldDefs()->Add("id", ftInteger);
+        data->FieldDefs()->Add("Combo_Res", ftInteger);
+        auto* unit = new TWideStringField(data);
+        unit->SetFieldName("unit");
+        unit->SetFieldKind(fkLookup);
+        unit->SetLookupDataSet(&Units);
+        unit->SetKeyFields("Combo_Res");
+        unit->SetLookupKeyFields("code");
+        unit->SetLookupResultField("pref");
+        unit->SetDataSet(data);
+        data->Open();
+        data->Append();
+        data->FieldByName("id")->SetAsInteger(1);
+        data->FieldByName("Combo_Res")->SetAsInteger(0);
+        data->Post();
+        return data;
     }
-    Data = new TMemDataSet(nullptr);
-    Data->FieldDefs()->Add("id", ftInteger);
-    Data->FieldDefs()->Add("Combo_Res", ftInteger);
-    auto* unit = new TWideStringField(Data);
-    unit->SetFieldName("unit");
-    unit->SetFieldKind(fkLookup);
-    unit->SetLookupDataSet(&units);
-    unit->SetKeyFields("Combo_Res");
-    unit->SetLookupKeyFields("code");
-    unit->SetLookupResultField("pref");
-    unit->SetDataSet(Data);
-    Data->Open();
-    Data->Append();
-    Data->FieldByName("id")->SetAsInteger(1);
-    Data->FieldByName("Combo_Res")->SetAsInteger(0);
-    Data->Post();
+};
+
+}  // namespace
+
+TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
+    TUnitLookup lookup;
+    Data = lookup.MakeData();
     MakeGrid();
     TColumnLx* c = Grid->FindFieldColumn("unit");
     ASSERT_TRUE(c);
@@ -697,45 +711,6 @@ TEST_F(TGridEditorTest, MemoCellsKeepEveryLineWhenEdited) {
         Data->Post();
     }
 }
-
-namespace {
-
-// Units to look up and a data set whose "unit" field shows the prefix of
-// the code in Combo_Res.
-struct TUnitLookup {
-    TMemDataSet Units{nullptr};
-    TMemDataSet* MakeData() {
-        Units.FieldDefs()->Add("code", ftInteger);
-        Units.FieldDefs()->Add("pref", ftWideString, 5);
-        Units.Open();
-        const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
-        for (const auto& [code, pref] : rows) {
-            Units.Append();
-            Units.FieldByName("code")->SetAsInteger(code);
-            Units.FieldByName("pref")->SetAsString(pref);
-            Units.Post();
-        }
-        auto* data = new TMemDataSet(nullptr);
-        data->FieldDefs()->Add("id", ftInteger);
-        data->FieldDefs()->Add("Combo_Res", ftInteger);
-        auto* unit = new TWideStringField(data);
-        unit->SetFieldName("unit");
-        unit->SetFieldKind(fkLookup);
-        unit->SetLookupDataSet(&Units);
-        unit->SetKeyFields("Combo_Res");
-        unit->SetLookupKeyFields("code");
-        unit->SetLookupResultField("pref");
-        unit->SetDataSet(data);
-        data->Open();
-        data->Append();
-        data->FieldByName("id")->SetAsInteger(1);
-        data->FieldByName("Combo_Res")->SetAsInteger(0);
-        data->Post();
-        return data;
-    }
-};
-
-}  // namespace
 
 TEST_F(TGridEditorTest, EnterInTheLookupListLeavesATextTheListDoesNotHold) {
     TUnitLookup lookup;

@@ -117,6 +117,18 @@ protected:
         const TRect r = Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset());
         return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     }
+    // Drags the title of grid column From over the first data row to grid
+    // column To's right end and drops it there: over the data rows the moving
+    // column follows the pointer at once, over the titles only on its timer.
+    void DragTitlePast(int From, int To) {
+        const TRect from = Grid->CellBoundsRect(From, 0), to = Grid->CellBoundsRect(To, 1);
+        const int y = (from.Top + from.Bottom) / 2, y1 = (to.Top + to.Bottom) / 2;
+        TestHooks::MouseDown(Grid, TPoint(from.Left + 10, y));
+        TestHooks::MouseMove(Grid, TPoint(to.Left + 5, y1), TShiftState{ssLeft});
+        TestHooks::MouseMove(Grid, TPoint(to.Right - 3, y1), TShiftState{ssLeft});
+        TestHooks::MouseUp(Grid, TPoint(to.Right - 3, y1));
+        TestHooks::ProcessEvents();
+    }
     TMemDataSet* Data = nullptr;
     TForm* Form = nullptr;
     TDataSource* Source = nullptr;

@@ -397,16 +397,8 @@ TEST_F(TGridSortTest, MovedDefaultColumnsKeepTheirOrderThroughSorting) {
     ShowQuery("select id, name, v from t");
     AutoSort(false);
     ASSERT_EQ(Grid->Columns()->State(), csDefault);
-    // Moved by the mouse: the first title dragged past the third (the
-    // moving column follows the pointer over the data rows at once, over the
-    // titles on its timer).
-    const TRect from = Grid->CellBoundsRect(1, 0), to = Grid->CellBoundsRect(3, 1);
-    const int y = (from.Top + from.Bottom) / 2, y1 = (to.Top + to.Bottom) / 2;
-    TestHooks::MouseDown(Grid, TPoint(from.Left + 10, y));
-    TestHooks::MouseMove(Grid, TPoint(to.Left + 5, y1), TShiftState{ssLeft});
-    TestHooks::MouseMove(Grid, TPoint(to.Right - 3, y1), TShiftState{ssLeft});
-    TestHooks::MouseUp(Grid, TPoint(to.Right - 3, y1));
-    TestHooks::ProcessEvents();
+    // Moved by the mouse: the first title dragged past the third.
+    DragTitlePast(1, 3);
     auto order = [&] {
         QStringList l;
         for (int i = 0; i < Grid->Columns()->Count(); ++i) l << Grid->Columns()->GetColumn(i)->FieldName();
