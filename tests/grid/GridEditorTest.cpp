@@ -439,39 +439,54 @@ TEST_F(TGridEditorTest, DoubleClickStepsToTheNextValue) {
     EXPECT_EQ(Data->FieldByName("name")->AsString(), "Б");
 }
 
+namespace {
+
+// Units to look up and a data set whose "unit" field shows the prefix of
+// the code in Combo_Res.
+struct TUnitLookup {
+    TMemDataSet Units{nullptr};
+    // Rows: pairs of id and Combo_Res.
+    TMemDataSet* MakeData(std::initializer_list<std::pair<int, int>> Rows = {{1, 0}}) {
+        Units.FieldDefs()->Add("code", ftInteger);
+        Units.FieldDefs()->Add("pref", ftWideString, 5);
+        Units.Open();
+        const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
+        for (const auto& [code, pref] : rows) {
+            Units.Append();
+            Units.FieldByName("code")->SetAsInteger(code);
+            Units.FieldByName("pref")->SetAsString(pref);
+            Units.Post();
+        }
+        auto* data = new TMemDataSet(nullptr);
+        data->FieldDefs()->Add("id", ftInteger);
+        data->FieldDefs()->Add("Combo_Res", ftInteger);
+        auto* unit = new TWideStringField(data);
+        unit->SetFieldName("unit");
+        unit->SetFieldKind(fkLookup);
+        unit->SetLookupDataSet(&Units);
+        unit->SetKeyFields("Combo_Res");
+        unit->SetLookupKeyFields("code");
+        unit->SetLookupResultField("pref");
+        unit->SetDataSet(data);
+        data->Open();
+        for (const auto& [id, key] : Rows) {
+            data->Append();
+            data->FieldByName("id")->SetAsInteger(id);
+            data->FieldByName("Combo_Res")->SetAsInteger(key);
+            data->Post();
+        }
+        return data;
+    }
+};
+
+}  // namespace
+
 // A lookup cell shows the list's special row for its key and for keys the
 // list does not hold; a double click steps to the next value of the list,
 // round from the last to the first.
 TEST_F(TGridEditorTest, LookupCellsShowTheSpecialRowAndStepThroughTheList) {
-    TMemDataSet units(nullptr);
-    units.FieldDefs()->Add("code", ftInteger);
-    units.FieldDefs()->Add("pref", ftWideString, 5);
-    units.Open();
-    const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
-    for (const auto& [code, pref] : rows) {
-        units.Append();
-        units.FieldByName("code")->SetAsInteger(code);
-        units.FieldByName("pref")->SetAsString(pref);
-        units.Post();
-    }
-    Data = new TMemDataSet(nullptr);
-    Data->FieldDefs()->Add("id", ftInteger);
-    Data->FieldDefs()->Add("Combo_Res", ftInteger);
-    auto* unit = new TWideStringField(Data);
-    unit->SetFieldName("unit");
-    unit->SetFieldKind(fkLookup);
-    unit->SetLookupDataSet(&units);
-    unit->SetKeyFields("Combo_Res");
-    unit->SetLookupKeyFields("code");
-    unit->SetLookupResultField("pref");
-    unit->SetDataSet(Data);
-    Data->Open();
-    for (int k : {-1, 1, 7}) {
-        Data->Append();
-        Data->FieldByName("id")->SetAsInteger(k);
-        Data->FieldByName("Combo_Res")->SetAsInteger(k);
-        Data->Post();
-    }
+    TUnitLookup lookup;
+    Data = lookup.MakeData({{-1, -1}, {1, 1}, {7, 7}});
     Data->First();
     MakeGrid();
     TColumnLx* c = Grid->FindFieldColumn("unit");
@@ -553,45 +568,6 @@ TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
     PressKey(VK_RETURN);
     EXPECT_GE(mru->Items()->IndexOf("Гамма"), 0);
 }
-
-namespace {
-
-// Units to look up and a data set whose "unit" field shows the prefix of
-// the code in Combo_Res.
-struct TUnitLookup {
-    TMemDataSet Units{nullptr};
-    TMemDataSet* MakeData() {
-        Units.FieldDefs()->Add("code", ftInteger);
-        Units.FieldDefs()->Add("pref", ftWideString, 5);
-        Units.Open();
-        const std::pair<int, const char*> rows[] = {{0, "Ом"}, {1, "кОм"}, {2, "МОм"}};
-        for (const auto& [code, pref] : rows) {
-            Units.Append();
-            Units.FieldByName("code")->SetAsInteger(code);
-            Units.FieldByName("pref")->SetAsString(pref);
-            Units.Post();
-        }
-        auto* data = new TMemDataSet(nullptr);
-        data->FieldDefs()->Add("id", ftInteger);
-        data->FieldDefs()->Add("Combo_Res", ftInteger);
-        auto* unit = new TWideStringField(data);
-        unit->SetFieldName("unit");
-        unit->SetFieldKind(fkLookup);
-        unit->SetLookupDataSet(&Units);
-        unit->SetKeyFields("Combo_Res");
-        unit->SetLookupKeyFields("code");
-        unit->SetLookupResultField("pref");
-        unit->SetDataSet(data);
-        data->Open();
-        data->Append();
-        data->FieldByName("id")->SetAsInteger(1);
-        data->FieldByName("Combo_Res")->SetAsInteger(0);
-        data->Post();
-        return data;
-    }
-};
-
-}  // namespace
 
 TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
     TUnitLookup lookup;
