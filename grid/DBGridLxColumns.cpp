@@ -1705,38 +1705,44 @@ void TGridDataLinkLx::FocusControl(TField** Field) { FGrid->LinkFocusControl(Fie
 // Kept by the list grid itself, so that the list and the column never
 // disagree; without lookup grids linked in there is no list and nothing
 // to keep them.
+namespace {
+template <class TEvent>
+TEvent ListGridEvent(TCustomDBGridLx* Grid, TEvent TCustomDBGridLx::*Event) {
+    return Grid ? Grid->*Event : TEvent();
+}
+template <class TEvent>
+void SetListGridEvent(TCustomDBGridLx* Grid, TEvent TCustomDBGridLx::*Event, TEvent Value) {
+    if (Grid) Grid->*Event = std::move(Value);
+}
+}  // namespace
+
 TDrawColumnLxCellEvent TColumnLx::OnDropDownBoxDrawColumnCell() {
-    TCustomDBGridLx* g = DropDownListGrid();
-    return g ? g->OnDrawColumnCell : TDrawColumnLxCellEvent();
+    return ListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnDrawColumnCell);
 }
 void TColumnLx::SetOnDropDownBoxDrawColumnCell(TDrawColumnLxCellEvent v) {
-    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnDrawColumnCell = std::move(v);
+    SetListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnDrawColumnCell, std::move(v));
 }
 TGetCellLxParamsEvent TColumnLx::OnDropDownBoxGetCellParams() {
-    TCustomDBGridLx* g = DropDownListGrid();
-    return g ? g->OnGetCellParams : TGetCellLxParamsEvent();
+    return ListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnGetCellParams);
 }
 void TColumnLx::SetOnDropDownBoxGetCellParams(TGetCellLxParamsEvent v) {
-    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnGetCellParams = std::move(v);
+    SetListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnGetCellParams, std::move(v));
 }
 TNotifyEvent TColumnLx::OnDropDownBoxSortMarkingChanged() {
-    TCustomDBGridLx* g = DropDownListGrid();
-    return g ? g->OnSortMarkingChanged : TNotifyEvent();
+    return ListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnSortMarkingChanged);
 }
 void TColumnLx::SetOnDropDownBoxSortMarkingChanged(TNotifyEvent v) {
-    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnSortMarkingChanged = std::move(v);
+    SetListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnSortMarkingChanged, std::move(v));
 }
 TCheckTitleLxBtnEvent TColumnLx::OnDropDownBoxCheckButton() {
-    TCustomDBGridLx* g = DropDownListGrid();
-    return g ? g->OnCheckButton : TCheckTitleLxBtnEvent();
+    return ListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnCheckButton);
 }
 void TColumnLx::SetOnDropDownBoxCheckButton(TCheckTitleLxBtnEvent v) {
-    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnCheckButton = std::move(v);
+    SetListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnCheckButton, std::move(v));
 }
 TTitleLxClickEvent TColumnLx::OnDropDownBoxTitleBtnClick() {
-    TCustomDBGridLx* g = DropDownListGrid();
-    return g ? g->OnTitleBtnClick : TTitleLxClickEvent();
+    return ListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnTitleBtnClick);
 }
 void TColumnLx::SetOnDropDownBoxTitleBtnClick(TTitleLxClickEvent v) {
-    if (TCustomDBGridLx* g = DropDownListGrid()) g->OnTitleBtnClick = std::move(v);
+    SetListGridEvent(DropDownListGrid(), &TCustomDBGridLx::OnTitleBtnClick, std::move(v));
 }

@@ -24,7 +24,23 @@ namespace {
 
 std::string S(const String& s) { return s.toStdString(); }
 
-class TGridFilterRowTest : public TGridFilterTest {};
+class TGridFilterRowTest : public TGridFilterTest {
+protected:
+    // A read-only grid that searches as the person types, focused on the
+    // column named Field: typed characters search instead of editing.
+    void ReadyToSearchByTyping(const char* Field) {
+        TDBGridLxOptions o = Grid->OptionsLx();
+        o.Include(dghIncSearch);
+        o.Include(dghPreferIncSearch);
+        Grid->SetOptionsLx(o);
+        TDBGridOptions go = Grid->Options();
+        go.Exclude(dgEditing);
+        Grid->SetOptions(go);
+        Grid->SetSelectedIndex(Col(Field)->Index());
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+    }
+};
 
 // Rows: id 1..6, name n1..n6, val 1.5*id.
 TEST_F(TGridFilterRowTest, TypedConditionsFilterTheDataSet) {
@@ -699,17 +715,7 @@ TEST_F(TGridFilterRowTest, FindDialogSearchesForwardsAndBackwards) {
 TEST_F(TGridFilterRowTest, IncrementalSearchByTyping) {
     MakeData(12);
     MakeGrid();
-    TDBGridLxOptions o = Grid->OptionsLx();
-    o.Include(dghIncSearch);
-    o.Include(dghPreferIncSearch);
-    Grid->SetOptionsLx(o);
-    // A read-only grid: typed characters search instead of editing.
-    TDBGridOptions go = Grid->Options();
-    go.Exclude(dgEditing);
-    Grid->SetOptions(go);
-    Grid->SetSelectedIndex(Col("name")->Index());
-    Grid->SetFocus();
-    TestHooks::ProcessEvents();
+    ReadyToSearchByTyping("name");
     TestHooks::TypeText("N1");
     TestHooks::ProcessEvents();
     EXPECT_TRUE(Grid->InplaceSearching());
@@ -947,16 +953,7 @@ TEST_F(TGridFilterRowTest, EscPressedDuringASearchStopsIt) {
     Data->Post();
     Data->First();
     MakeGrid();
-    TDBGridLxOptions o = Grid->OptionsLx();
-    o.Include(dghIncSearch);
-    o.Include(dghPreferIncSearch);
-    Grid->SetOptionsLx(o);
-    TDBGridOptions go = Grid->Options();
-    go.Exclude(dgEditing);
-    Grid->SetOptions(go);
-    Grid->SetSelectedIndex(Col("name")->Index());
-    Grid->SetFocus();
-    TestHooks::ProcessEvents();
+    ReadyToSearchByTyping("name");
     // Without Esc the search walks to the last record.
     TestHooks::TypeText("z");
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 60);
@@ -986,16 +983,7 @@ TEST_F(TGridFilterRowTest, NumbersAreSearchedInTheirEditFormatWhenTheCentrePrefe
     Data->First();
     static_cast<TFloatField*>(Data->FieldByName("val"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     MakeGrid();
-    TDBGridLxOptions o = Grid->OptionsLx();
-    o.Include(dghIncSearch);
-    o.Include(dghPreferIncSearch);
-    Grid->SetOptionsLx(o);
-    TDBGridOptions go = Grid->Options();
-    go.Exclude(dgEditing);
-    Grid->SetOptions(go);
-    Grid->SetSelectedIndex(Col("val")->Index());
-    Grid->SetFocus();
-    TestHooks::ProcessEvents();
+    ReadyToSearchByTyping("val");
     ASSERT_NE(Col("val")->DisplayText(), "1234,5");
     TDBGridLxCenter* centre = Grid->Center();
     struct TRestore {
