@@ -69,6 +69,25 @@ int CompareKey(const TRow& a, const TRow& b, char Key) {
     }
 }
 
+// Sorts the data set by Sort and expects its records in the order of the
+// rows stably sorted by Keys (t, i, f, b; upper case: descending).
+void ExpectSortedAs(TMemDataSet& ds, std::vector<TRow> Rows, const char* Sort, const char* Keys) {
+    std::stable_sort(Rows.begin(), Rows.end(), [&](const TRow& a, const TRow& b) {
+        for (const char* k = Keys; *k; ++k) {
+            const bool desc = QChar::isUpper(static_cast<char32_t>(*k));
+            const int r = CompareKey(a, b, static_cast<char>(QChar::toLower(static_cast<char32_t>(*k))));
+            if (r != 0) return desc ? r > 0 : r < 0;
+        }
+        return false;
+    });
+    ds.SetSort(Sort);
+    ds.First();
+    std::size_t at = 0;
+    for (; !ds.Eof() && at < Rows.size(); ds.Next(), ++at)
+        ASSERT_EQ(ds.FieldByName("id")->AsInteger(), Rows[at].Id) << "place " << at;
+    EXPECT_EQ(at, Rows.size());
+}
+
 TEST(SortOrder, RandomRowsInTheOrderTheSortTextDefines) {
     std::mt19937 rng(20240531);
     std::vector<TRow> rows(3000);
@@ -111,21 +130,7 @@ TEST(SortOrder, RandomRowsInTheOrderTheSortTextDefines) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Sort);
-        std::vector<TRow> expected = rows;
-        std::stable_sort(expected.begin(), expected.end(), [&](const TRow& a, const TRow& b) {
-            for (const char* k = c.Keys; *k; ++k) {
-                const bool desc = QChar::isUpper(static_cast<char32_t>(*k));
-                const int r = CompareKey(a, b, static_cast<char>(QChar::toLower(static_cast<char32_t>(*k))));
-                if (r != 0) return desc ? r > 0 : r < 0;
-            }
-            return false;
-        });
-        ds.SetSort(c.Sort);
-        ds.First();
-        std::size_t at = 0;
-        for (; !ds.Eof() && at < expected.size(); ds.Next(), ++at)
-            ASSERT_EQ(ds.FieldByName("id")->AsInteger(), expected[at].Id) << "place " << at;
-        EXPECT_EQ(at, expected.size());
+        ExpectSortedAs(ds, rows, c.Sort, c.Keys);
     }
 }
 
@@ -203,21 +208,7 @@ TEST(SortOrder, ManyRowsWithFewAndExtremeKeys) {
     } cases[] = {{"[i]", "i"}, {"[i] DESC", "I"}, {"[f]", "f"}, {"[f] DESC", "F"}, {"[i], [f] DESC", "iF"}, {"[f], [i]", "fi"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Sort);
-        std::vector<TRow> expected = rows;
-        std::stable_sort(expected.begin(), expected.end(), [&](const TRow& a, const TRow& b) {
-            for (const char* k = c.Keys; *k; ++k) {
-                const bool desc = QChar::isUpper(static_cast<char32_t>(*k));
-                const int r = CompareKey(a, b, static_cast<char>(QChar::toLower(static_cast<char32_t>(*k))));
-                if (r != 0) return desc ? r > 0 : r < 0;
-            }
-            return false;
-        });
-        ds.SetSort(c.Sort);
-        ds.First();
-        std::size_t at = 0;
-        for (; !ds.Eof() && at < expected.size(); ds.Next(), ++at)
-            ASSERT_EQ(ds.FieldByName("id")->AsInteger(), expected[at].Id) << "place " << at;
-        EXPECT_EQ(at, expected.size());
+        ExpectSortedAs(ds, rows, c.Sort, c.Keys);
     }
 }
 
