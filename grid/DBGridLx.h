@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TCanvas;
@@ -813,6 +814,11 @@ protected:
     bool FEndEllipsis = false;
     bool FWordWrap = false;
     bool FFontRefreshing = false;
+    // The width of a digit in the column's font, once measured.
+    struct TDigitWidth {
+        int Width, Overhang;
+    };
+    std::optional<TDigitWidth> FDigitWidth;
     TBiDiMode FBiDiMode = bdLeftToRight;
     // footers, made on first use
     std::unique_ptr<TColumnFooterLx> FFooter;

@@ -486,6 +486,7 @@ void TColumnLx::SetIndex(int Value) {
 }
 
 void TColumnLx::DefaultFontChanged() {
+    FDigitWidth.reset();
     if (FFontRefreshing) return;
     FAssignedValues.Include(cvFont);
     ColumnChanged(false);
@@ -920,15 +921,19 @@ int TColumnLx::DefaultWidth() {
     if (!g) return 64;
     TField* f = Field();
     if (!f) return g->DefaultColWidth();
-    TCanvas* c = g->Canvas();
-    TFont saved;
-    saved.Assign(c->Font());
-    c->Font()->Assign(Font());
-    TTextMetric tm{};
-    GetTextMetrics(c->Handle(), tm);
-    const int w0 = c->TextWidth(QStringLiteral("0"));
-    c->Font()->Assign(&saved);
-    return (w0 - tm.tmOverhang) * f->DisplayWidth() + tm.tmOverhang + 4;
+    // Measured once a font: every layout asks again for every column.
+    TFont* font = Font();
+    if (!FDigitWidth) {
+        TCanvas* c = g->Canvas();
+        TFont saved;
+        saved.Assign(c->Font());
+        c->Font()->Assign(font);
+        TTextMetric tm{};
+        GetTextMetrics(c->Handle(), tm);
+        FDigitWidth = TDigitWidth{c->TextWidth(QStringLiteral("0")), tm.tmOverhang};
+        c->Font()->Assign(&saved);
+    }
+    return (FDigitWidth->Width - FDigitWidth->Overhang) * f->DisplayWidth() + FDigitWidth->Overhang + 4;
 }
 
 int TColumnLx::Width() { return IsAssigned(cvWidth) ? FWidth : DefaultWidth(); }

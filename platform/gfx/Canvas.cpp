@@ -222,11 +222,32 @@ QFont TCanvasPrivate::Font(TCanvas* c) {
         // A font assigned again unchanged (a printed table does so for every
         // cell) keeps the resolved font, and with it the metrics and glyph
         // caches Qt holds for it.
-        QFont f = c->Font()->ToQFont();
-        if (!(f == s.font) || f.resolveMask() != s.font.resolveMask()) s.font = std::move(f);
+        const TFont* tf = c->Font();
+        TCanvas::TState::TFontKey key{tf->Name(), tf->Height(), tf->PixelsPerInch(), tf->Style().ToBits64(), tf->Pitch()};
+        if (!s.fontKeyValid || !(key == s.fontKey)) {
+            QFont f = tf->ToQFont();
+            if (!(f == s.font) || f.resolveMask() != s.font.resolveMask()) {
+                s.font = std::move(f);
+                s.widthCount = s.widthNext = 0;
+                s.metrics.reset();
+            }
+            s.fontKey = std::move(key);
+            s.fontKeyValid = true;
+        }
         s.fontValid = true;
     }
     return s.font;
+}
+
+const TCanvas::TState::TLineMetrics& TCanvasPrivate::LineMetrics(TCanvas* c) {
+    const QFont font = Font(c);
+    TCanvas::TState& s = *c->FState;
+    if (!s.metrics) {
+        const QFontMetrics fm(font);
+        s.metrics = TCanvas::TState::TLineMetrics{fm.height(),  fm.ascent(),           fm.descent(),
+                                                  fm.leading(), fm.averageCharWidth(), fm.maxWidth()};
+    }
+    return *s.metrics;
 }
 
 void TCanvasPrivate::ApplyTransform(TCanvas* c) {
@@ -401,7 +422,10 @@ QImage* TCanvas::Image() const {
 
 void TCanvas::RequireDrawing() { Painter(); }
 
-void TCanvas::Refresh() { FState->fontValid = false; }
+void TCanvas::Refresh() {
+    FState->fontValid = false;
+    FState->fontKeyValid = false;
+}
 
 void TCanvas::Changing() {
     if (OnChanging) OnChanging(this);
@@ -614,13 +638,26 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const String& Text) {
     Changed();
 }
 
-int TCanvas::TextWidth(const String& Text) { return TextExtent(Text).cx; }
-int TCanvas::TextHeight(const String& Text) { return TextExtent(Text).cy; }
-
-TSize TCanvas::TextExtent(const String& Text) {
-    QFontMetrics fm(TCanvasPrivate::Font(this));
-    return TSize(fm.horizontalAdvance(Text), fm.height());
+int TCanvas::TextWidth(const String& Text) {
+    const QFont font = TCanvasPrivate::Font(this);
+    TState& s = *FState;
+    constexpr qsizetype ShortText = 32;
+    if (Text.size() <= ShortText)
+        for (std::size_t i = 0; i < s.widthCount; ++i)
+            if (s.widths[i].text == Text) return s.widths[i].width;
+    const int w = QFontMetrics(font).horizontalAdvance(Text);
+    if (Text.size() <= ShortText) {
+        s.widths[s.widthNext] = TState::TWidth{Text, w};
+        s.widthNext = (s.widthNext + 1) % s.widths.size();
+        s.widthCount = std::min(s.widthCount + 1, s.widths.size());
+    }
+    return w;
 }
+
+// One line's height in the font, whatever the text.
+int TCanvas::TextHeight(const String&) { return TCanvasPrivate::LineMetrics(this).height; }
+
+TSize TCanvas::TextExtent(const String& Text) { return TSize(TextWidth(Text), TextHeight(Text)); }
 
 void TCanvas::Draw(int X, int Y, TGraphic* Graphic) { Draw(X, Y, Graphic, 255); }
 

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 struct TSavedCanvasState {
@@ -27,6 +30,32 @@ struct TCanvas::TState {
     bool external = false;
     QFont font;
     bool fontValid = false;
+    // What the resolved font was made from: a font assigned back and forth
+    // between equal values (a column's font, then the saved one) is not
+    // resolved again.
+    struct TFontKey {
+        TFontName name;
+        int height = 0, pixelsPerInch = 0;
+        std::uint64_t style = 0;
+        TFontPitch pitch = fpDefault;
+        bool operator==(const TFontKey&) const = default;
+    };
+    TFontKey fontKey;
+    bool fontKeyValid = false;
+    // The line metrics of the resolved font, once asked.
+    struct TLineMetrics {
+        int height, ascent, descent, leading, averageWidth, maxWidth;
+    };
+    std::optional<TLineMetrics> metrics;
+    // Widths of the short texts measured last in this font (a digit, a
+    // column's title): laying a grid out measures the same few again and
+    // again, and each measuring shapes the text anew.
+    struct TWidth {
+        QString text;
+        int width;
+    };
+    std::array<TWidth, 8> widths;
+    std::size_t widthCount = 0, widthNext = 0;
     std::vector<TSavedCanvasState> saved;
 };
 
@@ -49,6 +78,7 @@ public:
     // Polylines of Counts[k] points each, one after the other in Pts.
     static void DrawPolylines(TCanvas* c, const TPoint* pts, const int* counts, int count, bool closed);
     static QFont Font(TCanvas* c);
+    static const TCanvas::TState::TLineMetrics& LineMetrics(TCanvas* c);
     // Device-unit clip access.
     static void SetDeviceClip(TCanvas* c, const QRegion* r, Qt::ClipOperation op);
     static bool DeviceClip(TCanvas* c, QRegion& r);

@@ -350,15 +350,15 @@ void GetStockFont(int Which, TFont& Font) {
 bool GetTextMetrics(HDC DC, TTextMetric& TM) {
     if (!DC) return false;
     const QFont font = TCanvasPrivate::Font(DC);
-    QFontMetrics fm(font);
+    const auto& m = TCanvasPrivate::LineMetrics(DC);
     TM = TTextMetric();
-    TM.tmHeight = fm.height();
-    TM.tmAscent = fm.ascent();
-    TM.tmDescent = fm.descent();
-    TM.tmInternalLeading = std::max(0, fm.height() - font.pixelSize());
-    TM.tmExternalLeading = std::max(0, fm.leading());
-    TM.tmAveCharWidth = fm.averageCharWidth();
-    TM.tmMaxCharWidth = fm.maxWidth();
+    TM.tmHeight = m.height;
+    TM.tmAscent = m.ascent;
+    TM.tmDescent = m.descent;
+    TM.tmInternalLeading = std::max(0, m.height - font.pixelSize());
+    TM.tmExternalLeading = std::max(0, m.leading);
+    TM.tmAveCharWidth = m.averageWidth;
+    TM.tmMaxCharWidth = m.maxWidth;
     const TFontStyles st = DC->Font()->Style();
     TM.tmWeight = st.Contains(fsBold) ? 700 : 400;
     TM.tmItalic = st.Contains(fsItalic) ? 1 : 0;

@@ -4,6 +4,8 @@
 #include "platform/gfx/Gdi.h"
 
 #include <QPainter>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 TEST(Canvas, FillRectIsRightBottomExclusive) {
@@ -370,5 +372,45 @@ TEST(Canvas, WidePensEndAndJoinAsMade) {
         copy.Assign(c->Pen());
         EXPECT_EQ(copy.EndCap(), k.cap);
         EXPECT_EQ(copy.Join(), k.join);
+    }
+}
+
+// A canvas measuring text in one font after another (a grid's columns, then
+// the font it kept) gives what a canvas that has measured nothing before
+// gives in the same font.
+TEST(Canvas, MeasuresFollowEveryChangeOfFont) {
+    struct TStep {
+        const char* Name;
+        std::function<void(TFont*)> Set;
+    } steps[] = {
+        {"start", [](TFont*) {}},
+        {"larger", [](TFont* f) { f->SetSize(14); }},
+        {"bold", [](TFont* f) { f->SetStyle(TFontStyles{fsBold}); }},
+        {"fixed pitch family", [](TFont* f) { f->SetName(QStringLiteral("Courier New")); }},
+        {"cell height", [](TFont* f) { f->SetHeight(22); }},
+        {"back to the start", [](TFont* f) { f->Assign(std::make_unique<TFont>().get()); }},
+    };
+    const String texts[] = {QStringLiteral("0"), QStringLiteral("Wg"), QStringLiteral("Сопротивление Rx"),
+                            QStringLiteral("a text longer than the short ones a canvas keeps the widths of")};
+    auto b = WhiteBitmap(10, 10);
+    TCanvas* c = b->Canvas();
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.Name);
+        s.Set(c->Font());
+        TCanvas fresh;
+        fresh.Font()->Assign(c->Font());
+        for (const String& t : texts) {
+            EXPECT_EQ(c->TextWidth(t), fresh.TextWidth(t)) << t.toStdString();
+            EXPECT_EQ(c->TextExtent(t), fresh.TextExtent(t)) << t.toStdString();
+        }
+        EXPECT_EQ(c->TextHeight(QStringLiteral("x")), fresh.TextHeight(QStringLiteral("Wg")));
+        TTextMetric mine{}, theirs{};
+        ASSERT_TRUE(GetTextMetrics(c->Handle(), mine));
+        ASSERT_TRUE(GetTextMetrics(fresh.Handle(), theirs));
+        EXPECT_EQ(mine.tmHeight, theirs.tmHeight);
+        EXPECT_EQ(mine.tmAscent, theirs.tmAscent);
+        EXPECT_EQ(mine.tmAveCharWidth, theirs.tmAveCharWidth);
+        EXPECT_EQ(mine.tmMaxCharWidth, theirs.tmMaxCharWidth);
+        EXPECT_EQ(mine.tmWeight, theirs.tmWeight);
     }
 }
