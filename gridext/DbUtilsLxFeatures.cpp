@@ -8,6 +8,8 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 
 namespace {
 
@@ -20,6 +22,14 @@ struct TFeaturesEntry {
 std::vector<TFeaturesEntry>& Registry() {
     static std::vector<TFeaturesEntry> r;
     return r;
+}
+
+// The features found for each class of data set met so far: finding them
+// compares registered classes by throwing, too slow for every filter and
+// sort. Emptied whenever the registry changes.
+std::unordered_map<std::type_index, TDatasetFeaturesLx*>& FoundFeatures() {
+    static std::unordered_map<std::type_index, TDatasetFeaturesLx*> found;
+    return found;
 }
 
 // Re-enables a data set's controls however the block is left.
@@ -58,6 +68,7 @@ void RegisterDatasetFeaturesLxObject(TDatasetFeaturesLx* Features, const TDataSe
     if (!Features || !DataSetClass.Assigned()) return;
     Features->FDataSetClass = DataSetClass;
     DataSetFeaturesLookupLx = DataSetFeaturesForDataSet;
+    FoundFeatures().clear();
     for (TFeaturesEntry& e : Registry())
         if (e.Name.compare(DataSetClass.Name, Qt::CaseInsensitive) == 0) {
             e.Features = std::move(owned);
@@ -68,6 +79,8 @@ void RegisterDatasetFeaturesLxObject(TDatasetFeaturesLx* Features, const TDataSe
 
 TDatasetFeaturesLx* DataSetFeaturesForDataSet(TDataSet* DataSet) {
     if (!DataSet) return nullptr;
+    const std::type_index type(typeid(*DataSet));
+    if (const auto known = FoundFeatures().find(type); known != FoundFeatures().end()) return known->second;
     TDatasetFeaturesLx* best = nullptr;
     // The registered classes the data set belongs to form one line of
     // ancestors; the nearest is the one that derives from all the others.
@@ -77,10 +90,14 @@ TDatasetFeaturesLx* DataSetFeaturesForDataSet(TDataSet* DataSet) {
         if (!best || (c.InheritsFrom(best->DataSetClass()) && !best->DataSetClass().InheritsFrom(c)))
             best = e.Features.get();
     }
+    FoundFeatures().emplace(type, best);
     return best;
 }
 
-void UnregisterAllDatasetFeaturesLx() { Registry().clear(); }
+void UnregisterAllDatasetFeaturesLx() {
+    Registry().clear();
+    FoundFeatures().clear();
+}
 
 // ---------------------------------------------------------------- base features
 

@@ -246,23 +246,41 @@ void TSqliteConnection::Close() {
     }
     sqlite3_finalize(FKeyCountStmt);
     FKeyCountStmt = nullptr;
+    sqlite3_finalize(FSchemaVersionStmt);
+    FSchemaVersionStmt = nullptr;
+    FKeyCounts.clear();
     sqlite3_close_v2(FDb);  // an open transaction is rolled back by the engine
     FDb = nullptr;
     if (FAppTrans) TransactionEnded(false);
 }
 
-int TSqliteConnection::KeyColumnCount(const String& Table) {
+int TSqliteConnection::KeyColumnCount(const String& Table, bool MainDatabase) {
+    int version = 0;
+    if (MainDatabase) {
+        if (!FSchemaVersionStmt) {
+            TSqliteStmt st(*this, QStringLiteral("PRAGMA main.schema_version"));
+            FSchemaVersionStmt = st.Release();
+        }
+        const int rc = sqlite3_step(FSchemaVersionStmt);
+        version = rc == SQLITE_ROW ? sqlite3_column_int(FSchemaVersionStmt, 0) : 0;
+        sqlite3_reset(FSchemaVersionStmt);
+        if (rc != SQLITE_ROW) RaiseError(rc, Table);
+        const auto known = FKeyCounts.constFind(Table);
+        if (known != FKeyCounts.cend() && known->SchemaVersion == version) return known->Count;
+    }
     if (!FKeyCountStmt) {
-        TSqliteStmt st(*this, QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0"));
+        TSqliteStmt st(*this, QStringLiteral("SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0"));
         FKeyCountStmt = st.Release();
     }
     const QByteArray name = Table.toUtf8();
     sqlite3_bind_text(FKeyCountStmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    if (MainDatabase) sqlite3_bind_text(FKeyCountStmt, 2, "main", -1, SQLITE_STATIC);
     const int rc = sqlite3_step(FKeyCountStmt);
     const int n = rc == SQLITE_ROW ? sqlite3_column_int(FKeyCountStmt, 0) : 0;
     sqlite3_reset(FKeyCountStmt);
     sqlite3_clear_bindings(FKeyCountStmt);
     if (rc != SQLITE_ROW) RaiseError(rc, Table);
+    if (MainDatabase) FKeyCounts.insert(Table, TKeyCount{version, n});
     return n;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/db/MemDataSet.h"
 
+#include <QHash>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,14 +70,22 @@ private:
     // Ends the program's transaction in the query data sets' memory.
     void TransactionEnded(bool Committed);
 
-    // How many columns make the table's primary key; the statement that
-    // asks is prepared once a connection (the engine prepares it again
-    // should the tables change) and reset after each use, so that it holds
-    // no read open.
-    int KeyColumnCount(const String& Table);
+    // How many columns make the table's primary key; the statements that
+    // ask are prepared once a connection (the engine prepares them again
+    // should the tables change) and reset after each use, so that they hold
+    // no read open. The answer for a table of the main database is kept
+    // until its schema changes: a query reopened for every new filter would
+    // otherwise ask each time.
+    int KeyColumnCount(const String& Table, bool MainDatabase);
 
     sqlite3* FDb = nullptr;
     sqlite3_stmt* FKeyCountStmt = nullptr;
+    sqlite3_stmt* FSchemaVersionStmt = nullptr;
+    struct TKeyCount {
+        int SchemaVersion;
+        int Count;
+    };
+    QHash<String, TKeyCount> FKeyCounts;
     String FFileName;
     int FBusyTimeout = 5000;
     bool FAppTrans = false;               // BeginTrans was called and not yet ended

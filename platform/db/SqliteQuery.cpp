@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -156,7 +157,7 @@ void TSqliteQuery::Describe(sqlite3_stmt* Stmt, bool HasRow) {
     const int n = sqlite3_column_count(Stmt);
     std::vector<String> tables(n);
     std::vector<int> pks(n, 0);
-    bool single = true;
+    bool single = true, main = true;
     for (int i = 0; i < n; ++i) {
         String name = QString::fromUtf8(sqlite3_column_name(Stmt, i));
         String unique = name;
@@ -184,6 +185,7 @@ void TSqliteQuery::Describe(sqlite3_stmt* Stmt, bool HasRow) {
         TFieldDef* d = FFieldDefs.Add(unique, t, size, notNull != 0 && !autoInc);
         d->ReadOnly = autoInc != 0;
         tables[i] = table ? QString::fromUtf8(table) : String();
+        if (table && (!dbName || std::strcmp(dbName, "main") != 0)) main = false;
         FOrigins.push_back(origin ? QString::fromUtf8(origin) : String());
         pks[i] = pk;
         if (!tables[i].isEmpty()) {
@@ -197,7 +199,7 @@ void TSqliteQuery::Describe(sqlite3_stmt* Stmt, bool HasRow) {
         if (!FOrigins[i].isEmpty() && pks[i]) FKeyCols.push_back(i);
     }
     int pkCount = 0;
-    if (!FTable.isEmpty()) pkCount = FConnection->KeyColumnCount(FTable);
+    if (!FTable.isEmpty()) pkCount = FConnection->KeyColumnCount(FTable, main);
     // Only a whole primary key identifies a row, and only a one-column
     // INTEGER key is numbered by the engine.
     if (pkCount != static_cast<int>(FKeyCols.size())) FKeyCols.clear();
@@ -251,9 +253,13 @@ std::size_t TSqliteQuery::ReadFetched(std::size_t Count) {
             Column(i).Reserve(FLastRows);
             if (Column(i).Kind() == TMemColumn::ckText) Column(i).ReserveText(FLastTextBytes[i]);
         }
-    // The first rows: room for as many at once, rather than growing to it.
+    // The first rows: room for as many at once, rather than growing to it
+    // (texts: a short line's worth each).
     if (first == 0 && Count <= RowsPerRead)
-        for (int i = 0; i < n; ++i) Column(i).Reserve(Count);
+        for (int i = 0; i < n; ++i) {
+            Column(i).Reserve(Count);
+            if (Column(i).Kind() == TMemColumn::ckText) Column(i).ReserveText(Count * 16);
+        }
     bool finished = false;
     std::size_t done = 0;
     try {

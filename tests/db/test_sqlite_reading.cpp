@@ -442,3 +442,46 @@ TEST(SqliteReading, ATableMadeAnewIsKnownByItsNewKeyAndAnEmptyResultTakesARecord
     q.Next();
     EXPECT_EQ(q.FieldByName("name")->AsString(), QStringLiteral("в"));
 }
+
+// The key is known anew when another program makes the table again, and a
+// query naming the main database's table is not misled by a temporary
+// table of the same name.
+TEST(SqliteReading, TheKeyFollowsTheTableAnotherProgramMakesAnewAndIgnoresATemporaryNamesake) {
+    TTempFolder folder;
+    const String path = folder.File("db.sqlite");
+    TSqliteConnection conn(nullptr);
+    conn.Open(path);
+    conn.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER)");
+    TSqliteQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("select * from t");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("id")->DataType(), ftAutoInc);
+    q.Close();
+
+    {
+        TSqliteConnection other(nullptr);
+        other.Open(path);
+        other.ExecSQL("DROP TABLE t");
+        other.ExecSQL("CREATE TABLE t (id INTEGER, k INTEGER, PRIMARY KEY (id, k))");
+    }
+    q.Open();
+    EXPECT_EQ(q.FieldByName("id")->DataType(), ftInteger);
+    EXPECT_FALSE(q.FieldByName("id")->ReadOnly());
+    q.Close();
+
+    {
+        TSqliteConnection other(nullptr);
+        other.Open(path);
+        other.ExecSQL("DROP TABLE t");
+        other.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER)");
+    }
+    conn.ExecSQL("CREATE TEMP TABLE t (id INTEGER, k INTEGER, PRIMARY KEY (id, k))");
+    q.SetSQL("select * from main.t");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("id")->DataType(), ftAutoInc);
+    q.Close();
+    q.SetSQL("select * from t");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("id")->DataType(), ftInteger);
+}

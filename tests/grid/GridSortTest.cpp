@@ -96,6 +96,18 @@ TEST_F(TGridSortTest, RegistryFindsTheNearestRegisteredClass) {
     EXPECT_EQ(mem->DataSetClass().Name, "TMemDataSet");
     EXPECT_EQ(sql->DataSetClass().Name, "TSqliteQuery");
     EXPECT_EQ(DataSetFeaturesForDataSet(nullptr), nullptr);
+
+    // A class registered again after a search is what the next search finds
+    // (the replaced object is freed: finding it still would read freed memory).
+    struct TOwnFeatures : TADOSQLDatasetFeaturesLx {};
+    RegisterDatasetFeaturesLx<TOwnFeatures, TSqliteQuery>();
+    EXPECT_NE(dynamic_cast<TOwnFeatures*>(DataSetFeaturesForDataSet(&q)), nullptr);
+    EXPECT_EQ(DataSetFeaturesForDataSet(Data), mem);
+    RegisterDatasetFeaturesLx<TADOSQLDatasetFeaturesLx, TSqliteQuery>();
+    TDatasetFeaturesLx* again = DataSetFeaturesForDataSet(&q);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(dynamic_cast<TOwnFeatures*>(again), nullptr);
+    EXPECT_EQ(again->DataSetClass().Name, "TSqliteQuery");
 }
 
 TEST_F(TGridSortTest, SingleSortCyclesOneColumnAndShowsTheRecordsInOrder) {
