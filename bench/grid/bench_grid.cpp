@@ -451,6 +451,14 @@ double Seconds(const std::function<void()>& f) {
     return CpuSeconds() - t0;
 }
 
+// The mean time of a call made Batch times, given its turn.
+constexpr int Batch = 8;
+double Batched(const std::function<void(int)>& f) {
+    const double t0 = CpuSeconds();
+    for (int j = 0; j < Batch; ++j) f(j);
+    return (CpuSeconds() - t0) / Batch;
+}
+
 std::string Rows10(int Rows) { return Rows >= 1000000 ? "10^6" : "10^5"; }
 
 // Sort of loaded rows, of the same rows in a typed vector, through the
@@ -574,14 +582,28 @@ void FilterRatios(const String& Path, int Rows) {
             });
             const String sql = QStringLiteral("select * from t where ") + where;
             const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql)); });
+            // A reopening lasts a tenth of a millisecond: each side is timed
+            // over a batch of them, the two conditions of the round in turn,
+            // and the sides take turns at going first, so that neither meets
+            // caches the other has just warmed.
+            const QString other = k % 2 ? QStringLiteral("cd") : QStringLiteral("ab");
+            const QString texts[2] = {text, number ? QStringLiteral("> %1").arg(limit + 1) : QStringLiteral("~%1%").arg(other)};
+            const String sqls[2] = {sql, QStringLiteral("select * from t where ") +
+                                             (number ? QStringLiteral("n > %1").arg(limit + 1)
+                                                     : QStringLiteral("name like '%1%'").arg(other))};
+            double r = 0, bf = 0, lq = 0;
             // The grid lays itself out at once; the view's layout, put off
             // to its next events, is done at once too (no side paints).
-            const double r = Seconds([&] { GridFilter(reopen, K.Field, text, false); });
-            const double bf = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql, FirstRows)); });
-            const double lq = Seconds([&] {
-                lazyModel->setQuery(sql, QSqlDatabase::database());
-                lazy.View->doItemsLayout();
-            });
+            const std::function<void()> sides[3] = {
+                [&] { r = Batched([&](int j) { GridFilter(reopen, K.Field, texts[j % 2], false); }); },
+                [&] { bf = Batched([&](int j) { benchmark::DoNotOptimize(BareQuery(db, sqls[j % 2], FirstRows)); }); },
+                [&] {
+                    lq = Batched([&](int j) {
+                        lazyModel->setQuery(sqls[j % 2], QSqlDatabase::database());
+                        lazy.View->doItemsLayout();
+                    });
+                }};
+            for (int i = 0; i < 3; ++i) sides[(i + k) % 3]();
             mem.push_back(g / b);
             vsLoop.push_back(g / s);
             viaSql.push_back(r / bf);
