@@ -4,6 +4,8 @@
 
 #include "platform/db/SqliteUtil.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,6 +40,24 @@ TFieldType MapDeclType(const String& Decl, int& Size) {
     if (base == u"MEMO") return ftWideMemo;
     Size = 0;
     return ftUnknown;
+}
+
+// The same, remembered for each declared type met: a query reopened for
+// every new filter describes the same few types each time.
+TFieldType MapDeclTypeOnce(const char* Decl, int& Size) {
+    struct TMapped {
+        TFieldType Type;
+        int Size;
+    };
+    thread_local QHash<QByteArray, TMapped> known;
+    const QByteArray key = QByteArray::fromRawData(Decl, static_cast<qsizetype>(std::strlen(Decl)));
+    if (const auto it = known.constFind(key); it != known.cend()) {
+        Size = it->Size;
+        return it->Type;
+    }
+    const TFieldType t = MapDeclType(QString::fromUtf8(key), Size);
+    known.insert(QByteArray(key.constData(), key.size()), TMapped{t, Size});
+    return t;
 }
 
 bool SameValue(const Variant& a, const Variant& b) {
@@ -170,7 +190,7 @@ void TSqliteQuery::Describe(sqlite3_stmt* Stmt, bool HasRow) {
         if (table && origin)
             sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr, &notNull, &pk, &autoInc);
         int size = 0;
-        TFieldType t = decl ? MapDeclType(QString::fromUtf8(decl), size) : ftUnknown;
+        TFieldType t = decl ? MapDeclTypeOnce(decl, size) : ftUnknown;
         if (t == ftUnknown) {
             // An expression: its first value decides.
             switch (HasRow ? sqlite3_column_type(Stmt, i) : SQLITE_NULL) {
