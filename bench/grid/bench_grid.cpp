@@ -537,95 +537,131 @@ void PrepareFilterGrid(TGridSide& g, bool Local) {
     cols->BeginUpdate();
     for (const char* f : Titles) cols->Add()->SetFieldName(QString::fromLatin1(f));
     cols->EndUpdate();
-    if (!Local) {
+    if (Local) {
+        g.Query->Last();  // every row in memory
+    } else {
         g.Query->Close();
         g.Query->SetSQL("select * from t WHERE\n/*FILTER*/ (1=1)");
         g.Query->Open();
     }
-    g.Query->Last();
 }
+
+struct TFilterKind {
+    const char* Label;
+    const char* Field;
+};
+const TFilterKind FilterKinds[] = {{"number-greater", "n"}, {"text-like", "name"}};
+
+// The condition of a round, as typed into the filter row and as a WHERE;
+// Other gives a second one of the same kind.
+struct TFilterCondition {
+    int Limit;       // a number condition: greater than
+    QString Prefix;  // a text condition: beginning with
+    QString Text;
+    String Where;
+    TFilterCondition(const TFilterKind& K, int Round, bool Other = false)
+        : Limit((Round % 2 ? 50000 : 40000) + (Other ? 1 : 0)),
+          Prefix((Round % 2 != 0) != Other ? QStringLiteral("ab") : QStringLiteral("cd")) {
+        const bool number = std::string(K.Field) == "n";
+        Text = number ? QStringLiteral("> %1").arg(Limit) : QStringLiteral("~%1%").arg(Prefix);
+        Where = QStringLiteral("select * from t where ") +
+                (number ? QStringLiteral("n > %1").arg(Limit) : QStringLiteral("name like '%1%'").arg(Prefix));
+    }
+};
 
 void FilterRatios(const String& Path, int Rows) {
     const std::string size = Rows10(Rows);
-    TGridSide local, reopen;
-    local.Open(Path);
-    PrepareFilterGrid(local, true);
-    reopen.Open(Path);
-    PrepareFilterGrid(reopen, false);
-    const std::vector<TRow> typed = ReadTypedRows(Path);
+    sqlite3* db = BareOpen(Path);
+    struct TResults {
+        std::vector<double> mem, vsLoop, viaSql, vsLazy, reopenMs, bareFirstMs;
+        int shown = 0;
+    };
+    TResults results[std::size(FilterKinds)];
+    // Filtering the rows in memory, against the bare WHERE and a loop over
+    // the same rows held typed.
+    {
+        TGridSide local;
+        local.Open(Path);
+        PrepareFilterGrid(local, true);
+        const std::vector<TRow> typed = ReadTypedRows(Path);
+        for (std::size_t kind = 0; kind < std::size(FilterKinds); ++kind) {
+            const TFilterKind& K = FilterKinds[kind];
+            TResults& res = results[kind];
+            const bool number = std::string(K.Field) == "n";
+            for (int k = 0; k < Rounds; ++k) {
+                const TFilterCondition c(K, k);
+                const double g = Seconds([&] { res.shown = GridFilter(local, K.Field, c.Text); });
+                const double s = Seconds([&] {
+                    std::vector<const TRow*> kept;
+                    for (const TRow& r : typed)
+                        if (number ? r.N > c.Limit : r.Name.startsWith(c.Prefix, Qt::CaseInsensitive)) kept.push_back(&r);
+                    benchmark::DoNotOptimize(kept.size());
+                });
+                const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, c.Where)); });
+                res.mem.push_back(g / b);
+                res.vsLoop.push_back(g / s);
+            }
+        }
+        local.Close();
+    }
+    // Reopening with the new WHERE, once the rows above are freed: neither
+    // side then works beside hundreds of megabytes the other sides held.
     // The same reopening as a Linux user would otherwise do it: a lazy
     // QSqlQueryModel given the new statement (it describes the columns and
     // fetches the first rows) and its QTableView laid out again.
-    TQtSide lazy;
-    lazy.Open(LazySqlModel(Path));
-    auto* lazyModel = static_cast<QSqlQueryModel*>(lazy.Model.get());
-    sqlite3* db = BareOpen(Path);
-    struct TKind {
-        const char* Label;
-        const char* Field;
-    } kinds[] = {{"number-greater", "n"}, {"text-like", "name"}};
-    for (const TKind& K : kinds) {
-        std::vector<double> mem, vsLoop, viaSql, vsLazy, reopenMs, bareFirstMs;
-        int shown = 0;
-        for (int k = 0; k < Rounds; ++k) {
-            const bool number = std::string(K.Field) == "n";
-            const int limit = k % 2 ? 50000 : 40000;
-            const QString prefix = k % 2 ? QStringLiteral("ab") : QStringLiteral("cd");
-            const QString text = number ? QStringLiteral("> %1").arg(limit) : QStringLiteral("~%1%").arg(prefix);
-            const QString where = number ? QStringLiteral("n > %1").arg(limit) : QStringLiteral("name like '%1%'").arg(prefix);
-            const double g = Seconds([&] { shown = GridFilter(local, K.Field, text); });
-            const double s = Seconds([&] {
-                std::vector<const TRow*> kept;
-                for (const TRow& r : typed)
-                    if (number ? r.N > limit : r.Name.startsWith(prefix, Qt::CaseInsensitive)) kept.push_back(&r);
-                benchmark::DoNotOptimize(kept.size());
-            });
-            const String sql = QStringLiteral("select * from t where ") + where;
-            const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, sql)); });
-            // A reopening lasts a tenth of a millisecond: each side is timed
-            // over a batch of them, the two conditions of the round in turn,
-            // and the sides take turns at going first, so that neither meets
-            // caches the other has just warmed.
-            const QString other = k % 2 ? QStringLiteral("cd") : QStringLiteral("ab");
-            const QString texts[2] = {text, number ? QStringLiteral("> %1").arg(limit + 1) : QStringLiteral("~%1%").arg(other)};
-            const String sqls[2] = {sql, QStringLiteral("select * from t where ") +
-                                             (number ? QStringLiteral("n > %1").arg(limit + 1)
-                                                     : QStringLiteral("name like '%1%'").arg(other))};
-            double r = 0, bf = 0, lq = 0;
-            // The grid lays itself out at once; the view's layout, put off
-            // to its next events, is done at once too (no side paints).
-            const std::function<void()> sides[3] = {
-                [&] { r = Batched([&](int j) { GridFilter(reopen, K.Field, texts[j % 2], false); }); },
-                [&] { bf = Batched([&](int j) { benchmark::DoNotOptimize(BareQuery(db, sqls[j % 2], FirstRows)); }); },
-                [&] {
-                    lq = Batched([&](int j) {
-                        lazyModel->setQuery(sqls[j % 2], QSqlDatabase::database());
-                        lazy.View->doItemsLayout();
-                    });
-                }};
-            for (int i = 0; i < 3; ++i) sides[(i + k) % 3]();
-            mem.push_back(g / b);
-            vsLoop.push_back(g / s);
-            viaSql.push_back(r / bf);
-            vsLazy.push_back(r / lq);
-            reopenMs.push_back(r * 1000);
-            bareFirstMs.push_back(bf * 1000);
+    {
+        TGridSide reopen;
+        reopen.Open(Path);
+        PrepareFilterGrid(reopen, false);
+        TQtSide lazy;
+        lazy.Open(LazySqlModel(Path));
+        auto* lazyModel = static_cast<QSqlQueryModel*>(lazy.Model.get());
+        for (std::size_t kind = 0; kind < std::size(FilterKinds); ++kind) {
+            const TFilterKind& K = FilterKinds[kind];
+            TResults& res = results[kind];
+            for (int k = 0; k < Rounds; ++k) {
+                // A reopening lasts a tenth of a millisecond: each side is
+                // timed over a batch of them, the round's two conditions in
+                // turn, and the sides take turns at going first, so that
+                // neither meets caches the other has just warmed.
+                const TFilterCondition c[2] = {TFilterCondition(K, k), TFilterCondition(K, k, true)};
+                double r = 0, bf = 0, lq = 0;
+                // The grid lays itself out at once; the view's layout, put
+                // off to its next events, is done at once too (no side paints).
+                const std::function<void()> sides[3] = {
+                    [&] { r = Batched([&](int j) { GridFilter(reopen, K.Field, c[j % 2].Text, false); }); },
+                    [&] { bf = Batched([&](int j) { benchmark::DoNotOptimize(BareQuery(db, c[j % 2].Where, FirstRows)); }); },
+                    [&] {
+                        lq = Batched([&](int j) {
+                            lazyModel->setQuery(c[j % 2].Where, QSqlDatabase::database());
+                            lazy.View->doItemsLayout();
+                        });
+                    }};
+                for (int i = 0; i < 3; ++i) sides[(i + k) % 3]();
+                res.viaSql.push_back(r / bf);
+                res.vsLazy.push_back(r / lq);
+                res.reopenMs.push_back(r * 1000);
+                res.bareFirstMs.push_back(bf * 1000);
+            }
         }
-        const std::string what = "filter " + std::string(K.Label) + " " + size + ": ";
-        std::printf("%s%d rows shown at the last round; WHERE and reopen %.3f ms, bare WHERE's first rows %.3f ms (medians)\n",
-                    what.c_str(), shown, Median(reopenMs), Median(bareFirstMs));
-        PrintRatio(what + "rows in memory / bare WHERE run from the file, every row", Median(mem), mem.size(),
-                   "goal <= 1.5");
-        PrintRatio(what + "rows in memory / a loop over the same typed rows", Median(vsLoop), vsLoop.size(), "goal <= 3.0");
-        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows", Median(viaSql), viaSql.size(),
-                   "goal <= 1.5");
-        PrintRatio(what + "WHERE and reopen / a lazy QSqlQueryModel given the same WHERE, in a QTableView", Median(vsLazy),
-                   vsLazy.size(), "goal <= 1.0");
+        reopen.Close();
+        lazy.Close();
     }
     sqlite3_close(db);
-    local.Close();
-    reopen.Close();
-    lazy.Close();
+    for (std::size_t kind = 0; kind < std::size(FilterKinds); ++kind) {
+        const TResults& res = results[kind];
+        const std::string what = "filter " + std::string(FilterKinds[kind].Label) + " " + size + ": ";
+        std::printf("%s%d rows shown at the last round; WHERE and reopen %.3f ms, bare WHERE's first rows %.3f ms (medians)\n",
+                    what.c_str(), res.shown, Median(res.reopenMs), Median(res.bareFirstMs));
+        PrintRatio(what + "rows in memory / bare WHERE run from the file, every row", Median(res.mem), res.mem.size(),
+                   "goal <= 1.5");
+        PrintRatio(what + "rows in memory / a loop over the same typed rows", Median(res.vsLoop), res.vsLoop.size(),
+                   "goal <= 3.0");
+        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows", Median(res.viaSql), res.viaSql.size(),
+                   "goal <= 1.5");
+        PrintRatio(what + "WHERE and reopen / a lazy QSqlQueryModel given the same WHERE, in a QTableView",
+                   Median(res.vsLazy), res.vsLazy.size(), "goal <= 1.0");
+    }
 }
 
 // ---------------------------------------------------------------- opening
@@ -658,7 +694,10 @@ void OpenRatios(const String& Path, int Rows) {
 // Browsing the same hundred pages at both sizes: memory follows what was
 // read, not the table.
 void BrowseGrowth(const String& Small, const String& Large) {
-    const auto pairs = RunPairs({"open", "grid", Large.toStdString(), "100"}, {"open", "grid", Small.toStdString(), "100"}, Rounds);
+    // Opening reads as much of either file, so the two differ by little
+    // more than noise: three times the pairs, for a steady median.
+    const auto pairs =
+        RunPairs({"open", "grid", Large.toStdString(), "100"}, {"open", "grid", Small.toStdString(), "100"}, 3 * Rounds);
     const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("browsed"); });
     PrintRatio("after 100 pages down, resident memory: grid over 10^6 rows / grid over 10^5 rows", Median(r), r.size(),
                "goal <= 1.1");
