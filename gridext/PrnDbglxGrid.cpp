@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -77,6 +78,11 @@ struct TGridPrintJob {
     QElapsedTimer SinceMessages;
     TPrintPos Pos;
     std::vector<int> RowHeights;
+    // The record cells of the measured block as measuring read them: drawn
+    // (on every page across) without reading each value and its display
+    // text again. The row being measured, or -1.
+    std::vector<std::optional<TCellContent>> BlockContents;
+    int MeasuringRow = -1;
     std::vector<TPoint> Points;
     std::vector<int> Counts;
     std::vector<String> LastTexts;
@@ -224,6 +230,27 @@ struct TGridPrintJob {
         return r;
     }
 
+    // A cell's content read once a block: measuring row Row reads it and
+    // keeps it, drawing that row takes what was kept. A cell whose look the
+    // program sets in a cell-params event is read each time, as the event
+    // may answer differently; footers sum as the rows are drawn.
+    TCellContent BlockContent(TPrintJobState& S, int Col, int Row, bool Measure) {
+        TColumnLx* c = Columns[Col];
+        if (!Pos.InDS || Row < 0 || c->OnGetCellParams || Grid->OnGetCellParams) return Content(S, Col, Pos);
+        const std::size_t k = static_cast<std::size_t>(Row) * Columns.size() + static_cast<std::size_t>(Col);
+        if (Measure) {
+            TCellContent r = Content(S, Col, Pos);
+            if (BlockContents.size() <= k) BlockContents.resize(k + 1);
+            BlockContents[k] = r;
+            return r;
+        }
+        if (k >= BlockContents.size() || !BlockContents[k]) return Content(S, Col, Pos);
+        // The canvas font as reading the content leaves it.
+        Owner->AssignCanvasFont(S, c->Font());
+        Owner->ApplyPrintFont(S.Canvas->Font());
+        return *BlockContents[k];
+    }
+
     TField* FooterField(TColumnLx* c, int Row) {
         TColumnFooterLx* f = c->UsedFooter(Row);
         return DataSet->FindField(f->FieldName().isEmpty() ? c->FieldName() : f->FieldName());
@@ -348,7 +375,7 @@ struct TGridPrintJob {
         if (RowPanel && Measure && Pos.InDS) return PanelHeight(S);
         bool wrap = Measure ? Option(pghRowAutoStretch) : S.DrawWrapped;
         if (RowPanel) wrap = c->WordWrap() && c->InRowLineHeight() > 1;
-        TCellContent cc = Content(S, Col, Pos);
+        TCellContent cc = BlockContent(S, Col, Measure ? MeasuringRow : RowIndex, Measure);
         int least = 0;
         if (Pos.InDS && !Measure && c->HideDuplicates()) {
             const String shown = cc.Text;
@@ -833,13 +860,16 @@ struct TGridPrintJob {
     // the position after them. Cut: the first row was cut at Bottom.
     TPrintPos MeasureBlock(TPrintJobState& S, const TPrintPos& Start, int Top, int Bottom, bool& Cut) {
         RowHeights.clear();
+        BlockContents.clear();
         Cut = false;
         Pos = Start;
         PositionAt(Pos);
         int bottom = Top;
         try {
             for (;;) {
+                MeasuringRow = static_cast<int>(RowHeights.size());
                 const int h = RowHeight(S);
+                MeasuringRow = -1;
                 bottom += h;
                 if ((bottom > Bottom || Pos.Eof) && !RowHeights.empty()) break;
                 const bool eof = Pos.Eof;
@@ -850,6 +880,7 @@ struct TGridPrintJob {
                 if (eof) break;
             }
         } catch (...) {
+            MeasuringRow = -1;
             if (Grouping) Owner->ReleaseGroupTreeRow();
             throw;
         }
