@@ -522,9 +522,11 @@ std::vector<double> SortRatios(const String& Path, int Rows) {
 // against the bare statement's first rows, is not asked).
 int GridFilter(TGridSide& g, const char* Field, const QString& Text, bool Count = true) {
     TDBGridColumnsLx* cols = g.Grid->Columns();
+    // Typed into one filter cell; the others, already as wanted, are left.
     for (int i = 0; i < cols->Count(); ++i) {
         TColumnLx* c = cols->GetColumn(i);
-        c->STFilter()->SetExpressionStr(c->FieldName() == Field ? Text : QString());
+        const QString wanted = c->FieldName() == Field ? Text : QString();
+        if (c->STFilter()->ExpressionStr() != wanted) c->STFilter()->SetExpressionStr(wanted);
     }
     g.Grid->ApplyFilter();
     return Count ? g.Query->RecordCount() : g.Query->FetchedRecordCount();
