@@ -504,8 +504,10 @@ std::vector<double> SortRatios(const String& Path, int Rows) {
     local.Close();
     reopen.Close();
     for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
+        // A process each side, a tenth of a second at 10^5 rows: a pause of
+        // the machine's own moves a pair, so three times the pairs.
         const auto pairs = RunPairs({"load-sort", "dataset", Path.toStdString(), std::to_string(k)},
-                                    {"load-sort", "bare", Path.toStdString(), std::to_string(k)}, Rounds);
+                                    {"load-sort", "bare", Path.toStdString(), std::to_string(k)}, 3 * Rounds);
         const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
         PrintRatio("sort " + std::string(SortKinds[k].Label) + " " + size +
                        ": load and sort (fresh process) / bare ORDER BY (fresh process)",
