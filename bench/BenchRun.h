@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ inline double CpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Processor time of one call of F.
+inline double Seconds(const std::function<void()>& F) {
+    const double t0 = CpuSeconds();
+    F();
+    return CpuSeconds() - t0;
 }
 
 inline double WallSeconds() {

@@ -5,17 +5,10 @@
 
 #include "bench/BenchRun.h"
 
-#include <functional>
-
 namespace bench {
 
 using benchrun::CpuSeconds;
 using benchrun::Median;
-
-inline double Seconds(const std::function<void()>& f) {
-    const double t0 = CpuSeconds();
-    f();
-    return CpuSeconds() - t0;
-}
+using benchrun::Seconds;
 
 }  // namespace bench

@@ -278,12 +278,6 @@ double RawBytesPerRow(const QString& Path) {
 
 // ---------------------------------------------------------------- ratios
 
-double Seconds(const std::function<void()>& f) {
-    const double t0 = CpuSeconds();
-    f();
-    return CpuSeconds() - t0;
-}
-
 void Ratios(const QString& Path, const std::string& Size) {
     // The same work: every cell kept, in vectors reserved beforehand to the
     // result's size (which the data set does not know), and grown as read.

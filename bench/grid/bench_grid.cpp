@@ -445,12 +445,6 @@ int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
     return 0;
 }
 
-double Seconds(const std::function<void()>& f) {
-    const double t0 = CpuSeconds();
-    f();
-    return CpuSeconds() - t0;
-}
-
 // The mean time of a call made Batch times, given its turn.
 constexpr int Batch = 8;
 double Batched(const std::function<void(int)>& f) {
