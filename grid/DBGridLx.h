@@ -814,11 +814,13 @@ protected:
     bool FEndEllipsis = false;
     bool FWordWrap = false;
     bool FFontRefreshing = false;
-    // The width of a digit in the column's font, once measured.
+    // A digit of the column's font, and the font's average character,
+    // once measured.
     struct TDigitWidth {
-        int Width, Overhang;
+        int Width, Overhang, AverageWidth;
     };
     std::optional<TDigitWidth> FDigitWidth;
+    const TDigitWidth& DigitWidth(TCustomDBGridLx* Grid);
     TBiDiMode FBiDiMode = bdLeftToRight;
     // footers, made on first use
     std::unique_ptr<TColumnFooterLx> FFooter;
@@ -1838,6 +1840,8 @@ public:
     bool ConfirmDeleteRecords();
     void DataInsert();
     void DataAppend();
+    // Insert or Append as the grid starts them (its own new record).
+    void StartRecordFromGrid(bool Append);
     // Whether the clipboard commands may run now (DBGridLxClipboard.cpp).
     bool CheckCopyAction();
     bool CheckPasteAction();
@@ -2160,9 +2164,9 @@ private:
     bool FDeferredPosted = false;
     int FLayoutCount = 0;
     bool FInLayout = false;
-    // The column the cursor goes to once the layout has placed the columns;
-    // only compared with live columns, never read through.
-    const void* FPendingSelectedColumn = nullptr;
+    // The column (its collection number) the cursor goes to once the
+    // layout has placed the columns; -1 none.
+    int FPendingSelectedColumnID = -1;
     void ApplyPendingSelectedColumn();
 
     String FEditText;

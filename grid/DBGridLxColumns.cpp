@@ -915,25 +915,31 @@ void TColumnLx::SetFont(TFont* v) { FFont->Assign(v); }
 
 // ---------------------------------------------------------------- widths
 
+// A digit of the column's font, measured once a font: every layout asks for
+// every column's width, and a width given in pixels is kept in digits.
+const TColumnLx::TDigitWidth& TColumnLx::DigitWidth(TCustomDBGridLx* Grid) {
+    TFont* font = Font();
+    if (!FDigitWidth) {
+        TCanvas* c = Grid->Canvas();
+        TFont saved;
+        saved.Assign(c->Font());
+        c->Font()->Assign(font);
+        TTextMetric tm{};
+        GetTextMetrics(c->Handle(), tm);
+        FDigitWidth = TDigitWidth{c->TextWidth(QStringLiteral("0")), tm.tmOverhang, tm.tmAveCharWidth};
+        c->Font()->Assign(&saved);
+    }
+    return *FDigitWidth;
+}
+
 // Wide enough for the field's display width in the column font's "0".
 int TColumnLx::DefaultWidth() {
     TCustomDBGridLx* g = Grid();
     if (!g) return 64;
     TField* f = Field();
     if (!f) return g->DefaultColWidth();
-    // Measured once a font: every layout asks again for every column.
-    TFont* font = Font();
-    if (!FDigitWidth) {
-        TCanvas* c = g->Canvas();
-        TFont saved;
-        saved.Assign(c->Font());
-        c->Font()->Assign(font);
-        TTextMetric tm{};
-        GetTextMetrics(c->Handle(), tm);
-        FDigitWidth = TDigitWidth{c->TextWidth(QStringLiteral("0")), tm.tmOverhang};
-        c->Font()->Assign(&saved);
-    }
-    return (FDigitWidth->Width - FDigitWidth->Overhang) * f->DisplayWidth() + FDigitWidth->Overhang + 4;
+    const TDigitWidth& d = DigitWidth(g);
+    return (d.Width - d.Overhang) * f->DisplayWidth() + d.Overhang + 4;
 }
 
 int TColumnLx::Width() { return IsAssigned(cvWidth) ? FWidth : DefaultWidth(); }
@@ -951,15 +957,8 @@ void TColumnLx::ApplyWidth(int v) {
         // characters of the column font.
         TField* f = Field();
         if (f && v >= 0 && g->HandleAllocated()) {
-            TCanvas* c = g->Canvas();
-            TFont saved;
-            saved.Assign(c->Font());
-            c->Font()->Assign(Font());
-            TTextMetric tm{};
-            GetTextMetrics(c->Handle(), tm);
-            const int w0 = std::max(1, c->TextWidth(QStringLiteral("0")));
-            c->Font()->Assign(&saved);
-            f->SetDisplayWidth(std::max(0, (v + tm.tmAveCharWidth / 2 - tm.tmOverhang - 3) / w0));
+            const TDigitWidth& d = DigitWidth(g);
+            f->SetDisplayWidth(std::max(0, (v + d.AverageWidth / 2 - d.Overhang - 3) / std::max(1, d.Width)));
         }
         if (g->FLayoutFromDataSet && !IsAssigned(cvWidth)) return;
     }
@@ -1592,7 +1591,7 @@ void TDBGridColumnsLx::Update(TCollectionItem* Item) {
     if (!FGrid->RowPanelActive() && (selIndex >= Count() || selHidden)) {
         for (int i = 0; i < Count(); ++i)
             if (GetColumn(i)->Visible()) {
-                FGrid->FPendingSelectedColumn = GetColumn(i);
+                FGrid->FPendingSelectedColumnID = GetColumn(i)->ID();
                 break;
             }
         if (FGrid->FLayoutLock == 0 && !FGrid->FInLayout) FGrid->ApplyPendingSelectedColumn();

@@ -1263,15 +1263,10 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
     if (gc >= FixedCols()) {
         // While it is dragged it takes no room: the titles stay where the
         // user sees them, and the drop goes where the pointer is.
-        const bool wasInLayout = FInLayout;
-        FInLayout = true;  // the column keeps its own width
-        try {
+        {
+            TFlagScope inLayout(FInLayout);  // the column keeps its own width
             SetColWidths(gc, gc == FIndicatorOffset ? FExtraFirstColumnWidth : FOptions.Contains(dgColLines) ? -1 : 0);
-        } catch (...) {
-            FInLayout = wasInLayout;
-            throw;
         }
-        FInLayout = wasInLayout;
         TGridLayoutLx l;
         CalcAxisLayout(l);
         StartColumnMoving(gc, X, Y, l);

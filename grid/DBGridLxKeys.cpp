@@ -145,31 +145,30 @@ bool TCustomDBGridLx::ConfirmDeleteRecords() {
 }
 
 void TCustomDBGridLx::DataInsert() {
-    // In grouped rows the new record falls into the group it is made in.
+    // In grouped rows the new record falls into the group it is made in;
+    // the key is forgotten once used, or when no record came, so that it
+    // never goes to a later one.
     if (IsGroupingWorks() && FIntMemTable)
         DataGrouping()->SetInsertingKeyValue(DataGrouping()->GetKeyValueForViewRecNo(FIntMemTable->CurrentViewRecNo()));
-    try {
-        if (TDataSet* ds = DataSet()) {
-            if (ds->State() != dsBrowse) ds->CheckBrowseMode();
-            FInsertFromGrid = true;
-            ds->Insert();
+    struct TKeyUsed {
+        TCustomDBGridLx* G;
+        ~TKeyUsed() {
+            if (G->FDataGrouping) G->FDataGrouping->SetInsertingKeyValue(Variant());
         }
-    } catch (...) {
-        // No record came: the key must not go to a later one.
-        FInsertFromGrid = false;
-        if (FDataGrouping) FDataGrouping->SetInsertingKeyValue(Variant());
-        throw;
-    }
-    if (FDataGrouping) FDataGrouping->SetInsertingKeyValue(Variant());
+    } used{this};
+    StartRecordFromGrid(false);
 }
 
-void TCustomDBGridLx::DataAppend() {
+void TCustomDBGridLx::DataAppend() { StartRecordFromGrid(true); }
+
+void TCustomDBGridLx::StartRecordFromGrid(bool Append) {
     TDataSet* ds = DataSet();
     if (!ds) return;
     if (ds->State() != dsBrowse) ds->CheckBrowseMode();
     FInsertFromGrid = true;
     try {
-        ds->Append();
+        if (Append) ds->Append();
+        else ds->Insert();
     } catch (...) {
         FInsertFromGrid = false;
         throw;

@@ -18,13 +18,16 @@
 #include <algorithm>
 
 namespace {
-// The base grid's geometry changes while the layout runs; its notices of
-// changed widths must not flow back into the columns then.
-struct TFlagScope {
-    bool& Flag;
-    bool Old;
-    explicit TFlagScope(bool& f) : Flag(f), Old(f) { Flag = true; }
-    ~TFlagScope() { Flag = Old; }
+// Holds the grid's filter from being applied again for a block.
+// End() lets it go before the block's end.
+struct TFilterUpdate {
+    explicit TFilterUpdate(TCustomDBGridLx* Grid) : G(Grid) { G->STFilter()->BeginUpdate(); }
+    ~TFilterUpdate() { End(); }
+    void End() {
+        if (G) G->STFilter()->EndUpdate();
+        G = nullptr;
+    }
+    TCustomDBGridLx* G;
 };
 }  // namespace
 
@@ -425,14 +428,12 @@ void TCustomDBGridLx::InternalLayout() {
 }
 
 void TCustomDBGridLx::ApplyPendingSelectedColumn() {
-    const void* target = FPendingSelectedColumn;
-    FPendingSelectedColumn = nullptr;
-    if (!target) return;
-    for (int i = 0; i < FColumns->Count(); ++i)
-        if (FColumns->GetColumn(i) == target) {
-            if (FColumns->GetColumn(i)->Visible() && SelectedIndex() != i) SetSelectedIndex(i);
-            return;
-        }
+    const int id = FPendingSelectedColumnID;
+    FPendingSelectedColumnID = -1;
+    if (id < 0) return;
+    // By its number: a column freed meanwhile finds nothing.
+    auto* c = dynamic_cast<TColumnLx*>(FColumns->FindItemID(id));
+    if (c && c->Visible() && SelectedIndex() != c->Index()) SetSelectedIndex(c->Index());
 }
 
 // The client width shared out among the auto-fit columns in proportion to
@@ -885,13 +886,7 @@ void TCustomDBGridLx::ColWidthsUpdated() {
         return;
     }
     // No filter is applied again while the widths change.
-    STFilter()->BeginUpdate();
-    struct TFilterUpdate {
-        TCustomDBGridLx* G;
-        ~TFilterUpdate() {
-            if (G) G->STFilter()->EndUpdate();
-        }
-    } filterUpdate{this};
+    TFilterUpdate filterUpdate(this);
     if ((FDataLink->Active() || FColumns->State() == csCustomized) && TryBeginLayout()) {
         try {
             TCustomGridLx::ColWidthsUpdated();
@@ -952,15 +947,14 @@ void TCustomDBGridLx::ColWidthsUpdated() {
     if (OnColWidthsChanged) OnColWidthsChanged(this);
     UpdateHorzScrollBarInfo();
     // The filter editor follows its cell once the settings are out of their update.
-    filterUpdate.G = nullptr;
-    STFilter()->EndUpdate();
+    filterUpdate.End();
     UpdateFilterEdit();
 }
 
 void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {
-    // No condition is applied again while the columns change places.
-    STFilter()->BeginUpdate();
-    try {
+    {
+        // No condition is applied again while the columns change places.
+        TFilterUpdate filterUpdate(this);
         const int from = GridColToColumnIndex(FromIndex), to = GridColToColumnIndex(ToIndex);
         if (from >= 0 && to >= 0) {
             if (FColumns->State() == csDefault) FDefaultColumnsMoved = true;
@@ -969,11 +963,7 @@ void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {
         }
         TCustomGridLx::ColumnRelocated(FromIndex, ToIndex);
         RequestRelayout();
-    } catch (...) {
-        STFilter()->EndUpdate();
-        throw;
     }
-    STFilter()->EndUpdate();
     // The filter editor stays with the current column, at its new place.
     if (FFilterEditMode) FFilterCol = SelectedIndex();
     UpdateFilterEdit();

@@ -19,13 +19,6 @@ namespace {
 // The width of one tree level in front of the first column's value.
 constexpr int TreeLevelWidthLx = 18;
 
-struct TFlagScopeLx {
-    bool& Flag;
-    bool Old;
-    explicit TFlagScopeLx(bool& f) : Flag(f), Old(f) { Flag = true; }
-    ~TFlagScopeLx() { Flag = Old; }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- queries
@@ -123,7 +116,7 @@ void TCustomDBGridLx::MoveToMemTableRecord(bool Show) {
 
 void TCustomDBGridLx::UpdateRowLayout() {
     if (!FDataLink) return;
-    TFlagScopeLx inLayout(FRowHeightChanging);
+    TFlagScope inLayout(FRowHeightChanging);
     const int top = TopDataOffset();
     // 1.
     if (top >= RowCount()) SetRowCountKeepingCurrent(top + 1);
@@ -194,7 +187,7 @@ int TCustomDBGridLx::FetchMoreRecords(int Count) { return FIntMemTable ? FIntMem
 
 void TCustomDBGridLx::FetchRecordsToFillView() {
     if (FFetching || !FIntMemTable || !HandleAllocated()) return;
-    TFlagScopeLx guard(FFetching);
+    TFlagScope guard(FFetching);
     TGridLayoutLx l;
     CalcAxisLayout(l);
     const int std = std::max(1, FStdDefaultRowHeight);

@@ -26,13 +26,6 @@ std::vector<String> SplitNames(const String& Names) {
 // One clock for every lookup grid's type-ahead.
 std::uint64_t GLastSearchTick = 0;
 
-struct TFlagOn {
-    explicit TFlagOn(bool& F) : Flag(F), Saved(F) { Flag = true; }
-    ~TFlagOn() { Flag = Saved; }
-    bool& Flag;
-    bool Saved;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- master link
@@ -114,7 +107,7 @@ TFont* TGridColumnSpecCellLx::Font() {
         TFont* d = DefaultFont();
         if (d && d != FFont.get() && !FFont->IsEqual(*d)) {
             // Following the default is not a setting of this cell.
-            TFlagOn copying(FFontCopying);
+            TFlagScope copying(FFontCopying);
             FFont->Assign(d);
         }
     }
@@ -600,7 +593,7 @@ void TDBLookupGridLx::SelectKeyValue(const Variant& Value) {
 }
 
 void TDBLookupGridLx::SelectCurrentListRecord() {
-    TFlagOn lock(FLockPosition);
+    TFlagScope lock(FLockPosition);
     const Variant key = CurrentListKey();
     if (key.IsNull()) return;
     if (!SameKey(key, FKeyValue) || (FSpecRow->Visible() && FSpecRow->Selected()))
@@ -609,7 +602,7 @@ void TDBLookupGridLx::SelectCurrentListRecord() {
 
 void TDBLookupGridLx::SelectSpecRow() {
     {
-        TFlagOn lock(FLockPosition);
+        TFlagScope lock(FLockPosition);
         if (!SameKey(FSpecRow->Value(), FKeyValue)) SelectKeyValue(FSpecRow->Value());
     }
     FSpecRow->SetSelected(true);
@@ -659,7 +652,7 @@ void TDBLookupGridLx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TDBLookupGridLx::InternalLayout() {
     {
-        TFlagOn laying(FLayingOut);
+        TFlagScope laying(FLayingOut);
         TCustomDBGridLx::InternalLayout();
     }
     // Titles and the special row may have changed height with the layout.
@@ -700,7 +693,7 @@ void TDBLookupGridLx::SetAutoFitColWidths(bool v) {
 void TDBLookupGridLx::FitColumnsAndHeight() {
     if (FInternalWidthSetting) return;
     {
-        TFlagOn guard(FInternalWidthSetting);
+        TFlagScope guard(FInternalWidthSetting);
         if (FLGAutoFitColWidths) RequestRelayout();
     }
     ApplyRowCount();
@@ -758,7 +751,7 @@ void TDBLookupGridLx::ColWidthsUpdated() {
     TCustomDBGridLx::ColWidthsUpdated();
     ApplyRowCount();
     if (FLGAutoFitColWidths && DBGridLxState() == dgsColSizing && !FInternalWidthSetting) {
-        TFlagOn guard(FInternalWidthSetting);
+        TFlagScope guard(FInternalWidthSetting);
         for (int i = 0; i < Columns()->Count(); ++i) Columns()->GetColumn(i)->FInitWidth = Columns()->GetColumn(i)->Width();
         SetClientWidth(GetColumnsWidthToFit());
     }
@@ -785,7 +778,7 @@ void TDBLookupGridLx::WMVScroll(TWMScroll& Message) {
         return;
     }
     {
-        TFlagOn lock(FLockPosition);
+        TFlagScope lock(FLockPosition);
         switch (Message.ScrollCode()) {
             case SB_LINEUP: ds->MoveBy(-(FRecordIndex + 1)); break;
             case SB_LINEDOWN: ds->MoveBy(FRecordCount - FRecordIndex); break;
@@ -942,7 +935,7 @@ void TDBLookupGridLx::MoveList(int Distance, bool ToFirst, bool ToLast) {
     if (!ds || !ds->Active()) return;
     const bool specialRow = FSpecRow->Visible();
     const bool specialRowSelected = specialRow && FSpecRow->Selected();
-    TFlagOn lock(FLockPosition);
+    TFlagScope lock(FLockPosition);
     if (ToLast) {
         ds->Last();
     } else if (ToFirst) {
@@ -1027,7 +1020,7 @@ void TDBLookupGridLx::ProcessSearchKey(WideChar Key) {
     TDataSet* ds = ListLink()->DataSet();
     try {
         if (ds->Locate(FListField->FieldName(), Variant(text), TLocateOptions{loCaseInsensitive, loPartialKey})) {
-            TFlagOn lock(FLockPosition);
+            TFlagScope lock(FLockPosition);
             SelectKeyValue(CurrentListKey());
         } else {
             return;
@@ -1100,7 +1093,7 @@ void TDBLookupGridLx::MouseSelect(int X, int Y) {
     TDataSet* ds = ListLink()->DataSet();
     if (!ds || !ds->Active()) return;
     {
-        TFlagOn lock(FLockPosition);
+        TFlagScope lock(FLockPosition);
         ds->MoveBy(cell.Y - TopDataOffset() - CurrentListIndex());
     }
     SelectCurrentListRecord();
@@ -1167,7 +1160,7 @@ void TDBLookupGridLx::AutoScrollWhileSelecting() {
     }
     int distance = 0;
     {
-        TFlagOn lock(FLockPosition);
+        TFlagScope lock(FLockPosition);
         if (FMousePos < 0) {
             distance = -FMousePos;
             if (ds->MoveBy(-1) == 0 && FSpecRow->Visible()) SelectSpecRow();
@@ -1267,7 +1260,7 @@ void TPopupDataGridLx::WndProc(TMessage& Message) {
 }
 
 void TPopupDataGridLx::KeyDown(Word& Key, TShiftState Shift) {
-    TFlagOn user(FUserKeyValueChanged);
+    TFlagScope user(FUserKeyValueChanged);
     TDBLookupGridLx::KeyDown(Key, Shift);
 }
 
@@ -1284,14 +1277,14 @@ void TPopupDataGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     const bool nodeButton = ClickTreeNodeButton(X, Y, true);
     FKeySelection = true;
     {
-        TFlagOn user(FUserKeyValueChanged);
+        TFlagScope user(FUserKeyValueChanged);
         TDBLookupGridLx::MouseDown(Button, Shift, X, Y);
     }
     if (nodeButton) FKeySelection = false;
 }
 
 void TPopupDataGridLx::MouseMove(TShiftState Shift, int X, int Y) {
-    TFlagOn user(FUserKeyValueChanged);
+    TFlagScope user(FUserKeyValueChanged);
     TDBLookupGridLx::MouseMove(Shift, X, Y);
     // The selection follows the pointer while no button is held.
     const bool held = Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);

@@ -7,6 +7,7 @@
 // The parser and the builders know nothing of the grid: the grid hands the
 // builder one entry per column (field name and expression) and the data set.
 
+#include "platform/core/Classes.h"
 #include "platform/core/Variant.h"
 
 #include <functional>
@@ -139,24 +140,13 @@ struct TDataSetClassLx {
     bool InheritsFrom(const TDataSetClassLx& Other) const { return Other.CatchesAsThis(ThrowNull); }
 };
 
-String DataSetClassNameLx(const char* MangledName);
-
 template <class T>
 TDataSetClassLx DataSetClassLx() {
     TDataSetClassLx c;
-    c.Name = DataSetClassNameLx(typeid(T).name());
+    c.Name = ClassNameOf(typeid(T));
     c.IsInstance = [](const TDataSet* d) { return dynamic_cast<const T*>(d) != nullptr; };
-    c.ThrowNull = [] { throw static_cast<T*>(nullptr); };
-    c.CatchesAsThis = [](void (*Thrower)()) {
-        try {
-            Thrower();
-        } catch (T*) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-        return false;
-    };
+    c.ThrowNull = &ThrowNullOf<T>;
+    c.CatchesAsThis = &CatchesAs<T>;
     return c;
 }
 

@@ -5,8 +5,6 @@
 
 #include "platform/db/SqliteDataSet.h"
 
-#include <cxxabi.h>
-#include <cstdlib>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -40,15 +38,6 @@ struct TControlsDisabled {
 };
 
 }  // namespace
-
-String DataSetClassNameLx(const char* MangledName) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(MangledName, nullptr, nullptr, &status);
-    String name = QString::fromLatin1(status == 0 && demangled ? demangled : MangledName);
-    std::free(demangled);
-    const int colons = name.lastIndexOf(QStringLiteral("::"));
-    return colons >= 0 ? name.mid(colons + 2) : name;
-}
 
 // ---------------------------------------------------------------- registry
 

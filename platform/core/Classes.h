@@ -158,9 +158,7 @@ public:
 private:
     String FName;
     TFactory FCreate;
-    // Class kinship without an instance: a thrown T* is caught by a handler
-    // for a pointer to any public base of T, which is the one test the
-    // language offers for two classes known only at run time.
+    // Class kinship without an instance (ThrowNullOf, CatchesAs below).
     void (*FThrow)();
     bool (*FCatches)(void (*Throw)());
     bool (*FIsInstance)(const TObject*);
@@ -168,6 +166,26 @@ private:
 
 // The class name of a type as TObject::ClassName gives it for an instance.
 String ClassNameOf(const std::type_info& Type);
+
+// Class kinship without an instance: a thrown T* is caught by a handler for
+// a pointer to any public base of T. ThrowNullOf<T> throws one;
+// CatchesAs<T>(Throw) tells whether what Throw throws is a T or derives
+// from it.
+template <typename T>
+void ThrowNullOf() {
+    throw static_cast<T*>(nullptr);
+}
+template <typename T>
+bool CatchesAs(void (*Throw)()) {
+    try {
+        Throw();
+    } catch (T*) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+    return false;
+}
 
 template <typename T>
 const TComponentClass* ClassOf() {
@@ -178,17 +196,7 @@ const TComponentClass* ClassOf() {
             if constexpr (std::is_constructible_v<T, TComponent*> && !std::is_abstract_v<T>) return new T(Owner);
             else return nullptr;
         },
-        [] { throw static_cast<T*>(nullptr); },
-        [](void (*Throw)()) {
-            try {
-                Throw();
-            } catch (T*) {
-                return true;
-            } catch (...) {
-                return false;
-            }
-            return false;
-        },
+        &ThrowNullOf<T>, &CatchesAs<T>,
         [](const TObject* Instance) { return dynamic_cast<const T*>(Instance) != nullptr; });
     return &cls;
 }

@@ -48,8 +48,10 @@
 // deeper than 32 levels with EReadError; it skips the value of a property
 // nobody defines, so that a stream written by a later version still loads.
 // A component stream is checked whole before anything is read from it, so
-// that a damaged one changes nothing; the components a failed read made
-// are freed again.
+// that a damaged one (cut short, a bad tag or length, an unknown class)
+// changes nothing; a well-formed stream holding a value of the wrong kind
+// for a property is refused where it is met, the properties read before it
+// staying set. The components a failed read made are freed again.
 
 #include "platform/core/Classes.h"
 

@@ -116,3 +116,14 @@ using TShiftState = TSet<TShiftStateItem>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// Sets a flag for the length of a block and gives it its old value back
+// however the block is left.
+struct TFlagScope {
+    explicit TFlagScope(bool& F) : Flag(F), Old(F) { Flag = true; }
+    ~TFlagScope() { Flag = Old; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+    bool& Flag;
+    bool Old;
+};

@@ -254,32 +254,35 @@ void TSqliteConnection::Close() {
     if (FAppTrans) TransactionEnded(false);
 }
 
+sqlite3_stmt* TSqliteConnection::Prepared(sqlite3_stmt*& Kept, const char* Sql) {
+    if (!Kept) {
+        TSqliteStmt st(*this, QString::fromLatin1(Sql));
+        Kept = st.Release();
+    }
+    return Kept;
+}
+
+int TSqliteConnection::StepForNumber(sqlite3_stmt* Stmt, const String& Context) {
+    const int rc = sqlite3_step(Stmt);
+    const int n = rc == SQLITE_ROW ? sqlite3_column_int(Stmt, 0) : 0;
+    sqlite3_reset(Stmt);
+    sqlite3_clear_bindings(Stmt);
+    if (rc != SQLITE_ROW) RaiseError(rc, Context);
+    return n;
+}
+
 int TSqliteConnection::KeyColumnCount(const String& Table, bool MainDatabase) {
     int version = 0;
     if (MainDatabase) {
-        if (!FSchemaVersionStmt) {
-            TSqliteStmt st(*this, QStringLiteral("PRAGMA main.schema_version"));
-            FSchemaVersionStmt = st.Release();
-        }
-        const int rc = sqlite3_step(FSchemaVersionStmt);
-        version = rc == SQLITE_ROW ? sqlite3_column_int(FSchemaVersionStmt, 0) : 0;
-        sqlite3_reset(FSchemaVersionStmt);
-        if (rc != SQLITE_ROW) RaiseError(rc, Table);
+        version = StepForNumber(Prepared(FSchemaVersionStmt, "PRAGMA main.schema_version"), Table);
         const auto known = FKeyCounts.constFind(Table);
         if (known != FKeyCounts.cend() && known->SchemaVersion == version) return known->Count;
     }
-    if (!FKeyCountStmt) {
-        TSqliteStmt st(*this, QStringLiteral("SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0"));
-        FKeyCountStmt = st.Release();
-    }
+    sqlite3_stmt* st = Prepared(FKeyCountStmt, "SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0");
     const QByteArray name = Table.toUtf8();
-    sqlite3_bind_text(FKeyCountStmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    if (MainDatabase) sqlite3_bind_text(FKeyCountStmt, 2, "main", -1, SQLITE_STATIC);
-    const int rc = sqlite3_step(FKeyCountStmt);
-    const int n = rc == SQLITE_ROW ? sqlite3_column_int(FKeyCountStmt, 0) : 0;
-    sqlite3_reset(FKeyCountStmt);
-    sqlite3_clear_bindings(FKeyCountStmt);
-    if (rc != SQLITE_ROW) RaiseError(rc, Table);
+    sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    if (MainDatabase) sqlite3_bind_text(st, 2, "main", -1, SQLITE_STATIC);
+    const int n = StepForNumber(st, Table);
     if (MainDatabase) FKeyCounts.insert(Table, TKeyCount{version, n});
     return n;
 }

@@ -77,6 +77,10 @@ private:
     // until its schema changes: a query reopened for every new filter would
     // otherwise ask each time.
     int KeyColumnCount(const String& Table, bool MainDatabase);
+    // A statement of the connection's own, prepared at its first use.
+    sqlite3_stmt* Prepared(sqlite3_stmt*& Kept, const char* Sql);
+    // Steps a statement that answers one number and makes it ready again.
+    int StepForNumber(sqlite3_stmt* Stmt, const String& Context);
 
     sqlite3* FDb = nullptr;
     sqlite3_stmt* FKeyCountStmt = nullptr;
