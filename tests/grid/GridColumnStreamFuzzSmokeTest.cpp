@@ -53,8 +53,18 @@ void Feed(const std::string& Bytes) {
 TEST(ColumnStreamFuzzSmoke, DamagedColumnSetsReadOrAreRefused) {
     const std::string whole = RichColumnSet();
     ASSERT_GT(whole.size(), 100u);
+    // The intact set is taken whole, so that the damaged copies below meet
+    // a reader that does read.
+    TDBGridColumnsLx columns(nullptr, CollectionItemFactory<TDBGridColumnLx>());
+    TMemoryStream in;
+    in.WriteBuffer(whole.data(), static_cast<std::int64_t>(whole.size()));
+    in.SetPosition(0);
+    columns.LoadFromStream(&in);
+    ASSERT_EQ(columns.Count(), 3);
+    EXPECT_EQ(columns.GetColumn(0)->Title()->Caption(), QStringLiteral("Номер|Код"));
+    EXPECT_EQ(columns.GetColumn(1)->PickList()->Get(0), QStringLiteral("один"));
+    EXPECT_EQ(columns.GetColumn(2)->DisplayFormat(), QStringLiteral("0.00"));
     FeedDamagedCopies(whole, 3, 2701, 600, Feed);
-    SUCCEED();
 }
 
 }  // namespace

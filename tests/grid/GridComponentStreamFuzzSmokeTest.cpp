@@ -33,8 +33,13 @@ void Feed(const std::string& Bytes) {
 TEST(ComponentStreamFuzzSmoke, DamagedGridStreamsReadOrAreRefused) {
     const std::string whole = WrittenGrid();
     ASSERT_GT(whole.size(), 60u);
+    // The intact stream is taken, settings and row-detail control alike, so
+    // that the damaged copies below meet a reader that does read.
+    TDBGridLx grid(nullptr);
+    ASSERT_TRUE(Read(whole, &grid));
+    EXPECT_EQ(grid.Hint(), QStringLiteral("Таблица"));
+    EXPECT_EQ(grid.RowDetailData()->Hint(), QStringLiteral("Подробно"));
     FeedDamagedCopies(whole, 8, 2443, 80, Feed);
-    SUCCEED();
 }
 
 }  // namespace
