@@ -7,7 +7,7 @@
 #include "gridext/DBGridLxExtensions.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
-#include "gridext/LxLibADO.h"
+#include "gridcore/LxLibADO.h"
 #include "gridext/PrnDbglx.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"

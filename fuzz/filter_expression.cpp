@@ -1,4 +1,4 @@
-// Built as fuzz_filter_expression by the line comparison_fuzzer(filter_expression LIBS gridext) in fuzz/CMakeLists.txt.
+// Built as fuzz_filter_expression by the line comparison_fuzzer(filter_expression LIBS gridcore) in fuzz/CMakeLists.txt.
 //
 // A typed column filter: the bytes are a filter text (UTF-8) for a column of
 // one of the value types. Whatever they hold, reading never crashes or
@@ -7,7 +7,7 @@
 // Byte 0 picks the column's value type, byte 1 the operator a bare value
 // gets; the rest is the text.
 
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 #include "platform/core/SysUtils.h"
 #include "platform/db/MemDataSet.h"

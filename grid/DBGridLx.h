@@ -3,17 +3,58 @@
 // of a data set reached through a data source. The grid, its columns, their
 // titles, the data link and the multi-level title tree share this unit.
 //
-// Topics: DBGridLxColumns.cpp (columns, titles, the column collection, the
-// column defaults, cell parameters), DBGridLxTitles.cpp (the multi-level
-// title tree), DBGridLx.cpp (creation, locks, properties, the data link and
-// the editor queries), DBGridLxLayout.cpp (column-to-cell layout, rows,
-// scrolling with the data set, widths), DBGridLxPaint.cpp (cell painting,
-// titles, indicator, decorations, the empty-data notice).
+// Topics, one .cpp file each:
+//   DBGridLx.cpp            creation, the two layout locks, properties, the
+//                           data link's reactions, the editor queries
+//   DBGridLxColumns.cpp     columns, titles, assigned values, cell values,
+//                           the column collection and defaults
+//   DBGridLxTitles.cpp      the multi-level title tree
+//   DBGridLxLayout.cpp      column-to-cell layout, rows from the data set,
+//                           scrolling by records, widths, cell classes
+//   DBGridLxLayoutStorage.cpp  the column layout in a settings file
+//   DBGridLxStorage.cpp     property-storage interceptors, streamed columns
+//   DBGridLxRowHeights.cpp  data row heights, automatic row heights
+//   DBGridLxOptimize.cpp    column width optimisation
+//   DBGridLxMessages.cpp    window frame, deferred sizes, scaling
+//   DBGridLxPaint.cpp       data and footer cells, the empty-data notice,
+//                           the cell text routines
+//   DBGridLxPaintFixed.cpp  titles, the indicator column, cell buttons
+//   DBGridLxGraphic.cpp     pictures in cells
+//   DBGridLxStyle.cpp       the shared drawing style and its colours
+//   DBGridLxResources.cpp   the unit's start-up: pictures, cursors, shortcuts
+//   DBGridLxFooters.cpp     footer rows
+//   DBGridLxHints.cpp       cell hints and tool tips
+//   DBGridLxSort.cpp        sorting by the title markers
+//   DBGridLxCenter.cpp      the behaviour centre: sorting and filtering
+//                           through the data set features, filter lists
+//   DBGridLxFilterRow.cpp   the filter row's model
+//   DBGridLxSearch.cpp      text location and incremental search
+//   DBGridLxSelection.cpp   the selection of records, cells and columns
+//   DBGridLxKeys.cpp        the keyboard: records, columns, selection
+//   DBGridLxMouse.cpp       the mouse: press, drag, release, the grid timer,
+//                           sizing zones and cursors
+//   DBGridLxInput.cpp       menus, title buttons, tree and panel keys
+//   DBGridLxClipboard.cpp   clipboard commands and edit actions
+//   DBGridLxFocusExit.cpp   leaving with a pending edit, copy from above
+//   DBGridLxEditor.cpp      the cell editor: style, loading, buttons,
+//                           drop-downs
+//   DBGridLxEditorKeys.cpp  the cell editor's keys, completion and paste
+//   DBGridLxEditorMRU.cpp   the list of recently written texts
+//   DBGridLxEditorLookup.cpp  the lookup drop-down
+//   DBGridLxDropDownBox.cpp the column's side of its cell editor
+//   DBGridLxRowPanel.cpp    row-panel mode: layout and painting
+//   DBGridLxRowPanelInput.cpp  row-panel keys and title clicks
+//   DBGridLxDetail.cpp      the row detail panel
+//   DBGridLxMoveRecords.cpp record moving by drag, panel hooks
+//   DBGridLxGroups.cpp      group rows and the grouping panel
+//   DBGridLxTree.cpp        rows read in place, memory tables row by row
+//                           and their tree area
+//   DBGridLxExtScrollBar.cpp  scroll bars elsewhere on the form
 
 #include "controls/GridsLx.h"
 #include "controls/InplaceEditLx.h"
 #include "controls/PropStorageLx.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -4,7 +4,7 @@
 #include "grid/DBGridLxCenter.h"
 
 #include "grid/DBGridLxFilterRow.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/ui/Menus.h"
 

@@ -6,7 +6,7 @@
 // the work to the features registered for the grid's data set class.
 
 #include "grid/DBGridLx.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 class TDatasetFeaturesLx;
 class TStrings;

@@ -5,7 +5,7 @@
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSelection.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Clipbrd.h"

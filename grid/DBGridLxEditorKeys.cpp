@@ -6,7 +6,7 @@
 #include "grid/DBGridLxEditor.h"
 
 #include "controls/CalculatorLx.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ComCtrls.h"

@@ -9,7 +9,7 @@
 #include "grid/DBGridLxResources.h"
 #include "grid/DBGridLxSelection.h"
 #include "grid/DBGridLxStyle.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/DB.h"

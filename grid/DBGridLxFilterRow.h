@@ -5,7 +5,7 @@
 #include "grid/DBGridLx.h"
 #include "controls/DBCtrlsLx.h"
 #include "controls/ToolCtrlsLx.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 #include <memory>
 

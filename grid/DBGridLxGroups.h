@@ -3,7 +3,7 @@
 // grid's grouping settings (its DataGrouping object).
 
 #include "controls/GridsLx.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 
 class TCustomDBGridLx;
 class TColumnLx;

@@ -7,7 +7,7 @@
 #include "grid/DBGridLxDetail.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxSelection.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"

@@ -5,7 +5,7 @@
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxSelection.h"
 #include "grid/DBGridLxGroups.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Messages.h"

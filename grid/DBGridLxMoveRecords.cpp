@@ -11,7 +11,7 @@
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxSelection.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 #include "platform/gfx/Graphics.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSelection.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Clipbrd.h"

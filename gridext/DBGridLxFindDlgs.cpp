@@ -4,8 +4,8 @@
 
 #include "controls/DBCtrlsLx.h"
 #include "grid/DBGridLx.h"
-#include "gridext/DBGridLxGrouping.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DBGridLxGrouping.h"
+#include "gridcore/DbUtilsLx.h"
 #include "platform/db/DB.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"

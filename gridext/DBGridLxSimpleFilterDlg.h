@@ -3,7 +3,7 @@
 // picked from a list and a value, written as the filter-row text of a
 // column, and read back from a column's parsed condition.
 
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 class TSTColumnFilterLx;
 

@@ -10,7 +10,7 @@
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxSelection.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"

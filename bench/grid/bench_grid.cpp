@@ -20,7 +20,7 @@
 #include "bench/BenchRun.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
-#include "gridext/LxLibADO.h"
+#include "gridcore/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"

@@ -5,7 +5,7 @@
 
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxGroups.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
 

@@ -6,7 +6,7 @@
 
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxFilterRow.h"
-#include "gridext/LxLibADO.h"
+#include "gridcore/LxLibADO.h"
 
 #include <memory>
 

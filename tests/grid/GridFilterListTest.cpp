@@ -10,7 +10,7 @@
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "gridext/DBGridLxFindDlgs.h"
-#include "gridext/LxLibADO.h"
+#include "gridcore/LxLibADO.h"
 #include "platform/ui/Clipbrd.h"
 
 #include <QDir>

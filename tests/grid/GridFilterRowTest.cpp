@@ -11,7 +11,7 @@
 #include "gridext/DBGridLxFindDlgs.h"
 #include "gridext/DBGridLxSimpleFilterDlg.h"
 #include "platform/ui/StdCtrls.h"
-#include "gridext/LxLibADO.h"
+#include "gridcore/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/gfx/Colors.h"
 #include "platform/gfx/Gdi.h"

@@ -6,7 +6,7 @@
 #include "GridFixture.h"
 
 #include "grid/DBGridLxCenter.h"
-#include "gridext/LxLibADO.h"
+#include "gridcore/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxSelection.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 #include "platform/ui/Messages.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "grid/DBGridLxSelection.h"
 #include "gridext/DBGridLxImpExp.h"
 #include "gridext/DBGridLxImpExpGrid.h"
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Clipbrd.h"

@@ -5,7 +5,7 @@
 
 #include "gridext/DBGridLxFindDlgs.h"
 #include "controls/DBCtrlsLx.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "tests/grid/GridFixture.h"
 
 #include "grid/DBGridLxEditor.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 #include "gridext/DBLookupGridsLx.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SysUtils.h"

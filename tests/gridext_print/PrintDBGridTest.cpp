@@ -6,7 +6,7 @@
 
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxSelection.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 #include "gridext/PrntsLx.h"
 #include "gridext/PrvFrmLx.h"
 #include "platform/core/Clock.h"

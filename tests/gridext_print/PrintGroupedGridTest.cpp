@@ -7,7 +7,7 @@
 
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxGroups.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 #include "gridext/PrntsLx.h"
 #include "gridext/PrvFrmLx.h"
 #include "platform/ui/Controls.h"

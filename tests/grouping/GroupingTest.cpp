@@ -5,7 +5,7 @@
 #include "controls/GridsLxDrag.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxGroups.h"
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 #include "tests/grid/GridFixture.h"
 
 #include "platform/gfx/Graphics.h"

@@ -1,4 +1,4 @@
-#include "gridext/DBGridLxGrouping.h"
+#include "gridcore/DBGridLxGrouping.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/gfx/Graphics.h"

@@ -1,7 +1,7 @@
 // The memory tree: building, moving and deleting nodes, depth-first and
 // visible walks under expand, collapse and hiding, and sorting of children.
 
-#include "gridext/MemTreeLx.h"
+#include "gridcore/MemTreeLx.h"
 
 #include "platform/core/SysUtils.h"
 

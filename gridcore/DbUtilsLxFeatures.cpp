@@ -1,7 +1,7 @@
 // The data set features registry and the features of data sets that hold
 // an SQL statement.
 
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 #include "platform/db/SqliteDataSet.h"
 

@@ -1,7 +1,7 @@
 // Whether a cell's text holds the searched text, as the search's options
 // and matching ask; the grid walks its cells and asks here for each.
 
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 bool LocateTextMatchesLx(String Cell, String Text, int Options, TLocateTextMatchingLx Matching) {
     if (Options & ltoCaseInsensitiveLx) {

@@ -1,4 +1,4 @@
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 #include "platform/core/SysUtils.h"
 

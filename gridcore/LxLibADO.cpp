@@ -1,4 +1,4 @@
-#include "gridext/LxLibADO.h"
+#include "gridcore/LxLibADO.h"
 
 #include "platform/db/SqliteDataSet.h"
 

@@ -4,7 +4,7 @@
 // by record (the memory-table interface), with its flat list of the rows a
 // grid shows: group rows and record rows in display order.
 
-#include "gridext/MemTreeLx.h"
+#include "gridcore/MemTreeLx.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Variant.h"
 #include "platform/db/MemDataSet.h"

@@ -6,7 +6,7 @@
 // values that cannot be written back (numbered keys, read-only fields) is
 // refused: its moved records would come back under other keys.
 
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "platform/db/SqliteDataSet.h"

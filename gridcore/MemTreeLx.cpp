@@ -1,4 +1,4 @@
-#include "gridext/MemTreeLx.h"
+#include "gridcore/MemTreeLx.h"
 
 #include "platform/core/SysUtils.h"
 

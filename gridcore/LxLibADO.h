@@ -4,7 +4,7 @@
 // when the grid sorts locally (the query otherwise by its ORDER BY line),
 // and filter through their Filter text (or the query's "/*FILTER*/" line).
 
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 // For the SQLite query (statement property "SQL").
 class TADOSQLDatasetFeaturesLx : public TSQLDatasetFeaturesLx {

@@ -2,7 +2,7 @@
 // the SQL condition built from it, date literals per dialect, and the
 // messages for text that does not read.
 
-#include "gridext/DbUtilsLx.h"
+#include "gridcore/DbUtilsLx.h"
 
 #include "platform/core/SysUtils.h"
 #include "platform/db/MemDataSet.h"
