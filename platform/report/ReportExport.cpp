@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <sys/stat.h>
 #include <map>
 #include <set>
@@ -132,8 +134,38 @@ String CellText(const TFlowCell& c) { return c.Label.isEmpty() ? c.Text : c.Labe
 
 // ------------------------------------------------------------ XLSX
 
+namespace {
+
+// The spreadsheet library formats its numbers (cell values, widths, heights,
+// margins) with the C library, which follows the desktop's locale: a Russian
+// desktop would write "0,019983", which a spreadsheet program misreads. The
+// whole workbook is made with this thread's numbers in the C locale.
+class TCNumbersScope {
+public:
+    TCNumbersScope() {
+        const locale_t base = duplocale(LC_GLOBAL_LOCALE);
+        FLocale = base ? newlocale(LC_NUMERIC_MASK, "C", base) : nullptr;
+        if (!FLocale && base) freelocale(base);
+        if (FLocale) FSaved = uselocale(FLocale);
+    }
+    ~TCNumbersScope() {
+        if (!FLocale) return;
+        uselocale(FSaved);
+        freelocale(FLocale);
+    }
+    TCNumbersScope(const TCNumbersScope&) = delete;
+    TCNumbersScope& operator=(const TCNumbersScope&) = delete;
+
+private:
+    locale_t FLocale = nullptr;
+    locale_t FSaved = nullptr;
+};
+
+}  // namespace
+
 void ExportXlsx(const TPreparedReport& r, const String& fileName) {
     WriteFileAtomically(fileName, [&](const String& temp) {
+        const TCNumbersScope numbers;
         lxw_workbook* wb = workbook_new(QFile::encodeName(temp).constData());
         if (!wb) throw Exception(QStringLiteral("Не удалось создать книгу XLSX."));
         lxw_worksheet* ws = workbook_add_worksheet(wb, "Протокол");
