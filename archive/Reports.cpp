@@ -360,7 +360,9 @@ void ShowError(const String& text) {
 }  // namespace
 
 String RoText(double Ro) {
-    return Format(BoxRxFormat, {Ro}).trimmed() + QStringLiteral(" Ом");
+    // The shortest general form with the regional separator, as every
+    // number of the protocol's variables.
+    return FloatToStr(Ro) + QStringLiteral(" Ом");
 }
 
 bool StageNominal(const String& decade, int stage, double& nominal) {

@@ -69,8 +69,8 @@ void SetHeaderVariables(report::TReport& r, const TProtocolHeader& h);
 
 // ------------------------------------------------------------ the box flow
 
-// Ro as the box protocol prints it: with the digits of its resistances and
-// the unit ("0,02153675 Ом").
+// Ro as the box protocol prints it: the shortest general form with the
+// regional separator, and the unit ("0,0051 Ом").
 String RoText(double Ro);
 // The nominal of a stage in ohms from its decade text ("0.1 Ом", "1кОм",
 // "10МОм"), read independently of the regional separator; false when the

@@ -4,6 +4,8 @@
 // one of the value types. Whatever they hold, reading never crashes or
 // hangs; a text that reads gives a local filter the data set accepts and an
 // SQL condition for every dialect, and reads the same way a second time.
+// A list after an operator that takes one value is refused by the
+// builders with the variant's conversion error.
 // Byte 0 picks the column's value type, byte 1 the operator a bare value
 // gets; the rest is the text.
 
@@ -50,7 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
 
     const std::vector<TSTFilterColumnLx> columns{{QStringLiteral("A"), &e}};
-    const String local = BuildFilterText(columns, LocalFilterConditionText, nullptr, {}, true);
+    // A list after an operator that takes one value ("=a,b") reads, and
+    // has no text to write: the builders refuse it with the variant's
+    // conversion error, and nothing else.
+    const auto listOfOne = [](TSTFilterOperatorLx op, const Variant& v) {
+        return op != foIn && op != foNotIn && v.IsArray();
+    };
+    const bool unwritable = listOfOne(e.Operator1, e.Operand1) || listOfOne(e.Operator2, e.Operand2);
+    String local;
+    try {
+        local = BuildFilterText(columns, LocalFilterConditionText, nullptr, {}, true);
+    } catch (const EVariantError&) {
+        if (unwritable) return 0;
+        std::fprintf(stderr, "property broken: a condition that reads is written\n");
+        std::abort();
+    }
     if (!local.isEmpty() && !local.contains(QLatin1String("'NOW'"))) {
         const TFieldType ft = type == botNumber ? ftFloat : type == botDateTime ? ftDateTime : ftString;
         TMemDataSet data(nullptr);
@@ -65,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             std::abort();
         }
     }
+    if (unwritable) return 0;
     for (const char* d : Dialects) {
         const String dialect = QString::fromLatin1(d);
         const TDateValueToSQLStringProcLx dates = [dialect](TDataSet*, const Variant& v) {

@@ -27,7 +27,6 @@ const char* const SUnexpectedAfterOperator = "Unexpected expression after operat
 const char* const SUnexpectedAndOr = "Unexpected AND or OR: ";
 const char* const SIncorrectExpression = "Incorrect expression: ";
 const char* const SUnexpectedBeforeNull = "Unexpected expression before Null: ";
-const char* const SBracketNotClosed = "')' expected: ";
 
 bool IsWordChar(QChar c) {
     if (c.unicode() < 32 || c == u' ' || c == u'"') return false;
@@ -55,7 +54,6 @@ TKeyword KeywordOf(const QStringView Word) {
 struct TToken {
     TSTFilterOperatorLx Op = foNon;
     Variant Value = Variant::Null();
-    qsizetype ValueStart = 0;  // where the value of a foValue token began
 };
 
 // Reads the filter text; positions are 0-based here.
@@ -80,10 +78,7 @@ public:
         TToken t;
         const QChar c = At(Pos);
         const QChar n = At(Pos + 1);
-        if (AtEnd()) {
-            t.ValueStart = Pos;
-            return t;  // nothing left: no value, foNon
-        }
+        if (AtEnd()) return t;  // nothing left: no value, foNon
         if (c == u'=') { t.Op = foEqual; ++Pos; }
         else if (c == u'<' && n == u'>') { t.Op = foNotEqual; Pos += 2; }
         else if (c == u'!' && n == u'=') { t.Op = foNotEqual; Pos += 2; }
@@ -139,7 +134,6 @@ private:
 
     TToken ReadValueToken() {
         TToken t;
-        t.ValueStart = Pos;
         t.Value = ReadValueList();
         t.Op = t.Value.IsNull() ? foNon : foValue;
         return t;
@@ -231,18 +225,6 @@ private:
         return a;
     }
 
-public:
-    // The value of an operator that takes one value: read again without
-    // list mode, so "=a,b" means the text "a,b".
-    Variant RereadSingle(qsizetype Start) {
-        const bool saved = FListMode;
-        FListMode = false;
-        Pos = Start;
-        Variant v = ReadValue();
-        FListMode = saved;
-        return v;
-    }
-
 private:
     const String& FText;
     bool FDefaultListMode;
@@ -299,6 +281,8 @@ Variant ConvertOperand(const Variant& v, TSTOperandTypeLx Type) {
 }
 
 bool OperatorTakesValue(TSTFilterOperatorLx Op) { return Op >= foEqual && Op <= foNotIn; }
+// "AND 5" leaves AND where an operator stands: no condition to write.
+bool IsConditionOperator(TSTFilterOperatorLx Op) { return Op >= foEqual && Op <= foNotNull; }
 
 void ApplyFallback(TSTFilterExpressionLx& e, const String& Text) {
     e.Operator1 = foLike;
@@ -369,11 +353,8 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
     if (Text.isEmpty()) return false;
     TFilterReader r(Text, listMode);
 
-    // An operator that takes one value reads its value without list mode.
-    auto singleValue = [&r](TToken& t, TSTFilterOperatorLx Op) {
-        if (Op != foIn && Op != foNotIn && t.Value.IsArray()) t.Value = r.RereadSingle(t.ValueStart);
-    };
-
+    // Values are read in list mode whatever operator stands before them:
+    // "=a,b" gives a list, which only In can write out.
     bool result = false;
     TToken t1 = r.ReadToken();
     bool firstIsIn = false;
@@ -382,14 +363,11 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
             e.Operator1 = AutoOperator(t1.Value, e.ExpressionType);
         } else {
             e.Operator1 = DefaultOperatorToOperator(DefaultOperator);
-            singleValue(t1, e.Operator1);
             t1.Value = AddWildcards(t1.Value, DefaultOperator);
         }
         e.Operand1 = t1.Value;
     } else {
         if (t1.Op == foNon) r.Fail(SErrorInExpression);
-        // A condition cannot begin with the joining word.
-        if (t1.Op == foAND || t1.Op == foOR) r.Fail(SUnexpectedAndOr);
         if (t1.Op == foIn || t1.Op == foNotIn) {
             r.SetListMode(true);
             firstIsIn = true;
@@ -405,19 +383,20 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
             }
         } else {
             if (t2.Op != foValue) r.Fail(SUnexpectedAfterOperator);
-            singleValue(t2, t1.Op);
             e.Operand1 = t2.Value;
         }
     }
-    // An IN list must be closed: read as a pattern, "in (a,b" would
-    // silently filter everything away.
-    auto closeList = [&r] {
+    // An In list of the first condition ends with its ")"; without it the
+    // whole text is a pattern.
+    if (firstIsIn && e.Operator1 != foNull && e.Operator1 != foNotNull) {
         r.SkipSpaces();
-        if (r.At(r.Pos) != u')') r.Fail(SBracketNotClosed);
+        if (r.At(r.Pos) != u')') {
+            ApplyFallback(e, Text);
+            return false;
+        }
         ++r.Pos;
         r.ResetListMode();
-    };
-    if (firstIsIn && e.Operator1 != foNull && e.Operator1 != foNotNull) closeList();
+    }
     TToken t3 = r.ReadToken();
     if (t3.Op == foNon) {
         if (!r.AtEnd()) {
@@ -429,18 +408,14 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
         e.Relation = t3.Op;
         TToken t4 = r.ReadToken();
         if (t4.Op == foNon) {
-            // "=5 AND" names a second condition and gives none: applied as
-            // "=5" it would show rows the user did not ask for.
-            r.Fail(SIncorrectExpression);
+            // "=5 AND": the relation stays without a second condition.
+            if (!r.AtEnd()) r.Fail(SIncorrectExpression);
         } else if (t4.Op == foValue) {
             e.Operator2 = AutoOperator(t4.Value, e.ExpressionType);
             e.Operand2 = t4.Value;
             result = true;
         } else {
-            // Only one AND or OR joins the two conditions.
-            if (t4.Op == foAND || t4.Op == foOR) r.Fail(SIncorrectExpression);
-            const bool secondIsIn = t4.Op == foIn || t4.Op == foNotIn;
-            if (secondIsIn) r.SetListMode(true);
+            if (t4.Op == foIn || t4.Op == foNotIn) r.SetListMode(true);
             TToken t5 = r.ReadToken();
             e.Operator2 = t4.Op;
             if (t5.Op == foNull) {
@@ -449,17 +424,12 @@ bool ParseSTFilterExpression(const String& AText, TSTFilterExpressionLx& e,
                 else r.Fail(SUnexpectedBeforeNull);
             } else {
                 if (t5.Op != foValue) r.Fail(SUnexpectedAfterOperator);
-                singleValue(t5, t4.Op);
                 e.Operand2 = t5.Value;
-                if (secondIsIn) closeList();
             }
             r.ResetListMode();
             result = true;
         }
-        // Two conditions at most: a third ("=1 OR =2 OR =3") would be
-        // dropped without a word.
-        r.SkipSpaces();
-        if (!r.AtEnd()) r.Fail(SIncorrectExpression);
+        // Whatever follows the second condition is not read.
     }
     e.Operand1 = OperatorTakesValue(e.Operator1) ? ConvertOperand(e.Operand1, e.ExpressionType) : Variant::Null();
     e.Operand2 = OperatorTakesValue(e.Operator2) ? ConvertOperand(e.Operand2, e.ExpressionType) : Variant::Null();
@@ -538,11 +508,11 @@ String DateValueToSQLStringByDialect(const String& ADialect, const Variant& Valu
 String BuildColumnFilterCondition(const TSTFilterExpressionLx& e, const String& FieldName,
                                   const TSTFilterConditionFormatterLx& Formatter, TDataSet* DataSet,
                                   const TDateValueToSQLStringProcLx& DateProc, bool SupportsLike) {
-    if (e.ExpressionType == botNon || e.Operator1 == foNon) return String();
+    if (e.ExpressionType == botNon || !IsConditionOperator(e.Operator1)) return String();
     String s = Formatter(e.Operator1, e.Operand1, FieldName, DataSet, DateProc, SupportsLike);
     // A relation without a second condition ("=5 AND") is ignored: written
     // out it would give a filter that no data set accepts.
-    if (e.Relation != foNon && e.Operator2 != foNon) {
+    if (e.Relation != foNon && IsConditionOperator(e.Operator2)) {
         String second = Formatter(e.Operator2, e.Operand2, FieldName, DataSet, DateProc, SupportsLike);
         if (!second.startsWith(u' ')) second.prepend(u' ');
         s += u' ' + STFilterOperatorText(e.Relation) + second;

@@ -58,9 +58,14 @@ extern const String SQLFilterMarkerLx;  // "/*FILTER*/"
 void ResetSTFilterExpression(TSTFilterExpressionLx& Expression);
 
 // Fills Expression from Text (ExpressionType set beforehand). True only when
-// a second condition was read. Malformed text raises Exception with one of
-// the messages below followed by the trimmed text; an operand that does not
-// convert to the column's type raises EConvertError.
+// a second condition was read; a relation without one ("=5 AND") stays in
+// the expression. Whatever follows the second condition is not read. An In
+// list without its ")" and an operator before NULL other than "=" and "<>"
+// make the whole text a Like pattern. Malformed text raises Exception with
+// one of the messages below followed by the trimmed text; an operand that
+// does not convert to the column's type raises EConvertError. Values are
+// read as comma lists after any operator (unless the column is a number and
+// the decimal separator a comma): a list stands only where In can use it.
 bool ParseSTFilterExpression(const String& Text, TSTFilterExpressionLx& Expression,
                              TSTFilterDefaultOperatorLx DefaultOperator);
 
@@ -86,7 +91,11 @@ String SQLFilterConditionText(TSTFilterOperatorLx Operator, const Variant& Opera
 // any other name writes the quoted locale text.
 String DateValueToSQLStringByDialect(const String& Dialect, const Variant& Value);
 
-// The condition of one column, empty when it has none.
+// The condition of one column, empty when it has none. A relation without
+// a second condition, and AND or OR read where an operator stands, make no
+// condition: written out they give a filter no data set accepts. A list
+// operand of an operator that takes one value raises the variant's
+// conversion error.
 String BuildColumnFilterCondition(const TSTFilterExpressionLx& Expression, const String& FieldName,
                                   const TSTFilterConditionFormatterLx& Formatter, TDataSet* DataSet,
                                   const TDateValueToSQLStringProcLx& DateValueToSQLString, bool SupportsLike);
@@ -201,9 +210,11 @@ public:
     virtual bool LocateText(TCustomDBGridLx* AGrid, const String& FieldName, const String& Text, int AOptions,
                             TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                             TLocateTextTreeFindRangeLx TreeFindRange);
-    // Moves the listed records of the grid's data set (Sender) to record
-    // number ToRecNo, all or nothing. Refused (false) where the records
-    // could not keep their keys: numbered or read-only fields.
+    // Moves the listed records of the grid's data set (Sender), in the
+    // list's order, as one block to record number ToRecNo (at or past the
+    // record count: to the end), all or nothing; every stored field keeps
+    // its value, numbered keys included. Answers whether the data set can
+    // be modified (CheckOnly: nothing else happens).
     virtual bool MoveRecords(TObject* Sender, TBMListLx* BookmarkList, int ToRecNo, bool CheckOnly);
     virtual void ApplySorting(TObject* Sender, TDataSet* DataSet, bool IsReopen) {}
     virtual void ApplyFilter(TObject* Sender, TDataSet* DataSet, bool IsReopen) {}

@@ -1,10 +1,11 @@
 // Record moving for any data set: the records are written again at their new
-// place and the old ones removed. The move is all or nothing: on the
-// system's file it runs in one transaction; on an in-memory data set the
-// copies are written before the originals go, and a failure removes the
-// copies again, so no record is ever lost. A data set whose records carry
-// values that cannot be written back (numbered keys, read-only fields) is
-// refused: its moved records would come back under other keys.
+// place and the old ones removed, in the order of the bookmark list, as one
+// block. Every stored field is written back as it was, numbered keys and
+// read-only fields included, so a moved record keeps its key and whatever
+// refers to it still finds it. The move is all or nothing: on the system's
+// file it runs in one transaction; on an in-memory data set the copies are
+// written before the originals go, and a failure removes the copies again,
+// so no record is ever lost.
 
 #include "gridcore/DbUtilsLx.h"
 
@@ -21,6 +22,27 @@ struct TControlsOff {
     TDataSet* D;
 };
 
+// Fields whose read-only flag is lifted while the copies are written, so
+// that a numbered key or a read-only value comes back as it was.
+class TWritableFields {
+public:
+    explicit TWritableFields(const std::vector<TField*>& Fields) {
+        for (TField* f : Fields)
+            if (f->ReadOnly()) {
+                f->SetReadOnly(false);
+                FLifted.push_back(f);
+            }
+    }
+    ~TWritableFields() {
+        for (TField* f : FLifted) f->SetReadOnly(true);
+    }
+    TWritableFields(const TWritableFields&) = delete;
+    TWritableFields& operator=(const TWritableFields&) = delete;
+
+private:
+    std::vector<TField*> FLifted;
+};
+
 struct TMovedRecord {
     TBookmark Original;
     TBookmark Copy;
@@ -28,16 +50,6 @@ struct TMovedRecord {
     bool Selected = false;
     bool OriginalGone = false;
 };
-
-// Every stored field can be written back as it was.
-bool KeysCanBeKept(TDataSet* DataSet) {
-    for (int i = 0; i < DataSet->FieldCount(); ++i) {
-        TField* f = DataSet->Fields()->Fields(i);
-        if (f->FieldKind() != fkData) continue;
-        if (f->DataType() == ftAutoInc || f->ReadOnly()) return false;
-    }
-    return true;
-}
 
 std::vector<TField*> StoredFields(TDataSet* DataSet) {
     std::vector<TField*> r;
@@ -51,18 +63,19 @@ std::vector<TField*> StoredFields(TDataSet* DataSet) {
 bool TDatasetFeaturesLx::MoveRecords(TObject* Sender, TBMListLx* BookmarkList, int ToRecNo, bool CheckOnly) {
     IDBGridLxFeaturesSite* grid = FeaturesSiteOfLx(Sender);
     TDataSet* ds = grid ? grid->SiteDataSet() : nullptr;
-    if (!ds || !ds->Active() || !ds->CanModify() || !BookmarkList || BookmarkList->Count() == 0) return false;
-    if (!KeysCanBeKept(ds)) return false;
-    if (CheckOnly) return true;
+    if (!ds || !ds->Active()) return false;
+    const bool result = ds->CanModify();
+    if (CheckOnly || !result || !BookmarkList || BookmarkList->Count() == 0) return result;
     ds->CheckBrowseMode();
 
     const std::vector<TField*> fields = StoredFields(ds);
     TControlsOff controlsOff(ds);
     TBMListLx* selected = grid->SiteSelectedRows();
 
-    // The records in the data set's order, read before anything changes.
+    // The records in the order of the list, read before anything changes.
+    const bool appendMode = ToRecNo >= ds->RecordCount();
     std::vector<TMovedRecord> moved;
-    int lastMovedRecNo = 0;
+    std::vector<int> recNos;
     for (int i = 0; i < BookmarkList->Count(); ++i) {
         const TBookmark& b = BookmarkList->Items(i);
         if (!ds->BookmarkValid(b)) return false;
@@ -71,32 +84,37 @@ bool TDatasetFeaturesLx::MoveRecords(TObject* Sender, TBMListLx* BookmarkList, i
         m.Original = b;
         for (TField* f : fields) m.Values.push_back(f->AsVariant());
         m.Selected = selected->IndexOf(b) >= 0;
-        lastMovedRecNo = std::max(lastMovedRecNo, ds->RecNo());
+        recNos.push_back(ds->RecNo());
         moved.push_back(std::move(m));
     }
-    std::sort(moved.begin(), moved.end(), [ds](const TMovedRecord& a, const TMovedRecord& b) {
-        return ds->CompareBookmarks(a.Original, b.Original) < 0;
-    });
+    // The place of the block, taken from the list's end backwards: every
+    // moved record but the list's last that stands above the place moves
+    // it up by one.
+    for (int i = static_cast<int>(recNos.size()) - 2; i >= 0; --i)
+        if (recNos[static_cast<std::size_t>(i)] < ToRecNo) --ToRecNo;
     auto isMoved = [&](const TBookmark& b) {
         return std::any_of(moved.begin(), moved.end(),
                            [&](const TMovedRecord& m) { return ds->CompareBookmarks(m.Original, b) == 0; });
     };
 
-    // The block lands before the first record that stays, counted from the
-    // drop record (after it when every moved record lies above it).
+    // The record that stands at the place once the moved ones are gone; the
+    // block goes before it. None (the place lies past the records that
+    // stay): the block goes to the end.
     TBookmark anchor;
-    if (ToRecNo < ds->RecordCount()) {
-        const int from = lastMovedRecNo < ToRecNo ? ToRecNo + 1 : ToRecNo;
-        ds->SetRecNo(std::max(1, from));
-        if (ds->RecNo() == std::max(1, from))
-            for (; !ds->Eof(); ds->Next())
-                if (!isMoved(ds->Bookmark())) {
-                    anchor = ds->Bookmark();
-                    break;
-                }
+    if (!appendMode) {
+        const int place = std::max(1, ToRecNo);
+        int staying = 0;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            if (isMoved(ds->Bookmark())) continue;
+            if (++staying == place) {
+                anchor = ds->Bookmark();
+                break;
+            }
+        }
     }
 
     auto writeCopies = [&]() {
+        const TWritableFields writable(fields);
         for (TMovedRecord& m : moved) {
             if (anchor) {
                 ds->GotoBookmark(anchor);

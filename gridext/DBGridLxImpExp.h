@@ -120,9 +120,11 @@ private:
 
 // An RTF document of one table row per band: borders, shading, widths in
 // twips, fonts and colours from the cells, multi-level titles as merged
-// cells. Every text is escaped (\ { } and line breaks) and every character
-// beyond ASCII is written as \uN with '?' for readers without Unicode, so
-// the document is always well formed and keeps its texts.
+// cells. Every text is escaped (\ { } and line breaks); a character beyond
+// ASCII is written as its byte of the ANSI code page (\'hh, the code page
+// named in the head), one the code page lacks as \uN with '?' for readers
+// without Unicode, so the document is always well formed, plain ASCII, and
+// keeps its texts.
 class TRtfExportFormatLx : public TGridExportFormatLx {
 public:
     TRtfExportFormatLx();
@@ -136,7 +138,8 @@ public:
     void WriteEnd() override;
 
     // The text as RTF: \ { } escaped, TAB as \tab, line breaks as \line,
-    // other control characters left out, beyond ASCII \uN?.
+    // other control characters left out, beyond ASCII \'hh of the code
+    // page or, for what it lacks, \uN?.
     static QByteArray EscapeText(const String& Text);
 private:
     void Line(const QByteArray& Bytes);

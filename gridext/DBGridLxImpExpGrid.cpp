@@ -472,16 +472,13 @@ void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) 
     ds->DisableControls();
     TDBGridLxSelection* sel = Grid->Selection();
     TColumnsLxList cols;
-    // New records, one per input row; the first row fills a record the
-    // user is inserting already.
+    // New records, one per input row. A record the user is inserting is
+    // posted (or, left untouched, given up) by the first insertion, and the
+    // rows go into new records of their own.
     const auto addRecords = [&] {
-        bool first = true;
         while (!Reader.Eos()) {
-            if (!(first && ds->State() == dsInsert)) {
-                if (appendMode) ds->Append();
-                else ds->Insert();
-            }
-            first = false;
+            if (appendMode) ds->Append();
+            else ds->Insert();
             Reader.ReadRecord(cols);
             // A row of which nothing could be written makes no record.
             if (ds->State() == dsInsert && !ds->Modified()) {
@@ -494,10 +491,14 @@ void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) 
     };
     // Cleans up after the walk; a record the data set refuses to post is
     // given up and its error passed on, unless another one is on its way.
+    // A record the user is inserting stays as the user left it until the
+    // first new row posts it: when the input is refused, holds nothing, or
+    // the record cannot be posted, it is the user's to complete.
+    bool keepUsersRecord = insertMode;
     const auto finish = [&](bool Failing) {
         std::exception_ptr refused;
         try {
-            Settle(ds);
+            if (!keepUsersRecord) Settle(ds);
         } catch (...) {
             refused = std::current_exception();
         }
@@ -510,7 +511,11 @@ void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) 
         cols = SelectionColumns(Grid, type);
         Reader.ReadPrefix();
         if (insertMode) {
-            addRecords();
+            if (!Reader.Eos()) {
+                ds->CheckBrowseMode();
+                keepUsersRecord = false;
+                addRecords();
+            }
         } else if (type == gstRecordBookmarks) {
             TBookmarkListLx* rows = sel->Rows();
             for (int i = 0; i < rows->Count() && !Reader.Eos(); ++i) {
@@ -617,13 +622,6 @@ const TGridFormats& GridFormats() {
     return f;
 }
 
-// An entry with nothing before its terminator holds no data.
-bool EmptyEntry(TGridImportKindLx Kind, const QByteArray& Bytes) {
-    if (Bytes.isEmpty()) return true;
-    if (Kind == gikText) return Bytes[0] == '\0';
-    if (Kind == gikUnicodeText) return Bytes.size() < 2 || (Bytes[0] == '\0' && Bytes[1] == '\0');
-    return false;
-}
 }  // namespace
 
 Word ClipboardFormatVCLDBIF() { return GridFormats().VCLDBIF; }
@@ -649,9 +647,11 @@ void CopyGridSelectionToClipboard(TCustomDBGridLx* Grid, bool IsExportAll) {
         TMemoryStream m;
         for (const TStep& s : steps) {
             m.Clear();
-            // An export of nothing would break a later paste; an empty
-            // document is no content either.
-            if (!ExportGrid(s.Kind, Grid, &m, IsExportAll) || m.Size() == 0) continue;
+            // A copy of nothing replaces the clipboard all the same: empty
+            // texts and an empty document. Only the typed format is left
+            // out then, since a paste refuses an empty one.
+            const bool wrote = ExportGrid(s.Kind, Grid, &m, IsExportAll);
+            if (s.Kind == gekVCLDBIF && (!wrote || m.Size() == 0)) continue;
             QByteArray bytes = m.ToByteArray();
             cb->SetBuffer(s.Format, bytes + QByteArray(s.Zeros, '\0'));
             // What other programs of the desktop read.
@@ -683,8 +683,9 @@ void PasteGridSelectionFromClipboard(TCustomDBGridLx* Grid, bool IsImportAll) {
                            {CF_TEXT, gikText}};
     for (const TStep& s : steps) {
         if (!cb->HasFormat(s.Format)) continue;
+        // The first format present is read, even an empty one: an empty
+        // text pastes nothing, an empty typed entry is refused.
         const QByteArray bytes = cb->GetBuffer(s.Format);
-        if (EmptyEntry(s.Kind, bytes)) continue;  // the next format is asked
         TMemoryStream m;
         m.WriteBuffer(bytes.constData(), bytes.size());
         m.SetPosition(0);

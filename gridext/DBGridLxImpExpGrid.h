@@ -26,7 +26,10 @@ void ExportGridToFile(TGridExportKindLx Kind, TCustomDBGridLx* Grid, const Strin
 // grid may append). A value a field refuses is reported ("Ошибка при
 // вставке значения"), the user skips it, all such, or stops. Whatever
 // happens, the data set is back in browse state afterwards: what was
-// written is posted, a record that cannot be posted is cancelled.
+// written is posted, a record that cannot be posted is cancelled. A record
+// the user is inserting is posted before the first row goes into a new
+// record; left unchanged it is given up then, and it stays as it is when
+// nothing is added or it cannot be posted.
 void ImportGridAs(TGridImportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsImportAll);
 void ImportGridFromFile(TGridImportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsImportAll);
 
@@ -37,12 +40,14 @@ Word ClipboardFormatCsv();
 Word ClipboardFormatRtf();
 
 // Copy puts the selection on the clipboard as text, Unicode text, "Csv",
-// "Rich Text Format" and "VCLDBIF"; a format whose export wrote nothing is
-// left out. Other programs find the texts as text/plain, text/csv and
-// text/rtf as well.
+// "Rich Text Format" and "VCLDBIF", replacing what was there; a copy of
+// nothing puts the empty texts and the empty document, and no "VCLDBIF".
+// Other programs find the texts as text/plain, text/csv and text/rtf as
+// well.
 void CopyGridSelectionToClipboard(TCustomDBGridLx* Grid, bool IsExportAll);
 // Paste takes "VCLDBIF", else the Unicode text, else the ANSI text; an
-// empty entry counts as absent.
+// empty text pastes nothing, an empty "VCLDBIF" entry is refused with the
+// format's message.
 void PasteGridSelectionFromClipboard(TCustomDBGridLx* Grid, bool IsImportAll);
 void CutGridSelectionToClipboard(TCustomDBGridLx* Grid, bool IsExportAll);
 // Deletes the selected records, or clears the selected cells, after the

@@ -53,8 +53,16 @@ QByteArray TRtfExportFormatLx::EscapeText(const String& Text) {
             if (u < 0x20 || u == 0x7F) break;  // no place for them in a cell
             if (u < 0x80) {
                 out += static_cast<char>(u);
+                break;
+            }
+            const QByteArray ansi = StringToAnsi(QString(QChar(u)));
+            if (ansi != "?") {
+                // The code page's byte, written as its hex escape so that
+                // the document stays plain ASCII.
+                out += "\\'" + QByteArray::number(static_cast<unsigned char>(ansi[0]), 16).rightJustified(2, '0');
             } else {
-                // Signed 16 bits, as readers take \u; '?' for the rest.
+                // Beyond the code page: signed 16 bits, as readers take \u,
+                // and '?' for readers without Unicode.
                 out += "\\u" + Num(static_cast<std::int16_t>(u)) + '?';
             }
         }
@@ -236,7 +244,9 @@ void TRtfExportFormatLx::WriteMultiTitle(const std::vector<TExportCellLx>& Title
 }
 
 void TRtfExportFormatLx::WriteEnd() {
-    QByteArray head = "{\\rtf0\\ansi\r\n{\\colortbl";
+    // The code page the texts are written in is named, so that a reader on
+    // any desktop reads the letters as they were.
+    QByteArray head = "{\\rtf0\\ansi\\ansicpg1251\r\n{\\colortbl";
     for (const TColorRef c : ColorTblList)
         head += "\\red" + Num(GetRValue(c)) + "\\green" + Num(GetGValue(c)) + "\\blue" + Num(GetBValue(c)) + ';';
     head += "}\r\n{\\fonttbl";

@@ -88,8 +88,10 @@ String TGridColumnSpecCellLx::DefaultText() {
 
 TColor TGridColumnSpecCellLx::Color() { return FColorAssigned ? FColor : DefaultColor(); }
 
+// A value equal to the cell's own one is no setting: the cell goes on
+// following its default.
 void TGridColumnSpecCellLx::SetColor(TColor v) {
-    if (FColorAssigned && v == FColor) return;
+    if (v == FColor) return;
     FColor = v;
     FColorAssigned = true;
 }
@@ -97,7 +99,7 @@ void TGridColumnSpecCellLx::SetColor(TColor v) {
 String TGridColumnSpecCellLx::Text() { return FTextAssigned ? FText : DefaultText(); }
 
 void TGridColumnSpecCellLx::SetText(const String& v) {
-    if (FTextAssigned && v == FText) return;
+    if (v == FText) return;
     FText = v;
     FTextAssigned = true;
 }
@@ -521,14 +523,12 @@ void TDBLookupGridLx::KeyValueChanged() {
             ds->First();
     }
     FKeyRowVisible = FListActive && !FSpecRow->Selected() && RecordKeyEquals(FKeyValue);
-    // The text of the chosen value: nothing when no list record holds the
-    // key, rather than whichever record happens to be current.
+    // The text of the current list record: the key's when a record holds
+    // it, else the record the list stands on.
     if (!FListField) {
         FSelectedItem.clear();
     } else if (FSpecRow->Visible() && FSpecRow->Selected()) {
         FSelectedItem = FSpecRow->GetCellText(FListFieldIndex);
-    } else if (!FKeyRowVisible) {
-        FSelectedItem.clear();
     } else {
         const TFieldType t = FListField->DataType();
         const bool memo = t == ftMemo || t == ftWideMemo || t == ftOraClob;
@@ -922,50 +922,51 @@ void TDBLookupGridLx::Notification(TComponent* AComponent, TOperation Operation)
 
 // ---------------------------------------------------------------- keys
 
-bool TDBLookupGridLx::AtFirstRecord(TDataSet* DataSet) {
-    if (DataSet->IsSequenced()) return DataSet->RecNo() <= 1;
-    const int moved = DataSet->MoveBy(-1);
-    if (moved == 0) return true;
-    DataSet->MoveBy(-moved);
-    return false;
+int TDBLookupGridLx::KeyRecordIndex() {
+    TDataLink* link = ListLink();
+    if (!FListActive || FKeyValue.IsNullOrEmpty() || !link->Active()) return -1;
+    const int saved = link->ActiveRecord();
+    int found = -1;
+    for (int i = 0; i < link->RecordCount() && found < 0; ++i) {
+        link->SetActiveRecord(i);
+        if (RecordKeyEquals(FKeyValue)) found = i;
+    }
+    link->SetActiveRecord(saved);
+    return found;
 }
 
-void TDBLookupGridLx::MoveList(int Distance, bool ToFirst, bool ToLast) {
+void TDBLookupGridLx::MoveList(Word Key, int Distance) {
     TDataSet* ds = ListLink()->DataSet();
     if (!ds || !ds->Active()) return;
+    const bool upwards = Key == VK_UP || Key == VK_PRIOR || Key == VK_LEFT || Key == VK_HOME;
+    const bool downwards = Key == VK_DOWN || Key == VK_NEXT || Key == VK_RIGHT;
     const bool specialRow = FSpecRow->Visible();
     const bool specialRowSelected = specialRow && FSpecRow->Selected();
-    TFlagScope lock(FLockPosition);
-    if (ToLast) {
+    // Up from the list's beginning, or from the special row: the special
+    // row, with the list at its first record under it.
+    if (upwards && specialRow && (ds->Bof() || specialRowSelected)) {
+        SelectSpecRow();
+        ds->First();
+        return;
+    }
+    if ((downwards && specialRowSelected) || Key == VK_HOME) {
+        ds->First();
+    } else if (Key == VK_END) {
         ds->Last();
-    } else if (ToFirst) {
-        if (specialRow && (specialRowSelected || (FKeyRowVisible && AtFirstRecord(ds)))) {
-            SelectSpecRow();
-            ds->First();
-            return;
-        }
-        ds->First();
-    } else if (specialRowSelected) {
-        if (Distance < 0) return;
-        // Down from the special row: the first record.
-        ds->First();
-    } else if (!MemTableList() && (!FKeyRowVisible || !RecordKeyEquals(FKeyValue))) {
-        // Nothing chosen among the records yet: the key's record, else the
-        // current one, is where the movement starts.
-        if (!LocateKey()) {
-            if (Distance < 0 && specialRow) {
-                SelectSpecRow();
-                return;
-            }
-            if (FKeyValue.IsNullOrEmpty() && Distance > 0) Distance = 0;
-        }
-        if (Distance != 0 && ds->MoveBy(Distance) == 0 && Distance < 0 && specialRow) {
-            SelectSpecRow();
-            return;
-        }
     } else {
-        const int moved = ds->MoveBy(Distance);
-        if (moved == 0 && Distance < 0 && specialRow) {
+        // The movement starts at the key's record; a key the buffered rows
+        // do not hold is looked for again, and nothing moves.
+        if (!MemTableList()) {
+            const int at = KeyRecordIndex();
+            if (at < 0) {
+                KeyValueChanged();
+                Distance = 0;
+            } else {
+                ds->MoveBy(at - ListLink()->ActiveRecord());
+            }
+        }
+        const int moved = Distance != 0 ? ds->MoveBy(Distance) : 0;
+        if (moved == 0 && Distance < 0 && specialRow && !FSpecRow->Selected()) {
             SelectSpecRow();
             return;
         }
@@ -980,24 +981,23 @@ void TDBLookupGridLx::KeyDown(Word& Key, TShiftState Shift) {
     }
     const bool horzBar = HorzScrollBar()->IsScrollBarShowing();
     int distance = 0;
-    bool toFirst = false, toLast = false;
+    bool moves = true;
     switch (Key) {
         case VK_PRIOR: distance = -std::max(1, VisibleDataRowsCount()); break;
         case VK_NEXT: distance = std::max(1, VisibleDataRowsCount()); break;
-        case VK_HOME: toFirst = true; break;
-        case VK_END: toLast = true; break;
+        case VK_HOME: case VK_END: break;
         case VK_UP: distance = -1; break;
         case VK_DOWN: distance = 1; break;
-        case VK_LEFT: distance = horzBar ? 0 : -1; break;
-        case VK_RIGHT: distance = horzBar ? 0 : 1; break;
-        default: break;
+        case VK_LEFT: distance = -1; moves = !horzBar; break;
+        case VK_RIGHT: distance = 1; moves = !horzBar; break;
+        default: moves = false; break;
     }
-    if (distance == 0 && !toFirst && !toLast) {
+    if (!moves) {
         TCustomDBGridLx::KeyDown(Key, Shift);
         return;
     }
     FSearchText.clear();
-    MoveList(distance, toFirst, toLast);
+    MoveList(Key, distance);
     Key = 0;
 }
 

@@ -173,6 +173,9 @@ protected:
     void SelectCurrentListRecord();
     void SelectSpecRow();
     void MouseSelect(int X, int Y);
+    // The position, among the list's buffered rows, of the record that
+    // holds KeyValue; -1 when none does.
+    int KeyRecordIndex();
     int LookupTitleHeight();
     void SetPopupMode(bool v) { FPopup = v; }
 
@@ -226,10 +229,11 @@ private:
     void ResolveListFieldsChecked();
     // The key's record chosen, or the list shown without a choice.
     void ShowListState();
-    void MoveList(int Distance, bool ToFirst, bool ToLast);
+    // The list's movement for a key: Distance records for the arrows and
+    // the pages, the ends for Home and End, the special row above the list.
+    void MoveList(Word Key, int Distance);
     bool RecordKeyEquals(const Variant& Value);
     Variant CurrentListKey();
-    bool AtFirstRecord(TDataSet* DataSet);
     void MapDataLinkFields() override;
     void InternalLayout() override;
 

@@ -3,6 +3,7 @@
 
 #include "gridext/PrViewLx.h"
 #include "gridext/PrntsLx.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -28,6 +29,25 @@ bool ReadMargin(const String& Text, Currency& Out) {
 }
 
 TfPrnDBGridLxSetupDialog* GSetupDialog = nullptr;
+
+// The dialog's font is drawn with a wider face than the one its places
+// were made for: a caption that would not fit beside its square is set a
+// pixel smaller until it does, so the boxes keep their places and sizes
+// and the captions stay whole.
+void FitCaption(TCheckBox* Box) {
+    String text = Box->Caption();
+    text.remove(u'&');
+    const int room = Box->Width() - GetSystemMetrics(SM_CXMENUCHECK) - 8;
+    TBitmap measure(1, 1);
+    TFont font;
+    font.Assign(Box->Font());
+    for (;;) {
+        measure.Canvas()->Font()->Assign(&font);
+        if (measure.Canvas()->TextWidth(text) <= room || font.Height() >= -8) break;
+        font.SetHeight(font.Height() + 1);
+    }
+    if (font.Height() != Box->Font()->Height()) Box->Font()->Assign(&font);
+}
 
 }  // namespace
 
@@ -131,10 +151,9 @@ TfPrnDBGridLxSetupDialog::TfPrnDBGridLxSetupDialog(TComponent* AOwner) : TForm(A
     };
     cbFitWidthToPage = checkBox(u"&Умещать в ширину на листе", 178, 4, 163, 1);
     cbFitWidthToPage->OnClick = [this](TObject* s) { cbFitWidthToPageClick(s); };
-    // The boxes stay where they are; the captions reach further left, as
-    // the substitute of the dialog's font is wider than the original.
-    cbOptimalColWidths = checkBox(u"Оптимальная ширина столбцов", 166, 68, 191, 3);
-    cbAutoStretch = checkBox(u"Перенос &длинных строк", 158, 92, 145, 4);
+    cbOptimalColWidths = checkBox(u"Оптимальная ширина столбцов", 180, 68, 177, 3);
+    cbAutoStretch = checkBox(u"Перенос &длинных строк", 164, 92, 139, 4);
+    for (TCheckBox* c : {cbFitWidthToPage, cbOptimalColWidths, cbAutoStretch}) FitCaption(c);
     cbColored = checkBox(u"&Цвет", 314, 92, 43, 5);
 
     ePrintFont = new TEdit(this);

@@ -1,5 +1,8 @@
 #include "platform/ui/Clipbrd.h"
 
+#include "platform/core/Classes.h"
+
+#include <QHash>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -20,6 +23,44 @@ TFormatTable& Formats() {
 }
 
 QClipboard* System() { return QGuiApplication::clipboard(); }
+
+// CF_TEXT holds the system ANSI code page, Windows-1251, whatever the
+// desktop's locale: its bytes and the plain text it stands for are
+// converted through that code page, never through the locale's encoding.
+struct TAnsiCodePage {
+    char16_t ToChar[256] = {};
+    QHash<char16_t, char> ToByte;
+    TAnsiCodePage() {
+        for (int b = 0; b < 256; ++b) {
+            // A lone byte above 0x7F is no UTF-8: DecodeText reads it in
+            // the code page.
+            const String s = b < 0x80 ? String(QChar(char16_t(b))) : DecodeText(QByteArray(1, static_cast<char>(b)));
+            ToChar[b] = s.isEmpty() ? char16_t(b) : s.at(0).unicode();
+            ToByte.insert(ToChar[b], static_cast<char>(b));
+        }
+    }
+};
+const TAnsiCodePage& AnsiCodePage() {
+    static const TAnsiCodePage page;
+    return page;
+}
+QByteArray ToAnsi(const String& Text) {
+    const TAnsiCodePage& page = AnsiCodePage();
+    QByteArray out;
+    out.reserve(Text.size());
+    for (const QChar c : Text) {
+        const auto it = page.ToByte.constFind(c.unicode());
+        out += it == page.ToByte.constEnd() ? '?' : *it;
+    }
+    return out;
+}
+String FromAnsi(const QByteArray& Bytes) {
+    const TAnsiCodePage& page = AnsiCodePage();
+    String out;
+    out.reserve(Bytes.size());
+    for (const char b : Bytes) out += QChar(page.ToChar[static_cast<unsigned char>(b)]);
+    return out;
+}
 
 }  // namespace
 
@@ -114,7 +155,7 @@ QByteArray TClipboard::GetBuffer(Word Format) const {
         return t;
     };
     if (Format == CF_TEXT && d->hasText()) {
-        QByteArray b = crlf(d->text()).toLocal8Bit();
+        QByteArray b = ToAnsi(crlf(d->text()));
         b.append('\0');
         return b;
     }
@@ -141,7 +182,7 @@ void TClipboard::SetBuffer(Word Format, const QByteArray& Bytes) {
         d->setText(z >= 0 ? t.left(z) : t);
     } else if (Format == CF_TEXT && !d->hasFormat(ClipboardFormatMimeType(CF_UNICODETEXT))) {
         const int z = int(Bytes.indexOf('\0'));
-        d->setText(QString::fromLocal8Bit(z >= 0 ? Bytes.left(z) : Bytes));
+        d->setText(FromAnsi(z >= 0 ? Bytes.left(z) : Bytes));
     }
     if (FOpenCount == 0) Commit();
 }

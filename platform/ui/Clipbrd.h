@@ -40,7 +40,9 @@ public:
     String AsText() const;
     void SetAsText(const String& Value);
     // The bytes of a format as they were handed over (CF_TEXT and
-    // CF_UNICODETEXT read from plain text come with their 0 terminators).
+    // CF_UNICODETEXT read from plain text come with their 0 terminators;
+    // CF_TEXT is in the ANSI code page, Windows-1251, whatever the locale,
+    // and so is the plain text a CF_TEXT handed over alone stands for).
     QByteArray GetBuffer(Word Format) const;
     void SetBuffer(Word Format, const QByteArray& Bytes);
     // The same by format name (registering it when new).

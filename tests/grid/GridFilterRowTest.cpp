@@ -155,7 +155,7 @@ TEST_F(TGridFilterRowTest, RefusedTextsKeepThePreviousCondition) {
     TSTColumnFilterLx* f = Col("name")->STFilter();
     f->SetExpressionStr("=n2");
     const String longText = QStringLiteral("='") + String(100000, u'x');
-    for (const String& bad : {String("='abc"), String("AND n1"), String("="), String("in n1"), longText}) {
+    for (const String& bad : {String("='abc"), String("=n1 =n3"), String("="), String("in n1"), longText}) {
         EXPECT_THROW(f->SetExpressionStr(bad), Exception) << S(bad.left(20));
         EXPECT_EQ(f->ExpressionStr(), "=n2");
         Grid->ApplyFilter();
@@ -286,12 +286,12 @@ TEST_F(TGridFilterRowTest, FilterCellsByKeys) {
     // A refused text keeps the editor on its cell, with the parser's message.
     {
         TestHooks::TMessageBoxRecorder boxes;
-        TestHooks::TypeText(">= 1 AND");
+        TestHooks::TypeText(">= 1 =2");
         TestHooks::PressKey(VK_TAB);
         TestHooks::ProcessEvents();
         EXPECT_EQ(boxes.Count(), 1);
         EXPECT_EQ(Grid->FilterCol(), id);
-        EXPECT_EQ(Grid->FilterEdit()->Text(), ">= 1 AND");
+        EXPECT_EQ(Grid->FilterEdit()->Text(), ">= 1 =2");
         Grid->FilterEdit()->SetText(">4");
     }
     // Down goes to the data on the first shown record, in the filter's column;

@@ -761,7 +761,9 @@ TEST_F(TGridPanelsTest, AFailureMidwayLosesNoRecord) {
     }
 }
 
-TEST_F(TGridPanelsTest, RecordsWhoseKeysCannotBeKeptAreNotMoved) {
+// A numbered key or a read-only field does not stop a move: the record
+// comes back at its new place with every value it had, its key included.
+TEST_F(TGridPanelsTest, MovedRecordsKeepTheirNumberedKeysAndReadOnlyValues) {
     struct TCase {
         const char* Name;
         TFieldType KeyType;
@@ -783,16 +785,50 @@ TEST_F(TGridPanelsTest, RecordsWhoseKeysCannotBeKeptAreNotMoved) {
         if (c.ReadOnlyName) Data->FieldByName("name")->SetReadOnly(true);
         MakeGrid(420, 300);
         Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
-        const std::vector<int> before = Ids();
-        TestHooks::MouseDown(Grid, Indicator(1));
-        ASSERT_TRUE(Grid->RowMoving());
-        TestHooks::MouseMove(Grid, Indicator(4), TShiftState{ssLeft});
-        Grid->CalcRowMovingTarget();
-        // No place is offered, and the drop moves nothing.
-        EXPECT_EQ(Grid->MoveRowDest(), Grid->MoveRowSour());
-        TestHooks::MouseUp(Grid, Indicator(4));
-        EXPECT_EQ(Ids(), before);
-        EXPECT_FALSE(Grid->DefaultMoveDataRows(Grid->SelectedRows(), 5, -1, true));
+        EXPECT_TRUE(Grid->DefaultMoveDataRows(Grid->SelectedRows(), 5, -1, true));
+        DragIndicator(1, 4);
+        EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 4, 5, 2, 6}));
+        ASSERT_TRUE(Data->Locate("id", 2, {}));
+        EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("n2"));
+        EXPECT_EQ(Data->FieldByName("id")->ReadOnly(), c.KeyType == ftAutoInc);
+        EXPECT_EQ(Data->FieldByName("name")->ReadOnly(), c.ReadOnlyName);
+        TearDown();
+    }
+}
+
+// The records come back in the order of the list they are handed in, one
+// block at the place the drop names, moved up by each record of the list
+// (but its last) that stood above it.
+TEST_F(TGridPanelsTest, MovedRecordsComeBackInTheListsOrder) {
+    struct TList : TBMListLx {
+        TDataSet* D = nullptr;
+        TDataSet* DataSet() const override { return D; }
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<int> Listed;
+        int ToRecNo;
+        std::vector<int> Ids;
+    };
+    const std::vector<TCase> cases = {
+        {"down, the list against the records' order", {5, 2}, 8, {1, 3, 4, 6, 7, 8, 5, 2, 9, 10}},
+        {"up", {9, 4}, 2, {1, 9, 4, 2, 3, 5, 6, 7, 8, 10}},
+        {"to the end", {3, 1}, 10, {2, 4, 5, 6, 7, 8, 9, 10, 3, 1}},
+        {"past the records that stay", {9, 10}, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"before the first", {6}, 0, {6, 1, 2, 3, 4, 5, 7, 8, 9, 10}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready(10, 420, 300);
+        TList list;
+        list.D = Data;
+        for (int id : c.Listed) {
+            ASSERT_TRUE(Data->Locate("id", id, {}));
+            list.AppendItem(Data->Bookmark());
+        }
+        EXPECT_TRUE(Grid->DefaultMoveDataRows(&list, c.ToRecNo, -1, false));
+        EXPECT_EQ(Ids(), c.Ids);
+        list.Clear();
         TearDown();
     }
 }
@@ -836,6 +872,37 @@ TEST_F(TGridPanelsTest, OnTheFileAFailedMoveIsRolledBack) {
     EXPECT_EQ(Ids(), (std::vector<int>{1, 4, 5, 2, 3, 6}));
     Data->Locate("id", 2, {});
     EXPECT_EQ(Data->FieldByName("code")->AsString(), QStringLiteral("k2"));
+    TearDown();
+    delete conn;
+}
+
+// On the file a numbered key is written back as it was: rows of another
+// table that refer to a moved record still find it.
+TEST_F(TGridPanelsTest, OnTheFileAMovedRecordKeepsItsNumberedKey) {
+    TTempFolder folder;
+    auto* conn = new TSqliteConnection(nullptr);
+    conn->Open(folder.File("keys.db"));
+    conn->ExecSQL("create table t (id integer primary key, name text)");
+    for (int i = 1; i <= 5; ++i)
+        conn->ExecSQL("insert into t (name) values (?)", {Variant(QStringLiteral("n%1").arg(i))});
+    auto* q = new TSqliteQuery(nullptr);
+    q->SetConnection(conn);
+    q->SetSQL("select id, name from t");
+    q->Open();
+    ASSERT_EQ(q->FieldByName("id")->DataType(), ftAutoInc);
+    Data = q;
+    MakeGrid(420, 300);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    DragIndicator(0, 3);
+    EXPECT_EQ(Ids(), (std::vector<int>{2, 3, 4, 1, 5}));
+    {
+        TSqliteQuery check(nullptr);
+        check.SetConnection(conn);
+        check.SetSQL("select name from t where id = 1");
+        check.Open();
+        EXPECT_EQ(check.FieldByName("name")->AsString(), QStringLiteral("n1"));
+    }
+    EXPECT_FALSE(conn->InTransaction());
     TearDown();
     delete conn;
 }

@@ -49,9 +49,9 @@ struct TRow {
 
 const String kQuoted = QStringLiteral("Иванов \"мл.\"");
 
-// The plain text of an RTF document: control words dropped, \uN decoded
-// (its '?' fallback skipped), \tab and \line as TAB and LF, escaped
-// symbols kept; the group depth must never go below zero and end at zero.
+// The plain text of an RTF document: control words dropped, \'hh of the
+// code page and \uN decoded (its '?' fallback skipped), \tab and \line as
+// TAB and LF, escaped symbols kept; the group depth must never go below zero and end at zero.
 // Returns false on a malformed document.
 bool RtfText(const QByteArray& Rtf, String& Text) {
     int depth = 0;
@@ -67,6 +67,15 @@ bool RtfText(const QByteArray& Rtf, String& Text) {
             const char n = Rtf[i];
             if (n == '\\' || n == '{' || n == '}') {
                 Text += QChar(n);
+                continue;
+            }
+            if (n == '\'') {
+                // A byte of the code page the head names.
+                bool ok = false;
+                const int byte = Rtf.mid(i + 1, 2).toInt(&ok, 16);
+                if (!ok || !Rtf.startsWith("{\\rtf0\\ansi\\ansicpg1251")) return false;
+                Text += AnsiToString(QByteArray(1, static_cast<char>(byte)));
+                i += 2;
                 continue;
             }
             if (!std::isalpha(static_cast<unsigned char>(n))) return false;
@@ -400,15 +409,42 @@ TEST_F(TGridClipTest, NothingToWriteWritesNoByteInAnyFormat) {
     for (TGridExportKindLx k : {gekText, gekUnicodeText, gekCSV, gekVCLDBIF})
         EXPECT_TRUE(Export(k, Grid, false).isEmpty()) << int(k);
     // RTF: a document all the same, its head and nothing in it.
-    EXPECT_EQ(S(String::fromLatin1(Export(gekRTF, Grid, false))),
-              "{\\rtf0\\ansi\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"
-              "\\red192\\green192\\blue192;}\r\n{\\fonttbl}\r\n}");
-    // Copying nothing puts no empty entry that a paste would choke on.
+    const QByteArray emptyDocument =
+        "{\\rtf0\\ansi\\ansicpg1251\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"
+        "\\red192\\green192\\blue192;}\r\n{\\fonttbl}\r\n}";
+    EXPECT_EQ(Export(gekRTF, Grid, false), emptyDocument);
+}
+
+// Ctrl+C on an empty grid replaces what the clipboard held: the empty
+// texts with their terminators and the empty document, no typed entry. A
+// paste of it then changes nothing and says nothing.
+TEST_F(TGridClipTest, CopyOfNothingReplacesTheClipboard) {
+    Data = NewData({});
+    MakeGrid();
+    Grid->SetEditActions(TDBGridLxEditActions{geaCopyLx, geaPasteLx});
     Clipboard()->SetAsText("keep");
-    Grid->CopyToClipboard();
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::PressKey('C', TShiftState{ssCtrl});
+    const QByteArray emptyDocument =
+        "{\\rtf0\\ansi\\ansicpg1251\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"
+        "\\red192\\green192\\blue192;}\r\n{\\fonttbl}\r\n}";
+    EXPECT_EQ(Clipboard()->GetBuffer(CF_TEXT), QByteArray(1, '\0'));
+    EXPECT_EQ(Clipboard()->GetBuffer(CF_UNICODETEXT), QByteArray(2, '\0'));
+    EXPECT_EQ(Clipboard()->GetBuffer(ClipboardFormatCsv()), QByteArray(1, '\0'));
+    EXPECT_EQ(Clipboard()->GetBuffer(ClipboardFormatRtf()), emptyDocument + QByteArray(1, '\0'));
     EXPECT_FALSE(Clipboard()->HasFormat(ClipboardFormatVCLDBIF()));
-    EXPECT_FALSE(Clipboard()->HasFormat(ClipboardFormatRtf()));
-    EXPECT_EQ(S(Clipboard()->AsText()), "keep");
+    EXPECT_EQ(S(Clipboard()->AsText()), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("text/rtf"), emptyDocument);
+
+    MakeTarget({{10, "p", 1.0}});
+    Grid2->SetEditActions(TDBGridLxEditActions{geaPasteLx});
+    Grid2->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::TMessageBoxRecorder boxes;
+    TestHooks::PressKey('V', TShiftState{ssCtrl});
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(S(Rows(Data2)), "10,p,1");
 }
 
 TEST_F(TGridClipTest, ExportToFileAndImportFromFileUseTheSameBytes) {
@@ -641,14 +677,60 @@ TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
     ASSERT_TRUE(Grid->CheckPasteAction());
     Grid->PasteFromClipboard();
     EXPECT_EQ(S(Rows(Data)), "5,Я,2.5 / 6,Ю,3");
-    // An empty typed entry (of an older copy of nothing) is passed over.
+    // An empty typed entry is read, not passed over: Ctrl+V says it is no
+    // "VCLDBIF" and changes nothing.
     Clipboard()->Open();
     Clipboard()->SetAsText("8");
     Clipboard()->SetBuffer(ClipboardFormatVCLDBIF(), QByteArray());
     Clipboard()->Close();
     Data->First();
-    Grid->PasteFromClipboard();
-    EXPECT_EQ(S(Rows(Data)), "8,Я,2.5 / 6,Ю,3");
+    Grid->SetEditActions(TDBGridLxEditActions{geaPasteLx});
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    TestHooks::TMessageBoxRecorder boxes;
+    TestHooks::PressKey('V', TShiftState{ssCtrl});
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(S(boxes.Last().Text), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF.");
+    EXPECT_EQ(S(Rows(Data)), "5,Я,2.5 / 6,Ю,3");
+    EXPECT_EQ(Data->State(), dsBrowse);
+}
+
+// CF_TEXT holds the ANSI code page whatever the desktop's locale (the
+// suite runs under ru_RU.UTF-8): the text of another program comes as
+// Windows-1251 bytes, and such bytes handed over alone show as their
+// letters to other programs.
+TEST_F(TGridClipTest, TheAnsiTextIsTheCodePageWhateverTheLocale) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("Ёлка\t1,5"));
+    EXPECT_EQ(Clipboard()->GetBuffer(CF_TEXT).toHex(' ').toStdString(),
+              (StringToAnsi(QStringLiteral("Ёлка\t1,5")) + QByteArray(1, '\0')).toHex(' ').toStdString());
+    Clipboard()->SetBuffer(CF_TEXT, StringToAnsi(QStringLiteral("Щука 2,5")) + QByteArray(1, '\0'));
+    EXPECT_EQ(S(QGuiApplication::clipboard()->text()), S(QStringLiteral("Щука 2,5")));
+    EXPECT_EQ(S(AnsiToString(Clipboard()->GetBuffer(CF_TEXT))), S(QStringLiteral("Щука 2,5") + QChar(0)));
+}
+
+// A paste while the user inserts a record posts that record first and
+// puts every row into a new record of its own, before the one posted.
+TEST_F(TGridClipTest, PasteWhileInsertingPostsTheUsersRecordFirst) {
+    MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
+    Grid->SetEditActions(TDBGridLxEditActions{geaPasteLx});
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    Data->Next();
+    TestHooks::PressKey(VK_INSERT);
+    ASSERT_EQ(Data->State(), dsInsert);
+    Data->FieldByName("id")->SetAsInteger(7);
+    Data->FieldByName("name")->SetAsString("мой");
+    Clipboard()->SetAsText(QStringLiteral("8\tx\t1\r\n9\ty\t2"));
+    TestHooks::PressKey('V', TShiftState{ssCtrl});
+    EXPECT_EQ(Data->State(), dsBrowse);
+    EXPECT_EQ(S(Rows(Data)), "1,a,10 / 8,x,1 / 9,y,2 / 7,мой, / 2,b,20");
+    // A record just begun and left as it was is given up, not posted.
+    Data->First();
+    TestHooks::PressKey(VK_INSERT);
+    ASSERT_EQ(Data->State(), dsInsert);
+    Clipboard()->SetAsText(QStringLiteral("5\tz\t3"));
+    TestHooks::PressKey('V', TShiftState{ssCtrl});
+    EXPECT_EQ(S(Rows(Data)), "5,z,3 / 1,a,10 / 8,x,1 / 9,y,2 / 7,мой, / 2,b,20");
 }
 
 TEST_F(TGridClipTest, CutAndDeleteFollowTheSelection) {

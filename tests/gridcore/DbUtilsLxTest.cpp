@@ -79,9 +79,30 @@ TEST_F(FilterTextTest, TextReadsAsConditionAndBuildsBothTexts) {
          "(A IN ('a','b') OR A = 'c') "},
         // Quotes inside a value are doubled in both texts.
         {"= 'it''s'", botString, fdoAuto, false, " [A] = 'it''s' ", " A = 'it''s' "},
-        // An operator that takes one value reads the commas as text.
-        {"=a,b", botString, fdoAuto, false, " [A] = 'a,b' ", " A = 'a,b' "},
-        {"a,b", botString, fdoContains, false, " [A] Like '%a,b%' ", " A LIKE '%a,b%' "},
+        {"='a,b'", botString, fdoAuto, false, " [A] = 'a,b' ", " A = 'a,b' "},
+        // A relation without its second condition stays in the expression
+        // and is left out of the texts.
+        {"=5 AND", botNumber, fdoAuto, false, " [A] = 5 ", " A = 5 "},
+        {">= 1 and  ", botNumber, fdoAuto, false, " [A] >= 1 ", " A >= 1 "},
+        {"a |", botString, fdoAuto, false, " [A] Like 'a' ", " A LIKE 'a' "},
+        // What follows the second condition is not read.
+        {"=1 OR =2 OR =3", botNumber, fdoAuto, true, "( [A] = 1 OR [A] = 2) ", "( A = 1 OR A = 2) "},
+        {"=a | =b | =c", botString, fdoAuto, true, "( [A] = 'a' OR [A] = 'b') ", "( A = 'a' OR A = 'b') "},
+        {"=1 OR in (2) 3", botNumber, fdoAuto, true, "( [A] = 1 OR ([A] = 2)) ", "( A = 1 OR A IN (2)) "},
+        // A second In needs no ")".
+        {"=5 OR in (1,2", botNumber, fdoAuto, true, "( [A] = 5 OR ([A] = 1 OR [A] = 2)) ",
+         "( A = 5 OR A IN (1,2)) "},
+        // The first In without its ")", and text the steps cannot go on
+        // with, is a pattern of the whole text.
+        {"in (a,b", botString, fdoAuto, false, " [A] Like 'in (a,b' ", " A LIKE 'in (a,b' "},
+        {"!in ('x'", botString, fdoAuto, false, " [A] Like '!in (''x''' ", " A LIKE '!in (''x''' "},
+        {"in (1,2", botNumber, fdoAuto, false, " [A] Like 'in (1,2' ", " A LIKE 'in (1,2' "},
+        {"=5 (x", botString, fdoAuto, false, " [A] Like '=5 (x' ", " A LIKE '=5 (x' "},
+        {"& NULL", botString, fdoAuto, false, " [A] Like '& NULL' ", " A LIKE '& NULL' "},
+        // AND or OR where an operator stands: read, and no condition.
+        {"AND 5", botNumber, fdoAuto, false, "", ""},
+        {"=5 AND OR 6", botNumber, fdoAuto, true, " [A] = 5 ", " A = 5 "},
+        {"=5 | & 6", botNumber, fdoAuto, true, " [A] = 5 ", " A = 5 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -146,18 +167,10 @@ TEST_F(FilterTextTest, BadTextIsRefusedWithItsMessage) {
         {QStringLiteral("="), botString, QStringLiteral("Unexpected expression after operator: =")},
         {QStringLiteral("=5 OR > NULL"), botNumber, QStringLiteral("Unexpected expression before Null: =5 OR > NULL")},
         {QStringLiteral("=5 OR (x"), botNumber, QStringLiteral("Incorrect expression: =5 OR (x")},
-        {QStringLiteral("=5 AND OR 6"), botNumber, QStringLiteral("Incorrect expression: =5 AND OR 6")},
-        {QStringLiteral("AND 5"), botNumber, QStringLiteral("Unexpected AND or OR: AND 5")},
-        // A relation needs its second condition; two conditions at most.
-        {QStringLiteral("=5 AND"), botNumber, QStringLiteral("Incorrect expression: =5 AND")},
-        {QStringLiteral(">= 1 and  "), botNumber, QStringLiteral("Incorrect expression: >= 1 and")},
-        {QStringLiteral("a |"), botString, QStringLiteral("Incorrect expression: a |")},
-        {QStringLiteral("=1 OR =2 OR =3"), botNumber, QStringLiteral("Incorrect expression: =1 OR =2 OR =3")},
-        {QStringLiteral("=1 OR in (2) 3"), botNumber, QStringLiteral("Incorrect expression: =1 OR in (2) 3")},
-        // An IN list must be closed, first condition or second.
-        {QStringLiteral("in (a,b"), botString, QStringLiteral("')' expected: in (a,b")},
-        {QStringLiteral("!in ('x'"), botString, QStringLiteral("')' expected: !in ('x'")},
-        {QStringLiteral("=5 OR in (1,2"), botNumber, QStringLiteral("')' expected: =5 OR in (1,2")},
+        {QStringLiteral("in (1,2) x"), botNumber, QStringLiteral("Unexpected AND or OR: in (1,2) x")},
+        // AND or OR first reads as an operator: a value must follow.
+        {QStringLiteral("OR =5"), botNumber, QStringLiteral("Unexpected expression after operator: OR =5")},
+        {QStringLiteral("=5 AND NULL"), botNumber, QStringLiteral("Unexpected expression after operator: =5 AND NULL")},
         {QStringLiteral("=5 xyz"), botNumber, String()},
         {QStringLiteral("1,2,3"), botNumber, String()},
         {QStringLiteral("=abc"), botDateTime, String()},
@@ -180,6 +193,69 @@ TEST_F(FilterTextTest, BadTextIsRefusedWithItsMessage) {
             ADD_FAILURE() << "conversion error";
         } catch (const Exception& ex) {
             EXPECT_EQ(ex.Message(), c.Message);
+        }
+    }
+}
+
+// Values are read as lists after any operator: a list under an operator
+// that takes one value has no text in a filter, and building one says so.
+TEST_F(FilterTextTest, AListAfterAnOperatorThatTakesOneValue) {
+    TSTFilterExpressionLx e;
+    e.ExpressionType = botString;
+    EXPECT_FALSE(ParseSTFilterExpression(QStringLiteral("=a,b"), e, fdoAuto));
+    EXPECT_EQ(e.Operator1, foEqual);
+    ASSERT_TRUE(e.Operand1.IsArray());
+    EXPECT_EQ(e.Operand1.ArrayHighBound(), 1);
+    EXPECT_EQ(e.Operand1[1].AsString(), QStringLiteral("b"));
+    EXPECT_THROW(Local(e), EVariantError);
+    EXPECT_THROW(Sql(e), EVariantError);
+    // The same after the relation.
+    EXPECT_TRUE(ParseSTFilterExpression(QStringLiteral("=x OR <> c,d"), e, fdoAuto));
+    EXPECT_EQ(e.Operator2, foNotEqual);
+    EXPECT_TRUE(e.Operand2.IsArray());
+    // A default operator with wildcards puts them on the value's text,
+    // which a list has not.
+    EXPECT_THROW(ParseSTFilterExpression(QStringLiteral("a,b"), e, fdoContains), EVariantError);
+    EXPECT_FALSE(ParseSTFilterExpression(QStringLiteral("a,b"), e, fdoEqual));
+    EXPECT_EQ(e.Operator1, foEqual);
+    EXPECT_TRUE(e.Operand1.IsArray());
+    // A number column under the decimal comma reads no lists: one number.
+    e.ExpressionType = botNumber;
+    ParseSTFilterExpression(QStringLiteral("<> 1,5"), e, fdoAuto);
+    EXPECT_EQ(e.Operand1.VarType(), varDouble);
+    EXPECT_EQ(Local(e), QStringLiteral(" [A] <> 1,5 "));
+}
+
+// The expression keeps what the steps read, also where no condition is
+// written from it.
+TEST_F(FilterTextTest, RelationsWithoutASecondConditionAndAndOrAsOperators) {
+    const struct {
+        const char* Text;
+        TSTFilterOperatorLx Op1, Relation, Op2;
+        bool Result;
+    } cases[] = {
+        {"=5 AND", foEqual, foAND, foNon, false},
+        {"=5 |", foEqual, foOR, foNon, false},
+        {"AND 5", foAND, foNon, foNon, false},
+        {"| 5 & 6", foOR, foAND, foEqual, true},
+        {"=5 AND OR 6", foEqual, foAND, foOR, true},
+        {"=5 or in (1,2", foEqual, foOR, foIn, true},
+        {"in (1,2", foLike, foNon, foNon, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TSTFilterExpressionLx e;
+        e.ExpressionType = botNumber;
+        EXPECT_EQ(ParseSTFilterExpression(QString::fromUtf8(c.Text), e, fdoAuto), c.Result);
+        EXPECT_EQ(e.Operator1, c.Op1);
+        EXPECT_EQ(e.Relation, c.Relation);
+        EXPECT_EQ(e.Operator2, c.Op2);
+        // AND or OR takes no operand.
+        if (c.Op1 == foAND || c.Op1 == foOR) {
+            EXPECT_TRUE(e.Operand1.IsNull());
+        }
+        if (c.Op2 == foAND || c.Op2 == foOR || c.Op2 == foNon) {
+            EXPECT_TRUE(e.Operand2.IsNull());
         }
     }
 }

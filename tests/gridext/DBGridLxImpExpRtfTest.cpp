@@ -26,7 +26,7 @@ const QByteArray kCells = "{\\trrh0\r\n";
 const QByteArray kRowEnd = "\\pard\\intbl\\row}\r\n";
 
 QByteArray Head(const QByteArray& Colors, const QByteArray& Fonts) {
-    return "{\\rtf0\\ansi\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red192\\green192\\blue192;" +
+    return "{\\rtf0\\ansi\\ansicpg1251\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red192\\green192\\blue192;" +
            Colors + "}\r\n{\\fonttbl" + Fonts + "}\r\n";
 }
 
@@ -114,7 +114,9 @@ TEST_F(RtfExportTest, NothingReachesTheStreamBeforeTheEnd) {
     EXPECT_EQ(out.ToByteArray(), Head("", "") + "}");
 }
 
-TEST(RtfEscape, TextsAreEscapedAndUnicodeKept) {
+// Letters of the code page go as its bytes, escaped; only what it lacks
+// goes as \uN.
+TEST(RtfEscape, TextsAreEscapedAndTheCodePageKept) {
     const struct {
         String Text;
         QByteArray Rtf;
@@ -122,8 +124,11 @@ TEST(RtfEscape, TextsAreEscapedAndUnicodeKept) {
         {"a\\b", "a\\\\b"},
         {"{x}", "\\{x\\}"},
         {"\\par", "\\\\par"},
-        {QStringLiteral("Ом"), "\\u1054?\\u1084?"},
+        {QStringLiteral("Ом"), "\\'ce\\'ec"},
+        {QStringLiteral("Ёё №5 «x» €"), "\\'a8\\'b8 \\'b95 \\'abx\\'bb \\'88"},
+        {QStringLiteral("± µ"), "\\'b1 \\'b5"},
         {QStringLiteral("5 Ω"), "5 \\u937?"},
+        {QStringLiteral("é"), "\\u233?"},
         {QString(QChar(0xFF01)), "\\u-255?"},
         {"a\tb", "a\\tab b"},
         {"a\r\nb\nc\rd", "a\\line b\\line c\\line d"},
@@ -185,6 +190,14 @@ RtfWalk Walk(const QByteArray& Doc) {
             const char s = Doc[i];
             if (s == '\\' || s == '{' || s == '}') {
                 if (inCell) text += QChar(s);
+            } else if (s == '\'') {
+                // A byte of the code page the head names.
+                if (!Doc.mid(0, 40).contains("\\ansicpg1251")) return fail("no code page in the head"), w;
+                bool ok = false;
+                const int byte = Doc.mid(i + 1, 2).toInt(&ok, 16);
+                if (!ok || i + 2 >= Doc.size()) return fail("a bad hex escape"), w;
+                if (inCell) text += AnsiToString(QByteArray(1, static_cast<char>(byte)));
+                i += 2;
             } else if (s >= 'a' && s <= 'z') {
                 QByteArray word;
                 while (i < Doc.size() && Doc[i] >= 'a' && Doc[i] <= 'z') word += Doc[i++];
@@ -243,7 +256,7 @@ TEST_F(RtfExportTest, AwkwardTextsGiveAWellFormedDocumentThatKeepsThem) {
         expected.remove(QChar(0));
         EXPECT_EQ(w.Cells[i], expected) << i;
     }
-    EXPECT_TRUE(doc.contains("\\fnil \\u1064?\\u1088?\\u1080?\\u1092?\\u1090? \\{\\\\x\\};"));
+    EXPECT_TRUE(doc.contains("\\fnil \\'d8\\'f0\\'e8\\'f4\\'f2 \\{\\\\x\\};"));
 }
 
 }  // namespace

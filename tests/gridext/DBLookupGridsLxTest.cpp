@@ -381,16 +381,19 @@ TEST_F(TLookupTest, LookupGridStandsOnItsOwn) {
     EXPECT_EQ(g->RowCount(), 1);
     g->SetRowCount(4);
 
-    // Without a key nothing is chosen and the list stands at its beginning.
+    // Without a key nothing is chosen and the list stands at its beginning;
+    // the selected item is the text of the record it stands on.
     EXPECT_TRUE(g->KeyValue().IsNull());
-    EXPECT_EQ(g->SelectedItem(), "");
+    EXPECT_FALSE(g->KeyRowVisible());
+    EXPECT_EQ(g->SelectedItem(), "Альфа");
     EXPECT_EQ(List->FieldByName("code")->AsInteger(), 10);
     g->SetKeyValue(Variant(50));
     EXPECT_EQ(g->SelectedItem(), "Дельта");
     EXPECT_TRUE(g->KeyRowVisible());
-    // A key that is not in the list chooses nothing and says nothing.
+    // A key that is not in the list chooses nothing: the list goes back to
+    // its beginning, whose text the selected item shows.
     g->SetKeyValue(Variant(55));
-    EXPECT_EQ(g->SelectedItem(), "");
+    EXPECT_EQ(g->SelectedItem(), "Альфа");
     EXPECT_FALSE(g->KeyRowVisible());
 
     // Keys move the choice; the click event reports each pick.
@@ -418,6 +421,35 @@ TEST_F(TLookupTest, LookupGridStandsOnItsOwn) {
     g->SpecRow()->SetCellsText("(нет);");
     g->SpecRow()->SetVisible(true);
     g->SetKeyValue(Variant(77));
+    EXPECT_TRUE(g->SpecRow()->Selected());
+    EXPECT_EQ(g->SelectedItem(), "(нет)");
+    // Keys and the special row: Up and Home reach it from the list's
+    // beginning and stay on it; Down and Page Down leave it for the first
+    // record; End goes to the last, Home from there to the first.
+    struct TKeyStep {
+        Word Key;
+        int Key2;  // the key value afterwards; 0 for the special row
+    };
+    const TKeyStep steps[] = {{VK_DOWN, 10}, {VK_UP, 0}, {VK_UP, 0}, {VK_NEXT, 10}, {VK_HOME, 0},
+                              {VK_HOME, 0}, {VK_END, 90}, {VK_HOME, 10}, {VK_DOWN, 20}, {VK_UP, 10},
+                              {VK_UP, 0}};
+    for (const TKeyStep& s : steps) {
+        SCOPED_TRACE(s.Key);
+        PressKey(s.Key);
+        EXPECT_EQ(g->SpecRow()->Selected(), s.Key2 == 0);
+        if (s.Key2 != 0) {
+            EXPECT_EQ(g->KeyValue().AsInteger(), s.Key2);
+        } else {
+            EXPECT_TRUE(g->KeyValue().IsNull());
+        }
+        EXPECT_EQ(List->FieldByName("code")->AsInteger(), s.Key2 == 0 ? 10 : s.Key2);
+    }
+    // A key the list lacks, while the special row is not chosen for it:
+    // the list stands at its beginning, and Home goes up to the special row.
+    g->SpecRow()->SetShowIfNotInKeyList(false);
+    g->SetKeyValue(Variant(55));
+    EXPECT_FALSE(g->SpecRow()->Selected());
+    PressKey(VK_HOME);
     EXPECT_TRUE(g->SpecRow()->Selected());
     EXPECT_EQ(g->SelectedItem(), "(нет)");
     EXPECT_EQ(g->VisibleDataRowsCount(), 4);  // the special row comes on top
@@ -603,9 +635,21 @@ TEST_F(TLookupTest, DefaultColumnsMovedReorderTheListFields) {
     EXPECT_EQ(col->SpecCell()->Color(), clYellow);
     col->SpecCell()->Font();  // reading the default does not make it its own
     EXPECT_FALSE(col->SpecCell()->FontAssigned());
+    // A value equal to the cell's own one (at first white and no text) is
+    // no setting of its own.
+    col->SpecCell()->SetColor(clWindow);
+    col->SpecCell()->SetText(String());
+    EXPECT_FALSE(col->SpecCell()->ColorAssigned());
+    EXPECT_FALSE(col->SpecCell()->TextAssigned());
+    EXPECT_EQ(col->SpecCell()->Color(), clYellow);
+    EXPECT_EQ(col->SpecCell()->Text(), "b");
     col->SpecCell()->SetColor(clAqua);
     g->SpecRow()->SetColor(clLime);
     EXPECT_EQ(col->SpecCell()->Color(), clAqua);
+    col->SpecCell()->SetText("x");
+    EXPECT_TRUE(col->SpecCell()->TextAssigned());
+    g->SpecRow()->SetCellsText("p;q;r");
+    EXPECT_EQ(col->SpecCell()->Text(), "x");
 }
 
 TEST_F(TLookupTest, BadListsShowWhatTheyCanAndLoseNothing) {

@@ -206,3 +206,43 @@ TEST_F(PrintSetupDialog, Picture) {
     }
     d->Hide();
 }
+
+// Every control at its place and size, in its tab order; a click on a
+// check box's square (right of its caption) ticks it.
+TEST_F(PrintSetupDialog, ControlsStandAtTheirPlaces) {
+    TfPrnDBGridLxSetupDialog* d = PrnDBGridLxSetupDialog();
+    const struct {
+        TControl* Control;
+        int Left, Top, Width, Height, Tab;
+    } cases[] = {
+        {d->gbPrintFields, 8, 6, 149, 130, 0},     {d->seUpMargin, 62, 24, 70, 21, 0},
+        {d->seLowMargin, 62, 49, 70, 21, 1},       {d->seLeftMargin, 62, 73, 70, 21, 2},
+        {d->seRightMargin, 62, 98, 70, 21, 3},     {d->cbFitWidthToPage, 178, 4, 163, 17, 1},
+        {d->rgFitingType, 166, 6, 193, 55, 2},     {d->cbOptimalColWidths, 180, 68, 177, 17, 3},
+        {d->cbAutoStretch, 164, 92, 139, 17, 4},   {d->cbColored, 314, 92, 43, 17, 5},
+        {d->ePrintFont, 166, 115, 169, 21, 6},     {d->bPrintFont, 336, 115, 23, 21, 7},
+        {d->bPrinterSetupDialog, 9, 151, 120, 25, 8}, {d->bOk, 191, 151, 80, 26, 9},
+        {d->bCancel, 279, 151, 80, 26, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Control->Name().isEmpty() ? std::to_string(c.Left) : c.Control->Name().toStdString());
+        EXPECT_EQ(c.Control->Left(), c.Left);
+        EXPECT_EQ(c.Control->Top(), c.Top);
+        EXPECT_EQ(c.Control->Width(), c.Width);
+        EXPECT_EQ(c.Control->Height(), c.Height);
+        auto* w = dynamic_cast<TWinControl*>(c.Control);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->TabOrder(), c.Tab);
+    }
+    d->SetValues(Margins("2", "2", "2", "2"));
+    d->Show();
+    ProcessEvents();
+    for (TCheckBox* box : {d->cbOptimalColWidths, d->cbAutoStretch}) {
+        const bool was = box->Checked();
+        // The square stands at the right end: the caption is left of it.
+        Click(box, TPoint(box->Width() - 7, box->Height() / 2));
+        EXPECT_NE(box->Checked(), was);
+    }
+    SaveWindowPicture(d, SnapshotFolder(), QStringLiteral("print_setup_dialog_places"));
+    d->Hide();
+}

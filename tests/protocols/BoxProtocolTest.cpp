@@ -93,9 +93,9 @@ TEST_F(BoxProtocol, WithoutRoTheStoredValues) {
 }
 
 // An ordinary protocol stored under the box's type, number and protocol
-// number has no decade: it is not one of the box's stages. Ro prints with
-// the digits of the box's resistances.
-TEST_F(BoxProtocol, OnlyRowsWithADecadeAndRoWithTheProtocolsDigits) {
+// number has no decade: it is not one of the box's stages. Ro prints in
+// the shortest general form, all its digits.
+TEST_F(BoxProtocol, OnlyRowsWithADecadeAndRoInTheGeneralForm) {
     Row("Ro", 0, 0.0215367500000063);
     Row("1кОм", 1, 100.0106, Variant(0.0106), Variant(-0.0106));
     Db->ExecSQL(QStringLiteral("INSERT INTO archive (Rx_type, Rx_num, numb, Rx) VALUES (?,?,?,?)"),
@@ -107,13 +107,18 @@ TEST_F(BoxProtocol, OnlyRowsWithADecadeAndRoWithTheProtocolsDigits) {
         Run();
         ASSERT_EQ(Shown.size(), 1u);
         EXPECT_TRUE(Shown[0].Text(QStringLiteral("Memo1")).startsWith(
-            QStringLiteral("Начальное сопротивление магазина Ro=0,02153675 Ом (")))
+            QStringLiteral("Начальное сопротивление магазина Ro=0,0215367500000063 Ом (")))
             << Shown[0].Text(QStringLiteral("Memo1")).toStdString();
         EXPECT_EQ(Line(0)[0], QStringLiteral("1кОм"));
         EXPECT_EQ(Shown[0].Text(QStringLiteral("Cross.1.0")), QStringLiteral("<none>")) << "one stage only";
     }
-    EXPECT_EQ(RoText(0.0051), QStringLiteral("0,0051 Ом"));
-    EXPECT_EQ(RoText(12.3456789012), QStringLiteral("12,345679 Ом"));
+    const struct {
+        double Ro;
+        const char* Text;
+    } ros[] = {{0.0051, "0,0051 Ом"},       {12.3456789012, "12,3456789012 Ом"}, {0, "0 Ом"},
+               {100, "100 Ом"},            {-0.5, "-0,5 Ом"},               {1.5e-7, "1,5E-7 Ом"},
+               {123456789.25, "123456789,25 Ом"}};
+    for (const auto& r : ros) EXPECT_EQ(RoText(r.Ro), QString::fromUtf8(r.Text)) << r.Ro;
 }
 
 TEST_F(BoxProtocol, CancelShowsNothing) {

@@ -11,15 +11,20 @@
 #include "platform/db/SqliteDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "tests/report/ReportFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -236,6 +241,106 @@ TEST_F(MainPrint, TheSaveDialogSpeaksRussianAndOpensInTheLastFolder) {
     EXPECT_NE(QDir(seen[0].Folder), QDir::current());
     EXPECT_EQ(QDir(seen[1].Folder), QDir(target.Path()));
     EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// The readings of a protocol exported to a spreadsheet from the preview,
+// as a person does it on a Russian desktop (the suite runs under
+// ru_RU.UTF-8): read back as a spreadsheet program reads the file, every
+// numeric cell is a number in the file's own notation, and each kept
+// reading stands in a row of its own as the numbers stored.
+TEST_F(MainPrint, TheSpreadsheetOfAProtocolHoldsTheStoredReadingsAsNumbers) {
+    TRussianProfile ru;
+    Finished();
+    // What `data` holds for the protocol: the readings that were kept.
+    struct TReading {
+        double Num, U20, Uizm;
+    };
+    std::vector<TReading> kept;
+    TSqliteQuery* q = Main->DataBase().ADOQuery();
+    for (q->First(); !q->Eof(); q->Next())
+        if (!q->FieldByName("miss")->AsBoolean())
+            kept.push_back({double(q->FieldByName("num")->AsInteger()), q->FieldByName("U20")->AsFloat(),
+                            q->FieldByName("Uizm")->AsFloat()});
+    ASSERT_EQ(kept.size(), 16u);
+
+    TTempFolder target;
+    String written;
+    report::TReportPreview::AskFileName = [&](const String& suggested, const String& filter) {
+        EXPECT_EQ(filter, QStringLiteral("*.xlsx"));
+        written = target.File(QFileInfo(suggested).fileName());
+        return written;
+    };
+    // The export button of the preview's tool bar, then its spreadsheet
+    // item, clicked where they show.
+    QWidget* preview = nullptr;
+    int step = 0;
+    const auto at = [](const QPoint& p) { return TPoint(p.x(), p.y()); };
+    QObject scope;
+    const auto later = [&scope](std::function<void()> f) { QTimer::singleShot(0, &scope, std::move(f)); };
+    QTimer person;
+    person.setInterval(5);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (step == 0 && preview && preview->isVisible()) {
+            QToolButton* button = nullptr;
+            for (QToolButton* b : preview->findChildren<QToolButton*>())
+                if (b->text() == QStringLiteral("Экспорт")) button = b;
+            if (!button) return;
+            ++step;
+            const TPoint p = at(button->mapToGlobal(button->rect().center()));
+            later([p] { TestHooks::ClickScreen(p); });
+        } else if (step == 1) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Таблица Excel (XLSX)")) {
+                    ++step;
+                    const TPoint p = at(menu->mapToGlobal(menu->actionGeometry(a).center()));
+                    later([p] { TestHooks::ClickScreen(p); });
+                }
+        } else if (step == 2 && !written.isEmpty() && QFile::exists(written) &&
+                   QApplication::activeModalWidget() == preview) {
+            ++step;
+            later([&] { preview->close(); });
+        }
+    });
+    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) {
+        preview = p.Window();
+        person.start();
+        p.Exec();
+        person.stop();
+        preview = nullptr;
+    };
+    TestHooks::Click(Main->TB_Print);
+    report::TReportPreview::AskFileName = nullptr;
+    ASSERT_EQ(step, 3);
+    EXPECT_EQ(QFileInfo(written).fileName(), QStringLiteral("Протокол.xlsx"));
+    EXPECT_EQ(Boxes.Count(), 0);
+
+    String error;
+    const std::vector<TSheetCell> cells = SheetCells(written, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    // The texts are texts: the table's header among them.
+    bool header = false;
+    for (const TSheetCell& c : cells) header |= c.Text == QStringLiteral("Измеренная относительная разность Z");
+    EXPECT_TRUE(header);
+    // The numbers of each row of the sheet, in their order.
+    std::map<int, std::vector<double>> rows;
+    for (const TSheetCell& c : cells)
+        if (c.IsNumber) rows[c.Row].push_back(c.Number);
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-15 * std::max(std::fabs(a), std::fabs(b)); };
+    int found = 0;
+    for (const TReading& r : kept) {
+        bool inARow = false;
+        for (const auto& [row, numbers] : rows)
+            inARow |= numbers.size() == 3 && same(numbers[0], r.Num) && same(numbers[1], r.U20) && same(numbers[2], r.Uizm);
+        EXPECT_TRUE(inARow) << "reading " << r.Num;
+        found += inARow;
+    }
+    EXPECT_EQ(found, 16);
+    // No rejected reading: 16 rows of three numbers.
+    int readingRows = 0;
+    for (const auto& [row, numbers] : rows) readingRows += numbers.size() == 3;
+    EXPECT_EQ(readingRows, 16);
 }
 
 }  // namespace

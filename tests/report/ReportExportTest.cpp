@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,50 @@ TEST_F(ReportExport, XlsxCellsAndMergedLines) {
     EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A1\""))) << sheet.toStdString();
     // The row numbers: the title row, then three readings with their num as numbers.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>3</v>"))) << sheet.toStdString();
+}
+
+// The machine-read numbers of every document (sizes, widths, margins,
+// cell values) are written with a point whatever the desktop's locale (the
+// suite runs under ru_RU.UTF-8); the texts the protocol prints keep the
+// regional comma.
+TEST_F(ReportExport, NumbersOfTheFilesFollowNoLocale) {
+    const String xlsx = File("n.xlsx"), odt = File("n.odt"), html = File("n.html"), rtf = File("n.rtf");
+    Export(R.Prepared(), efXlsx, xlsx);
+    Export(R.Prepared(), efOdt, odt);
+    Export(R.Prepared(), efHtml, html);
+    Export(R.Prepared(), efRtf, rtf);
+    // An attribute or a style property whose value is a number with a
+    // decimal comma.
+    static const QRegularExpression comma(
+        QStringLiteral("(=\"-?\\d+,\\d+[a-z%]*\")|([:;]\\s*-?\\d+,\\d+(pt|px|cm|mm|in|em|%))"));
+    struct TFile {
+        String Name;
+        QByteArray Bytes;
+    };
+    std::vector<TFile> files;
+    for (const char* member : {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/workbook.xml"})
+        files.push_back({xlsx + u':' + QString::fromLatin1(member), ZipMember(xlsx, QString::fromLatin1(member))});
+    files.push_back({odt + QStringLiteral(":content.xml"), ZipMember(odt, QStringLiteral("content.xml"))});
+    for (const String& name : {html, rtf}) {
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        files.push_back({name, f.readAll()});
+    }
+    for (const TFile& f : files) {
+        ASSERT_FALSE(f.Bytes.isEmpty()) << f.Name.toStdString();
+        const auto m = comma.match(QString::fromUtf8(f.Bytes));
+        EXPECT_FALSE(m.hasMatch()) << f.Name.toStdString() << ": " << m.captured(0).toStdString();
+    }
+    // Read back as a spreadsheet program does: the readings are numbers.
+    String error;
+    const std::vector<TSheetCell> cells = SheetCells(xlsx, error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    std::vector<double> numbers;
+    for (const TSheetCell& c : cells)
+        if (c.IsNumber) numbers.push_back(c.Number);
+    EXPECT_EQ(numbers, (std::vector<double>{1, 0.010123, 2, 0.020123, 3, 0.030123}));
+    // The printed texts keep the comma.
+    EXPECT_TRUE(QString::fromUtf8(ZipMember(odt, QStringLiteral("content.xml"))).contains(QStringLiteral("0,01012%")));
 }
 
 TEST_F(ReportExport, OdtAndHtmlParseBack) {
