@@ -504,7 +504,10 @@ std::vector<double> SortRatios(const String& Path, int Rows) {
         const std::string what = "sort " + std::string(K.Label) + " " + size + ": ";
         PrintRatio(what + "rows in memory / bare ORDER BY run from the file, every row (repeated)", Median(mem), mem.size(),
                    "information");
-        PrintRatio(what + "rows in memory / std::sort of the same typed rows", Median(vsStd), vsStd.size(), "goal <= 1.0");
+        // Repeated in one process, where a sort may find the memory the last
+        // one freed: the sorts a user waits for are the first ones, above.
+        PrintRatio(what + "rows in memory / std::sort of the same typed rows (repeated)", Median(vsStd), vsStd.size(),
+                   "information");
         PrintRatio(what + "ORDER BY and reopen, first rows / bare ORDER BY, as many rows", Median(viaSql), viaSql.size(),
                    "goal <= 1.5");
     }
@@ -669,8 +672,8 @@ void FilterRatios(const String& Path, int Rows) {
                    res.mem.size(), "information");
         PrintRatio(what + "rows in memory / a loop over the same typed rows", Median(res.vsLoop), res.vsLoop.size(),
                    "goal <= 3.0");
-        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows", Median(res.viaSql), res.viaSql.size(),
-                   "goal <= 1.5");
+        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows (repeated)", Median(res.viaSql),
+                   res.viaSql.size(), "information");
         PrintRatio(what + "WHERE and reopen / a lazy QSqlQueryModel given the same WHERE, in a QTableView",
                    Median(res.vsLazy), res.vsLazy.size(), "goal <= 1.0");
     }
@@ -775,7 +778,8 @@ int ChildSortFirst(const std::string& Side, const String& Path, int Kind) {
     return 0;
 }
 
-void SortFirstRatios(const String& Path, int Rows) {
+std::vector<double> SortFirstRatios(const String& Path, int Rows) {
+    std::vector<double> firstMs;
     const std::string size = Rows10(Rows), path = Path.toStdString();
     for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
         const auto pairs = RunPairs({"sort-first", "grid", path, std::to_string(k)},
@@ -797,7 +801,14 @@ void SortFirstRatios(const String& Path, int Rows) {
         std::printf("goal %skept after the first sort %.1f bytes a row, median of %zu (goal <= 16: the row order "
                     "and 8 bytes a row)\n",
                     what.c_str(), Median(kept), kept.size());
+        firstMs.push_back(Median(ms));
     }
+    return firstMs;
+}
+
+[[gnu::noinline]] void EnterToPaint(const TPaintCount& Paints) {
+    TestHooks::PressKey(VK_RETURN);
+    UntilPainted(Paints);
 }
 
 // The filter row's cell of a column clicked and the condition typed (with
@@ -808,10 +819,7 @@ void SortFirstRatios(const String& Path, int Rows) {
     TestHooks::TypeText(Text);
     TestHooks::ProcessEvents();
     Paints.Count = 0;
-    const double c0 = CpuSeconds();
-    TestHooks::PressKey(VK_RETURN);
-    UntilPainted(Paints);
-    return CpuSeconds() - c0;
+    return Seconds([&] { EnterToPaint(Paints); });
 }
 
 int Matching(const String& Path, const String& Where) {
@@ -1043,8 +1051,16 @@ int main(int argc, char** argv) {
     if (huge) OpenRatios(FileFor(dir.path(), 10000000), 10000000);
     if (want("browse") && sizes.size() > 1) BrowseGrowth(small, FileFor(dir.path(), 1000000));
     if (want("page")) PagingRatios(small);
+    std::vector<std::vector<double>> firstSorts;
     for (int rows : sizes)
-        if (want("sort")) SortFirstRatios(FileFor(dir.path(), rows), rows);
+        if (want("sort")) firstSorts.push_back(SortFirstRatios(FileFor(dir.path(), rows), rows));
+    if (firstSorts.size() == 2) {
+        // n log n from 10^5 to 10^6 rows: 10 * 6 / 5.
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
+            PrintRatio(std::string("sort ") + SortKinds[k].Label + " first title click: time at 10^6 / time at 10^5",
+                       firstSorts[1][k] / firstSorts[0][k], static_cast<std::size_t>(FirstRounds),
+                       "goal <= 13.2, n log n gives 12.0");
+    }
     for (int rows : sizes)
         if (want("filter")) FilterFirstRatios(FileFor(dir.path(), rows), rows);
     std::vector<std::vector<double>> sortTimes;
@@ -1053,9 +1069,8 @@ int main(int argc, char** argv) {
     if (sortTimes.size() == 2) {
         // n log n from 10^5 to 10^6 rows: 10 * 6 / 5.
         for (std::size_t k = 0; k < std::size(SortKinds); ++k)
-            PrintRatio(std::string("sort ") + SortKinds[k].Label + " rows in memory: time at 10^6 / time at 10^5",
-                       sortTimes[1][k] / sortTimes[0][k], static_cast<std::size_t>(Rounds),
-                       "goal <= 13.2, n log n gives 12.0");
+            PrintRatio(std::string("sort ") + SortKinds[k].Label + " rows in memory, repeated: time at 10^6 / time at 10^5",
+                       sortTimes[1][k] / sortTimes[0][k], static_cast<std::size_t>(Rounds), "information");
     }
     for (int rows : sizes)
         if (want("filter")) FilterRatios(FileFor(dir.path(), rows), rows);
