@@ -8,8 +8,10 @@
 // nothing, as a one-line cell needs no measuring. Each side prints in a
 // fresh process of its own, the two in turn, and the median of the pairwise
 // ratios of processor time is printed with its goal. BENCH_PRINT_ROUNDS
-// sets the number of pairs (9); BENCH_PRINT_FOLDER keeps the two PDFs there
-// to be looked at.
+// sets the number of pairs (9); BENCH_PRINT_FOLDER keeps the two PDFs and
+// the file there to be looked at, and the loop's geometry is printed, so
+// that either side can be run alone ("--child grid FILE PDF", "--child
+// plain FILE PDF GEOMETRY").
 
 #include "bench/BenchRun.h"
 #include "grid/DBGridLx.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
@@ -293,7 +296,8 @@ int main(int argc, char** argv) {
     if (argc > 4 && std::string(argv[1]) == "--child") return Child(argc, argv);
     QTemporaryDir dir;
     Folder = qEnvironmentVariableIsEmpty("BENCH_PRINT_FOLDER") ? dir.path() : qEnvironmentVariable("BENCH_PRINT_FOLDER");
-    DataPath = dir.path() + QStringLiteral("/print.sqlite");
+    DataPath = Folder + QStringLiteral("/print.sqlite");
+    QFile::remove(DataPath);
     CreateFile(DataPath);
     Geometry = Probe(DataPath, Folder);
     benchmark::Initialize(&argc, argv);
@@ -303,6 +307,7 @@ int main(int argc, char** argv) {
     if (const QByteArray r = qgetenv("BENCH_PRINT_ROUNDS"); !r.isEmpty()) rounds = std::max(0, r.toInt());
     std::printf("machine load (1 min) at the start: %.1f\n", LoadAverage());
     const std::string path = DataPath.toStdString(), folder = Folder.toStdString();
+    std::printf("plain loop geometry: %s\n", Geometry.Save().c_str());
     const auto pairs = RunPairs({"grid", path, folder + "/grid.pdf"}, {"plain", path, folder + "/plain.pdf", Geometry.Save()}, rounds);
     const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
     std::vector<double> gridMs, plainMs;
