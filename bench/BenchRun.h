@@ -78,8 +78,9 @@ struct TChild {
     }
 };
 
-// Runs this program again with "--child" and Args, and collects its report.
-inline TChild RunChild(const std::vector<std::string>& Args) {
+// Runs this program again (or Program, another one) with "--child" and
+// Args, and collects its report.
+inline TChild RunChild(const std::vector<std::string>& Args, const std::string& Program = "/proc/self/exe") {
     TChild r;
     int fds[2];
     if (::pipe(fds) != 0) return r;
@@ -89,12 +90,12 @@ inline TChild RunChild(const std::vector<std::string>& Args) {
         ::dup2(fds[1], 1);
         ::close(fds[0]);
         ::close(fds[1]);
-        std::vector<std::string> all = {"/proc/self/exe", "--child"};
+        std::vector<std::string> all = {Program, "--child"};
         all.insert(all.end(), Args.begin(), Args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execv("/proc/self/exe", argv.data());
+        ::execv(Program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -138,22 +139,32 @@ inline void PrintRatio(const std::string& What, double Ratio, std::size_t Pairs,
 }
 
 // Runs the two children in turn Rounds times (A B, B A, ...) and returns
-// the pairs.
+// the pairs; each side may be another program.
 inline std::vector<std::pair<TChild, TChild>> RunPairs(const std::vector<std::string>& A, const std::vector<std::string>& B,
-                                                        int Rounds) {
+                                                        int Rounds, const std::string& ProgramA = "/proc/self/exe",
+                                                        const std::string& ProgramB = "/proc/self/exe") {
     std::vector<std::pair<TChild, TChild>> pairs;
     for (int k = 0; k < Rounds; ++k) {
         TChild a, b;
         if (k % 2 == 0) {
-            a = RunChild(A);
-            b = RunChild(B);
+            a = RunChild(A, ProgramA);
+            b = RunChild(B, ProgramB);
         } else {
-            b = RunChild(B);
-            a = RunChild(A);
+            b = RunChild(B, ProgramB);
+            a = RunChild(A, ProgramA);
         }
         if (a.Ok && b.Ok) pairs.emplace_back(a, b);
     }
     return pairs;
+}
+
+// A program beside this one (in the same folder).
+inline std::string Sibling(const std::string& Name) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+    const std::size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" + Name;
 }
 
 template <typename F>

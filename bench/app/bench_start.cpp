@@ -1,5 +1,10 @@
-// The program's start with a large archive against its start with an empty
-// one, each run a fresh process: the time until the main window is painted
+// The program's start with 10^4 stored protocols against a plain Qt main
+// window (a menu, a tool bar of 16 buttons, a QTableView and a status bar)
+// in a program linked with Qt Widgets alone, each run a fresh process in
+// turn: the time from the moment the process was asked for until its main
+// window is painted (the dynamic loader's work included) and the memory
+// once idle. Then the program's start with a large archive against its
+// start with an empty one, each run a fresh process: the time until the main window is painted
 // (from the moment the process was asked for) and the memory once it is
 // idle, with 10^4 stored protocols (10^5 readings) against none. Both
 // folders hold the program's file as its first start makes it, so that the
@@ -22,6 +27,7 @@
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
 #include "bench/BenchRun.h"
+#include "bench/app/StartWatch.h"
 #include "grid/DBGridLx.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
@@ -83,37 +89,8 @@ void CreateArchive(const QString& Home, int Count) {
     db.Close();
 }
 
-// The widgets that have been painted, as the screen gets them.
-class TPaintWatch : public QObject {
-public:
-    TPaintWatch() { qApp->installEventFilter(this); }
-    bool Painted(const QWidget* Widget) const { return Widget && FPainted.contains(Widget); }
-
-protected:
-    bool eventFilter(QObject* Object, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint && Object->isWidgetType()) FPainted.insert(static_cast<QWidget*>(Object));
-        return false;
-    }
-
-private:
-    QSet<const QWidget*> FPainted;
-};
-
-// Runs the event loop until Widget (asked anew each turn: it may not exist
-// before the loop has run) has been painted. The loop returns once the
-// whole window's paint has been delivered and flushed.
-void RunUntilPainted(const TPaintWatch& Watch, const std::function<const QWidget*()>& Widget) {
-    // The loop waits only when it has nothing to do (an X server still to
-    // answer), and never longer than the wake-up timer's period.
-    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-    QTimer wake;
-    wake.start(20);
-    for (;;) {
-        const bool busy = loop->processEvents(QEventLoop::AllEvents);
-        if (Watch.Painted(Widget())) return;
-        if (!busy) loop->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
+using startwatch::RunUntilPainted;
+using startwatch::TPaintWatch;
 
 // The plain Qt peer of the archive window: built before the click, as the
 // program builds its window at the start; its list is read when it shows.
@@ -216,6 +193,48 @@ int main(int argc, char** argv) {
         CreateArchive(empty.path(), 0);
     }
     std::printf("machine load (1 min) at the start: %.1f on %ld processors\n", LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+    {
+        // The program against the plain Qt main window, each started anew.
+        const std::string program = Sibling("start_program"), peer = Sibling("start_peer");
+        auto asked = [] {
+            char at[64];
+            std::snprintf(at, sizeof at, "%.9f", WallSeconds());
+            return std::string(at);
+        };
+        const TChild probe = RunChild({large.path().toStdString(), asked()}, program);
+        const std::string w = std::to_string(int(probe.Value("width"))), h = std::to_string(int(probe.Value("height")));
+        std::vector<double> cpuR, wallR, memR, progMs, peerMs, progKiB, peerKiB;
+        const int pairs = std::max(rounds, 9);
+        for (int k = 0; k < pairs; ++k) {
+            TChild a, b;
+            auto runA = [&] { a = RunChild({large.path().toStdString(), asked()}, program); };
+            auto runB = [&] { b = RunChild({asked(), w, h}, peer); };
+            if (k % 2 == 0) {
+                runA();
+                runB();
+            } else {
+                runB();
+                runA();
+            }
+            if (!a.Ok || !b.Ok) continue;
+            cpuR.push_back(a.Value("shown_cpu") / b.Value("shown_cpu"));
+            wallR.push_back(a.Value("shown_wall") / b.Value("shown_wall"));
+            memR.push_back(a.Value("idle_rss") / b.Value("idle_rss"));
+            progMs.push_back(a.Value("shown_cpu") * 1000);
+            peerMs.push_back(b.Value("shown_cpu") * 1000);
+            progKiB.push_back(a.Value("idle_rss"));
+            peerKiB.push_back(b.Value("idle_rss"));
+        }
+        std::printf("start with %d protocols to the painted main window: %.1f ms of processor time, %.0f KiB when idle; "
+                    "plain Qt main window of %sx%s: %.1f ms, %.0f KiB (medians)\n",
+                    Protocols, Median(progMs), Median(progKiB), w.c_str(), h.c_str(), Median(peerMs), Median(peerKiB));
+        PrintRatio("start to the painted main window, processor time: program with 10^4 protocols / plain Qt main window",
+                   Median(cpuR), cpuR.size(), "goal <= 1.05");
+        PrintRatio("start to the painted main window, wall time: program with 10^4 protocols / plain Qt main window",
+                   Median(wallR), wallR.size(), "information");
+        PrintRatio("resident memory when idle after the start: program with 10^4 protocols / plain Qt main window",
+                   Median(memR), memR.size(), "goal <= 1.1");
+    }
     std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs, peerMs, peerCpuMs, peerRatio, bareMs, bareCpuMs;
     for (int k = 0; k < rounds; ++k) {
         auto run = [&](const QString& Home, const char* Then) {

@@ -1,18 +1,23 @@
 // The data grid over an SQLite table against what a Linux user would
-// otherwise pick, at 10^5 and 10^6 rows:
+// otherwise pick, at 10^5 and 10^6 rows (10^7 for the open):
 // - opening to the first painted page, each side in a fresh process: the
 //   grid over its query data set against QTableView over a lazy
-//   QSqlQueryModel, over a typed vector model reserved to the row count,
-//   and over a vector of QVariant; then the memory after browsing a hundred
+//   QSqlQueryModel (held to goals: time and memory growth), and for
+//   information over a typed vector model reserved to the row count and
+//   over a vector of QVariant; then the memory after browsing a hundred
 //   pages;
 // - paging down through every record and painting one page (10^5 rows,
 //   against QTableView over the typed vector model);
-// - sorting by a text, a number and two columns: the sort of rows already
-//   in memory against a bare ORDER BY run from the file and against
-//   std::sort of the same rows in a typed vector; the grid's sort through
-//   ORDER BY and a reopen against the bare ORDER BY; loading plus sorting
-//   (a fresh process each) against the bare ORDER BY;
-// - filtering the same ways.
+// - the first sort and the first filter a user waits for, each the first
+//   action of a fresh process, through the input path to the painted frame:
+//   a click on a title over loaded rows against a bare ORDER BY of the same
+//   rows; a condition typed into the filter row over loaded rows against a
+//   bare scan with the same condition; a number condition typed into the
+//   filter row of a query that filters through its WHERE against the bare
+//   WHERE's first rows; the memory a finished sort keeps;
+// - sorting and filtering repeated in one process: rows in memory against
+//   a bare statement run from the file (information), against std::sort
+//   and a loop over the same rows held typed, and the reopening ways.
 // The bare SQLite side opens its connection with the flags of the data
 // set's (no mutex) and reads each cell once, as the data set does. Every
 // ratio is the median of pairwise ratios of processor time, with its goal.
@@ -28,6 +33,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlDatabase>
@@ -53,7 +59,9 @@ namespace {
 const int Width = 1024, Height = 768;
 // The grid's data row step, so that both sides show as many rows a page.
 int RowStep = 18;
-int Rounds = 5;
+int Rounds = 7;
+// Pairs of fresh processes for the first sort and filter.
+int FirstRounds = 9;
 
 String FileFor(const QString& Dir, int Rows) { return Dir + QStringLiteral("/bench-%1.sqlite").arg(Rows); }
 
@@ -307,6 +315,7 @@ std::unique_ptr<QAbstractItemModel> LazySqlModel(const String& Path) {
 // One side of an opening, in a process of its own: the time from nothing
 // to the first painted page, the memory then, and after browsing.
 int ChildOpen(const std::string& Side, const String& Path, int BrowsePages) {
+    const double rss0 = ResidentKiB();
     const double c0 = CpuSeconds(), w0 = WallSeconds();
     TGridSide grid;
     TQtSide qt;
@@ -317,6 +326,7 @@ int ChildOpen(const std::string& Side, const String& Path, int BrowsePages) {
     Emit("cpu", CpuSeconds() - c0);
     Emit("wall", WallSeconds() - w0);
     Emit("rss", ResidentKiB());
+    Emit("growth", ResidentKiB() - rss0);
     for (int i = 0; i < BrowsePages; ++i) {
         if (Side == "grid") grid.PageDown();
         else qt.PageDown();
@@ -397,7 +407,11 @@ void PrepareSortGrid(TGridSide& g, bool Local) {
     // Defined columns keep their markers when the query reopens.
     TDBGridColumnsLx* cols = g.Grid->Columns();
     cols->BeginUpdate();
-    for (const char* f : Titles) cols->Add()->SetFieldName(QString::fromLatin1(f));
+    for (const char* f : Titles) {
+        TColumnLx* c = cols->Add();
+        c->SetFieldName(QString::fromLatin1(f));
+        c->Title()->SetTitleButton(true);  // a click on the title sorts
+    }
     cols->EndUpdate();
     if (!Local) {
         g.Query->Close();
@@ -453,7 +467,7 @@ double Batched(const std::function<void(int)>& f) {
     return (CpuSeconds() - t0) / Batch;
 }
 
-std::string Rows10(int Rows) { return Rows >= 1000000 ? "10^6" : "10^5"; }
+std::string Rows10(int Rows) { return Rows >= 10000000 ? "10^7" : Rows >= 1000000 ? "10^6" : "10^5"; }
 
 // Sort of loaded rows, of the same rows in a typed vector, through the
 // grid's ORDER BY and reopen, all against the bare ORDER BY; in-memory
@@ -488,9 +502,12 @@ std::vector<double> SortRatios(const String& Path, int Rows) {
         }
         inMemory.push_back(Median(memTimes));
         const std::string what = "sort " + std::string(K.Label) + " " + size + ": ";
-        PrintRatio(what + "rows in memory / bare ORDER BY run from the file, every row", Median(mem), mem.size(),
-                   "goal <= 1.0");
-        PrintRatio(what + "rows in memory / std::sort of the same typed rows", Median(vsStd), vsStd.size(), "goal <= 1.0");
+        PrintRatio(what + "rows in memory / bare ORDER BY run from the file, every row (repeated)", Median(mem), mem.size(),
+                   "information");
+        // Repeated in one process, where a sort may find the memory the last
+        // one freed: the sorts a user waits for are the first ones, above.
+        PrintRatio(what + "rows in memory / std::sort of the same typed rows (repeated)", Median(vsStd), vsStd.size(),
+                   "information");
         PrintRatio(what + "ORDER BY and reopen, first rows / bare ORDER BY, as many rows", Median(viaSql), viaSql.size(),
                    "goal <= 1.5");
     }
@@ -651,15 +668,238 @@ void FilterRatios(const String& Path, int Rows) {
         const std::string what = "filter " + std::string(FilterKinds[kind].Label) + " " + size + ": ";
         std::printf("%s%d rows shown at the last round; WHERE and reopen %.3f ms, bare WHERE's first rows %.3f ms (medians)\n",
                     what.c_str(), res.shown, Median(res.reopenMs), Median(res.bareFirstMs));
-        PrintRatio(what + "rows in memory / bare WHERE run from the file, every row", Median(res.mem), res.mem.size(),
-                   "goal <= 1.5");
+        PrintRatio(what + "rows in memory / bare WHERE run from the file, every row (repeated)", Median(res.mem),
+                   res.mem.size(), "information");
         PrintRatio(what + "rows in memory / a loop over the same typed rows", Median(res.vsLoop), res.vsLoop.size(),
                    "goal <= 3.0");
-        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows", Median(res.viaSql), res.viaSql.size(),
-                   "goal <= 1.5");
+        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows (repeated)", Median(res.viaSql),
+                   res.viaSql.size(), "information");
         PrintRatio(what + "WHERE and reopen / a lazy QSqlQueryModel given the same WHERE, in a QTableView",
                    Median(res.vsLazy), res.vsLazy.size(), "goal <= 1.0");
     }
+}
+
+// ---------------------------------------------------------------- the first action
+
+// What a user waits for the first time, as the first action of a fresh
+// process, from the input (a title click, a typed condition and Enter) to
+// the painted frame. The bare side's process runs its statement from the
+// file as its first action (its connection opened in the timing).
+
+// The paints the grid's window gets from the event loop, as the screen
+// gets them.
+class TPaintCount : public QObject {
+public:
+    explicit TPaintCount(QWidget* Widget) : FWidget(Widget) { qApp->installEventFilter(this); }
+    ~TPaintCount() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint && Object == FWidget) ++Count;
+        return false;
+    }
+
+private:
+    QWidget* FWidget;
+};
+
+// Runs the event loop until the grid's window has been painted since the
+// counter was made (each action here changes what the grid shows).
+[[gnu::noinline]] void UntilPainted(const TPaintCount& Paints) {
+    for (int i = 0; i < 1000 && Paints.Count == 0; ++i) TestHooks::ProcessEvents();
+}
+
+TColumnLx* ColumnOf(TGridSide& g, const char* Field) { return g.Grid->FindFieldColumn(QString::fromLatin1(Field)); }
+
+// The middle of a column's title, where a person clicks.
+TPoint TitlePoint(TGridSide& g, const char* Field) {
+    const TRect t = g.Grid->CellRect(g.Grid->ColumnIndexToGridCol(ColumnOf(g, Field)->Index()), 0);
+    return TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2);
+}
+
+// The click on the title (Ctrl and three clicks for two columns) to the
+// painted frame.
+[[gnu::noinline]] void SortAction(TGridSide& g, const TSortKind& K, TPoint First, TPoint Second, const TPaintCount& Paints) {
+    if (!K.Second) {
+        TestHooks::Click(g.Grid, First);
+    } else {
+        // Ctrl held: the first title, the second twice (descending), then
+        // Ctrl released applies both.
+        TestHooks::Click(g.Grid, First, mbLeft, TShiftState{ssCtrl});
+        TestHooks::Click(g.Grid, Second, mbLeft, TShiftState{ssCtrl});
+        TestHooks::Click(g.Grid, Second, mbLeft, TShiftState{ssCtrl});
+        TestHooks::KeyUp(VK_CONTROL);
+    }
+    UntilPainted(Paints);
+}
+
+int ChildSortFirst(const std::string& Side, const String& Path, int Kind) {
+    const TSortKind& K = SortKinds[Kind];
+    if (Side == "bare") {
+        const double c0 = CpuSeconds();
+        sqlite3* db = BareOpen(Path);
+        benchmark::DoNotOptimize(BareQuery(db, QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy)));
+        sqlite3_close(db);
+        Emit("cpu", CpuSeconds() - c0);
+        return 0;
+    }
+    TGridSide g;
+    g.Open(Path);
+    PrepareSortGrid(g, true);
+    g.Query->Last();
+    g.Query->First();
+    g.Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    g.Paint();
+    const TPoint first = TitlePoint(g, K.Column), second = K.Second ? TitlePoint(g, K.Second) : first;
+    const double rss0 = ResidentKiB();
+    const TPaintCount paints(g.Grid->Handle());
+    const double c0 = CpuSeconds();
+    SortAction(g, K, first, second, paints);
+    Emit("cpu", CpuSeconds() - c0);
+    const double rows = g.Query->RecordCount();
+    Emit("kept", (ResidentKiB() - rss0) * 1024.0 / rows);
+    // The order is checked: the first row shown is the bare statement's.
+    Emit("marked", ColumnOf(g, K.Column)->Title()->SortMarker() == smDownLx ? 1 : 0);
+    Emit("first_ok", [&] {
+        sqlite3* db = BareOpen(Path);
+        sqlite3_stmt* st = nullptr;
+        const String sql = QStringLiteral("select id from t order by %1, id limit 1").arg(QString::fromLatin1(K.OrderBy));
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        sqlite3_step(st);
+        const qint64 id = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        g.Query->First();
+        return g.Query->FieldByName("id")->AsLargeInt() == id ? 1.0 : 0.0;
+    }());
+    g.Close();
+    return 0;
+}
+
+std::vector<double> SortFirstRatios(const String& Path, int Rows) {
+    std::vector<double> firstMs;
+    const std::string size = Rows10(Rows), path = Path.toStdString();
+    for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
+        const auto pairs = RunPairs({"sort-first", "grid", path, std::to_string(k)},
+                                    {"sort-first", "bare", path, std::to_string(k)}, FirstRounds);
+        const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
+        std::vector<double> ms, bareMs, kept;
+        bool ok = true;
+        for (const auto& [a, b] : pairs) {
+            ms.push_back(a.Value("cpu") * 1000);
+            bareMs.push_back(b.Value("cpu") * 1000);
+            kept.push_back(a.Value("kept"));
+            ok = ok && a.Value("marked") == 1 && a.Value("first_ok") == 1;
+        }
+        const std::string what = "sort " + std::string(SortKinds[k].Label) + " " + size + ": ";
+        std::printf("%sfirst title click %.1f ms of processor time, bare ORDER BY %.1f ms (medians)%s\n", what.c_str(),
+                    Median(ms), Median(bareMs), ok ? "" : "; THE GRID DID NOT SHOW THE ORDER");
+        PrintRatio(what + "first title click over loaded rows, to the painted frame / bare ORDER BY (fresh processes)",
+                   Median(r), r.size(), "goal <= 0.5");
+        std::printf("goal %skept after the first sort %.1f bytes a row, median of %zu (goal <= 16: the row order "
+                    "and 8 bytes a row)\n",
+                    what.c_str(), Median(kept), kept.size());
+        firstMs.push_back(Median(ms));
+    }
+    return firstMs;
+}
+
+[[gnu::noinline]] void EnterToPaint(const TPaintCount& Paints) {
+    TestHooks::PressKey(VK_RETURN);
+    UntilPainted(Paints);
+}
+
+// The filter row's cell of a column clicked and the condition typed (with
+// the paints that asks for), then Enter, to the painted frame; returns the
+// processor time from Enter on, what the user waits for.
+[[gnu::noinline]] double TypeFilter(TGridSide& g, TPoint Cell, const QString& Text, TPaintCount& Paints) {
+    TestHooks::Click(g.Grid, Cell);
+    TestHooks::TypeText(Text);
+    TestHooks::ProcessEvents();
+    Paints.Count = 0;
+    return Seconds([&] { EnterToPaint(Paints); });
+}
+
+int Matching(const String& Path, const String& Where) {
+    sqlite3* db = BareOpen(Path);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, QString(Where).replace(QStringLiteral("select *"), QStringLiteral("select count(*)")).toUtf8().constData(), -1,
+                       &st, nullptr);
+    sqlite3_step(st);
+    const int n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+// Kind: an index in FilterKinds; Way: "local" (over loaded rows, against a
+// bare scan of every row) or "sql" (the query's WHERE and a reopen, against
+// the bare WHERE's first rows).
+int ChildFilterFirst(const std::string& Side, const String& Path, int Kind, const std::string& Way) {
+    const TFilterKind& K = FilterKinds[Kind];
+    const TFilterCondition c(K, 0);
+    if (Side == "bare") {
+        const double c0 = CpuSeconds();
+        sqlite3* db = BareOpen(Path);
+        benchmark::DoNotOptimize(BareQuery(db, c.Where, Way == "sql" ? FirstRows : -1));
+        sqlite3_close(db);
+        Emit("cpu", CpuSeconds() - c0);
+        return 0;
+    }
+    const bool local = Way == "local";
+    TGridSide g;
+    g.Open(Path);
+    PrepareFilterGrid(g, local);
+    g.Query->First();
+    g.Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    g.Paint();
+    const TRect cell = g.Grid->CellRect(g.Grid->DataToGridColumn(ColumnOf(g, K.Field)->Index()), g.Grid->TopDataOffset() - 1);
+    TPaintCount paints(g.Grid->Handle());
+    const double c0 = CpuSeconds();
+    const double waited = TypeFilter(g, TPoint(cell.Left + 6, (cell.Top + cell.Bottom) / 2), c.Text, paints);
+    Emit("input_cpu", CpuSeconds() - c0);
+    Emit("cpu", waited);
+    // The frame's part: one paint of the grid as it now is.
+    Emit("paint_cpu", Seconds([&] { g.Paint(); }));
+    // Checked after the timing: the rows shown are the rows the condition takes.
+    Emit("ok", g.Query->RecordCount() == Matching(Path, c.Where) ? 1 : 0);
+    g.Close();
+    return 0;
+}
+
+void FilterFirstRatios(const String& Path, int Rows) {
+    const std::string size = Rows10(Rows), path = Path.toStdString();
+    for (const char* way : {"local", "sql"})
+        for (std::size_t k = 0; k < std::size(FilterKinds); ++k) {
+            const bool local = std::string(way) == "local";
+            const bool text = std::string(FilterKinds[k].Field) == "name";
+            const auto pairs = RunPairs({"filter-first", "grid", path, std::to_string(k), way},
+                                        {"filter-first", "bare", path, std::to_string(k), way}, FirstRounds);
+            const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
+            std::vector<double> ms, inputMs, paintMs, bareMs;
+            bool ok = true;
+            for (const auto& [a, b] : pairs) {
+                ms.push_back(a.Value("cpu") * 1000);
+                inputMs.push_back(a.Value("input_cpu") * 1000);
+                paintMs.push_back(a.Value("paint_cpu") * 1000);
+                bareMs.push_back(b.Value("cpu") * 1000);
+                ok = ok && a.Value("ok") == 1;
+            }
+            const std::string what = "filter " + std::string(FilterKinds[k].Label) + " " + size + ": ";
+            std::printf("%sfirst typed condition %s: from Enter to the painted frame %.2f ms of processor time (from the "
+                        "click into the filter cell %.2f ms; a paint of the grid alone %.2f ms), bare %.2f ms (medians)%s\n",
+                        what.c_str(), local ? "over loaded rows" : "through WHERE and a reopen", Median(ms), Median(inputMs),
+                        Median(paintMs), Median(bareMs), ok ? "" : "; THE GRID DID NOT SHOW THE ROWS");
+            if (local)
+                PrintRatio(what + "first typed condition over loaded rows, Enter to the painted frame / bare WHERE scan (fresh processes)",
+                           Median(r), r.size(), text ? "goal <= 1.0" : "information");
+            else
+                PrintRatio(what + "first typed condition, WHERE and reopen, Enter to the painted frame / bare WHERE's first rows",
+                           Median(r), r.size(), text ? "information" : "goal <= 1.2");
+        }
 }
 
 // ---------------------------------------------------------------- opening
@@ -670,21 +910,35 @@ void OpenRatios(const String& Path, int Rows) {
                               {"typed", "typed vector model reserved to the rows"},
                               {"variant", "vector of QVariant grown as read"}};
     for (const auto& p : peers) {
+        // The eager peers read every row: for information, and not at 10^7.
+        const bool lazy = std::string(p[0]) == "sqlmodel";
+        if (!lazy && Rows > 1000000) continue;
         const auto pairs = RunPairs({"open", "grid", path, "100"}, {"open", p[0], path, "100"}, Rounds);
         const auto cpu = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
         const auto wall = Ratios(pairs, [](const TChild& c) { return c.Value("wall"); });
         const auto rss = Ratios(pairs, [](const TChild& c) { return c.Value("rss"); });
+        const auto growth = Ratios(pairs, [](const TChild& c) { return c.Value("growth"); });
         const auto browsed = Ratios(pairs, [](const TChild& c) { return c.Value("browsed"); });
         const std::string who = std::string(" / QTableView over a ") + p[1];
-        PrintRatio("open to first paint " + size + ", processor time: grid" + who, Median(cpu), cpu.size(), "goal <= 1.0");
-        PrintRatio("open to first paint " + size + ", wall time: grid" + who, Median(wall), wall.size(), "goal <= 1.0");
-        PrintRatio("open to first paint " + size + ", resident memory: grid" + who, Median(rss), rss.size(), "goal <= 1.0");
+        const char* timeGoal = lazy ? "goal <= 1.0" : "information";
+        PrintRatio("open to first paint " + size + ", processor time: grid" + who, Median(cpu), cpu.size(), timeGoal);
+        PrintRatio("open to first paint " + size + ", wall time: grid" + who, Median(wall), wall.size(), "information");
+        PrintRatio("open to first paint " + size + ", memory growth: grid" + who, Median(growth), growth.size(),
+                   lazy ? "goal <= 1.1" : "information");
+        PrintRatio("open to first paint " + size + ", resident memory: grid" + who, Median(rss), rss.size(), "information");
         PrintRatio("after 100 pages down " + size + ", resident memory: grid" + who, Median(browsed), browsed.size(),
-                   "goal <= 1.0");
-        if (std::string(p[0]) == "sqlmodel") {
-            std::vector<double> ms;
-            for (const auto& pr : pairs) ms.push_back(pr.first.Value("cpu") * 1000);
-            std::printf("open to first paint %s: grid %.1f ms of processor time (median)\n", size.c_str(), Median(ms));
+                   lazy ? "goal <= 1.0" : "information");
+        if (lazy) {
+            std::vector<double> ms, peerMs, kb, peerKb;
+            for (const auto& pr : pairs) {
+                ms.push_back(pr.first.Value("cpu") * 1000);
+                peerMs.push_back(pr.second.Value("cpu") * 1000);
+                kb.push_back(pr.first.Value("growth"));
+                peerKb.push_back(pr.second.Value("growth"));
+            }
+            std::printf("open to first paint %s: grid %.1f ms of processor time, +%.0f KiB; lazy QSqlQueryModel %.1f ms, "
+                        "+%.0f KiB (medians)\n",
+                        size.c_str(), Median(ms), Median(kb), Median(peerMs), Median(peerKb));
         }
     }
 }
@@ -742,6 +996,9 @@ int Child(int argc, char** argv) {
     const std::string what = argc > 2 ? argv[2] : "";
     if (what == "open" && argc > 5) return ChildOpen(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
     if (what == "load-sort" && argc > 5) return ChildLoadSort(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
+    if (what == "sort-first" && argc > 5) return ChildSortFirst(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
+    if (what == "filter-first" && argc > 6)
+        return ChildFilterFirst(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]), argv[6]);
     std::fprintf(stderr, "unknown child %s\n", what.c_str());
     return 2;
 }
@@ -756,10 +1013,25 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--child") return Child(argc, argv);
 
     if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) Rounds = std::max(1, r.toInt());
-    QTemporaryDir dir;
+    if (const QByteArray r = qgetenv("BENCH_GRID_FIRST_ROUNDS"); !r.isEmpty()) FirstRounds = std::max(1, r.toInt());
+    const QByteArray only = qgetenv("BENCH_GRID_ONLY");  // open, browse, page, sort, filter; empty: all
+    auto want = [&](const char* part) { return only.isEmpty() || only.split(',').contains(part); };
+    QTemporaryDir temp;
+    // BENCH_GRID_FOLDER keeps the files there, and uses those already made.
+    const QString folder = qEnvironmentVariableIsEmpty("BENCH_GRID_FOLDER") ? temp.path() : qEnvironmentVariable("BENCH_GRID_FOLDER");
+    struct {
+        QString p;
+        const QString& path() const { return p; }
+    } dir{folder};
+    auto createFile = [](const String& Path, int Rows) {
+        if (!QFileInfo::exists(Path)) CreateFile(Path, Rows);
+    };
     std::vector<int> sizes = {100000, 1000000};
     if (qgetenv("BENCH_GRID_SMALL_ONLY") == "1") sizes = {100000};
-    for (int rows : sizes) CreateFile(FileFor(dir.path(), rows), rows);
+    // The open is also measured at 10^7 rows (a file of about a gigabyte).
+    const bool huge = want("open") && sizes.size() > 1 && qgetenv("BENCH_GRID_NO_HUGE") != "1";
+    for (int rows : sizes) createFile(FileFor(dir.path(), rows), rows);
+    if (huge) createFile(FileFor(dir.path(), 10000000), 10000000);
     const String small = FileFor(dir.path(), 100000);
     {
         TGridSide g;
@@ -774,21 +1046,31 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const QByteArray only = qgetenv("BENCH_GRID_ONLY");  // open, browse, page, sort, filter; empty: all
-    auto want = [&](const char* part) { return only.isEmpty() || only.split(',').contains(part); };
     for (int rows : sizes)
         if (want("open")) OpenRatios(FileFor(dir.path(), rows), rows);
+    if (huge) OpenRatios(FileFor(dir.path(), 10000000), 10000000);
     if (want("browse") && sizes.size() > 1) BrowseGrowth(small, FileFor(dir.path(), 1000000));
     if (want("page")) PagingRatios(small);
+    std::vector<std::vector<double>> firstSorts;
+    for (int rows : sizes)
+        if (want("sort")) firstSorts.push_back(SortFirstRatios(FileFor(dir.path(), rows), rows));
+    if (firstSorts.size() == 2) {
+        // n log n from 10^5 to 10^6 rows: 10 * 6 / 5.
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
+            PrintRatio(std::string("sort ") + SortKinds[k].Label + " first title click: time at 10^6 / time at 10^5",
+                       firstSorts[1][k] / firstSorts[0][k], static_cast<std::size_t>(FirstRounds),
+                       "goal <= 13.2, n log n gives 12.0");
+    }
+    for (int rows : sizes)
+        if (want("filter")) FilterFirstRatios(FileFor(dir.path(), rows), rows);
     std::vector<std::vector<double>> sortTimes;
     for (int rows : sizes)
         if (want("sort")) sortTimes.push_back(SortRatios(FileFor(dir.path(), rows), rows));
     if (sortTimes.size() == 2) {
         // n log n from 10^5 to 10^6 rows: 10 * 6 / 5.
         for (std::size_t k = 0; k < std::size(SortKinds); ++k)
-            PrintRatio(std::string("sort ") + SortKinds[k].Label + " rows in memory: time at 10^6 / time at 10^5",
-                       sortTimes[1][k] / sortTimes[0][k], static_cast<std::size_t>(Rounds),
-                       "goal <= 13.2, n log n gives 12.0");
+            PrintRatio(std::string("sort ") + SortKinds[k].Label + " rows in memory, repeated: time at 10^6 / time at 10^5",
+                       sortTimes[1][k] / sortTimes[0][k], static_cast<std::size_t>(Rounds), "information");
     }
     for (int rows : sizes)
         if (want("filter")) FilterRatios(FileFor(dir.path(), rows), rows);

@@ -1,40 +1,75 @@
-// Grid printing against a plain QPainter loop over the same cells: 10^4
-// records of four columns printed to a PDF at 600 dpi. The loop draws each
-// cell's display text into the same rectangle with the same font and
-// alignment, the titles on every page and the grid lines in one call a
-// page, on pages of the same geometry and rows per page; it measures
-// nothing, as a one-line cell needs no measuring. The two sides run
-// alternately and the median of the pairwise ratios of processor time is
-// printed with its goal. BENCH_PRINT_ROUNDS sets the number of pairs (7);
-// BENCH_PRINT_FOLDER keeps the two PDFs there to be looked at.
+// Grid printing against a plain QPainter loop: 10^4 records of four
+// columns read from an SQLite file and printed to a PDF at 600 dpi. The
+// grid prints through its printing component over a query of the file;
+// the loop reads the rows with sqlite3, formats the numbers and dates with
+// QLocale and draws each cell's text into the same rectangle with the same
+// font and alignment, the titles on every page and the grid lines in one
+// call a page, on pages of the same geometry and rows per page; it measures
+// nothing, as a one-line cell needs no measuring. Each side prints in a
+// fresh process of its own, the two in turn, and the median of the pairwise
+// ratios of processor time is printed with its goal. BENCH_PRINT_ROUNDS
+// sets the number of pairs (9); BENCH_PRINT_FOLDER keeps the two PDFs and
+// the file there to be looked at, and the loop's geometry is printed, so
+// that either side can be run alone ("--child grid FILE PDF", "--child
+// plain FILE PDF GEOMETRY").
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchRun.h"
 #include "grid/DBGridLx.h"
 #include "gridext/PrnDbglx.h"
 #include "gridext/PrntsLx.h"
-#include "platform/db/MemDataSet.h"
+#include "platform/db/SqliteDataSet.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
+
+using namespace benchrun;
 
 namespace {
 
 const int Records = 10000;
-QString Folder;
+const std::pair<const char*, int> Columns[] = {{"n", 60}, {"name", 220}, {"rx", 100}, {"d", 90}};
+
+void CreateFile(const QString& Path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(Path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE p (n INTEGER, name TEXT(40), rx REAL, d DATE); BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO p VALUES (?, ?, ?, ?)", -1, &st, nullptr);
+    std::mt19937 rng(12345);
+    const char* letters = "abcdefghijklmnopqrstuvwxyz";
+    for (int i = 0; i < Records; ++i) {
+        std::string word;
+        for (int k = 0, len = 8 + int(rng() % 20); k < len; ++k) word += letters[rng() % 26];
+        sqlite3_bind_int(st, 1, i + 1);
+        sqlite3_bind_text(st, 2, word.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 3, 100 + (rng() % 100000) / 1000.0);
+        const QByteArray d = QDate(2020, 1, 1).addDays(rng() % 1500).toString(Qt::ISODate).toLatin1();
+        sqlite3_bind_text(st, 4, d.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
 
 // The printing component with the job's geometry kept, so that the plain
 // loop can use the same.
@@ -50,143 +85,207 @@ protected:
     }
 };
 
-struct TData {
-    TData() {
-        Set = std::make_unique<TMemDataSet>(nullptr);
-        Set->FieldDefs()->Add("n", ftInteger);
-        Set->FieldDefs()->Add("name", ftWideString, 40);
-        Set->FieldDefs()->Add("rx", ftFloat);
-        Set->FieldDefs()->Add("d", ftDateTime);
-        Set->Open();
-        std::mt19937 rng(12345);
-        const char* letters = "abcdefghijklmnopqrstuvwxyz";
-        for (int i = 0; i < Records; ++i) {
-            QString word;
-            for (int k = 0, len = 8 + int(rng() % 20); k < len; ++k) word += QChar(letters[rng() % 26]);
-            Set->Append();
-            Set->FieldByName("n")->SetAsInteger(i + 1);
-            Set->FieldByName("name")->SetAsString(word);
-            Set->FieldByName("rx")->SetAsFloat(100 + (rng() % 100000) / 1000.0);
-            Set->FieldByName("d")->SetAsDateTime(EncodeDate(2020, 1, 1) + (rng() % 1500));
-            Set->Post();
-        }
-        Set->First();
+// The grid over a query of the file, as a window shows it.
+struct TGridData {
+    explicit TGridData(const QString& Path) {
         Form = std::make_unique<TForm>(nullptr);
+        auto* conn = new TSqliteConnection(Form.get());
+        conn->Open(Path);
+        Query = new TSqliteQuery(Form.get());
+        Query->SetConnection(conn);
+        Query->SetSQL("select * from p");
+        Query->Open();
         auto* source = new TDataSource(Form.get());
-        source->SetDataSet(Set.get());
+        source->SetDataSet(Query);
         Grid = new TDBGridLx(Form.get());
         Grid->SetParent(Form.get());
         Grid->SetBounds(0, 0, 800, 600);
         Grid->SetDataSource(source);
-        const std::pair<const char*, int> cols[] = {{"n", 60}, {"name", 220}, {"rx", 100}, {"d", 90}};
-        for (const auto& [field, width] : cols) {
+        for (const auto& [field, width] : Columns) {
             TColumnLx* c = Grid->Columns()->Add();
             c->SetFieldName(QString::fromLatin1(field));
             c->SetWidth(width);
         }
     }
-    std::unique_ptr<TMemDataSet> Set;
     std::unique_ptr<TForm> Form;
+    TSqliteQuery* Query = nullptr;
     TDBGridLx* Grid = nullptr;
 };
 
-TData* Data = nullptr;
-TPrintJobState Geometry;  // of the grid's print, for the plain loop
-int PrintedPages = 0;
-
 // The grid printed by the printing component.
-void PrintGrid(const QString& File, TPrintJobState* Job = nullptr) {
+void PrintGrid(TGridData& Data, const QString& File, TPrintJobState* Job = nullptr) {
     TPrinter printer;
     printer.SetOutputFileName(File);
     TCurrentPrinterScope use(&printer);
     TProbedPrint g;
-    g.SetDBGridLx(Data->Grid);
+    g.SetDBGridLx(Data.Grid);
     g.Print();
     if (Job) *Job = g.Job;
 }
 
-// The same cells drawn by a plain loop.
-void PrintPlain(const QString& File) {
-    TPrinter geometry;  // the page layout a PDF printer has
+// What the plain loop takes from the grid's print: the page geometry, the
+// font, and each column's width, alignment and title.
+struct TPlainGeometry {
+    int Left = 0, Top = 0, Bottom = 0, TitleRowHeight = 0, RowHeight = 0, HorzInset = 0, VertInset = 0, LineWidth = 1;
+    int FontSize = 8;
+    QString FontName;
+    std::vector<int> Widths, Aligns;
+    QStringList Titles;
+
+    std::string Save() const {
+        QStringList l = {QString::number(Left), QString::number(Top), QString::number(Bottom), QString::number(TitleRowHeight),
+                         QString::number(RowHeight), QString::number(HorzInset), QString::number(VertInset),
+                         QString::number(LineWidth), QString::number(FontSize), FontName};
+        for (std::size_t i = 0; i < Widths.size(); ++i)
+            l << QString::number(Widths[i]) << QString::number(Aligns[i]) << Titles[int(i)];
+        return l.join(u'|').toStdString();
+    }
+    static TPlainGeometry Load(const std::string& Text) {
+        const QStringList l = QString::fromStdString(Text).split(u'|');
+        TPlainGeometry g;
+        int k = 0;
+        for (int* v : {&g.Left, &g.Top, &g.Bottom, &g.TitleRowHeight, &g.RowHeight, &g.HorzInset, &g.VertInset, &g.LineWidth,
+                       &g.FontSize})
+            *v = l[k++].toInt();
+        g.FontName = l[k++];
+        while (k + 2 < l.size()) {
+            g.Widths.push_back(l[k++].toInt());
+            g.Aligns.push_back(l[k++].toInt());
+            g.Titles << l[k++];
+        }
+        return g;
+    }
+};
+
+TPlainGeometry Probe(const QString& Path, const QString& Folder) {
+    TGridData data(Path);
+    TPrintJobState S;
+    PrintGrid(data, Folder + QStringLiteral("/probe.pdf"), &S);
+    TPlainGeometry g;
+    g.Left = S.PrintArea.Left;
+    g.Top = S.PrintArea.Top;
+    g.Bottom = S.PrintArea.Bottom;
+    g.TitleRowHeight = S.TitleRowHeight;
+    g.RowHeight = S.MinRowHeight;
+    g.HorzInset = S.HorzTextInset;
+    g.VertInset = S.VertTextInset;
+    g.LineWidth = S.LineWidth;
+    g.FontName = TFont::MapFontName(data.Grid->Font()->Name());
+    g.FontSize = data.Grid->Font()->Size();
+    TDBGridColumnsLx* cols = data.Grid->Columns();
+    for (int i = 0; i < cols->Count(); ++i) {
+        TColumnLx* c = cols->GetColumn(i);
+        const TAlignment a = c->Alignment();
+        g.Widths.push_back(S.PageColWidths[std::size_t(i)]);
+        g.Aligns.push_back((a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop |
+                           Qt::TextSingleLine);
+        g.Titles << c->Title()->Caption();
+    }
+    return g;
+}
+
+// The rows read with sqlite3, formatted with QLocale and drawn by a plain
+// loop.
+int PrintPlain(const QString& Path, const QString& File, const TPlainGeometry& S) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select n, name, rx, d from p", -1, &st, nullptr);
+    QLocale locale(QLocale::Russian, QLocale::Russia);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const TPrinter geometry;  // the page layout a PDF printer has
     QPdfWriter w(File);
     w.setResolution(TPrinter::PdfResolution);
     w.setPageLayout(geometry.PageLayout());
     QPainter p(&w);
-    const TPrintJobState& S = Geometry;
-    QFont font(TFont::MapFontName(Data->Grid->Font()->Name()));
-    font.setPointSize(Data->Grid->Font()->Size());
+    QFont font(S.FontName);
+    font.setPointSize(S.FontSize);
     p.setFont(font);
     QPen pen(Qt::black);
     pen.setWidth(S.LineWidth);
     p.setPen(pen);
-    TDBGridColumnsLx* cols = Data->Grid->Columns();
-    const int n = cols->Count();
-    std::vector<TField*> fields;
-    std::vector<int> align;
-    for (int i = 0; i < n; ++i) {
-        TColumnLx* c = cols->GetColumn(i);
-        fields.push_back(c->Field());
-        const TAlignment a = c->Alignment();
-        align.push_back((a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) |
-                        Qt::AlignTop | Qt::TextSingleLine);
-    }
-    const int rowH = S.MinRowHeight, in = S.HorzTextInset, vin = S.VertTextInset;
+    const int n = int(S.Widths.size());
+    const int rowH = S.RowHeight, in = S.HorzInset, vin = S.VertInset;
     std::vector<QLine> lines;
-    TDataSet* ds = Data->Set.get();
-    ds->DisableControls();
-    ds->First();
-    bool first = true;
+    QString texts[4];
+    bool more = sqlite3_step(st) == SQLITE_ROW, first = true;
     int pages = 0;
-    while (!ds->Eof()) {
+    while (more) {
         if (!first) w.newPage();
         first = false;
         ++pages;
         lines.clear();
-        int y = S.PrintArea.Top - S.TitleRowHeight;
-        int x = S.PrintArea.Left;
+        int y = S.Top - S.TitleRowHeight;
+        int x = S.Left;
         for (int i = 0; i < n; ++i) {
-            const int cw = S.PageColWidths[std::size_t(i)];
-            p.drawText(QRect(x + in, y + vin, cw - 2 * in, S.TitleRowHeight - 2 * vin), align[std::size_t(i)],
-                       cols->GetColumn(i)->Title()->Caption());
+            const int cw = S.Widths[std::size_t(i)];
+            p.drawText(QRect(x + in, y + vin, cw - 2 * in, S.TitleRowHeight - 2 * vin), S.Aligns[std::size_t(i)], S.Titles[i]);
             lines.emplace_back(x + cw, y, x + cw, y + S.TitleRowHeight);
             x += cw;
         }
-        lines.emplace_back(S.PrintArea.Left, y, x, y);
-        lines.emplace_back(S.PrintArea.Left, y, S.PrintArea.Left, y + S.TitleRowHeight);
+        lines.emplace_back(S.Left, y, x, y);
+        lines.emplace_back(S.Left, y, S.Left, y + S.TitleRowHeight);
         y += S.TitleRowHeight;
-        lines.emplace_back(S.PrintArea.Left, y, x, y);
-        for (; !ds->Eof() && y + rowH <= S.PrintArea.Bottom; ds->Next()) {
-            x = S.PrintArea.Left;
+        lines.emplace_back(S.Left, y, x, y);
+        for (; more && y + rowH <= S.Bottom; more = sqlite3_step(st) == SQLITE_ROW) {
+            texts[0] = locale.toString(sqlite3_column_int64(st, 0));
+            texts[1] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
+            texts[2] = locale.toString(sqlite3_column_double(st, 2), 'g', 15);
+            texts[3] = locale.toString(
+                QDate::fromString(QString::fromLatin1(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3)),
+                                  Qt::ISODate),
+                QStringLiteral("dd.MM.yyyy"));
+            x = S.Left;
             for (int i = 0; i < n; ++i) {
-                const int cw = S.PageColWidths[std::size_t(i)];
-                p.drawText(QRect(x + in, y + vin, cw - 2 * in, rowH - 2 * vin), align[std::size_t(i)],
-                           fields[std::size_t(i)]->DisplayText());
+                const int cw = S.Widths[std::size_t(i)];
+                p.drawText(QRect(x + in, y + vin, cw - 2 * in, rowH - 2 * vin), S.Aligns[std::size_t(i)], texts[i]);
                 lines.emplace_back(x + cw, y, x + cw, y + rowH);
                 x += cw;
             }
-            lines.emplace_back(S.PrintArea.Left, y, S.PrintArea.Left, y + rowH);
+            lines.emplace_back(S.Left, y, S.Left, y + rowH);
             y += rowH;
-            lines.emplace_back(S.PrintArea.Left, y, x, y);
+            lines.emplace_back(S.Left, y, x, y);
         }
         p.drawLines(lines.data(), int(lines.size()));
     }
-    ds->EnableControls();
     p.end();
-    PrintedPages = pages;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return pages;
 }
 
+// One side's print in a process of its own: the grid made beforehand (as a
+// window shows it), the loop from nothing.
+int Child(int argc, char** argv) {
+    const std::string side = argv[2];
+    const QString path = QString::fromUtf8(argv[3]), out = QString::fromUtf8(argv[4]);
+    if (side == "grid") {
+        TGridData data(path);
+        const double c0 = CpuSeconds();
+        PrintGrid(data, out);
+        Emit("cpu", CpuSeconds() - c0);
+    } else {
+        const TPlainGeometry g = TPlainGeometry::Load(argv[5]);
+        const double c0 = CpuSeconds();
+        const int pages = PrintPlain(path, out, g);
+        Emit("cpu", CpuSeconds() - c0);
+        Emit("pages", pages);
+    }
+    return 0;
+}
+
+QString DataPath, Folder;
+TPlainGeometry Geometry;
+
 void BM_GridPrint(benchmark::State& state) {
-    for (auto _ : state) PrintGrid(Folder + QStringLiteral("/grid.pdf"));
+    TGridData data(DataPath);
+    for (auto _ : state) PrintGrid(data, Folder + QStringLiteral("/grid.pdf"));
 }
 void BM_PlainPrint(benchmark::State& state) {
-    for (auto _ : state) PrintPlain(Folder + QStringLiteral("/plain.pdf"));
+    for (auto _ : state) PrintPlain(DataPath, Folder + QStringLiteral("/plain.pdf"), Geometry);
 }
 BENCHMARK(BM_GridPrint)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainPrint)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-using bench::CpuSeconds;
-using bench::Median;
-using bench::Seconds;
 
 }  // namespace
 
@@ -194,34 +293,31 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetFormatSettings(TFormatSettings::Russian());
+    if (argc > 4 && std::string(argv[1]) == "--child") return Child(argc, argv);
     QTemporaryDir dir;
     Folder = qEnvironmentVariableIsEmpty("BENCH_PRINT_FOLDER") ? dir.path() : qEnvironmentVariable("BENCH_PRINT_FOLDER");
-    TData data;
-    Data = &data;
-    PrintGrid(Folder + QStringLiteral("/probe.pdf"), &Geometry);
+    DataPath = Folder + QStringLiteral("/print.sqlite");
+    QFile::remove(DataPath);
+    CreateFile(DataPath);
+    Geometry = Probe(DataPath, Folder);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    int rounds = 7;
+    int rounds = 9;
     if (const QByteArray r = qgetenv("BENCH_PRINT_ROUNDS"); !r.isEmpty()) rounds = std::max(0, r.toInt());
-    std::vector<double> ratios;
-    for (int k = 0; k < rounds; ++k) {
-        // Each round starts with the other side, so neither always has the
-        // warmer caches.
-        double g = 0, q = 0;
-        if (k % 2 == 0) {
-            g = Seconds([] { PrintGrid(Folder + QStringLiteral("/grid.pdf")); });
-            q = Seconds([] { PrintPlain(Folder + QStringLiteral("/plain.pdf")); });
-        } else {
-            q = Seconds([] { PrintPlain(Folder + QStringLiteral("/plain.pdf")); });
-            g = Seconds([] { PrintGrid(Folder + QStringLiteral("/grid.pdf")); });
-        }
-        ratios.push_back(g / q);
+    std::printf("machine load (1 min) at the start: %.1f\n", LoadAverage());
+    const std::string path = DataPath.toStdString(), folder = Folder.toStdString();
+    std::printf("plain loop geometry: %s\n", Geometry.Save().c_str());
+    const auto pairs = RunPairs({"grid", path, folder + "/grid.pdf"}, {"plain", path, folder + "/plain.pdf", Geometry.Save()}, rounds);
+    const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
+    std::vector<double> gridMs, plainMs;
+    for (const auto& [a, b] : pairs) {
+        gridMs.push_back(a.Value("cpu") * 1000);
+        plainMs.push_back(b.Value("cpu") * 1000);
     }
-    std::printf("pages: %d of %d records each side\n", PrintedPages, Records);
-    if (!ratios.empty())
-        std::printf("ratio grid-print-pdf %d records print/plain QPainter median %.3f of processor time over %zu "
-                    "pairs (goal <= 1.2)\n",
-                    Records, Median(ratios), ratios.size());
+    std::printf("pages: %.0f of %d records each side; grid %.1f ms, plain loop %.1f ms of processor time (medians)\n",
+                pairs.empty() ? 0.0 : pairs.front().second.Value("pages"), Records, Median(gridMs), Median(plainMs));
+    PrintRatio("grid print 10^4 records to PDF / plain QPainter loop over sqlite3 rows formatted by QLocale", Median(r),
+               r.size(), "goal <= 1.1");
     return 0;
 }

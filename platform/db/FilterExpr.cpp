@@ -7,6 +7,8 @@
 
 namespace {
 
+bool LikeMatchUnits(const char16_t* Value, int ValueUnits, const char16_t* Pattern, int PatternUnits);
+
 enum TTri : std::uint8_t { triFalse, triTrue, triUnknown };
 
 enum TCmp { cmpEq, cmpNe, cmpLt, cmpGt, cmpLe, cmpGe };
@@ -17,6 +19,81 @@ struct TLiteral {
     double Number = 0;
     String Text;  // the text as written (for numbers too)
 };
+
+// A text read as stored, UTF-8, code point by code point, each case-folded
+// into UTF-16 as QString::toCaseFolded folds it. A text that is not
+// well-formed UTF-8, or that starts with a byte order mark, is not read so:
+// its reading (and the replacement of its bad bytes) is left to QString.
+class TFoldedUtf8 {
+public:
+    static bool Readable(std::string_view Text) { return !(Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF"); }
+    explicit TFoldedUtf8(std::string_view Text)
+        : FAt(reinterpret_cast<const unsigned char*>(Text.data())), FEnd(FAt + Text.size()) {}
+    bool AtEnd() const { return FAt == FEnd && FPendingLow == 0; }
+    // The next folded UTF-16 unit; false at a bad sequence.
+    bool Next(char16_t& Unit) {
+        if (FPendingLow) {
+            Unit = FPendingLow;
+            FPendingLow = 0;
+            return true;
+        }
+        const unsigned char b = *FAt;
+        if (b < 0x80) {
+            Unit = static_cast<char16_t>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+            ++FAt;
+            return true;
+        }
+        char32_t cp = 0;
+        int len = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (FEnd - FAt < len) return false;
+        for (int i = 1; i < len; ++i) {
+            if ((FAt[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (FAt[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past the last code point.
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        FAt += len;
+        const char32_t f = QChar::toCaseFolded(cp);
+        if (f < 0x10000) {
+            Unit = static_cast<char16_t>(f);
+        } else {
+            Unit = QChar::highSurrogate(f);
+            FPendingLow = QChar::lowSurrogate(f);
+        }
+        return true;
+    }
+private:
+    const unsigned char* FAt;
+    const unsigned char* FEnd;
+    char16_t FPendingLow = 0;
+};
+
+// The case-folded text of a cell into Out (reused from row to row); false
+// when the stored bytes must be read by QString.
+bool FoldUtf8(std::string_view Text, std::u16string& Out) {
+    Out.clear();
+    if (!TFoldedUtf8::Readable(Text)) return false;
+    TFoldedUtf8 r(Text);
+    char16_t u;
+    while (!r.AtEnd()) {
+        if (!r.Next(u)) return false;
+        Out.push_back(u);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -33,8 +110,52 @@ struct TFilterExpr::TNode {
     String Text;
     std::vector<double> Numbers;
     std::vector<String> Texts;
+    // LIKE: the pattern's units before its first wildcard, and whether
+    // only wildcards follow them.
+    int Lead = 0;
+    bool PrefixOnly = false;
 
     explicit TNode(TKind k) : Kind(k) {}
+
+    void SetLikePattern(const String& Folded) {
+        Text = Folded;
+        Lead = 0;
+        while (Lead < Text.size() && Text[Lead] != u'%' && Text[Lead] != u'*') ++Lead;
+        PrefixOnly = Lead < Text.size();
+        for (int k = Lead; k < Text.size(); ++k) PrefixOnly = PrefixOnly && (Text[k] == u'%' || Text[k] == u'*');
+    }
+
+    // The cell's text case-folded into a buffer reused from row to row;
+    // null when the source keeps no UTF-8 for it or its bytes are left to
+    // QString.
+    static const std::u16string* FoldedCell(const TFilterRowSource& src, int col, std::int64_t row) {
+        thread_local std::u16string buffer;
+        std::string_view u8;
+        if (!src.Utf8Text(col, row, u8) || !FoldUtf8(u8, buffer)) return nullptr;
+        return &buffer;
+    }
+
+    // LIKE over the stored UTF-8: the leading literal units are compared as
+    // they are read, so most rows are decided by their first letters.
+    // -1 when the bytes are left to QString.
+    int LikeUtf8(std::string_view Value) const {
+        if (!TFoldedUtf8::Readable(Value)) return -1;
+        TFoldedUtf8 r(Value);
+        const char16_t* p = reinterpret_cast<const char16_t*>(Text.utf16());
+        char16_t u;
+        // Up to a bad sequence, QString reads the same units: a difference
+        // before it decides.
+        for (int k = 0; k < Lead; ++k) {
+            if (r.AtEnd()) return 0;
+            if (!r.Next(u)) return -1;
+            if (u != p[k]) return 0;
+        }
+        if (PrefixOnly) return 1;
+        if (Lead == Text.size()) return r.AtEnd() ? 1 : 0;
+        thread_local std::u16string buffer;
+        if (!FoldUtf8(Value, buffer)) return -1;
+        return LikeMatchUnits(buffer.data(), static_cast<int>(buffer.size()), p, static_cast<int>(Text.size())) ? 1 : 0;
+    }
 
     // AND ends at the first false term, OR at the first true one; short of
     // that, one unknown term makes the chain unknown.
@@ -67,7 +188,10 @@ struct TFilterExpr::TNode {
                 double v = src.AsFloat(Col, row);
                 c = v < Number ? -1 : (v > Number ? 1 : 0);
             } else {
-                c = src.AsText(Col, row).toCaseFolded().compare(Text);
+                if (const std::u16string* f = FoldedCell(src, Col, row))
+                    c = QStringView(f->data(), static_cast<qsizetype>(f->size())).compare(QStringView(Text));
+                else
+                    c = src.AsText(Col, row).toCaseFolded().compare(Text);
                 c = c < 0 ? -1 : (c > 0 ? 1 : 0);
             }
             bool r = false;
@@ -81,15 +205,23 @@ struct TFilterExpr::TNode {
             }
             return r ? triTrue : triFalse;
         }
-        case nkLike:
+        case nkLike: {
             if (src.IsNull(Col, row)) return triUnknown;
+            std::string_view u8;
+            if (src.Utf8Text(Col, row, u8))
+                if (const int r = LikeUtf8(u8); r >= 0) return r ? triTrue : triFalse;
             return LikeMatch(src.AsText(Col, row).toCaseFolded(), Text) ? triTrue : triFalse;
+        }
         case nkIn: {
             if (src.IsNull(Col, row)) return triUnknown;
             if (Numeric) {
                 double v = src.AsFloat(Col, row);
                 for (double n : Numbers)
                     if (v == n) return triTrue;
+            } else if (const std::u16string* f = FoldedCell(src, Col, row)) {
+                const QStringView v(f->data(), static_cast<qsizetype>(f->size()));
+                for (const String& t : Texts)
+                    if (v == QStringView(t)) return triTrue;
             } else {
                 String v = src.AsText(Col, row).toCaseFolded();
                 for (const String& t : Texts)
@@ -399,7 +531,7 @@ public:
             if (lit.Kind == TLiteral::lkNull) Fail(QStringLiteral("для LIKE нужен образец"));
             auto n = std::make_unique<N>(N::nkLike);
             n->Col = col;
-            n->Text = lit.Text.toCaseFolded();
+            n->SetLikePattern(lit.Text.toCaseFolded());
             return negate ? Not(std::move(n)) : std::move(n);
         }
         if (Keyword("IN")) {
@@ -495,11 +627,15 @@ std::vector<TSortKey> ParseSortText(const String& Text, const TFilterRowSource& 
 }
 
 bool LikeMatch(const String& Value, const String& Pattern) {
-    const QChar* v = Value.constData();
-    const QChar* p = Pattern.constData();
-    const int vn = Value.size(), pn = Pattern.size();
+    return LikeMatchUnits(reinterpret_cast<const char16_t*>(Value.utf16()), static_cast<int>(Value.size()),
+                          reinterpret_cast<const char16_t*>(Pattern.utf16()), static_cast<int>(Pattern.size()));
+}
+
+namespace {
+
+bool LikeMatchUnits(const char16_t* v, int vn, const char16_t* p, int pn) {
     int vi = 0, pi = 0, starP = -1, starV = 0;
-    auto wild = [](QChar c) { return c == u'%' || c == u'*'; };
+    auto wild = [](char16_t c) { return c == u'%' || c == u'*'; };
     while (vi < vn) {
         if (pi < pn && wild(p[pi])) {
             starP = pi++;
@@ -517,3 +653,5 @@ bool LikeMatch(const String& Value, const String& Pattern) {
     while (pi < pn && wild(p[pi])) ++pi;
     return pi == pn;
 }
+
+}  // namespace

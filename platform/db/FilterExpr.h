@@ -13,6 +13,7 @@
 #include "platform/db/DB.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // Typed read access to stored rows, by column index.
@@ -25,6 +26,10 @@ public:
     // Numbers, booleans (0/1) and dates (days) as a double.
     virtual double AsFloat(int Col, std::int64_t Row) const = 0;
     virtual String AsText(int Col, std::int64_t Row) const = 0;
+    // The cell's text as stored, UTF-8, where the source keeps its texts so
+    // (false sends the reader to AsText): texts are then compared without
+    // a copy of each.
+    virtual bool Utf8Text(int Col, std::int64_t Row, std::string_view& Text) const { return false; }
 };
 
 class TFilterExpr {

@@ -43,6 +43,13 @@ public:
         }
         return VarToStr(c.Get(Row));
     }
+    bool Utf8Text(int Col, std::int64_t Row, std::string_view& Text) const override {
+        const TMemColumn& c = FDs.FColumns[Col];
+        // Binary values are 8-bit characters, not UTF-8.
+        if (c.Kind() != TMemColumn::ckText || c.Type() == ftBlob || c.Type() == ftGraphic) return false;
+        Text = c.Text(Row);
+        return true;
+    }
 
 private:
     const TMemDataSet& FDs;
@@ -110,7 +117,6 @@ void TMemDataSet::InternalClose() {
     FOrder.clear();
     FView.clear();
     FViewPos.clear();
-    FSortSpace.reset();
     FFilterExpr.reset();
     FMasterKeyValid = false;
 }
@@ -331,8 +337,9 @@ void TMemDataSet::FilterTextChanging(const String& Text) {
 
 void TMemDataSet::ApplySort(std::vector<TRowId>& Rows) const {
     if (FSort.trimmed().isEmpty() || Rows.size() < 2) return;
-    if (!FSortSpace) FSortSpace = std::make_unique<TSortSpace>();
-    SortRowsByKeys(FColumns, ParseSortText(FSort, TSource(*this)), Rows, FSortSpace.get());
+    // The sort's entries and folded texts go with it: a sorted view keeps
+    // no more than its order.
+    SortRowsByKeys(FColumns, ParseSortText(FSort, TSource(*this)), Rows);
 }
 
 void TMemDataSet::SetSort(const String& Value) {

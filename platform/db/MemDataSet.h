@@ -15,7 +15,6 @@
 
 class TFilterExpr;
 class TMasterDataLink;
-class TSortSpace;
 
 // Blocks of stored rows (and of a sort's keys): a small block lives on the
 // heap; a large one in memory of its own, which grows by the system
@@ -308,9 +307,6 @@ private:
     // set arranges none anew), FView and FViewPos are empty.
     bool FViewIsOrder = false;
     std::vector<TRowId> FView;   // shown rows in the current order
-    // A sort's entries and folded texts, kept for the next sort until the
-    // data set closes.
-    mutable std::unique_ptr<TSortSpace> FSortSpace;
     std::vector<int> FViewPos;   // row -> place in FView, -1 when not shown
     bool FPlainView = true;      // the view is the stored order, nothing left out
     std::vector<std::int64_t> FAutoIncNext;

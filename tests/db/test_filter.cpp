@@ -2,6 +2,7 @@
 // OnFilterRecord handler, master-detail, lookup and calculated fields.
 
 #include "DbTestUtil.h"
+#include "platform/db/FilterExpr.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,56 @@ TEST(FilterText, AcceptedTexts) {
     for (const TCase& c : cases) {
         s.ds.SetFilter(c.Filter);
         EXPECT_EQ(s.Names(), c.Names) << c.Filter;
+    }
+}
+
+// Texts kept as UTF-8 are compared as their case-folded characters, read
+// where they are stored: every condition on a text decides each stored
+// text as it does the text read into a string and folded, bad bytes and
+// letters whose folding leaves the Basic Latin or the BMP included.
+TEST(FilterText, StoredUtf8TextsDecideAsTheirFoldedStrings) {
+    class TTexts : public TFilterRowSource {
+    public:
+        std::vector<std::string> Cells;
+        bool Utf8 = true;
+        int FindColumn(const String& Name) const override { return Name == "t" ? 0 : -1; }
+        TFieldType ColumnType(int) const override { return ftWideString; }
+        bool IsNull(int, std::int64_t) const override { return false; }
+        double AsFloat(int, std::int64_t) const override { return 0; }
+        String AsText(int, std::int64_t Row) const override {
+            const std::string& c = Cells[std::size_t(Row)];
+            return QString::fromUtf8(c.data(), qsizetype(c.size()));
+        }
+        bool Utf8Text(int, std::int64_t Row, std::string_view& Text) const override {
+            if (!Utf8) return false;
+            Text = Cells[std::size_t(Row)];
+            return true;
+        }
+    } src;
+    src.Cells = {"", "abc", "ABC", "Abd", "abcd", "xabc", "ab", "a%b", "Ёлка", "ЁЛКА", "ёлка!", "Straße", "STRASSE",
+                 "\xE1\xBA\x9E" "x",            // capital sharp s
+                 "\xE2\x84\xAA" "elvin",        // Kelvin sign: folds to a Latin k
+                 "\xC5\xBF" "ab",               // long s: folds to a Latin s
+                 "\xF0\x90\x90\x80" "bc",       // Deseret capital: folds outside the BMP
+                 "\xF0\x9F\x98\x80" "abc",      // a face
+                 "\xCE\xA3\xCE\xA3\xCF\x82",    // sigmas
+                 "ab\x80" "c", "\xC0\x80" "abc", "ab\xED\xA0\x80", "abc\xE2\x82", "\xEF\xBB\xBF" "abc", "\xFF" "abc",
+                 std::string("ab\0c", 4)};
+    const char* conditions[] = {
+        "[t] Like 'ab%'",   "[t] Like 'AB%'",   "[t] Like '%bc'",    "[t] Like '%B%'",  "[t] Like 'abc'",  "[t] Like ''",
+        "[t] Like '%'",     "[t] Like 'a*d'",   "[t] Like 'ёл%'",    "[t] Like 'ЁЛКА'", "[t] Like 'str%'", "[t] Like 'ss%'",
+        "[t] Like 'kel%'",  "[t] Like 's%'",    "[t] Like '%ς'",     "[t] Like '%σ'",   "[t] Like '𐐨%'",   "[t] Like '%c'",
+        "[t] Like 'ab%c'",  "[t] Like '%abc%'", "[t] = 'abc'",       "[t] = 'ABC'",     "[t] < 'abd'",     "[t] >= 'ёлка'",
+        "[t] <> 'straße'",  "[t] > ''",         "[t] IN ('abc', 'ЁЛКА', 'kelvin')", "NOT ([t] Like 'a%')",
+    };
+    for (const char* text : conditions) {
+        const auto e = TFilterExpr::Parse(QString::fromUtf8(text), src);
+        for (std::size_t row = 0; row < src.Cells.size(); ++row) {
+            src.Utf8 = false;
+            const bool read = e->Matches(src, std::int64_t(row));
+            src.Utf8 = true;
+            EXPECT_EQ(e->Matches(src, std::int64_t(row)), read) << text << " on row " << row;
+        }
     }
 }
 

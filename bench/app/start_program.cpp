@@ -1,0 +1,37 @@
+// The program's start as its entry point makes it, in a program linked as
+// the program is: run by bench_start as "--child HOME ASKED_AT", it
+// reports the time from the moment it was asked for until its main window
+// is painted, its processor time then, its memory once idle, and the main
+// window's size (for the peer).
+
+#include "app/Program.h"
+#include "app/ProgramWindows.h"
+#include "app/UnitMain.h"
+#include "bench/BenchRun.h"
+#include "bench/app/StartWatch.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace benchrun;
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc < 4 || std::string(argv[1]) != "--child") return 2;
+    qputenv("COMPARISON_HOME", argv[2]);
+    const double askedAt = std::atof(argv[3]);
+    QApplication app(argc, argv);
+    startwatch::TPaintWatch watch;
+    InstallTranslations();
+    CreateProgramWindows();
+    FormMain->Show();
+    startwatch::RunUntilPainted(watch, [] { return FormMain->Handle(); });
+    Emit("shown_wall", WallSeconds() - askedAt);
+    Emit("shown_cpu", CpuSeconds());
+    startwatch::Settle();
+    Emit("idle_rss", ResidentKiB());
+    Emit("width", FormMain->Handle()->width());
+    Emit("height", FormMain->Handle()->height());
+    std::fflush(stdout);
+    std::_Exit(0);  // the measurement is done; the program's end is not measured
+}
