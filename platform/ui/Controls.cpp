@@ -831,7 +831,17 @@ void TControl::DefaultHandler(TMessage& Message) {
     if (FNativeEvent && Message.Msg == FNativeMsg && FView) {
         QEvent* e = FNativeEvent;
         FNativeEvent = nullptr;
-        if (auto* host = dynamic_cast<TControlHost*>(FView.data())) host->NativeEvent(e);
+        auto* host = dynamic_cast<TControlHost*>(FView.data());
+        if (Message.Msg != WM_MOUSEWHEEL) {
+            if (host) host->NativeEvent(e);
+            return;
+        }
+        // A wheel the native class leaves too (a plain window, a key of a
+        // keypad, an edit's button) goes on to the parent, as a made-up one
+        // does below: the control that turns it is found up the chain.
+        e->accept();
+        const bool turned = host && host->NativeEvent(e) && e->isAccepted();
+        if (!turned && FParent) FParent->Perform(Message);
         return;
     }
     switch (Message.Msg) {

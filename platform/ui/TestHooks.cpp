@@ -274,6 +274,25 @@ bool ClickScreen(TPoint P, TMouseButton Button) {
     return true;
 }
 
+bool WheelScreen(TPoint P, int Delta, TShiftState Shift) {
+    QPoint local;
+    QWidget* w = WidgetAtScreen(P, local);
+    if (!w) return false;
+    QCursor::setPos(P.X, P.Y);
+    // As the window system's wheel goes: to the innermost widget, and from
+    // a widget that leaves it on to its parent, up to the window (Qt does
+    // so only for the window system's own events, not for sent ones).
+    for (QPointer<QWidget> t = w; t;) {
+        QWheelEvent e(QPointF(local), QPointF(P.X, P.Y), QPoint(), QPoint(0, Delta), Qt::NoButton, Mods(Shift),
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t, &e);
+        if (!t || e.isAccepted() || t->isWindow() || t->testAttribute(Qt::WA_NoMousePropagation)) break;
+        local = t->mapToParent(local);
+        t = t->parentWidget();
+    }
+    return true;
+}
+
 bool MoveMouseScreen(TPoint P) {
     QCursor::setPos(P.X, P.Y);
     QPoint local;
