@@ -1043,21 +1043,29 @@ void TControl::CMEnabledChanged(TMessage& Message) {
     DefaultHandler(Message);
 }
 void TControl::CMVisibleChanged(TMessage& Message) { DefaultHandler(Message); }
+namespace {
+// Tells every child that takes its parent's font or colour (Takes) of the
+// change; the list is taken first, since a child may rebuild its own.
+void NotifyChildren(TControl* Parent, UINT Msg, bool (TControl::*Takes)() const) {
+    auto* w = dynamic_cast<TWinControl*>(Parent);
+    if (!w) return;
+    std::vector<TControl*> children;
+    for (int i = 0; i < w->ControlCount(); ++i) children.push_back(w->Controls(i));
+    for (TControl* c : children)
+        if ((c->*Takes)()) c->Perform(Msg);
+}
+}  // namespace
+
 void TControl::CMFontChanged(TMessage& Message) {
     ApplyViewFont();
     Invalidate();
+    NotifyChildren(this, CM_PARENTFONTCHANGED, &TControl::ParentFont);
     DefaultHandler(Message);
 }
 void TControl::CMColorChanged(TMessage& Message) {
     ApplyViewColor();
     Invalidate();
-    // Children that take their parent's colour follow it.
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
-        std::vector<TControl*> children;
-        for (int i = 0; i < w->ControlCount(); ++i) children.push_back(w->Controls(i));
-        for (TControl* c : children)
-            if (c->ParentColor()) c->Perform(CM_PARENTCOLORCHANGED);
-    }
+    NotifyChildren(this, CM_PARENTCOLORCHANGED, &TControl::ParentColor);
     DefaultHandler(Message);
 }
 void TControl::CMTextChanged(TMessage& Message) {
