@@ -3,6 +3,7 @@
 #include "controls/ToolCtrlsLx.h"
 
 #include "platform/gfx/Gdi.h"
+#include "platform/ui/KeyQueue.h"
 
 #include <algorithm>
 
@@ -10,10 +11,14 @@
 
 namespace {
 TKeyWaitingSourceLx& KeyWaitingSource() {
-    static TKeyWaitingSourceLx source;
+    static TKeyWaitingSourceLx source = PlatformKeyWaitingSource();
     return source;
 }
 }  // namespace
+
+TKeyWaitingSourceLx PlatformKeyWaitingSource() {
+    return [] { return PeekAnyKeyDown(); };
+}
 
 void SetKeyWaitingSource(TKeyWaitingSourceLx Source) { KeyWaitingSource() = std::move(Source); }
 

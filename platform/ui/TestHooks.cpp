@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace TestHooks {
 
@@ -290,6 +291,21 @@ bool WheelScreen(TPoint P, int Delta, TShiftState Shift) {
         local = t->mapToParent(local);
         t = t->parentWidget();
     }
+    return true;
+}
+
+bool QueueClickScreen(TPoint P, TMouseButton Button) {
+    QWidget* top = WindowAtScreen(P);
+    if (!top || !top->windowHandle()) return false;
+    // Queued for the top-level window, as the window system queues input:
+    // the window finds the widget under the point when it takes the click.
+    QWindow* win = top->windowHandle();
+    const QPointF g(P.X, P.Y);
+    const QPointF local = win->mapFromGlobal(g);
+    const Qt::MouseButton b = Btn(Button);
+    QCoreApplication::postEvent(win, new QMouseEvent(QEvent::MouseButtonPress, local, local, g, b, b, Qt::NoModifier));
+    QCoreApplication::postEvent(win,
+                                new QMouseEvent(QEvent::MouseButtonRelease, local, local, g, b, Qt::NoButton, Qt::NoModifier));
     return true;
 }
 
