@@ -79,6 +79,7 @@ TCalculatorLx::TCalculatorLx(TComponent* AOwner) : TCustomControl(AOwner) {
     spEqual = FButtons[22];
     ScaleToScreen();
     AutoSizeToClient();
+    Perform(CM_PARENTBIDIMODECHANGED);
 }
 
 void TCalculatorLx::ScaleToScreen() {
@@ -194,9 +195,9 @@ void TCalculatorLx::ProcessKey(WideChar Key) {
     }
     const QChar separator = FormatSettings().DecimalSeparator;
     if (k == ',' || k == '.') {
+        // The separator returns at once: "=" or "Ok" stays as it was.
         MakeValid();
         if (!TextBox->Caption().contains(separator)) TextBox->SetCaption(TextBox->Caption() + separator);
-        UpdateEqualButton();
         return;
     }
     String text = TextBox->Caption();

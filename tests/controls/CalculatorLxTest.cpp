@@ -62,6 +62,8 @@ TEST(Calculator, KeySequences) {
         {"0R", "Error", "Ok"},
         {"1.5*2=", "3", "Ok"},
         {"1..5", "1.5", "Ok"},
+        {"7+.", "0.", "Ok"},     // a separator leaves the button as it was
+        {"7+.5", "0.5", "="},
         {"7A", "7", "Ok"},
         {"7\x1b", "0", "Ok"},
     };
