@@ -667,6 +667,10 @@ public:
 
     void Assign(TPersistent* Source) override;
     TPersistent* GetOwner() override { return FOwner; }
+    // The settings stored with the form: AutoAdd, Active, CaseSensitive,
+    // Items, Limit and Rows, each only when it is not its default.
+    void DefineProperties(TFiler* Filer) override;
+    bool HasStoredValues() const;
 
     bool Active() const { return FActive; }
     void SetActive(bool Value);

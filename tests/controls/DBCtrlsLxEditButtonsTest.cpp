@@ -308,6 +308,7 @@ TEST_F(DBEditMRUTest, TheListIsAsWideAsTheFormattingRectangle) {
     TRect fr;
     Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
     EXPECT_EQ(List()->Width(), fr.Width());
+    EXPECT_EQ(List()->Parent(), Edit) << "the edit is its parent, its window a pop-up";
     EXPECT_TRUE(List()->Handle()->isWindow());
     EXPECT_TRUE(List()->Handle()->isVisible());
 }
