@@ -19,11 +19,12 @@ struct TKeyButton {
     int X, Y, W, H;
 };
 
-// By Tag - 1. "C" ends where "Cancel" begins: drawn 46 high it would lie
-// half under "Cancel", and a click on that half would reach "Cancel".
+// By Tag - 1. "C" spans two rows; "Cancel" lies under its lower half and
+// is kept hidden there (KeyCoveredByC), so nothing but "C" is drawn or
+// clicked in that place.
 const TKeyButton KeyButtons[23] = {
     {"7", '7', 6, 29, 27, 22},      {"8", '8', 35, 29, 27, 22},     {"9", '9', 64, 29, 27, 22},
-    {"/", '/', 93, 29, 27, 22},     {"sqrt", 'S', 122, 29, 27, 22}, {"C", 'C', 151, 29, 27, 23},
+    {"/", '/', 93, 29, 27, 22},     {"sqrt", 'S', 122, 29, 27, 22}, {"C", 'C', 151, 29, 27, 46},
     {"4", '4', 6, 53, 27, 22},      {"5", '5', 35, 53, 27, 22},     {"6", '6', 64, 53, 27, 22},
     {"*", '*', 93, 53, 27, 22},     {"%", '%', 122, 53, 27, 22},    {"Cancel", 'A', 151, 52, 27, 22},
     {"1", '1', 6, 77, 27, 22},      {"2", '2', 35, 77, 27, 22},     {"3", '3', 64, 77, 27, 22},
@@ -31,6 +32,9 @@ const TKeyButton KeyButtons[23] = {
     {"0", '0', 6, 101, 27, 22},     {"+/-", 'I', 35, 101, 27, 22},  {".", '.', 64, 101, 27, 22},
     {"+", '+', 93, 101, 27, 22},    {"Ok", '=', 122, 101, 56, 22},
 };
+
+// The key that lies under "C".
+constexpr int KeyCoveredByC = 12;
 
 bool IsOperatorKey(ushort k) {
     return k == 13 || k == '%' || k == '*' || k == '+' || k == '-' || k == '/' || k == '=';
@@ -69,11 +73,13 @@ TCalculatorLx::TCalculatorLx(TComponent* AOwner) : TCustomControl(AOwner) {
         b->SetStyle(ebsGlyphLx);
         b->SetActive(true);
         b->OnClick = [this](TObject* Sender) { SpeedButtonClick(Sender); };
+        if (i + 1 == KeyCoveredByC) b->SetVisible(false);
         FButtons[std::size_t(i)] = b;
     }
     spEqual = FButtons[22];
     ScaleToScreen();
     AutoSizeToClient();
+    Perform(CM_PARENTBIDIMODECHANGED);
 }
 
 void TCalculatorLx::ScaleToScreen() {
@@ -189,9 +195,9 @@ void TCalculatorLx::ProcessKey(WideChar Key) {
     }
     const QChar separator = FormatSettings().DecimalSeparator;
     if (k == ',' || k == '.') {
+        // The separator returns at once: "=" or "Ok" stays as it was.
         MakeValid();
         if (!TextBox->Caption().contains(separator)) TextBox->SetCaption(TextBox->Caption() + separator);
-        UpdateEqualButton();
         return;
     }
     String text = TextBox->Caption();

@@ -746,6 +746,8 @@ void TCustomDBEditLx::DefineProperties(TFiler* Filer) {
     Filer->DefineProperty("EditButtons", [this](TReader* R) { R->ReadCollection(FEditButtons); },
                           [this](TWriter* W) { W->WriteCollection(FEditButtons); },
                           FEditButtons && FEditButtons->Count() > 0);
+    Filer->DefineProperty("MRUList", [this](TReader* R) { R->ReadObject(FMRUList); },
+                          [this](TWriter* W) { W->WriteObject(FMRUList); }, FMRUList->HasStoredValues());
     Filer->DefineProperty("Text", [this](TReader* R) { SetText(R->ReadString()); },
                           [this](TWriter* W) { W->WriteString(Text()); }, independent && !Text().isEmpty());
     Filer->DefineProperty("Value", [this](TReader* R) { SetValue(R->ReadVariant()); },

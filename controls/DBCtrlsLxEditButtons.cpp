@@ -207,6 +207,8 @@ TMRUListboxLx* TCustomDBEditLx::NewMRUListbox() {
     list->SetCtl3D(false);
     list->SetParentCtl3D(false);
     list->SetSorted(true);
+    list->SetParent(this);
+    if (HandleAllocated()) list->HandleNeeded();  // its window made hidden at once
     list->OnMouseUp = [this](TObject* Sender, TMouseButton B, TShiftState Shift, int X, int Y) {
         MRUListMouseUp(Sender, B, Shift, X, Y);
     };

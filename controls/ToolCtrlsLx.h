@@ -169,9 +169,9 @@ bool IsNumericFieldType(TFieldType FieldType);
 TShiftState ShiftStateFromKeyboard();
 bool IsDoubleClickDistance(const TPoint& P1, const TPoint& P2, int Elapsed);
 
-// Left-button presses still waiting for a window. Qt gives no look into its
-// input queue, so the waiting presses come from a source the window layer
-// (or a test) installs; without one nothing is ever waiting.
+// Left-button presses still waiting for a window. They come from a source:
+// the program's own input queue (PlatformWaitingClickSource) unless a test
+// installs another; without one nothing is ever waiting.
 struct TWaitingClickLx {
     UINT Msg = 0;   // WM_LBUTTONDOWN, WM_LBUTTONUP or WM_LBUTTONDBLCLK
     TPoint Pos;     // client coordinates of the window
@@ -184,6 +184,7 @@ public:
     // Removes the message Peek answered.
     virtual void Remove(HWND Wnd) = 0;
 };
+TWaitingClickSourceLx* PlatformWaitingClickSource();
 void SetWaitingClickSource(TWaitingClickSourceLx* Source);  // not owned; nullptr: none
 // A waiting press or double click inside Control's client area is taken
 // out of the queue (true); anything else stays.
@@ -666,6 +667,10 @@ public:
 
     void Assign(TPersistent* Source) override;
     TPersistent* GetOwner() override { return FOwner; }
+    // The settings stored with the form: AutoAdd, Active, CaseSensitive,
+    // Items, Limit and Rows, each only when it is not its default.
+    void DefineProperties(TFiler* Filer) override;
+    bool HasStoredValues() const;
 
     bool Active() const { return FActive; }
     void SetActive(bool Value);
@@ -718,10 +723,11 @@ protected:
     int FFilteringIndex = -1;
 };
 
-// Is a key press waiting in the input queue? Qt gives no look into its
-// queue, so the answer comes from a source the window layer (or a test)
-// installs; without one no key is ever waiting.
+// Is a key press waiting in the input queue? The answer comes from a
+// source: the program's own queue (PlatformKeyWaitingSource) unless a test
+// installs another; without one no key is ever waiting.
 using TKeyWaitingSourceLx = std::function<bool()>;
+TKeyWaitingSourceLx PlatformKeyWaitingSource();
 void SetKeyWaitingSource(TKeyWaitingSourceLx Source);  // empty: none
 bool IsKeyDownWaiting();
 

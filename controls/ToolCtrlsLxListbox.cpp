@@ -58,7 +58,9 @@ void TPopupListboxLx::UpdateBorderWidth() { FBorderWidth = Ctl3D() ? 2 : 0; }
 
 void TPopupListboxLx::CreateParams(TCreateParams& Params) {
     TCustomListBox::CreateParams(Params);
-    Params.Style |= WS_CLIPCHILDREN;
+    // A window of its own above the others, also when the edit that drops
+    // it down is its parent.
+    Params.Style = (Params.Style & ~(WS_CHILD | WS_CLIPSIBLINGS)) | WS_POPUP | WS_CLIPCHILDREN;
     if (!Ctl3D()) Params.Style |= WS_BORDER;
     Params.ExStyle = (Params.ExStyle | WS_EX_TOOLWINDOW | WS_EX_TOPMOST) & ~WS_EX_CLIENTEDGE;
     Params.WindowClass.style |= CS_SAVEBITS;

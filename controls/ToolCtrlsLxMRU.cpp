@@ -2,18 +2,25 @@
 
 #include "controls/ToolCtrlsLx.h"
 
+#include "platform/core/Filer.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/ui/KeyQueue.h"
 
 #include <algorithm>
+#include <climits>
 
 // ---------------------------------------------------------------- waiting keys
 
 namespace {
 TKeyWaitingSourceLx& KeyWaitingSource() {
-    static TKeyWaitingSourceLx source;
+    static TKeyWaitingSourceLx source = PlatformKeyWaitingSource();
     return source;
 }
 }  // namespace
+
+TKeyWaitingSourceLx PlatformKeyWaitingSource() {
+    return [] { return PeekAnyKeyDown(); };
+}
 
 void SetKeyWaitingSource(TKeyWaitingSourceLx Source) { KeyWaitingSource() = std::move(Source); }
 
@@ -59,6 +66,40 @@ void TMRUListLx::Assign(TPersistent* Source) {
     SetLimit(src->Limit());
     SetRows(src->Rows());
     FCaseSensitive = src->CaseSensitive();
+}
+
+bool TMRUListLx::HasStoredValues() const {
+    return !FAutoAdd || FActive || FCaseSensitive || FItems->Count() > 0 || FLimit != 100 || FRows != 7;
+}
+
+void TMRUListLx::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineProperty("AutoAdd", [this](TReader* R) { SetAutoAdd(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FAutoAdd); }, !FAutoAdd);
+    Filer->DefineProperty("Active", [this](TReader* R) { SetActive(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FActive); }, FActive);
+    Filer->DefineProperty("CaseSensitive", [this](TReader* R) { SetCaseSensitive(R->ReadBoolean()); },
+                          [this](TWriter* W) { W->WriteBoolean(FCaseSensitive); }, FCaseSensitive);
+    Filer->DefineProperty("Items",
+                          [this](TReader* R) {
+                              TStringList texts;
+                              R->ReadListBegin();
+                              while (!R->EndOfList()) texts.Add(R->ReadString());
+                              R->ReadListEnd();
+                              SetItems(&texts);
+                          },
+                          [this](TWriter* W) {
+                              W->WriteListBegin();
+                              for (int i = 0; i < FItems->Count(); ++i) W->WriteString(FItems->Strings(i));
+                              W->WriteListEnd();
+                          },
+                          FItems->Count() > 0);
+    // Counts of another build may not fit; they are held to what fits.
+    const auto count = [](TReader* R) { return int(std::clamp<std::int64_t>(R->ReadInteger(), 0, INT_MAX)); };
+    Filer->DefineProperty("Limit", [this, count](TReader* R) { SetLimit(count(R)); },
+                          [this](TWriter* W) { W->WriteInteger(FLimit); }, FLimit != 100);
+    Filer->DefineProperty("Rows", [this, count](TReader* R) { SetRows(count(R)); },
+                          [this](TWriter* W) { W->WriteInteger(FRows); }, FRows != 7);
 }
 
 void TMRUListLx::Add(const String& s) {

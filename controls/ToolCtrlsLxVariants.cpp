@@ -2,6 +2,8 @@
 
 #include "controls/ToolCtrlsLx.h"
 
+#include "platform/ui/KeyQueue.h"
+
 #include <cstdlib>
 
 namespace {
@@ -25,8 +27,21 @@ bool VariantsEqualUnguarded(const Variant& V1, const Variant& V2) {
     return V1 == V2;
 }
 
+// The program's own queue of input.
+class TPlatformClickSourceLx : public TWaitingClickSourceLx {
+public:
+    bool Peek(HWND Wnd, TWaitingClickLx& Click) override {
+        TWaitingMouse m;
+        if (!PeekLeftButton(Wnd, m)) return false;
+        Click.Msg = m.Msg;
+        Click.Pos = m.Pos;
+        return true;
+    }
+    void Remove(HWND Wnd) override { RemoveLeftButton(Wnd); }
+};
+
 TWaitingClickSourceLx*& WaitingClickSource() {
-    static TWaitingClickSourceLx* source = nullptr;
+    static TWaitingClickSourceLx* source = PlatformWaitingClickSource();
     return source;
 }
 
@@ -138,6 +153,11 @@ bool IsDoubleClickDistance(const TPoint& P1, const TPoint& P2, int Elapsed) {
     return Elapsed <= static_cast<int>(GetDoubleClickTime()) &&
            std::abs(P1.X - P2.X) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
            std::abs(P1.Y - P2.Y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+}
+
+TWaitingClickSourceLx* PlatformWaitingClickSource() {
+    static TPlatformClickSourceLx source;
+    return &source;
 }
 
 void SetWaitingClickSource(TWaitingClickSourceLx* Source) { WaitingClickSource() = Source; }

@@ -381,26 +381,20 @@ namespace {
 
 // Holds back what would act while a loop peeks at its input: keys, mouse,
 // timer ticks and posted messages are kept (copies) and queued again once
-// the peek is over. Painting and the rest pass.
+// the peek is over, in their order. Painting and the rest pass.
 class TInputHolder : public QObject {
 public:
-    TInputHolder(QWidget* Window, Word Key) : FWindow(Window), FKey(Key) {}
-    bool Found = false;
+    // Sees each input event as it is held; true takes it out of the queue.
+    using TLook = std::function<bool(QObject* Receiver, QEvent* Event)>;
+    explicit TInputHolder(TLook Look) : FLook(std::move(Look)) {}
     std::vector<std::pair<QPointer<QObject>, QEvent*>> Held;
 
     bool eventFilter(QObject* o, QEvent* e) override {
         switch (e->type()) {
-            case QEvent::KeyPress:
-                if (Targets(o)) {
-                    auto* ke = static_cast<QKeyEvent*>(e);
-                    if (VirtualKeyFromQt(ke->key(), ke->nativeScanCode(), ke->modifiers(), ke->text()) == FKey)
-                        Found = true;
-                }
-                [[fallthrough]];
-            case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick: case QEvent::MouseMove:
-            case QEvent::Wheel: case QEvent::Timer:
-                Held.emplace_back(o, e->clone());
+            case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: case QEvent::Wheel: case QEvent::Timer:
+                if (!FLook(o, e)) Held.emplace_back(o, e->clone());
                 return true;
             default:
                 if (auto* m = dynamic_cast<TMessageEvent*>(e)) {
@@ -412,25 +406,12 @@ public:
     }
 
 private:
-    bool Targets(QObject* o) const {
-        if (auto* w = qobject_cast<QWidget*>(o)) return w == FWindow || FWindow->isAncestorOf(w);
-        // Keys reach the top-level window first, which hands them to its focus.
-        if (auto* win = qobject_cast<QWindow*>(o)) {
-            QWidget* focus = QApplication::focusWidget();
-            return win == FWindow->window()->windowHandle() && focus &&
-                   (focus == FWindow || FWindow->isAncestorOf(focus));
-        }
-        return false;
-    }
-    QWidget* FWindow;
-    Word FKey;
+    TLook FLook;
 };
 
-}  // namespace
-
-bool PeekKeyDown(TWinControl* Control, Word Key) {
-    if (!Control || !Control->HandleAllocated()) return false;
-    TInputHolder holder(Control->View(), Key);
+// Runs the waiting events with the input held back and shown to Look.
+void LookAtInput(const TInputHolder::TLook& Look) {
+    TInputHolder holder(Look);
     qApp->installEventFilter(&holder);
     // Serial lines and other sockets are not served from inside a peek.
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
@@ -441,7 +422,101 @@ bool PeekKeyDown(TWinControl* Control, Word Key) {
         else
             delete event;
     }
-    return holder.Found;
+}
+
+// Does a key sent to o reach Window (the window or a window inside it)?
+bool KeyReaches(QObject* o, QWidget* Window) {
+    if (auto* w = qobject_cast<QWidget*>(o)) return w == Window || Window->isAncestorOf(w);
+    // Keys reach the top-level window first, which hands them to its focus.
+    if (auto* win = qobject_cast<QWindow*>(o)) {
+        QWidget* focus = QApplication::focusWidget();
+        return win == Window->window()->windowHandle() && focus && (focus == Window || Window->isAncestorOf(focus));
+    }
+    return false;
+}
+
+// The widget a mouse event sent to o goes to: o itself, or for a top-level
+// window the widget holding the mouse, else the one under the point.
+QWidget* MouseTarget(QObject* o, const QMouseEvent* e) {
+    if (auto* w = qobject_cast<QWidget*>(o)) return w;
+    auto* win = qobject_cast<QWindow*>(o);
+    if (!win) return nullptr;
+    if (QWidget* g = QWidget::mouseGrabber(); g && g->window()->windowHandle() == win) return g;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != win) continue;
+        QWidget* c = top->childAt(top->mapFromGlobal(e->globalPosition().toPoint()));
+        return c ? c : top;
+    }
+    return nullptr;
+}
+
+// A left-button message of the window Wnd (a control without a window of
+// its own takes its clicks through its parent's): its id and its point in
+// Wnd's client coordinates.
+bool LeftButtonOf(QObject* o, QEvent* e, HWND Wnd, TWaitingMouse& Mouse) {
+    UINT msg = 0;
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: msg = WM_LBUTTONDOWN; break;
+        case QEvent::MouseButtonRelease: msg = WM_LBUTTONUP; break;
+        case QEvent::MouseButtonDblClick: msg = WM_LBUTTONDBLCLK; break;
+        default: return false;
+    }
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::LeftButton) return false;
+    TWinControl* window = TControlHost::WinControlAt(MouseTarget(o, me));
+    if (!window || window->View() != Wnd) return false;
+    const QPoint p = Wnd->mapFromGlobal(me->globalPosition().toPoint());
+    const TNonClient nc = window->NonClient();
+    Mouse.Msg = msg;
+    Mouse.Pos = TPoint(p.x() - nc.Left, p.y() - nc.Top);
+    return true;
+}
+
+}  // namespace
+
+bool PeekKeyDown(TWinControl* Control, Word Key) {
+    if (!Control || !Control->HandleAllocated()) return false;
+    QWidget* window = Control->View();
+    bool found = false;
+    LookAtInput([&](QObject* o, QEvent* e) {
+        if (e->type() == QEvent::KeyPress && KeyReaches(o, window)) {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            if (VirtualKeyFromQt(ke->key(), ke->nativeScanCode(), ke->modifiers(), ke->text()) == Key) found = true;
+        }
+        return false;
+    });
+    return found;
+}
+
+bool PeekAnyKeyDown() {
+    bool found = false;
+    LookAtInput([&](QObject*, QEvent* e) {
+        if (e->type() == QEvent::KeyPress) found = true;
+        return false;
+    });
+    return found;
+}
+
+bool PeekLeftButton(HWND Wnd, TWaitingMouse& Mouse) {
+    if (!Wnd) return false;
+    bool found = false;
+    LookAtInput([&](QObject* o, QEvent* e) {
+        if (!found && LeftButtonOf(o, e, Wnd, Mouse)) found = true;
+        return false;
+    });
+    return found;
+}
+
+bool RemoveLeftButton(HWND Wnd) {
+    if (!Wnd) return false;
+    bool removed = false;
+    LookAtInput([&](QObject* o, QEvent* e) {
+        TWaitingMouse mouse;
+        if (removed || !LeftButtonOf(o, e, Wnd, mouse)) return false;
+        removed = true;
+        return true;
+    });
+    return removed;
 }
 
 // ---------------------------------------------------------------- TControl
@@ -831,7 +906,17 @@ void TControl::DefaultHandler(TMessage& Message) {
     if (FNativeEvent && Message.Msg == FNativeMsg && FView) {
         QEvent* e = FNativeEvent;
         FNativeEvent = nullptr;
-        if (auto* host = dynamic_cast<TControlHost*>(FView.data())) host->NativeEvent(e);
+        auto* host = dynamic_cast<TControlHost*>(FView.data());
+        if (Message.Msg != WM_MOUSEWHEEL) {
+            if (host) host->NativeEvent(e);
+            return;
+        }
+        // A wheel the native class leaves too (a plain window, a key of a
+        // keypad, an edit's button) goes on to the parent, as a made-up one
+        // does below: the control that turns it is found up the chain.
+        e->accept();
+        const bool turned = host && host->NativeEvent(e) && e->isAccepted();
+        if (!turned && FParent) FParent->Perform(Message);
         return;
     }
     switch (Message.Msg) {
@@ -1033,21 +1118,29 @@ void TControl::CMEnabledChanged(TMessage& Message) {
     DefaultHandler(Message);
 }
 void TControl::CMVisibleChanged(TMessage& Message) { DefaultHandler(Message); }
+namespace {
+// Tells every child that takes its parent's font or colour (Takes) of the
+// change; the list is taken first, since a child may rebuild its own.
+void NotifyChildren(TControl* Parent, UINT Msg, bool (TControl::*Takes)() const) {
+    auto* w = dynamic_cast<TWinControl*>(Parent);
+    if (!w) return;
+    std::vector<TControl*> children;
+    for (int i = 0; i < w->ControlCount(); ++i) children.push_back(w->Controls(i));
+    for (TControl* c : children)
+        if ((c->*Takes)()) c->Perform(Msg);
+}
+}  // namespace
+
 void TControl::CMFontChanged(TMessage& Message) {
     ApplyViewFont();
     Invalidate();
+    NotifyChildren(this, CM_PARENTFONTCHANGED, &TControl::ParentFont);
     DefaultHandler(Message);
 }
 void TControl::CMColorChanged(TMessage& Message) {
     ApplyViewColor();
     Invalidate();
-    // Children that take their parent's colour follow it.
-    if (auto* w = dynamic_cast<TWinControl*>(this)) {
-        std::vector<TControl*> children;
-        for (int i = 0; i < w->ControlCount(); ++i) children.push_back(w->Controls(i));
-        for (TControl* c : children)
-            if (c->ParentColor()) c->Perform(CM_PARENTCOLORCHANGED);
-    }
+    NotifyChildren(this, CM_PARENTCOLORCHANGED, &TControl::ParentColor);
     DefaultHandler(Message);
 }
 void TControl::CMTextChanged(TMessage& Message) {

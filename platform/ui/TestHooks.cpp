@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace TestHooks {
 
@@ -271,6 +272,40 @@ bool ClickScreen(TPoint P, TMouseButton Button) {
     if (!guard) return true;
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(local), QPointF(P.X, P.Y), b, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &up);
+    return true;
+}
+
+bool WheelScreen(TPoint P, int Delta, TShiftState Shift) {
+    QPoint local;
+    QWidget* w = WidgetAtScreen(P, local);
+    if (!w) return false;
+    QCursor::setPos(P.X, P.Y);
+    // As the window system's wheel goes: to the innermost widget, and from
+    // a widget that leaves it on to its parent, up to the window (Qt does
+    // so only for the window system's own events, not for sent ones).
+    for (QPointer<QWidget> t = w; t;) {
+        QWheelEvent e(QPointF(local), QPointF(P.X, P.Y), QPoint(), QPoint(0, Delta), Qt::NoButton, Mods(Shift),
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t, &e);
+        if (!t || e.isAccepted() || t->isWindow() || t->testAttribute(Qt::WA_NoMousePropagation)) break;
+        local = t->mapToParent(local);
+        t = t->parentWidget();
+    }
+    return true;
+}
+
+bool QueueClickScreen(TPoint P, TMouseButton Button) {
+    QWidget* top = WindowAtScreen(P);
+    if (!top || !top->windowHandle()) return false;
+    // Queued for the top-level window, as the window system queues input:
+    // the window finds the widget under the point when it takes the click.
+    QWindow* win = top->windowHandle();
+    const QPointF g(P.X, P.Y);
+    const QPointF local = win->mapFromGlobal(g);
+    const Qt::MouseButton b = Btn(Button);
+    QCoreApplication::postEvent(win, new QMouseEvent(QEvent::MouseButtonPress, local, local, g, b, b, Qt::NoModifier));
+    QCoreApplication::postEvent(win,
+                                new QMouseEvent(QEvent::MouseButtonRelease, local, local, g, b, Qt::NoButton, Qt::NoModifier));
     return true;
 }
 

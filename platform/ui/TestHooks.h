@@ -67,6 +67,13 @@ QWidget* WindowAtScreen(TPoint ScreenPos);
 // A click of a person at a screen point: press and release go to the
 // innermost widget of the window seen there. False when no window is there.
 bool ClickScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
+// A turn of the wheel (120 a notch, positive away from the user) at a
+// screen point: it goes to the innermost widget of the window seen there.
+// False when no window is there.
+bool WheelScreen(TPoint ScreenPos, int Delta, TShiftState Shift = TShiftState());
+// A click at a screen point while the program is busy: press and release
+// wait in the queue of the window seen there until the program next looks.
+bool QueueClickScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
 // Moves the mouse to a screen point (the move goes to the widget seen there;
 // the cursor position answers the point from then on).
 bool MoveMouseScreen(TPoint ScreenPos);

@@ -7,6 +7,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/CalculatorPicture.h"
 #include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
@@ -61,6 +62,8 @@ TEST(Calculator, KeySequences) {
         {"0R", "Error", "Ok"},
         {"1.5*2=", "3", "Ok"},
         {"1..5", "1.5", "Ok"},
+        {"7+.", "0.", "Ok"},     // a separator leaves the button as it was
+        {"7+.5", "0.5", "="},
         {"7A", "7", "Ok"},
         {"7\x1b", "0", "Ok"},
     };
@@ -81,7 +84,7 @@ TEST(Calculator, KeypadLayoutAndClicks) {
         const char* Caption;
         TRect Bounds;
     } cases[] = {
-        {1, "7", TRect(6, 29, 33, 51)},      {6, "C", TRect(151, 29, 178, 52)},
+        {1, "7", TRect(6, 29, 33, 51)},      {6, "C", TRect(151, 29, 178, 75)},
         {12, "Cancel", TRect(151, 52, 178, 74)}, {18, "<-", TRect(151, 77, 178, 99)},
         {23, "Ok", TRect(122, 101, 178, 123)},
     };
@@ -90,8 +93,12 @@ TEST(Calculator, KeypadLayoutAndClicks) {
         EXPECT_EQ(calc.Button(c.Tag)->BoundsRect(), c.Bounds) << c.Tag;
         EXPECT_TRUE(calc.Button(c.Tag)->Flat());
     }
+    // "C" spans two rows; "Cancel" lies under it, hidden: the keys a person
+    // sees do not overlap.
+    EXPECT_FALSE(calc.Button(12)->Visible());
     for (int a = 1; a <= 23; ++a)
         for (int b = a + 1; b <= 23; ++b) {
+            if (!calc.Button(a)->Visible() || !calc.Button(b)->Visible()) continue;
             TRect both;
             EXPECT_FALSE(IntersectRect(both, calc.Button(a)->BoundsRect(), calc.Button(b)->BoundsRect()))
                 << calc.Button(a)->Caption().toStdString() << " and " << calc.Button(b)->Caption().toStdString();
@@ -113,6 +120,7 @@ TEST(Calculator, AClickInTheMiddleOfAKeyReachesIt) {
         return b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2));
     };
     for (int tag = 1; tag <= 23; ++tag) {
+        if (tag == 12) continue;  // "Cancel" lies hidden under "C"
         const TPoint p = middle(tag);
         QWidget* top = TestHooks::WindowAtScreen(p);
         ASSERT_NE(top, nullptr);
@@ -121,8 +129,16 @@ TEST(Calculator, AClickInTheMiddleOfAKeyReachesIt) {
     }
     for (int tag : {1, 22, 14, 23}) TestHooks::ClickScreen(middle(tag));  // 7 + 2 =
     EXPECT_EQ(calc->DisplayText(), "9");
-    TestHooks::ClickScreen(middle(12));  // "Cancel" changes nothing here
-    EXPECT_EQ(calc->DisplayText(), "9");
+    // Where "Cancel" lies, under the lower half of "C", "C" is clicked.
+    TSpeedButtonLx* c = calc->Button(6);
+    const TRect under = calc->Button(12)->BoundsRect();
+    const TPoint lower = calc->ClientToScreen(TPoint((under.Left + under.Right) / 2, (under.Top + under.Bottom) / 2));
+    QWidget* top = TestHooks::WindowAtScreen(lower);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->childAt(top->mapFromGlobal(QPoint(lower.X, lower.Y))), c->View());
+    TestHooks::ClickScreen(lower);
+    EXPECT_EQ(calc->DisplayText(), "0");
+    TestHooks::ClickScreen(middle(1));
     TestHooks::ClickScreen(middle(6));
     EXPECT_EQ(calc->DisplayText(), "0");
     TestHooks::ClickScreen(middle(2));
@@ -240,11 +256,7 @@ TEST(Calculator, Snapshot) {
     // The display shows the typed digits at its right.
     const TPoint right = at(calc->TextBox, calc->TextBox->Width() - 12, 0);
     EXPECT_GT(CountInk(picture, TRect(right.X, right.Y, right.X + 12, right.Y + calc->TextBox->Height()), clWindow), 5);
-    // "C" ends with its shadow where "Cancel" begins with its light edge.
-    TControl* c = calc->Button(6);
-    const TPoint cLast = at(c, c->Width() / 2, c->Height() - 1);
-    EXPECT_FALSE(ShowsColor(picture, cLast.X, cLast.Y, clBtnFace));
-    EXPECT_TRUE(ShowsColor(picture, cLast.X, cLast.Y + 1, clBtnHighlight));
+    ExpectClearKeySpansTwoRows(picture, &form, calc);
     if (!folder.isEmpty()) {
         EXPECT_FALSE(TestHooks::SaveWindowPicture(&form, folder, "controls_calculator").isEmpty());
     }

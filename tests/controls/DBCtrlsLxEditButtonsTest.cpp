@@ -171,6 +171,42 @@ TEST_F(DBEditButtonsTest, HandledButtonDownKeepsTheMenuShut) {
     TPopupMenu::PopupHook = nullptr;
 }
 
+// The click that closes a button's menu waits in the queue when the menu
+// ends; it is taken out there, so the menu does not open a second time,
+// while a click elsewhere still arrives.
+TEST_F(DBEditButtonsTest, TheClickThatEndsAButtonsMenuDoesNotOpenItAgain) {
+    TPopupMenu menu(Form);
+    menu.Items()->Add(new TMenuItem(&menu));
+    Edit->EditButton()->SetVisible(true);
+    Edit->EditButton()->SetDropdownMenu(&menu);
+    ProcessEvents();
+    TControl* button = Control(0);
+    const TPoint onButton = button->ClientToScreen(TPoint(button->Width() / 2, button->Height() / 2));
+    const TPoint onOther = Other->ClientToScreen(TPoint(5, 5));
+    int popups = 0;
+    TPoint closingClick = onButton;
+    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
+        // The person clicks while the menu is open: the click closes it and
+        // waits for the program.
+        if (++popups == 1) EXPECT_TRUE(QueueClickScreen(closingClick));
+        return nullptr;
+    };
+    struct TScope {
+        ~TScope() { TPopupMenu::PopupHook = nullptr; }
+    } scope;
+    Click(button, TPoint(3, 3));
+    ProcessEvents();
+    EXPECT_EQ(popups, 1) << "the closing click on the button is taken out of the queue";
+    EXPECT_TRUE(Edit->Focused());
+
+    popups = 0;
+    closingClick = onOther;
+    Click(button, TPoint(3, 3));
+    ProcessEvents();
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(Other->Focused()) << "a click elsewhere still arrives";
+}
+
 // A descendant's own factories take effect once it renews the parts.
 class TVisibleButtonEdit : public TDBEditLx {
 public:
@@ -272,8 +308,24 @@ TEST_F(DBEditMRUTest, TheListIsAsWideAsTheFormattingRectangle) {
     TRect fr;
     Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
     EXPECT_EQ(List()->Width(), fr.Width());
+    EXPECT_EQ(List()->Parent(), Edit) << "the edit is its parent, its window a pop-up";
     EXPECT_TRUE(List()->Handle()->isWindow());
     EXPECT_TRUE(List()->Handle()->isVisible());
+}
+
+// A key press waiting in the queue stops the filtering (the next text
+// filters anew) and then arrives as typed.
+TEST_F(DBEditMRUTest, AWaitingKeyStopsTheFilteringAndThenArrives) {
+    for (int i = 0; i < 300; ++i) Edit->MRUList()->Items()->Add(QStringLiteral("a%1").arg(i));
+    TStringList out;
+    QueueKeyPress('P');
+    EXPECT_FALSE(Edit->MRUList()->FilterItemsTo(&out, "a")) << "a key is waiting";
+    EXPECT_EQ(out.Count(), 1) << "stopped after the first text";
+    EXPECT_EQ(Edit->Text(), "") << "the key was only looked at";
+    ProcessEvents();
+    EXPECT_EQ(Edit->Text(), "p") << "and arrives afterwards";
+    EXPECT_TRUE(Edit->MRUList()->FilterItemsTo(&out, "a")) << "nothing is waiting now";
+    EXPECT_EQ(out.Count(), 302);
 }
 
 TEST_F(DBEditMRUTest, LeavingClosesAndRemembersTheText) {

@@ -10,6 +10,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/controls/EditButtonClicks.h"
+#include "tests/controls/CalculatorPicture.h"
 #include "tests/controls/PictureChecks.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
@@ -419,11 +420,7 @@ TEST_F(DBNumberEditTest, Snapshot) {
     EXPECT_EQ(popup.size(), QSize(calc->Width(), calc->Height()));
     EXPECT_TRUE(ShowsColor(popup, 0, 0, cl3DDkShadow)) << "the popup's dark frame";
     EXPECT_TRUE(ShowsColor(popup, 1, 1, clBtnHighlight)) << "and its raised inner edge";
-    // "C" ends with its shadow where "Cancel" begins.
-    TControl* c = calc->Button(6);
-    const TPoint cLast = PicturePoint(calc, c, TPoint(c->Width() / 2, c->Height() - 1));
-    EXPECT_FALSE(ShowsColor(popup, cLast.X, cLast.Y, clBtnFace));
-    EXPECT_TRUE(ShowsColor(popup, cLast.X, cLast.Y + 1, clBtnHighlight));
+    ExpectClearKeySpansTwoRows(popup, calc, calc);
     if (!folder.isEmpty()) {
         EXPECT_FALSE(SaveWindowPicture(calc, folder, "controls_dbnumberedit_calculator").isEmpty());
     }

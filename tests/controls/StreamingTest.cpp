@@ -66,6 +66,42 @@ TEST_F(StreamingTest, TheEditKeepsMaskTextAlignmentAndButtons) {
     EXPECT_EQ(Write(b), bytes);
 }
 
+// The remembered texts and their settings are stored with the edit, each
+// only when it is not its default; the limit is applied after the texts.
+TEST_F(StreamingTest, TheEditKeepsItsRememberedTexts) {
+    auto* plain = Make<TDBEditLx>();
+    EXPECT_FALSE(Write(plain).contains("MRUList")) << "nothing to keep";
+
+    auto* a = Make<TDBEditLx>();
+    TMRUListLx* m = a->MRUList();
+    m->SetAutoAdd(false);
+    m->SetActive(true);
+    m->SetCaseSensitive(true);
+    for (const char* t : {"один", "два", "три"}) m->Items()->Add(QString::fromUtf8(t));
+    m->SetRows(4);
+    const QByteArray bytes = Write(a);
+    EXPECT_TRUE(bytes.contains("MRUList"));
+    EXPECT_FALSE(bytes.contains("Limit")) << "the default limit is not stored";
+
+    auto* b = Make<TDBEditLx>();
+    Read(bytes, b);
+    TMRUListLx* r = b->MRUList();
+    EXPECT_FALSE(r->AutoAdd());
+    EXPECT_TRUE(r->Active());
+    EXPECT_TRUE(r->CaseSensitive());
+    ASSERT_EQ(r->Items()->Count(), 3);
+    EXPECT_EQ(r->Items()->Strings(2), QString::fromUtf8("три"));
+    EXPECT_EQ(r->Limit(), 100);
+    EXPECT_EQ(r->Rows(), 4);
+    EXPECT_EQ(Write(b), bytes);
+
+    m->SetLimit(2);
+    auto* c = Make<TDBEditLx>();
+    Read(Write(a), c);
+    EXPECT_EQ(c->MRUList()->Limit(), 2);
+    EXPECT_EQ(c->MRUList()->Items()->Count(), 2);
+}
+
 TEST_F(StreamingTest, TextAndValueAreStoredOnlyWithoutAField) {
     auto* ds = new TMemDataSet(Form);
     ds->FieldDefs()->Add("Name", ftWideString, 20);

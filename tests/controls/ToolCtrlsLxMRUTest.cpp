@@ -128,7 +128,7 @@ TEST(MRUList, FilterHandlerDecides) {
 
 TEST(MRUList, WaitingKeyCutsFilteringShort) {
     struct TScope {
-        ~TScope() { SetKeyWaitingSource({}); }
+        ~TScope() { SetKeyWaitingSource(PlatformKeyWaitingSource()); }
     } scope;
     TMRUListLx mru(nullptr);
     for (int i = 0; i < 1000; ++i) mru.Items()->Add(QStringLiteral("t%1").arg(i));

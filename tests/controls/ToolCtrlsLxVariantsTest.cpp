@@ -172,6 +172,9 @@ TEST(ToolCtrlsLxVariants, QueuedClicks) {
     right.SetBounds(60, 10, 30, 20);
     TFakeQueue queue;
     queue.Window = panel.Handle();
+    struct TScope {
+        ~TScope() { SetWaitingClickSource(PlatformWaitingClickSource()); }
+    } scope;
     SetWaitingClickSource(&queue);
 
     struct TCase {

@@ -1,6 +1,8 @@
 // Wheel notches, mouse enter and leave, the main menu's short cuts, hints,
 // and the edit's CharCase and PasswordChar.
 
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -67,6 +70,112 @@ TEST_F(GapsTest, WheelDeltasAddUpToNotches) {
         EXPECT_EQ(w->Log.join(','), QString::fromUtf8(c.steps)) << c.delta;
     }
     EXPECT_EQ(raw, -120 - 240 + 120 - 120 + 360);  // OnMouseWheel sees every raw delta
+}
+
+// A wheel that a part leaves goes on up to the control that turns it,
+// with the mouse's place in that control's own coordinates; a part that
+// turns it keeps it.
+TEST_F(GapsTest, AWheelLeftByAPartReachesTheControlThatTurnsIt) {
+    auto* outer = new Watcher(Form);
+    outer->SetParent(Form);
+    outer->SetBounds(10, 10, 240, 130);
+    std::vector<TPoint> places;
+    outer->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint At, bool&) { places.push_back(At); };
+    auto* shape = new TShape(Form);
+    shape->SetParent(outer);
+    shape->SetBounds(5, 5, 20, 20);
+    auto* panel = new TPanel(Form);
+    panel->SetParent(outer);
+    panel->SetBounds(40, 5, 80, 40);
+    auto* label = new TLabel(Form);
+    label->SetParent(panel);
+    label->SetBounds(10, 10, 40, 15);
+    label->SetCaption(QStringLiteral("метка"));
+    auto* edit = new TEdit(Form);
+    edit->SetParent(outer);
+    edit->SetBounds(5, 60, 100, 21);
+    auto* inner = new Watcher(Form);
+    inner->SetParent(outer);
+    inner->SetBounds(150, 60, 60, 40);
+    Form->Show();
+    ProcessEvents();
+    const struct {
+        TControl* Part;
+        TPoint At;       // in the part
+        TPoint InOuter;  // the same place in the outer control
+    } cases[] = {
+        {shape, TPoint(3, 4), TPoint(8, 9)},
+        {label, TPoint(2, 2), TPoint(40 + 10 + 2, 5 + 10 + 2)},
+        {panel, TPoint(70, 30), TPoint(110, 35)},
+        {edit, TPoint(10, 5), outer->ScreenToClient(edit->ClientToScreen(TPoint(10, 5)))},
+    };
+    for (const auto& c : cases) {
+        outer->Log.clear();
+        places.clear();
+        ASSERT_TRUE(WheelScreen(c.Part->ClientToScreen(c.At), -120)) << c.Part->ClassName().toStdString();
+        EXPECT_EQ(outer->Log.join(','), QStringLiteral("down")) << c.Part->ClassName().toStdString();
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(places[0], c.InOuter) << c.Part->ClassName().toStdString();
+    }
+    outer->Log.clear();
+    ASSERT_TRUE(WheelScreen(inner->ClientToScreen(TPoint(5, 5)), 240));
+    EXPECT_EQ(inner->Log.join(','), QStringLiteral("up,up"));
+    EXPECT_TRUE(outer->Log.isEmpty()) << "a part that turns the wheel keeps it";
+    // Nobody turns it over the form itself: it goes nowhere.
+    ASSERT_TRUE(WheelScreen(Form->ClientToScreen(TPoint(Form->ClientWidth() - 3, Form->ClientHeight() - 3)), -120));
+    EXPECT_TRUE(outer->Log.isEmpty());
+}
+
+// Rows of a picture's rectangle that hold dark ink (text).
+int InkRows(const QImage& Picture, const QRect& R) {
+    int rows = 0;
+    for (int y = R.top(); y <= R.bottom(); ++y) {
+        bool ink = false;
+        for (int x = R.left(); x <= R.right() && !ink; ++x) ink = qGray(Picture.pixel(x, y)) < 96;
+        rows += ink ? 1 : 0;
+    }
+    return rows;
+}
+
+// A new font of the form reaches every control below it that takes its
+// parent's font, also through a panel; a control with a font of its own
+// keeps it. The label's letters grow on the screen.
+TEST_F(GapsTest, AFormsFontReachesTheChildrenThatTakeIt) {
+    auto* panel = new TPanel(Form);
+    panel->SetParent(Form);
+    panel->SetBounds(10, 10, 200, 120);
+    auto* label = new TLabel(Form);
+    label->SetParent(panel);
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, 150, 40);
+    label->SetCaption(QStringLiteral("ЖЖЖ"));
+    auto* own = new TLabel(Form);
+    own->SetParent(panel);
+    own->SetBounds(10, 60, 150, 20);
+    own->Font()->SetSize(9);
+    auto* edit = new TEdit(Form);
+    edit->SetParent(Form);
+    edit->SetBounds(10, 140, 120, 30);
+    EXPECT_FALSE(own->ParentFont());
+    Form->Show();
+    ProcessEvents();
+    const auto labelRect = [&] {
+        const TPoint p = label->ClientToScreen(TPoint(0, 0));
+        const QPoint o = Form->Handle()->mapToGlobal(QPoint(0, 0));
+        return QRect(p.X - o.x(), p.Y - o.y(), label->Width(), label->Height());
+    };
+    const int before = InkRows(Form->Handle()->grab().toImage(), labelRect());
+
+    Form->Font()->SetSize(20);
+    ProcessEvents();
+    EXPECT_EQ(panel->Font()->Size(), 20);
+    EXPECT_EQ(label->Font()->Size(), 20);
+    EXPECT_TRUE(label->ParentFont()) << "still taking its parent's font";
+    EXPECT_EQ(edit->Font()->Size(), 20);
+    EXPECT_EQ(edit->Handle()->font().pixelSize(), -edit->Font()->Height()) << "the edit's window shows it";
+    EXPECT_EQ(own->Font()->Size(), 9);
+    const int after = InkRows(Form->Handle()->grab().toImage(), labelRect());
+    EXPECT_GT(after, before + 4) << before << " rows of ink before, " << after << " after";
 }
 
 TEST_F(GapsTest, MouseEnterAndLeaveReachTheParent) {

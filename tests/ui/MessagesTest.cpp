@@ -5,6 +5,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/KeyQueue.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/support/TestSupport.h"
@@ -219,6 +220,55 @@ TEST_F(UiTest, PostedMessageRemovedBeforeItArrives) {
     EXPECT_TRUE(Log.isEmpty());
     ProcessEvents();
     EXPECT_EQ(Take().join(' '), QStringLiteral("a:USER+101"));
+}
+
+// Input waiting in the queue is looked at without being taken; a waiting
+// left-button press of a window can be taken out unseen, the rest arrives.
+TEST_F(UiTest, WaitingInputIsLookedAtAndAPressTakenOut) {
+    TRecorder* a = AddRecorder("a", 10);
+    TRecorder* b = AddRecorder("b", 100);
+    a->SetBounds(10, 10, 80, 60);
+    auto* shape = new TShape(Form);  // no window of its own: its clicks come to a's
+    shape->SetParent(a);
+    shape->SetBounds(20, 10, 30, 30);
+    QStringList shapeLog;
+    shape->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { shapeLog << "down"; };
+    shape->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { shapeLog << "up"; };
+    Form->Show();
+    a->SetFocus();
+    ProcessEvents();
+    Take();
+
+    EXPECT_FALSE(PeekAnyKeyDown());
+    QueueKeyPress('X');
+    EXPECT_TRUE(PeekAnyKeyDown());
+    EXPECT_TRUE(PeekAnyKeyDown()) << "looked at, not taken";
+    EXPECT_TRUE(Log.isEmpty());
+    ProcessEvents();
+    EXPECT_TRUE(Take().contains(QStringLiteral("a:KD:58")));
+    EXPECT_FALSE(PeekAnyKeyDown());
+
+    TWaitingMouse m;
+    EXPECT_FALSE(PeekLeftButton(a->Handle(), m));
+    ASSERT_TRUE(QueueClickScreen(shape->ClientToScreen(TPoint(5, 6))));
+    ASSERT_TRUE(PeekLeftButton(a->Handle(), m));
+    EXPECT_EQ(m.Msg, WM_LBUTTONDOWN);
+    EXPECT_EQ(m.Pos, TPoint(25, 16)) << "in the window's client coordinates";
+    EXPECT_FALSE(PeekLeftButton(b->Handle(), m)) << "not b's";
+    EXPECT_TRUE(Log.isEmpty());
+    EXPECT_TRUE(RemoveLeftButton(a->Handle()));
+    ASSERT_TRUE(PeekLeftButton(a->Handle(), m));
+    EXPECT_EQ(m.Msg, WM_LBUTTONUP) << "the release still waits";
+    ProcessEvents();
+    // (Qt gives a release without its press to nobody.)
+    EXPECT_TRUE(shapeLog.isEmpty()) << "the press never arrives: " << shapeLog.join(' ').toStdString();
+    EXPECT_TRUE(Take().isEmpty());
+
+    ASSERT_TRUE(QueueClickScreen(b->ClientToScreen(TPoint(5, 5))));
+    EXPECT_FALSE(RemoveLeftButton(a->Handle())) << "a press on another window stays";
+    ProcessEvents();
+    const QStringList log = Take();
+    EXPECT_TRUE(log.contains(QStringLiteral("b:LD")) && log.contains(QStringLiteral("b:LU"))) << log.join(' ').toStdString();
 }
 
 TEST_F(UiTest, WindowTimersDeliverTheirIds) {
