@@ -135,6 +135,76 @@ TEST_F(DamagedFilesAtStart, GarbageSettingsFileGivesTheDefaults) {
     }
 }
 
+// A UTF-8 settings file with one byte that is no UTF-8 stays UTF-8: the
+// texts read as typed, the damaged line is named and stays in the file as it
+// was, and the close writes the file back in UTF-8.
+TEST_F(DamagedFilesAtStart, Utf8SettingsFileWithAStrayByteStaysUtf8) {
+    const QByteArray damaged = "\xA0" "damaged by a disk error";
+    const QByteArray original = "[Rx]\nRx type=Р331\nRx number=№ 0042\n; " + damaged + "\n[Rref]\nRref type=МС3006\n";
+    Put(IniPath(), original);
+    Restart();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtWarning);
+    EXPECT_TRUE(Boxes.Last().Text.contains(IniPath())) << Boxes.Last().Text.toStdString();
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("в строке 4"))) << Boxes.Last().Text.toStdString();
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р331"));
+    EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("№ 0042"));
+    EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("МС3006"));
+    Main->IE_NumMeas->SetValue(12);
+    ASSERT_TRUE(Main->CloseQuery());
+    const QByteArray after = Bytes(IniPath());
+    EXPECT_TRUE(after.contains("\n; " + damaged + "\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("Rx type=Р331\n"));
+    EXPECT_TRUE(after.contains("Rref type=МС3006\n"));
+    TMemIniFile back(IniPath());
+    EXPECT_EQ(back.ReadString(QStringLiteral("Data"), QStringLiteral("NumMeas"), String()), QStringLiteral("12"));
+}
+
+// A settings file saved as UTF-16 with its byte-order mark (as some
+// editors do) is read, and written back as UTF-16.
+TEST_F(DamagedFilesAtStart, Utf16SettingsFileIsReadAndKeptUtf16) {
+    const String text = QStringLiteral("[Data]\r\nNumMeas=12\r\n[Rx]\r\nRx type=Р331\r\n");
+    const QByteArray original = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    Put(IniPath(), original);
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р331"));
+    Main->IE_NumMeas->SetValue(14);
+    ASSERT_TRUE(Main->CloseQuery());
+    const QByteArray after = Bytes(IniPath());
+    ASSERT_TRUE(after.startsWith("\xFF\xFE"));
+    const String back = String(reinterpret_cast<const QChar*>(after.constData() + 2), (after.size() - 2) / 2);
+    EXPECT_TRUE(back.contains(QStringLiteral("Rx type=Р331\n"))) << back.toStdString();
+    EXPECT_TRUE(back.contains(QStringLiteral("NumMeas=14\n"))) << back.toStdString();
+    TMemIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
+}
+
+// A settings file larger than any the program writes (a disk error, a log
+// written into it) is refused at once with a message and never written;
+// the program runs with its defaults.
+TEST_F(DamagedFilesAtStart, OversizedSettingsFileIsRefusedAndLeftAsItIs) {
+    Put(IniPath(), "[Data]\nNumMeas=12\n;");
+    {
+        QFile f(IniPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(TMemIniFile::MaxFileSize + 1));
+    }
+    const QByteArray original = Bytes(IniPath());
+    Restart();
+    ASSERT_GE(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Boxes.front().Type, mtError);
+    EXPECT_TRUE(Boxes.Boxes.front().Text.contains(IniPath()));
+    EXPECT_TRUE(Boxes.Boxes.front().Text.contains(QStringLiteral("слишком велик"))) << Boxes.Boxes.front().Text.toStdString();
+    EXPECT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 8);  // not read: the default
+    EXPECT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"));
+    EXPECT_TRUE(Bytes(IniPath()) == original);
+    EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("Comparison.ini*")}, QDir::Files).size(), 1);
+}
+
 // Window places that put the window off every screen are replaced by a
 // visible one; a visible place stays; the value written back is the place
 // the window had.
