@@ -103,6 +103,9 @@ void TFormMain::FormCreate(TObject*) {
     // still works with the instruments, and nothing of the file is touched.
     try {
         DataBase().CheckTables();
+        // A file that cannot be written is shown all the same; the user
+        // learns at once that nothing goes into it.
+        if (DataBase().ReadOnly()) MessageDlg(DataBase().ReadOnlyNotice(), mtWarning, TMsgDlgButtons{mbOK});
         TSqliteQuery* q = DataBase().ADOQuery();
         if (!q->Active()) q->Open();
         ShowReadings(q);

@@ -61,6 +61,33 @@ TEST_F(DamagedFilesAtStart, DatabaseIsNamedAndLeftAsItWas) {
                                       "id INTEGER PRIMARY KEY, U20 DOUBLE, Uizm DOUBLE, miss BOOLEAN, num SMALLINT)");
          },
          "в таблице data_archive столбец id_archive не целочисленный"},
+        // Whole numbers kept as floats, numbers kept as texts: the values
+        // the program takes from there would not be what it relies on.
+        {"interval declared as a float",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN interval; ALTER TABLE archive ADD COLUMN interval DOUBLE; "
+                                      "UPDATE archive SET interval = 1e300");
+         },
+         "в таблице archive столбец interval не целочисленный"},
+        {"range declared as a float",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN Combo_Res; ALTER TABLE archive ADD COLUMN Combo_Res DOUBLE");
+         },
+         "в таблице archive столбец Combo_Res не целочисленный (DOUBLE)"},
+        {"count declared as a float",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN num_meas; ALTER TABLE archive ADD COLUMN num_meas REAL");
+         },
+         "в таблице archive столбец num_meas не целочисленный (REAL)"},
+        {"readings kept as texts",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE data DROP COLUMN U20; ALTER TABLE data ADD COLUMN U20 VARCHAR(20)");
+         },
+         "в таблице data столбец U20 текстовый (VARCHAR(20)), а не числовой"},
         {"reference list with a two-column key",
          [&] {
              Put(DbPath(), good);
