@@ -54,7 +54,18 @@ void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
         throw Exception(QStringLiteral("Протокол нельзя поместить в архив, пока идёт измерение."));
     // "???????" or the readings of a stopped comparison are no protocol.
     if (!ResultComplete) throw Exception(String::fromUtf16(NoResultToStore));
-    TDataBase& db = DataBase();
+    // A refused or read-only file, a full disk, exhausted numbers: the
+    // message says first that nothing was stored, then why.
+    const String notStored = QStringLiteral("Протокол не помещён в архив.");
+    auto refused = [&](const EDatabaseError& e) { return EDatabaseError(notStored + u'\n' + e.Message()); };
+    TDataBase* source = nullptr;
+    try {
+        source = &DataBase();
+    } catch (const EDatabaseError& e) {
+        throw refused(e);
+    }
+    TDataBase& db = *source;
+    db.CheckWritable(notStored);
     TSqliteQuery* archive = db.DataSet_Archive();
     TSqliteQuery* readings = db.DataSet_DataArchive();
     if (!archive->Active() || !readings->Active()) db.OpenArchiveDataSets();
@@ -118,8 +129,18 @@ void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
         // still being filled is dropped here.
         if (readings->State() == dsInsert) readings->Cancel();
         if (archive->State() == dsInsert) archive->Cancel();
-        if (conn->InTransaction()) conn->RollbackTrans();
-        throw;
+        // Also when the engine has rolled back by itself (a full disk): the
+        // rows in memory must leave with the file's.
+        try {
+            conn->RollbackTrans();
+        } catch (const Exception&) {
+            // The first error is the one to report.
+        }
+        try {
+            throw;
+        } catch (const EDatabaseError& e) {
+            throw refused(e);
+        }
     }
 }
 

@@ -15,12 +15,16 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace {
 
-// What the extraction takes over of an archive row, read in full before
-// anything of the window changes.
+// What the extraction takes over of an archive row, read in full and
+// checked before anything of the window or the file changes.
 struct TArchivedProtocol {
-    Variant Date, Numb, Description, Name;
+    Variant Date, Numb, Description, Name;  // Null where the protocol has none
     String RrefType, RrefNum, RxType, RxNum, Sigma, SigmaCompare;
     double RrefTemp = 0, RrefAlpha = 0, RrefBeta = 0, Rref = 0;
     double Rx = 0, RxTemp = 0, RxAlpha = 0, RxBeta = 0;
@@ -34,83 +38,160 @@ struct TArchivedProtocol {
     throw Exception(QStringLiteral("Протокол не извлечён: ") + Why);
 }
 
-TArchivedProtocol ReadProtocol(TDataSet* A, TDataSet* Readings) {
-    TArchivedProtocol p;
-    auto field = [A](const char* Name) { return A->FieldByName(QString::fromLatin1(Name)); };
-    // Null counts as 0 where the row may have nothing (a box's Ro row has no
-    // range); the reference and the result must be there.
-    auto number = [&](const char* Name, bool Required) {
-        TField* f = field(Name);
-        if (f->IsNull()) {
-            if (Required) Refuse(QStringLiteral("в протоколе нет значения «%1».").arg(QString::fromLatin1(Name)));
-            return 0.0;
-        }
-        return f->AsFloat();
-    };
-    try {
-        p.Date = field("date1")->AsVariant();
-        p.Numb = field("numb")->AsVariant();
-        p.Description = field("description")->AsVariant();
-        p.Name = field("name")->AsVariant();
-        p.RrefType = field("Rref_type")->AsString();
-        p.RrefNum = field("Rref_num")->AsString();
-        p.RxType = field("Rx_type")->AsString();
-        p.RxNum = field("Rx_num")->AsString();
-        p.Sigma = field("sigma")->AsString();
-        p.SigmaCompare = field("sigmacompare")->AsString();
-        p.RrefTemp = number("Rref_temp", false);
-        p.RrefAlpha = number("Rref_alpha", false);
-        p.RrefBeta = number("Rref_beta", false);
-        p.Rref = number("Rref", true);
-        p.Rx = number("Rx", true);
-        p.RxTemp = number("Rx_temp", false);
-        p.RxAlpha = number("Rx_alpha", false);
-        p.RxBeta = number("Rx_beta", false);
-        p.Range = static_cast<int>(number("Combo_Res", false));
-        p.Current = static_cast<int>(number("Combo_Current", false));
-        p.NumMeas = static_cast<int>(number("num_meas", true));
-        p.Interval = static_cast<int>(number("interval", false));
-        p.WithoutTerm = !field("without_term")->IsNull() && field("without_term")->AsBoolean();
-        p.SingleZero = !field("single_zero")->IsNull() && field("single_zero")->AsBoolean();
-        for (Readings->First(); !Readings->Eof(); Readings->Next()) {
-            TReadingRow r;
-            r.U20 = Readings->FieldByName(QStringLiteral("U20"))->AsFloat();
-            r.Uizm = Readings->FieldByName(QStringLiteral("Uizm"))->AsFloat();
-            r.miss = Readings->FieldByName(QStringLiteral("miss"))->AsBoolean();
-            p.Rows.push_back(r);
-            p.Nums.push_back(Readings->FieldByName(QStringLiteral("num"))->AsInteger());
-        }
-    } catch (const EConvertError&) {
-        Refuse(QStringLiteral("в нём есть значения, которые не являются числами."));
-    } catch (const EDatabaseError& e) {
-        Refuse(e.Message());
+using TStored = TDataBase::TStoredValue;
+
+String StoredText(const TStored& v) {
+    switch (v.Kind) {
+    case TStored::skInteger: return QString::number(v.Integer);
+    case TStored::skReal: return FloatToStr(v.Real);
+    case TStored::skText: return QStringLiteral("«%1»").arg(v.Text.left(40));
+    case TStored::skBlob: return QStringLiteral("двоичные данные");
+    default: return QStringLiteral("пусто");
     }
-    if (p.Rows.empty()) Refuse(QStringLiteral("в архиве нет его показаний."));
-    if (!IsValidRange(p.Range)) Refuse(QStringLiteral("предел №%1 отсутствует в таблице пределов.").arg(p.Range));
-    if (p.Current < 0 || p.Current >= CompRowCount(p.Range))
-        Refuse(QStringLiteral("ток №%1 отсутствует в таблице токов предела.").arg(p.Current));
-    if (p.NumMeas < 1) Refuse(QStringLiteral("число измерений %1 недопустимо.").arg(p.NumMeas));
-    return p;
 }
 
-// The file may hold a text where a number belongs (typed into the grid, or
-// written by another program); it reads as 0, so it is asked of the file.
-void RefuseTextNumbers(TDataBase& Db, const Variant& Id) {
-    TSqliteQuery probe(nullptr);
-    probe.SetConnection(Db.Connection());
-    String kinds;
-    for (const char* c : {"Rref", "Rref_temp", "Rref_alpha", "Rref_beta", "num_meas", "interval", "Rx", "Rx_temp",
-                          "Rx_alpha", "Rx_beta", "Combo_Res", "Combo_Current"})
-        kinds += QStringLiteral(" or typeof(%1) in ('text', 'blob')").arg(QString::fromLatin1(c));
-    probe.SetSQL(QStringLiteral("select id from archive where id = ? and (0") + kinds + QStringLiteral(")"));
-    probe.SetParams({Id});
-    probe.Open();
-    const bool spoilt = !probe.IsEmpty();
-    probe.Close();
-    probe.SetSQL(QStringLiteral("select id from data_archive where id_archive = ? and (typeof(U20) in ('text', "
-                                "'blob') or typeof(Uizm) in ('text', 'blob'))"));
-    probe.Open();
-    if (spoilt || !probe.IsEmpty()) Refuse(QStringLiteral("в нём есть значения, которые не являются числами."));
+// The values of one stored row, each checked as the window will take it:
+// a value that is no number where a number belongs, outside what its edit
+// or table takes, or missing where it is needed refuses the protocol with a
+// message naming it. Where names the value's row in the messages ("" for
+// the protocol itself, "показания 3" for a reading).
+class TStoredRow {
+public:
+    TStoredRow(std::vector<std::pair<String, TStored>> Values, String Where)
+        : FValues(std::move(Values)), FWhere(std::move(Where)) {}
+
+    const TStored& Value(const char* Name) const {
+        const String n = QString::fromLatin1(Name).toLower();
+        for (const auto& [name, v] : FValues)
+            if (name == n) return v;
+        Refuse(QStringLiteral("в архиве нет столбца «%1».").arg(QString::fromLatin1(Name)));
+    }
+
+    // A finite number between Min and Max; Null is IfNull when the value
+    // may be missing (a box's Ro row has no range, temperatures may be
+    // empty), else a refusal.
+    double Number(const char* Name, double Min, double Max, std::optional<double> IfNull = std::nullopt) const {
+        const TStored& v = Value(Name);
+        if (v.Kind == TStored::skNull) {
+            if (!IfNull) Refuse(QStringLiteral("нет значения %1.").arg(Named(Name)));
+            return *IfNull;
+        }
+        if (!v.IsNumber() || !std::isfinite(v.Number()))
+            Refuse(QStringLiteral("значение %1 (%2) не является числом.").arg(Named(Name), StoredText(v)));
+        if (v.Number() < Min || v.Number() > Max)
+            Refuse(QStringLiteral("значение %1 (%2) вне пределов от %3 до %4.")
+                       .arg(Named(Name), StoredText(v), FloatToStr(Min), FloatToStr(Max)));
+        return v.Number();
+    }
+
+    int Whole(const char* Name, int Min, int Max, std::optional<int> IfNull = std::nullopt) const {
+        const TStored& v = Value(Name);
+        if (v.Kind == TStored::skNull) {
+            if (!IfNull) Refuse(QStringLiteral("нет значения %1.").arg(Named(Name)));
+            return *IfNull;
+        }
+        const bool whole = v.Kind == TStored::skInteger ||
+                           (v.Kind == TStored::skReal && std::isfinite(v.Real) && std::trunc(v.Real) == v.Real);
+        if (!whole) Refuse(QStringLiteral("значение %1 (%2) не является целым числом.").arg(Named(Name), StoredText(v)));
+        if (v.Number() < Min || v.Number() > Max)
+            Refuse(QStringLiteral("значение %1 (%2) вне пределов от %3 до %4.").arg(Named(Name), StoredText(v)).arg(Min).arg(Max));
+        return static_cast<int>(v.Number());
+    }
+
+    // Yes or no: any whole number (not 0 is yes), Null is no.
+    bool Flag(const char* Name) const {
+        const TStored& v = Value(Name);
+        if (v.Kind == TStored::skNull) return false;
+        if (v.Kind != TStored::skInteger)
+            Refuse(QStringLiteral("значение %1 (%2) не означает ни «да», ни «нет».").arg(Named(Name), StoredText(v)));
+        return v.Integer != 0;
+    }
+
+    // A text of at most MaxLength characters (0: any), as the grid shows it.
+    String Text(const char* Name, TDataSet* Row, int MaxLength) const {
+        const TStored& v = Value(Name);
+        if (v.Kind == TStored::skBlob) Refuse(QStringLiteral("значение %1 не является текстом.").arg(Named(Name)));
+        const String text = v.Kind == TStored::skNull ? String() : Row->FieldByName(QString::fromLatin1(Name))->AsString();
+        if (MaxLength > 0 && text.size() > MaxLength)
+            Refuse(QStringLiteral("значение %1 длиннее %2 знаков.").arg(Named(Name)).arg(MaxLength));
+        return text;
+    }
+
+private:
+    String Named(const char* Name) const {
+        return QStringLiteral("«%1»").arg(QString::fromLatin1(Name)) + (FWhere.isEmpty() ? String() : u' ' + FWhere);
+    }
+
+    std::vector<std::pair<String, TStored>> FValues;
+    String FWhere;
+};
+
+TArchivedProtocol ReadProtocol(TDataBase& Db, TDataSet* Protocol, const TFormMain& W) {
+    TArchivedProtocol p;
+    TField* idField = Protocol->FieldByName(QStringLiteral("id"));
+    if (idField->IsNull()) Refuse(QStringLiteral("у него нет номера записи в архиве."));
+    const long long id = idField->AsLargeInt();
+    std::vector<std::pair<String, TStored>> values = Db.StoredProtocol(id);
+    if (values.empty()) Refuse(QStringLiteral("его нет в архиве."));
+    const TStoredRow a(std::move(values), String());
+
+    // The header, as far as the protocol has one.
+    auto headerText = [&](const char* Name) {
+        const String t = a.Text(Name, Protocol, TDataBase::ArchiveTextSize(QString::fromLatin1(Name)));
+        return t.isEmpty() ? Variant::Null() : Variant(t);
+    };
+    p.Numb = headerText("numb");
+    p.Description = headerText("description");
+    p.Name = headerText("name");
+    if (a.Value("date1").Kind == TStored::skBlob ||
+        (a.Value("date1").Kind != TStored::skNull && Protocol->FieldByName(QStringLiteral("date1"))->IsNull()))
+        Refuse(QStringLiteral("значение «date1» (%1) не является датой.").arg(StoredText(a.Value("date1"))));
+    p.Date = Protocol->FieldByName(QStringLiteral("date1"))->AsVariant();
+
+    p.RrefType = a.Text("Rref_type", Protocol, W.Rref_Type->MaxLength());
+    p.RrefNum = a.Text("Rref_num", Protocol, W.Rref_Number->MaxLength());
+    p.RxType = a.Text("Rx_type", Protocol, W.Rx_Type->MaxLength());
+    p.RxNum = a.Text("Rx_num", Protocol, W.Rx_Number->MaxLength());
+    p.Sigma = a.Text("sigma", Protocol, 0);
+    p.SigmaCompare = a.Text("sigmacompare", Protocol, 0);
+    // The numbers go into the window's edits: each within what its edit takes.
+    auto edit = [&](const char* Name, const TFloatEdit* E, std::optional<double> IfNull) {
+        return a.Number(Name, E->Min(), E->Max(), IfNull);
+    };
+    p.Rref = edit("Rref", W.FE_R20, std::nullopt);
+    p.RrefTemp = edit("Rref_temp", W.FE_TempRref, 0.0);
+    p.RrefAlpha = edit("Rref_alpha", W.FE_AlphaRref, 0.0);
+    p.RrefBeta = edit("Rref_beta", W.FE_BetaRref, 0.0);
+    p.Rx = a.Number("Rx", -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    p.RxTemp = edit("Rx_temp", W.FE_TempRx, 0.0);
+    p.RxAlpha = edit("Rx_alpha", W.FE_AlphaRx, 0.0);
+    p.RxBeta = edit("Rx_beta", W.FE_BetaRx, 0.0);
+    // Null counts as 0 where the row may have nothing (a box's Ro row has
+    // no range).
+    p.Range = a.Whole("Combo_Res", 0, RangeCount - 1, 0);
+    p.Current = a.Whole("Combo_Current", 0, CompRowCount(p.Range) - 1, 0);
+    p.NumMeas = a.Whole("num_meas", 1, 32767);
+    p.Interval = a.Whole("interval", 0, 32767, 0);
+    p.WithoutTerm = a.Flag("without_term");
+    p.SingleZero = a.Flag("single_zero");
+
+    int k = 0;
+    for (std::vector<TStored>& values : Db.StoredReadings(id)) {
+        ++k;
+        std::vector<std::pair<String, TStored>> named;
+        const char* names[] = {"u20", "uizm", "miss", "num"};
+        for (int i = 0; i < 4; ++i) named.emplace_back(QString::fromLatin1(names[i]), values[static_cast<std::size_t>(i)]);
+        const TStoredRow r(std::move(named), QStringLiteral("показания %1").arg(k));
+        constexpr double Any = std::numeric_limits<double>::max();
+        TReadingRow row;
+        row.U20 = r.Number("U20", -Any, Any);
+        row.Uizm = r.Number("Uizm", -Any, Any, 0.0);
+        row.miss = r.Flag("miss");
+        p.Rows.push_back(row);
+        p.Nums.push_back(r.Whole("num", -32768, 32767));
+    }
+    if (p.Rows.empty()) Refuse(QStringLiteral("в архиве нет его показаний."));
+    return p;
 }
 
 }  // namespace
@@ -118,6 +199,7 @@ void RefuseTextNumbers(TDataBase& Db, const Variant& Id) {
 void TFormMain::HookArchiveWindows(bool On) {
     if (!On) {
         TFormArchive::DataBaseSource = nullptr;
+        TFormArchive::DataBaseProblem = nullptr;
         TFormArchive::ExtractTarget = nullptr;
         TFormListRref::DataBaseSource = nullptr;
         TFormListRref::ReferenceSource = nullptr;
@@ -126,6 +208,15 @@ void TFormMain::HookArchiveWindows(bool On) {
     }
     auto source = [this]() -> TDataBase* { return FDataBase && FDataBase->Connected() ? FDataBase : nullptr; };
     TFormArchive::DataBaseSource = source;
+    // Asked only when there is no database: opening it again says why.
+    TFormArchive::DataBaseProblem = [this]() -> String {
+        try {
+            DataBase();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return String();
+    };
     TFormListRref::DataBaseSource = source;
     TFormArchive::ExtractTarget = [this](TDataSet* a, TDataSet* r) { ExtractProtocol(a, r); };
     TFormListRref::ReferenceSource = [this](TReferenceMeasure& r) {
@@ -157,25 +248,76 @@ void TFormMain::Rref_ListClick(TObject*) {
     if (FormListRref) FormListRref->Show();
 }
 
-void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet* Readings) {
+void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet*) {
     // Readings of a running comparison would mix with the archived ones.
     if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя извлечь из архива, пока идёт измерение."));
     TDataBase& db = DataBase();
-    RefuseTextNumbers(db, Protocol->FieldByName(QStringLiteral("id"))->AsVariant());
-    const TArchivedProtocol p = ReadProtocol(Protocol, Readings);
+    db.CheckWritable(QStringLiteral("Протокол не извлечён."));
+    const TArchivedProtocol p = ReadProtocol(db, Protocol, *this);
 
-    // The header, written at once so that it stays with the protocol shown.
+    // The file gets the header and the readings in one transaction: a kill
+    // or a failure leaves the old ones or the new ones, never `data` empty.
+    TSqliteConnection* conn = db.Connection();
     TSqliteQuery* header = db.ADOQueryCSM();
     if (!header->Active()) header->Open();
-    if (header->IsEmpty()) header->Append();
-    else header->Edit();
-    header->FieldByName(QStringLiteral("data_protocol"))->SetAsVariant(p.Date);
-    header->FieldByName(QStringLiteral("numb"))->SetAsVariant(p.Numb);
-    header->FieldByName(QStringLiteral("description"))->SetAsVariant(p.Description);
-    header->FieldByName(QStringLiteral("name"))->SetAsVariant(p.Name);
-    header->Post();
-    header->UpdateBatch();
+    TSqliteQuery* data = db.ADOQuery();
+    if (data->Active()) {
+        if (data->UpdatesPending()) data->CancelBatch();
+        data->Close();
+    }
+    const bool headerPending = header->UpdatesPending();
+    conn->BeginTrans();
+    try {
+        // The header, written at once so that it stays with the protocol
+        // shown. What the protocol has no value for keeps what the header
+        // holds: an older protocol stored without a header never empties
+        // the one the user typed for the protocols to come.
+        const std::pair<const char*, Variant> taken[] = {
+            {"data_protocol", p.Date}, {"numb", p.Numb}, {"description", p.Description}, {"name", p.Name}};
+        bool any = false;
+        for (const auto& t : taken) any = any || !t.second.IsNull();
+        if (any) {
+            if (header->IsEmpty()) header->Append();
+            else header->Edit();
+            for (const auto& [field, value] : taken)
+                if (!value.IsNull()) header->FieldByName(QString::fromLatin1(field))->SetAsVariant(value);
+            header->Post();
+        }
+        if (header->UpdatesPending()) header->UpdateBatch();
+
+        // The readings replace those of the current comparison.
+        db.ClearData();
+        data->Open();
+        for (size_t i = 0; i < p.Rows.size(); ++i) {
+            data->Append();
+            data->FieldByName(QStringLiteral("U20"))->SetAsFloat(p.Rows[i].U20);
+            data->FieldByName(QStringLiteral("Uizm"))->SetAsFloat(p.Rows[i].Uizm);
+            data->FieldByName(QStringLiteral("miss"))->SetAsBoolean(p.Rows[i].miss);
+            data->FieldByName(QStringLiteral("num"))->SetAsInteger(p.Nums[i]);
+            data->Post();
+        }
+        data->UpdateBatch();
+        conn->CommitTrans();
+    } catch (...) {
+        if (header->State() == dsEdit || header->State() == dsInsert) header->Cancel();
+        if (data->State() == dsInsert) data->Cancel();
+        // The readings shown are those the file still holds.
+        try {
+            conn->RollbackTrans();
+            // The rollback puts the header's change back into its cache; the
+            // extraction did not happen, so it goes (the user's own pending
+            // change, if any, stays with it).
+            if (!headerPending && header->UpdatesPending()) header->CancelBatch();
+            if (data->Active() && data->UpdatesPending()) data->CancelBatch();
+            data->Close();
+            data->Open();
+            ShowReadings(data);
+        } catch (const Exception&) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
 
     Rref_Type->SetText(p.RrefType);
     Rref_Number->SetText(p.RrefNum);
@@ -208,24 +350,6 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet* Readings) {
     FE_TempRx->SetValue(p.RxTemp);
     FE_AlphaRx->SetValue(p.RxAlpha);
     FE_BetaRx->SetValue(p.RxBeta);
-
-    // The readings replace those of the current comparison.
-    TSqliteQuery* data = db.ADOQuery();
-    if (data->Active()) {
-        if (data->UpdatesPending()) data->CancelBatch();
-        data->Close();
-    }
-    db.ClearData();
-    data->Open();
-    for (size_t i = 0; i < p.Rows.size(); ++i) {
-        data->Append();
-        data->FieldByName(QStringLiteral("U20"))->SetAsFloat(p.Rows[i].U20);
-        data->FieldByName(QStringLiteral("Uizm"))->SetAsFloat(p.Rows[i].Uizm);
-        data->FieldByName(QStringLiteral("miss"))->SetAsBoolean(p.Rows[i].miss);
-        data->FieldByName(QStringLiteral("num"))->SetAsInteger(p.Nums[i]);
-        data->Post();
-    }
-    data->UpdateBatch();
 
     CalcMiss();
     if (data->UpdatesPending()) data->UpdateBatch();

@@ -159,6 +159,9 @@ void TFormMain::CalcMiss() {
     TSqliteQuery* q = DataBase().ADOQuery();
     std::vector<TReadingRow> rows = ReadRows();
     ResultZ = RejectOutliers(rows, ComparisonState.ReadingCount);
+    // The readings of a file that cannot be written keep the flags they were
+    // stored with (the same rejection made them).
+    if (!q->CanModify()) return;
     q->DisableControls();
     try {
         q->First();

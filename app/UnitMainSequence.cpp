@@ -86,6 +86,17 @@ void TFormMain::NStart_CompareClick(TObject*) {
         if (FE_R20->CanFocus()) FE_R20->SetFocus();
         return;
     }
+    // A database that is refused or cannot be written takes no readings:
+    // the start says so before anything of the last result goes.
+    if (!c.OhmmeterMode) {
+        const String notStarted = QStringLiteral("Компарирование не начато: его показания некуда записать.");
+        try {
+            DataBase();
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(notStarted + u'\n' + e.Message());
+        }
+        DataBase().CheckWritable(notStarted);
+    }
     // The edits are corrected when left; a start straight from the edit
     // (a hot key, a tool button) must not run with fewer than two readings
     // or a zero interval, which would never end.

@@ -91,6 +91,10 @@ void TFormMain::FormCreate(TObject*) {
 
     TIniFile ini(SettingsFileName());
     ReadSettings(ini);
+    // A settings file refused or read with damaged lines is named once; it
+    // is left as it is.
+    if (!ini.Problem().isEmpty())
+        MessageDlg(ini.Problem(), ini.Refused() ? mtError : mtWarning, TMsgDlgButtons{mbOK});
     // The address of the meter is known before its port asks it who it is.
     RestorePort(inCalibrator, ReadIntIn(ini, Data, QStringLiteral("COM_I"), 0, 0, 255));
     RestorePort(inMeter, ReadIntIn(ini, Data, QStringLiteral("COM_U"), 0, 0, 255));
@@ -99,6 +103,9 @@ void TFormMain::FormCreate(TObject*) {
     // still works with the instruments, and nothing of the file is touched.
     try {
         DataBase().CheckTables();
+        // A file that cannot be written is shown all the same; the user
+        // learns at once that nothing goes into it.
+        if (DataBase().ReadOnly()) MessageDlg(DataBase().ReadOnlyNotice(), mtWarning, TMsgDlgButtons{mbOK});
         TSqliteQuery* q = DataBase().ADOQuery();
         if (!q->Active()) q->Open();
         ShowReadings(q);

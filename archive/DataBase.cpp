@@ -129,7 +129,10 @@ struct TColumnInfo {
 bool SameName(const String& a, const String& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 String ReadOnlyMessage(const String& file) {
-    return QStringLiteral("Файл базы данных \"%1\" недоступен для записи.\nФайл оставлен без изменений.").arg(file);
+    return QStringLiteral("Файл базы данных \"%1\" недоступен для записи.\nАрхив открыт только для чтения: протоколы "
+                          "можно смотреть и печатать, но ничего нельзя сохранить в архив, удалить из него или извлечь "
+                          "из него.\nФайл оставлен без изменений.")
+        .arg(file);
 }
 
 String NotADataBaseMessage(const String& file) {
@@ -251,8 +254,34 @@ void TDataBase::RaiseEngineError() {
     throw EDatabaseError(Handle() ? QString::fromUtf8(sqlite3_errmsg(Handle())) : QStringLiteral("out of memory"));
 }
 
+String TDataBase::ReadOnlyNotice() const { return ReadOnlyMessage(FFileName); }
+
+void TDataBase::CheckWritable(const String& What) const {
+    if (FReadOnly)
+        throw EDatabaseError(What + QStringLiteral("\nФайл базы данных \"%1\" доступен только для чтения: в нём "
+                                                   "ничего нельзя сохранить или изменить.")
+                                        .arg(FFileName));
+}
+
+void TDataBase::SetReadOnly(bool Value) {
+    if (Value == FReadOnly) return;
+    FReadOnly = Value;
+    FConnection->SetReadOnly(Value);
+    // The data sets of a file that cannot be written take no changes.
+    const std::pair<TSqliteQuery*, TLockType> locks[] = {
+        {FQuery.get(), ltBatchOptimistic}, {FQueryCSM.get(), ltBatchOptimistic},
+        {FArchive.get(), ltOptimistic},    {FDataArchive.get(), ltOptimistic},
+        {FSelectMagazine.get(), ltOptimistic}, {FQueryRref.get(), ltOptimistic},
+    };
+    for (const auto& [q, lock] : locks) q->SetLockType(Value ? ltReadOnly : lock);
+}
+
 void TDataBase::Open() {
+    // A refused file is never opened again: whatever is asked of it later,
+    // it stays as it was.
+    if (!FRefusal.isEmpty()) throw EDatabaseError(FRefusal);
     if (Connected()) return;
+    SetReadOnly(false);
     if (!FileExists(FFileName)) {
         FConnection->Open();
         try {
@@ -265,8 +294,12 @@ void TDataBase::Open() {
         }
         return;
     }
-    if (!CanWrite(FFileName)) throw EDatabaseError(ReadOnlyMessage(FFileName));
-    if (!LooksLikeDataBase(FFileName)) throw EDatabaseError(NotADataBaseMessage(FFileName));
+    if (!LooksLikeDataBase(FFileName)) {
+        FRefusal = NotADataBaseMessage(FFileName);
+        throw EDatabaseError(FRefusal);
+    }
+    // A file that cannot be written is still read: its protocols are shown.
+    SetReadOnly(!CanWrite(FFileName));
     FConnection->Open();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(Handle(), "SELECT count(*) FROM sqlite_master", -1, &raw, nullptr) != SQLITE_OK)
@@ -277,7 +310,7 @@ void TDataBase::Open() {
     stmt.reset();
     // A file of no tables at all (an interrupted first start) holds nothing
     // to lose and gets the tables a new file has.
-    if (empty) CreateTables();
+    if (empty && !FReadOnly) CreateTables();
 }
 
 void TDataBase::ExecSQL(const String& sql, const std::vector<Variant>& params) {
@@ -296,7 +329,10 @@ void TDataBase::ExecSQL(const String& sql, const std::vector<Variant>& params) {
 
 void TDataBase::ExecSQL(const String& sql) { ExecSQL(sql, std::vector<Variant>()); }
 
-void TDataBase::ClearData() { ExecSQL(QStringLiteral("DELETE FROM data")); }
+void TDataBase::ClearData() {
+    CheckWritable(QStringLiteral("Показания нельзя записать в базу данных."));
+    ExecSQL(QStringLiteral("DELETE FROM data"));
+}
 
 bool TDataBase::TableExists(const String& name) {
     sqlite3_stmt* raw = nullptr;
@@ -374,6 +410,45 @@ void KeyLacks(const String& table, const std::vector<TColumnInfo>& cols, QString
         lacks << QStringLiteral("в таблице %1 столбец id_archive не целочисленный").arg(table);
 }
 
+// The kind of value a column keeps by its declared type, by the engine's
+// own rules: INT anywhere makes whole numbers, CHAR, CLOB or TEXT texts.
+bool DeclaredInteger(const String& type) { return type.contains(QStringLiteral("INT"), Qt::CaseInsensitive); }
+
+bool DeclaredText(const String& type) {
+    if (DeclaredInteger(type)) return false;
+    for (const char* t : {"CHAR", "CLOB", "TEXT"})
+        if (type.contains(QString::fromLatin1(t), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool IntegerColumn(const TColumnDef& def) {
+    for (const char* t : {"TINYINT", "SMALLINT", "INTEGER"})
+        if (qstrcmp(def.Type, t) == 0) return true;
+    return false;
+}
+
+bool NumberColumn(const TColumnDef& def) { return qstrcmp(def.Type, "DOUBLE") == 0 || qstrcmp(def.Type, "BOOLEAN") == 0; }
+
+// Columns the program keeps whole numbers or numbers in must be declared
+// so: a number column declared as text turns every number into a text, and
+// a whole-number column declared as a float takes 1e300 as it stands. The
+// keys are asked for by KeyLacks.
+void TypeLacks(const String& table, const TColumnDef* defs, std::size_t count, const std::vector<TColumnInfo>& have,
+               QStringList& lacks) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const TColumnDef& def = defs[i];
+        const String name = QString::fromLatin1(def.Name);
+        if (name == QStringLiteral("id") || (SameName(table, QStringLiteral("data_archive")) && name == QStringLiteral("id_archive")))
+            continue;
+        const auto c = std::find_if(have.begin(), have.end(), [&](const TColumnInfo& h) { return SameName(h.Name, name); });
+        if (c == have.end()) continue;
+        if (IntegerColumn(def) && !DeclaredInteger(c->Type))
+            lacks << QStringLiteral("в таблице %1 столбец %2 не целочисленный (%3)").arg(table, c->Name, c->Type.isEmpty() ? QStringLiteral("без типа") : c->Type);
+        else if (NumberColumn(def) && DeclaredText(c->Type))
+            lacks << QStringLiteral("в таблице %1 столбец %2 текстовый (%3), а не числовой").arg(table, c->Name, c->Type);
+    }
+}
+
 }  // namespace
 
 void TDataBase::CreateTables() {
@@ -420,18 +495,29 @@ void TDataBase::CheckTables() {
         if (missing.size() == 1) lacks << QStringLiteral("в таблице %1 нет столбца %2").arg(table, missing.front());
         else if (!missing.isEmpty()) lacks << QStringLiteral("в таблице %1 нет столбцов %2").arg(table, missing.join(QStringLiteral(", ")));
         KeyLacks(table, have, lacks);
+        TypeLacks(table, t.Columns, t.Count, have, lacks);
     }
     // The reference list is made by the schema upgrade when it is missing;
     // one that is there must have a key that is a key.
-    if (TableExists(QStringLiteral("Rref")))
-        KeyLacks(QStringLiteral("Rref"), TableColumns(Handle(), QStringLiteral("Rref")), lacks);
-    if (!lacks.isEmpty())
-        throw EDatabaseError(QStringLiteral("Файл базы данных \"%1\" не подходит программе:\n%2.\nФайл оставлен без изменений.")
-                                 .arg(FFileName, lacks.join(QStringLiteral(";\n"))));
+    if (TableExists(QStringLiteral("Rref"))) {
+        const std::vector<TColumnInfo> have = TableColumns(Handle(), QStringLiteral("Rref"));
+        KeyLacks(QStringLiteral("Rref"), have, lacks);
+        TypeLacks(QStringLiteral("Rref"), RrefColumns, std::size(RrefColumns), have, lacks);
+    }
+    if (lacks.isEmpty()) return;
+    // Nothing of a refused file is ever read or written again: the
+    // connection goes, and every later Open says why.
+    FRefusal = QStringLiteral("Файл базы данных \"%1\" не подходит программе:\n%2.\nФайл оставлен без изменений; архив "
+                              "недоступен.")
+                   .arg(FFileName, lacks.join(QStringLiteral(";\n")));
+    Close();
+    throw EDatabaseError(FRefusal);
 }
 
 void TDataBase::CheckSchema() {
     FConnection->CheckConnected();
+    // A file that cannot be written is read as it is.
+    if (FReadOnly) return;
     InTransaction(*this, [this] {
         if (!TableExists(QStringLiteral("Rref"))) ExecSQL(CreateTableSql("Rref", RrefColumns));
 
@@ -535,7 +621,8 @@ void TDataBase::RebuildArchive() {
 
 void TDataBase::OpenArchiveDataSets() {
     CheckSchema();
-    FQueryRref->Open();
+    // An older file read as it is may have no reference list yet.
+    if (!FReadOnly || TableExists(QStringLiteral("Rref"))) FQueryRref->Open();
     FArchive->Open();
     FDataArchive->Open();
 }
@@ -544,4 +631,67 @@ int TDataBase::ArchiveTextSize(const String& column) {
     for (const TColumnDef& c : ArchiveColumns)
         if (SameName(QString::fromLatin1(c.Name), column)) return std::max(0, DeclaredTextSize(QString::fromLatin1(c.Type)));
     return 0;
+}
+
+namespace {
+
+TDataBase::TStoredValue StoredValue(sqlite3_stmt* s, int col) {
+    TDataBase::TStoredValue v;
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_INTEGER:
+        v.Kind = TDataBase::TStoredValue::skInteger;
+        v.Integer = sqlite3_column_int64(s, col);
+        break;
+    case SQLITE_FLOAT:
+        v.Kind = TDataBase::TStoredValue::skReal;
+        v.Real = sqlite3_column_double(s, col);
+        break;
+    case SQLITE_TEXT:
+        v.Kind = TDataBase::TStoredValue::skText;
+        v.Text = ColumnText(s, col);
+        break;
+    case SQLITE_BLOB: v.Kind = TDataBase::TStoredValue::skBlob; break;
+    default: break;
+    }
+    return v;
+}
+
+}  // namespace
+
+std::vector<std::pair<String, TDataBase::TStoredValue>> TDataBase::StoredProtocol(long long Id) {
+    FConnection->CheckConnected();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(Handle(), "SELECT * FROM archive WHERE id = ?", -1, &raw, nullptr) != SQLITE_OK)
+        RaiseEngineError();
+    TStmt stmt(raw);
+    sqlite3_bind_int64(raw, 1, Id);
+    std::vector<std::pair<String, TStoredValue>> row;
+    const int rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(raw); ++c)
+            row.emplace_back(QString::fromUtf8(sqlite3_column_name(raw, c)).toLower(), StoredValue(raw, c));
+    } else if (rc != SQLITE_DONE) {
+        RaiseEngineError();
+    }
+    return row;
+}
+
+std::vector<std::vector<TDataBase::TStoredValue>> TDataBase::StoredReadings(long long Id) {
+    FConnection->CheckConnected();
+    sqlite3_stmt* raw = nullptr;
+    // The key is the row's own number, so its order is the order of storing.
+    if (sqlite3_prepare_v2(Handle(), "SELECT U20, Uizm, miss, num FROM data_archive WHERE id_archive = ? ORDER BY id", -1,
+                           &raw, nullptr) != SQLITE_OK)
+        RaiseEngineError();
+    TStmt stmt(raw);
+    sqlite3_bind_int64(raw, 1, Id);
+    std::vector<std::vector<TStoredValue>> rows;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        std::vector<TStoredValue> r;
+        for (int c = 0; c < 4; ++c) r.push_back(StoredValue(raw, c));
+        rows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) RaiseEngineError();
+    return rows;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Types.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -38,18 +39,31 @@ public:
     // declared TEXT(n)); 0 when the column states none or is not a text.
     static int ArchiveTextSize(const String& column);
 
-    // Connects to the file. A missing file is created with every table.
-    // A file that is not a database, or that cannot be written, raises
-    // EDatabaseError with a message naming the file, and is left untouched.
+    // Connects to the file. A missing file is created with every table. A
+    // file that cannot be written is opened for reading only (ReadOnly):
+    // its data sets refuse changes and nothing is ever written to it. A
+    // file that is not a database raises EDatabaseError with a message
+    // naming the file, is left untouched and stays refused (Refusal): every
+    // later Open raises that message again without touching the file.
     void Open();
     // Closes the data sets and the connection. Cached changes not yet
     // written raise EDatabaseError rather than vanish.
     void Close();
     bool Connected() const;
+    // Why the file is not used, in the user's words; empty while it is.
+    const String& Refusal() const { return FRefusal; }
+    // Whether the file is open for reading only.
+    bool ReadOnly() const { return FReadOnly; }
+    // What the start says of a file opened for reading only.
+    String ReadOnlyNotice() const;
+    // Raises EDatabaseError beginning with What (a sentence saying what is
+    // not done) when the file is open for reading only.
+    void CheckWritable(const String& What) const;
 
     // Start-up check: creates `Rref` when missing and brings `archive` to
     // its current columns (`Rnominal`, a `decade` of 9 characters) on an
-    // older file, all in one transaction. A current file is not written.
+    // older file, all in one transaction. A current file is not written,
+    // nor is a file open for reading only.
     void CheckSchema();
     // The archive window's start: the check, then the reference list, the
     // archive and its readings are opened, in that order.
@@ -61,10 +75,31 @@ public:
     void ExecSQL(const String& sql);
     // Start-up check of the file's tables: raises EDatabaseError naming, in
     // Russian, every table and column the program needs and the file lacks
-    // (what CheckSchema adds itself is not asked for). Nothing is written.
+    // (what CheckSchema adds itself is not asked for), and every column
+    // whose declared type cannot hold what the program keeps there (a whole
+    // number, a number). Nothing is written; a refused file is closed and
+    // stays refused.
     void CheckTables();
     // Empties `data` in the file at once.
     void ClearData();
+
+    // One value of a row as the file holds it, whatever the column's
+    // declared type says.
+    struct TStoredValue {
+        enum TKind { skNull, skInteger, skReal, skText, skBlob };
+        TKind Kind = skNull;
+        long long Integer = 0;
+        double Real = 0;
+        String Text;
+        bool IsNumber() const { return Kind == skInteger || Kind == skReal; }
+        double Number() const { return Kind == skInteger ? static_cast<double>(Integer) : Real; }
+    };
+    // The columns of the `archive` row of that id, by name (lower case), as
+    // the file holds them; empty when there is no such row.
+    std::vector<std::pair<String, TStoredValue>> StoredProtocol(long long Id);
+    // `U20`, `Uizm`, `miss` and `num` of every reading of the protocol of
+    // that id, in the order they were stored.
+    std::vector<std::vector<TStoredValue>> StoredReadings(long long Id);
 
     TSqliteConnection* Connection() const { return FConnection.get(); }
     sqlite3* Handle() const;
@@ -96,8 +131,11 @@ private:
     bool TableExists(const String& name);
     [[noreturn]] void RaiseEngineError();
     void CloseDataSets();
+    void SetReadOnly(bool Value);
 
     String FFileName;
+    String FRefusal;
+    bool FReadOnly = false;
     // Declared before the data sets so that it is destroyed after them.
     std::unique_ptr<TSqliteConnection> FConnection;
     std::unique_ptr<TSqliteQuery> FQuery, FQueryCSM, FArchive, FDataArchive, FSelectMagazine, FQueryRref;

@@ -379,6 +379,9 @@ double DecadeOhms(const String& decade) {
 }
 
 void NormaliseBoxDecades(TDataBase& db) {
+    // A file that cannot be written is printed from as it is; the rows are
+    // ordered by their decades' values either way.
+    if (db.ReadOnly()) return;
     db.ExecSQL(QStringLiteral("UPDATE archive SET decade=replace(decade, ',', '.') WHERE decade LIKE '%,%'"));
 }
 

@@ -20,8 +20,11 @@
 #include "platform/ui/Menus.h"
 #include "resources/ToolPictures.h"
 
+#include <cmath>
+
 TFormArchive* FormArchive = nullptr;
 std::function<TDataBase*()> TFormArchive::DataBaseSource;
+std::function<String()> TFormArchive::DataBaseProblem;
 std::function<void(TDataSet*, TDataSet*)> TFormArchive::ExtractTarget;
 
 static const String LayoutSection = QStringLiteral("ArchiveParams");
@@ -270,9 +273,30 @@ void TFormArchive::DoShow() {
     TForm::DoShow();
 }
 
-void TFormArchive::OpenList() {
+bool TFormArchive::CannotServe(const String& What, bool Writes) {
     TDataBase* db = DataBaseSource ? DataBaseSource() : nullptr;
-    // Without a database (the main window has said why) the list is empty.
+    String why;
+    if (!db) {
+        why = DataBaseProblem ? DataBaseProblem() : String();
+        db = DataBaseSource ? DataBaseSource() : nullptr;  // the problem may have gone meanwhile
+    }
+    if (db && Writes) {
+        try {
+            db->CheckWritable(What);
+        } catch (const EDatabaseError& e) {
+            MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+            return true;
+        }
+    }
+    if (db || why.isEmpty()) return false;
+    MessageDlg(What + u'\n' + why, mtError, TMsgDlgButtons{mbOK});
+    return true;
+}
+
+void TFormArchive::OpenList() {
+    // Without a database the list is empty, and says why.
+    if (CannotServe(QStringLiteral("Протоколы архива не показаны."), false)) return;
+    TDataBase* db = DataBaseSource ? DataBaseSource() : nullptr;
     if (!db) return;
     FListOpened = true;
     try {
@@ -352,9 +376,12 @@ void TFormArchive::DataSet_ArchiveCalcFields(TDataSet* DataSet) {
     TField* range = DataSet->FieldByName(QStringLiteral("Combo_Res"));
     String text;
     if (!rref->IsNull()) {
-        // A row stored without a range (a box's Ro) counts as range 0.
-        const int r = range->IsNull() ? 0 : range->AsInteger();
-        text = FloatToStr(rref->AsFloat()) + (IsValidRange(r) ? Dig[r].pref : String());
+        // A row stored without a range (a box's Ro) counts as range 0; a
+        // range no table has (a number of any size another tool left) shows
+        // no unit.
+        const double r = range->IsNull() ? 0 : range->AsFloat();
+        const bool known = r >= 0 && r < RangeCount && r == std::trunc(r);
+        text = FloatToStr(rref->AsFloat()) + (known ? Dig[static_cast<int>(r)].pref : String());
     }
     DataSet->FieldByName(RefField)->SetAsString(text.left(15));
 }

@@ -34,6 +34,9 @@ public:
 
     // The program's open database, or nullptr when there is none.
     static std::function<TDataBase*()> DataBaseSource;
+    // Why there is none, in the user's words (the refusal of the file);
+    // empty when that is not known.
+    static std::function<String()> DataBaseProblem;
     // Takes the protocol of the archive row Protocol with its readings
     // Readings over as the current comparison. Raises Exception with the
     // reason, in the operator's language, when it refuses; a refusal
@@ -95,6 +98,9 @@ protected:
 private:
     void BuildGrid();
     void AttachDataSets(TDataBase* Db);
+    // Says, after What (what is not done), why the archive cannot serve:
+    // no database, or (Writes) one that cannot be written. False when it can.
+    bool CannotServe(const String& What, bool Writes);
     // The list is read when the window first shows, not at the program's
     // start: a large archive costs nothing until it is looked at.
     void OpenList();

@@ -111,12 +111,15 @@ void TFormArchive::DeleteRows(const std::vector<TBookmark>& Bookmarks) {
 }
 
 void TFormArchive::ToolButton2Click(TObject*) {
+    if (CannotServe(QStringLiteral("Протокол не удалён."), true)) return;
     TSqliteQuery* archive = DataSet_Archive();
     if (!archive || !archive->Active() || archive->IsEmpty()) return;
     DeleteRows({archive->Bookmark()});
 }
 
 void TFormArchive::NExtractClick(TObject*) {
+    // Nothing is asked of a user whose answer could not be followed.
+    if (CannotServe(QStringLiteral("Протокол не извлечён."), true)) return;
     if (!Confirmed(QStringLiteral("Извлечь протокол из архива?\nДанные текущего протокола будут потеряны."))) return;
     try {
         ExtractFromArchive();

@@ -94,8 +94,13 @@ TSqliteQuery* TFormListRref::ADOQueryRref() const {
     return db ? db->ADOQueryRref() : nullptr;
 }
 
-TSqliteQuery* TFormListRref::OpenList() {
+TSqliteQuery* TFormListRref::OpenList(bool Say) {
     TSqliteQuery* q = ADOQueryRref();
+    if (!q && Say && TFormArchive::DataBaseProblem) {
+        const String why = TFormArchive::DataBaseProblem();
+        q = ADOQueryRref();  // the problem may have gone meanwhile
+        if (!q && !why.isEmpty()) ShowError(QStringLiteral("Список Rоп недоступен.\n") + why);
+    }
     if (!q) return nullptr;
     if (!q->Active()) q->Open();
     TDataBase* db = DataBaseSource();
@@ -108,7 +113,8 @@ void TFormListRref::FormCreate(TObject*) {
     SetLeft(ini.ReadInteger(Section, QStringLiteral("Left"), 0));
     SetTop(ini.ReadInteger(Section, QStringLiteral("Top"), 0));
     try {
-        OpenList();
+        // Without a database the start has said why already.
+        OpenList(false);
     } catch (const Exception& e) {
         ShowError(e.Message());
     }
@@ -143,7 +149,8 @@ void TFormListRref::B_InTableClick(TObject*) {
 
 void TFormListRref::B_FromTableClick(TObject*) {
     TSqliteQuery* q = OpenList();
-    if (!q || q->IsEmpty()) {
+    if (!q) return;
+    if (q->IsEmpty()) {
         ShowError(QStringLiteral("Нет данных для Rоп!"));
         return;
     }

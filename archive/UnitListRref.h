@@ -62,8 +62,9 @@ public:
     static String RangeRefusal(double Ohms, int Range, const String& RangeText);
 
 private:
-    // The list, open; nullptr without a database.
-    TSqliteQuery* OpenList();
+    // The list, open; nullptr without a database (after saying why, when
+    // Say: a button needs the list).
+    TSqliteQuery* OpenList(bool Say = true);
 };
 
 extern TFormListRref* FormListRref;

@@ -39,7 +39,8 @@ inline void DrawShadedPolyline(TCanvas* Canvas, const TPoint& Origin, const std:
                                TColor ToColor, TColor FromColor) {
     DrawShadedPolyline(Canvas, Origin, Points.data(), ToColor, FromColor, static_cast<int>(Points.size()) - 1);
 }
-// One line per pixel row, FromColor at the top row, ToColor at the bottom.
+// Shades every pixel row, FromColor at the top row, ToColor at the bottom;
+// rows outside the canvas's clipping are left alone.
 void FillGradientRect(TCanvas* Canvas, const TRect& Rect, TColor FromColor, TColor ToColor);
 // The value image-list calls take: CLR_NONE, CLR_DEFAULT or the resolved RGB.
 TColorRef GetRGBColor(TColor Color);

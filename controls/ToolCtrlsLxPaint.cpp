@@ -52,14 +52,53 @@ void FillGradientRect(TCanvas* Canvas, const TRect& Rect, TColor FromColor, TCol
     const int H = Rect.Height();
     if (H <= 1) return;
     const TColorRef from = ColorToRGB(FromColor), to = ColorToRGB(ToColor);
-    // One line per row; a line leaves out its end pixel, so (Left..Right)
-    // covers the row exactly, the same pixels as the row's outline.
-    for (int i = 0; i < H; ++i) {
-        const int y = Rect.Top + i;
-        Canvas->Pen()->SetColor(ShadeStep(from, to, i, H - 1));
-        Canvas->MoveTo(Rect.Left, y);
-        Canvas->LineTo(Rect.Right, y);
+    // Only the rows the canvas can show are drawn: a grid may be far taller
+    // than any screen. The shades are those of the whole rectangle all the
+    // same.
+    const TRect clip = Canvas->ClipRect();
+    const int first = std::max(0, clip.Top - Rect.Top);
+    const int last = std::min(H, clip.Bottom - Rect.Top);  // one past
+    const bool across = Rect.Left < clip.Right && Rect.Right > clip.Left;
+    TPen* pen = Canvas->Pen();
+    if (across && first < last) {
+        if (pen->Width() <= 1 && pen->Style() == psSolid && pen->Mode() == pmCopy) {
+            // A plain pen's line leaves out its end pixel, so a row's line
+            // covers the pixels of the row's rectangle: the rows of one
+            // shade (each channel runs one way, so they follow each other)
+            // are filled at once.
+            TBrush* brush = Canvas->Brush();
+            const TColor brushColor = brush->Color();
+            const TBrushStyle brushStyle = brush->Style();
+            brush->SetStyle(bsSolid);
+            for (int i = first; i < last;) {
+                const TColor shade = ShadeStep(from, to, i, H - 1);
+                int lo = i, hi = last - 1;
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo + 1) / 2;
+                    if (ShadeStep(from, to, mid, H - 1) == shade) lo = mid;
+                    else hi = mid - 1;
+                }
+                brush->SetColor(shade);
+                Canvas->FillRect(TRect(Rect.Left, Rect.Top + i, Rect.Right, Rect.Top + lo + 1));
+                i = lo + 1;
+            }
+            brush->SetColor(brushColor);  // a colour makes the brush solid:
+            brush->SetStyle(brushStyle);  // its style after it
+        } else {
+            // One line per row; a line leaves out its end pixel, so
+            // (Left..Right) covers the row exactly, the same pixels as the
+            // row's outline.
+            for (int i = first; i < last; ++i) {
+                const int y = Rect.Top + i;
+                pen->SetColor(ShadeStep(from, to, i, H - 1));
+                Canvas->MoveTo(Rect.Left, y);
+                Canvas->LineTo(Rect.Right, y);
+            }
+        }
     }
+    // The pen is left as drawing every row would leave it.
+    pen->SetColor(ShadeStep(from, to, H - 1, H - 1));
+    Canvas->MoveTo(Rect.Right, Rect.Top + H - 1);
 }
 
 TColorRef GetRGBColor(TColor Color) {

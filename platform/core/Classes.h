@@ -20,6 +20,8 @@ COMPARISON_DECLARE_EXCEPTION(EClassNotFound, Exception)
 // skipped); bytes that are not valid UTF-8 are read as Windows-1251, the
 // encoding of files written by the earlier Windows installations.
 String DecodeText(const QByteArray& bytes);
+// Bytes of a Windows-1251 text, each one character.
+String DecodeWindows1251(QByteArrayView bytes);
 
 // Replaces a file's whole content safely: the bytes go to a new file in the
 // same folder, which is synced and then renamed over the old one, so a crash

@@ -41,11 +41,15 @@ String DecodeText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     String text = utf8.decode(data);
     if (!utf8.hasError()) return text;
-    text.clear();
-    text.reserve(data.size());
-    for (char ch : data) {
+    return DecodeWindows1251(data);
+}
+
+String DecodeWindows1251(QByteArrayView bytes) {
+    String text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        text += QChar(b < 0x80 ? char16_t(b) : kCp1251High[b - 0x80]);
+        *out++ = QChar(b < 0x80 ? char16_t(b) : kCp1251High[b - 0x80]);
     }
     return text;
 }

@@ -12,7 +12,10 @@
 #include "platform/core/IniFiles.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <sys/stat.h>
 
 namespace {
@@ -140,6 +143,62 @@ struct TFileStamp {
     }
 };
 
+
+// How the file's text was written, so that it is written back the same way.
+enum TIniEncoding { ieUtf8, ieUtf8Bom, ieUtf16LE, ieUtf16BE, ieCp1251 };
+
+// The length of the UTF-8 sequence at p (of n bytes left): 1 for a plain
+// byte, 2..4 for a whole multi-byte character, 0 for a byte that begins no
+// character (a stray continuation, a cut or overlong sequence, a surrogate).
+int Utf8SequenceAt(const unsigned char* p, qsizetype n) {
+    const unsigned char b = p[0];
+    if (b < 0x80) return 1;
+    auto cont = [&](qsizetype i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return i < n && p[i] >= lo && p[i] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+    if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+// Multi-byte characters and stray bytes of a piece of UTF-8.
+struct TUtf8Count {
+    qsizetype Characters = 0, Stray = 0;
+};
+
+TUtf8Count CountUtf8(const char* data, qsizetype n) {
+    TUtf8Count c;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int len = Utf8SequenceAt(p + i, n - i);
+        if (len == 0) {
+            ++c.Stray;
+            ++i;
+        } else {
+            ++c.Characters;
+            i += len;
+        }
+    }
+    return c;
+}
+
+// The numbers of the lines named in a message: the first few of them.
+String LineNumbers(const std::vector<int>& lines) {
+    constexpr std::size_t Named = 10;
+    QStringList n;
+    for (std::size_t i = 0; i < lines.size() && i < Named; ++i) n << QString::number(lines[i]);
+    return n.join(QStringLiteral(", ")) + (lines.size() > Named ? QStringLiteral(" и других") : String());
+}
+
 }  // namespace
 
 struct TMemIniFile::Impl {
@@ -151,11 +210,19 @@ struct TMemIniFile::Impl {
     bool live = false;
     TFileStamp stamp;
     bool stampValid = false;
+    TIniEncoding encoding = ieUtf8;
+    // The lines of a UTF-8 file that hold bytes that are no UTF-8, as they
+    // were in the file, by where they start in `text`: written back as they
+    // were while unchanged.
+    QHash<int, QByteArray> raw;
+    String problem;        // what the reading found wrong, for the user
+    bool refused = false;  // the file is not read and never written
 
     void Clear() {
         preamble.clear();
         sections.clear();
         text.clear();
+        raw.clear();
     }
 
     QStringView Line(const TIniLine& l) const { return l.at < 0 ? QStringView(l.own) : QStringView(text).mid(l.at, l.len); }
@@ -220,30 +287,154 @@ struct TMemIniFile::Impl {
         if (start < n) take(start, n - start);
     }
 
-    String Serialize() const {
-        String out;
-        out.reserve(text.size() + 64);
-        auto put = [&](const TIniLine& l) {
-            out += Line(l);
-            out += u'\n';
-        };
+    template <typename Put>
+    void EachLine(Put put) const {
         for (const TIniLine& l : preamble) put(l);
         for (const TIniSection& s : sections) {
             put(s.header);
             for (const TIniLine& l : s.lines) put(l);
         }
+    }
+
+    String SerializeText() const {
+        String out;
+        out.reserve(text.size() + 64);
+        EachLine([&](const TIniLine& l) {
+            out += Line(l);
+            out += u'\n';
+        });
         return out;
+    }
+
+    // The file's bytes, in the encoding it was read in.
+    QByteArray Serialize() const {
+        switch (encoding) {
+        case ieUtf16LE:
+        case ieUtf16BE: {
+            QStringEncoder enc(encoding == ieUtf16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+            const QByteArray bom = encoding == ieUtf16LE ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+            return bom + QByteArray(enc.encode(SerializeText()));
+        }
+        default: break;
+        }
+        const QByteArray bom = encoding == ieUtf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        if (raw.isEmpty()) return bom + SerializeText().toUtf8();
+        QByteArray out = bom;
+        out.reserve(text.size() * 2 + 64);
+        EachLine([&](const TIniLine& l) {
+            const auto kept = l.at >= 0 ? raw.constFind(l.at) : raw.cend();
+            out += kept != raw.cend() ? *kept : Line(l).toUtf8();
+            out += '\n';
+        });
+        return out;
+    }
+
+    void Refuse(const String& why) {
+        Clear();
+        refused = true;
+        problem = why + QStringLiteral("\nФайл не прочитан и оставлен без изменений: действуют настройки по "
+                                       "умолчанию, и в этот файл они не записываются.");
+    }
+
+    // The text of the file's bytes. A UTF-8 text may hold a few bytes that
+    // are no UTF-8 (a damaged byte, a line pasted from elsewhere): those
+    // lines read with U+FFFD in their place and are kept as they were. Bytes
+    // in which stray bytes outnumber the UTF-8 characters are a text of the
+    // earlier Windows installations, Windows-1251, where a valid UTF-8
+    // sequence is a rare accident.
+    void Decode(QByteArrayView data, const String& fileName) {
+        if (data.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)) || data.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4))) {
+            Refuse(QStringLiteral("Файл настроек «%1» записан в кодировке UTF-32, которую программа не читает.")
+                       .arg(fileName));
+            return;
+        }
+        if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+            encoding = data.startsWith("\xFF\xFE") ? ieUtf16LE : ieUtf16BE;
+            QStringDecoder dec(encoding == ieUtf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+            const String text = dec.decode(data.sliced(2));
+            if (dec.hasError() || data.size() % 2 != 0) {
+                Refuse(QStringLiteral("Файл настроек «%1» в кодировке UTF-16 повреждён.").arg(fileName));
+                return;
+            }
+            Parse(text);
+            return;
+        }
+        if (data.startsWith("\xEF\xBB\xBF")) {
+            encoding = ieUtf8Bom;
+            data = data.sliced(3);
+        }
+        const TUtf8Count count = CountUtf8(data.data(), data.size());
+        if (count.Stray == 0) {
+            Parse(QString::fromUtf8(data));
+            return;
+        }
+        if (encoding != ieUtf8Bom && count.Characters < count.Stray) {
+            encoding = ieCp1251;
+            Parse(DecodeWindows1251(data));
+            return;
+        }
+        String decoded;
+        decoded.reserve(data.size());
+        QHash<int, QByteArray> kept;
+        std::vector<int> damaged;
+        int number = 1;
+        auto line = [&](qsizetype at, qsizetype len) {
+            const QByteArrayView piece = data.sliced(at, len);
+            if (CountUtf8(piece.data(), piece.size()).Stray > 0) {
+                kept.insert(static_cast<int>(decoded.size()), piece.toByteArray());
+                damaged.push_back(number);
+            }
+            decoded += QString::fromUtf8(piece);
+        };
+        const qsizetype n = data.size();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (c != '\r' && c != '\n') continue;
+            line(start, i - start);
+            decoded += QChar(c);
+            if (c == '\r' && i + 1 < n && data[i + 1] == '\n') {
+                decoded += QChar(u'\n');
+                ++i;
+            }
+            start = i + 1;
+            ++number;
+        }
+        if (start < n) line(start, n - start);
+        Parse(decoded);
+        raw = std::move(kept);
+        problem = QStringLiteral("В файле настроек «%1» %2 %3 байты, которые не являются текстом UTF-8: они прочитаны "
+                                 "как «\uFFFD», а %4 в файле как есть.")
+                      .arg(fileName,
+                           damaged.size() == 1 ? QStringLiteral("в строке") : QStringLiteral("в строках"),
+                           LineNumbers(damaged) + QStringLiteral(" есть"),
+                           damaged.size() == 1 ? QStringLiteral("строка оставлена") : QStringLiteral("строки оставлены"));
     }
 
     void Load(const String& fileName) {
         Clear();
+        encoding = ieUtf8;
+        problem.clear();
+        refused = false;
         stamp = TFileStamp::Of(fileName);
         stampValid = true;
         QFile f(fileName);
         // A missing or unreadable file reads as an empty one: every value
         // then takes its default, as the profile API answers.
         if (!f.open(QIODevice::ReadOnly)) return;
-        Parse(DecodeText(f.readAll()));
+        // Read no further than the limit: a file that grows, or one that
+        // tells no size, is refused all the same.
+        const QByteArray bytes = f.size() > MaxFileSize ? QByteArray() : f.read(MaxFileSize + 1);
+        if (f.size() > MaxFileSize || bytes.size() > MaxFileSize) {
+            constexpr double MiB = 1024.0 * 1024.0;
+            Refuse(QStringLiteral("Файл настроек «%1» слишком велик: %2 МБ (файл настроек программы не бывает больше %3 МБ).")
+                       .arg(fileName)
+                       .arg(QString::number(std::max<qint64>(f.size(), bytes.size()) / MiB, 'f', 0))
+                       .arg(MaxFileSize / (1024 * 1024)));
+            return;
+        }
+        Decode(bytes, fileName);
     }
 
     void Refresh(const String& fileName) {
@@ -470,7 +661,8 @@ void TMemIniFile::UpdateFile() {
     // The whole file goes to a temporary file beside it, is synced, and then
     // renamed over the old one: a crash leaves either file, never half of one.
     String error;
-    if (!WriteFileAtomically(FFileName, FImpl->Serialize().toUtf8(), &error))
+    if (FImpl->refused) throw EIniFileException(FImpl->problem);
+    if (!WriteFileAtomically(FFileName, FImpl->Serialize(), &error))
         throw EIniFileException(QStringLiteral("Невозможно записать файл \"%1\": %2").arg(FFileName, error));
     FModified = false;
     FImpl->stamp = TFileStamp::Of(FFileName);
@@ -479,8 +671,15 @@ void TMemIniFile::UpdateFile() {
 
 void TMemIniFile::Rename(const String& fileName, bool reload) {
     FFileName = fileName;
+    // A refusal was the old file's; the content goes to the new one.
+    FImpl->refused = false;
+    FImpl->problem.clear();
     if (reload) LoadValues();
 }
+
+String TMemIniFile::Problem() const { return FImpl->problem; }
+
+bool TMemIniFile::Refused() const { return FImpl->refused; }
 
 void TMemIniFile::Clear() {
     if (FImpl->preamble.empty() && FImpl->sections.empty()) return;
@@ -500,7 +699,7 @@ void TMemIniFile::GetStrings(TStrings* list) {
 }
 
 void TMemIniFile::SetStrings(TStrings* list) {
-    FImpl->Parse(list ? list->Text() : String());
+    FImpl->Parse(list ? list->Text() : String());  // the kept lines go with the text they were in
     FModified = true;
 }
 

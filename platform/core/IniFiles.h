@@ -1,8 +1,15 @@
 #pragma once
 // Ini files with Windows profile semantics: sections and keys compared
 // without regard to case, order kept, values as plain text (no escaping, no
-// lists), surrounding quotes stripped on read. UTF-8 (a file that is not
-// valid UTF-8 is read as Windows-1251 and rewritten as UTF-8). Comments and
+// lists), surrounding quotes stripped on read. The file is read as it was
+// written and written back the same way: UTF-8 (with its byte-order mark
+// when it had one), UTF-16 with its byte-order mark; only a file with no
+// UTF-8 in it is read as Windows-1251 (and rewritten as UTF-8). In a UTF-8
+// file a line holding bytes that are no UTF-8 reads with U+FFFD in their
+// place (Problem() names it) and stays in the file byte for byte until its
+// key is written. A file beyond
+// MaxFileSize, or in an encoding the reader does not take, is refused: it
+// reads as empty and is never written (every write raises). Comments and
 // lines that are not understood stay in place when the file is rewritten;
 // only changed keys are rewritten. Changes are written whole through a
 // temporary file and a rename, so a crash never leaves half a file; a write
@@ -38,6 +45,13 @@ public:
     virtual bool ValueExists(const String& section, const String& ident);
     virtual void UpdateFile() = 0;
 
+    // What the last reading found wrong with the file, in the user's words:
+    // why it was refused, or which lines hold bytes that are no text. Empty
+    // for a sound file.
+    virtual String Problem() const { return String(); }
+    // Whether the file was refused (read as empty, never written).
+    virtual bool Refused() const { return false; }
+
 protected:
     String FFileName;
 };
@@ -62,6 +76,12 @@ public:
     void GetStrings(TStrings* list);
     void SetStrings(TStrings* list);
     bool Modified() const { return FModified; }
+    String Problem() const override;
+    bool Refused() const override;
+
+    // Larger than any settings file the program writes (a long text of
+    // every edit included) by far; a file beyond it is refused unread.
+    static constexpr long long MaxFileSize = 64LL * 1024 * 1024;
 
 protected:
     struct Impl;

@@ -15,6 +15,20 @@ bool IsNotWritable(int rc) {
     return p == SQLITE_READONLY || p == SQLITE_CANTOPEN || p == SQLITE_IOERR || p == SQLITE_PERM || p == SQLITE_FULL;
 }
 
+// The table whose auto-numbered key has handed out its last number: the
+// engine then answers as if the disk were full. Empty when none has.
+String ExhaustedCounter(sqlite3* Db) {
+    if (!Db) return String();
+    sqlite3_stmt* st = nullptr;
+    String table;
+    if (sqlite3_prepare_v2(Db, "SELECT name FROM sqlite_sequence WHERE seq >= 9223372036854775807 LIMIT 1", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return table;
+}
+
 int Digits(const char* s, int n) {
     int v = 0;
     for (int i = 0; i < n; ++i) {
@@ -154,6 +168,12 @@ void TSqliteConnection::SetFileName(const String& Value) {
     FFileName = Value;
 }
 
+void TSqliteConnection::SetReadOnly(bool Value) {
+    if (Value == FReadOnly) return;
+    Close();
+    FReadOnly = Value;
+}
+
 void TSqliteConnection::SetBusyTimeout(int Value) {
     FBusyTimeout = Value;
     if (FDb) sqlite3_busy_timeout(FDb, Value);
@@ -170,13 +190,25 @@ void TSqliteConnection::RaiseError(int Code, const String& Context) const {
         msg = QStringLiteral("Файл «%1» не является базой данных").arg(FFileName);
     else if (IsBusy(Code))
         msg = QStringLiteral("База данных «%1» заблокирована другой программой; повторите действие позже").arg(FFileName);
-    else if (IsNotWritable(Code))
-        msg = QStringLiteral("Невозможно записать в базу данных «%1» (%2)").arg(FFileName, detail);
+    else if (IsNotWritable(Code)) {
+        // What the user can act on first; the engine's own words only as a detail.
+        const int primary = Code & 0xFF;
+        const String exhausted = primary == SQLITE_FULL ? ExhaustedCounter(FDb) : String();
+        const String why = !exhausted.isEmpty()
+                               ? QStringLiteral("номера записей таблицы «%1» исчерпаны").arg(exhausted)
+                           : primary == SQLITE_FULL     ? QStringLiteral("на диске нет места")
+                           : primary == SQLITE_READONLY ? QStringLiteral("файл доступен только для чтения")
+                           : primary == SQLITE_IOERR    ? QStringLiteral("ошибка чтения или записи диска")
+                                                        : QStringLiteral("нет доступа к файлу");
+        msg = QStringLiteral("Данные не записаны в базу данных «%1»: %2.\nПодробности: %3").arg(FFileName, why, detail);
+    }
     else if ((Code & 0xFF) == SQLITE_CONSTRAINT)
         msg = QStringLiteral("Данные не записаны в базу данных «%1»: нарушено ограничение (%2)").arg(FFileName, detail);
     else
         msg = QStringLiteral("Ошибка базы данных «%1»: %2").arg(FFileName, detail);
-    if (!Context.isEmpty() && !IsBusy(Code) && (Code & 0xFF) != SQLITE_NOTADB) msg += QStringLiteral("\nЗапрос: ") + Context;
+    // The statement helps with a fault of the program, not with a full disk.
+    if (!Context.isEmpty() && !IsBusy(Code) && (Code & 0xFF) != SQLITE_NOTADB && !IsNotWritable(Code))
+        msg += QStringLiteral("\nЗапрос: ") + Context;
     throw EDatabaseError(msg);
 }
 
@@ -199,7 +231,8 @@ void TSqliteConnection::Open() {
     // The program uses a connection from one thread only: without the
     // connection's own lock every call reading a cell is a plain call, which
     // loading a whole table makes several times per cell.
-    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int mode = FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(name.constData(), &db, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         String detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -209,7 +242,7 @@ void TSqliteConnection::Open() {
     sqlite3_busy_timeout(FDb, FBusyTimeout);
     sqlite3_extended_result_codes(FDb, 1);
     try {
-        if (sqlite3_db_readonly(FDb, "main") == 1)
+        if (!FReadOnly && sqlite3_db_readonly(FDb, "main") == 1)
             throw EDatabaseError(QStringLiteral("Файл базы данных «%1» доступен только для чтения: изменения в него записать нельзя").arg(FFileName));
         // Reading the schema finds a damaged or foreign file and a lock held
         // by another program now rather than at the first query.

@@ -33,7 +33,11 @@ public:
 
     // Opens the file, creating it when absent. Raises EDatabaseError naming
     // the file when it is not a database, is locked, or cannot be written.
+    // A read-only connection opens an existing file for reading only and
+    // never writes to it (a write raises).
     void Open();
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
     void Open(const String& FileName) { SetFileName(FileName); Open(); }
     void Close();
     bool Connected() const { return FDb != nullptr; }
@@ -92,6 +96,7 @@ private:
     QHash<String, TKeyCount> FKeyCounts;
     String FFileName;
     int FBusyTimeout = 5000;
+    bool FReadOnly = false;
     bool FAppTrans = false;               // BeginTrans was called and not yet ended
     std::vector<TSqliteQuery*> FQueries;  // query data sets using this connection
 };

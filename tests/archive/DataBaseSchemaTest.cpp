@@ -1,6 +1,7 @@
 #include "archive/DataBase.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
+#include "platform/db/SqliteDataSet.h"
 #include "tests/archive/SqlProbe.h"
 #include "tests/support/TestSupport.h"
 
@@ -375,15 +376,26 @@ TEST(DataBase, ReadOnlyFileIsReportedAndLeftUntouched) {
     const QByteArray before = ReadFileBytes(file);
     ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), 0444), 0);
     TDataBase db(file);
+    // Opened for reading: its protocols can be looked at.
+    db.Open();
+    EXPECT_TRUE(db.Connected());
+    EXPECT_TRUE(db.ReadOnly());
+    EXPECT_TRUE(db.ReadOnlyNotice().contains(file)) << db.ReadOnlyNotice().toStdString();
+    EXPECT_TRUE(db.ReadOnlyNotice().contains(QStringLiteral("недоступен для записи"))) << db.ReadOnlyNotice().toStdString();
+    db.OpenArchiveDataSets();  // read as it is: no upgrade, no reference list made
+    EXPECT_EQ(db.DataSet_Archive()->RecordCount(), 2);
+    EXPECT_FALSE(db.DataSet_Archive()->CanModify());
+    EXPECT_FALSE(db.ADOQuery()->CanModify());
+    EXPECT_FALSE(db.ADOQueryRref()->Active());
+    // Nothing is written, and every attempt says why.
     try {
-        db.Open();
-        db.CheckSchema();
-        ADD_FAILURE() << "opened a read-only file";
+        db.ClearData();
+        ADD_FAILURE() << "emptied a read-only file";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("недоступен для записи"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("доступен только для чтения"))) << e.Message().toStdString();
     }
-    EXPECT_FALSE(db.Connected());
+    EXPECT_THROW(db.ExecSQL(QStringLiteral("DELETE FROM archive")), EDatabaseError);
+    db.Close();
     EXPECT_EQ(ReadFileBytes(file), before);
     ::chmod(file.toLocal8Bit().constData(), 0644);
 }
@@ -423,6 +435,16 @@ TEST(DataBase, StartCheckNamesWhatTheFileLacks) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Expected))) << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(file));
         }
+        // The refused file is let go at once and never opened again.
+        EXPECT_FALSE(db.Connected());
+        EXPECT_EQ(db.Refusal().isEmpty(), false);
+        try {
+            db.Open();
+            ADD_FAILURE() << "opened again: " << c.Sql;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), db.Refusal());
+        }
+        EXPECT_FALSE(db.Connected());
         db.Close();
         EXPECT_EQ(ReadFileBytes(file), before) << c.Sql;
     }

@@ -32,6 +32,9 @@
 #include <QTimer>
 #include <QApplication>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 using namespace TestHooks;
 
 namespace {
@@ -99,6 +102,25 @@ protected:
         ProcessEvents();
     }
     TSqliteQuery* Rows() const { return Archive->DataSet_Archive(); }
+
+    // "Начать компарирование" clicked on a range whose Rоп suits it: the
+    // start is refused with a message beginning with Says, and the result
+    // shown stays.
+    void StartClicked(const String& Says) {
+        Main->Combo_Res->SetItemIndex(3);
+        Main->Combo_ResChange(Main->Combo_Res);
+        Main->FE_R20->SetValue(1.0);
+        // Both instruments answer, as far as the button cares.
+        Main->LinkState.LinkReadyI = Main->LinkState.LinkReadyU = true;
+        Main->TB_Compare->SetEnabled(true);
+        const String sigma = Main->L_Sigma->Caption();
+        const int before = Boxes.Count();
+        TestHooks::Click(Main->TB_Compare, TPoint(Main->TB_Compare->Width() / 2, Main->TB_Compare->Height() / 2));
+        ASSERT_EQ(Boxes.Count(), before + 1);
+        EXPECT_TRUE(Boxes.Last().Text.startsWith(Says)) << Boxes.Last().Text.toStdString();
+        EXPECT_EQ(Main->L_Sigma->Caption(), sigma);
+        EXPECT_EQ(Main->Phase, 0);
+    }
 };
 
 TEST_F(ArchiveWindowTest, ListsTheStoredProtocolsWithTheirTexts) {
@@ -555,6 +577,320 @@ TEST_F(ArchiveWindowTest, AnEmptyArchiveHasNothingToExtractOrDelete) {
     Boxes.Boxes.clear();
     Archive->ToolButton2->Click();
     EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// A file the start refuses (an archive rebuilt without its key: every
+// protocol stored there would get no number) is closed at once. The archive
+// window lists nothing and says why; extraction, deletion and storing each
+// say why they cannot run, asking nothing first; the file keeps every byte.
+TEST_F(ArchiveWindowTest, ARefusedFileStaysClosedWhateverIsClicked) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Store(8, 10.0002, 50012.5, 16, 18, "18");
+    Quit();
+    TSqlProbe(DataBaseFileName())
+        .Exec("CREATE TABLE a2 AS SELECT * FROM archive; DROP TABLE archive; ALTER TABLE a2 RENAME TO archive");
+    const QByteArray before = ReadFileBytes(DataBaseFileName());
+    Boxes.Boxes.clear();
+    Start();
+    ASSERT_EQ(Boxes.Count(), 1);
+    const String refusal = Boxes.Last().Text;
+    EXPECT_TRUE(refusal.contains(QStringLiteral("не подходит программе"))) << refusal.toStdString();
+    Boxes.DefaultAnswer = mrYes;  // "Да" to any question that may come
+
+    // The archive: nothing listed, and why.
+    OpenArchive();
+    ASSERT_EQ(Boxes.Count(), 2);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Протоколы архива не показаны.\n") + refusal);
+    EXPECT_EQ(Rows(), nullptr);
+    EXPECT_EQ(Archive->DBGridLx->DataSource(), nullptr);
+    // Its buttons, clicked: each says why, without asking first.
+    const struct {
+        TControl* Button;
+        const char16_t* Says;
+    } buttons[] = {{Archive->TB_FromArchive, u"Протокол не извлечён.\n"}, {Archive->ToolButton2, u"Протокол не удалён.\n"}};
+    for (const auto& b : buttons) {
+        const int before = Boxes.Count();
+        Click(b.Button, TPoint(b.Button->Width() / 2, b.Button->Height() / 2));
+        ASSERT_EQ(Boxes.Count(), before + 1);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_EQ(Boxes.Last().Text, String::fromUtf16(b.Says) + refusal);
+    }
+    EXPECT_TRUE(Archive->Visible());
+    // The reference list's buttons.
+    List = TCustomForm::Create<TFormListRref>(nullptr);
+    FormListRref = List;
+    EXPECT_EQ(Boxes.Count(), 4);  // made at the start: nothing said again
+    List->Show();
+    for (TButton* b : {List->B_InTable, List->B_FromTable, List->B_Add, List->B_Delete}) {
+        const int before = Boxes.Count();
+        Click(b, TPoint(b->Width() / 2, b->Height() / 2));
+        ASSERT_EQ(Boxes.Count(), before + 1) << b->Name().toStdString();
+        EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Список Rоп недоступен.\n") + refusal);
+    }
+    // Storing a finished comparison's result.
+    Main->ResultComplete = true;
+    Click(Main->TB_PutInArchive, TPoint(Main->TB_PutInArchive->Width() / 2, Main->TB_PutInArchive->Height() / 2));
+    EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Протокол не помещён в архив.\n") + refusal))
+        << Boxes.Last().Text.toStdString();
+    // A comparison does not start: its readings would have nowhere to go.
+    StartClicked(QStringLiteral("Компарирование не начато: его показания некуда записать.\n") + refusal);
+    // The header dialog shows nothing and keeps nothing.
+    ASSERT_TRUE(WithDialog([&] {
+        Focus(Dialog->E_numb);
+        TypeText(QStringLiteral("12/3"));
+        PressKey(VK_ESCAPE);
+    }));
+    Quit();
+    EXPECT_TRUE(ReadFileBytes(DataBaseFileName()) == before);
+}
+
+// A file that cannot be written is opened for reading: the start says so
+// once, the archive lists its protocols read-only, and extraction, deletion
+// and storing each say that nothing can be stored. The file keeps every byte.
+TEST_F(ArchiveWindowTest, AReadOnlyFileIsShownAndNothingIsStoredInIt) {
+    Start();
+    Store(8, 10.0002, 50012.5, 16, 18);
+    Store(3, 1.00003, 0.99998, 4, 4, "18");
+    Quit();
+    const QByteArray file = QFile::encodeName(DataBaseFileName());
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    const QByteArray before = ReadFileBytes(DataBaseFileName());
+    Boxes.Boxes.clear();
+    Start();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtWarning);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("недоступен для записи"))) << Boxes.Last().Text.toStdString();
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("только для чтения"))) << Boxes.Last().Text.toStdString();
+    Boxes.DefaultAnswer = mrYes;
+
+    OpenArchive();
+    EXPECT_EQ(Boxes.Count(), 1);
+    ASSERT_NE(Rows(), nullptr);
+    EXPECT_EQ(Rows()->RecordCount(), 2);
+    EXPECT_EQ(Archive->DBGridLx->DataRowCount(), 2);
+    Rows()->First();
+    EXPECT_EQ(Rows()->FieldByName(QStringLiteral("Rref_pref"))->AsString(), QStringLiteral("10,0002кОм"));
+    EXPECT_FALSE(Rows()->CanModify());
+    // A cell typed into stays as it is.
+    TDBGridLx* grid = Archive->DBGridLx;
+    const TRect cell = grid->CellRect(3, grid->TopRow());
+    Click(grid, TPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    TypeIntoCell(QStringLiteral("99"));
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Rows()->State(), dsBrowse);
+
+    const String readOnly = QStringLiteral("\nФайл базы данных \"%1\" доступен только для чтения").arg(DataBaseFileName());
+    const struct {
+        TControl* Button;
+        const char16_t* Says;
+    } buttons[] = {{Archive->TB_FromArchive, u"Протокол не извлечён."}, {Archive->ToolButton2, u"Протокол не удалён."}};
+    for (const auto& b : buttons) {
+        const int before = Boxes.Count();
+        Click(b.Button, TPoint(b.Button->Width() / 2, b.Button->Height() / 2));
+        ASSERT_EQ(Boxes.Count(), before + 1);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_TRUE(Boxes.Last().Text.startsWith(String::fromUtf16(b.Says) + readOnly)) << Boxes.Last().Text.toStdString();
+    }
+    Main->ResultComplete = true;
+    Click(Main->TB_PutInArchive, TPoint(Main->TB_PutInArchive->Width() / 2, Main->TB_PutInArchive->Height() / 2));
+    EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Протокол не помещён в архив.") + readOnly))
+        << Boxes.Last().Text.toStdString();
+    EXPECT_EQ(Rows()->RecordCount(), 2);
+    StartClicked(QStringLiteral("Компарирование не начато: его показания некуда записать.") + readOnly);
+    Quit();
+    EXPECT_TRUE(ReadFileBytes(DataBaseFileName()) == before);
+    ::chmod(file.constData(), 0644);
+}
+
+// Values another tool may have left that the window cannot take: the
+// extraction refuses the whole protocol with one message naming the value,
+// and nothing of the window, the readings or the header changes.
+TEST_F(ArchiveWindowTest, AnOddValueRefusesTheWholeProtocolAndIsNamed) {
+    const struct {
+        const char* Name;
+        const char* Spoil;  // applied to the stored protocol and its readings
+        const char16_t* Named;
+    } cases[] = {
+        {"range beyond a byte", "update archive set Combo_Res = 2147483648", u"«Combo_Res» (2147483648)"},
+        {"readings without values", "update data_archive set U20 = null, Uizm = null, miss = null",
+         u"нет значения «U20» показания 1"},
+        {"count beyond 32 bits", "update archive set num_meas = 2147483648", u"«num_meas» (2147483648)"},
+        {"a temperature of -2^63", "update archive set Rref_temp = -9223372036854775808.0", u"«Rref_temp»"},
+        {"an interval of 1e300", "update archive set interval = 1e300", u"«interval»"},
+        {"a flag that is no flag", "update archive set without_term = 'может быть'", u"«without_term»"},
+        {"a type longer than its edit", "update archive set Rx_type = 'МС3006-0123456789'", u"«Rx_type» длиннее 12"},
+        {"a reading's number beyond 16 bits", "update data_archive set num = 70000 where num = 2", u"«num» показания 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start();
+        Db().ExecSQL(QStringLiteral("delete from archive"));
+        Db().ExecSQL(QStringLiteral("delete from data_archive"));
+        Store(8, 10.0002, 50012.5, 16, 18);
+        TSqlProbe(DataBaseFileName()).Exec(QStringLiteral("PRAGMA ignore_check_constraints = ON; ") + QString::fromUtf8(c.Spoil));
+        Db().ExecSQL(QStringLiteral("delete from data"));
+        Db().ExecSQL(QStringLiteral("insert into data (num, U20, Uizm, miss) values (1, 0.25, 0, 0)"));
+        Restart();
+        Main->Combo_Res->SetItemIndex(3);
+        Main->Combo_ResChange(Main->Combo_Res);
+        Main->FE_R20->SetValue(1.00003);
+        const String sigma = Main->L_Sigma->Caption();
+        const String header = Count(QStringLiteral("select count(*) from csm_data"));
+        Archive = TCustomForm::Create<TFormArchive>(nullptr);
+        FormArchive = Archive;
+        Main->TB_Archive->Click();
+        ProcessEvents();
+        Boxes.Boxes.clear();
+        Boxes.Answers = {mrYes, mrOk};
+        Click(Archive->TB_FromArchive, TPoint(Archive->TB_FromArchive->Width() / 2, Archive->TB_FromArchive->Height() / 2));
+        ASSERT_EQ(Boxes.Count(), 2);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Протокол не извлечён: "))) << Boxes.Last().Text.toStdString();
+        EXPECT_TRUE(Boxes.Last().Text.contains(String::fromUtf16(c.Named))) << Boxes.Last().Text.toStdString();
+        EXPECT_TRUE(Archive->Visible());
+        EXPECT_EQ(Main->Combo_Res->ItemIndex(), 3);
+        EXPECT_DOUBLE_EQ(Main->FE_R20->Value(), 1.00003);
+        EXPECT_DOUBLE_EQ(Main->FE_TempRref->Value(), 0);
+        EXPECT_EQ(Main->L_Sigma->Caption(), sigma);
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from data")), QStringLiteral("1"));
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from csm_data")), header);
+        Boxes.Boxes.clear();
+        Quit();
+        delete Archive;
+        Archive = nullptr;
+    }
+}
+
+// The header the user typed for the protocols to come survives the
+// extraction of an older protocol stored without one: the header dialog
+// still shows it and the next protocol stored carries it. A protocol with a
+// header of its own brings that header back, as before.
+TEST_F(ArchiveWindowTest, ExtractionNeverEmptiesTheHeaderTheUserTyped) {
+    Start();
+    const long long older = Store(3, 1, 1, 4, 4);
+    Db().ExecSQL(QStringLiteral("update archive set numb = null, date1 = null, description = '', name = null where id = ?"),
+                 {Variant(older)});
+    const long long own = Store(3, 1, 1, 4, 4, "42");
+    Restart();
+    ASSERT_TRUE(WithDialog([&] {
+        for (const auto& [control, typed] : {std::pair<TWinControl*, const char16_t*>{Dialog->E_numb, u"17/5"},
+                                             {Dialog->DTE_data_protocol, u"01022025"},
+                                             {Dialog->E_description, u"АО Вектор"},
+                                             {Dialog->E_name, u"Сидоров"}}) {
+            Focus(control);
+            TypeText(String::fromUtf16(typed));
+        }
+        PressKey(VK_ESCAPE);
+    }));
+    auto header = [&] { return Count(QStringLiteral("select numb || '|' || data_protocol || '|' || description || '|' || name from csm_data")); };
+    const String typed = header();
+    ASSERT_EQ(typed, QStringLiteral("17/5|2025-02-01|АО Вектор|Сидоров"));
+
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    auto extract = [&](long long Id) {
+        Main->TB_Archive->Click();
+        ProcessEvents();
+        ASSERT_TRUE(Rows()->Locate(QStringLiteral("id"), Variant(Id), {}));
+        Boxes.Answers = {mrYes};
+        Click(Archive->TB_FromArchive, TPoint(Archive->TB_FromArchive->Width() / 2, Archive->TB_FromArchive->Height() / 2));
+        EXPECT_FALSE(Archive->Visible());
+    };
+    Boxes.Boxes.clear();
+    extract(older);
+    EXPECT_EQ(Boxes.Count(), 1);  // the question only
+    EXPECT_EQ(header(), typed);
+    ASSERT_TRUE(WithDialog([&] {
+        EXPECT_EQ(Dialog->E_numb->Text(), QStringLiteral("17/5"));
+        EXPECT_EQ(Dialog->DTE_data_protocol->Text(), QStringLiteral("01.02.2025"));
+        EXPECT_EQ(Dialog->E_description->Text(), QStringLiteral("АО Вектор"));
+        EXPECT_EQ(Dialog->E_name->Text(), QStringLiteral("Сидоров"));
+        PressKey(VK_ESCAPE);
+    }));
+    // The extracted result stored again carries the typed header.
+    Boxes.Answers = {mrYes};
+    Click(Main->TB_PutInArchive, TPoint(Main->TB_PutInArchive->Width() / 2, Main->TB_PutInArchive->Height() / 2));
+    EXPECT_EQ(Count(QStringLiteral("select numb || '|' || date1 || '|' || description || '|' || name from archive "
+                                   "where id = (select max(id) from archive)")),
+              typed);
+    // A protocol with a header of its own brings it back.
+    extract(own);
+    EXPECT_EQ(header(), QStringLiteral("42|2024-03-05|ООО Ромашка|Петров"));
+}
+
+// A range column declared as a float holding 1e300 is refused at the start
+// in Russian; the archive window then says why it lists nothing, and no
+// message in another language shows.
+TEST_F(ArchiveWindowTest, AFloatRangeColumnIsRefusedInRussian) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Quit();
+    TSqlProbe(DataBaseFileName())
+        .Exec("ALTER TABLE archive DROP COLUMN Combo_Res; ALTER TABLE archive ADD COLUMN Combo_Res DOUBLE; "
+              "UPDATE archive SET Combo_Res = 1e300");
+    const QByteArray before = ReadFileBytes(DataBaseFileName());
+    Boxes.Boxes.clear();
+    Start();
+    OpenArchive();
+    ASSERT_EQ(Boxes.Count(), 2);
+    EXPECT_TRUE(Boxes.Boxes.front().Text.contains(QStringLiteral("столбец Combo_Res не целочисленный")))
+        << Boxes.Boxes.front().Text.toStdString();
+    for (const auto& b : Boxes.Boxes) EXPECT_FALSE(b.Text.contains(QStringLiteral("Overflow"))) << b.Text.toStdString();
+    Quit();
+    EXPECT_TRUE(ReadFileBytes(DataBaseFileName()) == before);
+}
+
+// A store the file refuses says in Russian what happened; the engine's own
+// words come last, as a detail, and no statement is shown.
+TEST_F(ArchiveWindowTest, ARefusedStoreSaysInRussianWhy) {
+    const struct {
+        const char* Name;
+        std::function<void(TDataBase&)> Spoil;
+        const char16_t* Says;
+    } cases[] = {
+        // Every number of the protocols' key handed out.
+        {"numbers exhausted",
+         [](TDataBase& db) {
+             db.ExecSQL(QStringLiteral("update sqlite_sequence set seq = 9223372036854775807 where name = 'archive'"));
+         },
+         u"номера записей таблицы «archive» исчерпаны"},
+        // The file may not grow by a page: the engine's full disk.
+        {"disk full",
+         [](TDataBase& db) { sqlite3_exec(db.Handle(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr); },
+         u"на диске нет места"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start();
+        Db().ExecSQL(QStringLiteral("delete from archive"));
+        Db().ExecSQL(QStringLiteral("delete from sqlite_sequence"));  // numbers handed out by a case before
+        Store(3, 1, 1, 4, 4);
+        Db().ExecSQL(QStringLiteral("delete from data"));
+        Db().ExecSQL(QStringLiteral("insert into data (num, U20, Uizm, miss) with recursive n(i) as (select 1 union all "
+                                    "select i + 1 from n where i < 600) select i, 0.001, 0, 0 from n"));
+        Restart();
+        Main->ResultComplete = true;  // the comparison's end, as far as storing cares
+        c.Spoil(Db());
+        const String stored = Count(QStringLiteral("select count(*) from archive"));
+        Boxes.Boxes.clear();
+        Boxes.Answers = {mrYes};
+        Click(Main->TB_PutInArchive, TPoint(Main->TB_PutInArchive->Width() / 2, Main->TB_PutInArchive->Height() / 2));
+        ASSERT_EQ(Boxes.Count(), 2);
+        const String text = Boxes.Last().Text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Протокол не помещён в архив.\nДанные не записаны в базу данных")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(String::fromUtf16(c.Says))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Запрос"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("INSERT"))) << text.toStdString();
+        // Words of another language only in the detail, after everything else.
+        const int detail = text.indexOf(QStringLiteral("\nПодробности: "));
+        ASSERT_GT(detail, 0);
+        EXPECT_FALSE(text.left(detail).contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}(?![^«]*»)")))) << text.toStdString();
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), stored);
+        Boxes.Boxes.clear();
+        Quit();
+    }
 }
 
 TEST_F(ArchiveWindowTest, ADoubleClickAsksTheExtractionQuestion) {

@@ -358,3 +358,103 @@ TEST(IniFileTest, ReadOnlyFileIsNotReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each encoding a settings file may come in: what reads, what the reading
+// reports, and the file after one key is written: the same encoding, and a
+// line with a damaged byte kept byte for byte.
+TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
+    // UTF-16 with its byte-order mark, little or big end first.
+    auto utf16 = [](const String& Text, bool Little) {
+        QByteArray b = Little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (QChar c : Text) {
+            const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+            b += Little ? lo : hi;
+            b += Little ? hi : lo;
+        }
+        return b;
+    };
+    const String text16 = QStringLiteral("[Rx]\r\nRx type=Р331\r\n");
+    const QByteArray utf16le = utf16(text16, true);
+    const struct {
+        const char* Name;
+        QByteArray File;
+        const char16_t* Read;  // "Rx type"
+        bool Problem, Refused;
+        QByteArray After;  // once "N" is written
+    } cases[] = {
+        {"UTF-8", "[Rx]\nRx type=Р331\n", u"Р331", false, false, "[Rx]\nRx type=Р331\nN=5\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[Rx]\nRx type=Р331\n", u"Р331", false, false,
+         "\xEF\xBB\xBF[Rx]\nRx type=Р331\nN=5\n"},
+        // One damaged byte in a line of its own: the rest stays UTF-8.
+        {"UTF-8, a stray byte", "[Rx]\nRx type=Р331\nRx number=\xA0" "42\n", u"Р331", true, false,
+         "[Rx]\nRx type=Р331\nRx number=\xA0" "42\nN=5\n"},
+        // ... and in the very line that is read.
+        {"UTF-8, a stray byte in the value", "[Rx]\nRx type=Р331\xFF\nRx number=№7\n", u"Р331\uFFFD", true, false,
+         "[Rx]\nRx type=Р331\xFF\nRx number=№7\nN=5\n"},
+        {"Windows-1251", "[Rx]\nRx type=\xD0" "331\n", u"Р331", false, false, "[Rx]\nRx type=Р331\nN=5\n"},
+        {"UTF-16 LE", utf16le, u"Р331", false, false, utf16(QStringLiteral("[Rx]\nRx type=Р331\nN=5\n"), true)},
+        {"UTF-16 BE", utf16(text16, false), u"Р331", false, false,
+         utf16(QStringLiteral("[Rx]\nRx type=Р331\nN=5\n"), false)},
+        {"UTF-16 cut short", utf16le.left(utf16le.size() - 1), nullptr, true, true, {}},
+        {"UTF-32", QByteArray("\xFF\xFE\x00\x00[\x00\x00\x00", 8), nullptr, true, true, {}},
+    };
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteAll(name, c.File);
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadString("Rx", "Rx type", "dflt"), c.Read ? String::fromUtf16(c.Read) : String("dflt"));
+        EXPECT_EQ(!ini.Problem().isEmpty(), c.Problem) << ini.Problem().toStdString();
+        EXPECT_EQ(ini.Refused(), c.Refused);
+        if (c.Problem) EXPECT_TRUE(ini.Problem().contains(name)) << ini.Problem().toStdString();
+        if (c.Refused) {
+            EXPECT_THROW(ini.WriteString("Rx", "N", "5"), EIniFileException);
+            EXPECT_EQ(ReadAll(name), c.File);
+            continue;
+        }
+        ini.WriteString("Rx", "N", "5");
+        EXPECT_EQ(ReadAll(name), c.After);
+    }
+    // A damaged line is named by its number.
+    WriteAll(name, "[Rx]\nRx type=Р331, мера сопротивления\n; \xC0\xC1 comment\n[Data]\nx=\xFE\n");
+    TMemIniFile damaged(name);
+    EXPECT_TRUE(damaged.Problem().contains(QStringLiteral("в строках 3, 5"))) << damaged.Problem().toStdString();
+}
+
+// A file larger than any settings file is refused without being read: the
+// defaults apply, nothing is written to it, and the reading is quick.
+TEST(IniFileTest, FilesBeyondTheSizeLimitAreRefusedUnread) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    WriteAll(name, "[Data]\nNumMeas=12\n");
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(TMemIniFile::MaxFileSize + 1));  // the rest reads as zeros
+    }
+    const QFileInfo before(name);
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory);
+        std::unique_ptr<TMemIniFile> ini = memory ? std::make_unique<TMemIniFile>(name) : std::make_unique<TIniFile>(name);
+        EXPECT_TRUE(ini->Refused());
+        EXPECT_TRUE(ini->Problem().contains(name));
+        EXPECT_TRUE(ini->Problem().contains(QStringLiteral("слишком велик"))) << ini->Problem().toStdString();
+        EXPECT_EQ(ini->ReadInteger("Data", "NumMeas", 8), 8);
+        if (memory) {
+            ini->WriteInteger("Data", "NumMeas", 20);
+            EXPECT_THROW(ini->UpdateFile(), EIniFileException);
+            ini->Rename(name, true);  // nothing left to write on destruction
+        } else {
+            EXPECT_THROW(ini->WriteInteger("Data", "NumMeas", 20), EIniFileException);
+        }
+    }
+    const QFileInfo after(name);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.lastModified(), before.lastModified());
+    EXPECT_TRUE(ReadAll(name).startsWith("[Data]\nNumMeas=12\n"));
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include <random>
 #include <signal.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -118,6 +119,59 @@ TEST_F(KilledWhileWriting, ArchiveKeepsWholeProtocolsOnly) {
                           "abs(U20 - num * 0.001) > 1e-12 OR abs(Uizm + num * 0.001) > 1e-12 OR miss <> (num <= 2)"),
               "0");
     RecordProperty("protocols_stored", stored);
+}
+
+// Extraction replaces the current readings: a kill at any moment leaves
+// the readings of before or those of the protocol taken, never an empty or
+// mixed table.
+TEST_F(KilledWhileWriting, ExtractionLeavesTheOldReadingsOrTheNew) {
+    FirstStartFiles();
+    constexpr int CountA = 10, CountB = 12;
+    {
+        TSqlProbe p(DbPath());
+        for (const auto& [id, count, step] : {std::tuple{1, CountA, 0.001}, std::tuple{2, CountB, 0.002}}) {
+            p.Exec(QStringLiteral("INSERT INTO archive (id, Rref, Rx, num_meas, interval, Combo_Res, Combo_Current, sigma) "
+                                  "VALUES (%1, 1.00003, 0.99998, %2, 7, 3, 0, '0,001%')")
+                       .arg(id)
+                       .arg(count - 2));
+            for (int n = 1; n <= count; ++n)
+                p.Exec(QStringLiteral("INSERT INTO data_archive (id_archive, U20, Uizm, miss, num) VALUES (%1, %2, 0, 0, %3)")
+                           .arg(id)
+                           .arg(n * step, 0, 'g', 17)
+                           .arg(n));
+        }
+        // The readings of before: those of A.
+        p.Exec("INSERT INTO data (num, U20, Uizm, miss) SELECT num, U20, Uizm, miss FROM data_archive WHERE id_archive = 1");
+    }
+    std::mt19937 random(17);
+    int emptied = 0;
+    for (int k = 0; k < Kills; ++k) {
+        KillAtRandom(random, [&](auto progress) {
+            Main->SetDataBase(new TDataBase(DataBaseFileName()));
+            TDataBase& db = Main->DataBase();
+            db.OpenArchiveDataSets();
+            TSqliteQuery* archive = db.DataSet_Archive();
+            for (long long id = 2;; id = 3 - id) {
+                if (!archive->Locate(QStringLiteral("id"), Variant(id), {})) ::_exit(4);
+                Main->ExtractProtocol(archive, db.DataSet_DataArchive());
+                progress();
+            }
+        });
+        if (HasFatalFailure()) return;
+        TSqlProbe probe(DbPath());
+        ASSERT_EQ(probe.Value("PRAGMA integrity_check"), "ok") << "kill " << k;
+        const int count = probe.Value("SELECT count(*) FROM data").toInt();
+        emptied += count == 0 ? 1 : 0;
+        ASSERT_TRUE(count == CountA || count == CountB) << "kill " << k << ": " << count << " readings";
+        const double step = count == CountA ? 0.001 : 0.002;
+        EXPECT_EQ(probe.Value(QStringLiteral("SELECT count(*) FROM data WHERE num NOT BETWEEN 1 AND %1 OR "
+                                             "abs(U20 - num * %2) > 1e-12")
+                                  .arg(count)
+                                  .arg(step)),
+                  "0")
+            << "kill " << k;
+    }
+    RecordProperty("emptied", emptied);
 }
 
 TEST_F(KilledWhileWriting, SettingsFileIsAlwaysWhole) {

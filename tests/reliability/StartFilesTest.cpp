@@ -61,6 +61,33 @@ TEST_F(DamagedFilesAtStart, DatabaseIsNamedAndLeftAsItWas) {
                                       "id INTEGER PRIMARY KEY, U20 DOUBLE, Uizm DOUBLE, miss BOOLEAN, num SMALLINT)");
          },
          "в таблице data_archive столбец id_archive не целочисленный"},
+        // Whole numbers kept as floats, numbers kept as texts: the values
+        // the program takes from there would not be what it relies on.
+        {"interval declared as a float",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN interval; ALTER TABLE archive ADD COLUMN interval DOUBLE; "
+                                      "UPDATE archive SET interval = 1e300");
+         },
+         "в таблице archive столбец interval не целочисленный"},
+        {"range declared as a float",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN Combo_Res; ALTER TABLE archive ADD COLUMN Combo_Res DOUBLE");
+         },
+         "в таблице archive столбец Combo_Res не целочисленный (DOUBLE)"},
+        {"count declared as a float",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE archive DROP COLUMN num_meas; ALTER TABLE archive ADD COLUMN num_meas REAL");
+         },
+         "в таблице archive столбец num_meas не целочисленный (REAL)"},
+        {"readings kept as texts",
+         [&] {
+             Put(DbPath(), good);
+             TSqlProbe(DbPath()).Exec("ALTER TABLE data DROP COLUMN U20; ALTER TABLE data ADD COLUMN U20 VARCHAR(20)");
+         },
+         "в таблице data столбец U20 текстовый (VARCHAR(20)), а не числовой"},
         {"reference list with a two-column key",
          [&] {
              Put(DbPath(), good);
@@ -133,6 +160,76 @@ TEST_F(DamagedFilesAtStart, GarbageSettingsFileGivesTheDefaults) {
         TMemIniFile ini(IniPath());
         EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("NumMeas"), String()), QStringLiteral("8"));
     }
+}
+
+// A UTF-8 settings file with one byte that is no UTF-8 stays UTF-8: the
+// texts read as typed, the damaged line is named and stays in the file as it
+// was, and the close writes the file back in UTF-8.
+TEST_F(DamagedFilesAtStart, Utf8SettingsFileWithAStrayByteStaysUtf8) {
+    const QByteArray damaged = "\xA0" "damaged by a disk error";
+    const QByteArray original = "[Rx]\nRx type=Р331\nRx number=№ 0042\n; " + damaged + "\n[Rref]\nRref type=МС3006\n";
+    Put(IniPath(), original);
+    Restart();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtWarning);
+    EXPECT_TRUE(Boxes.Last().Text.contains(IniPath())) << Boxes.Last().Text.toStdString();
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("в строке 4"))) << Boxes.Last().Text.toStdString();
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р331"));
+    EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("№ 0042"));
+    EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("МС3006"));
+    Main->IE_NumMeas->SetValue(12);
+    ASSERT_TRUE(Main->CloseQuery());
+    const QByteArray after = Bytes(IniPath());
+    EXPECT_TRUE(after.contains("\n; " + damaged + "\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("Rx type=Р331\n"));
+    EXPECT_TRUE(after.contains("Rref type=МС3006\n"));
+    TMemIniFile back(IniPath());
+    EXPECT_EQ(back.ReadString(QStringLiteral("Data"), QStringLiteral("NumMeas"), String()), QStringLiteral("12"));
+}
+
+// A settings file saved as UTF-16 with its byte-order mark (as some
+// editors do) is read, and written back as UTF-16.
+TEST_F(DamagedFilesAtStart, Utf16SettingsFileIsReadAndKeptUtf16) {
+    const String text = QStringLiteral("[Data]\r\nNumMeas=12\r\n[Rx]\r\nRx type=Р331\r\n");
+    const QByteArray original = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    Put(IniPath(), original);
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р331"));
+    Main->IE_NumMeas->SetValue(14);
+    ASSERT_TRUE(Main->CloseQuery());
+    const QByteArray after = Bytes(IniPath());
+    ASSERT_TRUE(after.startsWith("\xFF\xFE"));
+    const String back = String(reinterpret_cast<const QChar*>(after.constData() + 2), (after.size() - 2) / 2);
+    EXPECT_TRUE(back.contains(QStringLiteral("Rx type=Р331\n"))) << back.toStdString();
+    EXPECT_TRUE(back.contains(QStringLiteral("NumMeas=14\n"))) << back.toStdString();
+    TMemIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
+}
+
+// A settings file larger than any the program writes (a disk error, a log
+// written into it) is refused at once with a message and never written;
+// the program runs with its defaults.
+TEST_F(DamagedFilesAtStart, OversizedSettingsFileIsRefusedAndLeftAsItIs) {
+    Put(IniPath(), "[Data]\nNumMeas=12\n;");
+    {
+        QFile f(IniPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(TMemIniFile::MaxFileSize + 1));
+    }
+    const QByteArray original = Bytes(IniPath());
+    Restart();
+    ASSERT_GE(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Boxes.front().Type, mtError);
+    EXPECT_TRUE(Boxes.Boxes.front().Text.contains(IniPath()));
+    EXPECT_TRUE(Boxes.Boxes.front().Text.contains(QStringLiteral("слишком велик"))) << Boxes.Boxes.front().Text.toStdString();
+    EXPECT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 8);  // not read: the default
+    EXPECT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"));
+    EXPECT_TRUE(Bytes(IniPath()) == original);
+    EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("Comparison.ini*")}, QDir::Files).size(), 1);
 }
 
 // Window places that put the window off every screen are replaced by a
