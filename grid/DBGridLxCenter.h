@@ -7,11 +7,10 @@
 
 #include "grid/DBGridLx.h"
 #include "gridcore/DbUtilsLx.h"
+#include "platform/ui/Menus.h"
 
 class TDatasetFeaturesLx;
 class TStrings;
-class TPopupMenu;
-class TMenuItem;
 
 enum TDBGridLxStyleIndicatorTitleMenuLx { itmVisibleColumnsLx, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
 using TDBGridLxStyleIndicatorTitleMenusLx = TSet<TDBGridLxStyleIndicatorTitleMenuLx, 8>;
@@ -154,6 +153,30 @@ private:
     std::vector<TCustomDBGridLx*> FGrids;
     TDBGridLxStyleIndicatorTitleMenusLx FIndicatorTitleMenus{itmVisibleColumnsLx, itmCut, itmCopy, itmPaste,
                                                              itmDelete, itmSelectAll};
+};
+
+// An edit entry of the indicator-title menu: it runs its command for the
+// grid the menu was last built for.
+class TDBGridLxMenuItem : public TMenuItem {
+public:
+    explicit TDBGridLxMenuItem(TComponent* AOwner) : TMenuItem(AOwner) {}
+    TCustomDBGridLx* Grid() const { return FGrid; }
+    void SetGrid(TCustomDBGridLx* v) { FGrid = v; }
+    TDBGridLxStyleIndicatorTitleMenuLx TitleMenu() const { return FTitleMenu; }
+    void SetTitleMenu(TDBGridLxStyleIndicatorTitleMenuLx v) { FTitleMenu = v; }
+private:
+    TCustomDBGridLx* FGrid = nullptr;
+    TDBGridLxStyleIndicatorTitleMenuLx FTitleMenu = itmCut;
+};
+
+// A column's entry under "Видимые столбцы".
+class TColumnLxMenuItem : public TMenuItem {
+public:
+    explicit TColumnLxMenuItem(TComponent* AOwner) : TMenuItem(AOwner) {}
+    TColumnLx* ColumnLx() const { return FColumnLx; }
+    void SetColumnLx(TColumnLx* v) { FColumnLx = v; }
+private:
+    TColumnLx* FColumnLx = nullptr;
 };
 
 // The pop-up menu all grids share for their indicator title; made on first use.

@@ -2,6 +2,7 @@
 // edit buttons, and opening and closing its drop-downs.
 
 #include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxStyle.h"
 
 #include "controls/CalculatorLx.h"
 #include "platform/core/SysUtils.h"
@@ -179,7 +180,10 @@ void TDBGridInplaceEdit::LoadCellContents() {
     FReadOnlyStored = p->FReadOnly != cannotModify;
     if (FReadOnlyStored) SetReadOnly(p->FReadOnly);
 
-    const bool wrap = c->WordWrap() && c->CurLineWordWrap(g->GetRowHeights(g->Row()));
+    // In a record's panel the cell wraps when it spans several lines; in a
+    // row when the row is taller than one line of the column's font.
+    const bool wrap = g->RowPanelActive() ? c->WordWrap() && c->InRowLineHeight() > 1
+                                          : c->WordWrap() && c->CurLineWordWrap(g->GetRowHeights(g->Row()));
     if (wrap != FWordWrap) {
         FWordWrap = wrap;
         if (HandleAllocated()) RecreateWnd();
@@ -268,6 +272,8 @@ void TDBGridInplaceEdit::UpdateEditStyle() {
 }
 
 void TDBGridInplaceEdit::RefreshTextMargins() {
+    // A refresh asked for before the bounds changed is done here and now.
+    if (HandleAllocated()) DiscardPendingMessage(Handle(), WM_USER + 102);
     LayoutButtons();
     UpdateEditStyle();
     TRect r = TextAreaRect();

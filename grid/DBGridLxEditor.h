@@ -28,11 +28,6 @@ int FindListItemByText(TStrings* List, const String& Text, int Flags);
 
 // ---------------------------------------------------------------- lookup drop-down
 
-enum TDBLookupGridLxOption {
-    dlgColumnResizeLx, dlgColLinesLx, dlgRowLinesLx, dlgAutoSortMarkingLx, dlgMultiSortMarkingLx
-};
-using TDBLookupGridLxOptions = TSet<TDBLookupGridLxOption, 8>;
-
 
 // How the cell editor sets up a lookup list before showing it.
 struct TDataListSetupLx {
@@ -142,6 +137,11 @@ protected:
     bool WheelScroll(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void HandleWmPaste(TMessage& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    // Presses beside the text (on the picture, under the buttons) go no
+    // further than the editor; the cursor is the I-beam over the text only.
+    void DefaultHandler(TMessage& Message) override;
+    void WMSetCursor(TWMSetCursor& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CNCommand(TWMCommand& Message) override;
     void WMPaint(TWMPaint& Message) override;
@@ -191,6 +191,8 @@ private:
     TEditStyle FEditButtonStyle = esSimple;
     // The character that follows a key the editor already acted on.
     bool FSwallowChar = false;
+    // Where the mouse last moved over the editor (client coordinates).
+    TPoint FMousePoint;
     TMRUListLx* FMRUList = nullptr;             // the column's
     TMRUListboxLx* FMRUListControl = nullptr;   // owned as a component
     Word FMRUConsumedChar = 0;
@@ -261,6 +263,7 @@ public:
     // kept here only while no list grid can be made.
     TDBLookupGridLxOptions Options() const;
     void SetOptions(TDBLookupGridLxOptions v);
+    ILookupGridOwner* ListOwner() const;
     bool SortLocal() const;
     void SetSortLocal(bool v);
 

@@ -195,12 +195,12 @@ void TCustomDBGridLx::DefaultDrawFooterCell(const TRect& Rect, int DataCol, int 
 // ---------------------------------------------------------------- the column's footers
 
 TColumnFooterLx* TColumnLx::Footer() {
-    if (!FFooter) FFooter.reset(TColumnFooterLx::CreateApart(this));
+    if (!FFooter) FFooter.reset(NewFooter());
     return FFooter.get();
 }
 
 TColumnFootersLx* TColumnLx::Footers() {
-    if (!FFooters) FFooters = std::make_unique<TColumnFootersLx>(this);
+    if (!FFooters) FFooters.reset(NewFooters());
     return FFooters.get();
 }
 

@@ -107,25 +107,76 @@ private:
     TBitmap* FBitmap = nullptr;
 };
 
+// Text without the parts of overflowing left-to-right lines that can never
+// show: each run of letters (a line's whole text without word wrap) longer
+// than the room in pixels is cut after Room + 2 characters when those
+// already overflow Room. The cut run still overflows, so every line breaks
+// where it did, and only its hidden end is gone.
+String WithoutUnseenOverflow(TCanvas* Canvas, const String& Text, int Room, bool MultiLine) {
+    const int keep = Room + 2;
+    auto overflows = [&](const String& Part) {
+        String seen = Part;
+        if (!MultiLine) seen.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        return Canvas->TextWidth(seen) > Room;
+    };
+    auto cutAt = [&](const String& S, int From, int N) {
+        int n = N;
+        // Never between the halves of a surrogate pair.
+        if (n > 0 && S.at(From + n - 1).isHighSurrogate()) ++n;
+        return n;
+    };
+    if (!MultiLine) {
+        if (Text.size() <= keep) return Text;
+        const int n = cutAt(Text, 0, keep);
+        const String head = Text.left(n);
+        return overflows(head) ? head : Text;
+    }
+    if (Text.size() <= keep) return Text;
+    String out;
+    out.reserve(std::min<qsizetype>(Text.size(), 4096));
+    const qsizetype size = Text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar ch = Text.at(i);
+        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+            out.append(ch);
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size) {
+            const QChar e = Text.at(end);
+            if (e == QLatin1Char(' ') || e == QLatin1Char('\n') || e == QLatin1Char('\r')) break;
+            ++end;
+        }
+        if (end - i > keep) {
+            const int n = cutAt(Text, int(i), keep);
+            const String head = Text.mid(i, n);
+            out.append(overflows(head) ? head : Text.mid(i, end - i));
+        } else {
+            out.append(QStringView(Text).mid(i, end - i));
+        }
+        i = end;
+    }
+    return out;
+}
+
 // The formatted path: DrawTextEx with the margins, laid out in R shrunk by
 // DX and DY, moved for a centred or bottom layout, cut at the shrunk room
 // when the text is taller than it.
 void WriteFormattedCellText(TCanvas* Canvas, const TRect& R, int DX, int DY, const String& Text,
                             TAlignment Alignment, TTextLayout Layout, bool MultiLine, bool EndEllipsis, int LeftMarg,
                             int RightMarg, bool RightToLeft) {
-    // A left-aligned text is shown from its start: no more characters can be
-    // seen than the visible lines hold at one pixel each, so a huge text is
-    // not laid out beyond them (the layout of an unbroken run costs more
-    // than its length).
-    String shown = Text;
-    if (Alignment == taLeftJustify && !RightToLeft && Canvas->Painter() && Canvas->Painter()->device()) {
-        const int deviceWidth = Canvas->Painter()->device()->width();
-        const int visibleWidth = std::max(1, std::min(R.Width(), deviceWidth));
-        const int lineHeight = std::max(1, Canvas->TextHeight(QStringLiteral("Wg")));
-        const int lines = MultiLine ? R.Height() / lineHeight + 1 : 1;
-        const qint64 cap = qint64(lines) * (visibleWidth + 2);
-        if (shown.size() > cap) shown.truncate(int(cap));
-    }
+    // The text is laid out whole, so that a centred or bottom layout shows
+    // the lines it asks for. Only what can never show is left out: a left
+    // to right line that overflows the room shows its start alone, so a run
+    // of letters (or, on one line, the text) is cut where it already
+    // overflows; the layout breaks the lines as before, and the cost of
+    // laying out a huge unbroken run stays bounded by the room.
+    const int room = std::max(1, (R.Right - DX) - (R.Left + DX) - LeftMarg - RightMarg);
+    const String shown = Alignment == taLeftJustify && !RightToLeft
+                             ? WithoutUnseenOverflow(Canvas, Text, room, MultiLine)
+                             : Text;
     UINT flags = (MultiLine ? DT_WORDBREAK : DT_SINGLELINE) | DT_EXPANDTABS | DT_NOPREFIX | AlignFlag(Alignment);
     if (EndEllipsis) flags |= DT_END_ELLIPSIS;
     if (RightToLeft) flags |= DT_RTLREADING;
@@ -193,8 +244,9 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
         work.CopyTo(Canvas, R);
         return;
     }
-    if (WordWrap || EndEllipsis || LeftMarg != 0 || RightMarg != 0 || RightToLeft ||
-        text.size() > MaxCellTextChars) {
+    // A right-to-left reading alone keeps the plain path: the letters of one
+    // line are put in their own direction's order there too.
+    if (WordWrap || EndEllipsis || LeftMarg != 0 || RightMarg != 0 || text.size() > MaxCellTextChars) {
         if (Opaque)
             Canvas->FillRect(R);
         Canvas->Brush()->SetStyle(bsClear);
@@ -330,12 +382,7 @@ void DrawCellImage(TCustomImageList* ImageList, TBitmap* Bitmap, TCanvas* Canvas
 
 bool MeasureCellText(TCanvas* Canvas, int Margin, int& TextHeight, int& TextWidth, bool WordWrap, const TRect& R,
                      const String& Text) {
-    TRect m(0, 0, std::max(1, R.Width() - Margin - 2), 0);
-    DrawText(Canvas->Handle(), CellTextOf(Text), m,
-             DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : DT_SINGLELINE));
-    TextHeight = m.Height();
-    TextWidth = m.Width();
-    return TextWidth > R.Width() - Margin - 2 || TextHeight > R.Height();
+    return CalcTextExceeds(0, Canvas, Margin, TextWidth, TextHeight, WordWrap, R, CellTextOf(Text), 1);
 }
 
 // ---------------------------------------------------------------- dispatch

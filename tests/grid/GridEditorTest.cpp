@@ -9,6 +9,7 @@
 #include "grid/DBGridLxEditor.h"
 #include "gridext/DBLookupGridsLx.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gfx/ImgList.h"
 #include "platform/ui/Clipbrd.h"
 #include "tests/support/CalendarDay.h"
 
@@ -785,4 +786,81 @@ TEST_F(TGridEditorTest, DeleteOfAWholeKeyListTextWritesNoKey) {
     PressKey(VK_RETURN);
     ProcessEvents();
     EXPECT_TRUE(Data->FieldByName("id")->IsNull());
+}
+
+// The column's MRU list keeps a written text as the column's write handler
+// left it.
+TEST_F(TGridEditorTest, TheMRUListKeepsTheTextAsWritten) {
+    MakeData(2);
+    MakeGrid();
+    TMRUListLx* mru = Col(1)->MRUList();
+    mru->SetActive(true);
+    Col(1)->OnUpdateData = [](TObject*, String& Text, Variant&, bool&, bool&) { Text = Text.toUpper(); };
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("gamma");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "GAMMA");
+    EXPECT_EQ(mru->Items()->Text(), "GAMMA\n");
+}
+
+// A refresh of the editor's text area that waits in its queue is done with
+// the bounds change that the resizing of its column brings.
+TEST_F(TGridEditorTest, ABoundsChangeTakesAWaitingRefreshOutOfTheQueue) {
+    MakeData(2);
+    MakeGrid();
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    const int width = e->Width();
+    PostMessage(e, WM_USER + 102);
+    ASSERT_TRUE(HasPostedMessage(e, WM_USER + 102));
+    // The border between the column's title and the next one, dragged.
+    const TRect t = Grid->CellBoundsRect(2, 0);
+    const int y = (t.Top + t.Bottom) / 2;
+    MouseDown(Grid, TPoint(t.Right - 1, y));
+    MouseMove(Grid, TPoint(t.Right + 20, y), TShiftState{ssLeft});
+    MouseUp(Grid, TPoint(t.Right + 20, y));
+    ProcessEvents();
+    ASSERT_NE(Col(1)->Width(), t.Width());
+    if (Grid->CellEditor()->Visible()) {
+        EXPECT_NE(Grid->CellEditor()->Width(), width);
+    } else {
+        OpenEditor(1);
+    }
+    EXPECT_FALSE(HasPostedMessage(e, WM_USER + 102));
+}
+
+// Presses beside the text (on the column's picture) leave the caret and
+// the selection as they were; the cursor is the arrow there and the I-beam
+// over the text.
+TEST_F(TGridEditorTest, PressesOnThePictureLeaveTheTextAlone) {
+    MakeData(2);
+    MakeGrid();
+    auto* images = new TCustomImageList(Form, 16, 16);
+    Col(1)->SetImageList(images);
+    Col(1)->SetShowImageAndText(true);
+    Col(1)->SetWidth(120);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    const TRect text = e->TextAreaRect();
+    ASSERT_GT(text.Left, 16);
+    e->SelectAll();
+    const int length = e->SelLength();
+    ASSERT_GT(length, 0);
+    const TPoint picture(text.Left - 8, e->Height() / 2);
+    Click(e, picture);
+    ProcessEvents();
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), length);
+    MouseMove(e, picture);
+    EXPECT_EQ(e->Handle()->cursor().shape(), Qt::ArrowCursor);
+    const TPoint inText(text.Left + 4, e->Height() / 2);
+    MouseMove(e, inText);
+    EXPECT_EQ(e->Handle()->cursor().shape(), Qt::IBeamCursor);
+    // A press on the text still places the caret.
+    Click(e, inText);
+    ProcessEvents();
+    EXPECT_EQ(e->SelLength(), 0);
 }
