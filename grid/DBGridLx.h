@@ -588,7 +588,20 @@ public:
     virtual void SetLookupGridOptions(TDBLookupGridLxOptions Value) = 0;
 };
 
-class TColumnLx : public TCollectionItem, public ILookupGridOwner {
+// Holds the grid's layout from before a column joins its collection until
+// the column is made (a column made by the collection's Add is announced by
+// the collection once it is whole, and needs no hold).
+class TColumnLxMakingLock {
+protected:
+    explicit TColumnLxMakingLock(TCollection* Collection);
+    ~TColumnLxMakingLock();
+    // The column is made: the grid lays itself out once.
+    void EndMakingLock();
+private:
+    TCustomDBGridLx* FLockedGrid = nullptr;
+};
+
+class TColumnLx : private TColumnLxMakingLock, public TCollectionItem, public ILookupGridOwner {
 public:
     explicit TColumnLx(TCollection* Collection);
     ~TColumnLx() override;
@@ -658,9 +671,9 @@ public:
     int DropDownRows() const { return FDropDownRows; }
     void SetDropDownRows(int v) { FDropDownRows = v; }
     int DropDownWidth() const { return FDropDownWidth; }
-    void SetDropDownWidth(int v) { FDropDownWidth = v; }
+    void SetDropDownWidth(int v);
     const String& EditMask() const { return FEditMask; }
-    void SetEditMask(const String& v) { FEditMask = v; }
+    void SetEditMask(const String& v);
     bool EndEllipsis() const;
     void SetEndEllipsis(bool v);
     TFont* Font();
@@ -772,6 +785,7 @@ public:
     TColumnFooterLx* Footer();
     void SetFooter(TColumnFooterLx* v) { Footer()->Assign(v); }
     TColumnFootersLx* Footers();
+    void SetFooters(TColumnFootersLx* v);
     // Footers[Index] when the collection has it, else Footer.
     TColumnFooterLx* UsedFooter(int Index);
     // Every footer of the column registers its aggregate again.
@@ -799,11 +813,16 @@ public:
 
     // --- cell editor: extra buttons, drop-down settings, MRU list, button events
     TEditButtonsLx* EditButtons();
+    void SetEditButtons(TEditButtonsLx* v);
     TColumnDropDownBoxLx* DropDownBox();
+    void SetDropDownBox(TColumnDropDownBoxLx* v);
+    // Opens the drop-down of the grid's cell editor when it shows.
+    void DropDown();
     bool HasDropDownBox() const { return FDropDownBox != nullptr; }
     // Copies the cell editor's settings of another column.
     void AssignEditorParts(TColumnLx* Source);
     TMRUListLx* MRUList();
+    void SetMRUList(TMRUListLx* v);
     // A written text goes into an active, self-adding MRU list while the
     // cell editor shows.
     void NoteMRUText(const String& Text);
@@ -838,6 +857,7 @@ public:
 
     // --- filter row (DBGridLxFilterRow.cpp)
     TSTColumnFilterLx* STFilter();
+    void SetSTFilter(TSTColumnFilterLx* v);
     // Fills this column's filter list before the centre's default fill.
     TDBGridLxFillSTFilterListValuesEvent OnFillSTFilterListValues;
 
@@ -934,6 +954,7 @@ public:
     // --- lookup drop-down (DBGridLxEditorLookup.cpp)
     // The special row of the column's drop-down list, made on first use.
     TSpecRowLx* DropDownSpecRow();
+    void SetDropDownSpecRow(TSpecRowLx* v);
     // The list fields the drop-down shows: the assigned ones, else the
     // field's lookup result field; empty without a field.
     String LookupDisplayFields();
@@ -971,7 +992,7 @@ public:
 class TDBGridColumnsLx : public TCollection {
 public:
     TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory);
-    TColumnLx* Add() { return static_cast<TColumnLx*>(TCollection::Add()); }
+    TColumnLx* Add();
     TColumnLx* GetColumn(int Index) const { return static_cast<TColumnLx*>(Items(Index)); }
     TColumnLx* operator[](int Index) const { return GetColumn(Index); }
     TCustomDBGridLx* Grid() const { return FGrid; }
@@ -1037,7 +1058,10 @@ protected:
     // A column taken out of the set leaves the grid's group levels.
     void Notify(TCollectionItem* Item, int Action) override;
 private:
+    friend class TColumnLxMakingLock;
     TCustomDBGridLx* FGrid;
+    // Inside Add: the collection announces the column once it is made.
+    int FAddingColumns = 0;
     int FUpDownBaseColumnID = -1;  // by id: a deleted column leaves no dangling base
     // The collection's own batches (the grid's layout block holds one more).
     int FBatchUpdates = 0;

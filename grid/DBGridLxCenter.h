@@ -80,14 +80,14 @@ public:
 
     // Text search: the centre's event, else the features' search, else the
     // grid's own column search.
-    bool LocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
+    virtual bool LocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
                     TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                     TLocateTextTreeFindRangeLx TreeFindRange);
     virtual bool DefaultLocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
                                    TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                                    TLocateTextTreeFindRangeLx TreeFindRange);
     // Record moving by the features; false without them.
-    bool MoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly);
+    virtual bool MoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly);
     virtual bool DefaultMoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly);
     // The find window through the features, else the installed find procedure.
     virtual void ExecuteFindDialog(TCustomDBGridLx* Grid, const String& Text, bool Modal, const String& FieldName);
@@ -123,8 +123,8 @@ public:
     // The indicator-title menu: the shared menu filled for the grid.
     void BuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu);
     virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu);
-    void IndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
-                                 int X, int Y);
+    virtual void IndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
+                                         int X, int Y);
     virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button,
                                                 TShiftState Shift, int X, int Y);
     // A click on a cell: the centre's event, else its default, which does nothing.

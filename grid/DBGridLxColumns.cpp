@@ -446,14 +446,38 @@ int TColumnTitleLx::GetSortMarkingWidth() {
 
 // ---------------------------------------------------------------- column
 
+TColumnLxMakingLock::TColumnLxMakingLock(TCollection* Collection) {
+    auto* cols = dynamic_cast<TDBGridColumnsLx*>(Collection);
+    if (!cols || !cols->Grid() || cols->UpdateCount() > 0 || cols->FAddingColumns > 0) return;
+    FLockedGrid = cols->Grid();
+    FLockedGrid->BeginLayout();
+}
+
+TColumnLxMakingLock::~TColumnLxMakingLock() {
+    // Reached with the lock held only when making the column failed: that
+    // failure is the one passed on, the layout's own would end the program.
+    if (!FLockedGrid) return;
+    try {
+        FLockedGrid->EndLayout();
+    } catch (...) {
+    }
+}
+
+void TColumnLxMakingLock::EndMakingLock() {
+    TCustomDBGridLx* g = FLockedGrid;
+    FLockedGrid = nullptr;
+    if (g) g->EndLayout();
+}
+
 TColumnLx::TColumnLx(TCollection* Collection)
-    : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
+    : TColumnLxMakingLock(Collection), TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
     if (TFont* d = DefaultFont()) FFont->Assign(d);
     FFont->OnChange = [this](TObject*) { DefaultFontChanged(); };
     // A column is a defined one unless its grid is laying itself out from
     // the data set's fields (a collection without a grid has defined ones).
     auto* cols = dynamic_cast<TDBGridColumnsLx*>(Collection);
     FStored = !cols || !cols->Grid() || !cols->Grid()->FLayoutFromDataSet;
+    EndMakingLock();
 }
 
 TColumnLx::~TColumnLx() {
@@ -858,10 +882,26 @@ void TColumnLx::SetToolTips(bool v) {
 }
 
 
+// A column that takes part in fitting again gets back the width it was
+// given, from which the grid shares out the room.
 void TColumnLx::SetAutoFitColWidth(bool v) {
     if (FAutoFitColWidth == v) return;
     FAutoFitColWidth = v;
-    ColumnChanged(true);
+    TCustomDBGridLx* g = Grid();
+    if (g && g->AutoFitColWidths() && !g->ComponentState().Contains(csLoading) &&
+        !g->ComponentState().Contains(csDesigning))
+        SetWidth(FInitWidth);
+    ColumnChanged(false);
+}
+void TColumnLx::SetDropDownWidth(int v) {
+    if (FDropDownWidth == v) return;
+    FDropDownWidth = v;
+    ColumnChanged(false);
+}
+void TColumnLx::SetEditMask(const String& v) {
+    if (FEditMask == v) return;
+    FEditMask = v;
+    ColumnChanged(false);
 }
 void TColumnLx::SetButtonStyle(TColumnButtonStyleLx v) {
     if (FButtonStyle == v) return;
@@ -1457,6 +1497,19 @@ void TColumnLx::SetNextFieldValue(double Step) {
 
 TDBGridColumnsLx::TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory)
     : TCollection(std::move(ColumnFactory)), FGrid(AGrid) {}
+
+TColumnLx* TDBGridColumnsLx::Add() {
+    ++FAddingColumns;
+    TCollectionItem* item = nullptr;
+    try {
+        item = TCollection::Add();
+    } catch (...) {
+        --FAddingColumns;
+        throw;
+    }
+    --FAddingColumns;
+    return static_cast<TColumnLx*>(item);
+}
 
 void TDBGridColumnsLx::Notify(TCollectionItem* Item, int Action) {
     TCollection::Notify(Item, Action);

@@ -65,6 +65,18 @@ TEditButtonsLx* TColumnLx::EditButtons() {
     return static_cast<TEditButtonsLx*>(FEditButtons.get());
 }
 
+// Setting an owned part copies the given one into it.
+void TColumnLx::SetEditButtons(TEditButtonsLx* v) { EditButtons()->Assign(v); }
+void TColumnLx::SetDropDownBox(TColumnDropDownBoxLx* v) { DropDownBox()->Assign(v); }
+void TColumnLx::SetMRUList(TMRUListLx* v) { MRUList()->Assign(v); }
+void TColumnLx::SetDropDownSpecRow(TSpecRowLx* v) { DropDownSpecRow()->Assign(v); }
+
+void TColumnLx::DropDown() {
+    TCustomDBGridLx* g = Grid();
+    TDBGridInplaceEdit* e = g ? g->CellEditor() : nullptr;
+    if (e && e->Visible()) e->DropDown();
+}
+
 TColumnDropDownBoxLx* TColumnLx::DropDownBox() {
     if (!FDropDownBox) FDropDownBox = std::make_unique<TColumnDropDownBoxLx>(this);
     return static_cast<TColumnDropDownBoxLx*>(FDropDownBox.get());

@@ -10,6 +10,7 @@
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 
 #include <algorithm>
 #include <climits>
@@ -271,6 +272,16 @@ void TDBGridInplaceEdit::UpdateEditStyle() {
     }
 }
 
+void TDBGridInplaceEdit::CreateParams(TCreateParams& Params) {
+    TInplaceEdit::CreateParams(Params);
+    if (FWordWrap) {
+        Params.Style &= ~ES_AUTOHSCROLL;
+        Params.Style |= ES_MULTILINE;
+    }
+    TCustomDBGridLx* g = DBGrid();
+    FButtonsWidth = g && g->Flat() ? FlatButtonWidth() + 1 : GetSystemMetrics(SM_CXVSCROLL);
+}
+
 void TDBGridInplaceEdit::RefreshTextMargins() {
     // A refresh asked for before the bounds changed is done here and now.
     if (HandleAllocated()) DiscardPendingMessage(Handle(), WM_USER + 102);
@@ -439,6 +450,16 @@ void TDBGridInplaceEdit::DispatchEditButtonDown(TObject* Sender, bool TopButton,
         TEditButtonLx* b = c->EditButtons()->GetEditButton(int(i) - 1);
         if (b->OnDown) b->OnDown(b, TopButton, AutoRepeat, Handled);
         if (Handled) return;
+        if (TPopupMenu* menu = b->DropdownMenu()) {
+            // The button's menu opens under it; the press ends there, the
+            // click it would give is taken back.
+            const TPoint p =
+                control->ClientToScreen(TPoint(menu->Alignment() == paRight ? control->Width() : 0, control->Height()));
+            menu->Popup(p.X, p.Y);
+            ExtractQueuedClickInside(control);
+            control->Perform(WM_LBUTTONUP, 0, 0);
+            return;
+        }
         const int first = FirstVisibleButtonIndex();
         if (first == int(i)) DropDownFromButton(!TopButton);
         return;

@@ -111,6 +111,8 @@ public:
 protected:
     virtual void UpdateImageIndex();
     virtual TEditButtonControlLx* NewEditButtonControl();
+    // The MRU drop-down's list box, made on first use.
+    virtual TMRUListboxLx* NewMRUListbox();
     virtual TWinControl* NewPopupCalculator();
     // The up/down styles step the value (Down: the lower half was pressed);
     // the others open their drop-down.
@@ -120,6 +122,11 @@ protected:
     virtual void DispatchEditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A remembered text is offered when it begins as the typed one and the
+    // list's filter (asked with the column as its sender) agrees.
+    virtual void MRUItemMatches(const String& AText, bool& Accept);
+    // The size the person gave the open MRU list is kept by the list.
+    virtual void StoreMRUListboxSize(TObject* Sender);
     template <class Edit>
     friend void ConnectEditButtonControl(TEditButtonControlLx* Control, Edit* Owner, int Index);
     // The grid calls it when the editor's window reports a text change.
@@ -129,6 +136,9 @@ protected:
     virtual void PaintHighlightRequired(TCanvas* Canvas);
 
     void RefreshTextMargins() override;
+    // A word-wrapped cell's window takes several lines and no horizontal
+    // scrolling.
+    void CreateParams(TCreateParams& Params) override;
     void LoadCellContents() override;
     void HandleWindowMessage(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
@@ -196,6 +206,8 @@ private:
     TMRUListLx* FMRUList = nullptr;             // the column's
     TMRUListboxLx* FMRUListControl = nullptr;   // owned as a component
     Word FMRUConsumedChar = 0;
+    // The list's own filter while the editor filters the list.
+    TFilterMRUItemEventLx FMRUListFilter;
 
     // --- lookup drop-down (DBGridLxEditorLookup.cpp)
 public:

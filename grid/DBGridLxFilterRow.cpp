@@ -418,6 +418,8 @@ String STFilterCheckedValuesText(const std::vector<String>& Checked) {
 
 TSTColumnFilterLx* TColumnLx::NewSTFilter() { return new TSTColumnFilterLx(this); }
 
+void TColumnLx::SetSTFilter(TSTColumnFilterLx* v) { STFilter()->Assign(v); }
+
 TSTColumnFilterLx* TColumnLx::STFilter() {
     if (!FSTFilter) FSTFilter.reset(NewSTFilter());
     return FSTFilter.get();

@@ -204,6 +204,8 @@ TColumnFootersLx* TColumnLx::Footers() {
     return FFooters.get();
 }
 
+void TColumnLx::SetFooters(TColumnFootersLx* v) { Footers()->Assign(v); }
+
 TColumnFooterLx* TColumnLx::UsedFooter(int Index) {
     if (FFooters && Index >= 0 && Index < FFooters->Count()) return FFooters->Items(Index);
     return Footer();

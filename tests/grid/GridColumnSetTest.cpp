@@ -624,11 +624,10 @@ public:
 TEST_F(TGridColumnSetTest, ColumnPartsComeFromItsFactoriesAndItOwnsItsList) {
     MakeData(2);
     MakeGrid();
-    Grid->Columns()->BeginUpdate();
-    Grid->Columns()->Clear();
-    auto* c = new TOwnColumn(Grid->Columns());
+    // A collection of the descendant's columns over the grid.
+    TDBGridColumnsLx own(Grid, CollectionItemFactory<TOwnColumn>());
+    auto* c = static_cast<TOwnColumn*>(own.Add());
     c->SetFieldName("name");
-    Grid->Columns()->EndUpdate();
     TestHooks::ProcessEvents();
     EXPECT_NE(dynamic_cast<TOwnTitle*>(c->Title()), nullptr);
     c->Footer();
@@ -651,11 +650,28 @@ TEST_F(TGridColumnSetTest, ColumnPartsComeFromItsFactoriesAndItOwnsItsList) {
     c->DropDownBox()->SetOptions(TDBLookupGridLxOptions{dlgRowLinesLx});
     EXPECT_EQ(list->LookupGridOptions(), TDBLookupGridLxOptions{dlgRowLinesLx});
     EXPECT_EQ(c->DropDownBox()->Options(), TDBLookupGridLxOptions{dlgRowLinesLx});
-    // A list source named through the box goes when it is freed.
+    // A list source named through a grid column's box goes when it is freed:
+    // the column, as the list's owner, had the grid hear of its removal.
+    TColumnLx* shown = Grid->Columns()->GetColumn(0);
     auto* source = new TDataSource(nullptr);
-    c->DropDownBox()->SetListSource(source);
+    shown->DropDownBox()->SetListSource(source);
     delete source;
-    EXPECT_EQ(c->DropDownBox()->ListSource(), nullptr);
+    EXPECT_EQ(shown->DropDownBox()->ListSource(), nullptr);
+}
+
+// A column made with its constructor straight into the grid's columns is
+// laid out once it is made: the grid shows it.
+TEST_F(TGridColumnSetTest, AColumnMadeDirectlyIsLaidOutOnceMade) {
+    MakeData(2);
+    MakeGrid();
+    Grid->Columns()->Clear();
+    auto* c = new TDBGridColumnLx(Grid->Columns());
+    c->SetFieldName("val");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->Columns()->Count(), 1);
+    EXPECT_EQ(Grid->VisibleColumns().Count(), 1);
+    EXPECT_EQ(Grid->ColCount(), 2);
+    EXPECT_EQ(CellText(0, 1), QStringLiteral("3"));
 }
 
 // Without automatic row heights a column needs the standard height whatever

@@ -4,6 +4,7 @@
 // stepping with the up/down button, and numbers that do not convert.
 
 #include "GridEditorHelpers.h"
+#include "GridMenuWatch.h"
 
 #include "controls/CalculatorLx.h"
 #include "grid/DBGridLxEditor.h"
@@ -11,6 +12,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/Clipbrd.h"
+#include "platform/ui/Menus.h"
 #include "tests/support/CalendarDay.h"
 
 using namespace TestHooks;
@@ -807,28 +809,20 @@ TEST_F(TGridEditorTest, TheMRUListKeepsTheTextAsWritten) {
 }
 
 // A refresh of the editor's text area that waits in its queue is done with
-// the bounds change that the resizing of its column brings.
+// the bounds change that Tab to the next cell brings: the waiting one goes.
 TEST_F(TGridEditorTest, ABoundsChangeTakesAWaitingRefreshOutOfTheQueue) {
     MakeData(2);
     MakeGrid();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs, dgAlwaysShowEditor});
     auto* e = OpenEditor(1);
     ASSERT_TRUE(e);
-    const int width = e->Width();
+    const TRect before = e->BoundsRect();
     PostMessage(e, WM_USER + 102);
     ASSERT_TRUE(HasPostedMessage(e, WM_USER + 102));
-    // The border between the column's title and the next one, dragged.
-    const TRect t = Grid->CellBoundsRect(2, 0);
-    const int y = (t.Top + t.Bottom) / 2;
-    MouseDown(Grid, TPoint(t.Right - 1, y));
-    MouseMove(Grid, TPoint(t.Right + 20, y), TShiftState{ssLeft});
-    MouseUp(Grid, TPoint(t.Right + 20, y));
-    ProcessEvents();
-    ASSERT_NE(Col(1)->Width(), t.Width());
-    if (Grid->CellEditor()->Visible()) {
-        EXPECT_NE(Grid->CellEditor()->Width(), width);
-    } else {
-        OpenEditor(1);
-    }
+    PressKey(VK_TAB);
+    ASSERT_EQ(Grid->SelectedIndex(), 2);
+    ASSERT_TRUE(e->Visible());
+    ASSERT_NE(e->BoundsRect(), before);
     EXPECT_FALSE(HasPostedMessage(e, WM_USER + 102));
 }
 
@@ -863,4 +857,63 @@ TEST_F(TGridEditorTest, PressesOnThePictureLeaveTheTextAlone) {
     Click(e, inText);
     ProcessEvents();
     EXPECT_EQ(e->SelLength(), 0);
+}
+
+// An extra edit button with a menu opens the menu right under itself when
+// pressed, and the chosen entry runs.
+TEST_F(TGridEditorTest, AnExtraButtonsMenuOpensUnderIt) {
+    MakeData(2);
+    MakeGrid();
+    auto* menu = new TPopupMenu(Form);
+    int chosen = 0;
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(QStringLiteral("Пункт"));
+    item->OnClick = [&](TObject*) { ++chosen; };
+    menu->Items()->Add(item);
+    Col(1)->EditButtons()->Add()->SetDropdownMenu(menu);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    TEditButtonControlLx* button = e->ButtonControl(1);
+    ASSERT_TRUE(button && button->Visible());
+    {
+        TMenuWatch person({QStringLiteral("Пункт")});
+        MouseDown(button, TPoint(3, 3));
+        ProcessEvents();
+        ASSERT_TRUE(person.Seen.Shown);
+        const TPoint under = button->ClientToScreen(TPoint(0, button->Height()));
+        EXPECT_EQ(person.Seen.Geometry.topLeft(), QPoint(under.X, under.Y));
+    }
+    EXPECT_EQ(chosen, 1);
+}
+
+// The column opens its editor's drop-down; the MRU list's own filter hears
+// the column while the list is filtered.
+TEST_F(TGridEditorTest, TheColumnOpensTheDropDownAndFiltersItsMRUList) {
+    MakeData(2);
+    MakeGrid();
+    Col(1)->PickList()->SetText("n1\nn2\n");
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    Col(1)->DropDown();
+    ProcessEvents();
+    EXPECT_TRUE(e->ListVisible());
+    PressKey(VK_ESCAPE);
+    TMRUListLx* mru = Col(2)->MRUList();
+    mru->Items()->SetText("1,5\n1,75\n2\n");
+    mru->SetActive(true);
+    std::vector<TObject*> senders;
+    mru->OnFilterItem = [&](TObject* Sender, bool& Accept) {
+        senders.push_back(Sender);
+        if (Accept && mru->Items()->Strings(mru->FilteringIndex()) == "1,75") Accept = false;
+    };
+    e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("1");
+    ProcessEvents();
+    ASSERT_TRUE(mru->DroppedDown());
+    EXPECT_EQ(e->MRUListBox()->Items()->Text(), "1,5\n");
+    ASSERT_FALSE(senders.empty());
+    for (TObject* s : senders) EXPECT_EQ(s, Col(2));
+    PressKey(VK_ESCAPE);
 }
