@@ -108,54 +108,45 @@ private:
 };
 
 // Text without the parts of overflowing left-to-right lines that can never
-// show: each run of letters (a line's whole text without word wrap) longer
-// than the room in pixels is cut after Room + 2 characters when those
-// already overflow Room. The cut run still overflows, so every line breaks
-// where it did, and only its hidden end is gone.
-String WithoutUnseenOverflow(TCanvas* Canvas, const String& Text, int Room, bool MultiLine) {
-    const int keep = Room + 2;
-    auto overflows = [&](const String& Part) {
-        String seen = Part;
+// show. A run of letters longer than Room + 2 characters that overflows
+// Room already there is cut after them: it still overflows, so every line
+// breaks where it did. A run that is a whole paragraph on its own (and, on
+// one line, the whole text) only has to stay wider than what can show,
+// Seen: nothing else shares its line.
+String WithoutUnseenOverflow(TCanvas* Canvas, const String& Text, int Room, int Seen, bool MultiLine) {
+    auto isBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    // The first Keep + 2 characters (never half a surrogate pair) when they
+    // are wider than Limit, else none.
+    auto overflowingHead = [&](qsizetype From, qsizetype Length, int Limit, String& Head) {
+        qsizetype n = qsizetype(Limit) + 2;
+        if (Length <= n) return false;
+        if (Text.at(From + n - 1).isHighSurrogate()) ++n;
+        Head = Text.mid(From, n);
+        String seen = Head;
         if (!MultiLine) seen.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        return Canvas->TextWidth(seen) > Room;
+        return Canvas->TextWidth(seen) > Limit;
     };
-    auto cutAt = [&](const String& S, int From, int N) {
-        int n = N;
-        // Never between the halves of a surrogate pair.
-        if (n > 0 && S.at(From + n - 1).isHighSurrogate()) ++n;
-        return n;
-    };
-    if (!MultiLine) {
-        if (Text.size() <= keep) return Text;
-        const int n = cutAt(Text, 0, keep);
-        const String head = Text.left(n);
-        return overflows(head) ? head : Text;
-    }
-    if (Text.size() <= keep) return Text;
+    String head;
+    if (!MultiLine) return overflowingHead(0, Text.size(), Seen, head) ? head : Text;
+    if (Text.size() <= qsizetype(Seen) + 2) return Text;
     String out;
     out.reserve(std::min<qsizetype>(Text.size(), 4096));
     const qsizetype size = Text.size();
     qsizetype i = 0;
     while (i < size) {
         const QChar ch = Text.at(i);
-        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+        if (ch == QLatin1Char(' ') || isBreak(ch)) {
             out.append(ch);
             ++i;
             continue;
         }
         qsizetype end = i;
-        while (end < size) {
-            const QChar e = Text.at(end);
-            if (e == QLatin1Char(' ') || e == QLatin1Char('\n') || e == QLatin1Char('\r')) break;
-            ++end;
-        }
-        if (end - i > keep) {
-            const int n = cutAt(Text, int(i), keep);
-            const String head = Text.mid(i, n);
-            out.append(overflows(head) ? head : Text.mid(i, end - i));
-        } else {
+        while (end < size && Text.at(end) != QLatin1Char(' ') && !isBreak(Text.at(end))) ++end;
+        const bool alone = (i == 0 || isBreak(Text.at(i - 1))) && (end == size || isBreak(Text.at(end)));
+        if (overflowingHead(i, end - i, alone ? Seen : Room, head))
+            out.append(head);
+        else
             out.append(QStringView(Text).mid(i, end - i));
-        }
         i = end;
     }
     return out;
@@ -174,8 +165,10 @@ void WriteFormattedCellText(TCanvas* Canvas, const TRect& R, int DX, int DY, con
     // overflows; the layout breaks the lines as before, and the cost of
     // laying out a huge unbroken run stays bounded by the room.
     const int room = std::max(1, (R.Right - DX) - (R.Left + DX) - LeftMarg - RightMarg);
+    int seen = room;
+    if (Canvas->Painter() && Canvas->Painter()->device()) seen = std::min(seen, Canvas->Painter()->device()->width());
     const String shown = Alignment == taLeftJustify && !RightToLeft
-                             ? WithoutUnseenOverflow(Canvas, Text, room, MultiLine)
+                             ? WithoutUnseenOverflow(Canvas, Text, room, std::max(1, seen), MultiLine)
                              : Text;
     UINT flags = (MultiLine ? DT_WORDBREAK : DT_SINGLELINE) | DT_EXPANDTABS | DT_NOPREFIX | AlignFlag(Alignment);
     if (EndEllipsis) flags |= DT_END_ELLIPSIS;

@@ -236,6 +236,8 @@ TEST_F(TGridTest, WrappedCellShowsTheLinesItsLayoutAsksFor) {
         {"top", tlTop, lines(1, 300), lines(1, 20)},
         {"top after a long word", tlTop, String(700, QLatin1Char('x')) + QStringLiteral(" yyy"),
          String(200, QLatin1Char('x')) + QStringLiteral(" yyy")},
+        {"bottom after a long paragraph", tlBottom, String(5000, QLatin1Char('x')) + QStringLiteral("\nL2\nL3"),
+         String(300, QLatin1Char('x')) + QStringLiteral("\nL2\nL3")},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.Name);
