@@ -61,6 +61,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 class TCanvas;
@@ -248,6 +249,11 @@ int WorkBitmapUsers();
 // vertical extent the text needs.
 int DrawVerticalCellText(TCanvas* Canvas, const TRect& R, bool Fill, int DX, int DY, const String& Text,
                          TAlignment Alignment, TTextLayout Layout, bool EndEllipsis, bool MeasureOnly);
+// Measures Text in a rectangle Rect's width less Margin less 2 wide (at
+// least 1), word-wrapped or on one line, with Flags added; true when it is
+// wider than that or higher than Rect's height less VMargin plus 1.
+bool CalcTextExceeds(UINT Flags, TCanvas* Canvas, int Margin, int& Width, int& Height, bool WordWrap,
+                     const TRect& Rect, const String& Text, int VMargin);
 // True when the text does not fit into R less the margin (less 2); its
 // measured height and width come back.
 bool MeasureCellText(TCanvas* Canvas, int Margin, int& TextHeight, int& TextWidth, bool WordWrap, const TRect& R,
@@ -564,7 +570,38 @@ private:
 
 // ---------------------------------------------------------------- column
 
-class TColumnLx : public TCollectionItem {
+// The look of a column's drop-down list grid (DBGridLxEditor.h).
+enum TDBLookupGridLxOption {
+    dlgColumnResizeLx, dlgColLinesLx, dlgRowLinesLx, dlgAutoSortMarkingLx, dlgMultiSortMarkingLx
+};
+using TDBLookupGridLxOptions = TSet<TDBLookupGridLxOption, 8>;
+
+// The owner of a drop-down list grid, as the list's settings reach it: a
+// component the grid is to hear the removal of, the list grid (made on
+// first use), and the list grid's options.
+class ILookupGridOwner {
+public:
+    virtual ~ILookupGridOwner() = default;
+    virtual void LookupGridFreeNotification(TComponent* AComponent) = 0;
+    virtual TCustomDBGridLx* LookupGrid() = 0;
+    virtual TDBLookupGridLxOptions LookupGridOptions() = 0;
+    virtual void SetLookupGridOptions(TDBLookupGridLxOptions Value) = 0;
+};
+
+// Holds the grid's layout from before a column joins its collection until
+// the column is made (a column made by the collection's Add is announced by
+// the collection once it is whole, and needs no hold).
+class TColumnLxMakingLock {
+protected:
+    explicit TColumnLxMakingLock(TCollection* Collection);
+    ~TColumnLxMakingLock();
+    // The column is made: the grid lays itself out once.
+    void EndMakingLock();
+private:
+    TCustomDBGridLx* FLockedGrid = nullptr;
+};
+
+class TColumnLx : private TColumnLxMakingLock, public TCollectionItem, public ILookupGridOwner {
 public:
     explicit TColumnLx(TCollection* Collection);
     ~TColumnLx() override;
@@ -578,6 +615,27 @@ public:
     TCustomDBGridLx* Grid() const;
     // Made from the data set's fields, not by the user.
     virtual bool IsDefaultColumn() const { return !FStored; }
+    // The column's owned parts, made on first use through these, so that a
+    // descendant makes its own kinds.
+    virtual TEditButtonsLx* NewEditButtons();
+    virtual TColumnFooterLx* NewFooter();
+    virtual TColumnFootersLx* NewFooters();
+    virtual TSTColumnFilterLx* NewSTFilter();
+    virtual TColumnTitleLx* NewTitle();
+    // The interfaces the column answers for (the drop-down list's owner):
+    // true with Obj set when it has IID, else false and Obj nil. No
+    // reference counting: the column lives as long as its collection.
+    virtual bool QueryInterface(const std::type_info& IID, void** Obj);
+    int _AddRef() { return -1; }
+    int _Release() { return -1; }
+    // --- ILookupGridOwner
+    void LookupGridFreeNotification(TComponent* AComponent) override;
+    TCustomDBGridLx* LookupGrid() override { return DropDownListGrid(); }
+    TDBLookupGridLxOptions LookupGridOptions() override;
+    void SetLookupGridOptions(TDBLookupGridLxOptions Value) override;
+    // The special row of the drop-down list changed: the list, when made,
+    // takes a copy.
+    virtual void DropDownSpecRowChanged();
     // A column made from a field moves its field along, so that the field
     // order (which default columns follow) keeps the new place.
     void SetIndex(int Value) override;
@@ -586,19 +644,19 @@ public:
     const String& FieldName() const { return FFieldName; }
     void SetFieldName(const String& v);
     TField* Field();
-    void SetField(TField* v);
+    virtual void SetField(TField* v);
 
     // --- appearance (assigned value or default)
     TAlignment Alignment();
-    void SetAlignment(TAlignment v);
+    virtual void SetAlignment(TAlignment v);
     TAlignment DefaultAlignment();
     // Forgets every assigned setting (the title's too), frees the pick and
     // key lists and sets the button style back to automatic.
-    void RestoreDefaults();
+    virtual void RestoreDefaults();
     bool AlwaysShowEditButton() const;
     void SetAlwaysShowEditButton(bool v);
     bool AutoFitColWidth() const { return FAutoFitColWidth; }
-    void SetAutoFitColWidth(bool v);
+    virtual void SetAutoFitColWidth(bool v);
     TColumnButtonStyleLx ButtonStyle() const { return FButtonStyle; }
     void SetButtonStyle(TColumnButtonStyleLx v);
     bool Checkboxes();
@@ -613,9 +671,9 @@ public:
     int DropDownRows() const { return FDropDownRows; }
     void SetDropDownRows(int v) { FDropDownRows = v; }
     int DropDownWidth() const { return FDropDownWidth; }
-    void SetDropDownWidth(int v) { FDropDownWidth = v; }
+    void SetDropDownWidth(int v);
     const String& EditMask() const { return FEditMask; }
-    void SetEditMask(const String& v) { FEditMask = v; }
+    void SetEditMask(const String& v);
     bool EndEllipsis() const;
     void SetEndEllipsis(bool v);
     TFont* Font();
@@ -623,9 +681,9 @@ public:
     TFont* DefaultFont() const;
     void RefreshDefaultFont();
     bool HideDuplicates() const { return FHideDuplicates; }
-    void SetHideDuplicates(bool v);
+    virtual void SetHideDuplicates(bool v);
     bool HighlightRequired() const;
-    void SetHighlightRequired(bool v);
+    virtual void SetHighlightRequired(bool v);
     TCustomImageList* ImageList() const { return FImageList; }
     void SetImageList(TCustomImageList* v);
     double Increment() const { return FIncrement; }
@@ -646,31 +704,42 @@ public:
     // The grid hears when the menu is freed and takes it from the column.
     void SetPopupMenu(TPopupMenu* v);
     bool ReadOnly();
-    void SetReadOnly(bool v);
+    virtual void SetReadOnly(bool v);
     bool ShowImageAndText() const { return FShowImageAndText; }
     void SetShowImageAndText(bool v);
     int Tag() const { return FTag; }
     void SetTag(int v) { FTag = v; }
     bool TextEditing();
     void SetTextEditing(bool v);
-    TColumnTitleLx* Title() const { return FTitle.get(); }
-    void SetTitle(TColumnTitleLx* v) { FTitle->Assign(v); }
+    TColumnTitleLx* Title() const;
+    void SetTitle(TColumnTitleLx* v) { Title()->Assign(v); }
     bool ToolTips() const;
     void SetToolTips(bool v);
     bool Visible() const { return FVisible; }
     void SetVisible(bool v);
     bool WordWrap();
-    void SetWordWrap(bool v);
+    virtual void SetWordWrap(bool v);
     // The reading direction: assigned, else the grid's.
     TBiDiMode BiDiMode() const;
     void SetBiDiMode(TBiDiMode v);
     // Right to left only where the system reads so; the alignment also
     // when the field's alignment may be mirrored.
-    bool UseRightToLeftAlignment() const;
+    virtual bool UseRightToLeftAlignment() const;
     bool UseRightToLeftReading() const;
     UINT DrawTextBiDiModeFlagsReadingOnly() const;
     bool UseRightToLeftScrollBar() const;
     TColumnLxValues AssignedValues() const { return FAssignedValues; }
+    // What each setting reads while it is not assigned.
+    bool DefaultAlwaysShowEditButton() const;
+    bool DefaultCheckboxes();
+    bool DefaultDblClickNextVal() const;
+    bool DefaultEndEllipsis() const;
+    bool DefaultHighlightRequired() const;
+    TTextLayout DefaultLayout() const;
+    bool DefaultReadOnly();
+    bool DefaultTextEditing();
+    bool DefaultToolTips() const;
+    bool DefaultWordWrap();
 
     // --- widths
     int Width();
@@ -716,6 +785,7 @@ public:
     TColumnFooterLx* Footer();
     void SetFooter(TColumnFooterLx* v) { Footer()->Assign(v); }
     TColumnFootersLx* Footers();
+    void SetFooters(TColumnFootersLx* v);
     // Footers[Index] when the collection has it, else Footer.
     TColumnFooterLx* UsedFooter(int Index);
     // Every footer of the column registers its aggregate again.
@@ -743,20 +813,28 @@ public:
 
     // --- cell editor: extra buttons, drop-down settings, MRU list, button events
     TEditButtonsLx* EditButtons();
+    void SetEditButtons(TEditButtonsLx* v);
     TColumnDropDownBoxLx* DropDownBox();
+    void SetDropDownBox(TColumnDropDownBoxLx* v);
+    // Opens the drop-down of the grid's cell editor when it shows.
+    void DropDown();
     bool HasDropDownBox() const { return FDropDownBox != nullptr; }
     // Copies the cell editor's settings of another column.
     void AssignEditorParts(TColumnLx* Source);
     TMRUListLx* MRUList();
+    void SetMRUList(TMRUListLx* v);
     // A written text goes into an active, self-adding MRU list while the
     // cell editor shows.
     void NoteMRUText(const String& Text);
     bool AutoDropDown() const;
     void SetAutoDropDown(bool v);
+    bool DefaultAutoDropDown() const;
     bool DropDownSizing() const;
     void SetDropDownSizing(bool v);
+    bool DefaultDropDownSizing() const;
     bool DropDownShowTitles() const;
     void SetDropDownShowTitles(bool v);
+    bool DefaultDropDownShowTitles() const;
     std::function<void(TObject* Sender, bool& Handled)> OnButtonClick;
     std::function<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)> OnButtonDown;
 
@@ -779,6 +857,7 @@ public:
 
     // --- filter row (DBGridLxFilterRow.cpp)
     TSTColumnFilterLx* STFilter();
+    void SetSTFilter(TSTColumnFilterLx* v);
     // Fills this column's filter list before the centre's default fill.
     TDBGridLxFillSTFilterListValuesEvent OnFillSTFilterListValues;
 
@@ -817,6 +896,7 @@ protected:
     TField* DefaultColumnField();
     void DefaultFontChanged();
     bool IsAssigned(TColumnLxValue v) const { return FAssignedValues.Contains(v); }
+    bool LoadingGrid() const;
 
     TAlignment FAlignment = taLeftJustify;
     TColumnLxValues FAssignedValues;
@@ -845,7 +925,7 @@ protected:
     bool FShowImageAndText = false;
     int FTag = 0;
     bool FTextEditing = true;
-    std::unique_ptr<TColumnTitleLx> FTitle;
+    mutable std::unique_ptr<TColumnTitleLx> FTitle;
     bool FToolTips = false;
     bool FVisible = true;
     int FWidth = 0;
@@ -874,10 +954,12 @@ public:
     // --- lookup drop-down (DBGridLxEditorLookup.cpp)
     // The special row of the column's drop-down list, made on first use.
     TSpecRowLx* DropDownSpecRow();
+    void SetDropDownSpecRow(TSpecRowLx* v);
     // The list fields the drop-down shows: the assigned ones, else the
     // field's lookup result field; empty without a field.
     String LookupDisplayFields();
-    void SetLookupDisplayFields(const String& v);
+    virtual void SetLookupDisplayFields(const String& v);
+    String DefaultLookupDisplayFields();
     // The data set the drop-down lists: the drop-down box's list source's,
     // else the lookup field's own; none without either.
     TDataSet* DropDownListDataSet();
@@ -910,7 +992,7 @@ public:
 class TDBGridColumnsLx : public TCollection {
 public:
     TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory);
-    TColumnLx* Add() { return static_cast<TColumnLx*>(TCollection::Add()); }
+    TColumnLx* Add();
     TColumnLx* GetColumn(int Index) const { return static_cast<TColumnLx*>(Items(Index)); }
     TColumnLx* operator[](int Index) const { return GetColumn(Index); }
     TCustomDBGridLx* Grid() const { return FGrid; }
@@ -976,7 +1058,10 @@ protected:
     // A column taken out of the set leaves the grid's group levels.
     void Notify(TCollectionItem* Item, int Action) override;
 private:
+    friend class TColumnLxMakingLock;
     TCustomDBGridLx* FGrid;
+    // Inside Add: the collection announces the column once it is made.
+    int FAddingColumns = 0;
     int FUpDownBaseColumnID = -1;  // by id: a deleted column leaves no dangling base
     // The collection's own batches (the grid's layout block holds one more).
     int FBatchUpdates = 0;
@@ -998,8 +1083,10 @@ public:
     void ClearMapping();
     bool SparseMap() const { return FSparseMap; }
     void SetSparseMap(bool v) { FSparseMap = v; }
-    // The data set makes its fields from definitions and every field is mapped.
-    bool GetDefaultFields() const;
+    // The data set makes its fields from definitions and every field is
+    // mapped; true without a data set.
+    bool UsesDefaultFieldLayout() const;
+    bool GetDefaultFields() const { return UsesDefaultFieldLayout(); }
     void Reset();
     void UpdateData() override;
     // Controls switched off or on again: the columns resolve their fields

@@ -216,20 +216,19 @@ const TEditEntry EditEntries[] = {
     {itmSelectAll, geaSelectAllLx, u"Выбрать все"},
 };
 
-// The five shared edit items; each runs its command for the grid it was
-// last built for.
-TMenuItem* SharedEditItem(int Index, TCustomDBGridLx*& Grid) {
-    static TMenuItem* items[5] = {};
-    static TCustomDBGridLx* grid = nullptr;
+// The five shared edit items, one per entry; made on first use.
+TDBGridLxMenuItem* SharedEditItem(int Index) {
+    static TDBGridLxMenuItem* items[5] = {};
     if (!items[Index]) {
-        items[Index] = new TMenuItem(SharedMenuOwner());
-        items[Index]->SetCaption(String::fromUtf16(EditEntries[Index].Caption));
+        auto* item = new TDBGridLxMenuItem(SharedMenuOwner());
+        item->SetCaption(String::fromUtf16(EditEntries[Index].Caption));
+        item->SetTitleMenu(EditEntries[Index].Menu);
         const TDBGridLxEditAction a = EditEntries[Index].Action;
-        items[Index]->OnClick = [a](TObject*) {
-            if (grid) grid->RunEditAction(a);
+        item->OnClick = [item, a](TObject*) {
+            if (TCustomDBGridLx* g = item->Grid()) g->RunEditAction(a);
         };
+        items[Index] = item;
     }
-    grid = Grid;
     return items[Index];
 }
 
@@ -273,7 +272,8 @@ void TDBGridLxCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPop
             for (int i = 0; i < cols->Count(); ++i) {
                 TColumnLx* col = cols->GetColumn(i);
                 if (col->Title()->Caption().isEmpty()) continue;
-                auto* item = new TMenuItem(menu);
+                auto* item = new TColumnLxMenuItem(menu);
+                item->SetColumnLx(col);
                 item->SetCaption(col->Title()->Caption());
                 item->SetChecked(col->Visible());
                 item->OnClick = [Grid, col](TObject*) {
@@ -291,7 +291,8 @@ void TDBGridLxCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPop
         }
         for (int i = 0; i < 5; ++i) {
             if (!FIndicatorTitleMenus.Contains(EditEntries[i].Menu)) continue;
-            TMenuItem* item = SharedEditItem(i, Grid);
+            TDBGridLxMenuItem* item = SharedEditItem(i);
+            item->SetGrid(Grid);
             item->SetEnabled(Grid->EditActions().Contains(EditEntries[i].Action) &&
                              Grid->IsEditActionAvailable(EditEntries[i].Action));
             root->Add(item);

@@ -7,11 +7,10 @@
 
 #include "grid/DBGridLx.h"
 #include "gridcore/DbUtilsLx.h"
+#include "platform/ui/Menus.h"
 
 class TDatasetFeaturesLx;
 class TStrings;
-class TPopupMenu;
-class TMenuItem;
 
 enum TDBGridLxStyleIndicatorTitleMenuLx { itmVisibleColumnsLx, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
 using TDBGridLxStyleIndicatorTitleMenusLx = TSet<TDBGridLxStyleIndicatorTitleMenuLx, 8>;
@@ -81,14 +80,14 @@ public:
 
     // Text search: the centre's event, else the features' search, else the
     // grid's own column search.
-    bool LocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
+    virtual bool LocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
                     TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                     TLocateTextTreeFindRangeLx TreeFindRange);
     virtual bool DefaultLocateText(TCustomDBGridLx* Grid, const String& FieldName, const String& Text, int Options,
                                    TLocateTextDirectionLx Direction, TLocateTextMatchingLx Matching,
                                    TLocateTextTreeFindRangeLx TreeFindRange);
     // Record moving by the features; false without them.
-    bool MoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly);
+    virtual bool MoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly);
     virtual bool DefaultMoveRecords(TCustomDBGridLx* Grid, TBMListLx* BookmarkList, int Target, bool CheckOnly);
     // The find window through the features, else the installed find procedure.
     virtual void ExecuteFindDialog(TCustomDBGridLx* Grid, const String& Text, bool Modal, const String& FieldName);
@@ -124,8 +123,8 @@ public:
     // The indicator-title menu: the shared menu filled for the grid.
     void BuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu);
     virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridLx* Grid, TPopupMenu*& PopupMenu);
-    void IndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
-                                 int X, int Y);
+    virtual void IndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
+                                         int X, int Y);
     virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridLx* Grid, TGridCoord Cell, TMouseButton Button,
                                                 TShiftState Shift, int X, int Y);
     // A click on a cell: the centre's event, else its default, which does nothing.
@@ -154,6 +153,30 @@ private:
     std::vector<TCustomDBGridLx*> FGrids;
     TDBGridLxStyleIndicatorTitleMenusLx FIndicatorTitleMenus{itmVisibleColumnsLx, itmCut, itmCopy, itmPaste,
                                                              itmDelete, itmSelectAll};
+};
+
+// An edit entry of the indicator-title menu: it runs its command for the
+// grid the menu was last built for.
+class TDBGridLxMenuItem : public TMenuItem {
+public:
+    explicit TDBGridLxMenuItem(TComponent* AOwner) : TMenuItem(AOwner) {}
+    TCustomDBGridLx* Grid() const { return FGrid; }
+    void SetGrid(TCustomDBGridLx* v) { FGrid = v; }
+    TDBGridLxStyleIndicatorTitleMenuLx TitleMenu() const { return FTitleMenu; }
+    void SetTitleMenu(TDBGridLxStyleIndicatorTitleMenuLx v) { FTitleMenu = v; }
+private:
+    TCustomDBGridLx* FGrid = nullptr;
+    TDBGridLxStyleIndicatorTitleMenuLx FTitleMenu = itmCut;
+};
+
+// A column's entry under "Видимые столбцы".
+class TColumnLxMenuItem : public TMenuItem {
+public:
+    explicit TColumnLxMenuItem(TComponent* AOwner) : TMenuItem(AOwner) {}
+    TColumnLx* ColumnLx() const { return FColumnLx; }
+    void SetColumnLx(TColumnLx* v) { FColumnLx = v; }
+private:
+    TColumnLx* FColumnLx = nullptr;
 };
 
 // The pop-up menu all grids share for their indicator title; made on first use.

@@ -215,18 +215,20 @@ void TColumnTitleLx::Assign(TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
+    // Alignment, colour, caption and font only when the source has its
+    // own; the rest through the setters, so the copy keeps them.
     if (s->FColumn->IsAssigned(cvTitleAlignment)) SetAlignment(s->Alignment());
     if (s->FColumn->IsAssigned(cvTitleColor)) SetColor(s->Color());
     if (s->FColumn->IsAssigned(cvTitleCaption)) SetCaption(s->Caption());
     if (s->FColumn->IsAssigned(cvTitleFont)) SetFont(s->Font());
     SetHint(s->Hint());
     SetImageIndex(s->ImageIndex());
-    if (s->FColumn->IsAssigned(cvTitleOrientation)) SetOrientation(s->Orientation());
+    SetOrientation(s->Orientation());
     SetSortIndex(s->SortIndex());
     SetSortMarker(s->SortMarker());
-    if (s->FColumn->IsAssigned(cvTitleButton)) SetTitleButton(s->TitleButton());
-    if (s->FColumn->IsAssigned(cvTitleEndEllipsis)) SetEndEllipsis(s->EndEllipsis());
-    if (s->FColumn->IsAssigned(cvTitleToolTips)) SetToolTips(s->ToolTips());
+    SetTitleButton(s->TitleButton());
+    SetEndEllipsis(s->EndEllipsis());
+    SetToolTips(s->ToolTips());
 }
 
 static TColumnTitleDefValuesLx* TitleDefaults(const TColumnLx* c) {
@@ -444,17 +446,44 @@ int TColumnTitleLx::GetSortMarkingWidth() {
 
 // ---------------------------------------------------------------- column
 
+TColumnLxMakingLock::TColumnLxMakingLock(TCollection* Collection) {
+    auto* cols = dynamic_cast<TDBGridColumnsLx*>(Collection);
+    if (!cols || !cols->Grid() || cols->UpdateCount() > 0 || cols->FAddingColumns > 0) return;
+    FLockedGrid = cols->Grid();
+    FLockedGrid->BeginLayout();
+}
+
+TColumnLxMakingLock::~TColumnLxMakingLock() {
+    // Reached with the lock held only when making the column failed: that
+    // failure is the one passed on, the layout's own would end the program.
+    if (!FLockedGrid) return;
+    try {
+        FLockedGrid->EndLayout();
+    } catch (...) {
+    }
+}
+
+void TColumnLxMakingLock::EndMakingLock() {
+    TCustomDBGridLx* g = FLockedGrid;
+    FLockedGrid = nullptr;
+    if (g) g->EndLayout();
+}
+
 TColumnLx::TColumnLx(TCollection* Collection)
-    : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
+    : TColumnLxMakingLock(Collection), TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
     if (TFont* d = DefaultFont()) FFont->Assign(d);
     FFont->OnChange = [this](TObject*) { DefaultFontChanged(); };
-    FTitle = std::make_unique<TColumnTitleLx>(this);
-    // A column made while the grid's columns are customized is a defined one.
-    if (auto* cols = dynamic_cast<TDBGridColumnsLx*>(Collection))
-        FStored = cols->Grid() && !cols->Grid()->FLayoutFromDataSet;
+    // A column is a defined one unless its grid is laying itself out from
+    // the data set's fields (a collection without a grid has defined ones).
+    auto* cols = dynamic_cast<TDBGridColumnsLx*>(Collection);
+    FStored = !cols || !cols->Grid() || !cols->Grid()->FLayoutFromDataSet;
+    EndMakingLock();
 }
 
 TColumnLx::~TColumnLx() {
+    // The parts going with the column tell it nothing any more.
+    if (FEditButtons) static_cast<TEditButtonsLx*>(FEditButtons.get())->OnChanged = nullptr;
+    if (FDropDownSpecRow) static_cast<TSpecRowLx*>(FDropDownSpecRow.get())->OnChanged = nullptr;
     if (TCustomDBGridLx* g = Grid()) {
         // The condition typed into this column's filter cell goes with the
         // column: it must not land in the column that takes its place.
@@ -473,6 +502,37 @@ TColumnLx::~TColumnLx() {
             if (l.FColumn == this) l.FColumn = nullptr;
         g->GroupColumnDestroyed(this);  // grouping hook
     }
+}
+
+// ---------------------------------------------------------------- the column's parts
+
+TColumnTitleLx* TColumnLx::Title() const {
+    if (!FTitle) FTitle.reset(const_cast<TColumnLx*>(this)->NewTitle());
+    return FTitle.get();
+}
+
+TColumnTitleLx* TColumnLx::NewTitle() { return new TColumnTitleLx(this); }
+TColumnFooterLx* TColumnLx::NewFooter() { return TColumnFooterLx::CreateApart(this); }
+TColumnFootersLx* TColumnLx::NewFooters() { return new TColumnFootersLx(this); }
+
+TEditButtonsLx* TColumnLx::NewEditButtons() {
+    auto* buttons = new TEditButtonsLx(
+        this, [](TCollection* Owner) -> TCollectionItem* { return new TVisibleEditButtonLx(Owner); });
+    // A button shown or changed shows in the cell at once.
+    buttons->OnChanged = [this](TObject*) { ColumnChanged(false); };
+    return buttons;
+}
+
+bool TColumnLx::QueryInterface(const std::type_info& IID, void** Obj) {
+    void* found = nullptr;
+    if (IID == typeid(ILookupGridOwner)) found = static_cast<ILookupGridOwner*>(this);
+    if (Obj) *Obj = found;
+    return found != nullptr;
+}
+
+void TColumnLx::LookupGridFreeNotification(TComponent* AComponent) {
+    if (AComponent)
+        if (TCustomDBGridLx* g = Grid()) AComponent->FreeNotification(g);
 }
 
 void TColumnLx::SetIndex(int Value) {
@@ -509,7 +569,7 @@ void TColumnLx::ColumnChanged(bool AllItems) { Changed(AllItems); }
 
 void TColumnLx::RestoreDefaults() {
     const bool fontAssigned = IsAssigned(cvFont);
-    FTitle->RestoreDefaults();
+    Title()->RestoreDefaults();
     FAssignedValues = TColumnLxValues();
     RefreshDefaultFont();
     FPickList.reset();
@@ -518,8 +578,11 @@ void TColumnLx::RestoreDefaults() {
     ColumnChanged(fontAssigned);
 }
 
-// The copy starts from the defaults, so that what the source follows from
-// the grid this column follows too; only assigned settings are taken over.
+// The copy starts from the defaults; the settings the source follows from
+// its grid are taken only when assigned there (colour, width, font,
+// alignment, read-only state, check boxes, word wrap, lookup fields), every
+// other one is written through its setter, so the copy keeps the value it
+// was given whatever its own grid's defaults do later.
 void TColumnLx::Assign(TPersistent* Source) {
     auto* s = dynamic_cast<TColumnLx*>(Source);
     if (!s) {
@@ -535,42 +598,41 @@ void TColumnLx::Assign(TPersistent* Source) {
         if (s->IsAssigned(cvFont)) SetFont(s->FFont.get());
         if (s->IsAssigned(cvAlignment)) SetAlignment(s->FAlignment);
         if (s->IsAssigned(cvReadOnly)) SetReadOnly(s->FReadonly);
-        FTitle->Assign(s->FTitle.get());
-        FDropDownRows = s->FDropDownRows;
+        Title()->Assign(s->Title());
+        SetDropDownRows(s->FDropDownRows);
         SetButtonStyle(s->FButtonStyle);
         if (s->FPickList) PickList()->Assign(s->FPickList.get());
         SetPopupMenu(s->FPopupMenu);
         FInitWidth = s->FInitWidth;
         SetAutoFitColWidth(s->FAutoFitColWidth);
         if (s->IsAssigned(cvWordWrap)) SetWordWrap(s->FWordWrap);
-        if (s->IsAssigned(cvEndEllipsis)) SetEndEllipsis(s->FEndEllipsis);
+        SetEndEllipsis(s->EndEllipsis());
         SetDropDownWidth(s->FDropDownWidth);
-        if (s->IsAssigned(cvAlwaysShowEditButton)) SetAlwaysShowEditButton(s->FAlwaysShowEditButton);
+        SetAlwaysShowEditButton(s->AlwaysShowEditButton());
+        SetWordWrap(s->WordWrap());
         if (s->FFooter) Footer()->Assign(s->FFooter.get());
         if (s->FKeyList) KeyList()->Assign(s->FKeyList.get());
         if (s->IsAssigned(cvCheckboxes)) SetCheckboxes(s->FCheckboxes);
-        FIncrement = s->FIncrement;
-        if (s->IsAssigned(cvToolTips)) SetToolTips(s->FToolTips);
+        SetIncrement(s->FIncrement);
+        SetToolTips(s->ToolTips());
         if (s->FFooters) Footers()->Assign(s->FFooters.get());
-        FTag = s->FTag;
+        SetTag(s->FTag);
         SetVisible(s->FVisible);
         SetImageList(s->FImageList);
-        FNotInKeyListIndex = s->FNotInKeyListIndex;
-        FMinWidth = s->FMinWidth;
-        FMaxWidth = s->FMaxWidth;
-        if (s->IsAssigned(cvDblClickNextVal)) SetDblClickNextVal(s->FDblClickNextVal);
+        SetNotInKeyListIndex(s->FNotInKeyListIndex);
+        SetMinWidth(s->FMinWidth);
+        SetMaxWidth(s->FMaxWidth);
+        SetDblClickNextVal(s->DblClickNextVal());
         OnGetCellParams = s->OnGetCellParams;
         OnNotInList = s->OnNotInList;
         OnUpdateData = s->OnUpdateData;
-        OnButtonClick = s->OnButtonClick;
-        OnButtonDown = s->OnButtonDown;
-        // drop-down settings, edit buttons, drop-down box, MRU list, lookup fields
+        // drop-down flags, edit buttons, drop-down box, MRU list, lookup fields
         AssignEditorParts(s);
         SetDisplayFormat(s->FDisplayFormat);
-        FEditMask = s->FEditMask;
+        SetEditMask(s->FEditMask);
         SetShowImageAndText(s->FShowImageAndText);
         SetHideDuplicates(s->FHideDuplicates);
-        if (s->IsAssigned(cvLayout)) SetLayout(s->FLayout);
+        SetLayout(s->Layout());
         if (s->IsAssigned(cvTextEditing)) SetTextEditing(s->FTextEditing);
         if (s->IsAssigned(cvHighlightRequired)) SetHighlightRequired(s->FHighlightRequired);
         // The row-panel place goes along, or a column set read back from a
@@ -644,54 +706,46 @@ static TColumnDefValuesLx* ColDefaults(const TColumnLx* c) {
     return g ? g->ColumnDefValues() : nullptr;
 }
 
-bool TColumnLx::AlwaysShowEditButton() const {
-    if (IsAssigned(cvAlwaysShowEditButton)) return FAlwaysShowEditButton;
+// The defaults a setting follows until it is assigned: the grid's column
+// defaults, False (tlTop) without a grid.
+bool TColumnLx::DefaultAlwaysShowEditButton() const {
     auto* d = ColDefaults(this);
     return d && d->AlwaysShowEditButton();
 }
-bool TColumnLx::DblClickNextVal() const {
-    if (IsAssigned(cvDblClickNextVal)) return FDblClickNextVal;
+bool TColumnLx::DefaultDblClickNextVal() const {
     auto* d = ColDefaults(this);
     return d && d->DblClickNextVal();
 }
-bool TColumnLx::EndEllipsis() const {
-    if (IsAssigned(cvEndEllipsis)) return FEndEllipsis;
+bool TColumnLx::DefaultEndEllipsis() const {
     auto* d = ColDefaults(this);
     return d && d->EndEllipsis();
 }
-bool TColumnLx::HighlightRequired() const {
-    if (IsAssigned(cvHighlightRequired)) return FHighlightRequired;
+bool TColumnLx::DefaultHighlightRequired() const {
     auto* d = ColDefaults(this);
     return d && d->HighlightRequired();
 }
-TTextLayout TColumnLx::Layout() const {
-    if (IsAssigned(cvLayout)) return FLayout;
+TTextLayout TColumnLx::DefaultLayout() const {
     auto* d = ColDefaults(this);
     return d ? d->Layout() : tlTop;
 }
-bool TColumnLx::ToolTips() const {
-    if (IsAssigned(cvToolTips)) return FToolTips;
+bool TColumnLx::DefaultToolTips() const {
     auto* d = ColDefaults(this);
     return d && d->ToolTips();
 }
-bool TColumnLx::Checkboxes() {
-    if (IsAssigned(cvCheckboxes)) return FCheckboxes;
+bool TColumnLx::DefaultCheckboxes() {
     TField* f = Field();
     return f && f->DataType() == ftBoolean;
 }
-bool TColumnLx::ReadOnly() {
-    if (IsAssigned(cvReadOnly)) return FReadonly;
+bool TColumnLx::DefaultReadOnly() {
     TCustomDBGridLx* g = Grid();
     TField* f = Field();
     return (g && g->ReadOnly()) || (f && f->ReadOnly());
 }
-bool TColumnLx::TextEditing() {
-    if (IsAssigned(cvTextEditing)) return FTextEditing;
+bool TColumnLx::DefaultTextEditing() {
     const TColumnLxType t = GetColumnType();
     return t != ctKeyImageList && t != ctCheckboxes;
 }
-bool TColumnLx::WordWrap() {
-    if (IsAssigned(cvWordWrap)) return FWordWrap;
+bool TColumnLx::DefaultWordWrap() {
     TField* f = Grid() ? Field() : nullptr;
     if (!f) return false;
     switch (f->DataType()) {
@@ -701,6 +755,23 @@ bool TColumnLx::WordWrap() {
             return false;
     }
 }
+
+bool TColumnLx::AlwaysShowEditButton() const {
+    return IsAssigned(cvAlwaysShowEditButton) ? FAlwaysShowEditButton : DefaultAlwaysShowEditButton();
+}
+bool TColumnLx::DblClickNextVal() const {
+    return IsAssigned(cvDblClickNextVal) ? FDblClickNextVal : DefaultDblClickNextVal();
+}
+bool TColumnLx::EndEllipsis() const { return IsAssigned(cvEndEllipsis) ? FEndEllipsis : DefaultEndEllipsis(); }
+bool TColumnLx::HighlightRequired() const {
+    return IsAssigned(cvHighlightRequired) ? FHighlightRequired : DefaultHighlightRequired();
+}
+TTextLayout TColumnLx::Layout() const { return IsAssigned(cvLayout) ? FLayout : DefaultLayout(); }
+bool TColumnLx::ToolTips() const { return IsAssigned(cvToolTips) ? FToolTips : DefaultToolTips(); }
+bool TColumnLx::Checkboxes() { return IsAssigned(cvCheckboxes) ? FCheckboxes : DefaultCheckboxes(); }
+bool TColumnLx::ReadOnly() { return IsAssigned(cvReadOnly) ? FReadonly : DefaultReadOnly(); }
+bool TColumnLx::TextEditing() { return IsAssigned(cvTextEditing) ? FTextEditing : DefaultTextEditing(); }
+bool TColumnLx::WordWrap() { return IsAssigned(cvWordWrap) ? FWordWrap : DefaultWordWrap(); }
 TBiDiMode TColumnLx::BiDiMode() const {
     if (IsAssigned(cvBiDiMode)) return FBiDiMode;
     TCustomDBGridLx* g = Grid();
@@ -741,13 +812,39 @@ bool TColumnLx::UseRightToLeftScrollBar() const {
     }
 COLUMN_SETTER(SetAlwaysShowEditButton, FAlwaysShowEditButton, cvAlwaysShowEditButton, bool)
 COLUMN_SETTER(SetColor, FColor, cvColor, TColor)
-COLUMN_SETTER(SetDblClickNextVal, FDblClickNextVal, cvDblClickNextVal, bool)
 COLUMN_SETTER(SetEndEllipsis, FEndEllipsis, cvEndEllipsis, bool)
 COLUMN_SETTER(SetHighlightRequired, FHighlightRequired, cvHighlightRequired, bool)
 COLUMN_SETTER(SetLayout, FLayout, cvLayout, TTextLayout)
-COLUMN_SETTER(SetTextEditing, FTextEditing, cvTextEditing, bool)
-COLUMN_SETTER(SetWordWrap, FWordWrap, cvWordWrap, bool)
+COLUMN_SETTER(SetCheckboxes, FCheckboxes, cvCheckboxes, bool)
 #undef COLUMN_SETTER
+
+// Word wrap and text editing become the column's own only when they differ
+// from what the column would do anyway (or were its own already, or come
+// from a stream); the grid hears of every write.
+bool TColumnLx::LoadingGrid() const {
+    TCustomDBGridLx* g = Grid();
+    return g && g->ComponentState().Contains(csLoading);
+}
+void TColumnLx::SetWordWrap(bool v) {
+    if (IsAssigned(cvWordWrap) || v != DefaultWordWrap() || LoadingGrid()) {
+        FWordWrap = v;
+        FAssignedValues.Include(cvWordWrap);
+    }
+    ColumnChanged(false);
+}
+void TColumnLx::SetTextEditing(bool v) {
+    if (IsAssigned(cvTextEditing) || v != DefaultTextEditing() || LoadingGrid()) {
+        FTextEditing = v;
+        FAssignedValues.Include(cvTextEditing);
+    }
+    ColumnChanged(false);
+}
+// These take hold without repainting: they act when the editor next opens
+// or the mouse next rests.
+void TColumnLx::SetDblClickNextVal(bool v) {
+    FDblClickNextVal = v;
+    FAssignedValues.Include(cvDblClickNextVal);
+}
 
 // A column made from a field keeps nothing of its own: alignment and
 // read-only state are the field's.
@@ -784,16 +881,27 @@ void TColumnLx::SetToolTips(bool v) {
     FAssignedValues.Include(cvToolTips);
 }
 
-void TColumnLx::SetCheckboxes(bool v) {
-    FCheckboxes = v;
-    FAssignedValues.Include(cvCheckboxes);
-    ColumnChanged(false);
-}
 
+// A column that takes part in fitting again gets back the width it was
+// given, from which the grid shares out the room.
 void TColumnLx::SetAutoFitColWidth(bool v) {
     if (FAutoFitColWidth == v) return;
     FAutoFitColWidth = v;
-    ColumnChanged(true);
+    TCustomDBGridLx* g = Grid();
+    if (g && g->AutoFitColWidths() && !g->ComponentState().Contains(csLoading) &&
+        !g->ComponentState().Contains(csDesigning))
+        SetWidth(FInitWidth);
+    ColumnChanged(false);
+}
+void TColumnLx::SetDropDownWidth(int v) {
+    if (FDropDownWidth == v) return;
+    FDropDownWidth = v;
+    ColumnChanged(false);
+}
+void TColumnLx::SetEditMask(const String& v) {
+    if (FEditMask == v) return;
+    FEditMask = v;
+    ColumnChanged(false);
 }
 void TColumnLx::SetButtonStyle(TColumnButtonStyleLx v) {
     if (FButtonStyle == v) return;
@@ -1302,8 +1410,8 @@ void TColumnLx::UpdateDataValues(const String& Text, const Variant& Value, bool 
     } else {
         f->SetText(t);
     }
-    // MRU hook: the written text is remembered
-    NoteMRUText(Text);
+    // The MRU list keeps the text as it was written, after the handler.
+    NoteMRUText(t);
 }
 
 void TColumnLx::SetNextFieldValue(double Step) {
@@ -1389,6 +1497,19 @@ void TColumnLx::SetNextFieldValue(double Step) {
 
 TDBGridColumnsLx::TDBGridColumnsLx(TCustomDBGridLx* AGrid, TItemFactory ColumnFactory)
     : TCollection(std::move(ColumnFactory)), FGrid(AGrid) {}
+
+TColumnLx* TDBGridColumnsLx::Add() {
+    ++FAddingColumns;
+    TCollectionItem* item = nullptr;
+    try {
+        item = TCollection::Add();
+    } catch (...) {
+        --FAddingColumns;
+        throw;
+    }
+    --FAddingColumns;
+    return static_cast<TColumnLx*>(item);
+}
 
 void TDBGridColumnsLx::Notify(TCollectionItem* Item, int Action) {
     TCollection::Notify(Item, Action);
@@ -1642,9 +1763,11 @@ bool TGridDataLinkLx::AddMapping(const String& FieldName) {
 
 void TGridDataLinkLx::ClearMapping() { FFieldMap.clear(); }
 
-bool TGridDataLinkLx::GetDefaultFields() const {
+// Without a data set there are no fields but the default ones.
+bool TGridDataLinkLx::UsesDefaultFieldLayout() const {
     TDataSet* ds = DataSet();
-    if (!ds || !ds->DefaultFields()) return false;
+    if (!ds) return true;
+    if (!ds->DefaultFields()) return false;
     if (FSparseMap) {
         for (TField* f : FFieldMap)
             if (!f) return false;
@@ -1692,10 +1815,14 @@ void TGridDataLinkLx::DataSetScrolled(int Distance) {
     FLastBookmark = Active() && DataSet() ? DataSet()->Bookmark() : TBookmark();
 }
 void TGridDataLinkLx::LayoutChanged() {
-    // The fields may be others now: the grid lays itself out again, which
-    // also repaints and follows the records.
-    FGrid->RequestRelayout();
-    FGrid->LinkDataSetChanged();
+    // The fields may be others now: the grid lays itself out again from
+    // the data set (a column made meanwhile is a default one), then follows
+    // the changed data set.
+    {
+        TFlagScope fromDataSet(FGrid->FLayoutFromDataSet);
+        FGrid->RequestRelayout();
+    }
+    TDataLink::LayoutChanged();
 }
 void TGridDataLinkLx::RecordChanged(TField* Field) {
     FGrid->LinkRecordChanged(Field);

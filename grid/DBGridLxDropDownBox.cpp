@@ -17,7 +17,7 @@ void TColumnDropDownBoxLx::SetListSource(TDataSource* v) {
     if (v == FListSource) return;
     FListSource = v;
     // The grid hears of the source's removal and clears it here.
-    if (v && FOwner && FOwner->Grid()) v->FreeNotification(FOwner->Grid());
+    if (v && FOwner) FOwner->LookupGridFreeNotification(v);
 }
 
 void TColumnDropDownBoxLx::Assign(TPersistent* Source) {
@@ -61,10 +61,20 @@ void DropDownBoxesSourceRemoved(TCustomDBGridLx* Grid, TComponent* AComponent) {
 // ---------------------------------------------------------------- the column's editor parts
 
 TEditButtonsLx* TColumnLx::EditButtons() {
-    if (!FEditButtons)
-        FEditButtons = std::make_unique<TEditButtonsLx>(
-            this, [](TCollection* Owner) -> TCollectionItem* { return new TVisibleEditButtonLx(Owner); });
+    if (!FEditButtons) FEditButtons.reset(NewEditButtons());
     return static_cast<TEditButtonsLx*>(FEditButtons.get());
+}
+
+// Setting an owned part copies the given one into it.
+void TColumnLx::SetEditButtons(TEditButtonsLx* v) { EditButtons()->Assign(v); }
+void TColumnLx::SetDropDownBox(TColumnDropDownBoxLx* v) { DropDownBox()->Assign(v); }
+void TColumnLx::SetMRUList(TMRUListLx* v) { MRUList()->Assign(v); }
+void TColumnLx::SetDropDownSpecRow(TSpecRowLx* v) { DropDownSpecRow()->Assign(v); }
+
+void TColumnLx::DropDown() {
+    TCustomDBGridLx* g = Grid();
+    TDBGridInplaceEdit* e = g ? g->CellEditor() : nullptr;
+    if (e && e->Visible()) e->DropDown();
 }
 
 TColumnDropDownBoxLx* TColumnLx::DropDownBox() {
@@ -77,10 +87,12 @@ TMRUListLx* TColumnLx::MRUList() {
     return static_cast<TMRUListLx*>(FMRUList.get());
 }
 
+// The drop-down flags through their setters (the copy keeps the values it
+// was given); the lookup list fields only when the source has its own.
 void TColumnLx::AssignEditorParts(TColumnLx* Source) {
-    if (Source->IsAssigned(cvAutoDropDown)) SetAutoDropDown(Source->FAutoDropDown);
-    if (Source->IsAssigned(cvDropDownSizing)) SetDropDownSizing(Source->FDropDownSizing);
-    if (Source->IsAssigned(cvDropDownShowTitles)) SetDropDownShowTitles(Source->FDropDownShowTitles);
+    SetAutoDropDown(Source->AutoDropDown());
+    SetDropDownSizing(Source->DropDownSizing());
+    SetDropDownShowTitles(Source->DropDownShowTitles());
     if (Source->FEditButtons) EditButtons()->Assign(Source->EditButtons());
     if (Source->FDropDownBox) DropDownBox()->Assign(Source->DropDownBox());
     if (Source->FMRUList) MRUList()->Assign(Source->MRUList());
@@ -91,30 +103,36 @@ void TColumnLx::AssignEditorParts(TColumnLx* Source) {
     OnDataHintShow = Source->OnDataHintShow;
 }
 
-bool TColumnLx::AutoDropDown() const {
-    if (IsAssigned(cvAutoDropDown)) return FAutoDropDown;
+bool TColumnLx::DefaultAutoDropDown() const {
     TCustomDBGridLx* g = Grid();
     return g && g->ColumnDefValues()->AutoDropDown();
+}
+bool TColumnLx::AutoDropDown() const {
+    return IsAssigned(cvAutoDropDown) ? FAutoDropDown : DefaultAutoDropDown();
 }
 void TColumnLx::SetAutoDropDown(bool v) {
     FAutoDropDown = v;
     FAssignedValues.Include(cvAutoDropDown);
 }
 
-bool TColumnLx::DropDownSizing() const {
-    if (IsAssigned(cvDropDownSizing)) return FDropDownSizing;
+bool TColumnLx::DefaultDropDownSizing() const {
     TCustomDBGridLx* g = Grid();
     return g && g->ColumnDefValues()->DropDownSizing();
+}
+bool TColumnLx::DropDownSizing() const {
+    return IsAssigned(cvDropDownSizing) ? FDropDownSizing : DefaultDropDownSizing();
 }
 void TColumnLx::SetDropDownSizing(bool v) {
     FDropDownSizing = v;
     FAssignedValues.Include(cvDropDownSizing);
 }
 
-bool TColumnLx::DropDownShowTitles() const {
-    if (IsAssigned(cvDropDownShowTitles)) return FDropDownShowTitles;
+bool TColumnLx::DefaultDropDownShowTitles() const {
     TCustomDBGridLx* g = Grid();
     return g && g->ColumnDefValues()->DropDownShowTitles();
+}
+bool TColumnLx::DropDownShowTitles() const {
+    return IsAssigned(cvDropDownShowTitles) ? FDropDownShowTitles : DefaultDropDownShowTitles();
 }
 void TColumnLx::SetDropDownShowTitles(bool v) {
     FDropDownShowTitles = v;

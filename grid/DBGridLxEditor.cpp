@@ -2,6 +2,7 @@
 // edit buttons, and opening and closing its drop-downs.
 
 #include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxStyle.h"
 
 #include "controls/CalculatorLx.h"
 #include "platform/core/SysUtils.h"
@@ -9,6 +10,7 @@
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 
 #include <algorithm>
 #include <climits>
@@ -179,7 +181,10 @@ void TDBGridInplaceEdit::LoadCellContents() {
     FReadOnlyStored = p->FReadOnly != cannotModify;
     if (FReadOnlyStored) SetReadOnly(p->FReadOnly);
 
-    const bool wrap = c->WordWrap() && c->CurLineWordWrap(g->GetRowHeights(g->Row()));
+    // In a record's panel the cell wraps when it spans several lines; in a
+    // row when the row is taller than one line of the column's font.
+    const bool wrap = g->RowPanelActive() ? c->WordWrap() && c->InRowLineHeight() > 1
+                                          : c->WordWrap() && c->CurLineWordWrap(g->GetRowHeights(g->Row()));
     if (wrap != FWordWrap) {
         FWordWrap = wrap;
         if (HandleAllocated()) RecreateWnd();
@@ -267,7 +272,19 @@ void TDBGridInplaceEdit::UpdateEditStyle() {
     }
 }
 
+void TDBGridInplaceEdit::CreateParams(TCreateParams& Params) {
+    TInplaceEdit::CreateParams(Params);
+    if (FWordWrap) {
+        Params.Style &= ~ES_AUTOHSCROLL;
+        Params.Style |= ES_MULTILINE;
+    }
+    TCustomDBGridLx* g = DBGrid();
+    FButtonsWidth = g && g->Flat() ? FlatButtonWidth() + 1 : GetSystemMetrics(SM_CXVSCROLL);
+}
+
 void TDBGridInplaceEdit::RefreshTextMargins() {
+    // A refresh asked for before the bounds changed is done here and now.
+    if (HandleAllocated()) DiscardPendingMessage(Handle(), WM_USER + 102);
     LayoutButtons();
     UpdateEditStyle();
     TRect r = TextAreaRect();
@@ -433,6 +450,16 @@ void TDBGridInplaceEdit::DispatchEditButtonDown(TObject* Sender, bool TopButton,
         TEditButtonLx* b = c->EditButtons()->GetEditButton(int(i) - 1);
         if (b->OnDown) b->OnDown(b, TopButton, AutoRepeat, Handled);
         if (Handled) return;
+        if (TPopupMenu* menu = b->DropdownMenu()) {
+            // The button's menu opens under it; the press ends there, the
+            // click it would give is taken back.
+            const TPoint p =
+                control->ClientToScreen(TPoint(menu->Alignment() == paRight ? control->Width() : 0, control->Height()));
+            menu->Popup(p.X, p.Y);
+            ExtractQueuedClickInside(control);
+            control->Perform(WM_LBUTTONUP, 0, 0);
+            return;
+        }
         const int first = FirstVisibleButtonIndex();
         if (first == int(i)) DropDownFromButton(!TopButton);
         return;

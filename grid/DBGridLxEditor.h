@@ -28,11 +28,6 @@ int FindListItemByText(TStrings* List, const String& Text, int Flags);
 
 // ---------------------------------------------------------------- lookup drop-down
 
-enum TDBLookupGridLxOption {
-    dlgColumnResizeLx, dlgColLinesLx, dlgRowLinesLx, dlgAutoSortMarkingLx, dlgMultiSortMarkingLx
-};
-using TDBLookupGridLxOptions = TSet<TDBLookupGridLxOption, 8>;
-
 
 // How the cell editor sets up a lookup list before showing it.
 struct TDataListSetupLx {
@@ -116,6 +111,8 @@ public:
 protected:
     virtual void UpdateImageIndex();
     virtual TEditButtonControlLx* NewEditButtonControl();
+    // The MRU drop-down's list box, made on first use.
+    virtual TMRUListboxLx* NewMRUListbox();
     virtual TWinControl* NewPopupCalculator();
     // The up/down styles step the value (Down: the lower half was pressed);
     // the others open their drop-down.
@@ -125,6 +122,11 @@ protected:
     virtual void DispatchEditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A remembered text is offered when it begins as the typed one and the
+    // list's filter (asked with the column as its sender) agrees.
+    virtual void MRUItemMatches(const String& AText, bool& Accept);
+    // The size the person gave the open MRU list is kept by the list.
+    virtual void StoreMRUListboxSize(TObject* Sender);
     template <class Edit>
     friend void ConnectEditButtonControl(TEditButtonControlLx* Control, Edit* Owner, int Index);
     // The grid calls it when the editor's window reports a text change.
@@ -134,6 +136,9 @@ protected:
     virtual void PaintHighlightRequired(TCanvas* Canvas);
 
     void RefreshTextMargins() override;
+    // A word-wrapped cell's window takes several lines and no horizontal
+    // scrolling.
+    void CreateParams(TCreateParams& Params) override;
     void LoadCellContents() override;
     void HandleWindowMessage(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
@@ -142,6 +147,11 @@ protected:
     bool WheelScroll(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void HandleWmPaste(TMessage& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    // Presses beside the text (on the picture, under the buttons) go no
+    // further than the editor; the cursor is the I-beam over the text only.
+    void DefaultHandler(TMessage& Message) override;
+    void WMSetCursor(TWMSetCursor& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CNCommand(TWMCommand& Message) override;
     void WMPaint(TWMPaint& Message) override;
@@ -191,9 +201,13 @@ private:
     TEditStyle FEditButtonStyle = esSimple;
     // The character that follows a key the editor already acted on.
     bool FSwallowChar = false;
+    // Where the mouse last moved over the editor (client coordinates).
+    TPoint FMousePoint;
     TMRUListLx* FMRUList = nullptr;             // the column's
     TMRUListboxLx* FMRUListControl = nullptr;   // owned as a component
     Word FMRUConsumedChar = 0;
+    // The list's own filter while the editor filters the list.
+    TFilterMRUItemEventLx FMRUListFilter;
 
     // --- lookup drop-down (DBGridLxEditorLookup.cpp)
 public:
@@ -261,6 +275,7 @@ public:
     // kept here only while no list grid can be made.
     TDBLookupGridLxOptions Options() const;
     void SetOptions(TDBLookupGridLxOptions v);
+    ILookupGridOwner* ListOwner() const;
     bool SortLocal() const;
     void SetSortLocal(bool v);
 

@@ -520,6 +520,36 @@ void TDBGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X
     }
 }
 
+// The layer asks no cursor of a window: the cursor follows the moves.
+void TDBGridInplaceEdit::MouseMove(TShiftState Shift, int X, int Y) {
+    FMousePoint = TPoint(X, Y);
+    if (HandleAllocated()) Perform(WM_SETCURSOR, 0, MakeLParam(1, Word(WM_MOUSEMOVE)));
+    TInplaceEdit::MouseMove(Shift, X, Y);
+}
+
+namespace {
+// The left and right bounds of the editor's formatting rectangle, its
+// whole height counting.
+bool BesideTextArea(TWinControl* Edit, int X) {
+    TRect r;
+    Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return X < r.Left || X >= r.Right;
+}
+}  // namespace
+
+void TDBGridInplaceEdit::DefaultHandler(TMessage& Message) {
+    if (Message.Msg >= WM_LBUTTONDOWN && Message.Msg <= WM_MBUTTONDBLCLK && HandleAllocated() &&
+        !GetCaptureControl() && BesideTextArea(this, static_cast<TWMMouse&>(Message).XPos()))
+        return;
+    TInplaceEdit::DefaultHandler(Message);
+}
+
+void TDBGridInplaceEdit::WMSetCursor(TWMSetCursor& Message) {
+    // The control's screen cursor (the edit's own SetCursor places the caret).
+    TControl::SetCursor(BesideTextArea(this, FMousePoint.X) ? crArrow : crIBeam);
+    Message.Result = 1;
+}
+
 bool TDBGridInplaceEdit::WheelScroll(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     if (FListVisible) return true;
     return TInplaceEdit::WheelScroll(Shift, WheelDelta, MousePos);

@@ -17,25 +17,29 @@ bool SameKeyValueLx(const Variant& A, const Variant& B) {
 TSpecRowLx* TColumnLx::DropDownSpecRow() {
     if (!FDropDownSpecRow) {
         auto row = std::make_unique<TSpecRowLx>(this);
-        // A list that exists takes the new settings at once.
-        row->OnChanged = [this](TObject*) {
-            auto* list = dynamic_cast<IDataListLx*>(FDataList.get());
-            if (list) list->ListSpecRow()->Assign(FDropDownSpecRow.get());
-            ColumnChanged(false);
-        };
+        row->OnChanged = [this](TObject*) { DropDownSpecRowChanged(); };
         FDropDownSpecRow = std::move(row);
     }
     return static_cast<TSpecRowLx*>(FDropDownSpecRow.get());
 }
 
-String TColumnLx::LookupDisplayFields() {
-    if (IsAssigned(cvLookupDisplayFields)) return FLookupDisplayFields;
+// A list that exists takes the new settings at once.
+void TColumnLx::DropDownSpecRowChanged() {
+    ColumnChanged(false);
+    if (auto* list = dynamic_cast<IDataListLx*>(FDataList.get())) list->ListSpecRow()->Assign(FDropDownSpecRow.get());
+}
+
+String TColumnLx::DefaultLookupDisplayFields() {
     TField* f = Field();
     return f && f->FieldKind() == fkLookup ? f->LookupResultField() : String();
 }
 
+String TColumnLx::LookupDisplayFields() {
+    return IsAssigned(cvLookupDisplayFields) ? FLookupDisplayFields : DefaultLookupDisplayFields();
+}
+
 void TColumnLx::SetLookupDisplayFields(const String& v) {
-    if (IsAssigned(cvLookupDisplayFields) || v != LookupDisplayFields()) {
+    if (IsAssigned(cvLookupDisplayFields) || v != DefaultLookupDisplayFields()) {
         FLookupDisplayFields = v;
         FAssignedValues.Include(cvLookupDisplayFields);
     }
@@ -64,14 +68,32 @@ TPersistent* TColumnDropDownBoxLx::ColumnDefValues() const {
     return g ? g->ColumnDefValues() : nullptr;
 }
 
+// The list's options, kept by the list grid itself; the box keeps them only
+// while no list grid can be made.
+TDBLookupGridLxOptions TColumnLx::LookupGridOptions() {
+    auto* list = dynamic_cast<IDataListLx*>(DropDownListGrid());
+    return list ? list->ListOptions() : TDBLookupGridLxOptions();
+}
+
+void TColumnLx::SetLookupGridOptions(TDBLookupGridLxOptions Value) {
+    if (auto* list = dynamic_cast<IDataListLx*>(DropDownListGrid())) list->SetListOptions(Value);
+}
+
+// The box reaches its list through the column as the list's owner.
+ILookupGridOwner* TColumnDropDownBoxLx::ListOwner() const {
+    void* owner = nullptr;
+    if (FOwner) FOwner->QueryInterface(typeid(ILookupGridOwner), &owner);
+    return static_cast<ILookupGridOwner*>(owner);
+}
+
 TDBLookupGridLxOptions TColumnDropDownBoxLx::Options() const {
-    auto* list = dynamic_cast<IDataListLx*>(FOwner ? FOwner->DropDownListGrid() : nullptr);
-    return list ? list->ListOptions() : FOptions;
+    ILookupGridOwner* owner = ListOwner();
+    return owner && owner->LookupGrid() ? owner->LookupGridOptions() : FOptions;
 }
 
 void TColumnDropDownBoxLx::SetOptions(TDBLookupGridLxOptions v) {
     FOptions = v;
-    if (auto* list = dynamic_cast<IDataListLx*>(FOwner ? FOwner->DropDownListGrid() : nullptr)) list->SetListOptions(v);
+    if (ILookupGridOwner* owner = ListOwner()) owner->SetLookupGridOptions(v);
 }
 
 bool TColumnDropDownBoxLx::SortLocal() const {

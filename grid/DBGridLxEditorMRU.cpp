@@ -31,22 +31,53 @@ void TDBGridInplaceEdit::UpdateMRUFilter() {
     if (FMRUList->Active() && Visible() && !FDroppedDown && !Text().isEmpty()) MRUListDropDown();
 }
 
+TMRUListboxLx* TDBGridInplaceEdit::NewMRUListbox() {
+    auto* list = new TMRUListboxLx(this);
+    list->SetVisible(false);
+    list->SetCtl3D(false);
+    list->SetParentCtl3D(false);
+    list->SetSorted(true);
+    list->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+        if (Button != mbLeft) return;
+        auto* l = static_cast<TControl*>(Sender);
+        MRUListCloseUp(X >= 0 && Y >= 0 && X < l->ClientWidth() && Y < l->ClientHeight());
+    };
+    return list;
+}
+
+void TDBGridInplaceEdit::MRUItemMatches(const String& AText, bool& Accept) {
+    const String typed = Text();
+    const Qt::CaseSensitivity cs = FMRUList->CaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    Accept = AText.left(typed.size()).compare(typed, cs) == 0;
+    if (FMRUListFilter) FMRUListFilter(CurColumn(), Accept);
+}
+
+void TDBGridInplaceEdit::StoreMRUListboxSize(TObject*) {
+    if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListControl) return;
+    FMRUList->SetRows(FMRUListControl->RowCount());
+    FMRUList->SetWidth(FMRUListControl->Width());
+}
+
 void TDBGridInplaceEdit::MRUListDropDown() {
     if (!FMRUList) return;
-    if (!FMRUListControl) {
-        auto* list = new TMRUListboxLx(this);
-        list->SetVisible(false);
-        list->SetCtl3D(false);
-        list->SetParentCtl3D(false);
-        list->SetSorted(true);
-        list->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
-            if (Button != mbLeft) return;
-            auto* l = static_cast<TControl*>(Sender);
-            MRUListCloseUp(X >= 0 && Y >= 0 && X < l->ClientWidth() && Y < l->ClientHeight());
-        };
-        FMRUListControl = list;
-    }
+    if (!FMRUListControl) FMRUListControl = NewMRUListbox();
     TMRUListboxLx* list = FMRUListControl;
+    // Each text is asked through MRUItemMatches; the list's own filter
+    // hears the column as the sender there.
+    TMRUListLx* mru = FMRUList;
+    FMRUListFilter = mru->OnFilterItem;
+    mru->OnFilterItem = [this, mru](TObject*, bool& Accept) {
+        const int i = mru->FilteringIndex();
+        if (i >= 0 && i < mru->Items()->Count()) MRUItemMatches(mru->Items()->Strings(i), Accept);
+    };
+    struct TRestore {
+        TMRUListLx* List;
+        TFilterMRUItemEventLx& Own;
+        ~TRestore() {
+            List->OnFilterItem = Own;
+            Own = nullptr;
+        }
+    } restore{mru, FMRUListFilter};
     FMRUList->FilterItemsTo(list->Items(), Text());
     const int matches = list->Items()->Count();
     if (matches == 0) {
@@ -59,11 +90,7 @@ void TDBGridInplaceEdit::MRUListDropDown() {
     const TRect screenRect(tl.X, tl.Y, br.X, br.Y);
     const int rows = std::min(FMRUList->Rows(), matches);
     DropDownMRUListbox(FMRUList, list, screenRect, rows, std::max(FMRUList->Width(), fr.Width()), Color(), Font());
-    list->SizeGrip()->OnParentResized = [this](TObject*) {
-        if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListControl) return;
-        FMRUList->SetRows(FMRUListControl->RowCount());
-        FMRUList->SetWidth(FMRUListControl->Width());
-    };
+    list->SizeGrip()->OnParentResized = [this](TObject* Sender) { StoreMRUListboxSize(Sender); };
 }
 
 void TDBGridInplaceEdit::MRUListCloseUp(bool Accept) {

@@ -416,8 +416,12 @@ String STFilterCheckedValuesText(const std::vector<String>& Checked) {
     return QStringLiteral("in (") + list + QLatin1Char(')');
 }
 
+TSTColumnFilterLx* TColumnLx::NewSTFilter() { return new TSTColumnFilterLx(this); }
+
+void TColumnLx::SetSTFilter(TSTColumnFilterLx* v) { STFilter()->Assign(v); }
+
 TSTColumnFilterLx* TColumnLx::STFilter() {
-    if (!FSTFilter) FSTFilter.reset(new TSTColumnFilterLx(this));
+    if (!FSTFilter) FSTFilter.reset(NewSTFilter());
     return FSTFilter.get();
 }
 
@@ -889,7 +893,8 @@ void TCustomDBGridLx::ShowInTitleFilterList(TColumnLx* Column) {
     list->SetExtItems(&st.Items);
     list->SetCount(st.Items.Count());
     list->SetItemIndex(-1);
-    list->SetRowCount(filter->DropDownListRows());
+    // A title's list keeps its own default size until the person sizes it.
+    list->SetRowCount(filter->DropDownListRows() > 0 ? filter->DropDownListRows() : 15);
     list->SetBounds(list->Left(), list->Top(), width, list->Height());
     const TPoint tl = ClientToScreen(TPoint(cell.Left, cell.Top));
     const TPoint br = ClientToScreen(TPoint(cell.Right, cell.Bottom));
@@ -1213,11 +1218,14 @@ void TCustomDBGridLx::SetupFilterEditForColumn(int Index) {
             f->SetDropDownListRows(FFilterEdit->DropDownBox()->Rows());
         }
         if (Accept) {
-            // The entry is carried out instead of giving its text.
+            // A highlighted entry is carried out instead of giving its text;
+            // without one the list closes accepting what was typed.
             TPopupListboxLx* list = FFilterEdit->PopupListbox();
             const int i = list->ItemIndex();
-            Accept = false;
-            if (TPopupListboxItemLx* item = list->ItemObject(i)) item->Execute(list, i, TPoint(-1, -1), TShiftState());
+            if (TPopupListboxItemLx* item = i >= 0 ? list->ItemObject(i) : nullptr) {
+                Accept = false;
+                item->Execute(list, i, TPoint(-1, -1), TShiftState());
+            }
         }
         f->FEnterNotClearData = false;
     };

@@ -161,7 +161,7 @@ private:
     Variant FKeyValues = Variant::Null();
     bool FVisible = true;
     int FDropDownListWidth = 0;
-    int FDropDownListRows = 15;
+    int FDropDownListRows = 0;  // 0 or less: the list's default
     TSTFilterExpressionLx FExpression;
     String FExpressionStr;
     std::vector<bool> FListValuesCheckingState;

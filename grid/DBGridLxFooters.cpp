@@ -195,14 +195,16 @@ void TCustomDBGridLx::DefaultDrawFooterCell(const TRect& Rect, int DataCol, int 
 // ---------------------------------------------------------------- the column's footers
 
 TColumnFooterLx* TColumnLx::Footer() {
-    if (!FFooter) FFooter.reset(TColumnFooterLx::CreateApart(this));
+    if (!FFooter) FFooter.reset(NewFooter());
     return FFooter.get();
 }
 
 TColumnFootersLx* TColumnLx::Footers() {
-    if (!FFooters) FFooters = std::make_unique<TColumnFootersLx>(this);
+    if (!FFooters) FFooters.reset(NewFooters());
     return FFooters.get();
 }
+
+void TColumnLx::SetFooters(TColumnFootersLx* v) { Footers()->Assign(v); }
 
 TColumnFooterLx* TColumnLx::UsedFooter(int Index) {
     if (FFooters && Index >= 0 && Index < FFooters->Count()) return FFooters->Items(Index);

@@ -107,25 +107,69 @@ private:
     TBitmap* FBitmap = nullptr;
 };
 
+// Text without the parts of overflowing left-to-right lines that can never
+// show. A run of letters longer than Room + 2 characters that overflows
+// Room already there is cut after them: it still overflows, so every line
+// breaks where it did. A run that is a whole paragraph on its own (and, on
+// one line, the whole text) only has to stay wider than what can show,
+// Seen: nothing else shares its line.
+String WithoutUnseenOverflow(TCanvas* Canvas, const String& Text, int Room, int Seen, bool MultiLine) {
+    auto isBreak = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    // The first Keep + 2 characters (never half a surrogate pair) when they
+    // are wider than Limit, else none.
+    auto overflowingHead = [&](qsizetype From, qsizetype Length, int Limit, String& Head) {
+        qsizetype n = qsizetype(Limit) + 2;
+        if (Length <= n) return false;
+        if (Text.at(From + n - 1).isHighSurrogate()) ++n;
+        Head = Text.mid(From, n);
+        String seen = Head;
+        if (!MultiLine) seen.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        return Canvas->TextWidth(seen) > Limit;
+    };
+    String head;
+    if (!MultiLine) return overflowingHead(0, Text.size(), Seen, head) ? head : Text;
+    if (Text.size() <= qsizetype(Seen) + 2) return Text;
+    String out;
+    out.reserve(std::min<qsizetype>(Text.size(), 4096));
+    const qsizetype size = Text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar ch = Text.at(i);
+        if (ch == QLatin1Char(' ') || isBreak(ch)) {
+            out.append(ch);
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && Text.at(end) != QLatin1Char(' ') && !isBreak(Text.at(end))) ++end;
+        const bool alone = (i == 0 || isBreak(Text.at(i - 1))) && (end == size || isBreak(Text.at(end)));
+        if (overflowingHead(i, end - i, alone ? Seen : Room, head))
+            out.append(head);
+        else
+            out.append(QStringView(Text).mid(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
 // The formatted path: DrawTextEx with the margins, laid out in R shrunk by
 // DX and DY, moved for a centred or bottom layout, cut at the shrunk room
 // when the text is taller than it.
 void WriteFormattedCellText(TCanvas* Canvas, const TRect& R, int DX, int DY, const String& Text,
                             TAlignment Alignment, TTextLayout Layout, bool MultiLine, bool EndEllipsis, int LeftMarg,
                             int RightMarg, bool RightToLeft) {
-    // A left-aligned text is shown from its start: no more characters can be
-    // seen than the visible lines hold at one pixel each, so a huge text is
-    // not laid out beyond them (the layout of an unbroken run costs more
-    // than its length).
-    String shown = Text;
-    if (Alignment == taLeftJustify && !RightToLeft && Canvas->Painter() && Canvas->Painter()->device()) {
-        const int deviceWidth = Canvas->Painter()->device()->width();
-        const int visibleWidth = std::max(1, std::min(R.Width(), deviceWidth));
-        const int lineHeight = std::max(1, Canvas->TextHeight(QStringLiteral("Wg")));
-        const int lines = MultiLine ? R.Height() / lineHeight + 1 : 1;
-        const qint64 cap = qint64(lines) * (visibleWidth + 2);
-        if (shown.size() > cap) shown.truncate(int(cap));
-    }
+    // The text is laid out whole, so that a centred or bottom layout shows
+    // the lines it asks for. Only what can never show is left out: a left
+    // to right line that overflows the room shows its start alone, so a run
+    // of letters (or, on one line, the text) is cut where it already
+    // overflows; the layout breaks the lines as before, and the cost of
+    // laying out a huge unbroken run stays bounded by the room.
+    const int room = std::max(1, (R.Right - DX) - (R.Left + DX) - LeftMarg - RightMarg);
+    int seen = room;
+    if (Canvas->Painter() && Canvas->Painter()->device()) seen = std::min(seen, Canvas->Painter()->device()->width());
+    const String shown = Alignment == taLeftJustify && !RightToLeft
+                             ? WithoutUnseenOverflow(Canvas, Text, room, std::max(1, seen), MultiLine)
+                             : Text;
     UINT flags = (MultiLine ? DT_WORDBREAK : DT_SINGLELINE) | DT_EXPANDTABS | DT_NOPREFIX | AlignFlag(Alignment);
     if (EndEllipsis) flags |= DT_END_ELLIPSIS;
     if (RightToLeft) flags |= DT_RTLREADING;
@@ -193,8 +237,9 @@ void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY,
         work.CopyTo(Canvas, R);
         return;
     }
-    if (WordWrap || EndEllipsis || LeftMarg != 0 || RightMarg != 0 || RightToLeft ||
-        text.size() > MaxCellTextChars) {
+    // A right-to-left reading alone keeps the plain path: the letters of one
+    // line are put in their own direction's order there too.
+    if (WordWrap || EndEllipsis || LeftMarg != 0 || RightMarg != 0 || text.size() > MaxCellTextChars) {
         if (Opaque)
             Canvas->FillRect(R);
         Canvas->Brush()->SetStyle(bsClear);
@@ -330,12 +375,7 @@ void DrawCellImage(TCustomImageList* ImageList, TBitmap* Bitmap, TCanvas* Canvas
 
 bool MeasureCellText(TCanvas* Canvas, int Margin, int& TextHeight, int& TextWidth, bool WordWrap, const TRect& R,
                      const String& Text) {
-    TRect m(0, 0, std::max(1, R.Width() - Margin - 2), 0);
-    DrawText(Canvas->Handle(), CellTextOf(Text), m,
-             DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : DT_SINGLELINE));
-    TextHeight = m.Height();
-    TextWidth = m.Width();
-    return TextWidth > R.Width() - Margin - 2 || TextHeight > R.Height();
+    return CalcTextExceeds(0, Canvas, Margin, TextWidth, TextHeight, WordWrap, R, CellTextOf(Text), 1);
 }
 
 // ---------------------------------------------------------------- dispatch

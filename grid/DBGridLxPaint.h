@@ -45,3 +45,16 @@ struct TDBGirdDrawTitleStateLx {
         Font->SetStyle(FontStyle);
     }
 };
+
+// A canvas font's settings, kept while the canvas measures in another font.
+struct TFontDataLx {
+    int Height = 0;
+    TFontPitch Pitch = fpDefault;
+    TFontStyles Style;
+    TFontCharset Charset = DEFAULT_CHARSET;
+    String Name;
+    TColor Color = clWindowText;
+};
+void StoreFontData(TFont* Font, TFontDataLx& Data);
+// Writes back only the settings that differ.
+void RestoreFontData(const TFontDataLx& Data, TFont* Font);

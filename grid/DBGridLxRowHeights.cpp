@@ -2,43 +2,91 @@
 // heights the height the tallest text of a record needs.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxPaint.h"
 #include "platform/gfx/ImgList.h"
 #include "grid/DBGridLxGroups.h"
+#include "grid/DBGridLxResources.h"
 
 #include "platform/gfx/Gdi.h"
 
 #include <algorithm>
 
+// ---------------------------------------------------------------- measuring routines
+
+void StoreFontData(TFont* Font, TFontDataLx& Data) {
+    Data.Height = Font->Height();
+    Data.Pitch = Font->Pitch();
+    Data.Style = Font->Style();
+    Data.Charset = Font->Charset();
+    Data.Name = Font->Name();
+    Data.Color = Font->Color();
+}
+
+// Only what differs is written back: each write of a font property is a
+// change the canvas must act on.
+void RestoreFontData(const TFontDataLx& Data, TFont* Font) {
+    if (Font->Height() != Data.Height) Font->SetHeight(Data.Height);
+    if (Font->Pitch() != Data.Pitch) Font->SetPitch(Data.Pitch);
+    if (Font->Style() != Data.Style) Font->SetStyle(Data.Style);
+    if (Font->Charset() != Data.Charset) Font->SetCharset(Data.Charset);
+    if (Font->Name() != Data.Name) Font->SetName(Data.Name);
+    if (Font->Color() != Data.Color) Font->SetColor(Data.Color);
+}
+
+bool CalcTextExceeds(UINT Flags, TCanvas* Canvas, int Margin, int& Width, int& Height, bool WordWrap,
+                     const TRect& Rect, const String& Text, int VMargin) {
+    const int room = Rect.Width() - Margin - 2;
+    TRect m(0, 0, std::max(1, room), 0);
+    DrawText(Canvas->Handle(), Text, -1, m,
+             DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : DT_SINGLELINE) | Flags);
+    Width = m.Width();
+    Height = m.Height();
+    return Width > room || Height > Rect.Height() - VMargin + 1;
+}
+
+// ---------------------------------------------------------------- the column's row height
+
+// The standard height, unless rows fit their texts: then the height this
+// column's text (or picture) needs in the record being read.
 int TColumnLx::CalcRowHeight() {
     TCustomDBGridLx* g = Grid();
     if (!g) return 0;
-    const int stdHeight = g->StdDefaultRowHeight();
+    int h = g->StdDefaultRowHeight();
+    if (!g->OptionsLx().Contains(dghAutoFitRowHeight)) return h;
     if (GetColumnType() == ctGraphicData) return g->GraphicDataRowHeight(this);
     TCanvas* canvas = g->Canvas();
-    TFont saved;
-    saved.Assign(canvas->Font());
+    TFontDataLx saved;
+    StoreFontData(canvas->Font(), saved);
+    struct TRestore {
+        const TFontDataLx& Data;
+        TCanvas* Canvas;
+        ~TRestore() { RestoreFontData(Data, Canvas->Font()); }
+    } restore{saved, canvas};
     canvas->Font()->Assign(Font());
-    TColCellParamsLx params;
-    FillColCellParams(&params);
-    params.FText = DisplayText();
-    params.FFont = canvas->Font();
+    String text = DisplayText();
     // The events may change the font the text is measured in.
-    TColor background = params.FBackground;
-    g->FireGetCellParams(this, canvas->Font(), params.FState, background);
-    GetColCellParams(false, &params);
+    if (g->OnGetCellParams || OnGetCellParams) {
+        TColCellParamsLx own;
+        TColCellParamsLx* params = GridScratchCellParams() ? GridScratchCellParams() : &own;
+        FillColCellParams(params);
+        params->FFont = canvas->Font();
+        TColor background = params->FBackground;
+        g->FireGetCellParams(this, canvas->Font(), params->FState, background);
+        params->FBackground = background;
+        GetColCellParams(false, params);
+        text = params->FText;
+    }
     // What the cell keeps for buttons, the tree and the image is not text.
     int available = Width() - (AlwaysShowEditButton() ? EditButtonsWidth() + 4 : 4);
     if (g->VisibleColumns().Count() > 0 && g->VisibleColumns()[0] == this) available -= g->GetCellTreeElmentsAreaWidth();
     if (ShowImageAndText() && ImageList()) available -= ImageList()->Width() + 4;
-    TRect r(0, 0, std::max(1, available), 0);
+    TRect r(0, 0, available, h);
     UINT flags = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
     flags |= WordWrap() ? DT_WORDBREAK : DT_SINGLELINE;
-    DrawText(canvas->Handle(), params.FText, -1, r, flags);
-    canvas->Font()->Assign(&saved);
-    const int textHeight = r.Height();
-    if (textHeight <= stdHeight) return stdHeight;
-    const int lines = g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0;
-    return textHeight + (g->Flat() ? 1 : 3) + lines;
+    DrawText(canvas->Handle(), text, -1, r, flags);
+    const int t = r.Height();
+    if (t > h) h = t + (g->Flat() ? 1 : 3) + (g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0);
+    return h;
 }
 
 int TCustomDBGridLx::CalcCurrentRecordRowHeight() {

@@ -84,6 +84,17 @@ void TBookmarkListLx::RepaintOwner() {
     if (!FGrid->ComponentState().Contains(csDestroying)) FGrid->Invalidate();
 }
 
+// A record selected or deselected where the person is repaints that row
+// alone; an empty data set has no current record to select.
+void TBookmarkListLx::SetCurrentRowSelected(bool Value) {
+    TDataSet* ds = DataSet();
+    if (Value && (!ds || ds->IsEmpty())) return;
+    TBMListLx::SetCurrentRowSelected(Value);
+    if (!FGrid->ComponentState().Contains(csDestroying)) InvalidateGridRow(FGrid, FGrid->Row());
+}
+
+// The selection follows the list: the first listed record makes it a record
+// selection, the last one gone makes it none.
 void TBookmarkListLx::BookmarkItemChanged(const TBookmark& Item) {
     TBMListLx::BookmarkItemChanged(Item);
     if (FGrid->ComponentState().Contains(csDestroying)) return;
@@ -93,8 +104,25 @@ void TBookmarkListLx::BookmarkItemChanged(const TBookmark& Item) {
         sel->SetTypeQuietly(gstRecordBookmarks);
     }
     sel->UpdateState();
-    FGrid->Invalidate();
     sel->SelectionChanged();
+}
+
+// The shown rows that hold listed records, from the first to the last of
+// them across the whole grid; (-1, -1, -1, -1) when none is on the screen.
+TGridRect TBookmarkListLx::SelectionToGridRect() {
+    const TGridRect none(-1, -1, -1, -1);
+    if (!FGrid->DataLink()->Active()) return none;
+    int top = -1, bottom = -1;
+    const std::vector<TBookmark> marks = BufferBookmarks(FGrid);
+    for (int r = 0; r < int(marks.size()); ++r) {
+        int index = 0;
+        if (marks[r] && Find(marks[r], index)) {
+            if (top < 0) top = r;
+            bottom = r;
+        }
+    }
+    if (top < 0) return none;
+    return TGridRect(0, top + FGrid->TopDataOffset(), FGrid->TotalColCount() - 1, bottom + FGrid->TopDataOffset());
 }
 
 void TBookmarkListLx::SelectionStateChanged() {
@@ -186,22 +214,7 @@ bool TDBGridLxSelection::DataCellSelected(int DataCol, const TBookmark& Bookmark
 TGridRect TDBGridLxSelection::SelectionToGridRect() const {
     const TGridRect none(-1, -1, -1, -1);
     switch (FSelectionType) {
-        case gstRecordBookmarks: {
-            TCustomDBGridLx* g = FGrid;
-            if (!g->DataLink()->Active()) return none;
-            int top = -1, bottom = -1;
-            const std::vector<TBookmark> marks = BufferBookmarks(g);
-            for (int r = 0; r < int(marks.size()); ++r) {
-                const TBookmark& b = marks[r];
-                int index = 0;
-                if (b && Rows()->Find(b, index)) {
-                    if (top < 0) top = r;
-                    bottom = r;
-                }
-            }
-            if (top < 0) return none;
-            return TGridRect(0, top + g->TopDataOffset(), g->TotalColCount() - 1, bottom + g->TopDataOffset());
-        }
+        case gstRecordBookmarks: return Rows()->SelectionToGridRect();
         case gstRectangle: return FRect->SelectionToGridRect();
         case gstColumns: return FColumns->SelectionToGridRect();
         case gstAll: return TGridRect(0, 0, std::max(0, FGrid->TotalColCount() - 1), std::max(0, FGrid->TotalRowCount() - 1));

@@ -20,8 +20,10 @@ public:
     explicit TBookmarkListLx(TCustomDBGridLx* AGrid) : FGrid(AGrid) {}
     TDataSet* DataSet() const override;
     void RepaintOwner() override;
+    void SetCurrentRowSelected(bool Value) override;
     void BookmarkItemChanged(const TBookmark& Item) override;
     void SelectionStateChanged() override;
+    TGridRect SelectionToGridRect();
 private:
     TCustomDBGridLx* FGrid;
 };

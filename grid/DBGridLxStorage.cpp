@@ -184,47 +184,52 @@ bool FooterStored(TColumnFooterLx* F) {
 }  // namespace
 
 // Every stored setting of the column: assigned ones that differ from what
-// the column would show anyway (fonts and check boxes whenever assigned),
-// the plain ones when they differ from their initial values.
+// the column would show anyway (fonts, check boxes and the reading
+// direction whenever assigned), the plain ones when they differ from their
+// initial values.
 void TColumnLx::DefineProperties(TFiler* Filer) {
     TCollectionItem::DefineProperties(Filer);
     TPropDefiner d{Filer};
     d.Text("FieldName", !FFieldName.isEmpty(), [this] { return FFieldName; },
            [this](const String& v) { FFieldName = v; FField = nullptr; });
-    d.Int("Width", IsAssigned(cvWidth), [this] { return FWidth; }, [this](std::int64_t v) { SetWidth(ClampExtent(v)); });
-    d.Enum("Alignment", IsAssigned(cvAlignment), taLeftJustify, taCenter, [this] { return int(FAlignment); },
+    d.Int("Width", IsAssigned(cvWidth) && FWidth != DefaultWidth(), [this] { return FWidth; }, [this](std::int64_t v) { SetWidth(ClampExtent(v)); });
+    d.Enum("Alignment", IsAssigned(cvAlignment) && FAlignment != DefaultAlignment(), taLeftJustify, taCenter, [this] { return int(FAlignment); },
            [this](int v) { SetAlignment(TAlignment(v)); });
     d.Int("Color", IsAssigned(cvColor) && FColor != DefaultColor(), [this] { return std::int64_t(FColor); },
           [this](std::int64_t v) { SetColor(TColor(static_cast<std::int32_t>(v))); });
     d.Font("Font", IsAssigned(cvFont), [this] { return FFont.get(); }, [this](TFont* f) { SetFont(f); });
     d.Enum("BiDiMode", IsAssigned(cvBiDiMode), bdLeftToRight, bdRightToLeftReadingOnly, [this] { return int(FBiDiMode); },
            [this](int v) { SetBiDiMode(TBiDiMode(v)); });
-    d.Bool("ReadOnly", IsAssigned(cvReadOnly), [this] { return FReadonly; }, [this](bool v) { SetReadOnly(v); });
+    d.Bool("ReadOnly", IsAssigned(cvReadOnly) && FReadonly != DefaultReadOnly(), [this] { return FReadonly; }, [this](bool v) { SetReadOnly(v); });
     d.Bool("Checkboxes", IsAssigned(cvCheckboxes), [this] { return FCheckboxes; },
            [this](bool v) { SetCheckboxes(v); });
     d.Enum("ButtonStyle", FButtonStyle != cbsAuto, cbsAuto, cbsAltDropDown, [this] { return int(FButtonStyle); },
            [this](int v) { SetButtonStyle(TColumnButtonStyleLx(v)); });
-    d.Bool("WordWrap", IsAssigned(cvWordWrap), [this] { return FWordWrap; }, [this](bool v) { SetWordWrap(v); });
-    d.Bool("EndEllipsis", IsAssigned(cvEndEllipsis), [this] { return FEndEllipsis; },
+    d.Bool("WordWrap", IsAssigned(cvWordWrap) && FWordWrap != DefaultWordWrap(), [this] { return FWordWrap; }, [this](bool v) { SetWordWrap(v); });
+    d.Bool("EndEllipsis", IsAssigned(cvEndEllipsis) && FEndEllipsis != DefaultEndEllipsis(), [this] { return FEndEllipsis; },
            [this](bool v) { SetEndEllipsis(v); });
-    d.Enum("Layout", IsAssigned(cvLayout), tlTop, tlBottom, [this] { return int(FLayout); },
+    d.Enum("Layout", IsAssigned(cvLayout) && FLayout != DefaultLayout(), tlTop, tlBottom, [this] { return int(FLayout); },
            [this](int v) { SetLayout(TTextLayout(v)); });
-    d.Bool("TextEditing", IsAssigned(cvTextEditing), [this] { return FTextEditing; },
+    d.Bool("TextEditing", IsAssigned(cvTextEditing) && FTextEditing != DefaultTextEditing(), [this] { return FTextEditing; },
            [this](bool v) { SetTextEditing(v); });
-    d.Bool("ToolTips", IsAssigned(cvToolTips), [this] { return FToolTips; }, [this](bool v) { SetToolTips(v); });
-    d.Bool("AlwaysShowEditButton", IsAssigned(cvAlwaysShowEditButton), [this] { return FAlwaysShowEditButton; },
+    d.Bool("ToolTips", IsAssigned(cvToolTips) && FToolTips != DefaultToolTips(), [this] { return FToolTips; }, [this](bool v) { SetToolTips(v); });
+    d.Bool("AlwaysShowEditButton",
+           IsAssigned(cvAlwaysShowEditButton) && FAlwaysShowEditButton != DefaultAlwaysShowEditButton(), [this] { return FAlwaysShowEditButton; },
            [this](bool v) { SetAlwaysShowEditButton(v); });
-    d.Bool("AutoDropDown", IsAssigned(cvAutoDropDown), [this] { return FAutoDropDown; },
+    d.Bool("AutoDropDown", IsAssigned(cvAutoDropDown) && FAutoDropDown != DefaultAutoDropDown(), [this] { return FAutoDropDown; },
            [this](bool v) { SetAutoDropDown(v); });
-    d.Bool("DblClickNextVal", IsAssigned(cvDblClickNextVal), [this] { return FDblClickNextVal; },
+    d.Bool("DblClickNextVal", IsAssigned(cvDblClickNextVal) && FDblClickNextVal != DefaultDblClickNextVal(), [this] { return FDblClickNextVal; },
            [this](bool v) { SetDblClickNextVal(v); });
-    d.Bool("DropDownSizing", IsAssigned(cvDropDownSizing), [this] { return FDropDownSizing; },
+    d.Bool("DropDownSizing", IsAssigned(cvDropDownSizing) && FDropDownSizing != DefaultDropDownSizing(), [this] { return FDropDownSizing; },
            [this](bool v) { SetDropDownSizing(v); });
-    d.Bool("DropDownShowTitles", IsAssigned(cvDropDownShowTitles), [this] { return FDropDownShowTitles; },
+    d.Bool("DropDownShowTitles",
+           IsAssigned(cvDropDownShowTitles) && FDropDownShowTitles != DefaultDropDownShowTitles(), [this] { return FDropDownShowTitles; },
            [this](bool v) { SetDropDownShowTitles(v); });
-    d.Bool("HighlightRequired", IsAssigned(cvHighlightRequired), [this] { return FHighlightRequired; },
+    d.Bool("HighlightRequired",
+           IsAssigned(cvHighlightRequired) && FHighlightRequired != DefaultHighlightRequired(), [this] { return FHighlightRequired; },
            [this](bool v) { SetHighlightRequired(v); });
-    d.Text("LookupDisplayFields", IsAssigned(cvLookupDisplayFields), [this] { return FLookupDisplayFields; },
+    d.Text("LookupDisplayFields",
+           IsAssigned(cvLookupDisplayFields) && FLookupDisplayFields != DefaultLookupDisplayFields(), [this] { return FLookupDisplayFields; },
            [this](const String& v) { SetLookupDisplayFields(v); });
     d.Int("DropDownRows", FDropDownRows != 7, [this] { return FDropDownRows; },
           [this](std::int64_t v) { SetDropDownRows(static_cast<int>(std::clamp<std::int64_t>(v, 0, 10000))); });
@@ -256,22 +261,23 @@ void TColumnLx::DefineProperties(TFiler* Filer) {
     d.Int("InRowLineHeight", InRowLineHeight() != 1, [this] { return InRowLineHeight(); },
           [this](std::int64_t v) { SetInRowLineHeight(static_cast<int>(std::clamp<std::int64_t>(v, 1, 10000))); });
     // The title's own settings.
-    TColumnTitleLx* t = FTitle.get();
-    d.Text("Title.Caption", IsAssigned(cvTitleCaption), [t] { return t->Caption(); },
+    TColumnTitleLx* t = Title();
+    d.Text("Title.Caption", IsAssigned(cvTitleCaption) && t->Caption() != t->DefaultCaption(), [t] { return t->Caption(); },
            [t](const String& v) { t->SetCaption(v); });
-    d.Enum("Title.Alignment", IsAssigned(cvTitleAlignment), taLeftJustify, taCenter,
+    d.Enum("Title.Alignment", IsAssigned(cvTitleAlignment) && t->Alignment() != t->DefaultAlignment(), taLeftJustify, taCenter,
            [t] { return int(t->Alignment()); }, [t](int v) { t->SetAlignment(TAlignment(v)); });
     d.Int("Title.Color", IsAssigned(cvTitleColor) && t->Color() != t->DefaultColor(),
           [t] { return std::int64_t(t->Color()); },
           [t](std::int64_t v) { t->SetColor(TColor(static_cast<std::int32_t>(v))); });
     d.Font("Title.Font", IsAssigned(cvTitleFont), [t] { return t->Font(); }, [t](TFont* f) { t->SetFont(f); });
-    d.Bool("Title.TitleButton", IsAssigned(cvTitleButton), [t] { return t->TitleButton(); },
+    d.Bool("Title.TitleButton", IsAssigned(cvTitleButton) && t->TitleButton() != t->DefaultTitleButton(), [t] { return t->TitleButton(); },
            [t](bool v) { t->SetTitleButton(v); });
-    d.Bool("Title.EndEllipsis", IsAssigned(cvTitleEndEllipsis), [t] { return t->EndEllipsis(); },
+    d.Bool("Title.EndEllipsis", IsAssigned(cvTitleEndEllipsis) && t->EndEllipsis() != t->DefaultEndEllipsis(), [t] { return t->EndEllipsis(); },
            [t](bool v) { t->SetEndEllipsis(v); });
-    d.Bool("Title.ToolTips", IsAssigned(cvTitleToolTips), [t] { return t->ToolTips(); },
+    d.Bool("Title.ToolTips", IsAssigned(cvTitleToolTips) && t->ToolTips() != t->DefaultToolTips(), [t] { return t->ToolTips(); },
            [t](bool v) { t->SetToolTips(v); });
-    d.Enum("Title.Orientation", IsAssigned(cvTitleOrientation), tohHorizontal, tohVertical,
+    d.Enum("Title.Orientation",
+           IsAssigned(cvTitleOrientation) && t->Orientation() != t->DefaultOrientation(), tohHorizontal, tohVertical,
            [t] { return int(t->Orientation()); }, [t](int v) { t->SetOrientation(TTextOrientationLx(v)); });
     d.Text("Title.Hint", !t->Hint().isEmpty(), [t] { return t->Hint(); }, [t](const String& v) { t->SetHint(v); });
     d.Int("Title.ImageIndex", t->ImageIndex() != -1, [t] { return t->ImageIndex(); },

@@ -214,3 +214,88 @@ TEST(GridCellText, TallTextStaysInsideItsCell) {
         EXPECT_EQ(same, ink) << "line " << k.Shown << " shows where it belongs";
     }
 }
+
+// A word-wrapped cell shows the lines of its whole text that its layout asks
+// for: the end at the bottom, the middle in the centre, the start at the
+// top (a long word before them does not push them out). Each cell is
+// compared with a record holding only the lines that must show there.
+TEST_F(TGridTest, WrappedCellShowsTheLinesItsLayoutAsksFor) {
+    auto lines = [](int From, int To) {
+        QStringList l;
+        for (int i = From; i <= To; ++i) l << QStringLiteral("L%1").arg(i);
+        return l.join(QLatin1Char('\n'));
+    };
+    struct TCase {
+        const char* Name;
+        TTextLayout Layout;
+        String Whole, Shown;
+    };
+    const TCase cases[] = {
+        {"bottom", tlBottom, lines(1, 300), lines(281, 300)},
+        {"centre", tlCenter, lines(1, 300), lines(141, 160)},
+        {"top", tlTop, lines(1, 300), lines(1, 20)},
+        {"top after a long word", tlTop, String(700, QLatin1Char('x')) + QStringLiteral(" yyy"),
+         String(200, QLatin1Char('x')) + QStringLiteral(" yyy")},
+        {"bottom after a long paragraph", tlBottom, String(5000, QLatin1Char('x')) + QStringLiteral("\nL2\nL3"),
+         String(300, QLatin1Char('x')) + QStringLiteral("\nL2\nL3")},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Data = new TMemDataSet(nullptr);
+        Data->FieldDefs()->Add("id", ftInteger);
+        Data->FieldDefs()->Add("name", ftWideString, 100000);
+        Data->Open();
+        int id = 0;
+        for (const String& t : {k.Whole, k.Shown, String(QStringLiteral("x"))}) {
+            Data->Append();
+            Data->FieldByName("id")->SetAsInteger(++id);
+            Data->FieldByName("name")->SetAsString(t);
+            Data->Post();
+        }
+        Data->First();
+        MakeGrid(300, 200);
+        TColumnLx* c = Grid->Columns()->GetColumn(1);
+        c->SetWidth(150);
+        c->SetWordWrap(true);
+        c->SetLayout(k.Layout);
+        Grid->SetRowLines(3);
+        // The third record becomes the current one: the two compared cells
+        // are painted alike.
+        TestHooks::Click(Grid, Cell(0, 2));
+        ASSERT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+        const QImage img = Picture();
+        Snapshot(k.Name);
+        const TRect a = Grid->CellBoundsRect(1 + Grid->IndicatorOffset(), Grid->TopDataOffset());
+        const TRect b = Grid->CellBoundsRect(1 + Grid->IndicatorOffset(), Grid->TopDataOffset() + 1);
+        ASSERT_EQ(a.Height(), b.Height());
+        int ink = 0, differ = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = a.Left; x < a.Right; ++x) {
+                const bool inkA = qGray(img.pixel(x, a.Top + y)) < 128;
+                ink += inkA;
+                differ += inkA != (qGray(img.pixel(x, b.Top + y)) < 128);
+            }
+        EXPECT_GT(ink, 20);
+        EXPECT_EQ(differ, 0);
+        TearDown();
+    }
+}
+
+// A right-to-left line alone is written as a left-to-right one: at the
+// bottom of its cell less the vertical margin.
+TEST(GridCellText, RightToLeftLineStaysOnThePlainPath) {
+    auto inkRows = [](bool RightToLeft) {
+        auto b = WhiteCanvas(120, 40);
+        WriteCellText(b->Canvas(), TRect(5, 5, 115, 35), true, 2, 2, QStringLiteral("Abc"), taLeftJustify, tlBottom,
+                      false, false, 0, 0, RightToLeft);
+        const QImage img = b->ToQImage();
+        int top = 40, bottom = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (qGray(img.pixel(x, y)) < 128) top = std::min(top, y), bottom = std::max(bottom, y);
+        return std::make_pair(top, bottom);
+    };
+    const auto ltr = inkRows(false);
+    ASSERT_GE(ltr.second, 0);
+    EXPECT_EQ(inkRows(true), ltr);
+}

@@ -232,3 +232,38 @@ TEST_F(TGridCenterTest, ProgramsItemsKeepTheirActionPictureAndDrawing) {
     act->SetCaption(QStringLiteral("Заново"));
     EXPECT_EQ(copy->Caption(), "Заново");
 }
+
+// The edit entries are the grid's menu items: each knows its entry and the
+// grid the menu was built for, and runs its command there (chosen where it
+// shows under the corner); the column entries know their columns.
+TEST_F(TGridCenterTest, EntriesKnowTheirGridAndTheirColumns) {
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetEditActions(TDBGridLxEditActions{geaCopyLx, geaSelectAllLx});
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    auto* other = new TTestDBGrid(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 210, 300, 100);
+    other->SetDataSource(Source);
+    other->SetOptions(other->Options() + TDBGridOptions{dgMultiSelect});
+    TPopupMenu* otherMenu = nullptr;
+    other->Center()->BuildIndicatorTitleMenu(other, otherMenu);
+    TPopupMenu* menu = Build();
+    auto* copy = dynamic_cast<TDBGridLxMenuItem*>(menu->Items()->Items(2));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Grid(), Grid);
+    EXPECT_EQ(copy->TitleMenu(), itmCopy);
+    auto* all = dynamic_cast<TDBGridLxMenuItem*>(menu->Items()->Items(5));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->TitleMenu(), itmSelectAll);
+    auto* column = dynamic_cast<TColumnLxMenuItem*>(menu->Items()->Items(0)->Items(1));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->ColumnLx(), Grid->Columns()->GetColumn(1));
+    const TRect r = Grid->CellBoundsRect(0, 0);
+    {
+        TMenuWatch person({QStringLiteral("Выбрать все")});
+        TestHooks::Click(Grid, TPoint(r.Left + 4, r.Top + 4));
+        ASSERT_TRUE(person.Seen.Shown);
+    }
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
+    EXPECT_EQ(other->Selection()->SelectionType(), gstNon);
+}

@@ -5,6 +5,8 @@
 #include "GridFixture.h"
 
 #include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxPaint.h"
 #include "controls/PropStorageLx.h"
 #include "platform/core/Classes.h"
 #include "platform/gfx/Gdi.h"
@@ -514,4 +516,253 @@ TEST_F(TGridColumnSetTest, AMovedDefaultColumnMovesItsField) {
     EXPECT_EQ(Grid->Columns()->State(), csDefault);
     EXPECT_EQ(CellText(0, 0), "n1");
     EXPECT_EQ(CellText(2, 1), "2");
+}
+
+// A column added to a collection without a grid, or to a grid that is not
+// laying itself out from the fields, is a defined one.
+TEST_F(TGridColumnSetTest, AddedColumnsAreDefinedOnes) {
+    TDBGridColumnsLx loose(nullptr, CollectionItemFactory<TDBGridColumnLx>());
+    EXPECT_FALSE(loose.Add()->IsDefaultColumn());
+    EXPECT_EQ(loose.State(), csCustomized);
+    MakeData(2);
+    MakeGrid();
+    ASSERT_EQ(Grid->Columns()->State(), csDefault);
+    TColumnLx* c = AddColumn("val");
+    EXPECT_FALSE(c->IsDefaultColumn());
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->Columns()->State(), csCustomized);
+    EXPECT_EQ(Grid->Columns()->Count(), 1);
+}
+
+// A copy takes the settings the source follows from its grid through its
+// own setters: it keeps them when the grid's defaults change later (a click
+// on the copy's title sorts nothing once titles become buttons), and a
+// saved copy writes no setting that equals the default, so a grid with
+// other defaults read it back following its own.
+TEST_F(TGridColumnSetTest, ACopyKeepsItsValuesAndStoresNoneEqualToTheDefault) {
+    MakeData(3);
+    MakeGrid(500, 200);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
+    Grid->Columns()->BeginUpdate();
+    Grid->Columns()->Clear();
+    TColumnLx* src = AddColumn("name");
+    TColumnLx* dst = AddColumn("val");
+    Grid->Columns()->EndUpdate();
+    src->SetLayout(tlTop);  // assigned, and equal to the default
+    dst->Assign(src);
+    TMemoryStream saved;
+    Grid->Columns()->SaveToStream(&saved);
+    Grid->ColumnDefValues()->SetLayout(tlBottom);
+    Grid->ColumnDefValues()->SetEndEllipsis(true);
+    Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(dst->Layout(), tlTop);
+    EXPECT_FALSE(dst->EndEllipsis());
+    EXPECT_FALSE(dst->Title()->TitleButton());
+    EXPECT_TRUE(src->Title()->TitleButton());
+    auto clickTitle = [&](int GridCol) {
+        const TRect t = Grid->CellBoundsRect(GridCol, 0);
+        TestHooks::Click(Grid, TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2));
+        TestHooks::ProcessEvents();
+    };
+    clickTitle(2);
+    EXPECT_EQ(dst->Title()->SortMarker(), smNoneLx);
+    clickTitle(1);
+    EXPECT_EQ(src->Title()->SortMarker(), smDownLx);
+
+    auto* other = new TTestDBGrid(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 210, 500, 150);
+    other->SetDataSource(Source);
+    other->ColumnDefValues()->SetLayout(tlCenter);
+    other->ColumnDefValues()->SetEndEllipsis(true);
+    saved.SetPosition(0);
+    other->Columns()->LoadFromStream(&saved);
+    ASSERT_EQ(other->Columns()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(other->Columns()->GetColumn(i)->Layout(), tlCenter);
+        EXPECT_TRUE(other->Columns()->GetColumn(i)->EndEllipsis());
+    }
+}
+
+// A descendant's column makes its own parts through the factories, and
+// answers as the owner of its drop-down list, through which the drop-down
+// box's options reach the list.
+namespace {
+class TOwnTitle : public TColumnTitleLx {
+public:
+    using TColumnTitleLx::TColumnTitleLx;
+};
+class TOwnColumn : public TDBGridColumnLx {
+public:
+    using TDBGridColumnLx::TDBGridColumnLx;
+    int Made = 0;
+    TColumnTitleLx* NewTitle() override {
+        ++Made;
+        return new TOwnTitle(this);
+    }
+    TColumnFooterLx* NewFooter() override {
+        ++Made;
+        return TDBGridColumnLx::NewFooter();
+    }
+    TColumnFootersLx* NewFooters() override {
+        ++Made;
+        return TDBGridColumnLx::NewFooters();
+    }
+    TSTColumnFilterLx* NewSTFilter() override {
+        ++Made;
+        return TDBGridColumnLx::NewSTFilter();
+    }
+    TEditButtonsLx* NewEditButtons() override {
+        ++Made;
+        return TDBGridColumnLx::NewEditButtons();
+    }
+};
+}  // namespace
+
+TEST_F(TGridColumnSetTest, ColumnPartsComeFromItsFactoriesAndItOwnsItsList) {
+    MakeData(2);
+    MakeGrid();
+    // A collection of the descendant's columns over the grid.
+    TDBGridColumnsLx own(Grid, CollectionItemFactory<TOwnColumn>());
+    auto* c = static_cast<TOwnColumn*>(own.Add());
+    c->SetFieldName("name");
+    TestHooks::ProcessEvents();
+    EXPECT_NE(dynamic_cast<TOwnTitle*>(c->Title()), nullptr);
+    c->Footer();
+    c->Footers();
+    c->STFilter();
+    c->EditButtons();
+    c->Title();
+    EXPECT_EQ(c->Made, 5);
+    void* owner = nullptr;
+    ASSERT_TRUE(c->QueryInterface(typeid(ILookupGridOwner), &owner));
+    EXPECT_EQ(owner, static_cast<void*>(static_cast<ILookupGridOwner*>(c)));
+    void* none = &owner;
+    EXPECT_FALSE(c->QueryInterface(typeid(TColumnLx), &none));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(c->_AddRef(), -1);
+    EXPECT_EQ(c->_Release(), -1);
+    auto* list = static_cast<ILookupGridOwner*>(owner);
+    ASSERT_EQ(list->LookupGrid(), c->DropDownListGrid());
+    ASSERT_NE(list->LookupGrid(), nullptr);
+    c->DropDownBox()->SetOptions(TDBLookupGridLxOptions{dlgRowLinesLx});
+    EXPECT_EQ(list->LookupGridOptions(), TDBLookupGridLxOptions{dlgRowLinesLx});
+    EXPECT_EQ(c->DropDownBox()->Options(), TDBLookupGridLxOptions{dlgRowLinesLx});
+    // A list source named through a grid column's box goes when it is freed:
+    // the column, as the list's owner, had the grid hear of its removal.
+    TColumnLx* shown = Grid->Columns()->GetColumn(0);
+    auto* source = new TDataSource(nullptr);
+    shown->DropDownBox()->SetListSource(source);
+    delete source;
+    EXPECT_EQ(shown->DropDownBox()->ListSource(), nullptr);
+}
+
+// A column made with its constructor straight into the grid's columns is
+// laid out once it is made: the grid shows it.
+TEST_F(TGridColumnSetTest, AColumnMadeDirectlyIsLaidOutOnceMade) {
+    MakeData(2);
+    MakeGrid();
+    Grid->Columns()->Clear();
+    auto* c = new TDBGridColumnLx(Grid->Columns());
+    c->SetFieldName("val");
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->Columns()->Count(), 1);
+    EXPECT_EQ(Grid->VisibleColumns().Count(), 1);
+    EXPECT_EQ(Grid->ColCount(), 2);
+    EXPECT_EQ(CellText(0, 1), QStringLiteral("3"));
+}
+
+// Without automatic row heights a column needs the standard height whatever
+// its text; with them, a text of three wrapped lines needs three lines and
+// the frame and the row line. The measuring helpers keep the canvas's font.
+TEST_F(TGridColumnSetTest, RowHeightsAndTheMeasuringHelpers) {
+    MakeData(2);
+    MakeGrid();
+    TColumnLx* name = Grid->FindFieldColumn("name");
+    Data->Edit();
+    Data->FieldByName("name")->SetAsString(QStringLiteral("один\nдва\nтри"));
+    Data->Post();
+    name->SetWordWrap(true);
+    const int std = Grid->StdDefaultRowHeight();
+    EXPECT_EQ(name->CalcRowHeight(), std);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoFitRowHeight});
+    TCanvas* c = Grid->Canvas();
+    c->Font()->Assign(name->Font());
+    const int line = c->TextHeight(QStringLiteral("Wg"));
+    const int rowLine = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+    EXPECT_EQ(name->CalcRowHeight(), 3 * line + 3 + rowLine);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->GetRowHeights(Grid->TopDataOffset()), 3 * line + 3 + rowLine);
+
+    TFont font;
+    TFont* f = &font;
+    f->SetName(QStringLiteral("Arial"));
+    f->SetHeight(-13);
+    f->SetColor(clRed);
+    TFontDataLx kept;
+    StoreFontData(f, kept);
+    f->SetName(QStringLiteral("Courier New"));
+    f->SetStyle(TFontStyles{fsBold});
+    int changes = 0;
+    f->OnChange = [&](TObject*) { ++changes; };
+    RestoreFontData(kept, f);
+    f->OnChange = nullptr;
+    EXPECT_EQ(changes, 2);  // only the name and the style differed
+    EXPECT_EQ(f->Name(), "Arial");
+    EXPECT_EQ(f->Height(), -13);
+    EXPECT_EQ(f->Color(), clRed);
+    EXPECT_TRUE(f->Style().Empty());
+
+    int w = 0, h = 0;
+    const TRect room(0, 0, 200, line + 4);
+    EXPECT_FALSE(CalcTextExceeds(0, c, 2, w, h, false, room, QStringLiteral("abc"), 5));
+    EXPECT_EQ(h, line);
+    // Taller than the room less the vertical margin plus one.
+    EXPECT_TRUE(CalcTextExceeds(0, c, 2, w, h, false, room, QStringLiteral("abc"), 6));
+    EXPECT_TRUE(CalcTextExceeds(0, c, 2, w, h, true, TRect(0, 0, 200, 100), String(300, QLatin1Char('x')), 0));
+}
+
+// A link without a data set lays its grid out by the default fields; a
+// change of the data set's field layout lays the grid out from the data
+// set: a column made meanwhile is a default one.
+namespace {
+class TRelayoutProbeGrid : public TTestDBGrid {
+public:
+    using TTestDBGrid::TTestDBGrid;
+    bool Watch = false;
+    std::vector<bool> FromDataSet;
+    void RequestRelayout() override {
+        if (Watch && !FInside) {
+            FInside = true;
+            TDBGridColumnsLx probe(this, CollectionItemFactory<TDBGridColumnLx>());
+            FromDataSet.push_back(probe.Add()->IsDefaultColumn());
+            FInside = false;
+        }
+        TTestDBGrid::RequestRelayout();
+    }
+private:
+    bool FInside = false;
+};
+}  // namespace
+
+TEST_F(TGridColumnSetTest, ALayoutChangeOfTheDataSetLaysTheGridOutFromIt) {
+    MakeData(2);
+    MakeGrid();
+    auto* probe = new TRelayoutProbeGrid(Form);
+    probe->SetParent(Form);
+    probe->SetBounds(0, 210, 400, 100);
+    EXPECT_TRUE(probe->DataLink()->UsesDefaultFieldLayout());
+    probe->SetDataSource(Source);
+    probe->Columns()->Add()->SetFieldName("name");
+    TestHooks::ProcessEvents();
+    probe->Watch = true;
+    Data->FieldByName("name")->SetDisplayLabel(QStringLiteral("Имя"));
+    TestHooks::ProcessEvents();
+    probe->Watch = false;
+    ASSERT_FALSE(probe->FromDataSet.empty());
+    EXPECT_TRUE(probe->FromDataSet.front());
+    // The title shows the new label.
+    EXPECT_EQ(probe->Columns()->GetColumn(0)->Title()->Caption(), QStringLiteral("Имя"));
 }

@@ -4,12 +4,15 @@
 // stepping with the up/down button, and numbers that do not convert.
 
 #include "GridEditorHelpers.h"
+#include "GridMenuWatch.h"
 
 #include "controls/CalculatorLx.h"
 #include "grid/DBGridLxEditor.h"
 #include "gridext/DBLookupGridsLx.h"
 #include "platform/core/SysUtils.h"
+#include "platform/gfx/ImgList.h"
 #include "platform/ui/Clipbrd.h"
+#include "platform/ui/Menus.h"
 #include "tests/support/CalendarDay.h"
 
 using namespace TestHooks;
@@ -785,4 +788,132 @@ TEST_F(TGridEditorTest, DeleteOfAWholeKeyListTextWritesNoKey) {
     PressKey(VK_RETURN);
     ProcessEvents();
     EXPECT_TRUE(Data->FieldByName("id")->IsNull());
+}
+
+// The column's MRU list keeps a written text as the column's write handler
+// left it.
+TEST_F(TGridEditorTest, TheMRUListKeepsTheTextAsWritten) {
+    MakeData(2);
+    MakeGrid();
+    TMRUListLx* mru = Col(1)->MRUList();
+    mru->SetActive(true);
+    Col(1)->OnUpdateData = [](TObject*, String& Text, Variant&, bool&, bool&) { Text = Text.toUpper(); };
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("gamma");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(Data->FieldByName("name")->AsString(), "GAMMA");
+    EXPECT_EQ(mru->Items()->Text(), "GAMMA\n");
+}
+
+// A refresh of the editor's text area that waits in its queue is done with
+// the bounds change that Tab to the next cell brings: the waiting one goes.
+TEST_F(TGridEditorTest, ABoundsChangeTakesAWaitingRefreshOutOfTheQueue) {
+    MakeData(2);
+    MakeGrid();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs, dgAlwaysShowEditor});
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    const TRect before = e->BoundsRect();
+    PostMessage(e, WM_USER + 102);
+    ASSERT_TRUE(HasPostedMessage(e, WM_USER + 102));
+    PressKey(VK_TAB);
+    ASSERT_EQ(Grid->SelectedIndex(), 2);
+    ASSERT_TRUE(e->Visible());
+    ASSERT_NE(e->BoundsRect(), before);
+    EXPECT_FALSE(HasPostedMessage(e, WM_USER + 102));
+}
+
+// Presses beside the text (on the column's picture) leave the caret and
+// the selection as they were; the cursor is the arrow there and the I-beam
+// over the text.
+TEST_F(TGridEditorTest, PressesOnThePictureLeaveTheTextAlone) {
+    MakeData(2);
+    MakeGrid();
+    auto* images = new TCustomImageList(Form, 16, 16);
+    Col(1)->SetImageList(images);
+    Col(1)->SetShowImageAndText(true);
+    Col(1)->SetWidth(120);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    const TRect text = e->TextAreaRect();
+    ASSERT_GT(text.Left, 16);
+    e->SelectAll();
+    const int length = e->SelLength();
+    ASSERT_GT(length, 0);
+    const TPoint picture(text.Left - 8, e->Height() / 2);
+    Click(e, picture);
+    ProcessEvents();
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), length);
+    MouseMove(e, picture);
+    EXPECT_EQ(e->Handle()->cursor().shape(), Qt::ArrowCursor);
+    const TPoint inText(text.Left + 4, e->Height() / 2);
+    MouseMove(e, inText);
+    EXPECT_EQ(e->Handle()->cursor().shape(), Qt::IBeamCursor);
+    // A press on the text still places the caret.
+    Click(e, inText);
+    ProcessEvents();
+    EXPECT_EQ(e->SelLength(), 0);
+}
+
+// An extra edit button with a menu opens the menu right under itself when
+// pressed, and the chosen entry runs.
+TEST_F(TGridEditorTest, AnExtraButtonsMenuOpensUnderIt) {
+    MakeData(2);
+    MakeGrid();
+    auto* menu = new TPopupMenu(Form);
+    int chosen = 0;
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(QStringLiteral("Пункт"));
+    item->OnClick = [&](TObject*) { ++chosen; };
+    menu->Items()->Add(item);
+    Col(1)->EditButtons()->Add()->SetDropdownMenu(menu);
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    TEditButtonControlLx* button = e->ButtonControl(1);
+    ASSERT_TRUE(button && button->Visible());
+    {
+        TMenuWatch person({QStringLiteral("Пункт")});
+        MouseDown(button, TPoint(3, 3));
+        ProcessEvents();
+        ASSERT_TRUE(person.Seen.Shown);
+        const TPoint under = button->ClientToScreen(TPoint(0, button->Height()));
+        EXPECT_EQ(person.Seen.Geometry.topLeft(), QPoint(under.X, under.Y));
+    }
+    EXPECT_EQ(chosen, 1);
+}
+
+// The column opens its editor's drop-down; the MRU list's own filter hears
+// the column while the list is filtered.
+TEST_F(TGridEditorTest, TheColumnOpensTheDropDownAndFiltersItsMRUList) {
+    MakeData(2);
+    MakeGrid();
+    Col(1)->PickList()->SetText("n1\nn2\n");
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    Col(1)->DropDown();
+    ProcessEvents();
+    EXPECT_TRUE(e->ListVisible());
+    PressKey(VK_ESCAPE);
+    TMRUListLx* mru = Col(2)->MRUList();
+    mru->Items()->SetText("1,5\n1,75\n2\n");
+    mru->SetActive(true);
+    std::vector<TObject*> senders;
+    mru->OnFilterItem = [&](TObject* Sender, bool& Accept) {
+        senders.push_back(Sender);
+        if (Accept && mru->Items()->Strings(mru->FilteringIndex()) == "1,75") Accept = false;
+    };
+    e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    e->SelectAll();
+    TypeText("1");
+    ProcessEvents();
+    ASSERT_TRUE(mru->DroppedDown());
+    EXPECT_EQ(e->MRUListBox()->Items()->Text(), "1,5\n");
+    ASSERT_FALSE(senders.empty());
+    for (TObject* s : senders) EXPECT_EQ(s, Col(2));
+    PressKey(VK_ESCAPE);
 }

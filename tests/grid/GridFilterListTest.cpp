@@ -556,3 +556,29 @@ TEST_F(TGridFilterListTest, EntriesLineUpWithArrowsAndBoxes) {
     TestHooks::ProcessEvents();
     EXPECT_EQ(Col("name")->STFilter()->ExpressionStr(), "='n1'");
 }
+
+// Enter on an open filter list with no entry highlighted closes it taking
+// the typed condition: with the centre's close-up applying, the records are
+// filtered by it. A new list opens 17 rows high.
+TEST_F(TGridFilterListTest, EnterWithoutAHighlightedEntryAppliesTheTypedCondition) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    TDBGridLxCenter own;
+    own.SetFilterEditCloseUpApplyFilter(true);
+    Grid->SetCenter(&own);
+    ClickFilterCell("id", false);
+    TestHooks::TypeText(">2");
+    EXPECT_EQ(Ids(), "1,2,3,4");
+    TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    EXPECT_EQ(List()->ItemIndex(), -1);
+    EXPECT_EQ(Grid->FilterEdit()->DropDownBox()->Rows(), 17);
+    TestHooks::PressKey(VK_RETURN);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->STFilterListVisible());
+    EXPECT_EQ(Ids(), "3,4");
+    EXPECT_EQ(Grid->FilterEdit()->Text(), ">2");
+    Grid->SetCenter(nullptr);
+}

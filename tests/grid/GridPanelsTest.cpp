@@ -6,6 +6,7 @@
 
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxDetail.h"
+#include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxSelection.h"
 #include "grid/DBGridLxSumList.h"
 #include "gridcore/DbUtilsLx.h"
@@ -1124,4 +1125,33 @@ TEST_F(TGridPanelsTest, PanelTitleCellBordersSizeTheCells) {
     TestHooks::MouseDown(Grid, Centre(placeOf(1)));
     EXPECT_EQ(Grid->GridState(), gsNormal);
     TestHooks::MouseUp(Grid, Centre(placeOf(1)));
+}
+
+// In a record's panel the cell editor wraps the text of a word-wrapping
+// column that spans several lines of the panel, and of no other.
+TEST_F(TGridPanelsTest, TheCellEditorWrapsOnlyCellsOfSeveralLines) {
+    Ready(5);
+    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 2}, {"val", 70, 1, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->Columns()->GetColumn(1)->SetWordWrap(true);
+    Grid->Columns()->GetColumn(2)->SetWordWrap(true);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
+    struct TCase {
+        int Column;
+        bool Wraps;
+    };
+    for (const TCase& k : {TCase{1, true}, TCase{2, false}}) {
+        SCOPED_TRACE(k.Column);
+        const auto& p = Grid->Columns()->GetColumn(k.Column)->RowPlacement();
+        TestHooks::Click(Grid, TPoint(rec.Left + p.DataCellLeft + 5, rec.Top + p.Top + 4));
+        ASSERT_EQ(Grid->SelectedIndex(), k.Column);
+        TestHooks::PressKey(VK_F2);
+        TestHooks::ProcessEvents();
+        ASSERT_NE(Grid->CellEditor(), nullptr);
+        ASSERT_TRUE(Grid->CellEditor()->Visible());
+        EXPECT_EQ(Grid->CellEditor()->WordWrap(), k.Wraps);
+        TestHooks::PressKey(VK_ESCAPE);
+    }
 }

@@ -7,6 +7,9 @@
 #include "GridSelectionHelpers.h"
 #include "platform/ui/Messages.h"
 
+#include <QPaintEvent>
+#include <QRegion>
+
 namespace {
 
 struct TKeyStep {
@@ -377,4 +380,34 @@ TEST_F(TGridKeysTest, TypingAndTickingFollowTheAllowedOperations) {
         TestHooks::PressKey(VK_ESCAPE);
         TGridTest::TearDown();
     }
+}
+
+// Selecting the current record repaints that row alone; Ctrl+clicks on
+// the indicators of the records of buffer rows 3 and 5 give the rectangle
+// from grid row 4 to 6 (one title row above).
+TEST_F(TGridKeysTest, SelectingARecordRepaintsItsRowAndTheRowsGiveTheRectangle) {
+    Ready(20);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Picture();
+    struct TPaintWatch : QObject {
+        QRegion Painted;
+        bool eventFilter(QObject*, QEvent* E) override {
+            if (E->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(E)->region();
+            return false;
+        }
+    } watch;
+    Grid->Handle()->installEventFilter(&watch);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    TestHooks::ProcessEvents();
+    Grid->Handle()->removeEventFilter(&watch);
+    const TRect row = Grid->CellBoundsRect(0, Grid->Row());
+    const TRect last = Grid->CellBoundsRect(Grid->ColCount() - 1, Grid->Row());
+    // The row with its lines.
+    const int line = Grid->GridLineWidth();
+    EXPECT_EQ(watch.Painted.boundingRect(), QRect(row.Left, row.Top, last.Right - row.Left + line, row.Height() + line));
+    Grid->SelectedRows()->SetCurrentRowSelected(false);
+    for (int r : {3, 5}) TestHooks::Click(Grid, Indicator(r), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(Grid->SelectedRows()->SelectionToGridRect(), TGridRect(0, 4, Grid->TotalColCount() - 1, 6));
+    EXPECT_EQ(Grid->Selection()->SelectionToGridRect(), TGridRect(0, 4, Grid->TotalColCount() - 1, 6));
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{4, 6}));
 }
