@@ -1916,7 +1916,7 @@ public:
     void StartGridTimer(int Interval);
     void StopGridTimer();
     bool GridTimerActive() const { return FTimerActive; }
-    // The interval the timer runs at (never below 10 ms).
+    // The interval the timer runs at (a 0 ms one at 10 ms).
     int GridTimerRunInterval() const { return FTimerRunInterval; }
     virtual void AutoScrollWhileSelecting();
 
@@ -2253,6 +2253,8 @@ private:
     bool FTimerActive = false;
     int FTimerInterval = -1;
     int FTimerRunInterval = 0;
+    // The vertical bar's visible mode its information was last set with.
+    int FAppliedVertBarMode = -1;
     bool FFrozenSizingLineShown = false;
     // Design-time data of a form designer: none at run time; a stream that
     // carries it is read past.
@@ -2449,6 +2451,12 @@ protected:
     bool AllowsCellDoubleClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TPoint& MousePt,
                                const TPoint& CellPt) override;
     bool ScrollsMemTableRows();
+    // The grid scrolls its own rows over a bound memory table (its records
+    // one per row, or its group tree's rows): bar, wheel and search move the
+    // top row, not the record.
+    bool ScrollsOwnRows();
+    // One wheel notch over such rows (Direction 1 down, -1 up).
+    void WheelScrollRows(TShiftState Shift, int Direction);
     int MemTableCurrentRecord();
     bool EnterMemTableRow(int DataRow);
     bool LeaveMemTableRow();

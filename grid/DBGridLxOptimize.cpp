@@ -3,6 +3,7 @@
 
 #include "grid/DBGridLx.h"
 
+#include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
 
@@ -76,7 +77,12 @@ int TCustomDBGridLx::FooterNeedWidth(TColumnLx* Column) {
         String text;
         GetFooterValue(row, Column, text);
         FireGetFooterParams(Column->Index(), row, Column, c->Font(), back, align, TGridDrawState(), text);
-        need = std::max(need, c->TextWidth(text) + 5);
+        // Measured in no width at all: a footer that wraps its words needs
+        // its widest word, one that does not its whole line.
+        const bool wrap = footer->WordWrap() && FAllowWordWrap;
+        TRect m(0, 0, 0, 0);
+        DrawText(c->Handle(), text, m, DT_CALCRECT | DT_NOPREFIX | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
+        need = std::max(need, m.Width() + 5);
     }
     return need;
 }

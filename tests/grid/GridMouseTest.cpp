@@ -198,7 +198,10 @@ TEST_F(TGridMouseTest, CheckBoxTogglesOnReleaseOverTheSameCell) {
     EXPECT_FALSE(flag->AsBoolean());
 }
 
-TEST_F(TGridMouseTest, AutoScrollBelowTheDataSpeedsUpWithDistanceWithATenMsFloor) {
+// The steps and intervals of the auto-scroll: 200 ms less 15 per pixel
+// outside, taken as they are; only 0 ms runs at the 10 ms a window timer has
+// at least.
+TEST_F(TGridMouseTest, AutoScrollBelowTheDataSpeedsUpWithDistance) {
     Ready(100);
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
     const TRect data = Grid->DataRect();
@@ -207,7 +210,7 @@ TEST_F(TGridMouseTest, AutoScrollBelowTheDataSpeedsUpWithDistanceWithATenMsFloor
         int Records;
         int Interval;
     };
-    for (const TCase& c : {TCase{12, 2, 20}, TCase{30, 5, 10}}) {
+    for (const TCase& c : {TCase{12, 2, 20}, TCase{13, 2, 5}, TCase{30, 5, 10}}) {
         SCOPED_TRACE(c.Below);
         Data->First();
         Grid->ClearSelection();
@@ -405,6 +408,26 @@ TEST_F(TGridMouseTest, CursorShowsTheColumnStripAndTheRecordIndicator) {
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
     TestHooks::MouseMove(Grid, Indicator(2));
     EXPECT_EQ(Grid->Cursor(), crDefault);
+}
+
+// Where records are dragged by their indicator, a selected record's
+// indicator starts a drag: the grid's own cursor shows there, not the one
+// that selects; an unselected record's indicator still selects.
+TEST_F(TGridMouseTest, CursorOverAMovableRecordIsNotTheSelectingOne) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    TestHooks::Click(Grid, Indicator(2));
+    ASSERT_EQ(SelectedIds(), std::vector<int>{3});
+    TestHooks::MouseMove(Grid, Indicator(4));
+    EXPECT_EQ(Grid->Cursor(), TCustomDBGridLx::RowSelectCursor(false));
+    TestHooks::MouseMove(Grid, Indicator(2));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+    // Without record moving the selected record's indicator selects again.
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghRecordMoving});
+    TestHooks::MouseMove(Grid, Indicator(3));
+    TestHooks::MouseMove(Grid, Indicator(2));
+    EXPECT_EQ(Grid->Cursor(), TCustomDBGridLx::RowSelectCursor(false));
 }
 
 namespace {
