@@ -1814,6 +1814,9 @@ public:
     // --- column width optimisation (DBGridLxOptimize.cpp)
     void OptimizeColsWidth(const TColumnsLxList& ColumnsList);
     void OptimizeAllColsWidth();
+    // After a double click on Column's title edge: the selected columns (all
+    // with every cell selected) and Column, in one walk over the records.
+    void OptimizeSelectedColsWidth(TColumnLx* Column);
 
     // --- cell editor
     TDBGridInplaceEdit* CellEditor() const;
@@ -2430,6 +2433,8 @@ public:
     int ShownRecordCount();
     // Data row DataRow shows the current record.
     bool IsCurrentDataRow(int DataRow);
+    // The group tree's node being read in place; nullptr when none is.
+    TGroupDataTreeNodeLx* CurrentInstantReadNode() const;
     // 18 pixels per tree level of the readable record; 0 outside tree mode.
     int GetCellTreeElmentsAreaWidth();
     // The tree lines and the node's button in front of the first column's

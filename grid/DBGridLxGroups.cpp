@@ -454,7 +454,13 @@ void TCustomDBGridLx::RebuildGroupedRows() {
     } else {
         want = std::clamp(Row(), top, RowCount() - 1);
     }
-    if (want != Row()) MoveCurrentCell(std::max(Col(), FixedCols()), want, true, false, true);
+    if (want != Row()) {
+        MoveCurrentCell(std::max(Col(), FixedCols()), want, true, false, true);
+        // The current node's row moved (a group above it opened or closed):
+        // an editor shown goes with it, else it would stand over another
+        // record's row showing this one's value.
+        ReloadInplaceEditor();
+    }
     FCurGroupDataNode = CurrentGroupNode();
     UpdateVertScrollBarInfo();
     Invalidate();
@@ -547,8 +553,18 @@ void TCustomDBGridLx::GoToGroupNode(TGroupDataTreeNodeLx* Node, bool Select) {
         InvalidateGridRow(this, Row());
     }
     SyncDatasetToGroupNode();
-    // The rows scrolled to show the node: the bar shows the new top row.
-    if (TopRow() != oldTop) UpdateVertScrollBarInfo();
+    // An editor left on the row shows the record's present text.
+    if (EditorMode() && InplaceEditor() && SelectedField() && InplaceEditor()->Text() != SelectedField()->Text())
+        ReloadInplaceEditor();
+    if (TopRow() != oldTop) {
+        // The rows scrolled to show the node: the bar shows the new top row,
+        // and a focus frame over whole rows is drawn anew at both tops.
+        UpdateVertScrollBarInfo();
+        if (FOptions.Contains(dgRowSelect)) {
+            InvalidateGridRow(this, oldTop);
+            InvalidateGridRow(this, TopRow());
+        }
+    }
 }
 
 void TCustomDBGridLx::GoToVisibleAncestor(TGroupDataTreeNodeLx* Node, bool Select) {

@@ -80,16 +80,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         if (st == gsColSizing && FOptionsLx.Contains(dghDblClickOptimizeColWidth)) {
             // The column left of the line, with the selected ones.
             const int c = GridColToColumnIndex(index);
-            TColumnLx* sized = c >= 0 ? FColumns->GetColumn(c) : nullptr;
-            const TDBGridLxSelectionType t = FSelection ? FSelection->SelectionType() : gstNon;
-            if (t == gstAll) {
-                for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->OptimizeWidth();
-            } else {
-                if (sized) sized->OptimizeWidth();
-                if (t == gstColumns)
-                    for (TColumnLx* col : *FSelection->Columns())
-                        if (col != sized) col->OptimizeWidth();
-            }
+            OptimizeSelectedColsWidth(c >= 0 ? FColumns->GetColumn(c) : nullptr);
             return;
         }
         if (dataCol >= 0 && cell.Y >= top && FDataLink->Active()) {

@@ -2,6 +2,7 @@
 // widest title, data value over all records, and footer text.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxSelection.h"
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
@@ -124,6 +125,17 @@ void TCustomDBGridLx::OptimizeAllColsWidth() {
     TColumnsLxList all;
     for (int i = 0; i < FColumns->Count(); ++i) all.Add(FColumns->GetColumn(i));
     OptimizeColsWidth(all);
+}
+
+void TCustomDBGridLx::OptimizeSelectedColsWidth(TColumnLx* Column) {
+    TColumnsLxList list;
+    const TDBGridLxSelectionType t = FSelection ? FSelection->SelectionType() : gstNon;
+    if (t == gstColumns)
+        for (TColumnLx* col : *FSelection->Columns()) list.Add(col);
+    else if (t == gstAll)
+        for (int i = 0; i < FColumns->Count(); ++i) list.Add(FColumns->GetColumn(i));
+    if (Column && list.IndexOf(Column) < 0) list.Add(Column);
+    OptimizeColsWidth(list);
 }
 
 void TColumnLx::OptimizeWidth() {

@@ -58,6 +58,10 @@ bool TCustomDBGridLx::IsCurrentDataRow(int DataRow) {
     return FDataLink->Active() && DataRow == linkCurrent;
 }
 
+TGroupDataTreeNodeLx* TCustomDBGridLx::CurrentInstantReadNode() const {
+    return FInstantReadDataNodes.empty() ? nullptr : FInstantReadDataNodes.back();
+}
+
 int TCustomDBGridLx::MemTableCurrentRecord() { return FIntMemTable ? FIntMemTable->ActiveViewRecNo() : -1; }
 
 int TCustomDBGridLx::GetCellTreeElmentsAreaWidth() {

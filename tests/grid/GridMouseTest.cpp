@@ -392,6 +392,37 @@ TEST_F(TGridMouseTest, DoubleClickOnASizingLineOptimizesInsteadOfDoubleClicking)
     EXPECT_EQ(dbl, 2);
 }
 
+// A double click on a title's edge sizes the selected columns and that one
+// together, walking the records once.
+TEST_F(TGridMouseTest, DoubleClickSizesTheSelectedColumnsInOneWalk) {
+    Ready(30, 600, 200);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghDblClickOptimizeColWidth});
+    for (int i = 0; i < 4; ++i) Grid->Columns()->GetColumn(i)->SetWidth(110);
+    TestHooks::ProcessEvents();
+    // Columns 1 and 2 picked by their title strips, then column 0's edge.
+    const TRect t1 = Title(1), t2 = Title(2);
+    TestHooks::Click(Grid, TPoint(Centre(t1).X, t1.Bottom - 2));
+    TestHooks::Click(Grid, TPoint(Centre(t2).X, t2.Bottom - 2), mbLeft, TShiftState{ssCtrl});
+    TestHooks::KeyUp(VK_CONTROL);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstColumns);
+    int scrolls = 0;
+    Data->AfterScroll = [&](TDataSet*) { ++scrolls; };
+    const TRect t0 = Title(0);
+    TestHooks::DoubleClick(Grid, TPoint(t0.Right, Centre(t0).Y - 3));
+    TestHooks::ProcessEvents();
+    Data->AfterScroll = nullptr;
+    EXPECT_LT(scrolls, 2 * 30) << "one walk over the 30 records, not one per column";
+    for (int i : {0, 1, 2}) {
+        TColumnLx* c = Grid->Columns()->GetColumn(i);
+        const int w = c->Width();
+        EXPECT_LT(w, 110) << i;
+        c->OptimizeWidth();
+        EXPECT_EQ(c->Width(), w) << i;
+    }
+    EXPECT_EQ(Grid->Columns()->GetColumn(3)->Width(), 110);
+}
+
 TEST_F(TGridMouseTest, CursorShowsTheColumnStripAndTheRecordIndicator) {
     Ready();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});

@@ -420,3 +420,33 @@ TEST_F(TGridTreeTest, MovingTheRecordEndsASearchByTyping) {
     EXPECT_EQ(Grid->InplaceSearchText(), String());
     EXPECT_EQ(Table->FieldByName("name")->AsString(), QStringLiteral("Запись 3"));
 }
+
+// Rows as tall as their texts: every record of the table gets the height
+// its wrapped name needs when the option is switched on, not only the
+// first one.
+TEST_F(TGridTreeTest, EveryRowOfTheTableTakesTheHeightItsTextNeeds) {
+    Ready();
+    Table->SetTreeViewActive(false);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Rows(), 7);
+    TColumnLx* name = Grid->Columns()->GetColumn(0);
+    name->SetWidth(90);
+    name->SetWordWrap(true);
+    Table->SetRecNo(4);
+    Table->Edit();
+    Table->FieldByName("name")->SetAsString(QStringLiteral("Значение B длинное имя"));
+    Table->Post();
+    Table->First();
+    TestHooks::ProcessEvents();
+    const int standard = NameCell(3).Height();
+    ASSERT_EQ(NameCell(0).Height(), standard);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoFitRowHeight});
+    TestHooks::ProcessEvents();
+    EXPECT_GT(NameCell(3).Height(), standard + 8) << "two lines or more";
+    EXPECT_EQ(NameCell(2).Height(), standard);
+    EXPECT_EQ(NameCell(4).Height(), standard);
+    // The wrapped text shows on the tall row: dark pixels low in the cell.
+    const QImage img = Picture();
+    const TRect r = NameCell(3);
+    EXPECT_GT(CountWhere(img, TRect(r.Left + 2, r.Bottom - standard, r.Right - 2, r.Bottom - 2), Dark), 5);
+}

@@ -1155,3 +1155,75 @@ TEST_F(TGroupingTest, LeftAndRightScrollTheColumnsWhereTheyCannotOpenOrClose) {
     EXPECT_EQ(Grid->SelectedIndex(), column);
     EXPECT_EQ(CurrentDataRow(), 2);
 }
+
+// Rows read in place nest: the inner read ends and the outer node and its
+// record are the readable ones again.
+TEST_F(TGroupingTest, NestedReadsInPlaceGiveTheOuterNodeBack) {
+    MakeStandard();
+    MakeGrid();
+    GroupBy({"city"});
+    RowNode(1)->SetExpanded(true);  // Kazan, Omsk, #2, #4, Tula
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), nullptr);
+    ASSERT_TRUE(Grid->EnterInstantReadRow(2));
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), RowNode(2));
+    EXPECT_EQ(Id(), 2);
+    ASSERT_TRUE(Grid->EnterInstantReadRow(3));
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), RowNode(3));
+    EXPECT_EQ(Id(), 4);
+    Grid->LeaveInstantReadRow();
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), RowNode(2));
+    EXPECT_EQ(Id(), 2);
+    Grid->LeaveInstantReadRow();
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), nullptr);
+}
+
+// With the editor always shown, the keys move it over the record rows of
+// the tree, and it shows each record's own text.
+TEST_F(TGroupingTest, AnAlwaysShownEditorFollowsTheRecordRows) {
+    MakeStandard();
+    MakeGrid();
+    GroupBy({"city"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    RowNode(1)->SetExpanded(true);  // Kazan, Omsk, #2, #4, Tula
+    const int top = Grid->TopDataOffset();
+    // The editor went down with the current row: it stands over no other
+    // record's row.
+    if (TInplaceEdit* e = Grid->InplaceEditor(); e && e->Visible())
+        EXPECT_EQ(e->Top(), Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->Row()).Top);
+    TestHooks::Click(Grid, Centre(Grid->CellBoundsRect(Grid->IndicatorOffset() + 2, top + 3)));
+    ASSERT_EQ(Id(), 4);
+    ASSERT_TRUE(Grid->EditorMode());
+    ASSERT_TRUE(Grid->InplaceEditor());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("A"));
+    TestHooks::PressKey(VK_UP);
+    EXPECT_EQ(Id(), 2);
+    EXPECT_EQ(CurrentDataRow(), 2);
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("B"));
+    // The record changed by the program: the editor takes its new text.
+    Data->Edit();
+    Data->FieldByName("kind")->SetAsString(QStringLiteral("C"));
+    Data->Post();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("C"));
+}
+
+// A click on a record row makes that record current, whatever the order of
+// the records in the data set.
+TEST_F(TGroupingTest, AClickOnARecordRowMakesThatRecordCurrent) {
+    MakeStandard();
+    MakeGrid();
+    GroupBy({"city"});
+    Tree()->ExpandLevel(1);
+    ASSERT_EQ(Rows(), (Lines{"city: Kazan (1)", ".#6", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)", ".#1", ".#3",
+                             ".#5"}));
+    const int top = Grid->TopDataOffset();
+    const struct {
+        int Row, Id;
+    } clicks[] = {{8, 5}, {3, 2}, {7, 3}, {1, 6}, {4, 4}, {6, 1}};
+    for (const auto& c : clicks) {
+        TestHooks::Click(Grid, Centre(Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, top + c.Row)));
+        EXPECT_EQ(CurrentDataRow(), c.Row) << c.Row;
+        EXPECT_EQ(Id(), c.Id) << c.Row;
+    }
+}
