@@ -1901,6 +1901,9 @@ public:
     // --- column width optimisation (DBGridLxOptimize.cpp)
     void OptimizeColsWidth(const TColumnsLxList& ColumnsList);
     void OptimizeAllColsWidth();
+    // After a double click on Column's title edge: the selected columns (all
+    // with every cell selected) and Column, in one walk over the records.
+    void OptimizeSelectedColsWidth(TColumnLx* Column);
 
     // --- cell editor
     TDBGridInplaceEdit* CellEditor() const;
@@ -2003,7 +2006,7 @@ public:
     void StartGridTimer(int Interval);
     void StopGridTimer();
     bool GridTimerActive() const { return FTimerActive; }
-    // The interval the timer runs at (never below 10 ms).
+    // The interval the timer runs at (a 0 ms one at 10 ms).
     int GridTimerRunInterval() const { return FTimerRunInterval; }
     virtual void AutoScrollWhileSelecting();
 
@@ -2340,6 +2343,8 @@ private:
     bool FTimerActive = false;
     int FTimerInterval = -1;
     int FTimerRunInterval = 0;
+    // The vertical bar's visible mode its information was last set with.
+    int FAppliedVertBarMode = -1;
     bool FFrozenSizingLineShown = false;
     // Design-time data of a form designer: none at run time; a stream that
     // carries it is read past.
@@ -2515,6 +2520,8 @@ public:
     int ShownRecordCount();
     // Data row DataRow shows the current record.
     bool IsCurrentDataRow(int DataRow);
+    // The group tree's node being read in place; nullptr when none is.
+    TGroupDataTreeNodeLx* CurrentInstantReadNode() const;
     // 18 pixels per tree level of the readable record; 0 outside tree mode.
     int GetCellTreeElmentsAreaWidth();
     // The tree lines and the node's button in front of the first column's
@@ -2536,6 +2543,12 @@ protected:
     bool AllowsCellDoubleClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TPoint& MousePt,
                                const TPoint& CellPt) override;
     bool ScrollsMemTableRows();
+    // The grid scrolls its own rows over a bound memory table (its records
+    // one per row, or its group tree's rows): bar, wheel and search move the
+    // top row, not the record.
+    bool ScrollsOwnRows();
+    // One wheel notch over such rows (Direction 1 down, -1 up).
+    void WheelScrollRows(TShiftState Shift, int Direction);
     int MemTableCurrentRecord();
     bool EnterMemTableRow(int DataRow);
     bool LeaveMemTableRow();

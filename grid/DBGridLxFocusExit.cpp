@@ -21,6 +21,10 @@ void TCustomDBGridLx::DoExit() {
             throw;
         }
     }
+    // Leaving the grid and its editor ends a Ctrl marking of sort columns,
+    // as the grid's own focus loss does: the markers never show a sort that
+    // was not made.
+    EndSortMarking();
     TCustomGridLx::DoExit();
 }
 

@@ -6,6 +6,7 @@
 
 #include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxPaint.h"
+#include "grid/DBGridLxStyle.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLx.h"
@@ -14,6 +15,7 @@
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 
 #include <algorithm>
 
@@ -452,7 +454,13 @@ void TCustomDBGridLx::RebuildGroupedRows() {
     } else {
         want = std::clamp(Row(), top, RowCount() - 1);
     }
-    if (want != Row()) MoveCurrentCell(std::max(Col(), FixedCols()), want, true, false, true);
+    if (want != Row()) {
+        MoveCurrentCell(std::max(Col(), FixedCols()), want, true, false, true);
+        // The current node's row moved (a group above it opened or closed):
+        // an editor shown goes with it, else it would stand over another
+        // record's row showing this one's value.
+        ReloadInplaceEditor();
+    }
     FCurGroupDataNode = CurrentGroupNode();
     UpdateVertScrollBarInfo();
     Invalidate();
@@ -536,6 +544,7 @@ void TCustomDBGridLx::GoToGroupNode(TGroupDataTreeNodeLx* Node, bool Select) {
     FCurGroupDataNode = Node;
     int target = x + TopDataOffset();
     if (target >= RowCount()) target = FixedRows();
+    const int oldTop = TopRow();
     if (target != Row()) {
         InvalidateGridRow(this, Row());
         if (!FOptions.Contains(dgAlwaysShowEditor)) HideInplaceEditor();
@@ -544,6 +553,18 @@ void TCustomDBGridLx::GoToGroupNode(TGroupDataTreeNodeLx* Node, bool Select) {
         InvalidateGridRow(this, Row());
     }
     SyncDatasetToGroupNode();
+    // An editor left on the row shows the record's present text.
+    if (EditorMode() && InplaceEditor() && SelectedField() && InplaceEditor()->Text() != SelectedField()->Text())
+        ReloadInplaceEditor();
+    if (TopRow() != oldTop) {
+        // The rows scrolled to show the node: the bar shows the new top row,
+        // and a focus frame over whole rows is drawn anew at both tops.
+        UpdateVertScrollBarInfo();
+        if (FOptions.Contains(dgRowSelect)) {
+            InvalidateGridRow(this, oldTop);
+            InvalidateGridRow(this, TopRow());
+        }
+    }
 }
 
 void TCustomDBGridLx::GoToVisibleAncestor(TGroupDataTreeNodeLx* Node, bool Select) {
@@ -635,15 +656,17 @@ bool TCustomDBGridLx::GroupRowKeyDown(Word& Key, TShiftState Shift) {
     case VK_DOWN: MoveByInGroupTree(1); break;
     case VK_PRIOR: MoveByInGroupTree(-VisibleDataRowsCount()); break;
     case VK_NEXT: MoveByInGroupTree(VisibleDataRowsCount()); break;
+    // Left closes an open group, Right opens a closed one; otherwise they
+    // scroll the columns one step, as a group row has no cell to move to.
     case VK_LEFT:
         if (!group) return false;
         if (node->Expanded()) node->SetExpanded(false);
-        else return false;
+        else Perform(WM_HSCROLL, SB_LINELEFT, 0);
         break;
     case VK_RIGHT:
         if (!group) return false;
         if (!node->Expanded()) node->SetExpanded(true);
-        else return false;
+        else Perform(WM_HSCROLL, SB_LINERIGHT, 0);
         break;
     case VK_MULTIPLY:
         if (!group) return false;
@@ -797,7 +820,8 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
         c->MoveTo(text.Left, row.Bottom - 1);
         c->LineTo(text.Right, row.Bottom - 1);
     }
-    if (State.Contains(gdFocused) && HasInputFocus() && !FOptions.Contains(dgRowSelect) && !IsUpdateLocked())
+    if (State.Contains(gdFocused) && HasInputFocus() && !FOptions.Contains(dgRowSelect) && !IsUpdateLocked() &&
+        !ComponentState().Contains(csDesigning) && (!FStyle || FStyle->IsDrawFocusRect()))
         c->DrawFocusRect(TRect(box.Left, row.Top, row.Right, row.Bottom - (lines ? 1 : 0)));
 }
 

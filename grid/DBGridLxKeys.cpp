@@ -39,6 +39,8 @@ int TCustomDBGridLx::MoveBy(int Distance) {
     TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active() || Distance == 0) return 0;
     if (!CloseRowDetailPanelForMove()) return 0;
+    // Grouped rows are the tree's: the move goes over them.
+    if (IsGroupingWorks()) return MoveByInGroupTree(Distance);
     if (EditorMode()) StoreEditorText();
     return ds->MoveBy(Distance);
 }

@@ -76,6 +76,12 @@ int TCustomDBGridLx::DataRowToRecNo(int DataRow) {
 void TCustomDBGridLx::SaveBookmark() {
     TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active()) return;
+    // A memory table's record is found again by its bookmark alone: the
+    // grid's own row follows it there.
+    if (HasIntMemTable()) {
+        FSavedPositions.push_back({ds->Bookmark(), 0});
+        return;
+    }
     const int a = FDataLink->ActiveRecord(), c = FDataLink->RecordCount();
     const int offset = a - (c / 2) + ((c + 1) % 2);
     ds->MoveBy(-offset);
@@ -90,7 +96,7 @@ void TCustomDBGridLx::RestoreBookmark() {
     TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active() || !ds->BookmarkValid(saved.Bookmark)) return;
     ds->GotoBookmark(saved.Bookmark);
-    ds->MoveBy(saved.Offset);
+    if (saved.Offset != 0) ds->MoveBy(saved.Offset);
 }
 
 int FindNthWordStart(int N, const String& S, const String& Delims) {
@@ -589,7 +595,7 @@ int RecordsForScrolling(TDataSet* ds) {
 void TCustomDBGridLx::UpdateVertScrollBarInfo() {
     if (!FDataLink || !HandleAllocated()) return;
     // A memory table scrolled as rows has a bar of its own rows.
-    if (ScrollsMemTableRows()) {
+    if (ScrollsOwnRows()) {
         UpdateRowScrollBar();
         return;
     }
@@ -604,14 +610,7 @@ void TCustomDBGridLx::CalcVertScrollInfo(TScrollInfo& si) {
     si.nMax = 1;
     si.nPage = 2;
     si.nPos = 0;
-    if (IsGroupingWorks()) {
-        // grouping hook: positions are the rows of the tree
-        const int page = VisibleDataRowsCount();
-        si.nMin = 1;
-        si.nPage = page;
-        si.nMax = ShownRowCount() + page - 1;
-        si.nPos = std::max(1, Row() - TopDataOffset() + 1);
-    } else if (FDataLink->Active() && DataSet()) {
+    if (FDataLink->Active() && DataSet()) {
         TDataSet* ds = DataSet();
         if (ds->IsSequenced()) {
             const int page = VisibleDataRowsCount();
@@ -640,8 +639,13 @@ void TCustomDBGridLx::ApplyVertScrollInfo(TScrollInfo& si) {
     TScrollInfo old;
     old.fMask = SIF_ALL;
     GetScrollInfo(SB_VERT, old);
-    if (old.nMin == si.nMin && old.nMax == si.nMax && old.nPage == si.nPage && old.nPos == si.nPos) return;
+    // A new visible mode alone changes the bar too: shown disabled, or
+    // hidden again, when there is nothing to scroll.
+    if (old.nMin == si.nMin && old.nMax == si.nMax && old.nPage == si.nPage && old.nPos == si.nPos &&
+        FAppliedVertBarMode == int(mode))
+        return;
     SetScrollInfo(SB_VERT, si, true);
+    FAppliedVertBarMode = int(mode);
 }
 
 // ---------------------------------------------------------------- following the data set
@@ -719,27 +723,31 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
 
 // The keyboard lives in DBGridLxKeys.cpp.
 
+// A notch moves the record by one; over a memory table whose rows the grid
+// scrolls itself it moves the rows and the record stays.
 bool TCustomDBGridLx::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-    if (IsGroupingWorks()) return MoveByInGroupTree(1), true;
-    if (!FDataLink->Active()) return TCustomGridLx::DoMouseWheelDown(Shift, MousePos);
     if (OnMouseWheelDown) {
         bool handled = false;
         OnMouseWheelDown(this, Shift, MousePos, handled);
         if (handled) return true;
     }
-    MoveDataSetBy(1);
+    if (ScrollsOwnRows())
+        WheelScrollRows(Shift, 1);
+    else if (FDataLink->Active())
+        MoveDataSetBy(1);
     return true;
 }
 
 bool TCustomDBGridLx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
-    if (IsGroupingWorks()) return MoveByInGroupTree(-1), true;
-    if (!FDataLink->Active()) return TCustomGridLx::DoMouseWheelUp(Shift, MousePos);
     if (OnMouseWheelUp) {
         bool handled = false;
         OnMouseWheelUp(this, Shift, MousePos, handled);
         if (handled) return true;
     }
-    MoveDataSetBy(-1);
+    if (ScrollsOwnRows())
+        WheelScrollRows(Shift, -1);
+    else if (FDataLink->Active())
+        MoveDataSetBy(-1);
     return true;
 }
 
@@ -748,7 +756,7 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
     if (!TryTakeFocus()) return;
     TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds) return;
-    if (ScrollsMemTableRows()) {
+    if (ScrollsOwnRows()) {
         // The rows scroll; the current record stays where it is.
         if (!FVertScrollBar->SmoothStep()) {
             ScrollRowsByMessage(Message);
@@ -759,22 +767,6 @@ void TCustomDBGridLx::WMVScroll(TWMScroll& Message) {
         } else {
             TCustomGridLx::WMVScroll(Message);
         }
-        return;
-    }
-    if (IsGroupingWorks()) {
-        // grouping hook: the rows scroll over the tree
-        switch (Message.ScrollCode()) {
-            case SB_LINEUP: MoveByInGroupTree(-1); break;
-            case SB_LINEDOWN: MoveByInGroupTree(1); break;
-            case SB_PAGEUP: MoveByInGroupTree(-VisibleDataRowsCount()); break;
-            case SB_PAGEDOWN: MoveByInGroupTree(VisibleDataRowsCount()); break;
-            case SB_TOP: MoveByInGroupTree(-ShownRowCount()); break;
-            case SB_BOTTOM: MoveByInGroupTree(ShownRowCount()); break;
-            case SB_THUMBPOSITION:
-            case SB_THUMBTRACK: MoveByInGroupTree(Message.Pos() - 1 - (Row() - TopDataOffset())); break;
-            default: break;
-        }
-        UpdateVertScrollBarInfo();
         return;
     }
     // The arrows step out of the view: to the record just above the first

@@ -80,16 +80,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         if (st == gsColSizing && FOptionsLx.Contains(dghDblClickOptimizeColWidth)) {
             // The column left of the line, with the selected ones.
             const int c = GridColToColumnIndex(index);
-            TColumnLx* sized = c >= 0 ? FColumns->GetColumn(c) : nullptr;
-            const TDBGridLxSelectionType t = FSelection ? FSelection->SelectionType() : gstNon;
-            if (t == gstAll) {
-                for (int i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->OptimizeWidth();
-            } else {
-                if (sized) sized->OptimizeWidth();
-                if (t == gstColumns)
-                    for (TColumnLx* col : *FSelection->Columns())
-                        if (col != sized) col->OptimizeWidth();
-            }
+            OptimizeSelectedColsWidth(c >= 0 ? FColumns->GetColumn(c) : nullptr);
             return;
         }
         if (dataCol >= 0 && cell.Y >= top && FDataLink->Active()) {
@@ -563,15 +554,17 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
 // ---------------------------------------------------------------- grid timer
 
-// A timer of 0 ms would run ahead of the painting: 10 ms is the floor.
+// The interval is taken as asked, only 0 ms is not: a timer that fires at
+// every turn of the event loop would run ahead of the painting, so it runs
+// at 10 ms, the shortest a window timer runs at.
 void TCustomDBGridLx::StartGridTimer(int Interval) {
-    Interval = std::max(10, Interval);
+    const int run = Interval <= 0 ? 10 : Interval;
     if (!FTimerActive || Interval != FTimerInterval) {
         if (FTimerActive) KillTimer(GridTimerIdLx);
-        SetTimer(GridTimerIdLx, UINT(Interval));
+        SetTimer(GridTimerIdLx, UINT(run));
         FTimerInterval = Interval;
     }
-    FTimerRunInterval = Interval;
+    FTimerRunInterval = run;
     FTimerActive = true;
 }
 
@@ -707,7 +700,10 @@ void TCustomDBGridLx::CancelGridState() {
 }
 
 void TCustomDBGridLx::WMKillFocus(TWMKillFocus& Message) {
-    EndSortMarking();
+    // The focus going to the grid's own cell editor leaves a Ctrl marking
+    // of sort columns open: the sort waits for Ctrl to be let go.
+    TInplaceEdit* e = InplaceEditor();
+    if (!(e && e->HandleAllocated() && Message.FocusedWnd() == e->Handle())) EndSortMarking();
     if (FOptions.Contains(dgRowSelect)) Invalidate();
     TCustomGridLx::WMKillFocus(Message);
     RepaintFocusState();
@@ -941,6 +937,19 @@ TCursor TCustomDBGridLx::RowSelectCursor(bool RightToLeft) { return RightToLeft 
 
 void TCustomDBGridLx::WMSetCursor(TWMSetCursor& Message) {
     constexpr int ClientArea = 1;
+    // A press at the point would start a record drag (with the keys held
+    // now): the grid's own cursor shows there, not the one that selects.
+    auto startsRecordMove = [this](int X, int Y) {
+        if (!FOptionsLx.Contains(dghRecordMoving)) return false;
+        const TShiftState pressed = FStartShiftState;
+        FStartShiftState = ShiftStateFromKeyboard();
+        struct TRestore {
+            TShiftState& Field;
+            TShiftState Value;
+            ~TRestore() { Field = Value; }
+        } restore{FStartShiftState, pressed};
+        return TryBeginRowMoving(X, Y, true);
+    };
     if (Message.HitTest() == ClientArea) {
         const int X = FHitTest.X, Y = FHitTest.Y;
         TCursor want = crDefault;
@@ -950,7 +959,7 @@ void TCustomDBGridLx::WMSetCursor(TWMSetCursor& Message) {
             want = crHSplit;
             special = true;
         } else if (normal && !ComponentState().Contains(csDesigning) && FDataLink->Active() &&
-                   FOptions.Contains(dgMultiSelect) && !IsSizingPoint(X, Y)) {
+                   FOptions.Contains(dgMultiSelect) && !IsSizingPoint(X, Y) && !startsRecordMove(X, Y)) {
             const TGridCoord cell = MouseCoord(X, Y);
             TDataSet* ds = DataSet();
             if (IsColumnSelectZone(X, Y)) {

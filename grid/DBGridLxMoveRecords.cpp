@@ -164,6 +164,8 @@ void TCustomDBGridLx::EndRowMoving(int X, int Y, bool Accept) {
     FDBGridLxState = dgsNormal;
     Invalidate();
     if (!was || !Accept) return;
+    // The drop is the base grid's to confirm first, as a row drop is.
+    if (!ConfirmRowDrop(FMoveRowSour, FMoveRowDest, TPoint(X, Y))) return;
     if (FMoveRowDest != FMoveRowSour || FMoveRowDestLevel != FMoveRowSourLevel)
         MoveRowsTo(FMoveRowDest - TopDataOffset(), FMoveRowDestLevel, false);
 }

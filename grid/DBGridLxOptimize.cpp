@@ -2,7 +2,9 @@
 // widest title, data value over all records, and footer text.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxSelection.h"
 
+#include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
 
@@ -76,7 +78,12 @@ int TCustomDBGridLx::FooterNeedWidth(TColumnLx* Column) {
         String text;
         GetFooterValue(row, Column, text);
         FireGetFooterParams(Column->Index(), row, Column, c->Font(), back, align, TGridDrawState(), text);
-        need = std::max(need, c->TextWidth(text) + 5);
+        // Measured in no width at all: a footer that wraps its words needs
+        // its widest word, one that does not its whole line.
+        const bool wrap = footer->WordWrap() && FAllowWordWrap;
+        TRect m(0, 0, 0, 0);
+        DrawText(c->Handle(), text, m, DT_CALCRECT | DT_NOPREFIX | (wrap ? DT_WORDBREAK : DT_SINGLELINE));
+        need = std::max(need, m.Width() + 5);
     }
     return need;
 }
@@ -118,6 +125,17 @@ void TCustomDBGridLx::OptimizeAllColsWidth() {
     TColumnsLxList all;
     for (int i = 0; i < FColumns->Count(); ++i) all.Add(FColumns->GetColumn(i));
     OptimizeColsWidth(all);
+}
+
+void TCustomDBGridLx::OptimizeSelectedColsWidth(TColumnLx* Column) {
+    TColumnsLxList list;
+    const TDBGridLxSelectionType t = FSelection ? FSelection->SelectionType() : gstNon;
+    if (t == gstColumns)
+        for (TColumnLx* col : *FSelection->Columns()) list.Add(col);
+    else if (t == gstAll)
+        for (int i = 0; i < FColumns->Count(); ++i) list.Add(FColumns->GetColumn(i));
+    if (Column && list.IndexOf(Column) < 0) list.Add(Column);
+    OptimizeColsWidth(list);
 }
 
 void TColumnLx::OptimizeWidth() {

@@ -136,8 +136,11 @@ void TCustomDBGridLx::UpdateAllGridDataRowHeights() {
         ~TRestore() { Flag = Old; }
     } restore{FRowHeightChanging, wasChanging};
     const bool grouped = IsGroupingWorks();
-    if (FDataLink->Active() && (grouped || FOptionsLx.Contains(dghAutoFitRowHeight))) {
-        const int rows = grouped ? ShownRowCount() : FDataLink->RecordCount();
+    // A memory table that holds its row-by-row work back keeps the standard
+    // height; otherwise every row shown, all of a memory table's records.
+    const bool suspended = FIntMemTable && FIntMemTable->RowProcessingSuspended();
+    if (FDataLink->Active() && !suspended && (grouped || FOptionsLx.Contains(dghAutoFitRowHeight))) {
+        const int rows = grouped ? ShownRowCount() : ShownRecordCount();
         LockUpdates();
         try {
             for (int i = 0; i < rows; ++i) ApplyDataRowHeight(i);

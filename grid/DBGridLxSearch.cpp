@@ -189,6 +189,9 @@ void TCustomDBGridLx::StartInplaceSearch(const String& ss, int TimeOut, int Dire
             if (found) {
                 TField* f = c->Field();
                 newText = (editText ? (f ? f->AsString() : String()) : c->DisplayText()).left(newText.size());
+                // Rows the grid scrolls itself: the match stands in the
+                // middle of the view.
+                if (ScrollsOwnRows()) SafeMoveTop(Row() - VisibleDataRowsCount() / 2, false);
             }
         }
     }

@@ -34,6 +34,10 @@ bool TCustomDBGridLx::ScrollsMemTableRows() {
     return FIntMemTable && !IsGroupingWorks() && FDataLink->Active() && UsesMemTableExtendedScrolling();
 }
 
+bool TCustomDBGridLx::ScrollsOwnRows() {
+    return FIntMemTable && FDataLink->Active() && UsesMemTableExtendedScrolling();
+}
+
 int TCustomDBGridLx::ShownRecordCount() {
     if (IsGroupingWorks()) return FDataGrouping->GroupDataTree()->FlatVisibleCount();
     if (!FDataLink->Active()) return 0;
@@ -52,6 +56,10 @@ bool TCustomDBGridLx::IsCurrentDataRow(int DataRow) {
     }
     if (ScrollsMemTableRows()) return DataRow == MemTableCurrentRecord();
     return FDataLink->Active() && DataRow == linkCurrent;
+}
+
+TGroupDataTreeNodeLx* TCustomDBGridLx::CurrentInstantReadNode() const {
+    return FInstantReadDataNodes.empty() ? nullptr : FInstantReadDataNodes.back();
 }
 
 int TCustomDBGridLx::MemTableCurrentRecord() { return FIntMemTable ? FIntMemTable->ActiveViewRecNo() : -1; }
@@ -155,7 +163,9 @@ void TCustomDBGridLx::ClampTopRow() {
 }
 
 void TCustomDBGridLx::HandleDataSetScrolled(int Distance) {
-    if (!FInplaceSearching) StopInplaceSearch();
+    // Any move ends a search by typing; a search's own move starts it again
+    // once the record is found.
+    StopInplaceSearch();
     if (!FDataLink) return;
     if (FIntMemTable && FDataLink->Active()) {
         InvalidateGridRow(this, Row());
@@ -263,6 +273,29 @@ void TCustomDBGridLx::ScrollRowsByMessage(TWMScroll& Message) {
     }
     if (move) SafeMoveTop(top, false);
     UpdateRowScrollBar();
+}
+
+void TCustomDBGridLx::WheelScrollRows(TShiftState Shift, int Direction) {
+    const bool shift = Shift.Contains(ssShift), ctrl = Shift.Contains(ssCtrl);
+    const int page = VisibleDataRowsCount();
+    if (shift && ctrl) {
+        MoveBy(Direction * page);
+    } else if (shift) {
+        if (TDataSet* ds = DataSet()) Direction > 0 ? ds->Next() : ds->Prior();
+    } else if (ctrl) {
+        if (Direction > 0) {
+            // Rows the page down would show that the table has not read yet.
+            TGridLayoutLx l;
+            CalcAxisLayout(l);
+            const int below = RowCount() - 1 - l.Vert.LastFullVisibleCell;
+            if (below < page) FetchMoreRecords(page - below);
+        }
+        SafeMoveTop(TopRow() + Direction * page, false);
+    } else if (IsVertPixelScroll()) {
+        ScrollDataPixels(0, Direction * VertScrollLineStep());
+    } else {
+        SafeMoveTop(TopRow() + Direction, false);
+    }
 }
 
 void TCustomDBGridLx::UpdateRowScrollBar() {

@@ -11,7 +11,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 // The protected surface the tests look at.
@@ -30,6 +34,12 @@ public:
     using TCustomGridLx::ContraRowCount;
     void AcceptCellEditTextForTest(const String& Text) { AcceptCellEditText(Col(), Row(), Text); }
     TGridState GridState() const { return FGridState; }
+    // The base grid's confirmation of a row drop, when a test decides it.
+    std::function<bool(int& Origin, int& Destination)> OnConfirmRowDrop;
+    bool ConfirmRowDrop(int& Origin, int& Destination, const TPoint& MousePt) override {
+        if (OnConfirmRowDrop) return OnConfirmRowDrop(Origin, Destination);
+        return TDBGridLx::ConfirmRowDrop(Origin, Destination, MousePt);
+    }
     // Would a double click at the point reach the cell?
     bool AllowsCellDoubleClickAt(TPoint P) {
         const TGridCoord c = MouseCoord(P.X, P.Y);
@@ -164,4 +174,34 @@ inline void SaveDropDownScreen(TWinControl* Grid, TWinControl* List, const char*
     const TPoint g = Grid->ClientToScreen(TPoint(0, 0));
     TestHooks::GrabScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)))
         .save(folder + "/" + Name + ".png");
+}
+
+// A part of a window's own scroll bar (arrow, groove, thumb) in screen
+// coordinates, as the style draws it.
+inline QRect ScrollBarPart(QScrollBar* W, QStyle::SubControl Part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(W);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = W->orientation();
+    opt.minimum = W->minimum();
+    opt.maximum = W->maximum();
+    opt.sliderPosition = W->sliderPosition();
+    opt.sliderValue = W->value();
+    opt.singleStep = W->singleStep();
+    opt.pageStep = W->pageStep();
+    opt.upsideDown = W->invertedAppearance();
+    if (W->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    const QRect r = W->style()->subControlRect(QStyle::CC_ScrollBar, &opt, Part, W);
+    return QRect(W->mapToGlobal(r.topLeft()), r.size());
+}
+
+inline TPoint CentreOf(const QRect& R) { return TPoint(R.center().x(), R.center().y()); }
+
+// A click on a part of the grid's own vertical or horizontal bar.
+inline void ClickScrollBarPart(TWinControl* Grid, int Which, QStyle::SubControl Part) {
+    QScrollBar* bar = Grid->ScrollBarWidget(Which);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(ScrollBarPart(bar, Part))));
+    TestHooks::ProcessEvents();
 }

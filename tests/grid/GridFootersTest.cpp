@@ -166,3 +166,45 @@ TEST_F(TGridFootersTest, OptimizedWidthFitsTheWidestValueTitleAndFooter) {
     Col(2)->OptimizeWidth();
     EXPECT_EQ(Col(2)->Width(), w);
 }
+
+// A footer that wraps its words, in rows of two lines, asks for its widest
+// word only: a double click on the title's right edge sizes the column so,
+// and the footer shows its words on two lines.
+TEST_F(TGridFootersTest, DoubleClickSizesAWrappedFooterToItsWidestWord) {
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghDblClickOptimizeColWidth});
+    Grid->SetRowLines(2);
+    Grid->SetFooterRowCount(1);
+    TColumnFooterLx* f = Col(0)->Footer();
+    f->SetValueType(fvtStaticText);
+    f->SetValue(QStringLiteral("Всего записей"));
+    f->SetWordWrap(true);
+    TestHooks::ProcessEvents();
+    TCanvas* c = Grid->Canvas();
+    c->Font()->Assign(f->Font());
+    const int word = std::max(c->TextWidth(QStringLiteral("Всего")), c->TextWidth(QStringLiteral("записей")));
+    ASSERT_GT(c->TextWidth(QStringLiteral("Всего записей")) + 5, word + 5);
+    auto doubleClickEdge = [&] {
+        const TRect t = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        TestHooks::DoubleClick(Grid, TPoint(t.Right, (t.Top + t.Bottom) / 2 - 3));
+        TestHooks::ProcessEvents();
+    };
+    doubleClickEdge();
+    EXPECT_EQ(Col(0)->Width(), word + 5);
+    // The footer cell shows two lines of text: dark pixels in its upper and
+    // its lower half.
+    const QImage img = Picture();
+    const TRect cell = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->RowCount());
+    auto darkIn = [&](int Top, int Bottom) {
+        int n = 0;
+        for (int y = Top; y < Bottom; ++y)
+            for (int x = cell.Left + 1; x < cell.Right - 1; ++x) n += qGray(img.pixel(x, y)) < 100;
+        return n;
+    };
+    const int mid = (cell.Top + cell.Bottom) / 2;
+    EXPECT_GT(darkIn(cell.Top + 1, mid), 5);
+    EXPECT_GT(darkIn(mid, cell.Bottom - 1), 5);
+    // Without wrapping the whole line is asked for.
+    f->SetWordWrap(false);
+    doubleClickEdge();
+    EXPECT_EQ(Col(0)->Width(), c->TextWidth(QStringLiteral("Всего записей")) + 5);
+}

@@ -13,32 +13,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
 
-#include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 
 namespace {
-
-// A part of a window's own scroll bar (arrow, groove, thumb) in screen
-// coordinates, as the style draws it.
-QRect ScrollBarPart(QScrollBar* W, QStyle::SubControl Part) {
-    QStyleOptionSlider opt;
-    opt.initFrom(W);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = W->orientation();
-    opt.minimum = W->minimum();
-    opt.maximum = W->maximum();
-    opt.sliderPosition = W->sliderPosition();
-    opt.sliderValue = W->value();
-    opt.singleStep = W->singleStep();
-    opt.pageStep = W->pageStep();
-    opt.upsideDown = W->invertedAppearance();
-    if (W->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-    const QRect r = W->style()->subControlRect(QStyle::CC_ScrollBar, &opt, Part, W);
-    return QRect(W->mapToGlobal(r.topLeft()), r.size());
-}
-
-TPoint CentreOf(const QRect& R) { return TPoint(R.center().x(), R.center().y()); }
 
 // A data set that offers no record numbers: its scroll bar has five places.
 class TUnsequencedDataSet : public TMemDataSet {

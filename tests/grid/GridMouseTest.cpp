@@ -198,7 +198,10 @@ TEST_F(TGridMouseTest, CheckBoxTogglesOnReleaseOverTheSameCell) {
     EXPECT_FALSE(flag->AsBoolean());
 }
 
-TEST_F(TGridMouseTest, AutoScrollBelowTheDataSpeedsUpWithDistanceWithATenMsFloor) {
+// The steps and intervals of the auto-scroll: 200 ms less 15 per pixel
+// outside, taken as they are; only 0 ms runs at the 10 ms a window timer has
+// at least.
+TEST_F(TGridMouseTest, AutoScrollBelowTheDataSpeedsUpWithDistance) {
     Ready(100);
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
     const TRect data = Grid->DataRect();
@@ -207,7 +210,7 @@ TEST_F(TGridMouseTest, AutoScrollBelowTheDataSpeedsUpWithDistanceWithATenMsFloor
         int Records;
         int Interval;
     };
-    for (const TCase& c : {TCase{12, 2, 20}, TCase{30, 5, 10}}) {
+    for (const TCase& c : {TCase{12, 2, 20}, TCase{13, 2, 5}, TCase{30, 5, 10}}) {
         SCOPED_TRACE(c.Below);
         Data->First();
         Grid->ClearSelection();
@@ -389,6 +392,37 @@ TEST_F(TGridMouseTest, DoubleClickOnASizingLineOptimizesInsteadOfDoubleClicking)
     EXPECT_EQ(dbl, 2);
 }
 
+// A double click on a title's edge sizes the selected columns and that one
+// together, walking the records once.
+TEST_F(TGridMouseTest, DoubleClickSizesTheSelectedColumnsInOneWalk) {
+    Ready(30, 600, 200);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghDblClickOptimizeColWidth});
+    for (int i = 0; i < 4; ++i) Grid->Columns()->GetColumn(i)->SetWidth(110);
+    TestHooks::ProcessEvents();
+    // Columns 1 and 2 picked by their title strips, then column 0's edge.
+    const TRect t1 = Title(1), t2 = Title(2);
+    TestHooks::Click(Grid, TPoint(Centre(t1).X, t1.Bottom - 2));
+    TestHooks::Click(Grid, TPoint(Centre(t2).X, t2.Bottom - 2), mbLeft, TShiftState{ssCtrl});
+    TestHooks::KeyUp(VK_CONTROL);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstColumns);
+    int scrolls = 0;
+    Data->AfterScroll = [&](TDataSet*) { ++scrolls; };
+    const TRect t0 = Title(0);
+    TestHooks::DoubleClick(Grid, TPoint(t0.Right, Centre(t0).Y - 3));
+    TestHooks::ProcessEvents();
+    Data->AfterScroll = nullptr;
+    EXPECT_LT(scrolls, 2 * 30) << "one walk over the 30 records, not one per column";
+    for (int i : {0, 1, 2}) {
+        TColumnLx* c = Grid->Columns()->GetColumn(i);
+        const int w = c->Width();
+        EXPECT_LT(w, 110) << i;
+        c->OptimizeWidth();
+        EXPECT_EQ(c->Width(), w) << i;
+    }
+    EXPECT_EQ(Grid->Columns()->GetColumn(3)->Width(), 110);
+}
+
 TEST_F(TGridMouseTest, CursorShowsTheColumnStripAndTheRecordIndicator) {
     Ready();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
@@ -405,6 +439,26 @@ TEST_F(TGridMouseTest, CursorShowsTheColumnStripAndTheRecordIndicator) {
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
     TestHooks::MouseMove(Grid, Indicator(2));
     EXPECT_EQ(Grid->Cursor(), crDefault);
+}
+
+// Where records are dragged by their indicator, a selected record's
+// indicator starts a drag: the grid's own cursor shows there, not the one
+// that selects; an unselected record's indicator still selects.
+TEST_F(TGridMouseTest, CursorOverAMovableRecordIsNotTheSelectingOne) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    TestHooks::Click(Grid, Indicator(2));
+    ASSERT_EQ(SelectedIds(), std::vector<int>{3});
+    TestHooks::MouseMove(Grid, Indicator(4));
+    EXPECT_EQ(Grid->Cursor(), TCustomDBGridLx::RowSelectCursor(false));
+    TestHooks::MouseMove(Grid, Indicator(2));
+    EXPECT_EQ(Grid->Cursor(), crDefault);
+    // Without record moving the selected record's indicator selects again.
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghRecordMoving});
+    TestHooks::MouseMove(Grid, Indicator(3));
+    TestHooks::MouseMove(Grid, Indicator(2));
+    EXPECT_EQ(Grid->Cursor(), TCustomDBGridLx::RowSelectCursor(false));
 }
 
 namespace {

@@ -683,6 +683,34 @@ TEST_F(TGridPanelsTest, DraggedIndicatorMovesTheRecord) {
     }
 }
 
+// The drop is the base grid's to confirm: refused, no record moves.
+TEST_F(TGridPanelsTest, ADropTheGridRefusesMovesNoRecord) {
+    Ready(8, 420, 300);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    const int top = Grid->TopDataOffset();
+    int asked = 0, origin = -1, destination = -1;
+    bool agree = false;
+    Grid->OnConfirmRowDrop = [&](int& Origin, int& Destination) {
+        ++asked;
+        origin = Origin;
+        destination = Destination;
+        return agree;
+    };
+    auto shown = [&](int DataRow) { return CellText(0, DataRow).toInt(); };
+    DragIndicator(1, 4);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(origin, top + 1);
+    EXPECT_EQ(destination, top + 4);
+    EXPECT_FALSE(Grid->RowMoving());
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(shown(4), 5);
+    agree = true;
+    DragIndicator(1, 4);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 4, 5, 2, 6, 7, 8}));
+    EXPECT_EQ(shown(4), 2);
+}
+
 TEST_F(TGridPanelsTest, SelectedRecordsMoveTogetherAndOnlyFromASelectedOne) {
     Ready(8, 420, 300);
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});

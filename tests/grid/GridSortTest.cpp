@@ -8,6 +8,7 @@
 #include "grid/DBGridLxCenter.h"
 #include "gridcore/LxLibADO.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 
@@ -170,6 +171,52 @@ TEST_F(TGridSortTest, CtrlClicksMarkSeveralColumnsAndApplyOnceWhenCtrlIsReleased
     Grid->TitleButtonClick(Col(1), false);
     EXPECT_EQ(Col(0)->Title()->SortMarker(), smNoneLx);
     EXPECT_EQ(S(Data->Sort()), "[name]");
+}
+
+// Ctrl+clicks on titles while the cell editor shows: the focus going back
+// and forth between the grid and its editor does not end the marking; the
+// one sort comes when Ctrl is let go.
+TEST_F(TGridSortTest, CtrlClicksWithTheEditorShownSortOnceWhenCtrlIsReleased) {
+    MakeData(6);
+    MakeGrid(500, 240);
+    AutoSort(true);
+    Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->EditorMode());
+    int applied = 0;
+    Grid->OnSortMarkingChanged = [&](TObject*) {
+        ++applied;
+        Grid->DefaultApplySorting();
+    };
+    auto title = [&](int Column) {
+        const TRect r = Grid->CellBoundsRect(Grid->IndicatorOffset() + Column, 0);
+        return TPoint(r.Left + 8, (r.Top + r.Bottom) / 2);
+    };
+    TestHooks::Click(Grid, title(3), mbLeft, TShiftState{ssCtrl});  // flag ascending
+    TestHooks::Click(Grid, title(0), mbLeft, TShiftState{ssCtrl});  // id ascending
+    TestHooks::Click(Grid, title(0), mbLeft, TShiftState{ssCtrl});  // id descending
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(applied, 0);
+    EXPECT_TRUE(Grid->SortMarking());
+    EXPECT_EQ(S(Shown(0, 6)), "1,2,3,4,5,6");
+    TestHooks::KeyUp(VK_CONTROL);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(S(Data->Sort()), "[flag], [id] DESC");
+    EXPECT_EQ(S(Shown(0, 6)), "5,3,1,6,4,2");
+    // The focus going to another control ends it as well.
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 250, 100, 22);
+    TestHooks::Click(Grid, title(1), mbLeft, TShiftState{ssCtrl});
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(applied, 1);
+    other->SetFocus();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(applied, 2);
+    EXPECT_FALSE(Grid->SortMarking());
 }
 
 TEST_F(TGridSortTest, SortMarkersWithIndexesArePaintedInTheTitles) {

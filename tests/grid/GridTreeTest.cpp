@@ -292,3 +292,161 @@ TEST_F(TGridTreeTest, CtrlQuoteTakesTheRowShownAboveAndDropsTheSelection) {
         EXPECT_EQ(Table->State(), dsBrowse) << c.Row;
     }
 }
+
+// The wheel over the table's rows scrolls the rows: a notch one row, with
+// Ctrl a page; the current record stays where it was and goes out of sight.
+// Shift moves the record itself.
+TEST_F(TGridTreeTest, WheelScrollsTheRowsAndLeavesTheRecord) {
+    Ready(40);
+    ASSERT_EQ(Rows(), 42);
+    const int top = Grid->TopRow();
+    const int page = Grid->VisibleDataRowsCount();
+    const TPoint at(NameCell(2).Left + 120, (NameCell(2).Top + NameCell(2).Bottom) / 2);
+    auto firstShown = [&] { return NameAt(Grid->TopRow() - Grid->TopDataOffset()); };
+    auto id = [&] { return Table->FieldByName("id")->AsInteger(); };
+    // The indicator's mark of the current record: an indicator cell in
+    // sight that differs from a plain one (that of the last row in sight,
+    // never the current one here).
+    auto markShown = [&] {
+        const QImage img = Picture();
+        const TRect plain = Grid->CellBoundsRect(0, Grid->TopRow() + page - 1);
+        const QImage ref = img.copy(plain.Left, plain.Top, plain.Width(), plain.Height());
+        for (int k = 0; k < page - 1; ++k) {
+            const TRect r = Grid->CellBoundsRect(0, Grid->TopRow() + k);
+            if (img.copy(r.Left, r.Top, r.Width(), r.Height()) != ref) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(markShown());
+    TestHooks::Wheel(Grid, at, -120);
+    EXPECT_EQ(Grid->TopRow(), top + 1);
+    EXPECT_EQ(firstShown(), QStringLiteral("Поверка"));
+    EXPECT_EQ(id(), 1) << "the record stays";
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset());
+    EXPECT_FALSE(markShown()) << "the current record scrolled out of sight";
+    TestHooks::Wheel(Grid, at, -120, TShiftState{ssCtrl});
+    EXPECT_EQ(Grid->TopRow(), top + 1 + page);
+    EXPECT_EQ(firstShown(), QStringLiteral("Запись %1").arg(page));
+    EXPECT_EQ(id(), 1);
+    // The bar shows the top row.
+    EXPECT_EQ(Grid->ScrollBarWidget(SB_VERT)->sliderPosition(), 2 + page);
+    TestHooks::Wheel(Grid, at, 120);
+    EXPECT_EQ(Grid->TopRow(), top + page);
+    TestHooks::Wheel(Grid, at, 120, TShiftState{ssCtrl});
+    EXPECT_EQ(Grid->TopRow(), top);
+    EXPECT_TRUE(markShown());
+    EXPECT_EQ(id(), 1);
+    // With Shift the record moves; the rows follow it.
+    TestHooks::Wheel(Grid, at, -120, TShiftState{ssShift});
+    EXPECT_EQ(id(), 6);
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + 1);
+}
+
+// The bar's arrow scrolls the rows; the bar always shown stays in sight,
+// disabled, while every row is in view, and goes again in the automatic mode.
+TEST_F(TGridTreeTest, BarArrowsScrollTheRowsAndAnAlwaysShownBarStays) {
+    Ready(40);
+    ClickScrollBarPart(Grid, SB_VERT, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(Grid->TopRow(), Grid->FixedRows() + 1);
+    EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 1);
+    EXPECT_EQ(Grid->ScrollBarWidget(SB_VERT)->sliderPosition(), 2);
+    TearDown();
+    Ready();
+    ASSERT_EQ(Rows(), 2);
+    QScrollBar* bar = Grid->ScrollBarWidget(SB_VERT);
+    EXPECT_TRUE(!bar || !bar->isVisible());
+    Grid->VertScrollBar()->SetVisibleMode(sbAlwaysShowLx);
+    TestHooks::ProcessEvents();
+    bar = Grid->ScrollBarWidget(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(bar->isEnabled());
+    // The grid's picture shows the bar's arrows at the right.
+    EXPECT_LT(Grid->ClientWidth(), 400) << "the bar takes its room";
+    const QImage img = Picture();
+    auto barPixels = [&](const QImage& Img) {
+        return CountWhere(Img, TRect(Grid->ClientWidth(), 0, 400, 200), [](QRgb p) { return qGray(p) < 200; });
+    };
+    EXPECT_GT(barPixels(img), 20);
+    Snapshot("grid-tree-bar-always-shown");
+    Grid->VertScrollBar()->SetVisibleMode(sbAutoShowLx);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(Grid->ClientWidth(), 400);
+    EXPECT_EQ(CountWhere(Picture(), TRect(380, 60, 400, 200), [](QRgb p) { return qGray(p) < 200; }), 0);
+}
+
+// A match found by typing stands in the middle of the view.
+TEST_F(TGridTreeTest, AMatchFoundByTypingStandsInTheMiddle) {
+    Ready(40);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghPreferIncSearch});
+    TestHooks::TypeText(QStringLiteral("Запись 35"));
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Table->FieldByName("name")->AsString(), QStringLiteral("Запись 35"));
+    const int current = Grid->Row();
+    EXPECT_EQ(current, Grid->TopDataOffset() + 36);
+    EXPECT_EQ(Grid->TopRow(), current - Grid->VisibleDataRowsCount() / 2);
+    EXPECT_EQ(NameAt(Grid->TopRow() - Grid->TopDataOffset() + Grid->VisibleDataRowsCount() / 2),
+              QStringLiteral("Запись 35"));
+}
+
+// Sizing a column to its values walks the table and comes back to the same
+// record in the same place of the view.
+TEST_F(TGridTreeTest, OptimizingAWidthKeepsTheRecordAndTheView) {
+    Ready(40);
+    Grid->SafeMoveTop(Grid->FixedRows() + 10, false);
+    TestHooks::Click(Grid, TPoint(NameCell(14).Left + 120, (NameCell(14).Top + NameCell(14).Bottom) / 2));
+    ASSERT_EQ(Table->FieldByName("name")->AsString(), NameAt(14));
+    const String name = NameAt(14);
+    const int top = Grid->TopRow(), row = Grid->Row();
+    Grid->Columns()->GetColumn(1)->OptimizeWidth();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Table->FieldByName("name")->AsString(), name);
+    EXPECT_EQ(Grid->TopRow(), top);
+    EXPECT_EQ(Grid->Row(), row);
+}
+
+// A search by typing ends when the record is moved by other means.
+TEST_F(TGridTreeTest, MovingTheRecordEndsASearchByTyping) {
+    Ready(40);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghPreferIncSearch});
+    TestHooks::TypeText(QStringLiteral("Запись 2"));
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->InplaceSearching());
+    EXPECT_EQ(Grid->InplaceSearchText(), QStringLiteral("Запись 2"));
+    TestHooks::PressKey(VK_DOWN);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->InplaceSearching());
+    EXPECT_EQ(Grid->InplaceSearchText(), String());
+    EXPECT_EQ(Table->FieldByName("name")->AsString(), QStringLiteral("Запись 3"));
+}
+
+// Rows as tall as their texts: every record of the table gets the height
+// its wrapped name needs when the option is switched on, not only the
+// first one.
+TEST_F(TGridTreeTest, EveryRowOfTheTableTakesTheHeightItsTextNeeds) {
+    Ready();
+    Table->SetTreeViewActive(false);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Rows(), 7);
+    TColumnLx* name = Grid->Columns()->GetColumn(0);
+    name->SetWidth(90);
+    name->SetWordWrap(true);
+    Table->SetRecNo(4);
+    Table->Edit();
+    Table->FieldByName("name")->SetAsString(QStringLiteral("Значение B длинное имя"));
+    Table->Post();
+    Table->First();
+    TestHooks::ProcessEvents();
+    const int standard = NameCell(3).Height();
+    ASSERT_EQ(NameCell(0).Height(), standard);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoFitRowHeight});
+    TestHooks::ProcessEvents();
+    EXPECT_GT(NameCell(3).Height(), standard + 8) << "two lines or more";
+    EXPECT_EQ(NameCell(2).Height(), standard);
+    EXPECT_EQ(NameCell(4).Height(), standard);
+    // The wrapped text shows on the tall row: dark pixels low in the cell.
+    const QImage img = Picture();
+    const TRect r = NameCell(3);
+    EXPECT_GT(CountWhere(img, TRect(r.Left + 2, r.Bottom - standard, r.Right - 2, r.Bottom - 2), Dark), 5);
+}

@@ -1055,3 +1055,175 @@ TEST_F(TGroupPanelTest, ABoxDraggedAmongTheTitlesShowsWhereItWillLand) {
     EXPECT_EQ(Grid->FindFieldColumn("city")->Index(), 0);
     EXPECT_EQ(Grid->GridState(), gsNormal);
 }
+
+namespace {
+
+// Do two strips of pictures show the same pixels?
+bool SamePixels(const QImage& A, const TRect& RA, const QImage& B, const TRect& RB) {
+    if (RA.Width() != RB.Width() || RA.Height() != RB.Height()) return false;
+    for (int y = 0; y < RA.Height(); ++y)
+        for (int x = 0; x < RA.Width(); ++x)
+            if (A.pixel(RA.Left + x, RA.Top + y) != B.pixel(RB.Left + x, RB.Top + y)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Many groups in a short grid: the bar's arrow and the wheel scroll the
+// rows, the bar shows the top row, and the current group row and its record
+// stay where they are.
+TEST_F(TGroupingTest, BarAndWheelScrollTheGroupRowsAndLeaveTheCurrentOne) {
+    std::vector<std::string> cities;
+    for (int i = 1; i <= 40; ++i) cities.push_back(QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')).toStdString());
+    std::vector<TRec> recs;
+    for (int i = 0; i < 40; ++i) recs.push_back({i + 1, cities[std::size_t(i)].c_str(), "A"});
+    MakeData(recs);
+    MakeGrid(420, 200);
+    GroupBy({"city"});
+    ASSERT_EQ(Grid->ShownRowCount(), 40);
+    ASSERT_EQ(CurrentDataRow(), 0);
+    const int top = Grid->TopRow(), page = Grid->VisibleDataRowsCount();
+    ASSERT_EQ(top, Grid->TopDataOffset());
+    QScrollBar* bar = Grid->ScrollBarWidget(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->sliderPosition(), 1);
+    auto firstShown = [&] { return Grid->GroupRowText(RowNode(Grid->TopRow() - Grid->TopDataOffset())); };
+    // The data cells of the row in sight at data row Row of the view.
+    auto rowStrip = [&](int ViewRow) {
+        const TRect r = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopRow() + ViewRow);
+        return TRect(r.Left, r.Top, Grid->ClientWidth() - 2, r.Bottom);
+    };
+    const QImage before = Picture();
+    const TRect second = rowStrip(1);
+    ClickScrollBarPart(Grid, SB_VERT, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(Grid->TopRow(), top + 1);
+    EXPECT_EQ(firstShown(), QStringLiteral("city: C02 (1)"));
+    EXPECT_EQ(CurrentDataRow(), 0) << "the current group row stays";
+    EXPECT_EQ(Id(), 1);
+    EXPECT_EQ(bar->sliderPosition(), 2);
+    // What was the second row now shows at the top, pixel for pixel.
+    EXPECT_TRUE(SamePixels(before, second, Picture(), rowStrip(0)));
+    const TPoint at = Centre(Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, top + 3));
+    TestHooks::Wheel(Grid, at, -120);
+    EXPECT_EQ(Grid->TopRow(), top + 2);
+    EXPECT_EQ(firstShown(), QStringLiteral("city: C03 (1)"));
+    EXPECT_EQ(bar->sliderPosition(), 3);
+    Snapshot("grouping-rows-scrolled-by-the-wheel");
+    TestHooks::Wheel(Grid, at, -120, TShiftState{ssCtrl});
+    EXPECT_EQ(Grid->TopRow(), top + 2 + page);
+    EXPECT_EQ(bar->sliderPosition(), 3 + page);
+    TestHooks::Wheel(Grid, at, 120, TShiftState{ssCtrl});
+    TestHooks::Wheel(Grid, at, 120);
+    TestHooks::Wheel(Grid, at, 120);
+    EXPECT_EQ(Grid->TopRow(), top);
+    EXPECT_EQ(CurrentDataRow(), 0);
+    EXPECT_EQ(Id(), 1);
+    EXPECT_EQ(bar->sliderPosition(), 1);
+    // A key moves the current row; the rows follow it and the bar with them.
+    TestHooks::PressKey(VK_NEXT);
+    TestHooks::PressKey(VK_NEXT);
+    EXPECT_GT(Grid->TopRow(), top);
+    EXPECT_EQ(bar->sliderPosition(), Grid->TopRow() - Grid->FixedRows() + 1);
+}
+
+// Left on a closed group row and Right on an open one have nothing to close
+// or open: they scroll the columns one step, the column stays the current one.
+TEST_F(TGroupingTest, LeftAndRightScrollTheColumnsWhereTheyCannotOpenOrClose) {
+    MakeStandard();
+    MakeGrid(150, 240);
+    GroupBy({"city"});
+    ASSERT_TRUE(Grid->ScrollBarVisible(SB_HORZ));
+    Data->First();  // Tula, closed
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(CurrentDataRow(), 2);
+    const int column = Grid->SelectedIndex();
+    auto titleLeft = [&] { return Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, 0).Left; };
+    const int start = titleLeft();
+    TestHooks::PressKey(VK_RIGHT);  // opens Tula
+    ASSERT_TRUE(RowNode(2)->Expanded());
+    EXPECT_EQ(titleLeft(), start);
+    TestHooks::PressKey(VK_RIGHT);  // open already: the columns scroll
+    EXPECT_TRUE(RowNode(2)->Expanded());
+    const int scrolled = titleLeft();
+    EXPECT_LT(scrolled, start);
+    EXPECT_EQ(Grid->SelectedIndex(), column);
+    TestHooks::PressKey(VK_LEFT);  // closes Tula
+    EXPECT_FALSE(RowNode(2)->Expanded());
+    EXPECT_EQ(titleLeft(), scrolled);
+    TestHooks::PressKey(VK_LEFT);  // closed already: the columns scroll back
+    EXPECT_EQ(titleLeft(), start);
+    EXPECT_EQ(Grid->SelectedIndex(), column);
+    EXPECT_EQ(CurrentDataRow(), 2);
+}
+
+// Rows read in place nest: the inner read ends and the outer node and its
+// record are the readable ones again.
+TEST_F(TGroupingTest, NestedReadsInPlaceGiveTheOuterNodeBack) {
+    MakeStandard();
+    MakeGrid();
+    GroupBy({"city"});
+    RowNode(1)->SetExpanded(true);  // Kazan, Omsk, #2, #4, Tula
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), nullptr);
+    ASSERT_TRUE(Grid->EnterInstantReadRow(2));
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), RowNode(2));
+    EXPECT_EQ(Id(), 2);
+    ASSERT_TRUE(Grid->EnterInstantReadRow(3));
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), RowNode(3));
+    EXPECT_EQ(Id(), 4);
+    Grid->LeaveInstantReadRow();
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), RowNode(2));
+    EXPECT_EQ(Id(), 2);
+    Grid->LeaveInstantReadRow();
+    EXPECT_EQ(Grid->CurrentInstantReadNode(), nullptr);
+}
+
+// With the editor always shown, the keys move it over the record rows of
+// the tree, and it shows each record's own text.
+TEST_F(TGroupingTest, AnAlwaysShownEditorFollowsTheRecordRows) {
+    MakeStandard();
+    MakeGrid();
+    GroupBy({"city"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    RowNode(1)->SetExpanded(true);  // Kazan, Omsk, #2, #4, Tula
+    const int top = Grid->TopDataOffset();
+    // The editor went down with the current row: it stands over no other
+    // record's row.
+    if (TInplaceEdit* e = Grid->InplaceEditor(); e && e->Visible())
+        EXPECT_EQ(e->Top(), Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->Row()).Top);
+    TestHooks::Click(Grid, Centre(Grid->CellBoundsRect(Grid->IndicatorOffset() + 2, top + 3)));
+    ASSERT_EQ(Id(), 4);
+    ASSERT_TRUE(Grid->EditorMode());
+    ASSERT_TRUE(Grid->InplaceEditor());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("A"));
+    TestHooks::PressKey(VK_UP);
+    EXPECT_EQ(Id(), 2);
+    EXPECT_EQ(CurrentDataRow(), 2);
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("B"));
+    // The record changed by the program: the editor takes its new text.
+    Data->Edit();
+    Data->FieldByName("kind")->SetAsString(QStringLiteral("C"));
+    Data->Post();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("C"));
+}
+
+// A click on a record row makes that record current, whatever the order of
+// the records in the data set.
+TEST_F(TGroupingTest, AClickOnARecordRowMakesThatRecordCurrent) {
+    MakeStandard();
+    MakeGrid();
+    GroupBy({"city"});
+    Tree()->ExpandLevel(1);
+    ASSERT_EQ(Rows(), (Lines{"city: Kazan (1)", ".#6", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)", ".#1", ".#3",
+                             ".#5"}));
+    const int top = Grid->TopDataOffset();
+    const struct {
+        int Row, Id;
+    } clicks[] = {{8, 5}, {3, 2}, {7, 3}, {1, 6}, {4, 4}, {6, 1}};
+    for (const auto& c : clicks) {
+        TestHooks::Click(Grid, Centre(Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, top + c.Row)));
+        EXPECT_EQ(CurrentDataRow(), c.Row) << c.Row;
+        EXPECT_EQ(Id(), c.Id) << c.Row;
+    }
+}
