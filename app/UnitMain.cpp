@@ -435,6 +435,10 @@ void TFormMain::BuildTimers() {
         t->SetPrecise(true);
     // The device search runs 2 s after the window is made.
     TimerUSBFind->SetEnabled(true);
+    TimerLineWatch = MakeTimer(this, QStringLiteral("TimerLineWatch"), 1000, [this](TObject* s) {
+        TimerLineWatchTimer(s);
+    });
+    TimerLineWatch->SetEnabled(true);
 }
 
 void TFormMain::HookUSBWindow() {

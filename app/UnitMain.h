@@ -96,8 +96,6 @@ struct TComparisonState {
     double LastReading = 0;           // the current reading in raw meter units
     bool NoThermostat = false;        // temperature correction applies
     int ZeroReadings = 0;             // zero voltages in a row (two highest ranges)
-    // A stop's reset of the meter is to be followed by the calibrator's.
-    bool ResetBoth = false;
 };
 
 // One row of the readings table as the statistics see it.
@@ -268,6 +266,10 @@ public:
     TLabel* Label6 = nullptr;            // that unit
     TPanel* Panel_Params = nullptr;
     TIntEdit* IE_NumMeas = nullptr;      // N
+    // What N and the zero interval can be: a larger number typed stops at
+    // the maximum, a smaller one at the minimum.
+    static constexpr int MinNumMeas = 2, MaxNumMeas = 1000000;
+    static constexpr int MinInterval = 1, MaxInterval = 1000000;
     TLabel* L_ErrorN = nullptr;          // error at N readings
     TCheckBox* CB_Termostated = nullptr;  // "без термостата"
     TCheckBox* CB_SetZero = nullptr;      // "однократная установка Ok"
@@ -306,6 +308,9 @@ public:
     TTimer* TimerTimeOutUSB = nullptr;
     TTimer* TimerUSBFind = nullptr;
     TTimer* TimerMessageOff = nullptr;
+    // Looks at the idle COM ports once a second: a line that is gone shows
+    // so in the status bar without waiting for the next exchange.
+    TTimer* TimerLineWatch = nullptr;
 
     // ------------------------------------------------------ exchange (one command)
     void N00Click(TObject* Sender);
@@ -363,6 +368,10 @@ public:
     void CreateUSBMenu();
     // The handling of a USB device that went away while in use.
     void USBDeviceGone(TInstrument Instrument);
+    // The instrument's COM port opened anew, its status shown: a line that
+    // is gone is "отсутствует" and its link no longer ready.
+    void RecheckPort(TInstrument Instrument);
+    void TimerLineWatchTimer(TObject* Sender);
     // The caption of a USB device item: description and serial number.
     static String USBItemCaption(const String& Description, const String& Serial);
 
@@ -470,6 +479,7 @@ public:
     void CB_TermostatedClick(TObject* Sender);
     void FE_AlphaRrefChange(TObject* Sender);
     void CB_SetZeroClick(TObject* Sender);
+    // N and the interval are brought within their limits.
     void IE_IntervalExit(TObject* Sender);
     void IE_NumMeasExit(TObject* Sender);
     void IE_NumMeasKeyPress(TObject* Sender, WideChar& Key);
@@ -507,6 +517,9 @@ public:
     void WriteEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit);
     // The last comparison's result shown again from `data`.
     void RestoreLastResult();
+    // Rоп came from no stored value (the first start), on this range.
+    bool FDefaultRref = false;
+    int FDefaultRrefRange = 0;
 
     // ------------------------------------------------------ the archive
     // (UnitMainArchive.cpp) The finished comparison stored as a protocol
@@ -572,9 +585,10 @@ private:
     void LineLost(bool ToCalibrator, const String& Failure);
     // A run is going, being started, or waiting for its first answers.
     bool RunGoing() const { return Phase != 0 || StartPending || FStarting; }
-    // Readings are coming in (a comparison or the ohmmeter): what they are
-    // computed from and what is shown with them stays as it is.
-    bool Measuring() const { return Phase != 0 || StartPending || ComparisonState.OhmmeterMode; }
+    // Readings are coming in (a comparison or the ohmmeter's run): what they
+    // are computed from and what is shown with them stays as it is. The
+    // ohmmeter mode alone (its window open and waiting) takes no readings.
+    bool Measuring() const { return RunGoing(); }
     // The start's first request and pause are under way; a failure or a
     // stop meanwhile abandons the start.
     bool FStarting = false;

@@ -112,9 +112,12 @@ void TFormMain::TimerPrdTimer(TObject*) {
         (LinkState.ToCalibrator ? LinkState.ExchangingI : LinkState.ExchangingU) = false;
         return;
     }
-    // Command 6 carries the meter's new address; the link moves to it only
-    // once the meter has confirmed it (decoding below), so that a refused or
-    // failed change does not leave the link pointing at nobody.
+    // Command 6 carries the meter's new address: this request still goes to
+    // the old one, every later request to the new one.
+    if (code == cmdSetParameters) {
+        LinkState.MeterAddress = Request.Data()[2];
+        SyncAddressFields();
+    }
     BuildFrame(Request, Frame);
     if (FormInterface) FormInterface->LabelSend->SetCaption(SendLine(Frame));
     TimerPriem->SetInterval(1);
@@ -214,25 +217,7 @@ void TFormMain::LineLost(bool ToCalibrator, const String& Failure) {
     // on and its instrument's link is no longer ready. The other
     // instrument's port, when it is one and idle, is looked at as well:
     // both lines often go together.
-    TDataComm& comm = Comm();
-    auto recheck = [&](bool cal) {
-        THandle& handle = cal ? LinkState.PortHandleI : LinkState.PortHandleU;
-        const Byte number = cal ? PortNumberI : PortNumberU;
-        comm.SetCurrentHandle(handle);
-        handle = INVALID_HANDLE_VALUE;
-        const auto shows = comm.OnMessage;
-        comm.OnMessage = [](const String&) {};  // the status below says it
-        try {
-            comm.ReopenPort(number);
-        } catch (const EAbort&) {
-            // Opened but not set up: no link, as a port that is not there.
-        }
-        comm.OnMessage = shows;
-        handle = comm.CurrentHandle();
-        ShowPortStatus(cal ? inCalibrator : inMeter);
-        if (handle == INVALID_HANDLE_VALUE) (cal ? LinkState.LinkReadyI : LinkState.LinkReadyU) = false;
-        UpdateStartEnabled();
-    };
+    auto recheck = [this](bool cal) { RecheckPort(cal ? inCalibrator : inMeter); };
     auto line = [this](bool cal) {
         return (cal ? QStringLiteral("Калибратор: ") : QStringLiteral("Измеритель: ")) +
                StatusBar1->Panels()->Items(cal ? 0 : 1)->Text() + u'.';
@@ -346,8 +331,6 @@ void TFormMain::DecodeAnswer(Byte Code, bool ToCalibrator) {
             MeterParametersRead();
             break;
         case cmdSetParameters:
-            // Confirmed: the meter answers at its new address from now on.
-            LinkState.MeterAddress = Request.Data()[2];
             MeterParametersSet();
             break;
         case cmdStatus:

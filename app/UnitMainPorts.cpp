@@ -7,6 +7,7 @@
 #include "app/UnitMessage.h"
 #include "app/UnitMeter.h"
 #include "link/D2XXUnit.h"
+#include "platform/serial/SerialPort.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
@@ -41,6 +42,42 @@ void TFormMain::ShowPortStatus(TInstrument Instrument) {
 }
 
 // ------------------------------------------------------------------ COM ports
+
+void TFormMain::RecheckPort(TInstrument Instrument) {
+    const bool cal = Instrument == inCalibrator;
+    TDataComm& comm = Comm();
+    THandle& handle = cal ? LinkState.PortHandleI : LinkState.PortHandleU;
+    const Byte number = cal ? PortNumberI : PortNumberU;
+    comm.SetCurrentHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+    const auto shows = comm.OnMessage;
+    comm.OnMessage = [](const String&) {};  // the status below says it
+    try {
+        comm.ReopenPort(number);
+    } catch (const EAbort&) {
+        // Opened but not set up: no link, as a port that is not there.
+    }
+    comm.OnMessage = shows;
+    handle = comm.CurrentHandle();
+    ShowPortStatus(Instrument);
+    if (handle == INVALID_HANDLE_VALUE) (cal ? LinkState.LinkReadyI : LinkState.LinkReadyU) = false;
+    UpdateStartEnabled();
+}
+
+void TFormMain::TimerLineWatchTimer(TObject*) {
+    // A run finds a lost line through its own exchange and says so. Between
+    // runs nothing asks the lines, so they are looked at here: a line whose
+    // other end has gone is opened anew, and the status bar tells what is
+    // there now.
+    if (LinkState.Closing || RunGoing()) return;
+    for (TInstrument instrument : {inCalibrator, inMeter}) {
+        const bool cal = instrument == inCalibrator;
+        if ((cal ? LinkState.UsbItemI : LinkState.UsbItemU) || (cal ? LinkState.ExchangingI : LinkState.ExchangingU))
+            continue;
+        TSerialPort* port = Comm().Port(cal ? LinkState.PortHandleI : LinkState.PortHandleU);
+        if (port && port->HungUp()) RecheckPort(instrument);
+    }
+}
 
 void TFormMain::NoPortUClick(TObject* Sender) {
     if (auto* item = dynamic_cast<TMenuItem*>(Sender)) ChoosePort(inMeter, item);

@@ -193,7 +193,9 @@ void TFormMain::CalcRx() {
 }
 
 void TFormMain::print_Rx() {
-    const bool ohmmeter = ComparisonState.OhmmeterMode;
+    // Only a run of the ohmmeter shows its result there; the mode alone
+    // (the window open and waiting) leaves the main window's result its own.
+    const bool ohmmeter = ComparisonState.OhmmeterMode && Phase != 0;
     if (!ohmmeter) L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
     CalcRx();
     const double rx = ResultRx;
@@ -205,7 +207,7 @@ void TFormMain::print_Rx() {
     if (ohmmeter) {
         // Only the ohmmeter window shows the result: Rx, or its deviation
         // from the window's nominal in per cent.
-        if (FormOhmmeter) FormOhmmeter->L_Ohm->SetCaption(OhmmeterText(rx, p + q + 2, dig.pref));
+        if (FormOhmmeter) FormOhmmeter->ShowValue(OhmmeterText(rx, p + q + 2, dig.pref));
         return;
     }
     L_Rx->SetCaption(CutZero(FloatToStrF(rx, ffFixed, 20, p + q + 3)) + dig.pref);

@@ -99,9 +99,10 @@ void TFormMain::NStart_CompareClick(TObject*) {
     }
     // The edits are corrected when left; a start straight from the edit
     // (a hot key, a tool button) must not run with fewer than two readings
-    // or a zero interval, which would never end.
-    if (IE_NumMeas->Value() < 2) IE_NumMeas->SetValue(2);
-    if (IE_Interval->Value() < 1) IE_Interval->SetValue(1);
+    // or a zero interval, which would never end, nor with more than the
+    // edits take.
+    IE_NumMeasExit(IE_NumMeas);
+    IE_IntervalExit(IE_Interval);
     // The ohmmeter shows its readings in its own window and leaves the
     // readings table to the last comparison: that comparison's result is
     // kept for its protocol and comes back when the ohmmeter stops.
@@ -171,6 +172,9 @@ void TFormMain::NStart_CompareClick(TObject*) {
     StartPending = true;
     LinkState.ToCalibrator = false;
     Phase = 1;
+    // The ohmmeter's button reads "Остановить" while its run is active,
+    // whichever window started it.
+    if (c.OhmmeterMode && FormOhmmeter) FormOhmmeter->B_OhmMeter->SetCaption(TFormOhmmeter::StopCaption);
     SendCommand(cmdReset);
 }
 
@@ -192,7 +196,6 @@ void TFormMain::NStopClick(TObject*) {
     // free again, and a later start is not refused as one during measuring.
     RunEnded();
     if (!(LinkState.LinkReadyI && LinkState.LinkReadyU)) return;
-    ComparisonState.ResetBoth = true;
     NStart_Compare->SetEnabled(true);
     TB_Compare->SetEnabled(true);
     TB_Meter->SetEnabled(true);
@@ -250,7 +253,6 @@ void TFormMain::ErrorStop(const String& Text) {
     LinkState.ToCalibrator = false;
     Arm(cmdReset);
     RunEnded();
-    ComparisonState.ResetBoth = true;
     MessageDlg(Text, mtError, TMsgDlgButtons{mbOK});
 }
 
@@ -278,15 +280,13 @@ void TFormMain::HandOver() {
     const Byte code = LinkState.CommandCode;
     const bool toCal = LinkState.ToCalibrator;
     const int range = ChosenRange();
-    // Commands sent by hand (the monitor, the test button, the device
-    // windows) while no comparison runs must not set one going, and a reset
-    // of the meter sent by hand resets only the meter.
+    // Every answer is taken the same way whether or not a comparison runs:
+    // a reset of the meter, a stop's or one sent by hand, is followed by
+    // the calibrator's.
     const bool running = Phase != 0;
     switch (code) {
         case cmdReset:
             if (!toCal) {
-                if (!running && !StartPending && !c.ResetBoth) return;
-                c.ResetBoth = false;
                 LinkState.ToCalibrator = true;
                 Arm(cmdReset);
             } else if (StartPending) {
@@ -313,7 +313,6 @@ void TFormMain::HandOver() {
             }
             return;
         case cmdStatus:
-            if (!running) return;
             Sources.CalLevel = 1;
             c.CycleStart = true;
             st.DiffMode = st.RelMode = false;
@@ -327,7 +326,6 @@ void TFormMain::HandOver() {
             }
             return;
         case cmdCalibratorOutput:
-            if (!running) return;
             LinkState.ToCalibrator = false;
             if (Phase != 3) {
                 Arm(cmdDCVoltage);
@@ -343,7 +341,6 @@ void TFormMain::HandOver() {
             }
             return;
         case cmdDCVoltage:
-            if (!running) return;
             TimerCommand->SetInterval(static_cast<Cardinal>(SettlingPauseMs));
             if (c.CycleStart) {
                 st.InputTwo = false;
@@ -369,7 +366,6 @@ void TFormMain::HandOver() {
             }
             return;
         case cmdMeterControl:
-            if (!running) return;
             if (c.CycleStart) {
                 c.CycleStart = false;
                 if (st.OkSet[st.InputTwo ? 1 : 0] && Phase != 3) {
@@ -396,7 +392,6 @@ void TFormMain::HandOver() {
             }
             return;
         case cmdCancelOk:
-            if (!running) return;
             SkipBeforeZero();
             StartPolling();
             return;

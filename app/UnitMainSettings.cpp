@@ -17,6 +17,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -265,7 +266,9 @@ void TFormMain::ApplyChosenSettings() {
     CompError = MeterRelError(meterRange, ErrorU);
     L_Error->SetCaption(CutZero(FloatToStrF(CompError, ffFixed, 4, 5)) + u'%');
 
-    const Int64 n = IE_NumMeas->Value();
+    // A number typed beyond N's maximum counts as the maximum until the
+    // edit is left and shows it.
+    const Int64 n = std::min<Int64>(IE_NumMeas->Value(), MaxNumMeas);
     if (n > 0) {
         TComparisonState& c = ComparisonState;
         c.ReadingCount = static_cast<int>(n);
@@ -305,12 +308,24 @@ void TFormMain::CB_SetZeroClick(TObject*) {
     IE_Interval->SetVisible(!once);
 }
 
+namespace {
+
+void KeepWithin(TIntEdit* Edit, Int64 Min, Int64 Max) {
+    const Int64 v = Edit->Value();
+    if (v < Min)
+        Edit->SetValue(Min);
+    else if (v > Max)
+        Edit->SetValue(Max);
+}
+
+}  // namespace
+
 void TFormMain::IE_IntervalExit(TObject*) {
-    if (IE_Interval->Value() < 1) IE_Interval->SetValue(1);
+    KeepWithin(IE_Interval, MinInterval, MaxInterval);
 }
 
 void TFormMain::IE_NumMeasExit(TObject*) {
-    if (IE_NumMeas->Value() < 2) IE_NumMeas->SetValue(2);
+    KeepWithin(IE_NumMeas, MinNumMeas, MaxNumMeas);
 }
 
 void TFormMain::IE_NumMeasKeyPress(TObject*, WideChar& Key) {

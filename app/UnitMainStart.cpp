@@ -218,9 +218,9 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
         ReadIntIn(Ini, Data, QStringLiteral("Current"), 0, 0, std::max(0, CompRowCount(range) - 1)));
     CB_Termostated->SetChecked(Ini.ReadBool(Data, QStringLiteral("Termostated"), false));
     LinkState.MeterAddress = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("U address"), 1, 0, 255));
-    IE_NumMeas->SetValue(ReadIntIn(Ini, Data, QStringLiteral("NumMeas"), 8, 2, 1000000));
+    IE_NumMeas->SetValue(ReadIntIn(Ini, Data, QStringLiteral("NumMeas"), 8, MinNumMeas, MaxNumMeas));
     CB_SetZero->SetChecked(Ini.ReadBool(Data, QStringLiteral("SetZero"), true));
-    IE_Interval->SetValue(ReadIntIn(Ini, Data, QStringLiteral("Interval"), 10, 1, 1000000));
+    IE_Interval->SetValue(ReadIntIn(Ini, Data, QStringLiteral("Interval"), 10, MinInterval, MaxInterval));
     USBCaptionI = Ini.ReadString(Data, QStringLiteral("USB_I"), String());
     USBCaptionU = Ini.ReadString(Data, QStringLiteral("USB_U"), String());
     NExtRep->SetChecked(Ini.ReadBool(Data, QStringLiteral("ExtRep"), false));
@@ -253,10 +253,10 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     // The range shows its lists and its Rоп; then the Rоп of the last run.
     PreviousRange = -1;
     Combo_ResChange(Combo_Res);
-    // Without a value of its own (the first start) Rоп is the one stored for
-    // the range, which lies in the range's window: a fixed 1.0 would not on
-    // the lower ranges, and the first start and close would refuse it.
-    FE_R20->SetValue(ReadFloatIn(Ini, Data, QStringLiteral("R20 Value"), Rnom[range], FE_R20->Min(), FE_R20->Max()));
+    // Without a value of its own (the first start) Rоп is 1.0.
+    FE_R20->SetValue(ReadFloatIn(Ini, Data, QStringLiteral("R20 Value"), 1.0, FE_R20->Min(), FE_R20->Max()));
+    FDefaultRref = !Ini.ValueExists(Data, QStringLiteral("R20 Value"));
+    FDefaultRrefRange = range;
     FE_R20Change(FE_R20);
 }
 
@@ -376,8 +376,10 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     LinkState.UsbDeviceI->FT_Enable_Error_Report = false;
     LinkState.UsbDeviceU->FT_Enable_Error_Report = false;
     LinkState.Closing = true;
-    // Its box may show; the close goes on.
-    FE_R20Exit(FE_R20);
+    // Its box may show; the close goes on. The first start's Rоп of 1.0 lies
+    // outside the lowest range's window; left as it was, it was never the
+    // operator's to be told about.
+    if (!(FDefaultRref && ChosenRange() == FDefaultRrefRange && FE_R20->Value() == 1.0)) FE_R20Exit(FE_R20);
     for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
 
     // What is typed into the archive or the reference list and not left

@@ -24,17 +24,13 @@ void TFormMain::BuildWindowItems() {
 
 void TFormMain::TB_MeterClick(TObject*) {
     if (Phase != 0) return;
+    // The ohmmeter mode holds from here until a stop (closing the ohmmeter
+    // window stops), also while the window waits for its own start.
+    ComparisonState.OhmmeterMode = true;
     if (FormSettings && FormSettings->CB_OhmmeterAutoStartMeas->Checked()) {
-        // The ohmmeter mode is set only for a run that starts here, so that
-        // a comparison started from this window while the ohmmeter stands
-        // idle stores its readings.
-        ComparisonState.OhmmeterMode = true;
         NStart_Compare->Click();
-        if (Phase == 0) {
-            ComparisonState.OhmmeterMode = false;
-        } else if (FormOhmmeter) {
-            FormOhmmeter->B_OhmMeter->SetCaption(TFormOhmmeter::StopCaption);
-        }
+        // A refused start leaves the button offering the start.
+        if (Phase != 0 && FormOhmmeter) FormOhmmeter->B_OhmMeter->SetCaption(TFormOhmmeter::StopCaption);
     }
     if (FormOhmmeter) FormOhmmeter->Show();
 }

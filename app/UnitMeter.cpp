@@ -27,6 +27,9 @@ const String Section = QStringLiteral("Ohmmeter");
 const String Waiting = QStringLiteral("---------");
 constexpr int HeightResistance = 135;
 constexpr int HeightPercent = 159;
+// Pixels kept free beside the widest text, so that a bold last glyph is
+// not clipped at the label's edge.
+constexpr int ValueMargin = 4;
 
 String IniPath() {
     return ProgramFolder() + QStringLiteral("Comparison.ini");
@@ -114,12 +117,32 @@ void TFormOhmmeter::RunStopped() {
     B_OhmMeter->SetCaption(StartCaption);
 }
 
+void TFormOhmmeter::ShowValue(const String& Text) {
+    L_Ohm->SetCaption(Text);
+    FitValue();
+}
+
+// The label is right-aligned: a text wider than it would lose its leading
+// digits. The label grows to the right, and the circle and the window's
+// right edge move with it; nothing shrinks again while the window is
+// shown, so the display does not jump from reading to reading.
+void TFormOhmmeter::FitValue() {
+    TCanvas* c = L_Ohm->Canvas();
+    c->Font()->Assign(L_Ohm->Font());
+    const int need = c->TextWidth(L_Ohm->Caption()) + ValueMargin;
+    const int grow = need - L_Ohm->Width();
+    if (grow <= 0) return;
+    L_Ohm->SetWidth(need);
+    S_Visual->SetLeft(S_Visual->Left() + grow);
+    SetWidth(Width() + grow);
+}
+
 void TFormOhmmeter::ShowWaiting() {
     if (PercentMode()) {
-        L_Ohm->SetCaption(Waiting + u'%');
+        ShowValue(Waiting + u'%');
         SetHeight(HeightPercent);
     } else {
-        L_Ohm->SetCaption(Waiting + RangeUnit());
+        ShowValue(Waiting + RangeUnit());
         SetHeight(HeightResistance);
     }
 }
@@ -139,11 +162,8 @@ void TFormOhmmeter::B_OhmMeterClick(TObject*) {
     B_OhmMeter->SetCaption(StopCaption);
     ShowWaiting();
     FormMain->NStart_Compare->Click();
-    // The start refused (Rоп outside its range, no link): no run.
-    if (FormMain->Phase == 0) {
-        FormMain->ComparisonState.OhmmeterMode = false;
-        B_OhmMeter->SetCaption(StartCaption);
-    }
+    // The start refused (Rоп outside its range, no link): no run to stop.
+    if (FormMain->Phase == 0) B_OhmMeter->SetCaption(StartCaption);
 }
 
 void TFormOhmmeter::CB_ModeChange(TObject*) {
@@ -201,7 +221,7 @@ void TFormOhmmeter::FormShow(TObject*) {
         FNominalUnset = false;
     }
     const String unit = Dig[range].pref;
-    L_Ohm->SetCaption(PercentMode() ? Waiting + u'%' : Waiting + unit);
+    ShowValue(PercentMode() ? Waiting + u'%' : Waiting + unit);
     Label3->SetCaption(unit);
 }
 

@@ -39,6 +39,9 @@ public:
 
     bool PercentMode() const;
     bool RunActive() const;
+    // The value shown. A text wider than the display widens the display and
+    // the window, so that no digit is ever cut off.
+    void ShowValue(const String& Text);
     // The button reads "Запустить" again; every stop of a run ends here.
     void RunStopped();
 
@@ -56,6 +59,7 @@ private:
     // the chosen mode.
     void ShowWaiting();
     void PlaceBesideMainWindow();
+    void FitValue();
 };
 
 extern TFormOhmmeter* FormOhmmeter;

@@ -21,6 +21,7 @@
 #include "resources/ToolPictures.h"
 
 #include <cmath>
+#include <utility>
 
 TFormArchive* FormArchive = nullptr;
 std::function<TDataBase*()> TFormArchive::DataBaseSource;
@@ -77,6 +78,9 @@ const TColumnDef Columns[] = {
     {"Ro", u"Ro, Ом", 0, taLeftJustify, false},
     {"RoAdd", u"Учитывать Ro", 0, taLeftJustify, false},
 };
+
+// The characters the result texts of a protocol take at most.
+const std::pair<const char*, int> ResultTextWidths[] = {{"sigma", 13}, {"sigmacompare", 10}};
 
 const char16_t* const Decades[] = {u"0,001 Ом", u"0,01 Ом", u"0,1 Ом", u"1 Ом",   u"10 Ом", u"100 Ом",
                                    u"1кОм",     u"10кОм",   u"100кОм", u"1МОм", u"10МОм"};
@@ -159,6 +163,8 @@ TFormArchive::TFormArchive(TComponent* AOwner) : TForm(AOwner) {
     OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    SetKeyPreview(true);
+    OnKeyPress = [this](TObject* Sender, WideChar& Key) { FormKeyPress(Sender, Key); };
     if (!FormArchive) FormArchive = this;
 }
 
@@ -196,6 +202,7 @@ void TFormArchive::BuildGrid() {
     DBGridLx->STFilter()->SetVisible(true);
     DBGridLx->TitleFont()->SetStyle(TFontStyles{fsBold});
     DBGridLx->OnDblClick = [this](TObject* s) { DBGridLxDblClick(s); };
+    DBGridLx->OnApplyFilter = [this](TObject*) { ApplyListFilter(); };
 
     for (const TColumnDef& d : Columns) {
         TColumnLx* c = DBGridLx->Columns()->Add();
@@ -215,6 +222,51 @@ void TFormArchive::BuildGrid() {
     for (const char16_t* d : Decades) decades->Add(String::fromUtf16(d));
     TStrings* stages = DBGridLx->FindFieldColumn(QStringLiteral("stage"))->PickList();
     for (int s = 0; s <= 11; ++s) stages->Add(QString::number(s));
+}
+
+void TFormArchive::ApplyListFilter() {
+    TDBGridColumnsLx* columns = DBGridLx->Columns();
+    try {
+        DBGridLx->DefaultApplyFilter();
+    } catch (...) {
+        RestoreAppliedFilter();
+        throw;
+    }
+    FAppliedFilter.clear();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TColumnLx* c = columns->GetColumn(i);
+        if (!c->STFilter()->ExpressionStr().isEmpty()) FAppliedFilter[c->FieldName()] = c->STFilter()->ExpressionStr();
+    }
+}
+
+// The list still shows the rows of the conditions applied before: a
+// refused text («abc» for a number) must not stand in the filter row as if
+// it were applied.
+void TFormArchive::RestoreAppliedFilter() {
+    TDBGridColumnsLx* columns = DBGridLx->Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TColumnLx* c = columns->GetColumn(i);
+        const auto it = FAppliedFilter.find(c->FieldName());
+        const String applied = it == FAppliedFilter.end() ? String() : it->second;
+        if (c->STFilter()->ExpressionStr() != applied) c->STFilter()->SetExpressionStr(applied);
+    }
+    // The editor on its cell shows the condition again, not what was typed.
+    DBGridLx->UpdateFilterEdit(true);
+}
+
+void TFormArchive::FormKeyPress(TObject*, WideChar& Key) {
+    // Enter in the filter row applies the conditions. A text the parser
+    // refuses never reaches the list's filter; it is told like one the data
+    // set refuses, and the filter row shows what the list is filtered by.
+    TWinControl* edit = DBGridLx->FilterEdit();
+    if (Key != QChar(13) || !edit || !edit->Focused()) return;
+    Key = QChar(0);
+    try {
+        DBGridLx->ApplyFilter();
+    } catch (const Exception& e) {
+        RestoreAppliedFilter();
+        MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
+    }
 }
 
 TSqliteQuery* TFormArchive::DataSet_Archive() const {
@@ -249,6 +301,11 @@ void TFormArchive::AttachDataSets(TDataBase* Db) {
     auto hookRx = [this](TDataSet* d) {
         if (TField* rx = d->FindField(QStringLiteral("Rx")))
             rx->OnGetText = [this](TField* f, String& t, bool shown) { DataSet_ArchiveRxGetText(f, t, shown); };
+        // Z and σ are kept as text columns of 255 characters, but they hold
+        // a number with its per-cent sign: their columns open as wide as
+        // such a number ("-999,9999999%", "0,000123%"), not as 255 characters.
+        for (const auto& [name, characters] : ResultTextWidths)
+            if (TField* f = d->FindField(QString::fromLatin1(name))) f->SetDisplayWidth(characters);
     };
     archive->AfterOpen = hookRx;
     Db->OpenArchiveDataSets();

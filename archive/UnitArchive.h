@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,7 @@ public:
     void ToolButton2Click(TObject* Sender);
     void TB_ExitClick(TObject* Sender);
     void NPrintClick(TObject* Sender);
+    void FormKeyPress(TObject* Sender, WideChar& Key);
 
     // Deletes the rows, each after its own question, with the list's
     // controls disabled meanwhile; "Нет" ends the run. Whatever happens the
@@ -97,6 +99,12 @@ protected:
 
 private:
     void BuildGrid();
+    // The filter row's conditions applied to the list. A condition the data
+    // set refuses leaves the list as it was, and the filter row then shows
+    // again the conditions the list is filtered by.
+    void ApplyListFilter();
+    void RestoreAppliedFilter();
+    std::map<String, String> FAppliedFilter;  // field name, condition text
     void AttachDataSets(TDataBase* Db);
     // Says, after What (what is not done), why the archive cannot serve:
     // no database, or (Writes) one that cannot be written. False when it can.

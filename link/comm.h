@@ -123,7 +123,9 @@ public:
     void SendFrame(const TransmitFrame& frame);
     // Receives an answer: the address byte within 200 ms of the start, the
     // body until the queue is found empty after 50 ms from the same start.
-    // Bytes beyond the body's 33 are read and dropped. Returns 0.
+    // Bytes beyond the body's 33 are read and dropped. Returns 0, or the
+    // error word (CE_ bits) of a line error other than parity, which ends
+    // the reception at once: the exchange counts it as a failed attempt.
     int ReceiveAnswer(AnswerRecord& answer);
 
     // The port behind a handle, or nullptr.

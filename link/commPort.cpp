@@ -131,6 +131,10 @@ void TDataComm::SendFrame(const TransmitFrame& frame) {
         Fail(String::fromUtf16(text));
     };
     port.PurgeInput();  // a failure here only leaves stale bytes, which the checks catch
+    // Line errors of bytes that were never this exchange's are dropped with
+    // them; a failure to read them shows in the reception's own reading.
+    unsigned stale = 0;
+    port.LineErrors(stale);
     // Mark parity for the address byte is set here rather than assumed, so
     // that one interrupted exchange cannot spoil every later one.
     if (port.SetParity(spMark) != 0) fail(u"Не установлен Маркер (1)");
@@ -157,7 +161,17 @@ int TDataComm::ReceiveAnswer(AnswerRecord& answer) {
     const SteadyClock::time_point start = SteadyClock::now();
     bool first = false;
     Byte scratch[64];
+    unsigned lineError = 0;
     for (;;) {
+        // The line status first: a parity error is the ninth bit of every
+        // answer's address byte and tells nothing; any other line error ends
+        // the reception, and the error word is its outcome.
+        unsigned errors = 0;
+        if (port.LineErrors(errors) != 0) fail(u"Ошибка чтения статуса");
+        if ((errors & ~CE_RXPARITY) != 0) {
+            lineError = errors;
+            break;
+        }
         // Read whatever is queued now.
         int got = 0;
         if (!first) {
@@ -192,5 +206,5 @@ int TDataComm::ReceiveAnswer(AnswerRecord& answer) {
         Fail(QStringLiteral("Не установлен Маркер (1)"));
     }
     if (port.SetRTS(true) != 0) Fail(QStringLiteral("Ошибка установки RTS"));
-    return 0;
+    return static_cast<int>(lineError);
 }

@@ -1,6 +1,7 @@
 #include "platform/serial/SerialPort.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -85,6 +86,10 @@ int TSerialPort::Open(const String& path) {
     FParityKept = true;
     FRTS = FModemLines ? (bits & TIOCM_RTS) != 0 : false;
     FDTR = FModemLines ? (bits & TIOCM_DTR) != 0 : false;
+    // Errors counted before the open are none of this port's.
+    FCounts = true;
+    unsigned before = 0;
+    LineErrors(before);
     return 0;
 }
 
@@ -232,4 +237,37 @@ int TSerialPort::Read(Byte* buffer, int max, int& got) {
         if (errno == EAGAIN) return 0;
         return errno;
     }
+}
+
+int TSerialPort::LineErrors(unsigned& errors) {
+    errors = 0;
+    if (FFd < 0) return EBADF;
+    if (!FCounts) return 0;
+    serial_icounter_struct c{};
+    if (ioctl(FFd, TIOCGICOUNT, &c) != 0) {
+        const int err = errno;
+        // A driver without counts has no line errors to tell.
+        if (err == ENOTTY || err == EINVAL) {
+            FCounts = false;
+            return 0;
+        }
+        return err;
+    }
+    if (c.buf_overrun != FCountBufOverrun) errors |= CE_RXOVER;
+    if (c.overrun != FCountOverrun) errors |= CE_OVERRUN;
+    if (c.parity != FCountParity) errors |= CE_RXPARITY;
+    if (c.frame != FCountFrame) errors |= CE_FRAME;
+    if (c.brk != FCountBreak) errors |= CE_BREAK;
+    FCountBufOverrun = c.buf_overrun;
+    FCountOverrun = c.overrun;
+    FCountParity = c.parity;
+    FCountFrame = c.frame;
+    FCountBreak = c.brk;
+    return 0;
+}
+
+bool TSerialPort::HungUp() {
+    if (FFd < 0) return false;
+    pollfd p{FFd, 0, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

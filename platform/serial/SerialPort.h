@@ -26,6 +26,10 @@
 
 enum TSerialParity { spNone, spMark, spSpace };
 
+// Line errors, as bits of one error word: receive buffer overrun, hardware
+// overrun, parity, framing, break.
+constexpr unsigned CE_RXOVER = 0x01, CE_OVERRUN = 0x02, CE_RXPARITY = 0x04, CE_FRAME = 0x08, CE_BREAK = 0x10;
+
 class TSerialPort {
 public:
     TSerialPort() = default;
@@ -69,6 +73,13 @@ public:
     // Reads what is queued, at most max bytes, without waiting; got may be
     // 0. A device that hung up answers EIO.
     virtual int Read(Byte* buffer, int max, int& got);
+    // The line errors the driver has counted since the last call (or since
+    // the open): an error word of CE_ bits. A device whose driver counts
+    // none (a pseudo-terminal) always answers an empty word.
+    virtual int LineErrors(unsigned& errors);
+    // The other end has gone (a pseudo-terminal's master closed, a USB
+    // adapter pulled out): the line is hung up for good. Reads nothing.
+    virtual bool HungUp();
 
 private:
     int FFd = -1;
@@ -78,5 +89,9 @@ private:
     bool FModemLines = false;
     bool FRTS = false;
     bool FDTR = false;
+    // The driver's error counts as last read; FCounts false when it keeps
+    // none.
+    bool FCounts = false;
+    int FCountOverrun = 0, FCountBufOverrun = 0, FCountParity = 0, FCountFrame = 0, FCountBreak = 0;
     int SetLine(int bit, bool on, bool& state);
 };

@@ -12,6 +12,7 @@
 #include "archive/UnitCSMData.h"
 #include "archive/UnitListRref.h"
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxSelection.h"
 #include "gridext/DBGridLxFindDlgs.h"
 #include "gridext/PrnDbglx.h"
@@ -1059,6 +1060,126 @@ TEST_F(ArchiveWindowTest, AFilterThatIsNoNumberIsRefusedInRussian) {
     // Nothing in English but what was typed.
     EXPECT_FALSE(String(Boxes.Last().Text).remove(QStringLiteral("abc")).contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
         << Boxes.Last().Text.toStdString();
+}
+
+// After a refused condition the filter row shows the condition the list is
+// filtered by: the one applied before (or none), not the refused text,
+// both in the cell's editor and in the cell once it is left.
+TEST_F(ArchiveWindowTest, ARefusedFilterGivesBackTheAppliedCondition) {
+    Start();
+    for (double rx : {100.01, 250.0, 300.0}) Store(5, 100, rx, 2, 2);
+    Quit();
+    StartAll();
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    TDBGridLx* grid = Archive->DBGridLx;
+    TColumnLx* c = grid->FindFieldColumn(QStringLiteral("Rx"));
+    ASSERT_TRUE(c);
+    const int index = c->Index();
+    // Where the column's cells are on the screen now.
+    auto cellAt = [&](int row) {
+        const TRect r = grid->CellRect(grid->DataToGridColumn(index), row);
+        return TPoint(r.Left + 8, r.Top + r.Height() / 2);
+    };
+    const struct {
+        const char* Name;
+        const char16_t* Typed;
+        bool Refused;
+        const char16_t* Shown;  // the condition the filter row shows afterwards
+        int Rows;
+    } steps[] = {
+        {"refused with no condition applied", u"abc", true, u"", 3},
+        {"a condition applied", u"<260", false, u"<260", 2},
+        {"refused over it", u"abc", true, u"<260", 2},
+        {"the condition cleared", u"", false, u"", 3},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.Name);
+        const int boxes = Boxes.Count();
+        Click(grid, cellAt(grid->TopDataOffset() - 1));
+        ProcessEvents();
+        ASSERT_NE(grid->FilterEdit(), nullptr);
+        ASSERT_EQ(grid->FilterCol(), index);
+        // What the cell holds is taken away key by key, on both sides of the
+        // caret, then the new text typed.
+        for (int i = grid->FilterEdit()->Text().size(); i > 0; --i) {
+            PressKey(VK_DELETE);
+            PressKey(VK_BACK);
+        }
+        ASSERT_EQ(grid->FilterEdit()->Text(), String());
+        TypeText(String::fromUtf16(st.Typed));
+        PressKey(VK_RETURN);
+        ProcessEvents();
+        EXPECT_EQ(Boxes.Count(), boxes + (st.Refused ? 1 : 0));
+        EXPECT_EQ(c->STFilter()->ExpressionStr(), String::fromUtf16(st.Shown));
+        EXPECT_EQ(grid->FilterEdit()->Text(), String::fromUtf16(st.Shown));
+        EXPECT_EQ(Rows()->RecordCount(), st.Rows);
+        // Left for the list, the cell keeps showing it.
+        Click(grid, cellAt(grid->TopDataOffset()));
+        ProcessEvents();
+        EXPECT_EQ(grid->FilterCellText(index), String::fromUtf16(st.Shown));
+        EXPECT_EQ(Rows()->RecordCount(), st.Rows);
+    }
+    Snapshot(Archive, "archive-refused-filter");
+}
+
+// The result columns "Z, %" and "σ, %" hold texts of 255 characters in the
+// file but short numbers in fact: they open as wide as such a number, so
+// that the columns after them (Rоп, "Декада", "Ступень") are in reach; a
+// width the user gave them and the layout kept comes back as it was.
+TEST_F(ArchiveWindowTest, ResultColumnsOpenAsWideAsTheirNumbers) {
+    Start();
+    Store(5, 100, 100.01, 2, 2);
+    Db().ExecSQL(QStringLiteral("update archive set sigma = '-999,9999999%', sigmacompare = '0,000123%'"));
+    Quit();
+    StartAll();
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    TDBGridLx* grid = Archive->DBGridLx;
+    TCanvas* canvas = grid->Canvas();
+    canvas->Font()->Assign(grid->Font());
+    for (const char* field : {"sigma", "sigmacompare"}) {
+        SCOPED_TRACE(field);
+        TColumnLx* c = grid->FindFieldColumn(QString::fromLatin1(field));
+        ASSERT_TRUE(c);
+        const String value = Rows()->FieldByName(QString::fromLatin1(field))->AsString();
+        // The whole number shows, and not much more than it.
+        EXPECT_GE(c->Width(), canvas->TextWidth(value) + 4);
+        EXPECT_LE(c->Width(), 2 * canvas->TextWidth(value) + 8);
+    }
+    // Rоп, the decade and the stage within a few screens of the window's
+    // left edge, not thousands of pixels away.
+    int left = 0;
+    for (int i = 0; i < grid->Columns()->Count(); ++i) {
+        TColumnLx* c = grid->Columns()->GetColumn(i);
+        if (c->FieldName() == QStringLiteral("stage")) break;
+        left += c->Width();
+    }
+    EXPECT_LT(left, 2200);
+    // Scrolled to the right, the decade's column is on the screen with the
+    // result columns.
+    const int sigmaCol = grid->DataToGridColumn(grid->FindFieldColumn(QStringLiteral("sigma"))->Index());
+    grid->SetLeftCol(sigmaCol);
+    ProcessEvents();
+    const TRect decade =
+        grid->CellRect(grid->DataToGridColumn(grid->FindFieldColumn(QStringLiteral("decade"))->Index()),
+                       grid->TopDataOffset());
+    EXPECT_GT(decade.Right, decade.Left);
+    EXPECT_LE(decade.Right, grid->ClientWidth());
+    Snapshot(Archive, "archive-result-columns");
+
+    // A width of the user's, kept by the layout, comes back.
+    grid->FindFieldColumn(QStringLiteral("sigma"))->SetWidth(400);
+    Archive->Close();
+    Quit();
+    delete List;
+    delete Archive;
+    List = nullptr;
+    Archive = nullptr;
+    StartAll();
+    Main->TB_Archive->Click();
+    ProcessEvents();
+    EXPECT_EQ(Archive->DBGridLx->FindFieldColumn(QStringLiteral("sigma"))->Width(), 400);
 }
 
 // A hand-damaged layout section is passed over: the window comes up with

@@ -350,6 +350,16 @@ public:
     int Write(const Byte* d, int n) override { return Hit("Write") ? EIO : TSerialPort::Write(d, n); }
     int WaitReadable(int ms, bool& r) override { return Hit("WaitReadable") ? EIO : TSerialPort::WaitReadable(ms, r); }
     int Read(Byte* b, int max, int& got) override { return Hit("Read") ? EIO : TSerialPort::Read(b, max, got); }
+    // The line status: EIO on the chosen call, else the driver's word with
+    // the error word of LineError added on the LineErrorCall-th call.
+    unsigned LineError = 0;
+    int LineErrorCall = 0;
+    int LineErrors(unsigned& e) override {
+        if (Hit("LineErrors")) return EIO;
+        const int r = TSerialPort::LineErrors(e);
+        if (Calls["LineErrors"] == LineErrorCall) e |= LineError;
+        return r;
+    }
 
 private:
     bool Hit(const std::string& step) { return ++Calls[step] == FailCall && step == FailStep; }
@@ -504,6 +514,63 @@ TEST_F(AbortedExchange, OverlongAnswerStaysInItsBody) {
     EXPECT_EQ(a.AddressCount, 1);
     EXPECT_EQ(a.BodyCount, AnswerRecord::BodySize);
     EXPECT_EQ(CheckAnswer(a, cmdReset, 1).Text, QStringLiteral("Неверная длина посылки."));
+    EXPECT_EQ(Port->Parity(), spMark);
+    EXPECT_TRUE(Port->RTS());
+}
+
+// The line status is read before every look at the input queue: a line
+// error other than parity ends the reception at once with the error word as
+// its outcome (no message; the exchange counts it as a failed attempt); a
+// parity error alone, which every answer's address byte makes, is ignored;
+// a status that cannot be read is the reception's failure.
+TEST_F(AbortedExchange, LineErrorsEndTheReceptionParityErrorsDoNot) {
+    const struct {
+        const char* Name;
+        unsigned Error;
+        int Call;  // of LineErrors, counted from the open
+        int Outcome;
+        int AddressCount, BodyCount;
+    } cases[] = {
+        {"framing, before the first byte", CE_FRAME, 3, CE_FRAME, 0, 0},
+        {"overrun after the address byte", CE_OVERRUN, 4, CE_OVERRUN, 1, 0},
+        {"break with parity", CE_BREAK | CE_RXPARITY, 3, CE_BREAK | CE_RXPARITY, 0, 0},
+        {"parity alone", CE_RXPARITY, 3, 0, 1, 5},
+        {"none", 0, 0, 0, 1, 5},
+    };
+    const Byte answer[] = {0x00, 0x03, 0x04, 0x01, 0x01, 0x78};  // a reset answered by the meter
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Messages.clear();
+        Comm.SetCurrentHandle(INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(Comm.ReopenPort(1));  // the open's own reading is call 1
+        Port->LineError = c.Error;
+        Port->LineErrorCall = c.Call;
+        Comm.SendFrame(ResetFrame());  // call 2 drops what came before
+        ASSERT_EQ(write(Pty.Master, answer, sizeof answer), static_cast<ssize_t>(sizeof answer));
+        AnswerRecord a;
+        EXPECT_EQ(Comm.ReceiveAnswer(a), c.Outcome);
+        EXPECT_EQ(a.AddressCount, c.AddressCount);
+        EXPECT_EQ(a.BodyCount, c.BodyCount);
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_EQ(Port->Parity(), spMark);
+        EXPECT_TRUE(Port->RTS());
+        if (c.Outcome != 0) {
+            const TAnswerCheck check = CheckAnswer(a, cmdReset, 1, HostAddressValue, c.Outcome);
+            EXPECT_EQ(check.Kind, akInvalid);
+            EXPECT_EQ(check.Text, QStringLiteral("Ошибка порта - ") + IntToHex(c.Outcome, 2) + QStringLiteral("h."));
+        }
+        EXPECT_FALSE(Comm.ReopenPort(0));
+    }
+
+    Comm.SetCurrentHandle(INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(Comm.ReopenPort(1));
+    Port->Calls.clear();
+    Port->FailStep = "LineErrors";
+    Port->FailCall = 2;  // the first reading of the reception
+    Comm.SendFrame(ResetFrame());
+    AnswerRecord a;
+    EXPECT_THROW(Comm.ReceiveAnswer(a), EAbort);
+    EXPECT_EQ(Messages, std::vector<String>{QStringLiteral("Ошибка чтения статуса")});
     EXPECT_EQ(Port->Parity(), spMark);
     EXPECT_TRUE(Port->RTS());
 }

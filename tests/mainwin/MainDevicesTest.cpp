@@ -192,54 +192,78 @@ TEST_F(MainDevicesTest, ParameterDialogListsErrorCodesAndKeepsSettingsItHasNoIte
 
 struct TAddressCase {
     const char* Name;
-    const char* Typed;
-    Byte Sent;          // d2 of the request
-    bool Confirmed;     // the meter takes it
-    Byte AddressAfter;  // the link's address afterwards
+    const char* Typed;   // in the parameter dialog; empty: through "Адрес..."
+    Byte Sent;           // d2 of the request, and the link's address afterwards
+    bool Confirmed;      // the meter takes it
+    Byte MeterAfter;     // the meter's own address afterwards
 };
 
-TEST_F(MainDevicesTest, NewMeterAddressMovesTheLinkOnlyOnceTheMeterTookIt) {
+// The new address holds from the moment its request is built: command 6
+// still goes to the old address, every later request to the new one,
+// whether or not the meter took it. The two dialogs' fields follow the
+// link's address.
+TEST_F(MainDevicesTest, NewMeterAddressHoldsFromItsRequestOn) {
     ServeComPorts();
     Main->COM_U2->Click();
     ASSERT_TRUE(WaitIdle());
     const TAddressCase cases[] = {
-        {"beyond the meter's range", "250", 250, false, 1},
-        {"above a byte, cut to 255 on leaving", "300", 255, false, 1},
         {"a valid one", "5", 5, true, 5},
-        {"back to 1", "1", 1, true, 1},
+        {"beyond the meter's range", "250", 250, false, 5},
+        {"back through the address dialog", "", 5, true, 5},
+        {"above a byte, cut to 255 on leaving", "300", 255, false, 5},
     };
     for (const TAddressCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const Byte before = Main->LinkState.MeterAddress;
-        const int boxes = Boxes.Count();
-        const TModalResult r = WithParamDialog([&] {
-            EXPECT_EQ(FormParam->IntEditAddrDevice->Value(), before);
-            TypeInto(FormParam->IntEditAddrDevice, QString::fromUtf8(c.Typed));
-            PressKey(VK_TAB);
-            Click(FormParam->Setup_Write);
-            EXPECT_TRUE(WaitIdle());
-            EXPECT_EQ(FormParam->IntEditAddrDevice->Value(), c.Sent);
-            if (!c.Confirmed) {
-                // Refused four times, then the lost link is reported; the
-                // dialog stays open.
-                EXPECT_EQ(Answer(), QStringLiteral("Допустимый адрес от 0 до 240"));
-                ASSERT_EQ(Boxes.Count(), boxes + 1);
-                EXPECT_EQ(Boxes.Last().Text, MeterLost);
-                EXPECT_EQ(FormParam->ModalResult(), mrNone);
-                PressKey(VK_ESCAPE);
-            }
-        });
-        EXPECT_EQ(r, mrCancel);
-        const std::vector<Byte> request = Bench.LastRequest(sdMeter);
-        EXPECT_EQ(request.at(0), before);  // command 6 goes to the old address
-        EXPECT_EQ(request.at(7), c.Sent);
-        EXPECT_EQ(Main->LinkState.MeterAddress, c.AddressAfter);
-        EXPECT_EQ(Bench.MeterAddress(), c.AddressAfter);
-        EXPECT_EQ(FormDevice->IntEditAddrDevice->Value(), c.AddressAfter);
-        // Later requests go to the address the link keeps, and are answered.
+        int boxes = Boxes.Count();
+        if (*c.Typed) {
+            const TModalResult r = WithParamDialog([&] {
+                EXPECT_EQ(FormParam->IntEditAddrDevice->Value(), before);
+                TypeInto(FormParam->IntEditAddrDevice, QString::fromUtf8(c.Typed));
+                PressKey(VK_TAB);
+                Click(FormParam->Setup_Write);
+                EXPECT_TRUE(WaitIdle());
+                EXPECT_EQ(FormParam->IntEditAddrDevice->Value(), c.Sent);
+                if (!c.Confirmed) {
+                    // Refused four times, then the lost link is reported; the
+                    // dialog stays open.
+                    EXPECT_EQ(Answer(), QStringLiteral("Допустимый адрес от 0 до 240"));
+                    ASSERT_EQ(Boxes.Count(), boxes + 1);
+                    EXPECT_EQ(Boxes.Last().Text, MeterLost);
+                    EXPECT_EQ(FormParam->ModalResult(), mrNone);
+                    PressKey(VK_ESCAPE);
+                }
+            });
+            EXPECT_EQ(r, mrCancel);
+            const std::vector<Byte> request = Bench.LastRequest(sdMeter);
+            EXPECT_EQ(request.at(0), before);  // command 6 goes to the old address
+            EXPECT_EQ(request.at(4), cmdSetParameters);
+            EXPECT_EQ(request.at(7), c.Sent);
+        } else {
+            TCustomForm::ModalFormHook = [&](TCustomForm*) {
+                TypeInto(FormDevice->IntEditAddrDevice, QString::number(c.Sent));
+                PressKey(VK_RETURN);
+            };
+            Main->N26->Click();
+            TCustomForm::ModalFormHook = nullptr;
+        }
+        EXPECT_EQ(Main->LinkState.MeterAddress, c.Sent);
+        EXPECT_EQ(Bench.MeterAddress(), c.MeterAfter);
+        EXPECT_EQ(FormDevice->IntEditAddrDevice->Value(), c.Sent);
+        // The next request goes to the link's address: answered when the
+        // meter is there, reported as the lost link when it is not.
+        boxes = Boxes.Count();
         Send(sdMeter, cmdExchangeTest);
-        EXPECT_EQ(Answer(), QStringLiteral("Тест обмена - ОК"));
-        EXPECT_EQ(Bench.LastRequest(sdMeter).at(0), c.AddressAfter);
+        EXPECT_TRUE(FormInterface->LabelSend->Caption().startsWith(
+            QString::number(c.Sent, 16).toUpper().rightJustified(2, u'0') + u' '));
+        if (c.Sent == c.MeterAfter) {
+            EXPECT_EQ(Answer(), QStringLiteral("Тест обмена - ОК"));
+            EXPECT_EQ(Boxes.Count(), boxes);
+        } else {
+            EXPECT_EQ(Answer(), QStringLiteral("Нет ответа!"));
+            ASSERT_EQ(Boxes.Count(), boxes + 1);
+            EXPECT_EQ(Boxes.Last().Text, MeterLost);
+        }
     }
 }
 
@@ -393,7 +417,11 @@ TEST_F(MainDevicesTest, MonitorShowsEachExchangeInHexadecimal) {
     };
     for (const TMonitorCase& c : cases) {
         SCOPED_TRACE(int(c.Code));
+        // The reset of the meter arms the calibrator's: held back here, so
+        // that each line shows the exchange sent by hand.
+        HoldSequence();
         Send(c.Device, c.Code);
+        RestSequence();
         EXPECT_EQ(FormInterface->LabelSend->Caption(), QString::fromUtf8(c.Sent));
         if (c.Received) {
             EXPECT_EQ(FormInterface->LabelReceive->Caption(), QString::fromUtf8(c.Received));

@@ -5,6 +5,9 @@
 // exchange and the loss of a USB device.
 #include "tests/mainwin/MainWinFixture.h"
 
+#include "app/Ranges.h"
+#include "app/edits/FlEdit.h"
+
 #include "platform/core/Clock.h"
 
 namespace {
@@ -69,7 +72,9 @@ TEST_P(MainWindowLink, EveryCommandRoundTripsOnBothInstruments) {
         for (TSimDevice d : targets) {
             SCOPED_TRACE(::testing::Message() << "command " << int(c.Code) << (d == sdMeter ? " U" : " I"));
             const int before = Bench.FramesTaken(d);
+            HoldSequence();
             Send(d, c.Code);
+            RestSequence();
             EXPECT_EQ(Bench.FramesTaken(d), before + 1);
             EXPECT_EQ(Bench.LastRequest(d).at(4), c.Code);
             EXPECT_EQ(Answer(), ExpectedText(c.Code, d));
@@ -82,7 +87,9 @@ TEST_P(MainWindowLink, EveryCommandRoundTripsOnBothInstruments) {
     EXPECT_EQ(Panel(0), IdI + (GetParam() == trCom ? QStringLiteral(" (COM1)") : QStringLiteral(" (USB)")));
 
     // The monitor's lines for a reset of the meter at address 1.
+    HoldSequence();
     Send(sdMeter, cmdReset);
+    RestSequence();
     EXPECT_EQ(FormInterface->LabelSend->Caption(), QStringLiteral("01 03 44 00 01 74 "));
     EXPECT_EQ(FormInterface->LabelReceive->Caption(), QStringLiteral("00 03 04 01 01 78 "));
 
@@ -126,7 +133,10 @@ TEST_P(MainWindowLink, FailedAnswersAreRetriedThenReported) {
         Bench.AddFault(sdMeter, {f.Kind, f.Command, -1, f.Param});
         const int boxes = Boxes.Count();
         const int before = Bench.FramesTaken(sdMeter);
+        // After the report, the answered command still takes its step.
+        HoldSequence();
         Send(sdMeter, f.Command);
+        RestSequence();
         EXPECT_EQ(Bench.FramesTaken(sdMeter), before + 4);
         const String text = String::fromUtf16(f.Text);
         if (f.Kind == sfDeviceError && f.Param == 2)
@@ -210,23 +220,89 @@ TEST_P(MainWindowLink, FailureDuringAPendingStartMarksTheFailingLink) {
     }
 }
 
-// Command 6 sends the new address to the old one; the link moves only when
-// the meter confirms it.
-TEST_P(MainWindowLink, MeterAddressMovesOnlyWhenConfirmed) {
+// Command 6 sends the new address to the old one; the link moves to it as
+// the request is built, for every later request, whatever the meter says.
+TEST_P(MainWindowLink, MeterAddressMovesWithTheRequestOfCommandSix) {
     Connect(GetParam());
-    Main->Sources.NewAddress = 241;  // refused by the meter
-    Send(sdMeter, cmdSetParameters);
-    EXPECT_EQ(Answer(), QStringLiteral("Допустимый адрес от 0 до 240"));
-    EXPECT_EQ(Main->LinkState.MeterAddress, 1);
-
     Main->Sources.NewAddress = 5;
     Send(sdMeter, cmdSetParameters);
     EXPECT_EQ(Answer(), QStringLiteral("Параметры прибора установлены"));
+    EXPECT_EQ(Bench.LastRequest(sdMeter).at(0), 1);
     EXPECT_EQ(Main->LinkState.MeterAddress, 5);
     EXPECT_EQ(Bench.MeterAddress(), 5);
     Send(sdMeter, cmdExchangeTest);
     EXPECT_EQ(Answer(), QStringLiteral("Тест обмена - ОК"));
     EXPECT_TRUE(FormInterface->LabelSend->Caption().startsWith(QStringLiteral("05 ")));
+
+    Main->Sources.NewAddress = 241;  // refused by the meter
+    Send(sdMeter, cmdSetParameters);
+    EXPECT_EQ(Answer(), QStringLiteral("Допустимый адрес от 0 до 240"));
+    EXPECT_EQ(Bench.LastRequest(sdMeter).at(0), 5);
+    EXPECT_EQ(Main->LinkState.MeterAddress, 241);
+    EXPECT_EQ(Bench.MeterAddress(), 5);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, MeterLost);
+}
+
+// The meter's port with line errors on demand: each of the next Times
+// receptions meets the error word Word.
+class TLineErrorPort : public TSerialPort {
+public:
+    explicit TLineErrorPort(std::string MeterPath) : FMeterPath(std::move(MeterPath)) {}
+    static inline unsigned Word = 0;
+    static inline int Times = 0;
+    int LineErrors(unsigned& e) override {
+        const int r = TSerialPort::LineErrors(e);
+        // Space parity: the answer is awaited.
+        if (Path().toStdString() == FMeterPath && Parity() == spSpace && Times > 0) {
+            --Times;
+            e |= Word;
+        }
+        return r;
+    }
+
+private:
+    std::string FMeterPath;
+};
+
+// A line error other than parity ends the reception and counts as a failed
+// attempt with the port's error word: the exchange tries again, and after
+// the last attempt reports the lost link. Parity errors alone are the
+// address bit and pass.
+TEST_F(MainWindowTest, LineErrorsAreFailedAttempts) {
+    ServeComPorts();
+    const std::string meter = Server->DevicePath(sdMeter);
+    Comm.OnCreatePort = [meter] { return std::make_unique<TLineErrorPort>(meter); };
+    TLineErrorPort::Times = 0;
+    Main->COM_I1->Click();
+    Main->COM_U2->Click();
+    ASSERT_TRUE(WaitIdle());
+    const struct {
+        const char* Name;
+        unsigned Word;
+        int Times;
+        int Frames;  // the meter took
+        const char16_t* Answer;
+        bool Reported;
+    } cases[] = {
+        {"one framing error, then a good answer", CE_FRAME, 1, 2, u"Тест обмена - ОК", false},
+        {"parity errors only", CE_RXPARITY, 4, 1, u"Тест обмена - ОК", false},
+        {"overruns at every attempt", CE_OVERRUN, 4, 4, u"Ошибка порта - 02h.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLineErrorPort::Word = c.Word;
+        TLineErrorPort::Times = c.Times;
+        const int frames = Bench.FramesTaken(sdMeter), boxes = Boxes.Count();
+        Send(sdMeter, cmdExchangeTest);
+        EXPECT_EQ(Bench.FramesTaken(sdMeter), frames + c.Frames);
+        EXPECT_EQ(Answer(), String::fromUtf16(c.Answer));
+        EXPECT_EQ(Boxes.Count(), boxes + (c.Reported ? 1 : 0));
+        if (c.Reported) EXPECT_EQ(Boxes.Last().Text, MeterLost);
+        EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (COM2)"));  // the line itself is there
+    }
+    EXPECT_TRUE(PortMessages.empty());
+    TLineErrorPort::Times = 0;
 }
 
 // Choosing another command for the meter while its exchange waits between
@@ -265,6 +341,8 @@ TEST_P(MainWindowLink, ANewCommandOvertakesAWaitingExchange) {
 // quietly, and lets the links go.
 TEST_P(MainWindowLink, ClosingDuringAnExchangeEndsQuietly) {
     Connect(GetParam());
+    // An Rоп its range takes: the close says nothing of it.
+    Main->FE_R20->SetValue(Dig[0].nom);
     Main->Show();
     Main->LinkState.RetryPause = 400;
     Bench.AddFault(sdMeter, {sfSilent, cmdExchangeTest, -1, 0});
@@ -466,7 +544,9 @@ TEST_F(MainWindowTest, CommandTimerSendsTheCommandOfItsTag) {
         Main->TimerCommand->SetInterval(2000);
         Main->TimerCommand->Timer();
         EXPECT_EQ(Main->TimerCommand->Interval(), 10u);
+        HoldSequence();
         ASSERT_TRUE(WaitIdle());
+        RestSequence();
         EXPECT_EQ(Bench.FramesTaken(c.Target), before + 1);
         EXPECT_EQ(Bench.LastRequest(c.Target).at(4), c.Tag);
         EXPECT_EQ(Boxes.Count(), 0);
@@ -474,7 +554,9 @@ TEST_F(MainWindowTest, CommandTimerSendsTheCommandOfItsTag) {
     EXPECT_FALSE(Main->Sources.Status.OkSet[0]);  // 34 set it, 49 cleared it
     EXPECT_EQ(Main->Ok_Reset->Hint(), QStringLiteral("1"));
 
-    // The poll, the reading and the test button.
+    // The poll, the reading and the test button (to the meter: the reset of
+    // the meter above has turned the target to the calibrator).
+    Main->LinkState.ToCalibrator = false;
     Main->TimerQuery->Timer();
     EXPECT_EQ(Main->TimerQuery->Interval(), 120u);
     ASSERT_TRUE(WaitIdle());

@@ -14,8 +14,10 @@
 #include "platform/db/SqliteDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/ui/ExtCtrls.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <cmath>
@@ -183,7 +185,8 @@ TEST_P(OhmmeterAutoStart, ToolButtonStartsTheRun) {
     Main->TB_Meter->Click();
     EXPECT_TRUE(Meter->Visible());
     EXPECT_EQ(Meter->B_OhmMeter->Caption(), c.Runs ? QStringLiteral("Остановить") : QStringLiteral("Запустить"));
-    EXPECT_EQ(Main->ComparisonState.OhmmeterMode, c.Runs);
+    // The tool button sets the mode, whether or not the start was taken.
+    EXPECT_TRUE(Main->ComparisonState.OhmmeterMode);
     if (c.Runs) {
         ASSERT_TRUE(Blinks(2));
         EXPECT_EQ(Boxes.Count(), 0);
@@ -198,22 +201,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, OhmmeterAutoStart,
                          ::testing::Values(TAutoStart{"Accepted", 100, true}, TAutoStart{"RrefRefused", 5, false}),
                          [](const ::testing::TestParamInfo<TAutoStart>& i) { return std::string(i.param.Name); });
 
-// The window idle beside the main window: a comparison started there
-// stores its readings, and the ohmmeter's button cannot take it over.
-TEST_F(OhmmeterTest, ComparisonBesideAnIdleWindowStoresItsReadings) {
+// The tool button sets the ohmmeter mode, with the window waiting for its
+// own start: a start from the main window meanwhile is the ohmmeter's run
+// (nothing stored, no end), and the ohmmeter's button stops it. Every stop
+// clears the mode, so that the next start from the main window is a
+// comparison that stores its readings. The mode alone takes no readings: a
+// protocol may still be stored while the window waits, and the main
+// window's result stays its own.
+TEST_F(OhmmeterTest, ToolButtonSetsTheModeUntilAStop) {
     MakeWindows();
     Connect(trUsb);
     Choose(5, 100);
     Main->TB_Meter->Click();
-    EXPECT_FALSE(Main->ComparisonState.OhmmeterMode);
+    EXPECT_TRUE(Main->ComparisonState.OhmmeterMode);
+    EXPECT_EQ(Main->Phase, 0);
     Main->NStart_Compare->Click();
-    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->Phase == 3; }, 30000));
-    Meter->B_OhmMeter->Click();
+    ASSERT_TRUE(Blinks(4));
+    EXPECT_EQ(Main->ComparisonState.NextNum, 1);
+    EXPECT_NE(Meter->L_Ohm->Caption(), QStringLiteral("---------Ом"));
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("???????"));
+    TestHooks::Click(Meter->B_OhmMeter, TPoint(Meter->B_OhmMeter->Width() / 2, Meter->B_OhmMeter->Height() / 2));
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
     EXPECT_FALSE(Main->ComparisonState.OhmmeterMode);
-    EXPECT_EQ(Meter->B_OhmMeter->Caption(), QStringLiteral("Запустить"));
+
+    Boxes.Answers = {mrNo};  // the end's question: not yet
+    Main->NStart_Compare->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() == 1 && Settled(); }, 30000));
     EXPECT_EQ(Main->ComparisonState.NextNum, 3);
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Компарирование закончено.\nДобавить протокол в архив?"));
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+
+    // The window waiting again: the comparison's protocol is still stored,
+    // and a change of a temperature shows on the main window, not there.
+    Main->TB_Meter->Click();
+    EXPECT_TRUE(Main->ComparisonState.OhmmeterMode);
+    const String waiting = Meter->L_Ohm->Caption();
+    Boxes.Answers = {mrYes};
+    Main->TB_PutInArchive->Click();
+    EXPECT_EQ(Boxes.Count(), 2);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Поместить протокол в архив?"));
+    TDataBase db(Main->DataBase().FileName());
+    db.Open();
+    TSqliteQuery* a = db.DataSet_Archive();
+    a->Open();
+    EXPECT_EQ(a->RecordCount(), 1);
+    Main->FE_TempRx->SetValue(25);
+    Main->FE_AlphaRx->SetValue(10);
+    EXPECT_EQ(Meter->L_Ohm->Caption(), waiting);
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
 }
 
 // The ohmmeter leaves the last comparison's readings in the table, and so
@@ -299,6 +334,89 @@ TEST_P(OhmmeterWidth, LowRangesWidenTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Ranges, OhmmeterWidth,
                          ::testing::Values(TWidthCase{0, 66}, TWidthCase{1, 33}, TWidthCase{5, 0}, TWidthCase{9, 0}));
+
+// What the value shows when it is drawn: the columns of the display that
+// carry ink (dark pixels), as the screen shows them.
+struct TInk {
+    int First = -1, Last = -1;  // relative to the display's left edge; -1 none
+};
+
+TInk InkOf(TControl* Display) {
+    const TPoint o = Display->ClientToScreen(TPoint(0, 0));
+    const QImage img = TestHooks::GrabScreen(TRect(o.X, o.Y, o.X + Display->Width(), o.Y + Display->Height()));
+    TInk ink;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 100) {
+                if (ink.First < 0) ink.First = x;
+                ink.Last = x;
+                break;
+            }
+    return ink;
+}
+
+class OhmmeterLongestValue : public OhmmeterTest, public ::testing::WithParamInterface<int> {};
+
+// At every range the whole value shows: Rx at both ends of Rоп's window (the
+// lower end has the most decimals, the upper the most integer digits) and
+// the per-cent deviation from the smallest nominal (the longest per-cent
+// text). The run is started and stopped with the window's button; the
+// value's ink never touches the display's left edge (where a cut value
+// loses its leading digits), ends before the circle, and the circle stays
+// inside the window.
+TEST_P(OhmmeterLongestValue, ShowsWholeAtEitherEndOfTheRange) {
+    const int range = GetParam();
+    const TDig& dig = Dig[range];
+    const double ohms = dig.pref == QStringLiteral("кОм") ? 1000.0 : 1.0;
+    MakeWindows();
+    Connect(trUsb);
+    Main->TB_Meter->Click();
+    ASSERT_TRUE(Meter->Visible());
+    // On the two highest ranges Rx goes up to the range's decade, far above
+    // the reference measure.
+    const bool high = range >= 9;
+    const struct {
+        const char* Name;
+        double Share;  // of the range's nominal
+        bool Percent;
+        bool Decade;  // Rx at the range's decade rather than near Rоп
+    } runs[] = {{"low", 0.09, false, false},
+                {"high", 1.01, false, high},
+                {"percent", 1.01, true, high}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Name);
+        const double rref = run.Share * dig.nom;
+        // The measures on the bench as the range has them: the voltages stay
+        // within the meter's inputs.
+        Bench.SetRref(rref * ohms);
+        Bench.SetRx((run.Decade ? dig.decade : rref * ohms) * 1.0001993);
+        Choose(range, rref);
+        Meter->CB_Mode->SetItemIndex(run.Percent ? 1 : 0);
+        Meter->CB_ModeChange(Meter->CB_Mode);
+        Meter->SFE_Nom->SetValue(Meter->SFE_Nom->Min());
+        TestHooks::Click(Meter->B_OhmMeter, TPoint(Meter->B_OhmMeter->Width() / 2, Meter->B_OhmMeter->Height() / 2));
+        ASSERT_EQ(Meter->B_OhmMeter->Caption(), QStringLiteral("Остановить"));
+        ASSERT_TRUE(Blinks(2));
+        const String shown = Meter->L_Ohm->Caption();
+        ASSERT_NE(shown.left(9), QStringLiteral("---------"));
+        TestHooks::ProcessEvents();
+        const TInk ink = InkOf(Meter->L_Ohm);
+        ASSERT_GE(ink.First, 0) << shown.toStdString();
+        EXPECT_GT(ink.First, 0) << shown.toStdString();
+        EXPECT_LT(Meter->L_Ohm->Left() + ink.Last, Meter->S_Visual->Left()) << shown.toStdString();
+        TCanvas* c = Meter->L_Ohm->Canvas();
+        c->Font()->Assign(Meter->L_Ohm->Font());
+        EXPECT_LE(c->TextWidth(shown), Meter->L_Ohm->Width()) << shown.toStdString();
+        EXPECT_LE(Meter->S_Visual->Left() + Meter->S_Visual->Width(), Meter->ClientWidth());
+        TestHooks::SaveWindowPicture(Meter, SnapshotFolder(),
+                                     QStringLiteral("ohmmeter-longest-range%1-%2").arg(range).arg(run.Name));
+        TestHooks::Click(Meter->B_OhmMeter, TPoint(Meter->B_OhmMeter->Width() / 2, Meter->B_OhmMeter->Height() / 2));
+        ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, OhmmeterLongestValue, ::testing::Range(0, RangeCount));
 
 // No reading for the watchdog's time: with the ohmmeter window active it
 // only switches itself off; otherwise the run stops with the message.

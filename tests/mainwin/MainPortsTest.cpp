@@ -143,6 +143,43 @@ TEST_F(MainWindowTest, PortNumberDialogChoosesAnyPort) {
     EXPECT_EQ(Bench.FramesTaken(sdCalibrator), 0);
 }
 
+// The instruments' lines gone while nothing runs (the simulator ended):
+// the status bar follows within about a second, without an exchange and
+// without a message, and the start waits for a line; the links come back
+// when the ports are chosen again.
+TEST_F(MainWindowTest, IdleLinesThatGoShowSoInTheStatusBar) {
+    Connect(trCom);
+    ASSERT_EQ(Panel(0), QStringLiteral("COM1 - готов"));
+    ASSERT_EQ(Panel(1), IdU + QStringLiteral(" (COM2)"));
+    ASSERT_TRUE(Main->NStart_Compare->Enabled());
+    const int frames = Bench.FramesTaken(sdMeter);
+    Server.reset();
+    ASSERT_TRUE(TestHooks::WaitFor(
+        [this] {
+            return Panel(0) == QStringLiteral("COM1 - отсутствует") && Panel(1) == QStringLiteral("COM2 - отсутствует");
+        },
+        5000))
+        << Panel(0).toStdString() << " / " << Panel(1).toStdString();
+    EXPECT_FALSE(Main->LinkState.LinkReadyI);
+    EXPECT_FALSE(Main->LinkState.LinkReadyU);
+    EXPECT_FALSE(Main->NStart_Compare->Enabled());
+    EXPECT_FALSE(Main->TB_Compare->Enabled());
+    EXPECT_EQ(Main->LinkState.PortHandleI, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Main->LinkState.PortHandleU, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Bench.FramesTaken(sdMeter), frames);
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_TRUE(PortMessages.empty());
+
+    // The simulator again: the lines are chosen anew in the menu.
+    ServeComPorts();
+    Main->COM_I1->Click();
+    Main->COM_U2->Click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Panel(0), QStringLiteral("COM1 - готов"));
+    EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (COM2)"));
+    EXPECT_TRUE(Main->NStart_Compare->Enabled());
+}
+
 TEST_F(MainWindowTest, NoConnectionReleasesTheMetersUsbDevice) {
     Connect(trUsb);
     TMenuItem* item = Main->LinkState.UsbItemU;

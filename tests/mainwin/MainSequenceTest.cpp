@@ -425,6 +425,66 @@ TEST_F(ComparisonTest, WatchdogStopsWhenNoValueComes) {
     EXPECT_EQ(Boxes.Count(), 0);
 }
 
+struct THandCase {
+    const char* Name;
+    TSimDevice Target;
+    Byte Code;
+    const char* Next;  // the commands the instruments take from it on, data bytes left out
+    int Phase;         // the phase the answer leaves
+    bool Polling;      // the answer starts polling (with the watchdog) and nothing takes it further
+};
+
+// The commands of a log text without their data bytes.
+std::string Codes(const std::string& Log) {
+    std::string out;
+    for (std::size_t i = 0; i < Log.size(); ++i) {
+        if (Log[i] == ':') {
+            while (i < Log.size() && Log[i] != ' ') ++i;
+            if (i == Log.size()) break;
+        }
+        out += Log[i];
+    }
+    return out;
+}
+
+// Answers that come while no comparison runs, to commands sent by hand, are
+// taken as the sequence's state machine says: a reset of the meter is
+// followed by the calibrator's, the status answer begins the zeroing, the
+// calibrator's output leads to the DC mode, and the DC mode, the control
+// command and the cancelled zero start polling.
+TEST_F(ComparisonTest, AnswersOutsideAComparisonTakeTheSequencesSteps) {
+    Link(trUsb);
+    Setup(5, 0, 100, 2);
+    const THandCase cases[] = {
+        {"a reset of the meter resets the calibrator too", sdMeter, cmdReset, "U1 I1", 0, false},
+        {"the status begins the zeroing", sdMeter, cmdStatus, "U10 U32", 1, false},
+        {"the calibrator's output leads to the DC mode", sdCalibrator, cmdCalibratorOutput, "I16 U32", 0, false},
+        {"the DC mode starts polling", sdMeter, cmdDCVoltage, "U32 U8", 0, true},
+        {"the control command zeroes input 2", sdMeter, cmdMeterControl, "U36 ", 2, false},
+        {"the cancelled zero starts polling", sdMeter, cmdCancelOk, "U49 U8", 0, true},
+    };
+    for (const THandCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+        Log.Clear();
+        Main->Ok_Reset->SetHint(QStringLiteral("1"));
+        Start(c.Target, c.Code);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Main->Phase, c.Phase);
+        // The instruments take what the answer armed or started.
+        ASSERT_TRUE(TestHooks::WaitFor([this] { return Log.Seen().size() >= 2; }, 10000)) << Log.Text();
+        const std::string log = Codes(Log.Text());
+        EXPECT_EQ(log.rfind(c.Next, 0), 0u) << log;
+        if (c.Polling) {
+            EXPECT_TRUE(Main->TimerTimeOutQuery->Enabled());
+            EXPECT_EQ(Main->ComparisonState.SkipCount, 4);
+        }
+        Main->NStop->Click();
+    }
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
 // "Остановить" during the readings: polling ends, both instruments are reset,
 // the rows read so far are not written, and a new start runs again.
 TEST_F(ComparisonTest, StopEndsTheComparisonWithoutWriting) {

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cmath>
+
 using namespace TestHooks;
 
 namespace {
@@ -283,6 +285,46 @@ TEST_F(MainSettingsTest, NAndIntervalAreCorrectedWhenLeftAndTakeDigitsOnly) {
     EXPECT_EQ(Main->IE_NumMeas->Text(), QStringLiteral("12"));
     PressKey(VK_BACK);
     EXPECT_EQ(Main->IE_NumMeas->Text(), QStringLiteral("1"));
+    Main->Hide();
+}
+
+// A number above what N or the interval can be (beyond the 32-bit
+// integers too) stops at the maximum when the edit is left, and so does a
+// start straight from the edit; it never turns into the minimum.
+TEST_F(MainSettingsTest, NAndIntervalAboveTheirMaximumStopThere) {
+    Main->Show();
+    Choose(5, 0, 100);
+    Main->CB_SetZero->SetChecked(false);
+    const struct {
+        TIntEdit* Edit;
+        TIntEdit* Next;
+        const char16_t* Typed;
+    } cases[] = {
+        {Main->IE_NumMeas, Main->IE_Interval, u"3000000000"},
+        {Main->IE_NumMeas, Main->IE_Interval, u"99999999999999999999999"},
+        {Main->IE_NumMeas, Main->IE_Interval, u"1000001"},
+        {Main->IE_Interval, Main->IE_NumMeas, u"3000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(String::fromUtf16(c.Typed).toStdString());
+        TypeInto(c.Edit, String::fromUtf16(c.Typed));
+        PressKey(VK_TAB);
+        EXPECT_EQ(c.Edit->Text(), QStringLiteral("1000000"));
+    }
+    // While typed, the error at N readings is that of the maximum.
+    TypeInto(Main->IE_NumMeas, QStringLiteral("3000000000"));
+    EXPECT_EQ(Main->L_ErrorN->Caption(),
+              TFormMain::CutZero(FloatToStrF(Main->CompError / std::sqrt(1e6), ffFixed, 4, 7)) + u'%');
+    // A start from the menu, the focus still in the edit: the run takes the
+    // maximum.
+    Connect(trUsb);
+    ASSERT_EQ(Main->ActiveControl(), Main->IE_NumMeas);
+    Main->NStart_Compare->Click();
+    EXPECT_EQ(Main->IE_NumMeas->Text(), QStringLiteral("1000000"));
+    EXPECT_EQ(Main->ComparisonState.ReadingCount, 1000002);
+    EXPECT_EQ(Main->Phase, 1);
+    Main->NStop->Click();
+    EXPECT_TRUE(WaitIdle());
     Main->Hide();
 }
 

@@ -87,8 +87,8 @@ TEST_F(MainStartTest, FirstStartWithoutSettingsFileTakesTheDefaults) {
     EXPECT_EQ(Main->Combo_Current->ItemIndex(), 0);
     EXPECT_EQ(Main->Combo_Current->Text(), QStringLiteral("10 А"));
     EXPECT_EQ(Main->Combo_Power->Text(), QStringLiteral("100мВт"));
-    // Rоп of the range, within its window (not a fixed 1.0 outside it).
-    EXPECT_DOUBLE_EQ(Main->FE_R20->Value(), 0.001);
+    // Rоп is the default of "R20 Value", not the range's nominal.
+    EXPECT_DOUBLE_EQ(Main->FE_R20->Value(), 1.0);
     EXPECT_EQ(Main->FE_R20->Digits(), Dig[0].decimal);
     EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
     EXPECT_TRUE(Main->CB_SetZero->Checked());
@@ -123,6 +123,18 @@ TEST_F(MainStartTest, FirstStartWithoutSettingsFileTakesTheDefaults) {
     Main->Show();
     Snapshot(Main, "main-first-start");
     Main->Hide();
+
+    // Closed at once: the Rоп the start put there is kept without a word,
+    // though it lies outside the range's window; one the operator changes
+    // is checked at the close as always.
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_EQ(TMemIniFile(IniPath()).ReadString(QStringLiteral("Data"), QStringLiteral("R20 Value"), String()),
+              QStringLiteral("1"));
+    Main->FE_R20->SetValue(2);
+    ASSERT_TRUE(Main->CloseQuery());
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Rоп действительное должно находиться")));
 }
 
 // Every key the main window reads and writes: what it reads at the start
@@ -258,8 +270,8 @@ TEST_F(MainStartTest, DamagedValuesGiveTheDefaults) {
         {u"Data", u"U address", u"999", "address", [](TFormMain* m) { return m->LinkState.MeterAddress == 1; }},
         {u"Data", u"DELAY_REPEAT", u"abc", "pause", [](TFormMain* m) { return m->LinkState.RetryPause == 1000; }},
         {u"Data", u"DELAY_REPEAT", u"-5", "pause", [](TFormMain* m) { return m->LinkState.RetryPause == 1000; }},
-        {u"Data", u"R20 Value", u"xyz", "Rоп", [](TFormMain* m) { return m->FE_R20->Value() == 0.001; }},
-        {u"Data", u"R20 Value", u"1e308", "Rоп", [](TFormMain* m) { return m->FE_R20->Value() == 0.001; }},
+        {u"Data", u"R20 Value", u"xyz", "Rоп", [](TFormMain* m) { return m->FE_R20->Value() == 1.0; }},
+        {u"Data", u"R20 Value", u"1e308", "Rоп", [](TFormMain* m) { return m->FE_R20->Value() == 1.0; }},
         {u"Data", u"FormCOM_U", u"300", "port typed", [](TFormMain* m) { return m->FormCOMNumberU == 0; }},
         {u"Data", u"COM_I", u"-2", "port", [](TFormMain* m) { return m->NoPortI->Checked() && m->PortNumberI == 0; }},
         {u"TableDigits", u"0", u"99", "decimals",

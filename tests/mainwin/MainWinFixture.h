@@ -182,6 +182,23 @@ protected:
         ASSERT_TRUE(WaitIdle()) << int(code);
     }
 
+    // The comparison sequence takes every answer as its state machine says,
+    // also one to a command sent by hand: it may arm the next command or
+    // start polling. A test of single exchanges holds those back (the
+    // timers wait) and then lets the sequence rest idle again.
+    void HoldSequence() {
+        Main->TimerCommand->SetInterval(3600000);
+        Main->TimerQuery->SetInterval(3600000);
+    }
+    void RestSequence() {
+        for (TTimer* t : {Main->TimerCommand, Main->TimerQuery, Main->TimerReadADC, Main->TimerTimeOutQuery})
+            t->SetEnabled(false);
+        Main->TimerCommand->SetInterval(10);
+        Main->TimerQuery->SetInterval(1);
+        Main->Phase = 0;
+        Main->ComparisonState.CycleStart = false;
+    }
+
     String Answer() const { return Main->LabelAnswer->Caption(); }
     String Panel(int i) const { return Main->StatusBar1->Panels()->Items(i)->Text(); }
 };

@@ -87,6 +87,11 @@ void TSimBench::SetRx(double Rx) {
     FSettings.Rx = Rx;
 }
 
+void TSimBench::SetRref(double Rref) {
+    std::lock_guard<std::mutex> g(FLock);
+    FSettings.Rref = Rref;
+}
+
 void TSimBench::AddFault(TSimDevice d, const TSimFault& f) {
     std::lock_guard<std::mutex> g(FLock);
     FLines[d].Faults.push_back(f);

@@ -76,6 +76,8 @@ public:
 
     // Another measure Rx (ohms) put on the bench.
     void SetRx(double Rx);
+    // Another reference measure (ohms) put on the bench.
+    void SetRref(double Rref);
 
     void AddFault(TSimDevice d, const TSimFault& f);
     void ClearFaults();
