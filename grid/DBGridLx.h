@@ -1477,7 +1477,9 @@ public:
     void UnlockUpdates();
     bool IsUpdateLocked() const { return FUpdateLock > 0; }
     virtual void RequestRelayout();
-    void PostDeferredRelayout();
+    // Posts the one deferred layout; EndOwnLayout: the caller's own layout
+    // block ends here without a layout of its own.
+    void PostDeferredRelayout(bool EndOwnLayout = false);
     virtual void InternalLayout();
     void UpdateColWidthsFromColumns();
     void UpdateRowCountAndHeights();
@@ -1502,6 +1504,10 @@ public:
     void UpdateData();
     void ReloadInplaceEditor();
     bool CanEditCurrentCell();
+    // Puts the data set into edit mode for the current field when it may be
+    // changed (or the editor was made writable by the program); True when
+    // the field may now take the editor's text.
+    bool TryEditCurrentField();
     bool IsDataEditable() const;
     bool CanModifyData() const;
     const String& EditText() const { return FEditText; }
@@ -1860,6 +1866,9 @@ public:
     // --- focus exit, the previous record's value, the find dialog
     void SetValueFromPrevRecord();
     virtual bool IsFindDialogShowAsModal() { return true; }
+    // The cell editor is always shown: dgAlwaysShowEditor while the filter
+    // row is not being edited.
+    virtual bool IsAlwaysShowEditorActive() { return FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode; }
     // The find window over the grid, through the centre (or without one the
     // program's find executor).
     void ExecuteFindDialog(const String& Text, const String& FieldName, bool Modal);
@@ -2129,6 +2138,8 @@ private:
     friend class TGridEmptyDataInfoLx;
     friend class THeadTreeNode;
     void ApplyOptionsToBase();
+    // The editor over its cell once the outermost layout block has ended.
+    void PlaceEditorAfterLayout();
     void CheckBrowseModeOnMove();
     void MoveDataSetBy(int Distance);
     void TitleFontChanged();
@@ -2224,6 +2235,7 @@ private:
     void MouseDataPress(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
     void MouseTitlePress(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell, bool& Done);
     void LiveColumnSizing(int X, int Limit);
+    int LiveSizingLimit(bool OwnSizing);
     void StepCheckBoxColumn(TColumnLx* Column, bool Backward);
     void KeyDownStep(bool Down, bool Select);
     void KeyTabStep(bool Forward);
@@ -2579,7 +2591,8 @@ public:
     void SpreadWidthToRightColumns(int Index);
     // Fonts and column widths scaled by M/D (widths by running sums, so the
     // total scales without drift), then the control itself.
-    void RescaleControl(int M, int D);
+    // While the form is read, only when the reading scales fonts.
+    void RescaleControl(int M, int D, bool FontScalingAsked = false);
     int FlatBorderWidth() const { return FFlatBorderWidth; }
     // The mouse cursor, in client coordinates, lies inside ARect.
     bool IsMouseInRect(const TRect& ARect);

@@ -870,12 +870,19 @@ void TCustomDBGridLx::CreateWnd() {
     FInplaceEditorButtonHeight = Round(FInplaceEditorButtonWidth * 3 / 2.0) < FStdDefaultRowHeight
                                      ? EditButtonHeightFor(FInplaceEditorButtonWidth, Flat())
                                      : FStdDefaultRowHeight;
-    if (FAutoFitColWidths) {
+    // Shares of the client width and a record's panel need the window's
+    // size: a whole layout. Otherwise the layout made without a window
+    // stands; the cells only take the widths, rows and current record.
+    if (FAutoFitColWidths || RowPanelActive()) {
         RequestRelayout();
     } else if (FLayoutLock == 0 && !ComponentState().Contains(csLoading)) {
-        RequestRelayout();
+        UpdateColWidthsFromColumns();
+        UpdateRowCountAndHeights();
+        SyncCurrentRowWithDataSet();
     }
     UpdateVertScrollBarInfo();
+    // The grouping panel above the titles keeps its height as the top indent.
+    UpdateGroupPanelIndent();
 }
 
 // ---------------------------------------------------------------- widths back to the columns
