@@ -63,6 +63,9 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
     FSaveCellExtents = false;
     FInplaceEditorButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
     ApplyOptionsToBase();
+    // Two rows and two columns until the first layout.
+    SetRowCount(2);
+    SetColCount(2);
     FStdDefaultRowHeight = CalcStdDefaultRowHeight();
     FTitleRowHeight = FStdDefaultRowHeight;
     FInplaceEditorButtonHeight = FStdDefaultRowHeight;
@@ -289,7 +292,11 @@ void TCustomDBGridLx::SetSelectedField(TField* v) {
 
 int TCustomDBGridLx::SelectedIndex() const { return GridColToColumnIndex(Col()); }
 
-void TCustomDBGridLx::SetSelectedIndex(int v) {
+// Written by a program as by the keys: through the column navigation,
+// extending no selection.
+void TCustomDBGridLx::SetSelectedIndex(int v) { SelectDataColumn(v, 0, false); }
+
+void TCustomDBGridLx::MakeColumnCurrent(int v) {
     if (RowPanelActive()) {
         SetInRowPanelCol(v);
         return;

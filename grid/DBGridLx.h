@@ -1318,6 +1318,8 @@ public:
     void SetSelectedField(TField* v);
     int SelectedIndex() const;
     void SetSelectedIndex(int v);
+    // The column's cell becomes current, nothing else (SelectDataColumn's step).
+    void MakeColumnCurrent(int v);
 
     // --- columns
     TDBGridColumnsLx* Columns() const { return FColumns.get(); }
@@ -2228,6 +2230,10 @@ private:
     bool FRowHeightChanging = false;
     int FPaintedDataCells = 0;
     bool FMovingDataSet = false;
+    // A column change by SelectDataColumn, which fires the column events itself.
+    bool FSelectingDataColumn = false;
+    // The rows scroll so that an opened detail panel fits: the panel stays.
+    bool FScrollingForDetailPanel = false;
 
     // --- selection, keys and mouse
     friend class TDBGridLxSelection;

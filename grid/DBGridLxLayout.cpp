@@ -226,6 +226,14 @@ void TCustomDBGridLx::InternalLayout() {
     FColWidthsChanged = false;
     if (HandleAllocated()) RemovePostedMessages(this, WM_USER + 100);
     FDeferredPosted = false;
+    // Whole rows selected: the columns scrolled to stay scrolled after the
+    // rows are counted again.
+    const int leftBefore = LeftCol();
+    const auto keepLeft = [this, leftBefore] {
+        if (FOptions.Contains(dgRowSelect) && LeftCol() != leftBefore && leftBefore >= FixedCols() &&
+            leftBefore < ColCount())
+            SetLeftCol(leftBefore);
+    };
     LockPainting();
     try {
         // Default columns followed by a defined one: the defaults go.
@@ -414,10 +422,12 @@ void TCustomDBGridLx::InternalLayout() {
     } catch (...) {
         UnlockPainting();
         RecalcScrollBars();
+        keepLeft();
         throw;
     }
     UnlockPainting();
     RecalcScrollBars();
+    keepLeft();
     UpdateVertScrollBarInfo();
     UpdateHorzScrollBarInfo();
     // Columns taken out leave the column selection.
@@ -576,6 +586,12 @@ void TCustomDBGridLx::SyncCurrentRowWithDataSet() {
         MoveCurrentCell(col, target, true, false, false);
         ReloadInplaceEditor();
     }
+    // The rows scrolled under an editor that stayed in its row: it shows
+    // the record now there. Text the user typed is not thrown away.
+    const int i = SelectedIndex();
+    if (EditorMode() && !FDataLink->Modified() && i >= 0 && i < FColumns->Count() &&
+        FColumns->GetColumn(i)->Field() && FColumns->GetColumn(i)->ColumnEditText() != FEditText)
+        ReloadInplaceEditor();
 }
 
 namespace {
@@ -647,6 +663,9 @@ void TCustomDBGridLx::ApplyVertScrollInfo(TScrollInfo& si) {
 // ---------------------------------------------------------------- following the data set
 
 void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
+    // The detail panel belongs to the record it opened under.
+    if (FRowDetailPanel && FRowDetailPanel->Visible() && Distance != 0 && !FScrollingForDetailPanel)
+        FRowDetailPanel->SetVisible(false);
     if (!HandleAllocated()) return;
     if (ScrollsMemTableRows()) {
         HandleDataSetScrolled(Distance);
@@ -661,7 +680,11 @@ void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
         return;
     }
     if (FDataLink->ActiveRecord() >= RowCount() - TopDataOffset()) UpdateRowCountAndHeights();
+    const bool barWas = ScrollBarVisible(SB_VERT);
     UpdateVertScrollBarInfo();
+    // A bar that came or went changes the width the columns share.
+    if (barWas != ScrollBarVisible(SB_VERT) && FAutoFitColWidths && !ComponentState().Contains(csDesigning))
+        PostDeferredRelayout();
     const int oldRow = Row();
     SyncCurrentRowWithDataSet();
     InvalidateGridRow(this, oldRow);
@@ -677,6 +700,8 @@ void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
         if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
     }
     UpdateRowDetailPanelPlacement();
+    // A footer may show the current record's value.
+    InvalidateFooter();
     if (!IsUpdateLocked()) Update();
 }
 
@@ -711,8 +736,12 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
     if (ARow < top) ARow = Row();
     const int oldCol = Col();
     TCustomGridLx::ActivateCell(ACol, ARow, MoveAnchor);
-    if (Col() != oldCol) {
-        if (OnColExit) OnColExit(this);
+    // A column change SelectDataColumn makes fires the events itself.
+    if (Col() != oldCol && !FSelectingDataColumn) {
+        if (OnColExit && !FInColExit) {
+            TFlagScope exiting(FInColExit);
+            OnColExit(this);
+        }
         if (OnColEnter) OnColEnter(this);
     }
 }

@@ -451,7 +451,10 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
     }
     const bool leftHeld = Shift.Contains(ssLeft) || FPressButton == mbLeft;
     if (FIndicatorPressed || FDataTracking || FDBGridLxState == dgsRectSelecting) {
-        const int cx = std::clamp(X, 0, std::max(0, GridWidth() - 1));
+        // Into the grid: a right-to-left grid stands at the client's right end.
+        const int cx = UseRightToLeftAlignment()
+                           ? std::clamp(X, std::min(ClientWidth() - 1, ClientWidth() - GridWidth() + 1), ClientWidth() - 1)
+                           : std::clamp(X, 0, std::max(0, GridWidth() - 1));
         const int cy = std::clamp(Y, 0, std::max(0, GridHeight() - 1));
         const TGridCoord cell = MouseCoord(cx, cy);
         const bool moved = old != FMoveMousePos;

@@ -131,6 +131,26 @@ TEST_F(TGridControlTest, AnAlwaysShownEditorMakesWayForASelectionAndComesBackWhe
     EXPECT_EQ(Grid->InplaceEditor()->Text(), "2");
 }
 
+TEST_F(TGridControlTest, AnAlwaysShownEditorShowsTheRecordTheRowsScrolledTo) {
+    Ready(30);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+    Grid->SetSelectedIndex(1);
+    Grid->SetFocus();
+    TestHooks::ProcessEvents();
+    const int rows = Grid->VisibleDataRowsCount();
+    // Past the last shown row the rows scroll under an editor that stays
+    // in the last row: it shows each record it reaches.
+    for (int i = 0; i < rows + 3; ++i) TestHooks::PressKey(VK_DOWN);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Data->RecNo(), rows + 4);
+    ASSERT_TRUE(EditorShown());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), Data->FieldByName("name")->AsString());
+    // A record moved to by the program, in the same row.
+    Data->Next();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), Data->FieldByName("name")->AsString());
+}
+
 TEST_F(TGridControlTest, TheEditorStaysAwayWhileTheGridSearchesAsTyped) {
     Ready();
     SetLx(dghIncSearch, true);
@@ -267,10 +287,47 @@ TEST_F(TGridControlTest, TheProgramMayOpenACellToTypingThatTheGridWouldKeepShut)
     }
 }
 
+TEST_F(TGridControlTest, AColumnIsLeftBeforeTheNextIsEnteredAndItsHandlerMayGoElsewhere) {
+    Ready();
+    std::vector<std::string> seen;
+    int redirect = -1;
+    Grid->OnColExit = [&](TObject*) {
+        seen.push_back("exit " + std::to_string(Grid->SelectedIndex()));
+        if (redirect >= 0) {
+            const int to = redirect;
+            redirect = -1;
+            Grid->SetSelectedIndex(to);
+        }
+    };
+    Grid->OnColEnter = [&](TObject*) { seen.push_back("enter " + std::to_string(Grid->SelectedIndex())); };
+    TestHooks::PressKey(VK_RIGHT);
+    EXPECT_EQ(seen, (std::vector<std::string>{"exit 0", "enter 1"}));
+    // A click on another column's cell leaves and enters the same way.
+    seen.clear();
+    TestHooks::Click(Grid, Cell(3, 0));
+    EXPECT_EQ(seen, (std::vector<std::string>{"exit 1", "enter 3"}));
+    // The program's exit handler goes to column 4 itself: Left goes no further.
+    seen.clear();
+    redirect = 4;
+    TestHooks::PressKey(VK_LEFT);
+    EXPECT_EQ(Grid->SelectedIndex(), 4);
+    EXPECT_EQ(seen, (std::vector<std::string>{"exit 3", "enter 4"}));
+}
+
 // ---------------------------------------------------------------- creation and focus
 
-TEST_F(TGridControlTest, TheDetailContainerIsMadeHiddenAndEmptyWithTheGrid) {
+TEST_F(TGridControlTest, ANewGridHasItsDefaultsAndAHiddenEmptyDetailContainer) {
     TTestDBGrid grid(nullptr);
+    EXPECT_EQ(grid.Options(), (TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+                                              dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit}));
+    EXPECT_EQ(grid.OptionsLx(), (TDBGridLxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind,
+                                                  dghColumnResize, dghColumnMove, dghExtendVertLines}));
+    EXPECT_EQ(grid.IndicatorOptions(), TDBGridLxIndicatorOptions{gioShowRowIndicatorLx});
+    EXPECT_EQ(grid.IndicatorOffset(), 1);
+    EXPECT_EQ(grid.VTitleMargin(), 10);
+    EXPECT_EQ(grid.HeadTree()->Text, "Root");
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.ColCount(), 2);
     auto* detail = dynamic_cast<TRowDetailPanelControlLx*>(grid.FindComponent("RowDetailData"));
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->Parent(), &grid);
