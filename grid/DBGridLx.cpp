@@ -4,6 +4,8 @@
 
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxCenter.h"
+#include "grid/DBGridLxDetail.h"
+#include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxGroups.h"
 #include "grid/DBGridLxSumList.h"
 #include "grid/DBGridLxSelection.h"
@@ -13,6 +15,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
+#include "platform/gfx/ThemeColors.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
@@ -60,10 +63,16 @@ TCustomDBGridLx::TCustomDBGridLx(TComponent* AOwner) : TCustomGridLx(AOwner) {
     FSaveCellExtents = false;
     FInplaceEditorButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
     ApplyOptionsToBase();
+    // Two rows and two columns until the first layout.
+    SetRowCount(2);
+    SetColCount(2);
     FStdDefaultRowHeight = CalcStdDefaultRowHeight();
     FTitleRowHeight = FStdDefaultRowHeight;
     FInplaceEditorButtonHeight = FStdDefaultRowHeight;
     SetDefaultRowHeight(FStdDefaultRowHeight);
+    // The detail panel's container exists from the start, hidden and of no
+    // size, so that a form's stream finds it to read into.
+    RowDetailData()->SetBounds(0, 0, 0, 0);
     SetBounds(Left(), Top(), 300, 150);
 }
 
@@ -118,6 +127,14 @@ void TCustomDBGridLx::EndLayout() {
     }
     --FLayoutLock;
     UnlockUpdates();
+    PlaceEditorAfterLayout();
+}
+
+// The editor is not placed while the grid lays itself out: the end of the
+// outermost layout puts it over its cell again.
+void TCustomDBGridLx::PlaceEditorAfterLayout() {
+    if (FLayoutLock == 0 && EditorMode() && HandleAllocated() && !ComponentState().Contains(csDestroying))
+        SyncInplaceEditor();
 }
 
 bool TCustomDBGridLx::TryBeginLayout() {
@@ -137,6 +154,7 @@ void TCustomDBGridLx::EndLayoutWithoutRelayout() {
     }
     --FLayoutLock;
     UnlockUpdates();
+    PlaceEditorAfterLayout();
 }
 
 void TCustomDBGridLx::UnlockUpdates() {
@@ -157,11 +175,15 @@ void TCustomDBGridLx::RequestRelayout() {
     }
 }
 
-void TCustomDBGridLx::PostDeferredRelayout() {
+// One message waits at a time. A caller that opened a layout block for the
+// layout to come hands it over here: the block ends without a layout of its
+// own; a block or lock of anyone else is never ended here.
+void TCustomDBGridLx::PostDeferredRelayout(bool EndOwnLayout) {
     if (HandleAllocated() && !FDeferredPosted) {
         FDeferredPosted = true;
         PostMessage(this, WM_DEFERRED_RELAYOUT_LX);
     }
+    if (EndOwnLayout) EndLayoutWithoutRelayout();
 }
 
 void TCustomDBGridLx::WndProc(TMessage& Message) {
@@ -239,8 +261,7 @@ void TCustomDBGridLx::Notification(TComponent* AComponent, TOperation Operation)
         // afterwards, not one per field.
         TDataSet* ds = FDataLink->DataSet();
         if (!ds || ds->ControlsDisabled()) {
-            EndLayoutWithoutRelayout();
-            PostDeferredRelayout();
+            PostDeferredRelayout(true);
         } else {
             EndLayout();
         }
@@ -271,7 +292,11 @@ void TCustomDBGridLx::SetSelectedField(TField* v) {
 
 int TCustomDBGridLx::SelectedIndex() const { return GridColToColumnIndex(Col()); }
 
-void TCustomDBGridLx::SetSelectedIndex(int v) {
+// Written by a program as by the keys: through the column navigation,
+// extending no selection.
+void TCustomDBGridLx::SetSelectedIndex(int v) { SelectDataColumn(v, 0, false); }
+
+void TCustomDBGridLx::MakeColumnCurrent(int v) {
     if (RowPanelActive()) {
         SetInRowPanelCol(v);
         return;
@@ -640,6 +665,8 @@ void TCustomDBGridLx::CMFontChanged(TMessage& Message) {
 // ---------------------------------------------------------------- data link reactions
 
 void TCustomDBGridLx::LinkActiveChanged(bool Value) {
+    // Closed data has no current record for a detail panel to stand under.
+    if (!Value && FRowDetailPanel && FRowDetailPanel->Visible()) FRowDetailPanel->SetVisible(false);
     UpdateIntMemTable();  // grouping hook: the group tree follows the data
     if (Value && IsGroupingWorks()) MemTableDataEvent(-1, 4, -1);
     SumListFollowDataSet();
@@ -649,18 +676,26 @@ void TCustomDBGridLx::LinkActiveChanged(bool Value) {
     if (ComponentState().Contains(csDestroying)) return;
     FColumns->ActiveChanged();
     RequestRelayout();
-    if (Value && FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
+    if (Value && IsAlwaysShowEditorActive()) EnterEditorMode();
     UpdateVertScrollBarInfo();
     Invalidate();
 }
 
 void TCustomDBGridLx::LinkDataSetChanged() {
-    if (!HandleAllocated()) return;
+    // A recalculation of the footers below reads the data set again: its
+    // notices are the ones that recalculation causes.
+    if (!HandleAllocated() || FSumListRecalcing) return;
     FollowInsertingRecord();  // grouping hook
     // The panel belongs to the record it opened under.
     if (FRowDetailPanel && FRowDetailPanel->Visible() && FDataLink->Active() && DataSet() &&
         DataSet()->CompareBookmarks(DataSet()->Bookmark(), FDataLink->FLastBookmark) != 0)
         FRowDetailPanel->SetVisible(false);
+    // While the grid is designed the sum list does not hook the data set's
+    // events: the footers follow the changed data here.
+    if (ComponentState().Contains(csDesigning) && FSumList && FSumList->Active()) {
+        TFlagScope recalcing(FSumListRecalcing);
+        FSumList->RecalcAll();
+    }
     const int w = CalcIndicatorColWidth();
     if (w == FRecNoTextWidth) {
         UpdateRowCountAndHeights();
@@ -739,31 +774,86 @@ bool TCustomDBGridLx::CanEditCurrentCell() {
     return c->CanModify(true) && c->CurrentCellTextEditing();
 }
 
+// The editor shows over a cell whose column lets its text be edited; never
+// over a selection the next move would clear, during incremental search or
+// on a group row: the grid then leaves editor mode, so a later key does not
+// bring it back there. While the grid lays itself out the editor waits: the
+// outermost layout places it again.
 bool TCustomDBGridLx::IsEditorShowAllowed() {
+    if (FLayoutLock > 0) return false;
     if (!TCustomGridLx::IsEditorShowAllowed()) return false;
-    if (!FDataLink->Active() || FReadOnly || Row() < TopDataOffset()) return false;
     const int i = SelectedIndex();
-    if (i < 0) return false;
+    // A cell whose text cannot change shows no editor, so the keys typed
+    // there reach the grid (its incremental search) and not an editor that
+    // refuses them; the grid stays in editor mode for the next cell.
+    if (!FDataLink->Active() || FReadOnly || Row() < TopDataOffset() || i < 0 || i >= FColumns->Count())
+        return false;
     TColumnLx* c = FColumns->GetColumn(i);
-    return !c->ReadOnly() && c->TextEditing() && c->Field() != nullptr;
+    if (c->ReadOnly() || !c->Field()) return false;
+    bool allowed = c->CurrentCellTextEditing();
+    const TDBGridLxSelectionType held = FSelection ? FSelection->SelectionType() : gstNon;
+    allowed = allowed &&
+              !(held != gstNon && FOptionsLx.Contains(dghClearSelection) && FAllowedSelections.Contains(gstRectangle)) &&
+              !FInplaceSearching && !IsGroupRowAt(Row());
+    if (!allowed) LeaveEditorMode();
+    return allowed;
 }
 
-bool TCustomDBGridLx::IsEditModifyAllowed() { return CanEditCurrentCell(); }
+// The editor's read-only state set by the program (the column's cell
+// parameters) overrides what the column alone would allow.
+bool TCustomDBGridLx::TryEditCurrentField() {
+    bool answer = false;
+    auto* e = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
+    if (e && e->FReadOnlyStored) {
+        if (e->ReadOnly()) return false;
+        // A data set that cannot change is never put into edit mode.
+        TDataSet* ds = DataSet();
+        if (FDataLink->Active() && ds && ds->CanModify()) {
+            FDataLink->Edit();
+            answer = FDataLink->Editing();
+            if (answer) FDataLink->Modified_();
+        }
+    }
+    return CanEditCurrentCell() || answer;
+}
+
+// Typing changes nothing in a check-box column or while the grid searches.
+bool TCustomDBGridLx::IsEditModifyAllowed() {
+    const int i = SelectedIndex();
+    if (i < 0 || i >= FColumns->Count() || FInplaceSearching) return false;
+    if (FColumns->GetColumn(i)->GetColumnType() == ctCheckboxes) return false;
+    return TryEditCurrentField();
+}
 
 bool TCustomDBGridLx::IsEditCharAccepted(WideChar Key) {
     const int i = SelectedIndex();
-    if (i < 0) return false;
-    return FColumns->GetColumn(i)->CanEditAcceptKey(Key);
+    auto* e = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor());
+    const bool stored = e && e->FReadOnlyStored;
+    if (i < 0 || i >= FColumns->Count()) return stored && !e->ReadOnly();
+    TColumnLx* c = FColumns->GetColumn(i);
+    TField* f = c->Field();
+    // An unbound column takes what its OnUpdateData is given.
+    if (!FDataLink->Active() || !f) return stored ? !e->ReadOnly() : c->CanEditAcceptKey(Key);
+    const bool provisional = stored ? !e->ReadOnly() : true;
+    // A key list is typed as its pick texts, whatever the key field takes.
+    if (c->KeyList()->Count() > 0) return provisional;
+    return provisional && f->IsValidChar(Key);
 }
 
+// A text field limits what is typed to its size; a key list is typed
+// against its pick texts, which the field does not hold.
 int TCustomDBGridLx::GetEditorMaxLength() {
     const int i = SelectedIndex();
-    if (i < 0) return 0;
-    TField* f = FColumns->GetColumn(i)->Field();
-    if (f && IsStringFieldType(f->DataType()) && f->DataType() != ftMemo && f->DataType() != ftWideMemo &&
-        FColumns->GetColumn(i)->GetColumnType() == ctCommon)
-        return f->Size();
-    return 0;
+    if (i < 0 || i >= FColumns->Count()) return 0;
+    TColumnLx* c = FColumns->GetColumn(i);
+    TField* f = c->Field();
+    if (!f || c->KeyList()->Count() > 0) return 0;
+    switch (f->DataType()) {
+        case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar: case ftGuid:
+            return f->Size();
+        default:
+            return 0;
+    }
 }
 
 String TCustomDBGridLx::GetCellEditText(int ACol, int ARow) {
@@ -1030,17 +1120,26 @@ bool TCustomDBGridLx::IsHorzPixelScroll() {
 
 TGridLineColorsLx* TCustomDBGridLx::NewGridLineColors() { return new TDBGridhLineColorsLx(this); }
 
+// Lines left at their default follow the look of the cells: themed raised
+// titles get the light lines and the edge colour of the theme's headers.
+// (Custom styles of another platform never apply here.)
 TColor TDBGridhLineColorsLx::GetBrightColor() {
     if (FBrightColor != clDefault) return TGridLineColorsLx::GetBrightColor();
     auto* g = static_cast<TCustomDBGridLx*>(FGrid);
-    if (!g->Flat() && AreThemesActive() && g->OptionsLx().Contains(dghFixed3D)) return TColor(0xF0F0F0);
+    if (g->IsThemedFixed3D() && AreThemesActive()) return TColor(0xF0F0F0);
     return TGridLineColorsLx::GetBrightColor();
 }
 
 TColor TDBGridhLineColorsLx::GetDarkColor() {
     if (FDarkColor != clDefault) return TGridLineColorsLx::GetDarkColor();
     auto* g = static_cast<TCustomDBGridLx*>(FGrid);
+    if (g->IsThemedFixed3D() && AreThemesActive()) {
+        TColor edge = clNone;
+        if (GetThemeColor(ThemeServices()->GetElementDetails(thHeaderItemNormal), TMT_EDGEFILLCOLOR, edge))
+            return edge;
+    }
     if (g->Flat()) return TColor(0x808080);
-    if (AreThemesActive()) return g->OptionsLx().Contains(dghFixed3D) ? TColor(0xB8C7CB) : cl3DDkShadow;
+    if (g->IsThemedFixed3D()) return TColor(0xB8C7CB);
+    if (AreThemesActive()) return cl3DDkShadow;
     return TColor(0);
 }

@@ -1405,6 +1405,8 @@ public:
     void SetSelectedField(TField* v);
     int SelectedIndex() const;
     void SetSelectedIndex(int v);
+    // The column's cell becomes current, nothing else (SelectDataColumn's step).
+    void MakeColumnCurrent(int v);
 
     // --- columns
     TDBGridColumnsLx* Columns() const { return FColumns.get(); }
@@ -1564,7 +1566,9 @@ public:
     void UnlockUpdates();
     bool IsUpdateLocked() const { return FUpdateLock > 0; }
     virtual void RequestRelayout();
-    void PostDeferredRelayout();
+    // Posts the one deferred layout; EndOwnLayout: the caller's own layout
+    // block ends here without a layout of its own.
+    void PostDeferredRelayout(bool EndOwnLayout = false);
     virtual void InternalLayout();
     void UpdateColWidthsFromColumns();
     void UpdateRowCountAndHeights();
@@ -1589,6 +1593,10 @@ public:
     void UpdateData();
     void ReloadInplaceEditor();
     bool CanEditCurrentCell();
+    // Puts the data set into edit mode for the current field when it may be
+    // changed (or the editor was made writable by the program); True when
+    // the field may now take the editor's text.
+    bool TryEditCurrentField();
     bool IsDataEditable() const;
     bool CanModifyData() const;
     const String& EditText() const { return FEditText; }
@@ -1950,6 +1958,9 @@ public:
     // --- focus exit, the previous record's value, the find dialog
     void SetValueFromPrevRecord();
     virtual bool IsFindDialogShowAsModal() { return true; }
+    // The cell editor is always shown: dgAlwaysShowEditor while the filter
+    // row is not being edited.
+    virtual bool IsAlwaysShowEditorActive() { return FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode; }
     // The find window over the grid, through the centre (or without one the
     // program's find executor).
     void ExecuteFindDialog(const String& Text, const String& FieldName, bool Modal);
@@ -2219,6 +2230,8 @@ private:
     friend class TGridEmptyDataInfoLx;
     friend class THeadTreeNode;
     void ApplyOptionsToBase();
+    // The editor over its cell once the outermost layout block has ended.
+    void PlaceEditorAfterLayout();
     void CheckBrowseModeOnMove();
     void MoveDataSetBy(int Distance);
     void TitleFontChanged();
@@ -2307,6 +2320,10 @@ private:
     bool FRowHeightChanging = false;
     int FPaintedDataCells = 0;
     bool FMovingDataSet = false;
+    // A column change by SelectDataColumn, which fires the column events itself.
+    bool FSelectingDataColumn = false;
+    // The rows scroll so that an opened detail panel fits: the panel stays.
+    bool FScrollingForDetailPanel = false;
 
     // --- selection, keys and mouse
     friend class TDBGridLxSelection;
@@ -2314,6 +2331,7 @@ private:
     void MouseDataPress(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
     void MouseTitlePress(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell, bool& Done);
     void LiveColumnSizing(int X, int Limit);
+    int LiveSizingLimit(bool OwnSizing);
     void StepCheckBoxColumn(TColumnLx* Column, bool Backward);
     void KeyDownStep(bool Down, bool Select);
     void KeyTabStep(bool Forward);
@@ -2679,7 +2697,8 @@ public:
     void SpreadWidthToRightColumns(int Index);
     // Fonts and column widths scaled by M/D (widths by running sums, so the
     // total scales without drift), then the control itself.
-    void RescaleControl(int M, int D);
+    // While the form is read, only when the reading scales fonts.
+    void RescaleControl(int M, int D, bool FontScalingAsked = false);
     int FlatBorderWidth() const { return FFlatBorderWidth; }
     // The mouse cursor, in client coordinates, lies inside ARect.
     bool IsMouseInRect(const TRect& ARect);

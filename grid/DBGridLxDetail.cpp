@@ -217,6 +217,7 @@ void TCustomDBGridLx::ScrollRowDetailPanelIntoView() {
     if (overflow <= 0 || step <= 0) return;
     const int k = std::min(FDataLink->ActiveRecord(), (overflow + step - 1) / step);
     if (k <= 0) return;
+    TFlagHold scrolling(FScrollingForDetailPanel);
     const int moved = ds->MoveBy(FDataLink->RecordCount() - 1 - FDataLink->ActiveRecord() + k);
     ds->MoveBy(-moved);
     UpdateRowDetailPanelPlacement();

@@ -21,9 +21,12 @@ void TDBGridLxSumList::RecalcAll() {
     TDBSumListProducer::RecalcAll();
 }
 
+// A designed grid leaves the data set's events alone: its data link's
+// change notice recounts the footers instead, so the list counts as hooked.
 void TDBGridLxSumList::SetDataSetEvents() {
     if (Owner() && Owner()->ComponentState().Contains(csDesigning)) {
         FDesignHooked = true;
+        FEventsOverloaded = FDataSet != nullptr;
         return;
     }
     TDBSumListProducer::SetDataSetEvents();
@@ -32,6 +35,7 @@ void TDBGridLxSumList::SetDataSetEvents() {
 void TDBGridLxSumList::RestoreDataSetEvents() {
     if (Owner() && Owner()->ComponentState().Contains(csDesigning)) {
         FDesignHooked = false;
+        FEventsOverloaded = false;
         return;
     }
     TDBSumListProducer::RestoreDataSetEvents();

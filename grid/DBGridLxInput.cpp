@@ -61,8 +61,11 @@ void TCustomDBGridLx::DefaultHandler(TMessage& Message) {
 
 // ---------------------------------------------------------------- small queries
 
+// The row whose indicator shows the current-record mark now: the painter
+// noted it there.
 void TCustomDBGridLx::InvalidateIndicatorRow() {
-    if (FOptions.Contains(dgIndicator) && FIndicatorOffset > 0) InvalidateCellAt(0, Row());
+    if (FOptions.Contains(dgIndicator) && FIndicatorOffset > 0 && FSelRow >= 0 && FSelRow < TotalRowCount())
+        InvalidateCellAt(0, FSelRow);
 }
 
 bool TCustomDBGridLx::IsFocusedRowSelectMode() {

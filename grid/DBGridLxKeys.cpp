@@ -123,10 +123,25 @@ void TCustomDBGridLx::SelectDataColumn(int ACol, int Direction, bool ExtendRect)
         if (ACol < 0 || ACol > last) return;
     }
     if (ACol != SelectedIndex() && !FOptions.Contains(dgRowSelect)) {
+        // The column is left first: its handler still sees it current, and
+        // a handler that makes another column current ends this move.
+        if (!FInColExit) {
+            const int before = SelectedIndex();
+            {
+                TFlagScope exiting(FInColExit);
+                if (OnColExit) OnColExit(this);
+            }
+            if (SelectedIndex() != before) return;
+        }
         if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
-        SetSelectedIndex(ACol);
+        {
+            TFlagScope selecting(FSelectingDataColumn);
+            MakeColumnCurrent(ACol);
+        }
         const TColumnLxType t = FColumns->GetColumn(ACol)->GetColumnType();
-        if (t != ctKeyImageList && t != ctCheckboxes && FOptions.Contains(dgAlwaysShowEditor)) EnterEditorMode();
+        if (t != ctKeyImageList && t != ctCheckboxes && FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
+            EnterEditorMode();
+        if (OnColEnter) OnColEnter(this);
     }
     if (extend && haveData) Selection()->Rect()->Select(std::max(0, SelectedIndex()), ds->Bookmark(), true);
     StopInplaceSearch();

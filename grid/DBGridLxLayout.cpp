@@ -232,6 +232,14 @@ void TCustomDBGridLx::InternalLayout() {
     FColWidthsChanged = false;
     if (HandleAllocated()) RemovePostedMessages(this, WM_USER + 100);
     FDeferredPosted = false;
+    // Whole rows selected: the columns scrolled to stay scrolled after the
+    // rows are counted again.
+    const int leftBefore = LeftCol();
+    const auto keepLeft = [this, leftBefore] {
+        if (FOptions.Contains(dgRowSelect) && LeftCol() != leftBefore && leftBefore >= FixedCols() &&
+            leftBefore < ColCount())
+            SetLeftCol(leftBefore);
+    };
     LockPainting();
     try {
         // Default columns followed by a defined one: the defaults go.
@@ -420,10 +428,12 @@ void TCustomDBGridLx::InternalLayout() {
     } catch (...) {
         UnlockPainting();
         RecalcScrollBars();
+        keepLeft();
         throw;
     }
     UnlockPainting();
     RecalcScrollBars();
+    keepLeft();
     UpdateVertScrollBarInfo();
     UpdateHorzScrollBarInfo();
     // Columns taken out leave the column selection.
@@ -582,6 +592,12 @@ void TCustomDBGridLx::SyncCurrentRowWithDataSet() {
         MoveCurrentCell(col, target, true, false, false);
         ReloadInplaceEditor();
     }
+    // The rows scrolled under an editor that stayed in its row: it shows
+    // the record now there. Text the user typed is not thrown away.
+    const int i = SelectedIndex();
+    if (EditorMode() && !FDataLink->Modified() && i >= 0 && i < FColumns->Count() &&
+        FColumns->GetColumn(i)->Field() && FColumns->GetColumn(i)->ColumnEditText() != FEditText)
+        ReloadInplaceEditor();
 }
 
 namespace {
@@ -651,6 +667,9 @@ void TCustomDBGridLx::ApplyVertScrollInfo(TScrollInfo& si) {
 // ---------------------------------------------------------------- following the data set
 
 void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
+    // The detail panel belongs to the record it opened under.
+    if (FRowDetailPanel && FRowDetailPanel->Visible() && Distance != 0 && !FScrollingForDetailPanel)
+        FRowDetailPanel->SetVisible(false);
     if (!HandleAllocated()) return;
     if (ScrollsMemTableRows()) {
         HandleDataSetScrolled(Distance);
@@ -665,7 +684,11 @@ void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
         return;
     }
     if (FDataLink->ActiveRecord() >= RowCount() - TopDataOffset()) UpdateRowCountAndHeights();
+    const bool barWas = ScrollBarVisible(SB_VERT);
     UpdateVertScrollBarInfo();
+    // A bar that came or went changes the width the columns share.
+    if (barWas != ScrollBarVisible(SB_VERT) && FAutoFitColWidths && !ComponentState().Contains(csDesigning))
+        PostDeferredRelayout();
     const int oldRow = Row();
     SyncCurrentRowWithDataSet();
     InvalidateGridRow(this, oldRow);
@@ -681,6 +704,8 @@ void TCustomDBGridLx::LinkDataSetScrolled(int Distance) {
         if (FOptionsLx.Contains(dghAutoFitRowHeight)) UpdateAllDataRowHeights();
     }
     UpdateRowDetailPanelPlacement();
+    // A footer may show the current record's value.
+    InvalidateFooter();
     if (!IsUpdateLocked()) Update();
 }
 
@@ -715,8 +740,12 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
     if (ARow < top) ARow = Row();
     const int oldCol = Col();
     TCustomGridLx::ActivateCell(ACol, ARow, MoveAnchor);
-    if (Col() != oldCol) {
-        if (OnColExit) OnColExit(this);
+    // A column change SelectDataColumn makes fires the events itself.
+    if (Col() != oldCol && !FSelectingDataColumn) {
+        if (OnColExit && !FInColExit) {
+            TFlagScope exiting(FInColExit);
+            OnColExit(this);
+        }
         if (OnColEnter) OnColEnter(this);
     }
 }
@@ -862,12 +891,19 @@ void TCustomDBGridLx::CreateWnd() {
     FInplaceEditorButtonHeight = Round(FInplaceEditorButtonWidth * 3 / 2.0) < FStdDefaultRowHeight
                                      ? EditButtonHeightFor(FInplaceEditorButtonWidth, Flat())
                                      : FStdDefaultRowHeight;
-    if (FAutoFitColWidths) {
+    // Shares of the client width and a record's panel need the window's
+    // size: a whole layout. Otherwise the layout made without a window
+    // stands; the cells only take the widths, rows and current record.
+    if (FAutoFitColWidths || RowPanelActive()) {
         RequestRelayout();
     } else if (FLayoutLock == 0 && !ComponentState().Contains(csLoading)) {
-        RequestRelayout();
+        UpdateColWidthsFromColumns();
+        UpdateRowCountAndHeights();
+        SyncCurrentRowWithDataSet();
     }
     UpdateVertScrollBarInfo();
+    // The grouping panel above the titles keeps its height as the top indent.
+    UpdateGroupPanelIndent();
 }
 
 // ---------------------------------------------------------------- widths back to the columns

@@ -144,8 +144,11 @@ void TCustomDBGridLx::SpreadWidthToRightColumns(int Index) {
 
 // ---------------------------------------------------------------- scaling
 
-void TCustomDBGridLx::RescaleControl(int M, int D) {
-    if (M != D && D != 0 && !ComponentState().Contains(csLoading)) {
+// While the form is read the grid's own fonts and widths are scaled only
+// when the reading asks for the fonts to be scaled (the widths were made
+// for the fonts); the control's own scaling follows in every case.
+void TCustomDBGridLx::RescaleControl(int M, int D, bool FontScalingAsked) {
+    if (M != D && D != 0 && (!ComponentState().Contains(csLoading) || FontScalingAsked)) {
         auto scaleFont = [M, D](TFont* F) {
             if (F) F->SetSize(SafeMulDiv(F->Size(), M, D));
         };

@@ -56,14 +56,17 @@ bool TCustomDBGridLx::IsColumnSelectZone(int X, int Y) {
 // ---------------------------------------------------------------- press
 
 void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    FGroupDataMovingIndex = -1;  // no grouping-panel level moves from a new press
     FStartShiftState = Shift;
     FPressedCell = TGridCoord(-1, -1);
     FPressedDataCol = -1;
     FDownMousePos = TPoint(X, Y);
     FMoveMousePos = FDownMousePos;
     FPressButton = Button;
-    if (!ComponentState().Contains(csDesigning) && CanFocus()) SetFocus();
-    if (!HasInputFocus()) return;
+    // The right button is held by the grid as the left one is: its drag and
+    // release come here too.
+    if (Button == mbRight) SetMouseCapture(true);
+    if (!TryTakeFocus()) return;
     if (GroupingMouseDown(Button, Shift, X, Y)) return;  // grouping hook
     const TGridCoord cell = MouseCoord(X, Y);
     FPressedCell = cell;
@@ -81,6 +84,8 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             // The column left of the line, with the selected ones.
             const int c = GridColToColumnIndex(index);
             OptimizeSelectedColsWidth(c >= 0 ? FColumns->GetColumn(c) : nullptr);
+            // No double click is reported; the press itself is.
+            TCustomControl::MouseDown(Button, Shift, X, Y);
             return;
         }
         if (dataCol >= 0 && cell.Y >= top && FDataLink->Active()) {
@@ -200,11 +205,15 @@ void TCustomDBGridLx::MouseTitlePress(TMouseButton Button, TShiftState Shift, in
     bool button = col->Title()->TitleButton();
     FireCheckButton(dataCol, col, button);
     if (!button) return;
-    FTracking = true;
-    FPressedCol = Cell.X;
-    FPressedDataCol = dataCol;
-    FDBGridLxState = dgsNormal;
-    UpdatePressedTitle(X, Y);
+    // The button is pressed only while the grid holds the mouse: otherwise
+    // no release would come to let it go.
+    if (MouseCapture()) {
+        FTracking = true;
+        FPressedCol = Cell.X;
+        FPressedDataCol = dataCol;
+        FDBGridLxState = dgsNormal;
+        UpdatePressedTitle(X, Y);
+    }
     Done = true;
 }
 
@@ -242,6 +251,14 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
         }
         FLockAutoShowCurCell = false;
         if (dataCol >= 0) SelectDataColumn(dataCol, 0, false);
+
+        // The grid lost the mouse meanwhile (a handler of the move took it):
+        // nothing is tracked, since no release would come to end it.
+        if (!MouseCapture()) {
+            lock.Release();
+            if (!IsUpdateLocked() && HandleAllocated()) Update();
+            return;
+        }
 
         // A press on a selected cell of a grid that drags on its own: the
         // first move starts the drag, and the selection stays as it is.
@@ -359,14 +376,32 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
 
 // ---------------------------------------------------------------- move
 
+// The sized column follows the pointer (a column anchored at the right
+// from the pointer to its right edge). Columns that share the client width
+// keep a pixel and a line each right of the sized one: beyond that the
+// width stays as it is.
 void TCustomDBGridLx::LiveColumnSizing(int X, int Limit) {
     FSizingPos = FSizingOfs + X;
     if (UseRightToLeftAlignment()) FSizingPos = ClientWidth() - FSizingPos;
-    if (Limit > 0) FSizingPos = std::min(FSizingPos, Limit);
+    if (FAutoFitColWidths && !ComponentState().Contains(csDesigning)) {
+        int right = 0;
+        for (int c = FSizingIndex + 1; c < TotalColCount(); ++c) right += c >= FIndicatorOffset ? 1 : 0;
+        if (FSizingPos >= Limit - right * (1 + GridLineWidth())) return;
+    }
     const TRect r = CellBoundsRect(FSizingIndex, 0);
-    const int width = FSizingPos - r.Left;
+    const int width = FSizingIndex >= ColCount() ? r.Right - FSizingPos : FSizingPos - r.Left;
     SetColWidths(FSizingIndex, std::max(1, width));
     NotifyDesignerModified();
+}
+
+// The right end live sizing may reach: the grid's own title sizing to the
+// last shown column's right edge; the base grid's sizing to the right-fixed
+// columns, or without them to the last shown column's right edge.
+int TCustomDBGridLx::LiveSizingLimit(bool OwnSizing) {
+    if (!OwnSizing && ContraColCount() > 0) return CellBoundsRect(ColCount(), 0).Left;
+    for (int c = TotalColCount() - 1; c >= FIndicatorOffset; --c)
+        if (GetColWidths(c) > 0) return CellBoundsRect(c, 0).Right;
+    return ClientWidth();
 }
 
 void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
@@ -407,7 +442,10 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
     }
     const bool leftHeld = Shift.Contains(ssLeft) || FPressButton == mbLeft;
     if (FIndicatorPressed || FDataTracking || FDBGridLxState == dgsRectSelecting) {
-        const int cx = std::clamp(X, 0, std::max(0, GridWidth() - 1));
+        // Into the grid: a right-to-left grid stands at the client's right end.
+        const int cx = UseRightToLeftAlignment()
+                           ? std::clamp(X, std::min(ClientWidth() - 1, ClientWidth() - GridWidth() + 1), ClientWidth() - 1)
+                           : std::clamp(X, 0, std::max(0, GridWidth() - 1));
         const int cy = std::clamp(Y, 0, std::max(0, GridHeight() - 1));
         const TGridCoord cell = MouseCoord(cx, cy);
         const bool moved = old != FMoveMousePos;
@@ -441,14 +479,14 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
     const bool live = FOptionsLx.Contains(dghTraceColSizing);
     if (FDBGridLxState == dgsColSizing) {
         if (live) {
-            LiveColumnSizing(X, 0);
+            LiveColumnSizing(X, LiveSizingLimit(true));
         } else {
             XorFrozenSizingLine();
             FSizingPos = FSizingOfs + X;
             XorFrozenSizingLine();
         }
     } else if (live && FGridState == gsColSizing) {
-        LiveColumnSizing(X, 0);
+        LiveColumnSizing(X, LiveSizingLimit(false));
         TCustomControl::MouseMove(Shift, X, Y);
         return;
     }
@@ -458,6 +496,15 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
 // ---------------------------------------------------------------- release
 
 void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The grid took the mouse at a right press (the left button's is taken
+    // for it): its release gives it back, whatever the release does.
+    struct TRightRelease {
+        TCustomDBGridLx* G;
+        bool Right;
+        ~TRightRelease() {
+            if (Right && G->MouseCapture()) G->SetMouseCapture(false);
+        }
+    } rightRelease{this, Button == mbRight};
     if (GroupingMouseUp(Button, Shift, X, Y)) return;  // grouping hook
     if (MouseUpPanels(Button, Shift, X, Y)) return;
     if (FinishRowPanelCellSizing(Shift, X, Y)) return;
@@ -497,6 +544,8 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     FDBGridLxState = dgsNormal;
     const TGridState baseState = FGridState;
     FSelecting = false;
+    // A row border let go: the rows' height is the user's now.
+    if (baseState == gsRowSizing) FDefaultRowChanged = true;
     if (titleTracked) {
         const bool counts = releasedOnTitle && wasState != dgsTitleFilterButtonDown;
         const int pressed = FPressedCol;
@@ -807,6 +856,13 @@ bool TCustomDBGridLx::TryTakeFocus() {
         if (CanFocus() && !ComponentState().Contains(csDesigning)) {
             SetFocus();
             taken = IsGridOrEditorFocused();
+            // An MDI parent form may keep the focus from its own controls:
+            // the grid's window takes it directly there.
+            TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+            if (!taken && active && active->FormStyle() == fsMDIForm && HandleAllocated()) {
+                ::SetFocus(Handle());
+                taken = IsGridOrEditorFocused();
+            }
         }
     }
     return taken || filterFocused();

@@ -29,25 +29,28 @@ constexpr int SortArrowGiveBackLx = 14;
 
 TColor ShadeDarker(TColor Base, int Percent) { return MixColors(Base, clBlack, Percent); }
 
-// Makes room at the right of a title's text rectangle for its sort arrow and
-// index (the index measured in IndexFont); a narrow title gives up the arrow
-// first, then the index, and gets their room back.
-void FitSortMarker(TCanvas* C, TRect& Text, TFont* IndexFont, const String& IndexText, int MarkerWidth,
+// Makes room at the right of a title's text rectangle for its sort arrow:
+// the arrow's slot is taken, and the index, when one is shown, is measured
+// in IndexFont (it is drawn inside that slot and left of it). A text room
+// left narrower than the title's image (ImageWidth, 0 without one) gets the
+// arrow's room back and loses the arrow; still too narrow, it gets the rest
+// back and loses the index too.
+void FitSortMarker(TCanvas* C, TRect& Text, TFont* IndexFont, const String& IndexText, int ImageWidth,
                    bool& DrawArrow, bool& DrawIndex, int& IndexWidth) {
     Text.Right -= SortMarkerSlotLx;
+    IndexWidth = 0;
     if (DrawIndex) {
         TFont saved;
         saved.Assign(C->Font());
         if (IndexFont) C->Font()->Assign(IndexFont);
         IndexWidth = C->TextWidth(IndexText);
         C->Font()->Assign(&saved);
-        Text.Right -= IndexWidth;
     }
-    if (Text.Width() < MarkerWidth) {
-        Text.Right += SortArrowGiveBackLx;
+    if (Text.Width() < ImageWidth) {
+        Text.Right += SortArrowGiveBackLx - IndexWidth;
         DrawArrow = false;
-        if (Text.Width() < MarkerWidth || !DrawIndex) {
-            Text.Right += DrawIndex ? IndexWidth + 2 : SortMarkerSlotLx - SortArrowGiveBackLx;
+        if (Text.Width() < ImageWidth) {
+            Text.Right += IndexWidth + SortMarkerSlotLx - SortArrowGiveBackLx;
             DrawIndex = false;
         }
     }
@@ -330,13 +333,12 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, TG
         text.clear();
         imageWidth = FTitleImages->Width();
     }
-    (void)imageWidth;
     // 4.
     const int press = DS.Down ? ((IsUseMultiTitle() || FTitleHeight || FTitleLines) ? 2 : 1) : 0;
     tr.Top += press;
     const TRect inner = tr;
-    // 5. The marker's slot keeps the caption out of the arrow and the index;
-    // a narrow title gives up the arrow first, then the index.
+    // 5. The marker's slot keeps the caption out of the arrow; a text room
+    // narrower than the title's image gives up the arrow first, then the index.
     TCustomImageList* markers = GridSortMarkerImages();
     const int markerW = markers ? markers->Width() : 10, markerH = markers ? markers->Height() : 9;
     bool drawArrow = DS.SortMarker != smNoneLx && markers;
@@ -344,7 +346,7 @@ void TCustomDBGridLx::DrawTitleCaption(TColumnLx* Column, const TRect& ARect, TG
     int indexW = 0;
     const String indexText = String::number(t->SortIndex());
     TFont* indexFont = GridSortIndexFont();
-    if (drawArrow) FitSortMarker(c, tr, indexFont, indexText, markerW, drawArrow, drawIndex, indexW);
+    if (drawArrow) FitSortMarker(c, tr, indexFont, indexText, imageWidth, drawArrow, drawIndex, indexW);
     // 6.
     DS.GiveFont(c->Font());
     // 7.
@@ -592,8 +594,9 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
     bool drawIndex = drawArrow && FSortMarkedColumns.Count() >= 2 && t->SortIndex() > 0;
     const String indexText = String::number(t->SortIndex());
     int indexW = 0;
+    const int imageWidth = FTitleImages && t->ImageIndex() != -1 ? FTitleImages->Width() : 0;
     if (drawArrow)
-        FitSortMarker(c, tr, GridSortIndexFont(), indexText, markerW, drawArrow, drawIndex, indexW);
+        FitSortMarker(c, tr, GridSortIndexFont(), indexText, imageWidth, drawArrow, drawIndex, indexW);
     c->Font()->Assign(t->Font());
     if (col->Field() && OnGetBtnParams) OnGetBtnParams(this, col, c->Font(), back, marker, down);
     const bool selected = IsCellSelected(ACol, ARow, TBookmark(), col->Index());

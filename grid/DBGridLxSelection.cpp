@@ -148,12 +148,13 @@ void TDBGridLxSelection::SelectionChanged() {
 void TDBGridLxSelection::Clear() {
     const TDBGridLxSelectionType was = FSelectionType;
     FSelectionType = gstNon;
+    // The editor a held selection kept away is shown again, whatever the
+    // clearing did.
     struct TReshow {
         TCustomDBGridLx* G;
         ~TReshow() {
-            if (G->Options().Contains(dgAlwaysShowEditor) && !G->ComponentState().Contains(csDestroying) &&
-                G->HandleAllocated() && G->InplaceEditor())
-                G->ReloadInplaceEditor();
+            if (G->IsAlwaysShowEditorActive() && !G->ComponentState().Contains(csDestroying) && G->HandleAllocated())
+                G->EnterEditorMode();
         }
     } reshow{FGrid};
     switch (was) {
@@ -456,11 +457,15 @@ void TDBGridLxSelectionRect::Select(int ACol, const TBookmark& ABookmark, bool A
     if (FAnchor.Col == -1 || !AddSel) FAnchor = TDBCell{ACol, ABookmark};
     FShiftCell = TDBCell{ACol, ABookmark};
     const bool single = FAnchor.Col == FShiftCell.Col && Compare(FAnchor.Row, FShiftCell.Row) == 0;
+    const TDBGridLxSelectionType before = sel->SelectionType();
     if (single) {
         if (sel->SelectionType() == gstRectangle) sel->SetTypeQuietly(gstNon);
     } else {
         sel->SetTypeQuietly(gstRectangle);
     }
+    // The cell editor follows the kind of selection (it shows over no
+    // rectangle a move would clear); the change is reported once, below.
+    if (sel->SelectionType() != before) FGrid->ReloadInplaceEditor();
     if (FGrid->HandleAllocated()) {
         // The union of the old and the new rectangle is repainted; the
         // window paints whole, so the strips of the difference need no care.

@@ -5,6 +5,8 @@
 
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxDetail.h"
+#include "grid/DBGridLxGroups.h"
+#include "grid/DBGridLxSumList.h"
 #include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 
@@ -439,15 +441,27 @@ void TCustomDBGridLx::Loaded() {
     TDBGridLxOptions lx = FOptionsLx;
     SyncColumnSizingOptions(o, lx);
     ApplyOptionsToBase();
-    if (FColumns->Count() > 0 && FAutoFitColWidths) {
-        FColumns->TCollection::BeginUpdate();
-        for (int i = 0; i < FColumns->Count(); ++i) {
-            TColumnLx* c = FColumns->GetColumn(i);
-            c->FInitWidth = c->Width();
+    if (FColumns->Count() > 0) {
+        SetColCount(FColumns->Count());
+        if (FAutoFitColWidths && !ComponentState().Contains(csDesigning)) {
+            // The widths read are the shares the columns fit by.
+            FColumns->TCollection::BeginUpdate();
+            for (int i = 0; i < FColumns->Count(); ++i) {
+                TColumnLx* c = FColumns->GetColumn(i);
+                c->FInitWidth = c->Width();
+            }
+            FColumns->TCollection::EndUpdate();
+            SetScrollBars(ssNone);
         }
-        FColumns->TCollection::EndUpdate();
     }
     SetSortMarkedColumns();
+    // The footers' aggregates were only switched on while reading: they are
+    // hooked to the data set and counted now.
+    if (DataSource() && FSumList) FSumList->ActivateAfterLoad();
     RequestRelayout();
     PostDeferredRelayout();
+    if (ComponentState().Contains(csDesigning) && FRowDetailPanel && FRowDetailPanel->Active())
+        UpdateRowDetailPanelPlacement();
+    // Group levels read by their columns' names find the columns now.
+    if (FDataGrouping) FDataGrouping->RebindLevelColumns();
 }

@@ -281,6 +281,8 @@ void TCustomDBGridLx::UpdatePressedTitle(int X, int Y) {
 
 void TCustomDBGridLx::CancelMouseTracking() {
     if (!FTracking && FDBGridLxState == dgsNormal && FPressedCol < 0) return;
+    // Records being dragged stay where they are.
+    if (FDBGridLxState == dgsRowMoving) EndRowMoving(0, 0, false);
     StopGridTimer();
     UpdatePressedTitle(-1, -1);
     FTracking = false;

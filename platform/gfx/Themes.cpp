@@ -2,9 +2,12 @@
 // classic colours, so themed pictures are also the same everywhere.
 
 #include "platform/gfx/Themes.h"
+#include "platform/gfx/ThemeColors.h"
 #include "platform/gfx/CanvasPrivate.h"
 #include "platform/gfx/Gdi.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -239,3 +242,29 @@ TCustomStyleServices* StyleServices() {
 }
 
 TCustomStyleServices* ThemeServices() { return StyleServices(); }
+
+// The header's edge is the line the style draws under the section: a
+// section is drawn once per state and that pixel is read back.
+bool GetThemeColor(const TThemedElementDetails& Details, int PropId, TColor& Color) {
+    if (Details.Element != teHeader || PropId != TMT_EDGEFILLCOLOR) return false;
+    QStyle* st = ThemeServices()->Style();
+    if (!st) return false;
+    const int k = std::clamp(Details.Part - thHeaderItemNormal, 0, 2);
+    static TColor cache[3] = {clNone, clNone, clNone};
+    if (cache[k] == clNone) {
+        QImage img(24, 24, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            QStyleOptionHeader h;
+            h.rect = QRect(0, 0, img.width(), img.height());
+            h.palette = ClassicPalette();
+            h.state = FourState(k) | QStyle::State_Horizontal;
+            st->drawControl(QStyle::CE_HeaderSection, &h, &p);
+        }
+        const QRgb px = img.pixel(img.width() / 2, img.height() - 1);
+        cache[k] = TColor(qRed(px) | (qGreen(px) << 8) | (qBlue(px) << 16));
+    }
+    Color = cache[k];
+    return true;
+}
