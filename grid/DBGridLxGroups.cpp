@@ -78,7 +78,7 @@ void TDBGridLxDataGroupLevelLx::Assign(TPersistent* Source) {
         SetParentColor(src->ParentColor());
         SetParentFont(src->ParentFont());
         SetSortOrder(src->SortOrder());
-        OnGetKeyValueLx = src->OnGetKeyValueLx;
+        OnGetKeyValue = src->OnGetKeyValue;
         OnGetKeyValueAsText = src->OnGetKeyValueAsText;
         OnGetGroupRowText = src->OnGetGroupRowText;
         return;
@@ -100,7 +100,7 @@ Variant TDBGridLxDataGroupLevelLx::GetKeyValue() {
         if (f && f->DataSet() && f->DataSet()->Active()) v = f->Value();
         if (FColumn->OnGroupGetKeyValue) FColumn->OnGroupGetKeyValue(Grid(), FColumn, v);
     }
-    if (FColumn && OnGetKeyValueLx) OnGetKeyValueLx(Grid(), this, v);
+    if (FColumn && OnGetKeyValue) OnGetKeyValue(Grid(), this, v);
     return v;
 }
 

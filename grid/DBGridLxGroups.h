@@ -45,7 +45,9 @@ public:
     Variant GetKeyValue() override;
     String GetKeyValueAsText(TGroupDataTreeNodeLx* Node) override;
 
-    TDBGridLxDataGroupGetKeyValueEvent OnGetKeyValueLx;
+    // Takes the place of the base level's notification of the same name,
+    // which the grid does not use: this one may change the key.
+    TDBGridLxDataGroupGetKeyValueEvent OnGetKeyValue;
     TDBGridLxDataGroupGetKeyValueAsTextEvent OnGetKeyValueAsText;
     TDBGridLxDataGroupGetGroupRowTextEvent OnGetGroupRowText;
     String FLoadingColumnName;

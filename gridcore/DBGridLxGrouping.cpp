@@ -1023,6 +1023,8 @@ void TGridDataGroupLevelLx::ExtractNodes() {
 TGridDataGroupLevelsLx::TGridDataGroupLevelsLx(TGridDataGroupsLx* ADataGroups, TItemFactory Factory)
     : TCollection(std::move(Factory)), FDataGroups(ADataGroups) {}
 
+TComponent* TGridDataGroupLevelsLx::Grid() const { return FDataGroups ? FDataGroups->GridComponent() : nullptr; }
+
 void TGridDataGroupLevelsLx::Update(TCollectionItem* Item) {
     TCollection::Update(Item);
     FDataGroups->ApplyGroupLevelsChange();

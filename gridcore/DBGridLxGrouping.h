@@ -337,6 +337,8 @@ class TGridDataGroupLevelsLx : public TCollection {
 public:
     TGridDataGroupLevelsLx(TGridDataGroupsLx* ADataGroups, TItemFactory Factory);
     TGridDataGroupsLx* DataGroups() const { return FDataGroups; }
+    // The grid the levels group.
+    TComponent* Grid() const;
     TGridDataGroupLevelLx* Add() { return static_cast<TGridDataGroupLevelLx*>(TCollection::Add()); }
     TGridDataGroupLevelLx* GetDataGroup(int Index) const { return static_cast<TGridDataGroupLevelLx*>(Items(Index)); }
     TGridDataGroupLevelLx* operator[](int Index) const { return GetDataGroup(Index); }

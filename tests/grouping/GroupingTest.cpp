@@ -247,7 +247,8 @@ TEST_F(TGroupingTest, KeysThatDoNotCompareJoinTheGroupTheyMeet) {
     MakeData({{1, "x", "A"}, {2, "y", "B"}, {3, "z", "C"}});
     MakeGrid();
     TDBGridLxDataGroupLevelLx* level = Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("id"));
-    level->OnGetKeyValueLx = [](TCustomDBGridLx*, TDBGridLxDataGroupLevelLx*, Variant& Key) {
+    EXPECT_EQ(Grid->DataGrouping()->GroupLevels()->Grid(), Grid);
+    level->OnGetKeyValue = [](TCustomDBGridLx*, TDBGridLxDataGroupLevelLx*, Variant& Key) {
         const int id = Key.AsInteger();
         Key = id == 1 ? Variant(QStringLiteral("b")) : id == 3 ? Variant(QStringLiteral("a")) : Variant(id);
     };
