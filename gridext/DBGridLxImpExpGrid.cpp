@@ -502,7 +502,15 @@ void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) 
         } catch (...) {
             refused = std::current_exception();
         }
-        if (restore) Grid->RestoreBookmark();
+        if (restore && insertMode) {
+            // The walk went on into new records: the grid stays on the last
+            // one added, and the saved place is let go.
+            const TBookmark here = ds->Bookmark();
+            Grid->RestoreBookmark();
+            if (ds->BookmarkValid(here)) ds->GotoBookmark(here);
+        } else if (restore) {
+            Grid->RestoreBookmark();
+        }
         ds->EnableControls();
         if (refused && !Failing) std::rethrow_exception(refused);
     };
@@ -787,6 +795,9 @@ void DeleteGridSelection(TCustomDBGridLx* Grid, bool IsDeleteAll) {
 }
 
 void InitDBGridLxImpExpGrid() {
+    // The named formats are registered once, when the program starts, in
+    // their fixed order.
+    GridFormats();
     DBGridLxClipboardProcs.Copy = CopyGridSelectionToClipboard;
     DBGridLxClipboardProcs.Paste = PasteGridSelectionFromClipboard;
     DBGridLxClipboardProcs.Cut = CutGridSelectionToClipboard;

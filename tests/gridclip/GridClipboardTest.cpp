@@ -644,6 +644,15 @@ TEST_F(TGridClipTest, RoundTripsKeepTextAndValues) {
 
 // ---------------------------------------------------------------- clipboard
 
+// The grids' named formats are there from the start, in their order,
+// before any format another part of the program registers later.
+TEST_F(TGridClipTest, NamedFormatsAreRegisteredAtStart) {
+    const Word later = RegisterClipboardFormat(QStringLiteral("Another program's format"));
+    EXPECT_LT(ClipboardFormatVCLDBIF(), ClipboardFormatCsv());
+    EXPECT_LT(ClipboardFormatCsv(), ClipboardFormatRtf());
+    EXPECT_LT(ClipboardFormatRtf(), later);
+}
+
 TEST_F(TGridClipTest, CopyAndPasteBetweenTwoGridsThroughTheClipboard) {
     MakeSample();
     Grid->SetFooterRowCount(0);
@@ -693,6 +702,33 @@ TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
     EXPECT_EQ(S(boxes.Last().Text), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF.");
     EXPECT_EQ(S(Rows(Data)), "5,Я,2.5 / 6,Ю,3");
     EXPECT_EQ(Data->State(), dsBrowse);
+}
+
+// After Ctrl+V the grid stands where it started, unless the paste went on
+// into new records: then on the last record it added.
+TEST_F(TGridClipTest, PasteThatAddsRecordsEndsOnTheLastOneAdded) {
+    const struct {
+        const char* Name;
+        const char* Text;
+        const char* Rows;
+        int Current;
+    } cases[] = {
+        {"over the records", "7\tA\t1\r\n8\tB\t2", "7,A,1 / 8,B,2", 7},
+        {"beyond the records", "7\tA\t1\r\n8\tB\t2\r\n9\tC\t3\r\n10\tD\t4", "7,A,1 / 8,B,2 / 9,C,3 / 10,D,4", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
+        Grid->SetEditActions(TDBGridLxEditActions{geaPasteLx});
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+        QGuiApplication::clipboard()->setText(String::fromUtf8(c.Text));
+        TestHooks::PressKey('V', TShiftState{ssCtrl});
+        EXPECT_EQ(S(Rows(Data)), c.Rows);
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), c.Current);
+        EXPECT_EQ(Data->State(), dsBrowse);
+        Drop();
+    }
 }
 
 // CF_TEXT holds the ANSI code page whatever the desktop's locale (the
