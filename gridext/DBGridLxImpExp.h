@@ -109,7 +109,15 @@ public:
 
     // The steps the bands are made of, for a walk that writes cell by cell.
     void WriteRecordSeparator();  // and starts a row
-    void WriteCell(const String& Text);
+    void WriteCellSeparator();    // nothing before the first cell of a row
+    void WriteCellText(const String& Text);  // quoted in CSV
+    void WriteCell(const String& Text) {
+        WriteCellSeparator();
+        WriteCellText(Text);
+    }
+    TTextExportKindLx Kind() const { return FKind; }
+    // Between the cells of a row: TAB, in CSV ';'.
+    char16_t Separator;
 private:
     void WriteRow(const std::vector<TExportCellLx>& Cells);
     void WriteText(const String& Text);

@@ -59,22 +59,6 @@ void ForRectangleRecords(TCustomDBGridLx* Grid, const std::function<bool()>& Ste
     }
 }
 
-// ---------------------------------------------------------------- export walk
-
-// What one format does with the walk's bands.
-class TExportSink {
-public:
-    virtual ~TExportSink() = default;
-    virtual void Start(const TColumnsLxList& Cols) = 0;
-    virtual void Title(const TColumnsLxList& Cols) {}
-    virtual void Record(const TColumnsLxList& Cols) = 0;
-    virtual void Footer(const TColumnsLxList& Cols, int Row) {}
-    virtual void End() = 0;
-    // Footer sums over the exported records: column position + row x count.
-    std::vector<Currency> FooterValues;
-    TCustomDBGridLx* Grid = nullptr;
-};
-
 TField* FooterField(TCustomDBGridLx* Grid, TColumnLx* Col, int Row) {
     TColumnFooterLx* footer = Col->UsedFooter(Row);
     TDataSet* ds = Grid->DataSet();
@@ -82,15 +66,86 @@ TField* FooterField(TCustomDBGridLx* Grid, TColumnLx* Col, int Row) {
     return ds->FindField(footer->FieldName().isEmpty() ? Col->FieldName() : footer->FieldName());
 }
 
-void CalcFooterValues(TExportSink& Sink, const TColumnsLxList& Cols) {
-    TCustomDBGridLx* g = Sink.Grid;
-    const int n = Cols.Count();
-    for (int r = 0; r < g->FooterRowCount(); ++r) {
+// The text of a sum over the exported records: by the field's type, in the
+// field's own display format when it has one.
+String SumText(TField* f, Currency v) {
+    const String& format = f->DisplayFormat();
+    const TFormatSettings& fs = FormatSettings();
+    switch (f->DataType()) {
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+            return format.isEmpty() ? String::number(Round(v.ToDouble())) : FormatFloat(format, v.ToDouble());
+        case ftFloat: case ftCurrency: {
+            if (!format.isEmpty()) return FormatFloat(format, v.ToDouble());
+            auto* ff = dynamic_cast<TFloatField*>(f);
+            const bool cur = ff && ff->Currency();
+            return FloatToStrF(v.ToDouble(), cur ? ffCurrency : ffGeneral, ff ? ff->Precision() : 15,
+                               cur ? fs.CurrencyDecimals : 0);
+        }
+        case ftBCD: case ftFMTBcd: {
+            if (!format.isEmpty()) return FormatCurr(format, v);
+            auto* bf = dynamic_cast<TBCDField*>(f);
+            const bool cur = bf && bf->Currency();
+            return CurrToStrF(v, cur ? ffCurrency : ffGeneral, cur ? fs.CurrencyDecimals : 0);
+        }
+        default: return String();
+    }
+}
+
+// What the RTF writer needs of the grid beyond the cells: its look and its
+// canvas's pixels per inch, which turn column widths into lengths.
+TExportLayoutLx ExportLayout(TCustomDBGridLx* Grid, const TColumnsLxList* Cols) {
+    TExportLayoutLx layout;
+    const int ppi = GetDeviceCaps(Grid->Canvas()->Handle(), LOGPIXELSX);
+    if (ppi > 0) layout.PixelsPerInch = ppi;
+    layout.Flat = Grid->Flat();
+    if (!Cols) return layout;
+    layout.TitleFont = Grid->TitleFont();
+    layout.FixedColor = Grid->FixedColor();
+    layout.VTitleMargin = Grid->VTitleMargin();
+    for (TColumnLx* c : *Cols) layout.ColumnWidths.push_back(c->Width());
+    if (Grid->UseMultiTitle()) {
+        for (TColumnLx* c : *Cols) {
+            std::vector<TExportTitleNodeLx> path;
+            for (const TLeafCol& leaf : Grid->LeafFieldArr())
+                if (leaf.FColumn == c)
+                    for (const THeadTreeNode* n = leaf.FLeaf; n; n = n->Host) path.push_back({n, n->Text, n->Height});
+            layout.TitlePaths.push_back(std::move(path));
+        }
+    }
+    return layout;
+}
+
+// A number the grids prefer in its edit format goes out as its edit text.
+String TextCellText(TCustomDBGridLx* Grid, TColumnLx* Column, TColCellParamsLx* CellParams) {
+    TDBGridLxCenter* centre = Grid->Center();
+    if (centre && centre->PreferEditFormatForNumberFields() && dynamic_cast<TNumericField*>(Column->Field()))
+        return Column->EditText();
+    return CellParams->FText;
+}
+
+std::vector<TExportCellLx> TitleCells(TColumnsLxList* Cols) {
+    std::vector<TExportCellLx> cells;
+    for (TColumnLx* c : *Cols)
+        cells.push_back({c->Title()->Caption(), c->Title()->Alignment(), c->Title()->Color(), c->Title()->Font()});
+    return cells;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- export walk
+
+TDBGridLxExport::TDBGridLxExport() : FColCellParamsLx(std::make_unique<TColCellParamsLx>()) {}
+TDBGridLxExport::~TDBGridLxExport() = default;
+
+void TDBGridLxExport::CalcFooterValues() {
+    const int n = FExpCols->Count();
+    for (int r = 0; r < FDBGridLx->FooterRowCount(); ++r) {
         for (int i = 0; i < n; ++i) {
-            TColumnFooterLx* footer = Cols[i]->UsedFooter(r);
-            TField* f = FooterField(g, Cols[i], r);
+            TColumnLx* c = (*FExpCols)[i];
+            TColumnFooterLx* footer = c->UsedFooter(r);
+            TField* f = FooterField(FDBGridLx, c, r);
             if (!f) continue;
-            Currency& v = Sink.FooterValues[static_cast<std::size_t>(i + r * n)];
+            Currency& v = FooterValues[static_cast<std::size_t>(i + r * n)];
             if (footer->ValueType() == fvtSum && !f->IsNull())
                 v = v + Currency::FromDouble(f->AsFloat());
             else if (footer->ValueType() == fvtCount)
@@ -99,217 +154,281 @@ void CalcFooterValues(TExportSink& Sink, const TColumnsLxList& Cols) {
     }
 }
 
-// The walk: which columns, which records, in which order. False when
-// there was nothing to write at all (no step of the sink ran).
-bool WalkExport(TExportSink& Sink, TCustomDBGridLx* Grid, bool IsExportAll) {
-    Sink.Grid = Grid;
-    TDataSet* ds = Grid->DataSet();
-    const TDBGridLxSelectionType type = IsExportAll ? gstAll : Grid->Selection()->SelectionType();
-    if (!ds || !ds->Active()) return false;
-    if (type == gstNon) {
-        if (ds->IsEmpty() || Grid->SelectedIndex() < 0) return false;
-        TColumnsLxList cols;
-        cols.Add(Grid->Columns()->GetColumn(Grid->SelectedIndex()));
-        Sink.Start(cols);
-        Sink.Record(cols);
-        Sink.End();
-        return true;
+void TDBGridLxExport::WriteRecord(TColumnsLxList* ColumnsList) {
+    TColCellParamsLx* p = FColCellParamsLx.get();
+    for (TColumnLx* c : *ColumnsList) {
+        TFont font;
+        font.Assign(c->Font());
+        p->FRow = -1;
+        p->FCol = -1;
+        p->FState = TGridDrawState();
+        p->FFont = &font;
+        p->FBackground = c->Color();
+        p->FAlignment = c->Alignment();
+        p->FImageIndex = c->GetImageIndex();
+        p->FText = c->DisplayText();
+        p->FCheckboxState = c->CheckboxState();
+        TColor background = c->Color();
+        FDBGridLx->FireGetCellParams(c, &font, TGridDrawState(), background);
+        c->GetColCellParams(false, p);
+        // The grid's colour wins over one the column's hook put in.
+        p->FBackground = background;
+        WriteDataCell(c, p);
+        p->FFont = nullptr;
     }
-    TDBGridLxSelection* sel = Grid->Selection();
-    const TColumnsLxList cols = SelectionColumns(Grid, type);
-    const auto prepare = [&] {
-        Sink.FooterValues.assign(static_cast<std::size_t>(Grid->FooterRowCount() * cols.Count()), Currency());
-        Sink.Start(cols);
-        if (Grid->Options().Contains(dgTitles)) Sink.Title(cols);
-    };
+}
+
+String TDBGridLxExport::FooterValueText(int FooterNo, int Position) {
+    TColumnLx* c = (*FExpCols)[Position];
+    const Currency v = FooterValues[static_cast<std::size_t>(Position + FooterNo * FExpCols->Count())];
+    if (c->UsedFooter(FooterNo)->ValueType() == fvtCount) return FloatToStr(v.ToDouble());
+    TField* f = FooterField(FDBGridLx, c, FooterNo);
+    return f ? SumText(f, v) : String();
+}
+
+void TDBGridLxExport::WriteFooter(TColumnsLxList* ColumnsList, int FooterNo) {
+    for (int i = 0; i < ColumnsList->Count(); ++i) {
+        TColumnLx* c = (*ColumnsList)[i];
+        TColumnFooterLx* footer = c->UsedFooter(FooterNo);
+        TFont font;
+        font.Assign(footer->Font());
+        TColor background = footer->Color();
+        TAlignment alignment = footer->Alignment();
+        String text;
+        if (footer->ValueType() == fvtSum || footer->ValueType() == fvtCount)
+            text = FooterValueText(FooterNo, i);
+        else
+            FDBGridLx->GetFooterValue(FooterNo, c, text);
+        FDBGridLx->FireGetFooterParams(c->Index(), FooterNo, c, &font, background, alignment, TGridDrawState(), text);
+        WriteFooterCell(i, FooterNo, text, alignment, background, &font, c);
+    }
+}
+
+void TDBGridLxExport::ExportToStream(TStream* AStream, bool IsExportAll) {
+    TCustomDBGridLx* g = FDBGridLx;
+    FStream = AStream;
+    TDataSet* ds = g->DataSet();
+    const TDBGridLxSelectionType type = IsExportAll ? gstAll : g->Selection()->SelectionType();
+    if (!ds || !ds->Active()) return;
+    TColumnsLxList cols;
+    if (type == gstNon) {
+        if (ds->IsEmpty() || g->SelectedIndex() < 0) return;
+        cols.Add(g->Columns()->GetColumn(g->SelectedIndex()));
+    } else {
+        cols = SelectionColumns(g, type);
+    }
+    // The list lives as long as this export.
+    struct TExpColsGuard {
+        TColumnsLxList*& Ref;
+        ~TExpColsGuard() { Ref = nullptr; }
+    } guard{FExpCols};
+    if (!FExpCols) FExpCols = &cols;
+    TDBGridLxSelection* sel = g->Selection();
     ds->DisableControls();
-    Grid->SaveBookmark();
+    g->SaveBookmark();
     try {
-        prepare();
-        switch (type) {
-            case gstRecordBookmarks: {
-                TBookmarkListLx* rows = sel->Rows();
-                for (int i = 0; i < rows->Count(); ++i) {
-                    ds->GotoBookmark(rows->Items(i));
-                    CalcFooterValues(Sink, cols);
-                    Sink.Record(cols);
+        if (type == gstNon) {
+            WriteStart();
+            WriteRecord(&cols);
+        } else {
+            FooterValues.assign(static_cast<std::size_t>(g->FooterRowCount() * FExpCols->Count()), Currency());
+            WriteStart();
+            if (g->Options().Contains(dgTitles)) WriteTitle(&cols);
+            switch (type) {
+                case gstRecordBookmarks: {
+                    TBookmarkListLx* rows = sel->Rows();
+                    for (int i = 0; i < rows->Count(); ++i) {
+                        ds->GotoBookmark(rows->Items(i));
+                        CalcFooterValues();
+                        WriteRecord(&cols);
+                    }
+                    break;
                 }
-                break;
+                case gstRectangle:
+                    ForRectangleRecords(g, [&] {
+                        WriteRecord(&cols);
+                        CalcFooterValues();
+                        return true;
+                    });
+                    break;
+                default:
+                    for (ds->First(); !ds->Eof(); ds->Next()) {
+                        WriteRecord(&cols);
+                        CalcFooterValues();
+                    }
+                    break;
             }
-            case gstRectangle:
-                ForRectangleRecords(Grid, [&] {
-                    Sink.Record(cols);
-                    CalcFooterValues(Sink, cols);
-                    return true;
-                });
-                break;
-            default:
-                for (ds->First(); !ds->Eof(); ds->Next()) {
-                    Sink.Record(cols);
-                    CalcFooterValues(Sink, cols);
-                }
-                break;
+            for (int r = 0; r < g->FooterRowCount(); ++r) WriteFooter(&cols, r);
         }
-        for (int r = 0; r < Grid->FooterRowCount(); ++r) Sink.Footer(cols, r);
     } catch (...) {
-        Grid->RestoreBookmark();
+        g->RestoreBookmark();
         ds->EnableControls();
         throw;
     }
-    Grid->RestoreBookmark();
+    g->RestoreBookmark();
     ds->EnableControls();
-    Sink.End();
-    return true;
+    WriteEnd();
 }
 
-// The bands as cell texts with their look, for the text formats and RTF.
-class TBandSink : public TExportSink {
-public:
-    TBandSink(TGridExportFormatLx& Format, TStream* Stream) : FFormat(Format), FStream(Stream) {}
-    void Start(const TColumnsLxList& Cols) override {
-        TExportLayoutLx layout = Layout(Grid);
-        layout.TitleFont = Grid->TitleFont();
-        layout.FixedColor = Grid->FixedColor();
-        layout.VTitleMargin = Grid->VTitleMargin();
-        for (TColumnLx* c : Cols) layout.ColumnWidths.push_back(c->Width());
-        if (Grid->UseMultiTitle()) {
-            for (TColumnLx* c : Cols) {
-                std::vector<TExportTitleNodeLx> path;
-                for (const TLeafCol& leaf : Grid->LeafFieldArr())
-                    if (leaf.FColumn == c)
-                        for (const THeadTreeNode* n = leaf.FLeaf; n; n = n->Host) path.push_back({n, n->Text, n->Height});
-                layout.TitlePaths.push_back(std::move(path));
-            }
-        }
-        FFormat.Start(FStream, layout);
-    }
-    void Title(const TColumnsLxList& Cols) override {
-        std::vector<TExportCellLx> cells;
-        for (TColumnLx* c : Cols)
-            cells.push_back({c->Title()->Caption(), c->Title()->Alignment(), c->Title()->Color(), c->Title()->Font()});
-        FFormat.WriteTitle(cells);
-    }
-    void Record(const TColumnsLxList& Cols) override {
-        std::vector<TExportCellLx> cells;
-        std::vector<std::unique_ptr<TFont>> fonts;
-        for (TColumnLx* c : Cols) {
-            auto font = std::make_unique<TFont>();
-            font->Assign(c->Font());
-            TColCellParamsLx p;
-            p.FRow = -1;
-            p.FCol = -1;
-            p.FFont = font.get();
-            p.FBackground = c->Color();
-            p.FAlignment = c->Alignment();
-            p.FImageIndex = c->GetImageIndex();
-            p.FText = c->DisplayText();
-            p.FCheckboxState = c->CheckboxState();
-            TColor background = c->Color();
-            Grid->FireGetCellParams(c, font.get(), TGridDrawState(), background);
-            c->GetColCellParams(false, &p);
-            p.FBackground = background;
-            TExportCellLx cell{p.FText, p.FAlignment, p.FBackground, font.get()};
-            TDBGridLxCenter* centre = Grid->Center();
-            if (centre && centre->PreferEditFormatForNumberFields() && dynamic_cast<TNumericField*>(c->Field())) {
-                cell.PreferEditText = true;
-                cell.EditText = c->EditText();
-            }
-            cells.push_back(std::move(cell));
-            fonts.push_back(std::move(font));
-        }
-        FFormat.WriteRecord(cells);
-    }
-    void Footer(const TColumnsLxList& Cols, int Row) override {
-        std::vector<TExportCellLx> cells;
-        std::vector<std::unique_ptr<TFont>> fonts;
-        const int n = Cols.Count();
-        for (int i = 0; i < n; ++i) {
-            TColumnLx* c = Cols[i];
-            TColumnFooterLx* footer = c->UsedFooter(Row);
-            auto font = std::make_unique<TFont>();
-            font->Assign(footer->Font());
-            TColor background = footer->Color();
-            TAlignment alignment = footer->Alignment();
-            String text;
-            const Currency v = FooterValues[static_cast<std::size_t>(i + Row * n)];
-            if (footer->ValueType() == fvtSum) {
-                if (TField* f = FooterField(Grid, c, Row)) text = SumText(f, v);
-            } else if (footer->ValueType() == fvtCount) {
-                text = FloatToStr(v.ToDouble());
-            } else {
-                Grid->GetFooterValue(Row, c, text);
-            }
-            Grid->FireGetFooterParams(c->Index(), Row, c, font.get(), background, alignment, TGridDrawState(), text);
-            cells.push_back({text, alignment, background, font.get()});
-            fonts.push_back(std::move(font));
-        }
-        FFormat.WriteFooter(cells, Row);
-    }
-    void End() override { FFormat.WriteEnd(); }
-    // What the whole export shares: the grid's look and its canvas's
-    // pixels per inch, which turn column widths into lengths.
-    static TExportLayoutLx Layout(TCustomDBGridLx* Grid) {
-        TExportLayoutLx layout;
-        const int ppi = GetDeviceCaps(Grid->Canvas()->Handle(), LOGPIXELSX);
-        if (ppi > 0) layout.PixelsPerInch = ppi;
-        layout.Flat = Grid->Flat();
-        return layout;
-    }
-private:
-    // The text of a sum over the exported records: by the field's type,
-    // in the field's own display format when it has one.
-    static String SumText(TField* f, Currency v) {
-        const String& format = f->DisplayFormat();
-        const TFormatSettings& fs = FormatSettings();
-        switch (f->DataType()) {
-            case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-                return format.isEmpty() ? String::number(Round(v.ToDouble())) : FormatFloat(format, v.ToDouble());
-            case ftFloat: case ftCurrency: {
-                if (!format.isEmpty()) return FormatFloat(format, v.ToDouble());
-                auto* ff = dynamic_cast<TFloatField*>(f);
-                const bool cur = ff && ff->Currency();
-                return FloatToStrF(v.ToDouble(), cur ? ffCurrency : ffGeneral, ff ? ff->Precision() : 15,
-                                   cur ? fs.CurrencyDecimals : 0);
-            }
-            case ftBCD: case ftFMTBcd: {
-                if (!format.isEmpty()) return FormatCurr(format, v);
-                auto* bf = dynamic_cast<TBCDField*>(f);
-                const bool cur = bf && bf->Currency();
-                return CurrToStrF(v, cur ? ffCurrency : ffGeneral, cur ? fs.CurrencyDecimals : 0);
-            }
-            default: return String();
-        }
-    }
-    TGridExportFormatLx& FFormat;
-    TStream* FStream;
-};
+void TDBGridLxExport::ExportToFile(const String& FileName, bool IsExportAll) {
+    // Written whole at the end: a failed export keeps the old file.
+    TMemoryStream m;
+    ExportToStream(&m, IsExportAll);
+    m.SaveToFile(FileName);
+}
 
-// Typed values for "VCLDBIF": no titles, no footers.
-class TVCLDBIFSink : public TExportSink {
-public:
-    explicit TVCLDBIFSink(TStream* Stream) : FWriter(Stream) {}
-    void Start(const TColumnsLxList& Cols) override {
-        std::vector<bool> visible;
-        for (TColumnLx* c : Cols) visible.push_back(c->Visible());
-        FWriter.WriteStart(visible);
+// ---------------------------------------------------------------- text formats
+
+void TDBGridLxExportAsText::WriteTitle(TColumnsLxList* ColumnsList) { FFormat.WriteTitle(TitleCells(ColumnsList)); }
+
+void TDBGridLxExportAsText::WriteRecord(TColumnsLxList* ColumnsList) {
+    WriteRecordSeparator();
+    TDBGridLxExport::WriteRecord(ColumnsList);
+}
+
+void TDBGridLxExportAsText::WriteDataCell(TColumnLx* Column, TColCellParamsLx* CellParams) {
+    WriteCellSeparator();
+    FFormat.WriteCellText(TextCellText(FDBGridLx, Column, CellParams));
+}
+
+void TDBGridLxExportAsText::WriteFooter(TColumnsLxList* ColumnsList, int FooterNo) {
+    WriteRecordSeparator();
+    TDBGridLxExport::WriteFooter(ColumnsList, FooterNo);
+}
+
+void TDBGridLxExportAsText::WriteFooterCell(int, int, const String& Text, TAlignment, TColor, TFont*, TColumnLx*) {
+    WriteCellSeparator();
+    FFormat.WriteCellText(Text);
+}
+
+void TDBGridLxExportAsText::ExportToStream(TStream* AStream, bool IsExportAll) {
+    FFormat.Start(AStream, TExportLayoutLx());
+    TDBGridLxExport::ExportToStream(AStream, IsExportAll);
+}
+
+void TDBGridLxExportAsText::WriteRecordSeparator() { FFormat.WriteRecordSeparator(); }
+void TDBGridLxExportAsText::WriteCellSeparator() { FFormat.WriteCellSeparator(); }
+
+void TDBGridLxExportAsCSV::WriteDataCell(TColumnLx*, TColCellParamsLx* CellParams) {
+    WriteCellSeparator();
+    FFormat.WriteCellText(CellParams->FText);
+}
+
+void TDBGridLxExportAsUnicodeText::WriteTitle(TColumnsLxList* ColumnsList) {
+    FFormat.WriteTitle(TitleCells(ColumnsList));
+}
+
+void TDBGridLxExportAsUnicodeText::WriteRecord(TColumnsLxList* ColumnsList) {
+    WriteRecordSeparator();
+    TDBGridLxExport::WriteRecord(ColumnsList);
+}
+
+void TDBGridLxExportAsUnicodeText::WriteDataCell(TColumnLx* Column, TColCellParamsLx* CellParams) {
+    WriteCellSeparator();
+    FFormat.WriteCellText(TextCellText(FDBGridLx, Column, CellParams));
+}
+
+void TDBGridLxExportAsUnicodeText::WriteFooter(TColumnsLxList* ColumnsList, int FooterNo) {
+    WriteRecordSeparator();
+    TDBGridLxExport::WriteFooter(ColumnsList, FooterNo);
+}
+
+void TDBGridLxExportAsUnicodeText::WriteFooterCell(int, int, const String& Text, TAlignment, TColor, TFont*,
+                                                   TColumnLx*) {
+    WriteCellSeparator();
+    FFormat.WriteCellText(Text);
+}
+
+void TDBGridLxExportAsUnicodeText::ExportToStream(TStream* AStream, bool IsExportAll) {
+    FFormat.Start(AStream, TExportLayoutLx());
+    TDBGridLxExport::ExportToStream(AStream, IsExportAll);
+}
+
+void TDBGridLxExportAsUnicodeText::WriteRecordSeparator() { FFormat.WriteRecordSeparator(); }
+void TDBGridLxExportAsUnicodeText::WriteCellSeparator() { FFormat.WriteCellSeparator(); }
+
+// ---------------------------------------------------------------- RTF
+
+TDBGridLxExportAsRTF::TDBGridLxExportAsRTF() = default;
+TDBGridLxExportAsRTF::~TDBGridLxExportAsRTF() = default;
+
+void TDBGridLxExportAsRTF::WriteStart() {
+    FStarted = true;
+    FFormat.Start(FStream, ExportLayout(FDBGridLx, FExpCols));
+}
+
+void TDBGridLxExportAsRTF::WriteEnd() { FFormat.WriteEnd(); }
+
+void TDBGridLxExportAsRTF::WriteTitle(TColumnsLxList* ColumnsList) { FFormat.WriteTitle(TitleCells(ColumnsList)); }
+
+void TDBGridLxExportAsRTF::KeepCell(const String& Text, TAlignment Alignment, TColor Background, const TFont* Font) {
+    auto font = std::make_unique<TFont>();
+    if (Font) font->Assign(const_cast<TFont*>(Font));
+    FBand.push_back({Text, Alignment, Background, font.get()});
+    FBandFonts.push_back(std::move(font));
+}
+
+// A row is written whole: its definition needs the shading of every cell
+// before the first cell's text.
+void TDBGridLxExportAsRTF::WriteRecord(TColumnsLxList* ColumnsList) {
+    FBand.clear();
+    FBandFonts.clear();
+    TDBGridLxExport::WriteRecord(ColumnsList);
+    FFormat.WriteRecord(FBand);
+}
+
+void TDBGridLxExportAsRTF::WriteDataCell(TColumnLx*, TColCellParamsLx* CellParams) {
+    KeepCell(CellParams->FText, CellParams->FAlignment, CellParams->FBackground, CellParams->FFont);
+}
+
+void TDBGridLxExportAsRTF::WriteFooter(TColumnsLxList* ColumnsList, int FooterNo) {
+    FBand.clear();
+    FBandFonts.clear();
+    TDBGridLxExport::WriteFooter(ColumnsList, FooterNo);
+    FFormat.WriteFooter(FBand, FooterNo);
+}
+
+void TDBGridLxExportAsRTF::WriteFooterCell(int, int, const String& Text, TAlignment Alignment, TColor Background,
+                                           TFont* AFont, TColumnLx*) {
+    KeepCell(Text, Alignment, Background, AFont);
+}
+
+void TDBGridLxExportAsRTF::ExportToStream(TStream* AStream, bool IsExportAll) {
+    FStarted = false;
+    TDBGridLxExport::ExportToStream(AStream, IsExportAll);
+    if (FStarted) return;
+    // Nothing to write: the document all the same, its head and the brace.
+    FFormat.Start(AStream, ExportLayout(FDBGridLx, nullptr));
+    FFormat.WriteEnd();
+}
+
+// ---------------------------------------------------------------- VCLDBIF
+
+TDBGridLxExportAsVCLDBIF::TDBGridLxExportAsVCLDBIF() = default;
+TDBGridLxExportAsVCLDBIF::~TDBGridLxExportAsVCLDBIF() = default;
+
+void TDBGridLxExportAsVCLDBIF::WriteStart() {
+    FWriter = std::make_unique<TVCLDBIFWriterLx>(FStream);
+    std::vector<bool> visible;
+    for (TColumnLx* c : *FExpCols) visible.push_back(c->Visible());
+    FWriter->WriteStart(visible);
+}
+
+void TDBGridLxExportAsVCLDBIF::WriteEnd() { FWriter->WriteEnd(); }
+
+void TDBGridLxExportAsVCLDBIF::WriteDataCell(TColumnLx* Column, TColCellParamsLx*) {
+    TField* f = Column->Field();
+    if (f && f->Lookup()) {
+        std::vector<String> keys;
+        if (f->DataSet())
+            for (TField* k : f->DataSet()->GetFieldList(f->KeyFields())) keys.push_back(k->AsString());
+        FWriter->WriteValue(VCLDBIFLookupValue(keys));
+    } else {
+        FWriter->WriteValue(VCLDBIFFieldValue(f));
     }
-    void Record(const TColumnsLxList& Cols) override {
-        for (TColumnLx* c : Cols) {
-            TField* f = c->Field();
-            if (f && f->Lookup()) {
-                std::vector<String> keys;
-                if (f->DataSet())
-                    for (TField* k : f->DataSet()->GetFieldList(f->KeyFields())) keys.push_back(k->AsString());
-                FWriter.WriteValue(VCLDBIFLookupValue(keys));
-            } else {
-                FWriter.WriteValue(VCLDBIFFieldValue(f));
-            }
-        }
-    }
-    void End() override { FWriter.WriteEnd(); }
-private:
-    TVCLDBIFWriterLx FWriter;
-};
+}
+
+namespace {
 
 // ---------------------------------------------------------------- import walk
 
@@ -567,38 +686,31 @@ std::unique_ptr<TImportReader> MakeReader(TGridImportKindLx Kind, TStream* Strea
 
 // ---------------------------------------------------------------- entry points
 
-namespace {
-// The export; false when the grid had nothing to write. An RTF document
-// is written all the same then: its head and the closing brace.
-bool ExportGrid(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll) {
-    if (Kind == gekVCLDBIF) {
-        TVCLDBIFSink sink(Stream);
-        return WalkExport(sink, Grid, IsExportAll);
+TDBGridLxExportClass ExportClassOfKind(TGridExportKindLx Kind) {
+    switch (Kind) {
+        case gekText: return ExportClassOf<TDBGridLxExportAsText>();
+        case gekUnicodeText: return ExportClassOf<TDBGridLxExportAsUnicodeText>();
+        case gekCSV: return ExportClassOf<TDBGridLxExportAsCSV>();
+        case gekRTF: return ExportClassOf<TDBGridLxExportAsRTF>();
+        case gekVCLDBIF: return ExportClassOf<TDBGridLxExportAsVCLDBIF>();
     }
-    std::unique_ptr<TGridExportFormatLx> format;
-    if (Kind == gekRTF)
-        format = std::make_unique<TRtfExportFormatLx>();
-    else
-        format = std::make_unique<TTextExportFormatLx>(Kind == gekText ? tekText : Kind == gekUnicodeText ? tekUnicodeText
-                                                                                                         : tekCSV);
-    TBandSink sink(*format, Stream);
-    if (WalkExport(sink, Grid, IsExportAll)) return true;
-    if (Kind == gekRTF) {
-        format->Start(Stream, TBandSink::Layout(Grid));
-        format->WriteEnd();
-    }
-    return false;
+    return ExportClassOf<TDBGridLxExportAsText>();
 }
-}  // namespace
+
+void ExportGridAs(const TDBGridLxExportClass& ExportClass, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll) {
+    std::unique_ptr<TDBGridLxExport> exporter = ExportClass();
+    exporter->FDBGridLx = Grid;
+    exporter->ExportToStream(Stream, IsExportAll);
+}
 
 void ExportGridAs(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll) {
-    ExportGrid(Kind, Grid, Stream, IsExportAll);
+    ExportGridAs(ExportClassOfKind(Kind), Grid, Stream, IsExportAll);
 }
 
 void ExportGridToFile(TGridExportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsExportAll) {
-    TMemoryStream m;
-    ExportGridAs(Kind, Grid, &m, IsExportAll);
-    m.SaveToFile(FileName);
+    std::unique_ptr<TDBGridLxExport> exporter = ExportClassOfKind(Kind)();
+    exporter->FDBGridLx = Grid;
+    exporter->ExportToFile(FileName, IsExportAll);
 }
 
 void ImportGridAs(TGridImportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsImportAll) {
@@ -658,8 +770,8 @@ void CopyGridSelectionToClipboard(TCustomDBGridLx* Grid, bool IsExportAll) {
             // A copy of nothing replaces the clipboard all the same: empty
             // texts and an empty document. Only the typed format is left
             // out then, since a paste refuses an empty one.
-            const bool wrote = ExportGrid(s.Kind, Grid, &m, IsExportAll);
-            if (s.Kind == gekVCLDBIF && (!wrote || m.Size() == 0)) continue;
+            ExportGridAs(s.Kind, Grid, &m, IsExportAll);
+            if (s.Kind == gekVCLDBIF && m.Size() == 0) continue;
             QByteArray bytes = m.ToByteArray();
             cb->SetBuffer(s.Format, bytes + QByteArray(s.Zeros, '\0'));
             // What other programs of the desktop read.

@@ -4,13 +4,155 @@
 // that feeds the writers of DBGridLxImpExp.h, the walk that writes what the
 // readers hand back into the grid's fields, and the clipboard commands.
 
+#include "gridext/DBGridLxImpExp.h"
+
+#include "platform/core/SysUtils.h"
 #include "platform/core/Types.h"
 
+#include <memory>
+
 class TCustomDBGridLx;
+class TColumnLx;
+class TColumnsLxList;
+class TColCellParamsLx;
+class TFont;
 class TStream;
+
+// ---------------------------------------------------------------- export
+
+// One export of a grid. The base class walks the selection: which columns
+// and records are written, in which order, with which cell parameters and
+// footer values; a format class overrides the write steps. An exporter is
+// made for one export (ExportGridAs).
+class TDBGridLxExport : public TObject {
+public:
+    TDBGridLxExport();
+    ~TDBGridLxExport() override;
+    // Adds the current record to the footer values.
+    virtual void CalcFooterValues();
+    virtual void WriteStart() {}
+    virtual void WriteEnd() {}
+    virtual void WriteTitle(TColumnsLxList* ColumnsList) {}
+    // Fills the cell parameters of each column (after the grid's and the
+    // column's cell-parameter events) and writes the cell.
+    virtual void WriteRecord(TColumnsLxList* ColumnsList);
+    virtual void WriteDataCell(TColumnLx* Column, TColCellParamsLx* CellParams) {}
+    // Takes each footer cell's text and look (after the grid's footer event)
+    // and writes the cell.
+    virtual void WriteFooter(TColumnsLxList* ColumnsList, int FooterNo);
+    virtual void WriteFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background,
+                                 TFont* AFont, TColumnLx* Column) {}
+    // Writes from the stream's position: the selection, or everything with
+    // IsExportAll. Nothing at all when nothing is selected and the data set
+    // is empty or missing.
+    virtual void ExportToStream(TStream* AStream, bool IsExportAll);
+    // The file is created or replaced only when the whole export succeeded.
+    virtual void ExportToFile(const String& FileName, bool IsExportAll);
+
+    TCustomDBGridLx* FDBGridLx = nullptr;  // set by the caller, not owned
+protected:
+    // The text of a sum or count footer over the exported records.
+    String FooterValueText(int FooterNo, int Position);
+    std::unique_ptr<TColCellParamsLx> FColCellParamsLx;
+    TColumnsLxList* FExpCols = nullptr;  // only during one export
+    TStream* FStream = nullptr;
+    // Column position + footer row x column count.
+    std::vector<Currency> FooterValues;
+};
+
+// Tab-separated ANSI text; CR LF between rows, never after the last.
+class TDBGridLxExportAsText : public TDBGridLxExport {
+public:
+    TDBGridLxExportAsText() : TDBGridLxExportAsText(tekText) {}
+    void WriteTitle(TColumnsLxList* ColumnsList) override;
+    void WriteRecord(TColumnsLxList* ColumnsList) override;
+    void WriteDataCell(TColumnLx* Column, TColCellParamsLx* CellParams) override;
+    void WriteFooter(TColumnsLxList* ColumnsList, int FooterNo) override;
+    void WriteFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background,
+                         TFont* AFont, TColumnLx* Column) override;
+    void ExportToStream(TStream* AStream, bool IsExportAll) override;
+    virtual void WriteRecordSeparator();
+    virtual void WriteCellSeparator();
+protected:
+    explicit TDBGridLxExportAsText(TTextExportKindLx Kind) : FFormat(Kind) {}
+    TTextExportFormatLx FFormat;  // the bytes, and where in a row it is
+};
+
+// The same as UTF-16LE.
+class TDBGridLxExportAsUnicodeText : public TDBGridLxExport {
+public:
+    TDBGridLxExportAsUnicodeText() : FFormat(tekUnicodeText) {}
+    void WriteTitle(TColumnsLxList* ColumnsList) override;
+    void WriteRecord(TColumnsLxList* ColumnsList) override;
+    void WriteDataCell(TColumnLx* Column, TColCellParamsLx* CellParams) override;
+    void WriteFooter(TColumnsLxList* ColumnsList, int FooterNo) override;
+    void WriteFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background,
+                         TFont* AFont, TColumnLx* Column) override;
+    void ExportToStream(TStream* AStream, bool IsExportAll) override;
+    virtual void WriteRecordSeparator();
+    virtual void WriteCellSeparator();
+private:
+    TTextExportFormatLx FFormat;
+};
+
+// ANSI, ';'-separated, every cell quoted with inner quotes doubled.
+class TDBGridLxExportAsCSV : public TDBGridLxExportAsText {
+public:
+    TDBGridLxExportAsCSV() : TDBGridLxExportAsText(tekCSV) { FFormat.Separator = FSeparator; }
+    void WriteDataCell(TColumnLx* Column, TColCellParamsLx* CellParams) override;
+protected:
+    char FSeparator = ';';
+};
+
+// An RTF document of one table row per band (TRtfExportFormatLx); the head
+// goes out after the body succeeded. With nothing to write, a document
+// with its tables and nothing in it.
+class TDBGridLxExportAsRTF : public TDBGridLxExport {
+public:
+    TDBGridLxExportAsRTF();
+    ~TDBGridLxExportAsRTF() override;
+    void WriteStart() override;
+    void WriteEnd() override;
+    void WriteTitle(TColumnsLxList* ColumnsList) override;
+    void WriteRecord(TColumnsLxList* ColumnsList) override;
+    void WriteDataCell(TColumnLx* Column, TColCellParamsLx* CellParams) override;
+    void WriteFooter(TColumnsLxList* ColumnsList, int FooterNo) override;
+    void WriteFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background,
+                         TFont* AFont, TColumnLx* Column) override;
+    void ExportToStream(TStream* AStream, bool IsExportAll) override;
+private:
+    void KeepCell(const String& Text, TAlignment Alignment, TColor Background, const TFont* Font);
+    TRtfExportFormatLx FFormat;
+    bool FStarted = false;
+    std::vector<TExportCellLx> FBand;
+    std::vector<std::unique_ptr<TFont>> FBandFonts;
+};
+
+// Typed values ("VCLDBIF"): no titles, no footers.
+class TDBGridLxExportAsVCLDBIF : public TDBGridLxExport {
+public:
+    TDBGridLxExportAsVCLDBIF();
+    ~TDBGridLxExportAsVCLDBIF() override;
+    void WriteStart() override;
+    void WriteEnd() override;
+    void WriteDataCell(TColumnLx* Column, TColCellParamsLx* CellParams) override;
+private:
+    std::unique_ptr<TVCLDBIFWriterLx> FWriter;
+};
+
+// Makes an exporter of one format class.
+using TDBGridLxExportClass = std::function<std::unique_ptr<TDBGridLxExport>()>;
+template <class T>
+TDBGridLxExportClass ExportClassOf() {
+    return [] { return std::unique_ptr<TDBGridLxExport>(std::make_unique<T>()); };
+}
 
 enum TGridExportKindLx { gekText, gekUnicodeText, gekCSV, gekRTF, gekVCLDBIF };
 enum TGridImportKindLx { gikText, gikUnicodeText, gikVCLDBIF };
+
+// An exporter of the class, given the grid, run over the stream and freed.
+void ExportGridAs(const TDBGridLxExportClass& ExportClass, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll);
+TDBGridLxExportClass ExportClassOfKind(TGridExportKindLx Kind);
 
 // Writes the grid's selection (everything with IsExportAll) to the stream
 // from its position. Nothing at all is written when nothing is selected
@@ -18,7 +160,7 @@ enum TGridImportKindLx { gikText, gikUnicodeText, gikVCLDBIF };
 // its colour and font tables and nothing in it.
 void ExportGridAs(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll);
 // The same into a file, created or replaced; the file is written only
-// when the whole export succeeded.
+// when the whole export succeeded (ExportToFile).
 void ExportGridToFile(TGridExportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsExportAll);
 
 // Reads the stream from its position into the grid: over the selected

@@ -111,7 +111,7 @@ std::vector<TExportCellLx> ExportCells(const std::vector<String>& Texts) {
 
 // ----------------------------------------------------------- text formats
 
-TTextExportFormatLx::TTextExportFormatLx(TTextExportKindLx Kind) : FKind(Kind) {}
+TTextExportFormatLx::TTextExportFormatLx(TTextExportKindLx Kind) : Separator(Kind == tekCSV ? u';' : u'\t'), FKind(Kind) {}
 
 void TTextExportFormatLx::Start(TStream* Stream, const TExportLayoutLx& Layout) {
     TGridExportFormatLx::Start(Stream, Layout);
@@ -134,11 +134,14 @@ void TTextExportFormatLx::WriteRecordSeparator() {
     FirstCell = true;
 }
 
-void TTextExportFormatLx::WriteCell(const String& Text) {
+void TTextExportFormatLx::WriteCellSeparator() {
     if (FirstCell)
         FirstCell = false;
     else
-        WriteText(FKind == tekCSV ? QStringLiteral(";") : QStringLiteral("\t"));
+        WriteText(String(QChar(Separator)));
+}
+
+void TTextExportFormatLx::WriteCellText(const String& Text) {
     if (FKind == tekCSV) {
         String quoted = Text;
         quoted.replace(u'"', QStringLiteral("\"\""));
