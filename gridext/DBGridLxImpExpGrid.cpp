@@ -441,128 +441,52 @@ TModalResult AskImportError(String Message) {
                                                 mtError, TMsgDlgButtons{mbYes, mbNo, mbAll}));
 }
 
-// One input format: reads rows and writes their values into columns.
-class TImportReader {
-public:
-    virtual ~TImportReader() = default;
-    virtual void ReadPrefix() = 0;
-    virtual bool Eos() const = 0;
-    virtual void ReadRecord(const TColumnsLxList& Cols) = 0;
-    // Runs one assignment; a refused value goes to the user.
-    void Assign(const std::function<void()>& Step) {
-        try {
-            Step();
-        } catch (EAbort&) {
-            throw;
-        } catch (Exception& e) {
-            if (FIgnoreAll) return;
-            const TModalResult r = AskImportError(e.Message());
-            if (r == mrAll) FIgnoreAll = true;
-            else if (r != mrYes) Abort();
-        }
-    }
-    // The field's data set in edit (or insert) state, or nullptr.
-    static TDataSet* Editing(TField* f) {
-        TDataSet* ds = f ? f->DataSet() : nullptr;
-        if (!ds || !ds->CanModify()) return nullptr;
-        if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
-        return ds->State() == dsEdit || ds->State() == dsInsert ? ds : nullptr;
-    }
-    static void AssignText(TField* f, const String& Text) {
-        if (Editing(f)) f->SetText(Text);
-    }
-protected:
-    bool FIgnoreAll = false;
-};
+// The field's data set in edit (or insert) state, or nullptr.
+TDataSet* Editing(TField* f) {
+    TDataSet* ds = f ? f->DataSet() : nullptr;
+    if (!ds || !ds->CanModify()) return nullptr;
+    if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+    return ds->State() == dsEdit || ds->State() == dsInsert ? ds : nullptr;
+}
 
-class TTextReader : public TImportReader {
-public:
-    TTextReader(TStream* Stream, bool Unicode) : FReader(Stream, Unicode) {}
-    void ReadPrefix() override { FReader.ReadPrefix(); }
-    bool Eos() const override { return FReader.Eos(); }
-    void ReadRecord(const TColumnsLxList& Cols) override {
-        FReader.ReadRecord([&](int Index, const String& Text) {
-            if (Index < Cols.Count()) Assign([&] { Cell(Cols[Index], Text); });
-        });
-    }
-private:
-    static void Cell(TColumnLx* Col, const String& Text) {
-        TField* f = Col->Field();
-        if (!f || !Col->CanModify(false)) return;
-        if (f->Lookup()) {
-            if (f->KeyFields().isEmpty()) return;
-            TDataSet* lookup = f->LookupDataSet();
-            if (!lookup || !Editing(f)) return;
-            if (!lookup->Locate(f->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive, loPartialKey}))
-                return;
-            const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
-            const std::vector<TField*> from = lookup->GetFieldList(f->LookupKeyFields());
-            for (std::size_t i = 0; i < keys.size() && i < from.size(); ++i) keys[i]->SetValue(from[i]->Value());
-            return;
-        }
-        if (Col->GetColumnType() == ctKeyPickList) {
-            if (!Editing(f)) return;
-            const int i = Col->PickList()->IndexOf(Text);
-            if (i < 0 || i >= Col->KeyList()->Count()) f->Clear();
-            else f->SetText(Col->KeyList()->Strings(i));
-            return;
-        }
-        // The text as it stands, blanks included. A text the column's
-        // editor would not take is refused whole: with its odd characters
-        // dropped it would be another value ("1.5" into an integer column
-        // would read 15); only blanks around it may go.
-        String text = Text;
-        if (Col->GetAcceptableEditText(text) != text) {
-            text = Text.trimmed();
-            if (Col->GetAcceptableEditText(text) != text)
-                throw Exception(
-                    QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(Text, f->DisplayName()));
-        }
-        AssignText(f, text);
-    }
-    TTextImportReaderLx FReader;
-};
+void AssignText(TField* f, const String& Text) {
+    if (Editing(f)) f->SetText(Text);
+}
 
-class TVCLDBIFReader : public TImportReader {
-public:
-    explicit TVCLDBIFReader(TStream* Stream) : FReader(Stream), FStream(Stream) {}
-    // Damaged input is refused before anything is written: the whole input
-    // is read through once first.
-    void ReadPrefix() override {
-        const std::int64_t start = FStream->Position();
-        ReadVCLDBIF(FStream);
-        FStream->SetPosition(start);
-        FReader.ReadPrefix();
-    }
-    bool Eos() const override { return FReader.Eos(); }
-    void ReadRecord(const TColumnsLxList& Cols) override {
-        FReader.ReadRecord([&](int Index, const TVCLDBIFValueLx& Value) {
-            if (Index < Cols.Count()) Cell(Cols[Index], Value);
-        });
-    }
-private:
-    void Cell(TColumnLx* Col, const TVCLDBIFValueLx& Value) {
-        TField* f = Col->Field();
-        if (!f || !Col->CanModify(false)) return;
-        if (f->Lookup()) {
-            // Key I takes item I; a missing item is no refused value but a
-            // broken input, which ends the import.
-            const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
-            const std::vector<String> texts = VCLDBIFLookupKeyTexts(Value);
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (i >= texts.size())
-                    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int>(i)));
-                Assign([&] { AssignText(keys[i], texts[i]); });
-            }
+// One cell of the tab-separated texts into its column.
+void ReadTextDataCell(TColumnLx* Col, const String& Text) {
+    TField* f = Col->Field();
+    if (!f || !Col->CanModify(false)) return;
+    if (f->Lookup()) {
+        if (f->KeyFields().isEmpty()) return;
+        TDataSet* lookup = f->LookupDataSet();
+        if (!lookup || !Editing(f)) return;
+        if (!lookup->Locate(f->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive, loPartialKey}))
             return;
-        }
-        Assign([&] {
-            if (Editing(f)) f->SetValue(Value.Value);
-        });
+        const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
+        const std::vector<TField*> from = lookup->GetFieldList(f->LookupKeyFields());
+        for (std::size_t i = 0; i < keys.size() && i < from.size(); ++i) keys[i]->SetValue(from[i]->Value());
+        return;
     }
-    TVCLDBIFReaderLx FReader;
-    TStream* FStream;
-};
+    if (Col->GetColumnType() == ctKeyPickList) {
+        if (!Editing(f)) return;
+        const int i = Col->PickList()->IndexOf(Text);
+        if (i < 0 || i >= Col->KeyList()->Count()) f->Clear();
+        else f->SetText(Col->KeyList()->Strings(i));
+        return;
+    }
+    // The text as it stands, blanks included. A text the column's editor
+    // would not take is refused whole: with its odd characters dropped it
+    // would be another value ("1.5" into an integer column would read 15);
+    // only blanks around it may go.
+    String text = Text;
+    if (Col->GetAcceptableEditText(text) != text) {
+        text = Text.trimmed();
+        if (Col->GetAcceptableEditText(text) != text)
+            throw Exception(QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(Text, f->DisplayName()));
+    }
+    AssignText(f, text);
+}
 
 // Leaves the data set browsing: a changed record is posted; one that
 // cannot be posted is given up.
@@ -576,7 +500,32 @@ void Settle(TDataSet* ds) {
     }
 }
 
-void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) {
+}  // namespace
+
+TDBGridLxImport::TDBGridLxImport() = default;
+TDBGridLxImport::~TDBGridLxImport() = default;
+
+void TDBGridLxImport::AssignValue(bool& IgnoreAll, const std::function<void()>& Step) {
+    try {
+        Step();
+    } catch (EAbort&) {
+        throw;
+    } catch (Exception& e) {
+        if (IgnoreAll) return;
+        const TModalResult r = AskImportError(e.Message());
+        if (r == mrAll) IgnoreAll = true;
+        else if (r != mrYes) Abort();
+    }
+}
+
+void TDBGridLxImport::ReadRecord(TColumnsLxList* ColumnsList) {
+    for (TColumnLx* c : *ColumnsList) ReadDataCell(c);
+}
+
+void TDBGridLxImport::ImportFromStream(TStream* AStream, bool IsImportAll) {
+    TCustomDBGridLx* Grid = FDBGridLx;
+    FStream = AStream;
+    Eos = false;
     TDataSet* ds = Grid->DataSet();
     if (!ds || !ds->Active()) return;
     if (IsImportAll) {
@@ -591,14 +540,18 @@ void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) 
     ds->DisableControls();
     TDBGridLxSelection* sel = Grid->Selection();
     TColumnsLxList cols;
+    struct TImpColsGuard {
+        TColumnsLxList*& Ref;
+        ~TImpColsGuard() { Ref = nullptr; }
+    } guard{FImpCols};
     // New records, one per input row. A record the user is inserting is
     // posted (or, left untouched, given up) by the first insertion, and the
     // rows go into new records of their own.
     const auto addRecords = [&] {
-        while (!Reader.Eos()) {
+        while (!Eos) {
             if (appendMode) ds->Append();
             else ds->Insert();
-            Reader.ReadRecord(cols);
+            ReadRecord(FImpCols);
             // A row of which nothing could be written makes no record.
             if (ds->State() == dsInsert && !ds->Modified()) {
                 ds->Cancel();
@@ -636,35 +589,36 @@ void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) 
     try {
         const TDBGridLxSelectionType type = sel->SelectionType();
         cols = SelectionColumns(Grid, type);
-        Reader.ReadPrefix();
+        FImpCols = &cols;
+        ReadPrefix();
         if (insertMode) {
-            if (!Reader.Eos()) {
+            if (!Eos) {
                 ds->CheckBrowseMode();
                 keepUsersRecord = false;
                 addRecords();
             }
         } else if (type == gstRecordBookmarks) {
             TBookmarkListLx* rows = sel->Rows();
-            for (int i = 0; i < rows->Count() && !Reader.Eos(); ++i) {
+            for (int i = 0; i < rows->Count() && !Eos; ++i) {
                 ds->GotoBookmark(rows->Items(i));
-                Reader.ReadRecord(cols);
+                ReadRecord(FImpCols);
             }
         } else if (type == gstRectangle) {
             ForRectangleRecords(Grid, [&] {
-                if (Reader.Eos()) return false;
-                Reader.ReadRecord(cols);
+                if (Eos) return false;
+                ReadRecord(FImpCols);
                 return true;
             });
         } else if (type == gstColumns || type == gstAll) {
-            for (ds->First(); !ds->Eof() && !Reader.Eos(); ds->Next()) Reader.ReadRecord(cols);
+            for (ds->First(); !ds->Eof() && !Eos; ds->Next()) ReadRecord(FImpCols);
         } else {
             Grid->RestoreBookmark();
             Grid->SaveBookmark();
-            while (!ds->Eof() && !Reader.Eos()) {
-                Reader.ReadRecord(cols);
+            while (!ds->Eof() && !Eos) {
+                ReadRecord(FImpCols);
                 ds->Next();
             }
-            if (!Reader.Eos() && Grid->AllowedOperations().Contains(alopAppendLx)) {
+            if (!Eos && Grid->AllowedOperations().Contains(alopAppendLx)) {
                 Settle(ds);
                 insertMode = appendMode = true;
                 addRecords();
@@ -675,14 +629,127 @@ void WalkImport(TImportReader& Reader, TCustomDBGridLx* Grid, bool IsImportAll) 
         throw;
     }
     finish(false);
+    ReadEnd();
 }
 
-std::unique_ptr<TImportReader> MakeReader(TGridImportKindLx Kind, TStream* Stream) {
-    if (Kind == gikVCLDBIF) return std::make_unique<TVCLDBIFReader>(Stream);
-    return std::make_unique<TTextReader>(Stream, Kind == gikUnicodeText);
+void TDBGridLxImport::ImportFromFile(const String& FileName, bool IsImportAll) {
+    TMemoryStream m;
+    m.LoadFromFile(FileName);
+    m.SetPosition(0);
+    ImportFromStream(&m, IsImportAll);
 }
 
-}  // namespace
+// ---------------------------------------------------------------- text readers
+
+TDBGridLxImportAsText::TDBGridLxImportAsText() = default;
+TDBGridLxImportAsText::~TDBGridLxImportAsText() = default;
+
+void TDBGridLxImportAsText::ReadPrefix() {
+    FReader = std::make_unique<TTextImportReaderLx>(FStream, false);
+    FReader->ReadPrefix();
+    Eos = FReader->Eos();
+}
+
+void TDBGridLxImportAsText::ReadRecord(TColumnsLxList* ColumnsList) {
+    FReader->ReadRecord([&](int Index, const String& Text) {
+        if (Index >= ColumnsList->Count()) return;  // surplus cells are dropped
+        FLastString = Text;
+        ReadDataCell((*ColumnsList)[Index]);
+    });
+    Eos = FReader->Eos();
+}
+
+void TDBGridLxImportAsText::ReadDataCell(TColumnLx* Column) {
+    AssignValue(FIgnoreAll, [&] { ReadTextDataCell(Column, FLastString); });
+}
+
+void TDBGridLxImportAsText::ImportFromStream(TStream* AStream, bool IsImportAll) {
+    FIgnoreAll = false;
+    TDBGridLxImport::ImportFromStream(AStream, IsImportAll);
+}
+
+TDBGridLxImportAsUnicodeText::TDBGridLxImportAsUnicodeText() = default;
+TDBGridLxImportAsUnicodeText::~TDBGridLxImportAsUnicodeText() = default;
+
+void TDBGridLxImportAsUnicodeText::ReadPrefix() {
+    FReader = std::make_unique<TTextImportReaderLx>(FStream, true);
+    FReader->ReadPrefix();
+    Eos = FReader->Eos();
+}
+
+void TDBGridLxImportAsUnicodeText::ReadRecord(TColumnsLxList* ColumnsList) {
+    FReader->ReadRecord([&](int Index, const String& Text) {
+        if (Index >= ColumnsList->Count()) return;
+        FLastString = Text;
+        ReadDataCell((*ColumnsList)[Index]);
+    });
+    Eos = FReader->Eos();
+}
+
+void TDBGridLxImportAsUnicodeText::ReadDataCell(TColumnLx* Column) {
+    AssignValue(FIgnoreAll, [&] { ReadTextDataCell(Column, FLastString); });
+}
+
+void TDBGridLxImportAsUnicodeText::ImportFromStream(TStream* AStream, bool IsImportAll) {
+    FIgnoreAll = false;
+    TDBGridLxImport::ImportFromStream(AStream, IsImportAll);
+}
+
+// ---------------------------------------------------------------- VCLDBIF reader
+
+TDBGridLxImportAsVCLDBIF::TDBGridLxImportAsVCLDBIF() = default;
+TDBGridLxImportAsVCLDBIF::~TDBGridLxImportAsVCLDBIF() = default;
+
+void TDBGridLxImportAsVCLDBIF::ReadPrefix() {
+    // Damaged input is refused before anything is written: the whole input
+    // is read through once first.
+    const std::int64_t start = FStream->Position();
+    ReadVCLDBIF(FStream);
+    FStream->SetPosition(start);
+    FReader = std::make_unique<TVCLDBIFReaderLx>(FStream);
+    FReader->ReadPrefix();
+    Eos = FReader->Eos();
+}
+
+void TDBGridLxImportAsVCLDBIF::ReadNextValue() {
+    FReader->ReadNextValue();
+    Eos = FReader->Eos();
+}
+
+// Each record takes ColCount values, matched to the columns by position:
+// surplus values are skipped, surplus columns stay as they are.
+void TDBGridLxImportAsVCLDBIF::ReadRecord(TColumnsLxList* ColumnsList) {
+    FReader->ReadRecord([&](int Index, const TVCLDBIFValueLx&) {
+        if (Index < ColumnsList->Count()) ReadDataCell((*ColumnsList)[Index]);
+    });
+    Eos = FReader->Eos();
+}
+
+void TDBGridLxImportAsVCLDBIF::ReadDataCell(TColumnLx* Column) {
+    const TVCLDBIFValueLx& value = FReader->LastValue();
+    TField* f = Column->Field();
+    if (!f || !Column->CanModify(false)) return;
+    if (f->Lookup()) {
+        // Key I takes item I; a missing item is no refused value but a
+        // broken input, which ends the import.
+        const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
+        const std::vector<String> texts = VCLDBIFLookupKeyTexts(value);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i >= texts.size())
+                throw EListError(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int>(i)));
+            AssignValue(FIgnoreAll, [&] { AssignText(keys[i], texts[i]); });
+        }
+        return;
+    }
+    AssignValue(FIgnoreAll, [&] {
+        if (Editing(f)) f->SetValue(value.Value);
+    });
+}
+
+void TDBGridLxImportAsVCLDBIF::ImportFromStream(TStream* AStream, bool IsImportAll) {
+    FIgnoreAll = false;
+    TDBGridLxImport::ImportFromStream(AStream, IsImportAll);
+}
 
 // ---------------------------------------------------------------- entry points
 
@@ -713,16 +780,29 @@ void ExportGridToFile(TGridExportKindLx Kind, TCustomDBGridLx* Grid, const Strin
     exporter->ExportToFile(FileName, IsExportAll);
 }
 
+TDBGridLxImportClass ImportClassOfKind(TGridImportKindLx Kind) {
+    switch (Kind) {
+        case gikUnicodeText: return ImportClassOf<TDBGridLxImportAsUnicodeText>();
+        case gikVCLDBIF: return ImportClassOf<TDBGridLxImportAsVCLDBIF>();
+        case gikText: break;
+    }
+    return ImportClassOf<TDBGridLxImportAsText>();
+}
+
+void ImportGridAs(const TDBGridLxImportClass& ImportClass, TCustomDBGridLx* Grid, TStream* Stream, bool IsImportAll) {
+    std::unique_ptr<TDBGridLxImport> importer = ImportClass();
+    importer->FDBGridLx = Grid;
+    importer->ImportFromStream(Stream, IsImportAll);
+}
+
 void ImportGridAs(TGridImportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsImportAll) {
-    std::unique_ptr<TImportReader> reader = MakeReader(Kind, Stream);
-    WalkImport(*reader, Grid, IsImportAll);
+    ImportGridAs(ImportClassOfKind(Kind), Grid, Stream, IsImportAll);
 }
 
 void ImportGridFromFile(TGridImportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsImportAll) {
-    TMemoryStream m;
-    m.LoadFromFile(FileName);
-    m.SetPosition(0);
-    ImportGridAs(Kind, Grid, &m, IsImportAll);
+    std::unique_ptr<TDBGridLxImport> importer = ImportClassOfKind(Kind)();
+    importer->FDBGridLx = Grid;
+    importer->ImportFromFile(FileName, IsImportAll);
 }
 
 // ---------------------------------------------------------------- clipboard

@@ -147,8 +147,104 @@ TDBGridLxExportClass ExportClassOf() {
     return [] { return std::unique_ptr<TDBGridLxExport>(std::make_unique<T>()); };
 }
 
+// ---------------------------------------------------------------- import
+
+// One import into a grid. The base class walks the grid's selection and
+// chooses between overwriting records and adding new ones; a format class
+// reads the input. An importer is made for one import (ImportGridAs).
+class TDBGridLxImport : public TObject {
+public:
+    TDBGridLxImport();
+    ~TDBGridLxImport() override;
+    virtual void ReadPrefix() {}
+    virtual void ReadEnd() {}
+    // One input row into the columns, in order.
+    virtual void ReadRecord(TColumnsLxList* ColumnsList);
+    virtual void ReadDataCell(TColumnLx* Column) {}
+    // Reads from the stream's position into the selected cells, or from the
+    // current record down (new records at the end when the grid may
+    // append). Whatever happens, the data set is back in browse state
+    // afterwards: what was written is posted, a record that cannot be
+    // posted is cancelled. A record the user is inserting is posted before
+    // the first row goes into a new record; left unchanged it is given up
+    // then, and it stays as it is when nothing is added or it cannot be
+    // posted.
+    virtual void ImportFromStream(TStream* AStream, bool IsImportAll);
+    virtual void ImportFromFile(const String& FileName, bool IsImportAll);
+
+    TCustomDBGridLx* FDBGridLx = nullptr;  // set by the caller, not owned
+protected:
+    // Runs one assignment. A value the field refuses is reported ("Ошибка
+    // при вставке значения"): the user skips it, all such (IgnoreAll), or
+    // stops the import.
+    static void AssignValue(bool& IgnoreAll, const std::function<void()>& Step);
+    TStream* FStream = nullptr;
+    TColumnsLxList* FImpCols = nullptr;  // only during one import
+    bool Eos = false;                    // set by the reader
+};
+
+// Tab-separated ANSI text: TAB between cells, CR LF between rows.
+class TDBGridLxImportAsText : public TDBGridLxImport {
+public:
+    TDBGridLxImportAsText();
+    ~TDBGridLxImportAsText() override;
+    void ReadPrefix() override;
+    void ReadRecord(TColumnsLxList* ColumnsList) override;
+    // FLastString into the column: a lookup by its text, a key pick list
+    // by its item, else the field's text; a text the column's editor would
+    // change is refused.
+    void ReadDataCell(TColumnLx* Column) override;
+    void ImportFromStream(TStream* AStream, bool IsImportAll) override;
+private:
+    std::unique_ptr<TTextImportReaderLx> FReader;  // the tokenizer
+    String FLastString;
+    bool FIgnoreAll = false;
+};
+
+// The same as UTF-16LE.
+class TDBGridLxImportAsUnicodeText : public TDBGridLxImport {
+public:
+    TDBGridLxImportAsUnicodeText();
+    ~TDBGridLxImportAsUnicodeText() override;
+    void ReadPrefix() override;
+    void ReadRecord(TColumnsLxList* ColumnsList) override;
+    void ReadDataCell(TColumnLx* Column) override;
+    void ImportFromStream(TStream* AStream, bool IsImportAll) override;
+private:
+    std::unique_ptr<TTextImportReaderLx> FReader;
+    String FLastString;
+    bool FIgnoreAll = false;
+};
+
+// Typed values ("VCLDBIF"), matched to the columns by position. Damaged
+// input is refused before anything is written.
+class TDBGridLxImportAsVCLDBIF : public TDBGridLxImport {
+public:
+    TDBGridLxImportAsVCLDBIF();
+    ~TDBGridLxImportAsVCLDBIF() override;
+    void ReadPrefix() override;
+    void ReadRecord(TColumnsLxList* ColumnsList) override;
+    void ReadDataCell(TColumnLx* Column) override;
+    void ImportFromStream(TStream* AStream, bool IsImportAll) override;
+    void ReadNextValue();
+private:
+    std::unique_ptr<TVCLDBIFReaderLx> FReader;  // the header, LastValue, the names
+    bool FIgnoreAll = false;
+};
+
+// Makes an importer of one format class.
+using TDBGridLxImportClass = std::function<std::unique_ptr<TDBGridLxImport>()>;
+template <class T>
+TDBGridLxImportClass ImportClassOf() {
+    return [] { return std::unique_ptr<TDBGridLxImport>(std::make_unique<T>()); };
+}
+
 enum TGridExportKindLx { gekText, gekUnicodeText, gekCSV, gekRTF, gekVCLDBIF };
 enum TGridImportKindLx { gikText, gikUnicodeText, gikVCLDBIF };
+
+// An importer of the class, given the grid, run over the stream and freed.
+void ImportGridAs(const TDBGridLxImportClass& ImportClass, TCustomDBGridLx* Grid, TStream* Stream, bool IsImportAll);
+TDBGridLxImportClass ImportClassOfKind(TGridImportKindLx Kind);
 
 // An exporter of the class, given the grid, run over the stream and freed.
 void ExportGridAs(const TDBGridLxExportClass& ExportClass, TCustomDBGridLx* Grid, TStream* Stream, bool IsExportAll);
@@ -163,15 +259,8 @@ void ExportGridAs(TGridExportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream
 // when the whole export succeeded (ExportToFile).
 void ExportGridToFile(TGridExportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsExportAll);
 
-// Reads the stream from its position into the grid: over the selected
-// cells, or from the current record down (new records at the end when the
-// grid may append). A value a field refuses is reported ("Ошибка при
-// вставке значения"), the user skips it, all such, or stops. Whatever
-// happens, the data set is back in browse state afterwards: what was
-// written is posted, a record that cannot be posted is cancelled. A record
-// the user is inserting is posted before the first row goes into a new
-// record; left unchanged it is given up then, and it stays as it is when
-// nothing is added or it cannot be posted.
+// Reads the stream from its position into the grid, as ImportFromStream
+// of the kind's importer.
 void ImportGridAs(TGridImportKindLx Kind, TCustomDBGridLx* Grid, TStream* Stream, bool IsImportAll);
 void ImportGridFromFile(TGridImportKindLx Kind, TCustomDBGridLx* Grid, const String& FileName, bool IsImportAll);
 
