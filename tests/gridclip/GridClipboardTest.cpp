@@ -644,6 +644,20 @@ TEST_F(TGridClipTest, RoundTripsKeepTextAndValues) {
 
 // ---------------------------------------------------------------- clipboard
 
+// Ctrl+C on one cell puts that cell in all five formats; the plain text
+// is the cell's text and its 0 byte.
+TEST_F(TGridClipTest, CopyOfOneCellPutsItInEveryFormat) {
+    MakeSmall({{1, QStringLiteral("Щука"), 10.0}, {2, "b", 20.0}});
+    FocusColumn("name", geaCopyLx);
+    TestHooks::PressKey('C', TShiftState{ssCtrl});
+    for (Word f : {CF_TEXT, CF_UNICODETEXT, ClipboardFormatCsv(), ClipboardFormatRtf(), ClipboardFormatVCLDBIF()})
+        EXPECT_TRUE(Clipboard()->HasFormat(f)) << f;
+    EXPECT_EQ(Clipboard()->GetBuffer(CF_TEXT), StringToAnsi(QStringLiteral("Щука")) + QByteArray(1, '\0'));
+    EXPECT_EQ(Clipboard()->GetBuffer(ClipboardFormatCsv()), StringToAnsi(QStringLiteral("\"Щука\"")) + QByteArray(1, '\0'));
+    EXPECT_EQ(Clipboard()->GetBuffer(ClipboardFormatVCLDBIF()),
+              VcldbifHead(1) + Wide(QStringLiteral("Щука")) + QByteArray(1, '\0'));
+}
+
 // The grids' named formats are there from the start, in their order,
 // before any format another part of the program registers later.
 TEST_F(TGridClipTest, NamedFormatsAreRegisteredAtStart) {
