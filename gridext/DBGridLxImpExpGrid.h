@@ -1,8 +1,9 @@
 #pragma once
-// The grid's side of export, import and the clipboard: the walk over the
-// grid's selection (records, a rectangle of cells, whole columns, or all)
-// that feeds the writers of DBGridLxImpExp.h, the walk that writes what the
-// readers hand back into the grid's fields, and the clipboard commands.
+// The grid's side of export, import and the clipboard: the exporters walk
+// the grid's selection (records, a rectangle of cells, whole columns, or
+// all) and hand it to the writers of DBGridLxImpExp.h; the importers walk it
+// and write what the readers hand back into the grid's fields; and the
+// clipboard commands run them.
 
 #include "gridext/DBGridLxImpExp.h"
 
