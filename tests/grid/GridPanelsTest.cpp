@@ -683,6 +683,20 @@ TEST_F(TGridPanelsTest, DraggedIndicatorMovesTheRecord) {
     }
 }
 
+// The drop line follows the pointer as it moves over the rows: a record
+// dropped before the grid's timer ticks lands where it was let go.
+TEST_F(TGridPanelsTest, TheDropLineFollowsThePointerAtOnce) {
+    Ready(8, 420, 300);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    TestHooks::MouseDown(Grid, Indicator(1));
+    TestHooks::MouseMove(Grid, Indicator(3), TShiftState{ssLeft});
+    EXPECT_EQ(Grid->MoveRowDest(), Grid->TopDataOffset() + 3);
+    TestHooks::MouseMove(Grid, Indicator(4), TShiftState{ssLeft});
+    EXPECT_EQ(Grid->MoveRowDest(), Grid->TopDataOffset() + 4);
+    TestHooks::MouseUp(Grid, Indicator(4));
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 4, 5, 2, 6, 7, 8}));
+}
+
 // The drop is the base grid's to confirm: refused, no record moves.
 TEST_F(TGridPanelsTest, ADropTheGridRefusesMovesNoRecord) {
     Ready(8, 420, 300);
