@@ -1105,7 +1105,7 @@ TEST_F(TGridPanelsTest, TitleDraggedPastTheRightEdgeScrollsThePanel) {
     const TPoint edge(Grid->ClientWidth() - 3, press.Y);
     TestHooks::MouseMove(Grid, edge, TShiftState{ssLeft});
     const int first = Grid->LeftColOffset();
-    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, std::max(1, Grid->HorzScrollLineStep() / 2)) << "half a horizontal line step";
     EXPECT_TRUE(Grid->GridTimerActive());
     // Each tick while the mouse stays there scrolls by the same step.
     TestHooks::MouseMove(Grid, edge, TShiftState{ssLeft});
