@@ -439,6 +439,11 @@ void TCustomDBGridLx::InternalLayout() {
     // Columns taken out leave the column selection.
     if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
     UpdateFilterEdit();
+    // Footers raised or in a colour of their own are divided by dark lines.
+    if (TGridLineColorsLx* lines = GridLineColors())
+        lines->SetVertAreaContraVertColor(FOptionsLx.Contains(dghFooter3D) || FFooterColor != clWindow
+                                              ? lines->GetDarkColor()
+                                              : lines->GetBrightColor());
     Invalidate();
     ApplyPendingSelectedColumn();
 }
