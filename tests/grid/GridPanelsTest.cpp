@@ -1092,6 +1092,33 @@ TEST_F(TGridPanelsTest, DragOutsideTheDataScrollsAndTargetsTheEdgeRow) {
     EXPECT_EQ(Ids(), expect);
 }
 
+// A pressed title button of a record panel shows pressed alone, and only
+// while the pointer stays over it.
+TEST_F(TGridPanelsTest, OnlyThePressedPanelTitleShowsPressed) {
+    Ready(5, 420, 240);
+    SetColumns({{"id", 80, 0, 1}, {"name", 80, 0, 1}});
+    for (int i = 0; i < 2; ++i) Grid->Columns()->GetColumn(i)->Title()->SetTitleButton(true);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    auto cellOf = [&](int i) {
+        const TColumnLx::TInRowPanelPlacement& p = Grid->Columns()->GetColumn(i)->RowPlacement();
+        return QRect(title.Left + p.Left, title.Top + p.Top, p.Width, p.Height);
+    };
+    const QImage before = Picture();
+    const TPoint onFirst(cellOf(0).center().x(), cellOf(0).center().y());
+    const TPoint onSecond(cellOf(1).center().x(), cellOf(1).center().y());
+    TestHooks::MouseDown(Grid, onFirst);
+    const QImage pressed = Picture();
+    EXPECT_NE(pressed.copy(cellOf(0)), before.copy(cellOf(0))) << "the pressed title looks pressed";
+    EXPECT_EQ(pressed.copy(cellOf(1)), before.copy(cellOf(1))) << "the other one does not";
+    TestHooks::MouseMove(Grid, onSecond, TShiftState{ssLeft});
+    const QImage moved = Picture();
+    EXPECT_EQ(moved.copy(cellOf(0)), before.copy(cellOf(0))) << "off its title it looks released";
+    EXPECT_EQ(moved.copy(cellOf(1)), before.copy(cellOf(1)));
+    TestHooks::MouseUp(Grid, onSecond);
+}
+
 TEST_F(TGridPanelsTest, TitleDraggedPastTheRightEdgeScrollsThePanel) {
     Ready(5, 400, 200);
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
