@@ -1003,7 +1003,9 @@ void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {
 }
 
 void TCustomDBGridLx::RowHeightsUpdated() {
-    if (!FRowHeightChanging && !FInLayout) {
+    // Rows that fit their texts (or take their heights from the program)
+    // keep their own heights: none of them becomes every row's.
+    if (!FRowHeightChanging && !FInLayout && !FOptionsLx.Contains(dghAutoFitRowHeight) && !OnGetRowHeight) {
         const int first = FOptions.Contains(dgTitles) ? TopDataOffset() : 0;
         for (int r = first; r < RowCount(); ++r)
             if (GetRowHeights(r) != FStdDefaultRowHeight) {
