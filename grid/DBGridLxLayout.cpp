@@ -640,7 +640,14 @@ void TCustomDBGridLx::CalcVertScrollInfo(TScrollInfo& si) {
             // A data set still reading its result: the records read so far
             // (more are read as the grid reaches them), not all of them now.
             si.nMax = RecordsForScrolling(ds) + page - 1;
-            if (ds->State() != dsInsert) si.nPos = std::max(1, ds->RecNo());
+            if (ds->State() < dsInsert) {
+                si.nPos = std::max(1, ds->RecNo());
+            } else {
+                // A record being inserted has no number yet: the thumb stays.
+                TScrollInfo shown;
+                shown.fMask = SIF_POS;
+                if (FVertScrollBar->GetScrollInfo(shown)) si.nPos = shown.nPos;
+            }
         } else {
             si.nMin = 0;
             si.nPage = 0;
