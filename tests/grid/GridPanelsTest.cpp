@@ -1224,3 +1224,26 @@ TEST_F(TGridPanelsTest, TheCellEditorWrapsOnlyCellsOfSeveralLines) {
         TestHooks::PressKey(VK_ESCAPE);
     }
 }
+
+// A grid scrolled sideways keeps the open detail panel, placed from the
+// left column shown.
+TEST_F(TGridPanelsTest, AGridScrolledSidewaysKeepsTheDetailPanel) {
+    Ready(10, 200, 300);
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) Grid->Columns()->GetColumn(i)->SetWidth(90);
+    Grid->RowDetailPanel()->SetActive(true);
+    Grid->RowDetailPanel()->SetVisible(true);
+    TestHooks::ProcessEvents();
+    TRowDetailPanelControlLx* box = Grid->RowDetailData();
+    ASSERT_TRUE(box->Visible());
+    const int top = box->Top();
+    TestHooks::PressKeyTo(Grid, VK_RIGHT);
+    TestHooks::PressKeyTo(Grid, VK_RIGHT);
+    TestHooks::PressKeyTo(Grid, VK_RIGHT);
+    TestHooks::ProcessEvents();
+    ASSERT_GT(Grid->LeftCol(), Grid->IndicatorOffset()) << "scrolled sideways";
+    EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+    EXPECT_TRUE(box->Visible());
+    const TRect left = Grid->CellBoundsRect(Grid->LeftCol(), Grid->Row());
+    EXPECT_EQ(box->Left(), left.Left + 18);
+    EXPECT_EQ(box->Top(), top);
+}
