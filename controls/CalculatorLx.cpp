@@ -4,11 +4,13 @@
 
 #include "controls/CalculatorLx.h"
 
+#include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -90,22 +92,79 @@ void TCalculatorLx::ScaleToScreen() {
     // font here may round a pixel differently, which must not move keys).
     const int ppi = Screen ? Screen->PixelsPerInch() : 96;
     FPixelsPerInch = ppi;
-    TBitmap probe(1, 1);
-    probe.Canvas()->Font()->Assign(Font());
-    const int designHeight = probe.Canvas()->TextHeight(QStringLiteral("0"));
+    const int designHeight = ZeroTextHeight();
     if (ppi != kDesignPixelsPerInch) Font()->SetHeight(MulDiv(Font()->Height(), ppi, kDesignPixelsPerInch));
-    probe.Canvas()->Font()->Assign(Font());
-    FTextHeight = probe.Canvas()->TextHeight(QStringLiteral("0"));
+    FTextHeight = ZeroTextHeight();
     const int M = FTextHeight, D = designHeight;
     if (M == D || M <= 0) return;
+    ScaleKeys(M, D);
+    FClientWidth = MulDiv(FClientWidth, M, D);
+    FClientHeight = MulDiv(FClientHeight, M, D);
+}
+
+int TCalculatorLx::ZeroTextHeight() {
+    TBitmap probe(1, 1);
+    probe.Canvas()->Font()->Assign(Font());
+    return probe.Canvas()->TextHeight(QStringLiteral("0"));
+}
+
+void TCalculatorLx::ScaleKeys(int M, int D) {
     auto scale = [&](TControl* c) {
         c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D),
                      MulDiv(c->Height(), M, D));
     };
     scale(Panel1);
     for (TSpeedButtonLx* b : FButtons) scale(b);
-    FClientWidth = MulDiv(FClientWidth, M, D);
-    FClientHeight = MulDiv(FClientHeight, M, D);
+}
+
+void TCalculatorLx::DefineProperties(TFiler* Filer) {
+    TCustomControl::DefineProperties(Filer);
+    // Sizes of another build may not fit; they are held to what fits.
+    const auto size = [](TReader* R) { return int(std::clamp<std::int64_t>(R->ReadInteger(), 0, 1 << 20)); };
+    Filer->DefineProperty("BorderStyle",
+                          [this](TReader* R) { SetBorderStyle(R->ReadInteger() == bsSingle ? bsSingle : bsNone); },
+                          [this](TWriter* W) { W->WriteInteger(FBorderStyle); }, FBorderStyle != bsNone);
+    // The client sizes read are those of the keypad as it was laid out:
+    // they follow the scaling once reading ends.
+    Filer->DefineProperty("ClientWidth",
+                          [this, size](TReader* R) {
+                              FClientWidth = size(R);
+                              FScaleClientWidth = true;
+                          },
+                          [this](TWriter* W) { W->WriteInteger(FClientWidth); }, true);
+    Filer->DefineProperty("ClientHeight",
+                          [this, size](TReader* R) {
+                              FClientHeight = size(R);
+                              FScaleClientHeight = true;
+                          },
+                          [this](TWriter* W) { W->WriteInteger(FClientHeight); }, true);
+    // Kept for streams that name it; it changes nothing.
+    Filer->DefineProperty("OldCreateOrder", [](TReader* R) { R->ReadBoolean(); }, [](TWriter* W) { W->WriteBoolean(false); },
+                          false);
+    Filer->DefineProperty("PixelsPerInch",
+                          [this, size](TReader* R) { SetPixelsPerInch(size(R)); },
+                          [this](TWriter* W) { W->WriteInteger(FPixelsPerInch); }, true);
+    Filer->DefineProperty("TextHeight", [this, size](TReader* R) { FTextHeight = size(R); },
+                          [this](TWriter* W) { W->WriteInteger(FTextHeight); }, true);
+}
+
+void TCalculatorLx::Loaded() {
+    TCustomControl::Loaded();
+    // The font and the keys are made for this screen when the calculator
+    // is made (a stream carries neither); the client sizes read follow the
+    // height of "0" here against the one the stream was written with.
+    if (FPixelsPerInch != 0 && FTextHeight > 0) {
+        FPixelsPerInch = Screen ? Screen->PixelsPerInch() : 96;
+        const int M = ZeroTextHeight(), D = FTextHeight;
+        if (M != D && M > 0) {
+            if (FScaleClientWidth) FClientWidth = MulDiv(FClientWidth, M, D);
+            if (FScaleClientHeight) FClientHeight = MulDiv(FClientHeight, M, D);
+        }
+        FTextHeight = M;
+    }
+    FScaleClientWidth = FScaleClientHeight = false;
+    AutoSizeToClient();
+    Perform(CM_PARENTBIDIMODECHANGED);
 }
 
 TCalculatorLx::~TCalculatorLx() = default;
@@ -135,6 +194,8 @@ void TCalculatorLx::SetBorderStyle(TBorderStyle Value) {
 }
 
 void TCalculatorLx::SetPixelsPerInch(int Value) {
+    // While reading, only over a value already there.
+    if (ComponentState().Contains(csLoading) && FPixelsPerInch == 0) return;
     if (Value == 0 || Value > 35) FPixelsPerInch = Value;
 }
 

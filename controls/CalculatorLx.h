@@ -61,10 +61,16 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void Paint() override;
+    void DefineProperties(TFiler* Filer) override;
+    void Loaded() override;
     void AutoSizeToClient();
     // Scales the font by the screen's pixels per inch and the keypad by
     // the text height, from the 96 pixels per inch the keypad was laid out at.
     void ScaleToScreen();
+    // Moves and sizes the display and the keys by M / D.
+    void ScaleKeys(int M, int D);
+    // The height of "0" in the calculator's font.
+    int ZeroTextHeight();
     static constexpr int kDesignPixelsPerInch = 96;
     void Clear();
     void Error();
@@ -79,6 +85,8 @@ protected:
     int FPixelsPerInch = 96;
     TCalcStateLx FStatus = csFirstLx;
     int FTextHeight = 0;
+    // Client sizes a stream brought, scaled once reading ends.
+    bool FScaleClientWidth = false, FScaleClientHeight = false;
     std::array<TSpeedButtonLx*, 23> FButtons{};
 };
 

@@ -970,6 +970,19 @@ void TCustomDBGridLx::UpdateData() {
             // A Null key is written too: the special row or a deleted text
             // clears the key fields.
             if (!f->KeyFields().isEmpty()) {
+                // A text the lookup data lacks is offered to the column; when
+                // it is let in and can then be found, its key is written.
+                if (FEditKeyValue.IsNull() && !text.isEmpty() && c->OnNotInList) {
+                    TDataSource* ls = c->HasDropDownBox() ? c->DropDownBox()->ListSource() : nullptr;
+                    TDataSet* lookup = ls && ls->DataSet() ? ls->DataSet() : f->LookupDataSet();
+                    const TLocateOptions nocase{loCaseInsensitive};
+                    if (lookup && !lookup->Locate(f->LookupResultField(), Variant(text), nocase)) {
+                        bool accept = false;
+                        c->OnNotInList(c, text, accept);
+                        if (accept && lookup->Locate(f->LookupResultField(), Variant(text), nocase))
+                            FEditKeyValue = lookup->FieldValues(f->LookupKeyFields());
+                    }
+                }
                 const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
                 if (AllFieldsCanModify(keys)) {
                     FDataLink->Edit();

@@ -173,7 +173,9 @@ void TCustomDBGridLx::UpdateRowDetailPanelPlacement() {
     int rowH = 0;
     if (show) {
         rowH = std::max(1, CalcDataRowHeight(dataRow));
-        cell = CellBoundsRect(FIndicatorOffset, gridRow);
+        // Placed by the left column shown (the first data column while
+        // columns are frozen), so a grid scrolled sideways keeps it.
+        cell = CellBoundsRect(FrozenColCount() > 0 ? FIndicatorOffset : LeftCol(), gridRow);
         show = cell.Bottom > cell.Top && cell.Top + rowH < ClientHeight();
     }
     if (!show) {
@@ -182,7 +184,7 @@ void TCustomDBGridLx::UpdateRowDetailPanelPlacement() {
     }
     TRowDetailPanelControlLx* ctl = RowDetailData();
     const int panelTop = cell.Top + rowH;
-    const int x = cell.Left + FExtraFirstColumnWidth + DetailButtonWidth;
+    const int x = cell.Left + GetCellTreeElmentsAreaWidth() + FExtraFirstColumnWidth + DetailButtonWidth;
     const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
     int w;
     if (s->Width() > 0)

@@ -439,6 +439,11 @@ void TCustomDBGridLx::InternalLayout() {
     // Columns taken out leave the column selection.
     if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
     UpdateFilterEdit();
+    // Footers raised or in a colour of their own are divided by dark lines.
+    if (TGridLineColorsLx* lines = GridLineColors())
+        lines->SetVertAreaContraVertColor(FOptionsLx.Contains(dghFooter3D) || FFooterColor != clWindow
+                                              ? lines->GetDarkColor()
+                                              : lines->GetBrightColor());
     Invalidate();
     ApplyPendingSelectedColumn();
 }
@@ -635,7 +640,14 @@ void TCustomDBGridLx::CalcVertScrollInfo(TScrollInfo& si) {
             // A data set still reading its result: the records read so far
             // (more are read as the grid reaches them), not all of them now.
             si.nMax = RecordsForScrolling(ds) + page - 1;
-            if (ds->State() != dsInsert) si.nPos = std::max(1, ds->RecNo());
+            if (ds->State() < dsInsert) {
+                si.nPos = std::max(1, ds->RecNo());
+            } else {
+                // A record being inserted has no number yet: the thumb stays.
+                TScrollInfo shown;
+                shown.fMask = SIF_POS;
+                if (FVertScrollBar->GetScrollInfo(shown)) si.nPos = shown.nPos;
+            }
         } else {
             si.nMin = 0;
             si.nPage = 0;
@@ -998,7 +1010,9 @@ void TCustomDBGridLx::ColumnRelocated(int FromIndex, int ToIndex) {
 }
 
 void TCustomDBGridLx::RowHeightsUpdated() {
-    if (!FRowHeightChanging && !FInLayout) {
+    // Rows that fit their texts (or take their heights from the program)
+    // keep their own heights: none of them becomes every row's.
+    if (!FRowHeightChanging && !FInLayout && !FOptionsLx.Contains(dghAutoFitRowHeight) && !OnGetRowHeight) {
         const int first = FOptions.Contains(dgTitles) ? TopDataOffset() : 0;
         for (int r = first; r < RowCount(); ++r)
             if (GetRowHeights(r) != FStdDefaultRowHeight) {

@@ -572,6 +572,13 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         FPressedCell = TGridCoord(-1, -1);
         return;
     }
+    // A release over the cell editor (the press on the current cell showed
+    // it there) belongs to the editor: it clicks no cell.
+    if (TInplaceEdit* editor = InplaceEditor();
+        editor && editor->Visible() && PtInRect(editor->BoundsRect(), TPoint(X, Y))) {
+        FPressedCell = TGridCoord(-1, -1);
+        return;
+    }
     const int dataCol = GridColToColumnIndex(cell.X);
     if (Button == mbLeft && dataCol >= 0 && cell.Y >= 0) {
         TColumnLx* col = FColumns->GetColumn(dataCol);

@@ -267,7 +267,12 @@ bool TCustomDBGridLx::MouseMovePanels(TShiftState Shift, int X, int Y) {
         TrackColumnMove(Shift, X, Y);
         return true;
     }
-    return FDBGridLxState == dgsRowMoving;
+    if (FDBGridLxState != dgsRowMoving) return false;
+    // Over the rows (and the one below the last shown) the drop line follows
+    // the pointer at once; beyond them the timer scrolls the records.
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (cell.Y >= TopDataOffset() && cell.Y <= TopRow() + VisibleRowCount()) CalcRowMovingTarget();
+    return true;
 }
 
 bool TCustomDBGridLx::MouseUpPanels(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -229,7 +229,8 @@ void TCustomDBGridLx::DrawTitleCell(int ACol, int ARow, int AreaCol, int AreaRow
         return;
     }
     // 3.1
-    ds.Down = ACol == FPressedCol && FTitlePressed && FDBGridLxState == dgsNormal;
+    ds.Down = ACol == FPressedCol && FTitlePressed && FDBGridLxState == dgsNormal &&
+              (!RowPanelActive() || col->Index() == FPressedDataCol);
     TRect r = ARect;
     String caption = col->Title()->Caption();
     THeadTreeNode* leaf = TitleLeafOf(col);
@@ -547,7 +548,8 @@ void TCustomDBGridLx::DrawTitleCellDirect(int ACol, int ARow, int AreaCol, int A
     }
     TColumnTitleLx* t = col->Title();
     TColor back = t->Color();
-    const bool down = ACol == FPressedCol && FTitlePressed && FDBGridLxState == dgsNormal;
+    const bool down = ACol == FPressedCol && FTitlePressed && FDBGridLxState == dgsNormal &&
+                      (!RowPanelActive() || col->Index() == FPressedDataCol);
     TRect r = ARect;
     String caption = t->Caption();
     THeadTreeNode* leaf = TitleLeafOf(col);

@@ -422,10 +422,13 @@ void TCustomDBGridLx::TrackColumnMove(TShiftState Shift, int X, int Y) {
     // The panel scrolls while the dragged cell is pushed out of the window.
     auto scrollStep = [&]() {
         const int before = LeftColOffset();
-        const int step = std::max(1, InRowPanelLineHeight() / 2);
+        const int step = std::max(1, HorzScrollLineStep() / 2);
         ScrollDataPixels(X > FDownMousePos.X ? step : -step, 0);
         if (LeftColOffset() != before) {
             Invalidate();
+            // The box stays with the pointer while the panel moves under it.
+            FDragCellRect.Left = X + FTopLeftCellOffset.X;
+            FDragCellRect.Right = FDragCellRect.Left + dp.Width;
             StartGridTimer(60);
             DrawRowPanelMoveMarker();
         }

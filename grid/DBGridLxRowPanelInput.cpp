@@ -196,11 +196,14 @@ bool TCustomDBGridLx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState Sh
     FireCheckButton(col->Index(), col, button);
     FTracking = button && FRowPanelTitleDown;
     FPressedCol = FTracking ? Cell.X : -1;
+    if (FTracking) UpdatePressedTitle(X, Y);
     return true;
 }
 
 bool TCustomDBGridLx::RowPanelTitleMouseMove(TShiftState Shift, int X, int Y) {
     if (!FRowPanelTitleDown || FRowPanelColMoving) return false;
+    // The pressed look follows the pointer on and off its own title.
+    if (FTracking && FPressedCol >= 0) UpdatePressedTitle(X, Y);
     // Without column moving the press stays a press until the release
     // decides whether it is a click on its title.
     if (!FOptionsLx.Contains(dghColumnMove) || FGridState != gsNormal || FDBGridLxState != dgsNormal ||
@@ -224,6 +227,7 @@ bool TCustomDBGridLx::RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shif
     if (!FRowPanelTitleDown) return false;
     FRowPanelTitleDown = false;
     const bool button = FTracking && FPressedCol >= 0;
+    if (button) UpdatePressedTitle(-1, -1);
     FTracking = false;
     FPressedCol = -1;
     if (FSwapButtons) {

@@ -264,6 +264,12 @@ void TCustomDBGridLx::UpdatePressedTitle(int X, int Y) {
             pressed = TitleFilterButtonHit(cell, TPoint(X, Y), br, col, cr) == 8 && cell.X == FPressedCol;
         } else if (X < ClientWidth() && Y < ClientHeight() && cell.Y == 0 && cell.X == FPressedCol) {
             pressed = true;
+            // In a record panel only over the pressed column's own title.
+            if (RowPanelActive()) {
+                const TRect r = CellBoundsRect(cell.X, 0);
+                const TColumnLx* col = GetColumnInRowPanelAtPos(TPoint(X - r.Left, Y - r.Top), true);
+                pressed = col && col->Index() == FPressedDataCol;
+            }
             // A multi-level title is pressed in its own band only, never in
             // the merged bands above it.
             const int dataCol = GridColToColumnIndex(cell.X);

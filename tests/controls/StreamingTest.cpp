@@ -2,11 +2,13 @@
 // the same settings, and what is only stored under a condition is written
 // only then.
 
+#include "controls/CalculatorLx.h"
 #include "controls/DBCtrlsLx.h"
 
 #include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/ui/Forms.h"
 #include "tests/support/FormFixture.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,39 @@ TEST_F(StreamingTest, DateAndNumberEditsKeepTheirSettings) {
     EXPECT_DOUBLE_EQ(n2->Increment(), 0.5);
     EXPECT_DOUBLE_EQ(n2->Value().AsDouble(), 12.375);
     EXPECT_FALSE(Write(n2).contains("MinValue"));
+}
+
+// A calculator keeps its border; its client size, written on a screen of
+// more pixels per inch, is read back for the keys laid out on this one.
+TEST_F(StreamingTest, TheCalculatorKeepsItsBorderAndFitsItsKeys) {
+    const int saved = Screen->PixelsPerInch();
+    Screen->SetPixelsPerInch(144);
+    auto* big = Make<TCalculatorLx>();
+    Screen->SetPixelsPerInch(saved);
+    big->SetBorderStyle(bsSingle);
+    ASSERT_GT(big->ClientWidth(), 184);
+    const QByteArray bytes = Write(big);
+    for (const char* name : {"BorderStyle", "ClientWidth", "ClientHeight", "PixelsPerInch", "TextHeight"})
+        EXPECT_TRUE(bytes.contains(name)) << name;
+    EXPECT_FALSE(bytes.contains("OldCreateOrder"));
+
+    auto* calc = Make<TCalculatorLx>();
+    Form->Show();
+    TestHooks::ProcessEvents();
+    const TRect seven = calc->Button(1)->BoundsRect();
+    Read(bytes, calc);
+    EXPECT_EQ(calc->BorderStyle(), bsSingle);
+    EXPECT_EQ(calc->PixelsPerInch(), saved);
+    EXPECT_EQ(calc->ClientWidth(), 184) << "the keys laid out here fill it";
+    EXPECT_EQ(calc->ClientHeight(), 127);
+    EXPECT_EQ(calc->Button(1)->BoundsRect(), seven);
+    const TRect ok = calc->spEqual->BoundsRect();
+    EXPECT_LE(ok.Right, calc->ClientWidth());
+    EXPECT_LE(ok.Bottom, calc->ClientHeight());
+    // Read again over itself, nothing moves.
+    const TRect bounds = calc->BoundsRect();
+    Read(Write(calc), calc);
+    EXPECT_EQ(calc->BoundsRect(), bounds);
 }
 
 }  // namespace

@@ -737,6 +737,49 @@ TEST_F(TGridEditorTest, EnterInTheLookupListLeavesATextTheListDoesNotHold) {
     Form = nullptr;
 }
 
+// A typed text the lookup data lacks is offered to the column: let in (the
+// handler adds it to the lookup data), its new key is written; refused,
+// the key is emptied.
+TEST_F(TGridEditorTest, ALookupTextTheListLacksIsOfferedAndItsNewKeyWritten) {
+    TUnitLookup lookup;
+    Data = lookup.MakeData();
+    MakeGrid();
+    TColumnLx* c = Grid->FindFieldColumn("unit");
+    ASSERT_TRUE(c);
+    std::vector<String> offered;
+    bool accept = true;
+    c->OnNotInList = [&](TObject*, const String& Text, bool& Accept) {
+        offered.push_back(Text);
+        if (!accept) return;
+        lookup.Units.Append();
+        lookup.Units.FieldByName("code")->SetAsInteger(9);
+        lookup.Units.FieldByName("pref")->SetAsString(Text);
+        lookup.Units.Post();
+        Accept = true;
+    };
+    for (const bool let : {true, false}) {
+        SCOPED_TRACE(let);
+        accept = let;
+        offered.clear();
+        auto* e = OpenEditor(c->Index());
+        ASSERT_TRUE(e);
+        e->SelectAll();
+        TypeText(let ? "ГОм" : "ТОм");
+        ProcessEvents();
+        PressKey(VK_RETURN);
+        ProcessEvents();
+        ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(offered[0], let ? "ГОм" : "ТОм");
+        if (let)
+            EXPECT_EQ(Data->FieldByName("Combo_Res")->AsInteger(), 9);
+        else
+            EXPECT_TRUE(Data->FieldByName("Combo_Res")->IsNull());
+        Data->Cancel();
+    }
+    delete Form;  // the grid goes before the lookup data
+    Form = nullptr;
+}
+
 TEST_F(TGridEditorTest, DeleteEmptiesALookupOnlyWhenItsKeyMayChange) {
     for (const bool keyReadOnly : {true, false}) {
         SCOPED_TRACE(keyReadOnly ? "read-only key" : "modifiable key");

@@ -122,6 +122,29 @@ TEST_F(TGridFootersTest, TwoFooterRowsArePaintedWithTheirColours) {
     Snapshot("grid-two-footer-rows");
 }
 
+// Footers in a colour of their own, or raised, are divided by dark lines;
+// on the window colour by bright ones.
+TEST_F(TGridFootersTest, FootersInAColourOfTheirOwnAreDividedByDarkLines) {
+    TwoFooterRows();
+    TestHooks::ProcessEvents();
+    // The line right of the first footer cell.
+    auto divider = [&] {
+        const TRect first = Grid->CellBoundsRect(Grid->ColumnIndexToGridCol(0), Grid->RowCount());
+        return At(Picture(), first.Right, (first.Top + first.Bottom) / 2);
+    };
+    TGridLineColorsLx* lines = Grid->GridLineColors();
+    EXPECT_EQ(divider(), ColorToRGB(lines->GetBrightColor()));
+    // The colour is taken up when the footers are laid out again.
+    Grid->SetFooterColor(clInfoBk);
+    Grid->SetFooterRowCount(1);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(divider(), ColorToRGB(lines->GetDarkColor()));
+    Grid->SetFooterColor(clWindow);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghFooter3D});
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(lines->GetVertAreaContraVertColor(), lines->GetDarkColor());
+}
+
 TEST_F(TGridFootersTest, OptimizedWidthFitsTheWidestValueTitleAndFooter) {
     Data->RecNo();
     Data->MoveBy(2);

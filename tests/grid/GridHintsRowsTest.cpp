@@ -143,6 +143,31 @@ TEST_F(TGridHintsTest, RowsAreAsTallAsTheirTexts) {
     EXPECT_EQ(Grid->CalcCurrentRecordRowHeight(), 0);
 }
 
+// Rows that fit their texts keep doing so when a row border is dragged:
+// the dragged height does not become the height of every row.
+TEST_F(TGridHintsTest, RowsThatFitTheirTextsKeepFittingAfterARowIsSized) {
+    MakeGridWithName(3, "один два три четыре");
+    const int std = Grid->StdDefaultRowHeight();
+    Col(1)->SetWidth(50);
+    Col(1)->SetWordWrap(true);
+    Grid->SetRowSizingAllowed(true);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoFitRowHeight});
+    Grid->UpdateAllDataRowHeights();
+    ProcessEvents();
+    const int tall = Grid->GetRowHeights(1);
+    ASSERT_GT(tall, std);
+    const TRect ind = Grid->CellBoundsRect(0, 3);
+    const TPoint border((ind.Left + ind.Right) / 2, ind.Bottom);
+    ASSERT_TRUE(Grid->IsSizingPoint(border.X, border.Y));
+    TestHooks::MouseDown(Grid, border);
+    TestHooks::MouseMove(Grid, TPoint(border.X, border.Y + 8), TShiftState{ssLeft});
+    TestHooks::MouseUp(Grid, TPoint(border.X, border.Y + 8));
+    ProcessEvents();
+    EXPECT_EQ(Grid->RowHeight(), 0) << "the rows' height is not taken from one of them";
+    EXPECT_EQ(Grid->GetRowHeights(1), tall);
+    EXPECT_EQ(Grid->GetRowHeights(2), std);
+}
+
 TEST_F(TGridHintsTest, LeavingTheGridDropsAnEmptyNewRecord) {
     MakeData(3);
     MakeGrid();

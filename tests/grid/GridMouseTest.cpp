@@ -655,3 +655,19 @@ TEST_F(TGridMouseTest, RowSizingFollowsItsSwitchAtOnce) {
     Grid->SetRowSizingAllowed(false);
     EXPECT_FALSE(Grid->IsSizingPoint(Centre(ind).X, ind.Bottom));
 }
+
+// A press on the current cell shows the editor there; the release over it
+// is the editor's and clicks no cell. A click on another cell does.
+TEST_F(TGridMouseTest, AReleaseOverTheShownEditorClicksNoCell) {
+    Ready();
+    std::vector<std::string> clicks;
+    Grid->OnCellClick = [&](TColumnLx* Column) { clicks.push_back(Column->FieldName().toStdString()); };
+    TestHooks::Click(Grid, Cell(1, 0));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"name"}));
+    TestHooks::MouseDown(Grid, Cell(1, 0));
+    ASSERT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+    TestHooks::MouseUp(Grid, Cell(1, 0));
+    EXPECT_EQ(clicks.size(), 1u) << "released over the editor";
+    TestHooks::Click(Grid, Cell(2, 1));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"name", "val"}));
+}

@@ -683,6 +683,20 @@ TEST_F(TGridPanelsTest, DraggedIndicatorMovesTheRecord) {
     }
 }
 
+// The drop line follows the pointer as it moves over the rows: a record
+// dropped before the grid's timer ticks lands where it was let go.
+TEST_F(TGridPanelsTest, TheDropLineFollowsThePointerAtOnce) {
+    Ready(8, 420, 300);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    TestHooks::MouseDown(Grid, Indicator(1));
+    TestHooks::MouseMove(Grid, Indicator(3), TShiftState{ssLeft});
+    EXPECT_EQ(Grid->MoveRowDest(), Grid->TopDataOffset() + 3);
+    TestHooks::MouseMove(Grid, Indicator(4), TShiftState{ssLeft});
+    EXPECT_EQ(Grid->MoveRowDest(), Grid->TopDataOffset() + 4);
+    TestHooks::MouseUp(Grid, Indicator(4));
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 4, 5, 2, 6, 7, 8}));
+}
+
 // The drop is the base grid's to confirm: refused, no record moves.
 TEST_F(TGridPanelsTest, ADropTheGridRefusesMovesNoRecord) {
     Ready(8, 420, 300);
@@ -1078,6 +1092,33 @@ TEST_F(TGridPanelsTest, DragOutsideTheDataScrollsAndTargetsTheEdgeRow) {
     EXPECT_EQ(Ids(), expect);
 }
 
+// A pressed title button of a record panel shows pressed alone, and only
+// while the pointer stays over it.
+TEST_F(TGridPanelsTest, OnlyThePressedPanelTitleShowsPressed) {
+    Ready(5, 420, 240);
+    SetColumns({{"id", 80, 0, 1}, {"name", 80, 0, 1}});
+    for (int i = 0; i < 2; ++i) Grid->Columns()->GetColumn(i)->Title()->SetTitleButton(true);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    auto cellOf = [&](int i) {
+        const TColumnLx::TInRowPanelPlacement& p = Grid->Columns()->GetColumn(i)->RowPlacement();
+        return QRect(title.Left + p.Left, title.Top + p.Top, p.Width, p.Height);
+    };
+    const QImage before = Picture();
+    const TPoint onFirst(cellOf(0).center().x(), cellOf(0).center().y());
+    const TPoint onSecond(cellOf(1).center().x(), cellOf(1).center().y());
+    TestHooks::MouseDown(Grid, onFirst);
+    const QImage pressed = Picture();
+    EXPECT_NE(pressed.copy(cellOf(0)), before.copy(cellOf(0))) << "the pressed title looks pressed";
+    EXPECT_EQ(pressed.copy(cellOf(1)), before.copy(cellOf(1))) << "the other one does not";
+    TestHooks::MouseMove(Grid, onSecond, TShiftState{ssLeft});
+    const QImage moved = Picture();
+    EXPECT_EQ(moved.copy(cellOf(0)), before.copy(cellOf(0))) << "off its title it looks released";
+    EXPECT_EQ(moved.copy(cellOf(1)), before.copy(cellOf(1)));
+    TestHooks::MouseUp(Grid, onSecond);
+}
+
 TEST_F(TGridPanelsTest, TitleDraggedPastTheRightEdgeScrollsThePanel) {
     Ready(5, 400, 200);
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
@@ -1091,7 +1132,7 @@ TEST_F(TGridPanelsTest, TitleDraggedPastTheRightEdgeScrollsThePanel) {
     const TPoint edge(Grid->ClientWidth() - 3, press.Y);
     TestHooks::MouseMove(Grid, edge, TShiftState{ssLeft});
     const int first = Grid->LeftColOffset();
-    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, std::max(1, Grid->HorzScrollLineStep() / 2)) << "half a horizontal line step";
     EXPECT_TRUE(Grid->GridTimerActive());
     // Each tick while the mouse stays there scrolls by the same step.
     TestHooks::MouseMove(Grid, edge, TShiftState{ssLeft});
@@ -1182,4 +1223,27 @@ TEST_F(TGridPanelsTest, TheCellEditorWrapsOnlyCellsOfSeveralLines) {
         EXPECT_EQ(Grid->CellEditor()->WordWrap(), k.Wraps);
         TestHooks::PressKey(VK_ESCAPE);
     }
+}
+
+// A grid scrolled sideways keeps the open detail panel, placed from the
+// left column shown.
+TEST_F(TGridPanelsTest, AGridScrolledSidewaysKeepsTheDetailPanel) {
+    Ready(10, 200, 300);
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) Grid->Columns()->GetColumn(i)->SetWidth(90);
+    Grid->RowDetailPanel()->SetActive(true);
+    Grid->RowDetailPanel()->SetVisible(true);
+    TestHooks::ProcessEvents();
+    TRowDetailPanelControlLx* box = Grid->RowDetailData();
+    ASSERT_TRUE(box->Visible());
+    const int top = box->Top();
+    TestHooks::PressKeyTo(Grid, VK_RIGHT);
+    TestHooks::PressKeyTo(Grid, VK_RIGHT);
+    TestHooks::PressKeyTo(Grid, VK_RIGHT);
+    TestHooks::ProcessEvents();
+    ASSERT_GT(Grid->LeftCol(), Grid->IndicatorOffset()) << "scrolled sideways";
+    EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+    EXPECT_TRUE(box->Visible());
+    const TRect left = Grid->CellBoundsRect(Grid->LeftCol(), Grid->Row());
+    EXPECT_EQ(box->Left(), left.Left + 18);
+    EXPECT_EQ(box->Top(), top);
 }

@@ -96,6 +96,25 @@ TEST_F(GridScrollBarTest, AttachedBarFollowsPageDownAndCtrlEnd) {
     ExpectBarFollowsRecords(bar);
 }
 
+// A record being inserted has no number yet: the thumb stays where it was.
+TEST_F(GridScrollBarTest, TheThumbStaysWhileARecordIsInserted) {
+    MakeData(50);
+    MakeGrid();
+    TScrollBar* bar = AttachVert();
+    Data->MoveBy(29);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(bar->Position(), 30);
+    const int thumb = bar->Bar()->sliderPosition();
+    TestHooks::PressKeyTo(Grid, VK_INSERT);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Data->State(), dsInsert);
+    EXPECT_EQ(bar->Position(), 30);
+    EXPECT_EQ(bar->Bar()->sliderPosition(), thumb);
+    Data->Cancel();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(bar->Position(), Data->RecNo());
+}
+
 TEST_F(GridScrollBarTest, GridsOwnBarIsHiddenWhileAnExternalOneServes) {
     MakeData(50);
     MakeGrid();
