@@ -5,6 +5,7 @@
 
 #include "GridFixture.h"
 
+#include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxSelection.h"
 #include "gridcore/DBGridLxGrouping.h"
@@ -449,4 +450,37 @@ TEST_F(TGridTreeTest, EveryRowOfTheTableTakesTheHeightItsTextNeeds) {
     const QImage img = Picture();
     const TRect r = NameCell(3);
     EXPECT_GT(CountWhere(img, TRect(r.Left + 2, r.Bottom - standard, r.Right - 2, r.Bottom - 2), Dark), 5);
+}
+
+// A memory table shown through the data set's window (its rows not scrolled
+// by the grid itself): a search by typing that finds nothing comes back to
+// the record by its bookmark alone, which brings it to the middle of the
+// window, not back through the middle record and the offset from it.
+TEST_F(TGridTreeTest, AFailedSearchComesBackToTheRecordByItsBookmark) {
+    TDBGridLxCenter own;
+    own.SetUseExtendedScrollingForMemTable(false);
+    Ready(40);
+    Table->SetTreeViewActive(false);
+    Grid->SetCenter(&own);
+    TestHooks::ProcessEvents();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghPreferIncSearch});
+    for (int i = 0; i < 20; ++i) TestHooks::PressKey(VK_DOWN);
+    TestHooks::ProcessEvents();
+    auto shown = [&] {
+        QStringList s;
+        for (int r = 0; r < Grid->VisibleDataRowsCount(); ++r) s << NameAt(r);
+        return s.join(u'|');
+    };
+    ASSERT_EQ(Grid->VisibleDataRowsCount(), 10);
+    ASSERT_EQ(Table->FieldByName("name")->AsString(), QStringLiteral("Запись 14"));
+    ASSERT_EQ(NameAt(0), QStringLiteral("Запись 5"));
+    ASSERT_EQ(Grid->Row(), Grid->TopDataOffset() + 9);
+    TestHooks::TypeText(QStringLiteral("Ъ"));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Table->FieldByName("name")->AsString(), QStringLiteral("Запись 14"));
+    QStringList want;
+    for (int i = 10; i < 20; ++i) want << QStringLiteral("Запись %1").arg(i);
+    EXPECT_EQ(shown(), want.join(u'|'));
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + 4);
+    Grid->SetCenter(nullptr);
 }
