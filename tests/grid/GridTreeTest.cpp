@@ -484,3 +484,33 @@ TEST_F(TGridTreeTest, AFailedSearchComesBackToTheRecordByItsBookmark) {
     EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + 4);
     Grid->SetCenter(nullptr);
 }
+
+// A grid told not to use the table's memory-table interface shows the
+// table as any data set: no tree in front of the names, and a click where
+// a node's button was only makes the record current.
+TEST_F(TGridTreeTest, WithoutTheTableInterfaceTheRecordsShowFlat) {
+    Ready();
+    ASSERT_TRUE(Grid->TryUseMemTableInt());
+    ASSERT_TRUE(Grid->IsMemTableTreeMode());
+    const TRect v = NameCell(0);
+    auto dark = [&](const QImage& Img, int From, int To) {
+        return CountWhere(Img, TRect(v.Left + From, v.Top + 2, v.Left + To, v.Bottom - 2), Dark);
+    };
+    EXPECT_GT(dark(Picture(), 4, 15), 10) << "the root's button";
+    Grid->SetTryUseMemTableInt(false);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->IsMemTableTreeMode());
+    EXPECT_EQ(NameAt(0), QStringLiteral("Измерения"));
+    EXPECT_EQ(NameAt(1), QStringLiteral("Поверка"));
+    const QImage flat = Picture();
+    EXPECT_GT(dark(flat, 2, 10), 10) << "the name starts at the cell's edge";
+    TestHooks::Click(Grid, Button(1, 1));
+    EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 6);
+    EXPECT_EQ(NameAt(1), QStringLiteral("Поверка"));
+    EXPECT_EQ(NameAt(2), String()) << "nothing opened";
+    Grid->SetTryUseMemTableInt(true);
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->IsMemTableTreeMode());
+    TestHooks::Click(Grid, Button(0, 1));
+    EXPECT_EQ(NameAt(1), QStringLiteral("Мера 1"));
+}
