@@ -2527,6 +2527,9 @@ public:
     IMemTableLx* IntMemTable() const { return FIntMemTable; }
     bool HasIntMemTable() const { return FIntMemTable != nullptr; }
     void UpdateIntMemTable();
+    // Whether a data set's memory-table interface is used when it offers one.
+    bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
+    void SetTryUseMemTableInt(bool v);
     // --- reading rows in place and the memory table's tree (DBGridLxTree.cpp)
     // The bound memory table shows its records as a tree.
     bool IsMemTableTreeMode() const;
@@ -2661,6 +2664,7 @@ private:
     mutable std::unique_ptr<TDBGridLxDataGroupsLx, TDBGridLxDataGroupsDeleterLx> FDataGrouping;
     std::unique_ptr<TGridMemTableReceiverLx, TGridMemTableReceiverDeleterLx> FMemTableReceiver;
     IMemTableLx* FIntMemTable = nullptr;
+    bool FTryUseMemTableInt = true;
     bool FInternalUpdatingDatasetPos = false;
     int FMemTableReads = 0;
     bool FFetching = false;

@@ -3,6 +3,8 @@
 // press on the indicator title.
 
 #include "grid/DBGridLx.h"
+
+#include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxSelection.h"
 #include "gridcore/DbUtilsLx.h"
@@ -150,6 +152,9 @@ void TCustomDBGridLx::DefaultIndicatorTitleMouseDown(TMouseButton Button, TShift
             }
             if (!menu->Owner()) delete menu;
             press(false);
+            // The click that closed the menu over the title waits for the
+            // grid: it would press the title and open the menu again.
+            ExtractQueuedClickInside(this);
             return;
         }
         // No menu to show: the title is a button pressed until the release

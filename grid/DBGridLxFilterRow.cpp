@@ -57,7 +57,7 @@ void TSTDBGridLxFilter::SetLocation(TSTFilterLocationLx v) {
 TSTOperandTypeLx STFilterOperandTypeOfField(TFieldType t) {
     switch (t) {
     case ftString: case ftMemo: case ftFmtMemo: case ftFixedChar: case ftWideString: case ftGuid:
-    case ftFixedWideChar: case ftWideMemo:
+    case ftFixedWideChar: case ftWideMemo: case ftOraInterval:
         return botString;
     case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
     case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended:
@@ -636,8 +636,9 @@ void TPopupListboxItemLxSpec::Execute(TPopupListboxLx* Sender, int, const TPoint
             g->ApplyFilter();
         return;
     case ptFilterApply:
+        // Applied once: the closing list applies nothing more.
         if (g) g->ApplyFilter();
-        break;
+        return;
     }
     if (!g) return;
     TDBGridLxCenter* centre = g->Center();

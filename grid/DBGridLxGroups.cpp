@@ -243,8 +243,10 @@ bool TCustomDBGridLx::IsGroupingWorks() const { return FDataGrouping && FDataGro
 
 void TCustomDBGridLx::UpdateIntMemTable() {
     TDataSet* ds = DataSet();
-    IMemTableLx* table = FDataLink->Active() && ds && !ds->ComponentState().Contains(csDestroying) ? MemTableOf(ds)
-                                                                                                    : nullptr;
+    IMemTableLx* table = FTryUseMemTableInt && FDataLink->Active() && ds &&
+                                 !ds->ComponentState().Contains(csDestroying)
+                             ? MemTableOf(ds)
+                             : nullptr;
     if (table == FIntMemTable) return;
     DropInsertingRow();
     if (!FMemTableReceiver) FMemTableReceiver.reset(new TGridMemTableReceiverLx(this));
@@ -258,6 +260,19 @@ void TCustomDBGridLx::UpdateIntMemTable() {
     FInstantReadDataNodes.clear();
     FCurGroupDataNode = nullptr;
     if (table) table->RegisterChangeReceiver(FMemTableReceiver.get());
+}
+
+void TCustomDBGridLx::SetTryUseMemTableInt(bool v) {
+    if (v == FTryUseMemTableInt) return;
+    FTryUseMemTableInt = v;
+    IMemTableLx* was = FIntMemTable;
+    UpdateIntMemTable();
+    if (FIntMemTable == was) return;
+    // The rows are the table's own or the data set's window now.
+    SetTopRow(FixedRows());
+    RequestRelayout();
+    UpdateVertScrollBarInfo();
+    Invalidate();
 }
 
 void TCustomDBGridLx::UpdateExtraFirstColumnWidth() {

@@ -187,11 +187,27 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
             r.Right -= marker - 2;
             rightEdge -= marker - 2;
         }
+        const bool multi = IsUseMultiTitle();
         const std::vector<String> bands = SplitTitleCaption(c->Title()->Caption());
-        text = FUseMultiTitle && !bands.empty() ? bands.back() : c->Title()->Caption();
-        wrap = c->Title()->Orientation() != tohVertical && (FUseMultiTitle || FTitleHeight != 0 || FTitleLines != 0);
+        text = multi && !bands.empty() ? bands.back() : c->Title()->Caption();
+        // A multi-level title tells its own caption in its own band only:
+        // the bands above are shared with the neighbours.
+        const int index = c->Index();
+        if (multi && index < static_cast<int>(FLeafFieldArr.size()) && FLeafFieldArr[index].FLeaf) {
+            r.Top = r.Bottom - FLeafFieldArr[index].FLeaf->Height + 1;
+            if (p.Y < r.Top) {
+                info->HintStr.clear();
+                return;
+            }
+        }
+        wrap = multi || FTitleHeight != 0 || FTitleLines != 0;
         align = c->Title()->Alignment();
         font->Assign(c->Title()->Font());
+        // A vertical title is measured along its turned cell, in one line.
+        if (c->Title()->Orientation() == tohVertical) {
+            wrap = false;
+            r = SwapRectSides(r);
+        }
     } else if (kind.Vert == gctFooterLx && c->UsedFooter(areaRow)->ToolTips()) {
         // A footer's text as it is painted, after the program had its say.
         TColumnFooterLx* footer = c->UsedFooter(areaRow);

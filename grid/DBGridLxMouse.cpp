@@ -942,7 +942,8 @@ void TCustomDBGridLx::DetectFrozenColSizing(int X, int Y, int& SizingOfs, int& S
     if (!opts.Contains(goColSizing)) return;
     if (UseRightToLeftAlignment()) X = ClientWidth() - X;
     const int lw = GridLineWidth();
-    int titleEnd = 0;
+    // The titles stand under the grouping panel when it shows.
+    int titleEnd = OutBoundaryData() ? OutBoundaryData()->TopIndent() : 0;
     for (int r = 0; r < TopDataOffset(); ++r) titleEnd += GetRowHeights(r) + lw;
     if (Y >= titleEnd) return;
     const int E = lw > 6 ? 0 : (7 - lw) / 2;

@@ -192,15 +192,17 @@ bool TCustomDBGridLx::DefaultMoveDataRows(TBMListLx* BookmarkList, int ToRecNo, 
     }
     TDataSet* ds = DataSet();
     if (!ds) return false;
-    TDatasetFeaturesLx* features = TDBGridLxCenter::FeaturesOf(this);
-    if (!features) return false;
-    if (CheckOnly) return features->MoveRecords(this, BookmarkList, ToRecNo, true);
+    // The centre decides (a centre of the program's own may move records its
+    // way); the plain one asks the data set's features.
+    TDBGridLxCenter* c = Center();
+    if (!c) return false;
+    if (CheckOnly) return c->MoveRecords(this, BookmarkList, ToRecNo, true);
     // The window shows the same slice afterwards: the record in its middle
     // is found again by number.
     const int count = FDataLink->RecordCount();
     const int distance = FDataLink->ActiveRecord() - count / 2 + (count + 1) % 2;
     const int centre = DataRowToRecNo(std::clamp(FDataLink->ActiveRecord() - distance, 0, std::max(0, count - 1)));
-    const bool moved = features->MoveRecords(this, BookmarkList, ToRecNo, false);
+    const bool moved = c->MoveRecords(this, BookmarkList, ToRecNo, false);
     if (moved && centre > 0) {
         ds->SetRecNo(std::min(centre, ds->RecordCount()));
         ds->MoveBy(distance);

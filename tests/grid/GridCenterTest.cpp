@@ -108,6 +108,30 @@ TEST_F(TGridCenterTest, MenuPopsUpUnderTheIndicatorTitle) {
     EXPECT_FALSE(Grid->Columns()->GetColumn(2)->Visible());
 }
 
+// The click that closes the indicator title's menu over the title waits in
+// the queue when the menu ends; it is taken out there, so the menu does not
+// open a second time.
+TEST_F(TGridCenterTest, TheClickThatEndsTheTitleMenuDoesNotOpenItAgain) {
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    const TRect r = Grid->CellBoundsRect(0, 0);
+    const TPoint corner(r.Left + 4, r.Top + 4);
+    int popups = 0;
+    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
+        if (++popups == 1) EXPECT_TRUE(TestHooks::QueueClickScreen(Grid->ClientToScreen(corner)));
+        return nullptr;
+    };
+    struct TScope {
+        ~TScope() { TPopupMenu::PopupHook = nullptr; }
+    } scope;
+    TestHooks::Click(Grid, corner);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(popups, 1) << "the closing click on the title is taken out of the queue";
+    // The next click of its own opens it again.
+    TestHooks::Click(Grid, corner);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(popups, 2);
+}
+
 // The program's own menu belongs to another window and is freed while the
 // indicator title holds it: the next click on the corner shows the grid's
 // entries without it, and touches nothing freed.

@@ -189,8 +189,8 @@ TEST_F(TGridFilterListTest, ProgramsFillAndCentreDefaultOperator) {
 }
 
 // Without instant applying, "(Применить фильтр)" applies what was typed in
-// the cell; when the centre also applies on every accepted close of the
-// list, it applies twice.
+// the cell, once, also when the centre applies on every accepted close of
+// the list.
 TEST_F(TGridFilterListTest, TheApplyEntryAppliesTheTypedCondition) {
     for (const bool alsoOnCloseUp : {false, true}) {
         SCOPED_TRACE(alsoOnCloseUp ? "and on close-up" : "alone");
@@ -216,7 +216,7 @@ TEST_F(TGridFilterListTest, TheApplyEntryAppliesTheTypedCondition) {
         ClickEntry(apply);
         EXPECT_FALSE(Grid->STFilterListVisible());
         EXPECT_EQ(Ids(), "3,4");
-        EXPECT_EQ(applied, alsoOnCloseUp ? 2 : 1);
+        EXPECT_EQ(applied, 1);
         Grid->SetCenter(nullptr);
         TearDown();
     }

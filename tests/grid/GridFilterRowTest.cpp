@@ -808,6 +808,9 @@ TEST_F(TGridFilterRowTest, SimpleFilterDialogTexts) {
     EXPECT_EQ(SimpleFilterOperatorCodes(botNumber).size(), 11u);
     EXPECT_EQ(SimpleFilterOperatorCodes(botString).size(), 19u);
     EXPECT_EQ(SimpleFilterOperatorCaption(11), QStringLiteral("содержит"));
+    // An interval is written as text: its conditions are text conditions.
+    EXPECT_EQ(STFilterOperandTypeOfField(ftOraInterval), botString);
+    EXPECT_EQ(STFilterOperandTypeOfField(ftOraTimeStamp), botNon);
 
     // Reading conditions back into the dialog.
     TSTColumnFilterLx* name = Col("name")->STFilter();

@@ -84,6 +84,24 @@ TEST_F(TGridHintsTest, CutOffCellsAndTitlesShowTheirFullText) {
     EXPECT_EQ(AskHint(CellPoint(0, 2)).HintStr, "своё");
 }
 
+// A multi-level title shows its own caption as a tool tip in its own band,
+// never in the band it shares with its neighbours.
+TEST_F(TGridHintsTest, AMultiLevelTitleTellsItsCaptionInItsOwnBand) {
+    MakeGridWithName(3, "имя");
+    Grid->SetUseMultiTitle(true);
+    Col(1)->Title()->SetCaption("Прибор|Наименование прибора");
+    Col(2)->Title()->SetCaption("Прибор|Значение");
+    Col(1)->Title()->SetToolTips(true);
+    Col(1)->SetWidth(40);
+    ProcessEvents();
+    const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 0);
+    const THintInfo low = AskHint(TPoint(cell.Left + 3, cell.Bottom - 3));
+    EXPECT_EQ(low.HintStr, "Наименование прибора");
+    EXPECT_EQ(low.CursorRect.Bottom, cell.Bottom);
+    EXPECT_GT(low.CursorRect.Top, cell.Top + 3) << "the leaf's own band";
+    EXPECT_EQ(AskHint(TPoint(cell.Left + 3, cell.Top + 3)).HintStr, "") << "the shared band above";
+}
+
 TEST_F(TGridHintsTest, ToolTipShowsOnTheScreenThroughTheHintPath) {
     MakeGridWithName(2, "очень длинное имя");
     Col(1)->SetWidth(40);

@@ -725,6 +725,32 @@ TEST_F(TGridPanelsTest, ADropTheGridRefusesMovesNoRecord) {
     EXPECT_EQ(shown(4), 2);
 }
 
+// A centre of the program's own decides the move: one that refuses it
+// leaves the records in their order, one that agrees lets the data set's
+// features move them.
+TEST_F(TGridPanelsTest, TheCentreDecidesARecordMove) {
+    struct TOwnCentre : TDBGridLxCenter {
+        bool Agree = false;
+        int Asked = 0;
+        bool MoveRecords(TCustomDBGridLx* G, TBMListLx* L, int Target, bool CheckOnly) override {
+            ++Asked;
+            return Agree && TDBGridLxCenter::MoveRecords(G, L, Target, CheckOnly);
+        }
+    } own;
+    Ready(8, 420, 300);
+    Grid->SetCenter(&own);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRecordMoving});
+    DragIndicator(1, 4);
+    EXPECT_GT(own.Asked, 0);
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(CellText(0, 4).toInt(), 5);
+    own.Agree = true;
+    DragIndicator(1, 4);
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 3, 4, 5, 2, 6, 7, 8}));
+    EXPECT_EQ(CellText(0, 4).toInt(), 2);
+    Grid->SetCenter(nullptr);
+}
+
 TEST_F(TGridPanelsTest, SelectedRecordsMoveTogetherAndOnlyFromASelectedOne) {
     Ready(8, 420, 300);
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});

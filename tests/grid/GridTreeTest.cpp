@@ -5,6 +5,7 @@
 
 #include "GridFixture.h"
 
+#include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxSelection.h"
 #include "gridcore/DBGridLxGrouping.h"
@@ -449,4 +450,67 @@ TEST_F(TGridTreeTest, EveryRowOfTheTableTakesTheHeightItsTextNeeds) {
     const QImage img = Picture();
     const TRect r = NameCell(3);
     EXPECT_GT(CountWhere(img, TRect(r.Left + 2, r.Bottom - standard, r.Right - 2, r.Bottom - 2), Dark), 5);
+}
+
+// A memory table shown through the data set's window (its rows not scrolled
+// by the grid itself): a search by typing that finds nothing comes back to
+// the record by its bookmark alone, which brings it to the middle of the
+// window, not back through the middle record and the offset from it.
+TEST_F(TGridTreeTest, AFailedSearchComesBackToTheRecordByItsBookmark) {
+    TDBGridLxCenter own;
+    own.SetUseExtendedScrollingForMemTable(false);
+    Ready(40);
+    Table->SetTreeViewActive(false);
+    Grid->SetCenter(&own);
+    TestHooks::ProcessEvents();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghPreferIncSearch});
+    for (int i = 0; i < 20; ++i) TestHooks::PressKey(VK_DOWN);
+    TestHooks::ProcessEvents();
+    auto shown = [&] {
+        QStringList s;
+        for (int r = 0; r < Grid->VisibleDataRowsCount(); ++r) s << NameAt(r);
+        return s.join(u'|');
+    };
+    ASSERT_EQ(Grid->VisibleDataRowsCount(), 10);
+    ASSERT_EQ(Table->FieldByName("name")->AsString(), QStringLiteral("Запись 14"));
+    ASSERT_EQ(NameAt(0), QStringLiteral("Запись 5"));
+    ASSERT_EQ(Grid->Row(), Grid->TopDataOffset() + 9);
+    TestHooks::TypeText(QStringLiteral("Ъ"));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Table->FieldByName("name")->AsString(), QStringLiteral("Запись 14"));
+    QStringList want;
+    for (int i = 10; i < 20; ++i) want << QStringLiteral("Запись %1").arg(i);
+    EXPECT_EQ(shown(), want.join(u'|'));
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + 4);
+    Grid->SetCenter(nullptr);
+}
+
+// A grid told not to use the table's memory-table interface shows the
+// table as any data set: no tree in front of the names, and a click where
+// a node's button was only makes the record current.
+TEST_F(TGridTreeTest, WithoutTheTableInterfaceTheRecordsShowFlat) {
+    Ready();
+    ASSERT_TRUE(Grid->TryUseMemTableInt());
+    ASSERT_TRUE(Grid->IsMemTableTreeMode());
+    const TRect v = NameCell(0);
+    auto dark = [&](const QImage& Img, int From, int To) {
+        return CountWhere(Img, TRect(v.Left + From, v.Top + 2, v.Left + To, v.Bottom - 2), Dark);
+    };
+    EXPECT_GT(dark(Picture(), 4, 15), 10) << "the root's button";
+    Grid->SetTryUseMemTableInt(false);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->IsMemTableTreeMode());
+    EXPECT_EQ(NameAt(0), QStringLiteral("Измерения"));
+    EXPECT_EQ(NameAt(1), QStringLiteral("Поверка"));
+    const QImage flat = Picture();
+    EXPECT_GT(dark(flat, 2, 10), 10) << "the name starts at the cell's edge";
+    TestHooks::Click(Grid, Button(1, 1));
+    EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 6);
+    EXPECT_EQ(NameAt(1), QStringLiteral("Поверка"));
+    EXPECT_EQ(NameAt(2), String()) << "nothing opened";
+    Grid->SetTryUseMemTableInt(true);
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(Grid->IsMemTableTreeMode());
+    TestHooks::Click(Grid, Button(0, 1));
+    EXPECT_EQ(NameAt(1), QStringLiteral("Мера 1"));
 }

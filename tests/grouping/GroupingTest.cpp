@@ -520,6 +520,23 @@ TEST_F(TGroupPanelTest, BoxesFollowTheGridsFont) {
     EXPECT_TRUE(Grid->DataGrouping()->ParentFont());
 }
 
+// A frozen column's title border under the panel is its sizing zone all the
+// way down the title: a drag there from the title's lower edge sizes it.
+TEST_F(TGroupPanelTest, AFrozenColumnIsSizedAtItsTitleUnderThePanel) {
+    Ready();
+    Grid->Columns()->SetState(csCustomized);
+    Grid->SetFrozenCols(1);
+    TestHooks::ProcessEvents();
+    ASSERT_GT(PanelHeight(), 10);
+    const TRect t = Title(0);
+    const int width = Grid->Columns()->GetColumn(0)->Width();
+    const int y = t.Bottom - 3;
+    EXPECT_TRUE(Grid->IsFrozenColSizingPoint(t.Right, y));
+    Drag(TPoint(t.Right, y), TPoint(t.Right + 20, y));
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), width + 20);
+    EXPECT_EQ(Grid->DBGridLxState(), dgsNormal);
+}
+
 TEST_F(TGroupPanelTest, EmptyPanelShowsThePrompt) {
     Ready();
     EXPECT_EQ(PanelHeight(), Grid->EmptyGroupPanelHeight());
