@@ -144,6 +144,8 @@ TEST_F(QtDialogsRussian, PrintPageFontAndInputDialogsSpeakRussian) {
             EXPECT_FALSE(t.contains(QStringLiteral("Envelope")) || t.contains(QStringLiteral("Postcard")) ||
                          t.endsWith(QStringLiteral(" in)")) || t == QStringLiteral("OK"))
                 << t.toStdString();
+            // Inches are "дюйм" (a "дм" would be a decimetre).
+            EXPECT_FALSE(t.endsWith(QStringLiteral(" дм)"))) << t.toStdString();
         }
         const std::vector<QString> english = English(texts, notAWord);
         EXPECT_TRUE(english.empty()) << Joined(english);
