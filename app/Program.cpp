@@ -51,7 +51,7 @@ public:
             t.replace(QStringLiteral("Double Postcard"), QStringLiteral("Двойная открытка"));
             t.replace(QStringLiteral("Postcard"), QStringLiteral("Открытка"));
             t.replace(QStringLiteral("Envelope"), QStringLiteral("Конверт"));
-            t.replace(QStringLiteral(" in)"), QStringLiteral(" дм)"));
+            t.replace(QStringLiteral(" in)"), QStringLiteral(" дюйм)"));
             return t == source ? QString() : t;
         }
         return QString();

@@ -517,9 +517,12 @@ public:
     void WriteEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit);
     // The last comparison's result shown again from `data`.
     void RestoreLastResult();
-    // Rоп came from no stored value (the first start), on this range.
-    bool FDefaultRref = false;
-    int FDefaultRrefRange = 0;
+    // The range and Rоп the start showed. An Rоп outside its window that
+    // no one has changed since was put there by the program (the first
+    // start's 1.0, or what a close wrote from it), never typed: leaving
+    // the edit refuses such a value.
+    double FStartRref = 0;
+    int FStartRange = -1;
 
     // ------------------------------------------------------ the archive
     // (UnitMainArchive.cpp) The finished comparison stored as a protocol

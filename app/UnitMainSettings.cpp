@@ -19,8 +19,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
+
+// The whole number an N or interval edit holds as the operator typed it.
+// The edit reads a number beyond its 32-bit range as 0; for these fields
+// such digits are a number too large, which stops at the maximum rather
+// than counting as nothing (and then as the minimum).
+Int64 TypedWhole(const TIntEdit* Edit) {
+    const Int64 v = Edit->Value();
+    if (v != 0) return v;
+    const String t = Edit->Text();
+    const bool negative = t.startsWith(u'-');
+    const int start = negative || t.startsWith(u'+') ? 1 : 0;
+    bool digits = t.size() > start, nonZero = false;
+    for (int i = start; i < t.size() && digits; ++i) {
+        digits = t.at(i) >= u'0' && t.at(i) <= u'9';
+        nonZero = nonZero || (digits && t.at(i) != u'0');
+    }
+    if (!digits || !nonZero) return 0;
+    return negative ? std::numeric_limits<Int64>::min() : std::numeric_limits<Int64>::max();
+}
 
 // Range 7 below this Rоп (кОм), range 8 below ten times it: 20 V would
 // drive more than the calibrator may through the pair, so 10 V is taken.
@@ -268,7 +288,7 @@ void TFormMain::ApplyChosenSettings() {
 
     // A number typed beyond N's maximum counts as the maximum until the
     // edit is left and shows it.
-    const Int64 n = std::min<Int64>(IE_NumMeas->Value(), MaxNumMeas);
+    const Int64 n = std::min<Int64>(TypedWhole(IE_NumMeas), MaxNumMeas);
     if (n > 0) {
         TComparisonState& c = ComparisonState;
         c.ReadingCount = static_cast<int>(n);
@@ -311,7 +331,7 @@ void TFormMain::CB_SetZeroClick(TObject*) {
 namespace {
 
 void KeepWithin(TIntEdit* Edit, Int64 Min, Int64 Max) {
-    const Int64 v = Edit->Value();
+    const Int64 v = TypedWhole(Edit);
     if (v < Min)
         Edit->SetValue(Min);
     else if (v > Max)

@@ -255,8 +255,8 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     Combo_ResChange(Combo_Res);
     // Without a value of its own (the first start) Rоп is 1.0.
     FE_R20->SetValue(ReadFloatIn(Ini, Data, QStringLiteral("R20 Value"), 1.0, FE_R20->Min(), FE_R20->Max()));
-    FDefaultRref = !Ini.ValueExists(Data, QStringLiteral("R20 Value"));
-    FDefaultRrefRange = range;
+    FStartRref = FE_R20->Value();
+    FStartRange = range;
     FE_R20Change(FE_R20);
 }
 
@@ -377,9 +377,9 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     LinkState.UsbDeviceU->FT_Enable_Error_Report = false;
     LinkState.Closing = true;
     // Its box may show; the close goes on. The first start's Rоп of 1.0 lies
-    // outside the lowest range's window; left as it was, it was never the
-    // operator's to be told about.
-    if (!(FDefaultRref && ChosenRange() == FDefaultRrefRange && FE_R20->Value() == 1.0)) FE_R20Exit(FE_R20);
+    // outside the lowest range's window; left as the start showed it, it
+    // was never the operator's to be told about, at this close or a later.
+    if (!(ChosenRange() == FStartRange && FE_R20->Value() == FStartRref)) FE_R20Exit(FE_R20);
     for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
 
     // What is typed into the archive or the reference list and not left

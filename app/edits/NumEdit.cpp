@@ -1,9 +1,6 @@
 #include "app/edits/NumEdit.h"
 
-#include "platform/core/SysUtils.h"
 #include "platform/ui/Dialogs.h"
-
-#include <limits>
 
 TIntEdit::TIntEdit(TComponent* AOwner) : TEdit(AOwner) {
     SetText(QStringLiteral("0"));
@@ -11,15 +8,10 @@ TIntEdit::TIntEdit(TComponent* AOwner) : TEdit(AOwner) {
 }
 
 Int64 TIntEdit::Value() const {
-    const String t = Text();
-    std::int64_t v = 0;
-    if (TryStrToInt64(t, v)) return v;
-    // Digits only, with a sign at most, and still no Int64: too large.
-    const int start = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
-    if (t.size() <= start) return 0;
-    for (int i = start; i < t.size(); ++i)
-        if (t.at(i) < u'0' || t.at(i) > u'9') return 0;
-    return t.startsWith(u'-') ? std::numeric_limits<Int64>::min() : std::numeric_limits<Int64>::max();
+    // The fields that use it (counts, intervals, pauses) are 32-bit ones;
+    // a text beyond that range reads as 0 like any other non-number.
+    int v = 0;
+    return TryStrToInt(Text(), v) ? Int64(v) : 0;
 }
 
 void TIntEdit::SetValue(Int64 v) { SetText(IntToStr(v)); }

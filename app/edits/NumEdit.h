@@ -9,10 +9,7 @@ class TIntEdit : public TEdit {
 public:
     explicit TIntEdit(TComponent* AOwner);
 
-    // The text read as a whole number (0 when it is not one). A number
-    // beyond what Int64 holds reads as the nearest Int64, so that a field
-    // can stop a too large number at its maximum instead of taking it for
-    // nothing.
+    // The text read as a 32-bit integer (0 when it is not one).
     Int64 Value() const;
     void SetValue(Int64 v);
 

@@ -111,7 +111,11 @@ TEST_F(QtDialogsRussian, FileDialogShowsKindsAndSizesInRussian) {
     ASSERT_TRUE(TestHooks::WaitFor([&] {
         const std::set<QString> t = TextsOf(&dialog);
         return t.count(QStringLiteral("4,88 кБ")) == 1 && t.count(QStringLiteral("Папка")) == 1;
-    })) << Joined(std::vector<QString>(TextsOf(&dialog).begin(), TextsOf(&dialog).end()));
+    })) << [&] {
+        // One set: iterators of two would span two different containers.
+        const std::set<QString> t = TextsOf(&dialog);
+        return Joined(std::vector<QString>(t.begin(), t.end()));
+    }();
     const std::set<QString> texts = TextsOf(&dialog);
     // The names of the folders on the way to the file and of the home
     // folder, the file's name and the filter are the person's own.
@@ -144,6 +148,8 @@ TEST_F(QtDialogsRussian, PrintPageFontAndInputDialogsSpeakRussian) {
             EXPECT_FALSE(t.contains(QStringLiteral("Envelope")) || t.contains(QStringLiteral("Postcard")) ||
                          t.endsWith(QStringLiteral(" in)")) || t == QStringLiteral("OK"))
                 << t.toStdString();
+            // Inches are "дюйм" (a "дм" would be a decimetre).
+            EXPECT_FALSE(t.endsWith(QStringLiteral(" дм)"))) << t.toStdString();
         }
         const std::vector<QString> english = English(texts, notAWord);
         EXPECT_TRUE(english.empty()) << Joined(english);

@@ -1371,8 +1371,9 @@ TEST_F(ListRrefTest, AnEntryDoesNotBecomeTheReferenceWhileMeasuring) {
     ASSERT_TRUE(List->Visible());
     for (const bool ohmmeter : {false, true}) {
         SCOPED_TRACE(ohmmeter);
-        if (ohmmeter) Main->ComparisonState.OhmmeterMode = true;
-        else Main->Phase = 3;
+        // An ohmmeter run or a comparison: readings come in either way.
+        Main->ComparisonState.OhmmeterMode = ohmmeter;
+        Main->Phase = 3;
         Boxes.Boxes.clear();
         TestHooks::Click(List->B_FromTable);
         ASSERT_EQ(Boxes.Count(), 1);

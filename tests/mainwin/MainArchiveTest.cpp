@@ -404,8 +404,8 @@ TEST_F(MainArchive, ATooLongTextIsRefusedInRussian) {
     Boxes.Answers = {mrYes};
     TestHooks::Click(Main->TB_PutInArchive, TPoint(8, 8));
     ASSERT_EQ(Boxes.Count(), 2);
-    EXPECT_EQ(Boxes.Last().Text,
-              QStringLiteral("Текст поля «Rx_type» слишком длинный: символов 13, допускается не более 12."));
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Протокол не помещён в архив.\nТекст поля «Rx_type» слишком длинный: "
+                                                "символов 13, допускается не более 12."));
     EXPECT_EQ(Count("archive"), 0);
     EXPECT_EQ(Count("data_archive"), 0);
 }

@@ -265,6 +265,7 @@ TEST_F(OhmmeterTest, TheComparisonsResultOutlastsAnOhmmeterRun) {
     const String rx = Main->L_Rx->Caption(), z = Main->L_Sigma->Caption(), d = Main->L_SigmaCompare->Caption();
     ASSERT_EQ(rx, QStringLiteral("100,01Ом"));
     const double resultRx = Main->ResultRx;
+    const int taken = Main->ComparisonState.ReadingCount;
 
     Bench.SetRx(100.05);
     Main->TB_Meter->Click();
@@ -301,6 +302,15 @@ TEST_F(OhmmeterTest, TheComparisonsResultOutlastsAnOhmmeterRun) {
     EXPECT_DOUBLE_EQ(a->FieldByName(QStringLiteral("Rx"))->AsFloat(), resultRx);
     EXPECT_EQ(a->FieldByName(QStringLiteral("sigma"))->AsString(), z);
     EXPECT_EQ(a->FieldByName(QStringLiteral("sigmacompare"))->AsString(), d);
+    // Its readings went with it: the ohmmeter run left the comparison's
+    // readings, not yet stored when it started, where they were.
+    TSqliteQuery r(nullptr);
+    r.SetConnection(db.Connection());
+    r.SetSQL(QStringLiteral("SELECT count(*), max(U20) FROM data_archive"));
+    r.Open();
+    EXPECT_EQ(r.Fields()->Fields(0)->AsInteger(), taken);
+    EXPECT_LT(r.Fields()->Fields(1)->AsFloat(), 0.03);
+    r.Close();
 }
 
 struct TWidthCase {

@@ -438,16 +438,21 @@ TEST_F(MainStartTest, DamagedDatabaseIsNamedAndLeftAlone) {
 }
 
 TEST_F(MainStartTest, CloseWritesTheSettingsEvenAfterTheRopBox) {
-    // Rоп 1,0 lies outside the window of range 0.
+    // Rоп 1,0 lies outside the window of range 0. As the first start's
+    // close wrote it, the next start's close keeps it without a word too.
     WriteKeys({{u"Data", u"R20 Value", u"1"}});
     Restart();
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Count(), 0);
+    // Changed and still outside: the box, and the settings are written.
+    Main->FE_R20->SetValue(2);
     ASSERT_TRUE(Main->CloseQuery());
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Rоп действительное должно находиться")));
     TMemIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("NumMeas"), String()), QStringLiteral("8"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Form"), QStringLiteral("Height"), String()), QStringLiteral("700"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("R20 Value"), String()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("R20 Value"), String()), QStringLiteral("2"));
 }
 
 TEST_F(MainStartTest, SettingsFileThatCannotBeReadGivesTheDefaultsQuietly) {
