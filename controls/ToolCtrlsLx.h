@@ -542,6 +542,9 @@ public:
     // The calendar's view when the mouse was last pressed (0: days).
     int DownViewType() const { return FDownViewType; }
     virtual void DrawPopupFrame(TCanvas* Canvas);
+    // The smallest size that shows a whole month in the current font, the
+    // frame included (the window is made first when it is not yet).
+    TSize MinRequiredSize();
 
 protected:
     void CreateParams(TCreateParams& Params) override;

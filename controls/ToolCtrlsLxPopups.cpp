@@ -296,6 +296,14 @@ void TPopupMonthCalendarLx::CreateWnd() {
     SetBounds(FLeft, FTop, min.width(), min.height());
 }
 
+TSize TPopupMonthCalendarLx::MinRequiredSize() {
+    HandleNeeded();
+    QCalendarWidget* cal = Calendar();
+    if (!cal) return TSize(Width(), Height());
+    const QSize min = cal->minimumSizeHint().expandedTo(cal->sizeHint());
+    return TSize(min.width(), min.height());
+}
+
 void TPopupMonthCalendarLx::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
     case WM_CALENDARCLOSELX:

@@ -743,12 +743,15 @@ void TCustomDBGridLx::LinkRecordChanged(TField* Field) {
     }
 }
 
+// The program asks for a field: its column becomes the current one, and
+// when the grid can take the focus the field is handled here and its cell
+// opens for editing.
 void TCustomDBGridLx::LinkFocusControl(TField** Field) {
     if (!Field || !*Field) return;
-    if (TColumnLx* c = FindFieldColumn((*Field)->FieldName())) {
-        if (CanFocus()) SetFocus();
-        SetSelectedIndex(c->Index());
+    SetSelectedField(*Field);
+    if (SelectedField() == *Field && TryTakeFocus()) {
         *Field = nullptr;
+        SetEditorMode(true);
     }
 }
 
@@ -1000,11 +1003,12 @@ void TCustomDBGridLx::UpdateData() {
 
 TGridEmptyDataInfoLx::TGridEmptyDataInfoLx(TCustomDBGridLx* AGrid)
     : FGrid(AGrid), FFont(std::make_unique<TFont>()) {
-    FFont->Assign(AGrid->Font());
+    // Without a grid the notice keeps a font of its own.
+    if (AGrid) FFont->Assign(AGrid->Font());
     FFont->SetColor(clGray);
     FFont->OnChange = [this](TObject*) {
         FParentFont = false;
-        FGrid->Invalidate();
+        if (FGrid) FGrid->Invalidate();
     };
 }
 
@@ -1018,22 +1022,22 @@ String TGridEmptyDataInfoLx::Text() const {
 void TGridEmptyDataInfoLx::SetText(const String& v) {
     if (v == FText) return;
     FText = v;
-    FGrid->Invalidate();
+    if (FGrid) FGrid->Invalidate();
 }
 
 void TGridEmptyDataInfoLx::SetActive(bool v) {
     if (v == FActive) return;
     FActive = v;
-    FGrid->Invalidate();
+    if (FGrid) FGrid->Invalidate();
 }
 void TGridEmptyDataInfoLx::SetParentFont(bool v) {
     if (v == FParentFont) return;
     FParentFont = v;
     RefreshDefaultFont();
-    FGrid->Invalidate();
+    if (FGrid) FGrid->Invalidate();
 }
 void TGridEmptyDataInfoLx::RefreshDefaultFont() {
-    if (!FParentFont) return;
+    if (!FParentFont || !FGrid) return;
     TNotifyEvent saved = std::move(FFont->OnChange);
     FFont->OnChange = nullptr;
     try {
@@ -1048,7 +1052,7 @@ void TGridEmptyDataInfoLx::RefreshDefaultFont() {
 }
 
 bool TGridEmptyDataInfoLx::Showing() const {
-    if (!FActive || Text().isEmpty()) return false;
+    if (!FActive || Text().isEmpty() || !FGrid) return false;
     TDataSet* ds = FGrid->DataSet();
     return ds && ds->Active() && ds->IsEmpty();
 }

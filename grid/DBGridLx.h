@@ -258,8 +258,9 @@ bool CalcTextExceeds(UINT Flags, TCanvas* Canvas, int Margin, int& Width, int& H
 // measured height and width come back.
 bool MeasureCellText(TCanvas* Canvas, int Margin, int& TextHeight, int& TextWidth, bool WordWrap, const TRect& R,
                      const String& Text);
-// Turns a rectangle by 90 degrees around its top-left corner.
-TRect SwapRectSides(const TRect& R);
+// Turns a rectangle by 90 degrees around its top-left corner: the width
+// and the height change places (vertical text).
+void SwapRectExtent(TRect& Rect);
 // Image ImageIndex of the list (or the bitmap without a list) in Rect,
 // placed by Alignment and moved by DX, vertically centred; clipped to Rect
 // when larger; nothing when Rect and ClipRect do not meet.
@@ -751,6 +752,10 @@ public:
     // The width clamped to the limits, each used only when above 0; the
     // lower limit wins.
     int ColumnWidthInLimits(int AWidth) const;
+    // The width a dragged border leaves: the upper limit when W is above
+    // it, else the lower limit when W is below it (each used only when
+    // above 0).
+    int ClampWidth(int W) const;
     int EditButtonsWidth();
     // Is the data row taller than one text line of the column font?
     bool CurLineWordWrap(int RowHeight);
@@ -995,6 +1000,8 @@ public:
     TColumnLx* Add();
     TColumnLx* GetColumn(int Index) const { return static_cast<TColumnLx*>(Items(Index)); }
     TColumnLx* operator[](int Index) const { return GetColumn(Index); }
+    // Writing an item copies the given column into it.
+    void SetItems(int Index, TColumnLx* v) { GetColumn(Index)->Assign(v); }
     TCustomDBGridLx* Grid() const { return FGrid; }
     // csDefault while the columns come from the fields, csCustomized once
     // a column is defined in code.
@@ -1078,6 +1085,9 @@ public:
     void Modified_() { FModified = true; }
     int FieldCount() const { return static_cast<int>(FFieldMap.size()); }
     TField* GetFields(int Index) const;
+    // The place in the data set's fields of grid data column Index; -1
+    // outside the map and for a name the data set lacks.
+    int GetMappedFieldIndex(int Index) const;
     // Adds a field to the map; nullptr fields keep their place (sparse map).
     bool AddMapping(const String& FieldName);
     void ClearMapping();

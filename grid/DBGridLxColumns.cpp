@@ -648,10 +648,17 @@ void TColumnLx::Assign(TPersistent* Source) {
     if (Collection()) Collection()->EndUpdate();
 }
 
+// The name binds its field at once when the data set has it (through the
+// field's setter, so a descendant hears of it); a grid being read binds
+// its columns once it is whole.
 void TColumnLx::SetFieldName(const String& v) {
     if (FFieldName == v) return;
+    TField* found = nullptr;
+    TCustomDBGridLx* g = Grid();
+    if (g && !v.isEmpty() && !g->ComponentState().Contains(csLoading))
+        if (TDataSet* ds = g->DataLink()->DataSet()) found = ds->FindField(v);
     FFieldName = v;
-    FField = nullptr;
+    SetField(found);
     EnsureSumValues();
     // Auto-fitting shares the room in the proportion of the widths the
     // columns had when they were bound.
@@ -659,11 +666,13 @@ void TColumnLx::SetFieldName(const String& v) {
     ColumnChanged(false);
 }
 
+// A closed data set still has the fields it was given (not those it made
+// from its definitions when opened): a column finds its field there too.
 TField* TColumnLx::Field() {
     if (!FField && !FFieldName.isEmpty())
         if (TCustomDBGridLx* g = Grid())
-            if (g->DataLink()->Active())
-                if (TDataSet* ds = g->DataSet()) {
+            if (TDataSet* ds = g->DataLink()->DataSet())
+                if (ds->Active() || !ds->DefaultFields()) {
                     FField = ds->FindField(FFieldName);
                     // The name as the data set spells it: it forms the
                     // keys the layout is stored under.
@@ -1056,6 +1065,12 @@ int TColumnLx::ColumnWidthInLimits(int AWidth) const {
     if (FMaxWidth > 0 && AWidth > FMaxWidth) AWidth = FMaxWidth;
     if (FMinWidth > 0 && AWidth < FMinWidth) AWidth = FMinWidth;
     return AWidth;
+}
+
+int TColumnLx::ClampWidth(int W) const {
+    if (FMaxWidth > 0 && FMaxWidth < W) return FMaxWidth;
+    if (FMinWidth > 0 && W < FMinWidth) return FMinWidth;
+    return W;
 }
 
 void TColumnLx::ApplyWidth(int v) {
@@ -1746,6 +1761,11 @@ TGridDataLinkLx::~TGridDataLinkLx() = default;
 TField* TGridDataLinkLx::GetFields(int Index) const {
     if (Index < 0 || Index >= FieldCount()) return nullptr;
     return FFieldMap[Index];
+}
+
+int TGridDataLinkLx::GetMappedFieldIndex(int Index) const {
+    TField* f = GetFields(Index);
+    return f ? f->Index() : -1;
 }
 
 // The map's limit is far above what a screen shows; the message is the

@@ -553,6 +553,9 @@ void TDBGridInplaceEdit::DropDown() {
             d = stored != 0 ? DateOf(stored) : Date();
         }
         FPopupMonthCalendar->SetDate(d);
+        // A whole month shows however narrow the cell.
+        const TSize need = FPopupMonthCalendar->MinRequiredSize();
+        FPopupMonthCalendar->SetBounds(FPopupMonthCalendar->Left(), FPopupMonthCalendar->Top(), need.cx, need.cy);
     } else if (FActiveList == FPopupCalculator) {
         if (auto* intf = dynamic_cast<IPopupCalculatorLx*>(FPopupCalculator)) {
             double v = 0;

@@ -937,7 +937,7 @@ void TCustomDBGridLx::ColWidthsUpdated() {
                 TColumnLx* col = FVisibleColumns[k];
                 const int extra = k == 0 ? FExtraFirstColumnWidth : 0;
                 const int gw = GetColWidths(gc);
-                const int limited = col->ColumnWidthInLimits(gw - extra) + extra;
+                const int limited = col->ClampWidth(gw - extra) + extra;
                 if (limited != gw) SetColWidths(gc, limited);
                 const int nw = limited - extra;
                 if (!FAutoFitColWidths) {

@@ -31,7 +31,7 @@ int TCustomDBGridLx::TitleNeedWidth(TColumnLx* Column) {
     bool wordWrap = multi || TitleHeight() != 0 || TitleLines() != 0;
     TRect r(0, 0, std::max(1, Column->Width() - margin), std::max(1, GetRowHeights(0)));
     if (t->Orientation() == tohVertical) {
-        r = SwapRectSides(r);
+        SwapRectExtent(r);
         wordWrap = false;
     }
     TCanvas* c = Canvas();

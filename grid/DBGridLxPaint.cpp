@@ -219,7 +219,7 @@ void ReleaseWorkBitmap() {
 
 int WorkBitmapUsers() { return GWorkBitmapUsers; }
 
-TRect SwapRectSides(const TRect& R) { return TRect(R.Left, R.Top, R.Left + R.Height(), R.Top + R.Width()); }
+void SwapRectExtent(TRect& Rect) { Rect = TRect(Rect.Left, Rect.Top, Rect.Left + Rect.Height(), Rect.Top + Rect.Width()); }
 
 void WriteCellText(TCanvas* Canvas, const TRect& R, bool Opaque, int DX, int DY, const String& Text,
                    TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis, int LeftMarg,

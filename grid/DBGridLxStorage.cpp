@@ -284,6 +284,13 @@ void TColumnLx::DefineProperties(TFiler* Filer) {
     d.Text("Title.Hint", !t->Hint().isEmpty(), [t] { return t->Hint(); }, [t](const String& v) { t->SetHint(v); });
     d.Int("Title.ImageIndex", t->ImageIndex() != -1, [t] { return t->ImageIndex(); },
           [t](std::int64_t v) { t->SetImageIndex(ClampInt(v)); });
+    // The sort marks go with the set: read inside the collection's update,
+    // they are taken as they stand and the grid's list of sorted columns is
+    // rebuilt from them when the update ends.
+    d.Int("Title.SortIndex", t->SortIndex() != 0, [t] { return t->SortIndex(); },
+          [t](std::int64_t v) { t->SetSortIndex(static_cast<int>(std::clamp<std::int64_t>(v, 0, 10000))); });
+    d.Enum("Title.SortMarker", t->SortMarker() != smNoneLx, smNoneLx, smUpLx, [t] { return int(t->SortMarker()); },
+           [t](int v) { t->SetSortMarker(TSortMarkerLx(v)); });
     // Footers.
     Filer->DefineProperty(
         QStringLiteral("Footer"), [this](TReader* R) { R->ReadObject(Footer()); },

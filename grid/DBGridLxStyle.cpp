@@ -22,6 +22,9 @@ int GDisplayColors = -1;
 
 constexpr TColor DarkHighlightLx = TColor(0x404040);  // RGB(64, 64, 64)
 
+// The style every grid takes when it is made.
+TDBGridLxStyle* GSharedStyle = nullptr;
+
 }  // namespace
 
 TColor LightenColor(TColor AColor, TColor GlassColor, bool Ungray) {
@@ -48,6 +51,9 @@ TDBGridLxStyle::TDBGridLxStyle() {
 TDBGridLxStyle::~TDBGridLxStyle() {
     DeallocateHWnd(FWindowHandle);
     FWindowHandle = nullptr;
+    // The shared style going away leaves no reference behind: its grids,
+    // told below, find no shared style to fall back on.
+    if (GSharedStyle == this) GSharedStyle = nullptr;
     // Each grid is told from the last to the first; a grid that drops its
     // style unregisters itself.
     while (!FGrids.empty()) {
@@ -280,10 +286,6 @@ bool TDBGridLxStyle::HighlightNoDataCellColor(TCustomDBGridLx* Grid, TFont* Font
 }
 
 // ---------------------------------------------------------------- the shared style
-
-namespace {
-TDBGridLxStyle* GSharedStyle = nullptr;
-}
 
 TDBGridLxStyle* GridDefaultStyle() { return GSharedStyle; }
 

@@ -209,6 +209,15 @@ TEST_F(TGridColumnSetTest, WidthLimitsTakeHoldAtOnceAndMinusOneKeepsTheWidth) {
     EXPECT_EQ(a->Width(), 80);
     a->SetMinWidth(50);  // inside the limit: the width stays
     EXPECT_EQ(a->Width(), 80);
+    // Limits that cross: a border dragged wider stops at the upper one,
+    // narrower at the lower one.
+    a->SetMinWidth(80);
+    a->SetMaxWidth(50);
+    Grid->SetColWidths(1, 100);
+    EXPECT_EQ(a->Width(), 50);
+    EXPECT_EQ(Grid->GetColWidths(1), 50);
+    Grid->SetColWidths(1, 30);
+    EXPECT_EQ(a->Width(), 80);
 }
 
 TEST_F(TGridColumnSetTest, TheCollectionIsBuiltFromTheFieldsAndNamesItsColumns) {
@@ -238,6 +247,20 @@ TEST_F(TGridColumnSetTest, TheCollectionIsBuiltFromTheFieldsAndNamesItsColumns) 
     cols->GetColumnNames(&names);
     EXPECT_EQ(names.Text(), "Column_0_id\nColumn_1_name\n");
     EXPECT_FALSE(cols->ExistFooterValueType(fvtSum));
+    // Writing an item copies the column given into it; the data link maps
+    // each grid data column to its field's place in the data set.
+    TDBGridColumnsLx loose(nullptr, CollectionItemFactory<TDBGridColumnLx>());
+    TColumnLx* model = loose.Add();
+    model->SetFieldName("val");
+    model->SetWidth(77);
+    cols->SetItems(1, model);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(cols->GetColumn(1)->FieldName(), "val");
+    EXPECT_EQ(cols->GetColumn(1)->Width(), 77);
+    EXPECT_EQ(Grid->DataLink()->GetMappedFieldIndex(0), 0);
+    EXPECT_EQ(Grid->DataLink()->GetMappedFieldIndex(1), 2);
+    EXPECT_EQ(Grid->DataLink()->GetMappedFieldIndex(2), -1);
+    EXPECT_EQ(Grid->DataLink()->GetMappedFieldIndex(-1), -1);
     cols->GetColumn(1)->Footer()->SetValueType(fvtSum);
     EXPECT_TRUE(cols->ExistFooterValueType(fvtSum));
 }
@@ -584,6 +607,80 @@ TEST_F(TGridColumnSetTest, ACopyKeepsItsValuesAndStoresNoneEqualToTheDefault) {
         EXPECT_EQ(other->Columns()->GetColumn(i)->Layout(), tlCenter);
         EXPECT_TRUE(other->Columns()->GetColumn(i)->EndEllipsis());
     }
+}
+
+// The sort marks a person set by clicking the titles go with a saved column
+// set: the grid that reads it back shows the same marks in the same order.
+TEST_F(TGridColumnSetTest, ASavedColumnSetKeepsItsSortMarks) {
+    MakeData(3);
+    MakeGrid(500, 200);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking, dghMultiSortMarking});
+    Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+    Grid->Columns()->BeginUpdate();
+    Grid->Columns()->Clear();
+    AddColumn("name");
+    AddColumn("val");
+    Grid->Columns()->EndUpdate();
+    TestHooks::ProcessEvents();
+    auto clickTitle = [&](int GridCol, TShiftState Shift) {
+        const TRect t = Grid->CellBoundsRect(GridCol, 0);
+        TestHooks::Click(Grid, TPoint((t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2), mbLeft, Shift);
+        TestHooks::ProcessEvents();
+    };
+    clickTitle(2, TShiftState());
+    clickTitle(1, TShiftState{ssCtrl});
+    clickTitle(1, TShiftState{ssCtrl});
+    ASSERT_EQ(Grid->Columns()->GetColumn(1)->Title()->SortMarker(), smDownLx);
+    ASSERT_EQ(Grid->Columns()->GetColumn(0)->Title()->SortMarker(), smUpLx);
+    TMemoryStream saved;
+    Grid->Columns()->SaveToStream(&saved);
+
+    auto* other = new TTestDBGrid(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 210, 500, 150);
+    other->SetDataSource(Source);
+    saved.SetPosition(0);
+    other->Columns()->LoadFromStream(&saved);
+    TestHooks::ProcessEvents();
+    TDBGridColumnsLx* read = other->Columns();
+    ASSERT_EQ(read->Count(), 2);
+    EXPECT_EQ(read->GetColumn(0)->Title()->SortMarker(), smUpLx);
+    EXPECT_EQ(read->GetColumn(0)->Title()->SortIndex(), 2);
+    EXPECT_EQ(read->GetColumn(1)->Title()->SortMarker(), smDownLx);
+    EXPECT_EQ(read->GetColumn(1)->Title()->SortIndex(), 1);
+    ASSERT_EQ(other->SortMarkedColumns().Count(), 2);
+    EXPECT_EQ(other->SortMarkedColumns()[0], read->GetColumn(1));
+    EXPECT_EQ(other->SortMarkedColumns()[1], read->GetColumn(0));
+}
+
+// A data set given its own fields keeps them while closed: a column named
+// in another letter case binds its field there and takes the field's
+// spelling, and its title shows the field's label; a name the data set
+// lacks binds nothing.
+TEST_F(TGridColumnSetTest, AColumnFindsTheFieldsOfAClosedDataSet) {
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("id", ftInteger);
+    auto* id = new TIntegerField(Data);
+    id->SetFieldName("id");
+    id->SetDisplayLabel(QStringLiteral("Номер"));
+    id->SetDataSet(Data);
+    MakeGrid();
+    ASSERT_FALSE(Data->Active());
+    TColumnLx* c = AddColumn("ID");
+    EXPECT_EQ(c->Field(), id);
+    EXPECT_EQ(c->FieldName(), "id");
+    EXPECT_EQ(c->Title()->Caption(), QStringLiteral("Номер"));
+    TColumnLx* none = AddColumn("nothing");
+    EXPECT_EQ(none->Field(), nullptr);
+    EXPECT_EQ(none->Title()->Caption(), "nothing");
+    // Opened, the grid shows the label over the field's values.
+    Data->Open();
+    Data->Append();
+    id->SetAsInteger(5);
+    Data->Post();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Field(), id);
+    EXPECT_EQ(CellText(0, 0), "5");
 }
 
 // A descendant's column makes its own parts through the factories, and

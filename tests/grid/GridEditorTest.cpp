@@ -35,6 +35,21 @@ protected:
     TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
     // The drop-down must be a shown top-level window right under the cell.
     void ExpectUnderCell(TWinControl* List, TDBGridInplaceEdit* E) { ExpectDropDownUnderCell(List, E); }
+    // A calendar has the size a month needs, whatever the cell's width: a
+    // shown top-level window right under the cell, at its own size.
+    void ExpectCalendarUnderCell(TPopupMonthCalendarLx* Cal, TDBGridInplaceEdit* E) {
+        QWidget* w = Cal->Handle();
+        ASSERT_TRUE(w->isWindow());
+        ASSERT_TRUE(w->isVisible());
+        const TRect r = ScreenRectOfWidget(w);
+        const TPoint cell = E->ClientToScreen(TPoint(0, 0));
+        EXPECT_EQ(r.Top, cell.Y + E->Height());
+        EXPECT_EQ(r.Left, cell.X);
+        const TSize need = Cal->MinRequiredSize();
+        EXPECT_EQ(r.Width(), need.cx);
+        EXPECT_EQ(r.Height(), need.cy);
+        EXPECT_EQ(TestHooks::WindowAtScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2)), w);
+    }
     TFormatSettings Saved;
 };
 
@@ -215,7 +230,7 @@ TEST_F(TGridEditorTest, CalendarDropsDownAndWritesTheDateKeepingTheTime) {
     ProcessEvents();
     ASSERT_TRUE(e->ListVisible());
     TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
-    ExpectUnderCell(cal, e);
+    ExpectCalendarUnderCell(cal, e);
     EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 3, 15));
     SaveDropDownScreen(Grid, cal, "grid_calendar_dropped");
     // A day clicked where it shows.
@@ -959,4 +974,52 @@ TEST_F(TGridEditorTest, TheColumnOpensTheDropDownAndFiltersItsMRUList) {
     ASSERT_FALSE(senders.empty());
     for (TObject* s : senders) EXPECT_EQ(s, Col(2));
     PressKey(VK_ESCAPE);
+}
+
+// A record that cannot be posted for want of a required value sends the
+// person to that value: its column becomes the current one and its cell
+// opens for editing in the focused grid.
+TEST_F(TGridEditorTest, AMissingRequiredValueOpensItsCell) {
+    MakeData(3);
+    MakeGrid();
+    TField* name = Data->FieldByName("name");
+    name->SetRequired(true);
+    Grid->SetFocus();
+    ProcessEvents();
+    Grid->SetSelectedIndex(0);
+    ASSERT_FALSE(Grid->EditorMode());
+    Data->Edit();
+    name->Clear();
+    EXPECT_THROW(Data->Post(), EDatabaseError);
+    ProcessEvents();
+    EXPECT_EQ(Grid->SelectedField(), name);
+    EXPECT_TRUE(Grid->EditorMode());
+    ASSERT_TRUE(Grid->InplaceEditor());
+    EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+    const TRect cell = Grid->CellBoundsRect(Grid->Col(), Grid->Row());
+    EXPECT_EQ(Grid->InplaceEditor()->Left() >= cell.Left && Grid->InplaceEditor()->Left() < cell.Right, true);
+    Data->Cancel();
+}
+
+// The calendar opens at the size a month needs, however narrow the cell,
+// each time it opens.
+TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
+    MakeData(2);
+    MakeGrid(500, 200);
+    Grid->FindFieldColumn("d")->SetWidth(70);
+    auto* e = OpenEditor(Grid->FindFieldColumn("d")->Index());
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->EditStyle(), esDateCalendar);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        PressKey(VK_DOWN, {ssAlt});
+        ProcessEvents();
+        TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+        ASSERT_TRUE(cal && e->ListVisible());
+        EXPECT_GT(cal->Width(), e->Width());
+        ExpectCalendarUnderCell(cal, e);
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_FALSE(e->ListVisible());
+    }
 }

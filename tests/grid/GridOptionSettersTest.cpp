@@ -306,6 +306,18 @@ TEST_F(TGridOptionSettersTest, OwnedSettingsTakeOverGivenOnes) {
     Grid->SetEmptyDataInfo(&info);
     EXPECT_TRUE(Grid->EmptyDataInfo()->Active());
     EXPECT_EQ(Grid->EmptyDataInfo()->Text(), QStringLiteral("Протоколов нет"));
+    // A notice made apart from any grid keeps its own gray font and
+    // settings, shows nowhere, and can be handed to a grid.
+    TGridEmptyDataInfoLx loose(nullptr);
+    EXPECT_EQ(loose.Font()->Color(), clGray);
+    loose.SetActive(true);
+    loose.SetText(QStringLiteral("Пусто"));
+    loose.Font()->SetSize(14);
+    EXPECT_FALSE(loose.ParentFont());
+    EXPECT_FALSE(loose.Showing());
+    Grid->SetEmptyDataInfo(&loose);
+    EXPECT_EQ(Grid->EmptyDataInfo()->Text(), QStringLiteral("Пусто"));
+    EXPECT_EQ(Grid->EmptyDataInfo()->Font()->Size(), 14);
     TColumnDefValuesLx defs(Grid);
     defs.SetEndEllipsis(true);
     Grid->SetColumnDefValues(&defs);

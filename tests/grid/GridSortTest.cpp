@@ -278,8 +278,10 @@ TEST_F(TGridSortTest, VanishedAndEmptySortEntriesAreSkipped) {
     Grid->TitleButtonClick(Col(1), true);
     Grid->TitleButtonClick(Col(0), true);
     Grid->TitleButtonClick(Col(0), true);
+    // A name the data set lacks leaves the column made from a field
+    // without one (and without a name of its own).
     Col(1)->SetFieldName("nowhere");
-    ASSERT_EQ(Col(1)->FieldName(), "nowhere");
+    ASSERT_EQ(Col(1)->Field(), nullptr);
     Grid->SortMarkedColumns().Add(nullptr);
     EXPECT_NO_THROW(Grid->EndSortMarking());
     EXPECT_EQ(S(Data->Sort()), "[id] DESC");

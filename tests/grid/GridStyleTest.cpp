@@ -200,6 +200,27 @@ TEST_F(TGridStyleTest, OwnStyleAndRestoringTheSharedOne) {
     EXPECT_TRUE(GridDefaultStyle()->GridInChangeNotification(Grid));
 }
 
+void CreateGridDefaultStyle();
+
+// The shared style freed by itself takes its shared reference along: its
+// grids are left without a style, and a grid made afterwards gets none
+// (not a freed one) until the shared style is made again.
+TEST_F(TGridStyleTest, TheSharedStyleFreedLeavesNoReference) {
+    Ready();
+    TDBGridLxStyle* shared = GridDefaultStyle();
+    ASSERT_TRUE(shared);
+    delete shared;
+    EXPECT_EQ(GridDefaultStyle(), nullptr);
+    EXPECT_EQ(Grid->Style(), nullptr);
+    auto* later = new TTestDBGrid(Form);
+    EXPECT_EQ(later->Style(), nullptr);
+    delete later;
+    CreateGridDefaultStyle();
+    ASSERT_TRUE(GridDefaultStyle());
+    Grid->SetStyle(nullptr);
+    EXPECT_EQ(Grid->Style(), GridDefaultStyle());
+}
+
 // Nested long operations show one hourglass; the balancing pop brings the
 // cursor back, a pop too many changes nothing.
 TEST(GridSharedRoutines, WaitCursorNestsAndMisuseIsReported) {
