@@ -2,6 +2,7 @@
 // streaming and the order of one print job.
 #include "gridext/PrnDbglx.h"
 
+#include "gridext/DBGridLxImpExp.h"
 #include "gridext/PrViewLx.h"
 #include "gridext/PrntsLx.h"
 #include "grid/DBGridLx.h"
@@ -51,8 +52,37 @@ TStrings* TPrintDBGridLx::BeforeGridText() {
     return FBeforeGridText.get();
 }
 
-void TPrintDBGridLx::SetAfterGridText(TStrings* v) { AfterGridText()->Assign(v); }
-void TPrintDBGridLx::SetBeforeGridText(TStrings* v) { BeforeGridText()->Assign(v); }
+namespace {
+
+// A rich text given brings its formatting along; a plain list whose text is
+// RTF (as a report keeps its prepared texts) is read as RTF, so that it
+// prints formatted and not as its code.
+void CopyIntoRichText(TRichEditStrings* Own, TStrings* Source) {
+    if (Source && !Own->PlainText() && !dynamic_cast<TRichEditStrings*>(Source)) {
+        const String text = Source->Text();
+        if (text.startsWith(QLatin1String("{\\rtf"))) {
+            const QByteArray bytes = StringToAnsi(text);
+            TMemoryStream s;
+            s.WriteBuffer(bytes.constData(), bytes.size());
+            s.SetPosition(0);
+            Own->LoadFromStream(&s);
+            return;
+        }
+    }
+    Own->Assign(Source);
+}
+
+}  // namespace
+
+void TPrintDBGridLx::SetAfterGridText(TStrings* v) {
+    AfterGridText();
+    CopyIntoRichText(FAfterGridText.get(), v);
+}
+
+void TPrintDBGridLx::SetBeforeGridText(TStrings* v) {
+    BeforeGridText();
+    CopyIntoRichText(FBeforeGridText.get(), v);
+}
 void TPrintDBGridLx::SetTitle(TStrings* v) { FTitle->Assign(v); }
 
 void TPrintDBGridLx::SetDBGridLx(TDBGridLx* v) {

@@ -92,6 +92,25 @@ TEST(PrintGridSettings, StreamsMarginsUnitsAndFormattedTexts) {
     EXPECT_GE(b.begin().fragment().charFormat().fontWeight(), QFont::Bold);
 }
 
+TEST(PrintGridSettings, AGivenPlainListOfRtfLoadsAsFormattedText) {
+    TPrintDBGridLx g(nullptr);
+    TStringList rtf;
+    rtf.SetText(QStringLiteral("{\\rtf1\\ansi {\\b \\'cf\\'f0\\'ee\\'f2\\'ee\\'ea\\'ee\\'eb}\\par вторая}"));
+    g.SetBeforeGridText(&rtf);
+    auto* before = static_cast<TRichEditStrings*>(g.BeforeGridText());
+    ASSERT_EQ(before->Count(), 2);
+    EXPECT_EQ(before->Get(0), QStringLiteral("Протокол"));
+    EXPECT_EQ(before->Get(1), QStringLiteral("вторая"));
+    EXPECT_GE(before->Document()->begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+
+    TStringList plain;
+    plain.SetText(QStringLiteral("Протокол №&\nвторая строка"));
+    g.SetAfterGridText(&plain);
+    ASSERT_EQ(g.AfterGridText()->Count(), 2);
+    EXPECT_EQ(g.AfterGridText()->Get(0), QStringLiteral("Протокол №&"));
+    EXPECT_EQ(g.AfterGridText()->Get(1), QStringLiteral("вторая строка"));
+}
+
 TEST(PrintGridSettings, ColontitleAndPageAssignCopyEverything) {
     TPageColontitle a, b;
     a.LeftText()->SetText(QStringLiteral("л"));
