@@ -300,6 +300,34 @@ TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
     EXPECT_EQ(e->Text(), "Браво");
 }
 
+TEST_F(TLookupTest, AClickOnTheListsTitlesPicksNothingAndKeepsItOpen) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    c->SetDropDownShowTitles(true);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    auto* e = Grid->CellEditor();
+    const String before = e->Text();
+    int closed = 0;
+    const TCloseUpEventLx editors = list->OnMouseCloseUp;
+    list->OnMouseCloseUp = [&](TObject* Sender, bool Accept) {
+        ++closed;
+        if (editors) editors(Sender, Accept);
+    };
+    const TRect title = list->CellBoundsRect(list->IndicatorOffset(), 0);
+    ASSERT_GT(list->TopDataOffset(), 0);
+    ASSERT_TRUE(ClickScreen(list->ClientToScreen(TPoint(title.Left + 10, (title.Top + title.Bottom) / 2))));
+    ProcessEvents();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(e->ListVisible());
+    EXPECT_EQ(e->Text(), before);
+    EXPECT_TRUE(e->Focused());
+    ASSERT_TRUE(ClickScreen(RowPoint(list, 1)));
+    ProcessEvents();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(e->ListVisible());
+}
+
 TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
     TColumnLx* c = MakeLookupGrid(3);
     ASSERT_TRUE(c);
