@@ -654,6 +654,11 @@ TEST_F(TGridFilterRowTest, FindForwardsAndBackwards) {
     EXPECT_TRUE(Grid->LocateText("", "6", ltoAllFieldsLx, ltdDownLx, ltmWholeLx));
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 6);
     EXPECT_EQ(Grid->SelectedIndex(), Col("id")->Index());
+    // A field without a column is refused, also when no column shows.
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) Grid->Columns()->GetColumn(i)->SetVisible(false);
+    ASSERT_EQ(Grid->VisibleColumns().Count(), 0);
+    EXPECT_FALSE(Grid->LocateText("name", "n", 0, ltdAllLx, ltmAnyPartLx));
+    EXPECT_THROW(Grid->LocateText("nosuch", "n", 0, ltdAllLx, ltmAnyPartLx), Exception);
 }
 
 // The find window: the first "find next" with "Все" starts at the first
