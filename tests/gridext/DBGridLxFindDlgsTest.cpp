@@ -175,6 +175,10 @@ TEST_F(TFindDialogTest, FindNextGoesOnFromTheFoundCellAndCtrlTurnsBack) {
         ProcessEvents();
         EXPECT_EQ(dlg->cbFindIn->Text(), QStringLiteral("name"));
         EXPECT_EQ(dlg->cbFindDirection->Text(), QStringLiteral("Все"));
+        // The window is the process's one: texts of earlier searches would
+        // complete what is typed here.
+        dlg->cbText->Items()->Clear();
+        dlg->cbText->SelectAll();
         TypeText("n");
         PressKey(VK_RETURN);
         EXPECT_EQ(Id(), 1) << "the first search starts at the first record";

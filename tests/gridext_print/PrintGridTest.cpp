@@ -6,6 +6,8 @@
 
 #include "grid/DBGridLx.h"
 #include "gridext/PrntsLx.h"
+#include "gridext/PrnDgDlg.h"
+#include "gridext/PrvFrmLx.h"
 #include "platform/ui/Forms.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Filer.h"
@@ -445,6 +447,39 @@ TEST_F(GridPrintJob, PreviewGivesThePreviewWindowItsSetUpHandler) {
     EXPECT_EQ(box->PrinterSetupOwner(), nullptr);
     EXPECT_FALSE(box->OnPrinterSetupDialog);
     if (auto* form = dynamic_cast<TCustomForm*>(box->Owner())) form->Hide();
+}
+
+// The preview window's set-up button, clicked: the component's dialog shows
+// its settings, and once confirmed the preview is made again with the new
+// margin.
+TEST_F(GridPrintJob, ThePreviewsSetUpButtonChangesTheSettingsAndPreviewsAgain) {
+    TPreviewBox* box = GlobalPrinterPreview()->Previewer();
+    ASSERT_NE(box, nullptr);
+    auto* form = dynamic_cast<TPreviewFormLx*>(box->Owner());
+    ASSERT_NE(form, nullptr);
+    TFakeGridPrint g;
+    g.Rows = 2;
+    g.Preview();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(form->Visible());
+    ASSERT_TRUE(form->tbtPrinterSetupDialog->Enabled());
+    EXPECT_EQ(g.Saves, 1);
+    String shownTop;
+    TCustomForm::ModalFormHook = [&](TCustomForm* f) {
+        auto* d = dynamic_cast<TfPrnDBGridLxSetupDialog*>(f);
+        if (!d) return;
+        shownTop = d->seUpMargin->Text();
+        d->seUpMargin->SetText(QStringLiteral("3"));
+        d->SetModalResult(mrOk);
+    };
+    TestHooks::Click(form->tbtPrinterSetupDialog,
+                     TPoint(form->tbtPrinterSetupDialog->Width() / 2, form->tbtPrinterSetupDialog->Height() / 2));
+    TestHooks::ProcessEvents();
+    TCustomForm::ModalFormHook = nullptr;
+    EXPECT_EQ(shownTop, QStringLiteral("2"));
+    EXPECT_EQ(g.Page()->TopMargin(), Cur(3));
+    EXPECT_EQ(g.Saves, 2) << "previewed again";
+    form->Hide();
 }
 
 // ---------------------------------------------------------------- rich texts
