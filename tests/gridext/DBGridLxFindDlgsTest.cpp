@@ -243,9 +243,20 @@ TEST_F(TFindDialogTest, EscClosesAnOpenListFirstThenTheWindow) {
     PressKey(VK_DOWN, TShiftState{ssAlt});
     ProcessEvents();
     ASSERT_TRUE(dlg->cbFindIn->DroppedDown());
+    // The column list can be sized by its grip; the short fixed lists not.
+    EXPECT_TRUE(dlg->cbFindIn->PopupListbox()->SizeGrip()->Visible());
     PressKey(VK_ESCAPE);
     ProcessEvents();
     EXPECT_FALSE(dlg->cbFindIn->DroppedDown());
+    EXPECT_TRUE(Shown());
+    dlg->cbFindDirection->SetFocus();
+    ProcessEvents();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(dlg->cbFindDirection->DroppedDown());
+    EXPECT_FALSE(dlg->cbFindDirection->PopupListbox()->SizeGrip()->Visible());
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
     EXPECT_TRUE(Shown());
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(Shown());
