@@ -3,6 +3,7 @@
 // drop-down window made of it.
 
 #include "gridext/DBLookupGridsLx.h"
+#include "gridext/FilerFonts.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Filer.h"
@@ -130,46 +131,6 @@ void TGridColumnSpecCellLx::Assign(TPersistent* Source) {
     if (src->FontAssigned()) SetFont(src->Font());
 }
 
-namespace {
-
-// A font as the data grid's columns store theirs: name, height, colour,
-// style bits, character set, pitch and orientation; read whole before it
-// reaches the target, so that a broken value leaves the target as it was.
-void WriteSpecFont(TWriter* W, TFont* F) {
-    W->WriteListBegin();
-    W->WriteString(F->Name());
-    W->WriteInteger(F->Height());
-    W->WriteInteger(F->Color());
-    int style = 0;
-    for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-        if (F->Style().Contains(s)) style |= 1 << s;
-    W->WriteInteger(style);
-    W->WriteInteger(F->Charset());
-    W->WriteInteger(F->Pitch());
-    W->WriteInteger(F->Orientation());
-    W->WriteListEnd();
-}
-
-void ReadSpecFont(TReader* R, TFont* Target) {
-    TFont f;
-    R->ReadListBegin();
-    f.SetName(R->ReadString());
-    f.SetHeight(static_cast<int>(std::clamp<std::int64_t>(R->ReadInteger(), -1000, 1000)));
-    f.SetColor(TColor(static_cast<std::int32_t>(R->ReadInteger())));
-    const std::int64_t style = R->ReadInteger();
-    TFontStyles styles;
-    for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-        if (style & (std::int64_t(1) << s)) styles.Include(s);
-    f.SetStyle(styles);
-    f.SetCharset(static_cast<TFontCharset>(std::clamp<std::int64_t>(R->ReadInteger(), 0, 255)));
-    f.SetPitch(TFontPitch(std::clamp<std::int64_t>(R->ReadInteger(), fpDefault, fpFixed)));
-    f.SetOrientation(static_cast<int>(std::clamp<std::int64_t>(R->ReadInteger(), -3600, 3600)));
-    R->ReadListEnd();
-    Target->Assign(&f);
-}
-
-}  // namespace
-
 void TGridColumnSpecCellLx::DefineProperties(TFiler* Filer) {
     TPersistent::DefineProperties(Filer);
     Filer->DefineProperty(
@@ -180,8 +141,8 @@ void TGridColumnSpecCellLx::DefineProperties(TFiler* Filer) {
         [this](TReader* R) { SetColor(TColor(static_cast<std::int32_t>(R->ReadInteger()))); },
         [this](TWriter* W) { W->WriteInteger(FColor); }, FColorAssigned);
     Filer->DefineProperty(
-        QStringLiteral("Font"), [this](TReader* R) { ReadSpecFont(R, FFont.get()); },
-        [this](TWriter* W) { WriteSpecFont(W, FFont.get()); }, FFontAssigned);
+        QStringLiteral("Font"), [this](TReader* R) { ReadFontValueLx(R, FFont.get()); },
+        [this](TWriter* W) { WriteFontValueLx(W, FFont.get()); }, FFontAssigned);
 }
 
 // ---------------------------------------------------------------- column
