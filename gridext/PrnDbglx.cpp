@@ -159,8 +159,36 @@ void TPrintDBGridLx::DefineProperties(TFiler* Filer) {
         QStringLiteral("Units"), [this](TReader* R) { SetUnits(R->ReadInteger() == Inches ? Inches : MM); },
         [this](TWriter* W) { W->WriteInteger(FUnits); }, FUnits != MM);
     Filer->DefineProperty(
+        QStringLiteral("Options"),
+        [this](TReader* R) {
+            const std::int64_t bits = R->ReadInteger();
+            TPrintDBGridLxOptions o;
+            for (int i = pghFitGridToPageWidth; i <= pghOptimalColWidths; ++i)
+                if (bits & (std::int64_t(1) << i)) o.Include(TPrintDBGridLxOption(i));
+            FOptions = o;
+        },
+        [this](TWriter* W) {
+            std::int64_t bits = 0;
+            for (int i = pghFitGridToPageWidth; i <= pghOptimalColWidths; ++i)
+                if (FOptions.Contains(TPrintDBGridLxOption(i))) bits |= std::int64_t(1) << i;
+            W->WriteInteger(bits);
+        },
+        !FOptions.Empty());
+    Filer->DefineProperty(
         QStringLiteral("Page"), [this](TReader* R) { R->ReadObject(FPage.get()); },
         [this](TWriter* W) { W->WriteObject(FPage.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PageFooter"), [this](TReader* R) { R->ReadObject(FPageFooter.get()); },
+        [this](TWriter* W) { W->WriteObject(FPageFooter.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PageHeader"), [this](TReader* R) { R->ReadObject(FPageHeader.get()); },
+        [this](TWriter* W) { W->WriteObject(FPageHeader.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PrintFontName"), [this](TReader* R) { FPrintFontName = R->ReadString(); },
+        [this](TWriter* W) { W->WriteString(FPrintFontName); }, !FPrintFontName.isEmpty());
+    Filer->DefineProperty(
+        QStringLiteral("Title"), [this](TReader* R) { FTitle->SetText(R->ReadString()); },
+        [this](TWriter* W) { W->WriteString(FTitle->Text()); }, FTitle->Count() > 0);
     auto richText = [&](const char* name, std::unique_ptr<TRichEditStrings>& text, TStrings* (TPrintDBGridLx::*get)()) {
         Filer->DefineBinaryProperty(
             QString::fromLatin1(name), [this, get](TStream* S) { static_cast<TRichEditStrings*>((this->*get)())->LoadFromStream(S); },

@@ -94,6 +94,43 @@ TEST(PrintGridSettings, StreamsMarginsUnitsAndFormattedTexts) {
     EXPECT_GE(b.begin().fragment().charFormat().fontWeight(), QFont::Bold);
 }
 
+TEST(PrintGridSettings, StreamsOptionsFontNameTitleHeaderAndFooter) {
+    TPrintDBGridLx g(nullptr);
+    g.SetOptions(TPrintDBGridLxOptions{pghColored, pghOptimalColWidths});
+    g.SetPrintFontName(QStringLiteral("Arial"));
+    g.Title()->SetText(QStringLiteral("Протокол\nвторая строка"));
+    g.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
+    g.PageHeader()->Font()->SetName(QStringLiteral("Tahoma"));
+    g.PageHeader()->Font()->SetHeight(-11);
+    g.PageHeader()->SetLineType(pcltDoubleLine);
+    g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date]"));
+    g.PageFooter()->Font()->SetStyle(TFontStyles{fsBold});
+    TMemoryStream s;
+    WritePersistent(&s, &g);
+
+    TPrintDBGridLx r(nullptr);
+    s.SetPosition(0);
+    ReadPersistent(&s, &r);
+    EXPECT_TRUE(r.Options() == g.Options());
+    EXPECT_EQ(r.PrintFontName(), QStringLiteral("Arial"));
+    EXPECT_EQ(r.Title()->Text(), g.Title()->Text());
+    EXPECT_EQ(r.PageHeader()->CenterText()->Text(), g.PageHeader()->CenterText()->Text());
+    EXPECT_EQ(r.PageHeader()->Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(r.PageHeader()->Font()->Height(), -11);
+    EXPECT_EQ(r.PageHeader()->LineType(), pcltDoubleLine);
+    EXPECT_EQ(r.PageHeader()->LeftText()->Count(), 0);
+    EXPECT_EQ(r.PageFooter()->RightText()->Text(), QStringLiteral("&[Date]\n"));
+    EXPECT_TRUE(r.PageFooter()->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(r.PageFooter()->LineType(), pcltNon);
+
+    // Nothing set: no options, font name or title are written.
+    TPrintDBGridLx plain(nullptr);
+    TMemoryStream none;
+    WritePersistent(&none, &plain);
+    for (const char* name : {"Options", "PrintFontName", "Title", "CenterText", "LineType"})
+        EXPECT_FALSE(none.ToByteArray().contains(name)) << name;
+}
+
 TEST(PrintGridSettings, AGivenPlainListOfRtfLoadsAsFormattedText) {
     TPrintDBGridLx g(nullptr);
     TStringList rtf;
