@@ -34,14 +34,16 @@ bool LocateTextInGridColumn(TCustomDBGridLx* AGrid, const String& FieldName, con
     if (!AGrid || !AGrid->DataSource() || !AGrid->DataSet() || !AGrid->DataSet()->Active()) return false;
     TDataSet* ds = AGrid->DataSet();
     const TColumnsLxList& visible = AGrid->VisibleColumns();
-    if (visible.Count() == 0) return false;
     int col = -1;
     TColumnLx* start = nullptr;
+    // A field the grid has no column for is an error even when no column
+    // shows: the caller asked for something that is not there.
     if (!FieldName.isEmpty())
         start = AGrid->GetFieldColumns(FieldName);
     else if (!AGrid->Options().Contains(dgRowSelect) && AGrid->SelectedIndex() >= 0 &&
              AGrid->SelectedIndex() < AGrid->Columns()->Count())
         start = (*AGrid->Columns())[AGrid->SelectedIndex()];
+    if (visible.Count() == 0) return false;
     for (int i = 0; i < visible.Count(); ++i)
         if (visible[i] == start) col = i;
     if (col < 0) {

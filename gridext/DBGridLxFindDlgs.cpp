@@ -15,12 +15,16 @@ TDBGridLxFindDlg* GFindDlg = nullptr;
 
 const char* const AllColumns = "<All>";
 
-TDBComboBoxLx* MakeCombo(TDBGridLxFindDlg* Form, int X, int Y, int W) {
+// The text history and the column list can grow long: their lists show 17
+// rows and can be sized; the short fixed lists keep the usual list.
+TDBComboBoxLx* MakeCombo(TDBGridLxFindDlg* Form, int X, int Y, int W, bool LongList = false) {
     auto* c = new TDBComboBoxLx(Form);
     c->SetParent(Form);
     c->SetBounds(X, Y, W, 21);
-    c->DropDownBox()->SetRows(17);
-    c->DropDownBox()->SetSizable(true);
+    if (LongList) {
+        c->DropDownBox()->SetRows(17);
+        c->DropDownBox()->SetSizable(true);
+    }
     return c;
 }
 
@@ -64,9 +68,9 @@ TDBGridLxFindDlg::TDBGridLxFindDlg(TComponent* AOwner) : TForm(AOwner) {
     SetCaption(QStringLiteral("Поиск"));
 
     Label1 = MakeLabel(this, QStringLiteral("&Образец:"), 8, 12);
-    cbText = MakeCombo(this, 100, 8, 270);
+    cbText = MakeCombo(this, 100, 8, 270, true);
     Label2 = MakeLabel(this, QStringLiteral("&Поиск в:"), 8, 38);
-    cbFindIn = MakeCombo(this, 100, 34, 270);
+    cbFindIn = MakeCombo(this, 100, 34, 270, true);
     cbMatchType = MakeLabel(this, QStringLiteral("&Совпадение:"), 8, 64);
     cbMatchinType = MakeCombo(this, 100, 60, 150);
     FillList(cbMatchinType,

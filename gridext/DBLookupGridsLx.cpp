@@ -3,8 +3,10 @@
 // drop-down window made of it.
 
 #include "gridext/DBLookupGridsLx.h"
+#include "gridext/FilerFonts.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Filer.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/gfx/Graphics.h"
 
@@ -129,12 +131,33 @@ void TGridColumnSpecCellLx::Assign(TPersistent* Source) {
     if (src->FontAssigned()) SetFont(src->Font());
 }
 
+void TGridColumnSpecCellLx::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineProperty(
+        QStringLiteral("Text"), [this](TReader* R) { SetText(R->ReadString()); },
+        [this](TWriter* W) { W->WriteString(FText); }, FTextAssigned);
+    Filer->DefineProperty(
+        QStringLiteral("Color"),
+        [this](TReader* R) { SetColor(TColor(static_cast<std::int32_t>(R->ReadInteger()))); },
+        [this](TWriter* W) { W->WriteInteger(FColor); }, FColorAssigned);
+    Filer->DefineProperty(
+        QStringLiteral("Font"), [this](TReader* R) { ReadFontValueLx(R, FFont.get()); },
+        [this](TWriter* W) { WriteFontValueLx(W, FFont.get()); }, FFontAssigned);
+}
+
 // ---------------------------------------------------------------- column
 
 TDBLookupGridColumnLx::TDBLookupGridColumnLx(TCollection* Collection)
     : TColumnLx(Collection), FSpecCell(std::make_unique<TGridColumnSpecCellLx>(this)) {}
 
 TDBLookupGridColumnLx::~TDBLookupGridColumnLx() = default;
+
+void TDBLookupGridColumnLx::DefineProperties(TFiler* Filer) {
+    TColumnLx::DefineProperties(Filer);
+    Filer->DefineProperty(
+        QStringLiteral("SpecCell"), [this](TReader* R) { R->ReadObject(FSpecCell.get()); },
+        [this](TWriter* W) { W->WriteObject(FSpecCell.get()); }, FSpecCell->AnyAssigned());
+}
 
 void TDBLookupGridColumnLx::SetIndex(int Value) {
     auto* g = dynamic_cast<TDBLookupGridLx*>(Grid());

@@ -51,6 +51,9 @@ public:
     TColor DefaultColor();
     TFont* DefaultFont();
     String DefaultText();
+    // Text, Color and Font, each stored only when set.
+    void DefineProperties(TFiler* Filer) override;
+    bool AnyAssigned() const { return FColorAssigned || FFontAssigned || FTextAssigned; }
 
 private:
     TSpecRowLx* OwnerSpecRow(int* ColumnIndex);
@@ -71,6 +74,8 @@ public:
     TGridColumnSpecCellLx* SpecCell() const { return FSpecCell.get(); }
     void SetSpecCell(TGridColumnSpecCellLx* v) { FSpecCell->Assign(v); }
     void SetIndex(int Value) override;
+    // The column's settings and its special cell (when anything of it is set).
+    void DefineProperties(TFiler* Filer) override;
 
 protected:
     void ApplyWidth(int v) override;

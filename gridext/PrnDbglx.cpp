@@ -2,6 +2,7 @@
 // streaming and the order of one print job.
 #include "gridext/PrnDbglx.h"
 
+#include "gridext/DBGridLxImpExp.h"
 #include "gridext/PrViewLx.h"
 #include "gridext/PrntsLx.h"
 #include "grid/DBGridLx.h"
@@ -51,8 +52,37 @@ TStrings* TPrintDBGridLx::BeforeGridText() {
     return FBeforeGridText.get();
 }
 
-void TPrintDBGridLx::SetAfterGridText(TStrings* v) { AfterGridText()->Assign(v); }
-void TPrintDBGridLx::SetBeforeGridText(TStrings* v) { BeforeGridText()->Assign(v); }
+namespace {
+
+// A rich text given brings its formatting along; a plain list whose text is
+// RTF (as a report keeps its prepared texts) is read as RTF, so that it
+// prints formatted and not as its code.
+void CopyIntoRichText(TRichEditStrings* Own, TStrings* Source) {
+    if (Source && !Own->PlainText() && !dynamic_cast<TRichEditStrings*>(Source)) {
+        const String text = Source->Text();
+        if (text.startsWith(QLatin1String("{\\rtf"))) {
+            const QByteArray bytes = StringToAnsi(text);
+            TMemoryStream s;
+            s.WriteBuffer(bytes.constData(), bytes.size());
+            s.SetPosition(0);
+            Own->LoadFromStream(&s);
+            return;
+        }
+    }
+    Own->Assign(Source);
+}
+
+}  // namespace
+
+void TPrintDBGridLx::SetAfterGridText(TStrings* v) {
+    AfterGridText();
+    CopyIntoRichText(FAfterGridText.get(), v);
+}
+
+void TPrintDBGridLx::SetBeforeGridText(TStrings* v) {
+    BeforeGridText();
+    CopyIntoRichText(FBeforeGridText.get(), v);
+}
 void TPrintDBGridLx::SetTitle(TStrings* v) { FTitle->Assign(v); }
 
 void TPrintDBGridLx::SetDBGridLx(TDBGridLx* v) {
@@ -129,8 +159,36 @@ void TPrintDBGridLx::DefineProperties(TFiler* Filer) {
         QStringLiteral("Units"), [this](TReader* R) { SetUnits(R->ReadInteger() == Inches ? Inches : MM); },
         [this](TWriter* W) { W->WriteInteger(FUnits); }, FUnits != MM);
     Filer->DefineProperty(
+        QStringLiteral("Options"),
+        [this](TReader* R) {
+            const std::int64_t bits = R->ReadInteger();
+            TPrintDBGridLxOptions o;
+            for (int i = pghFitGridToPageWidth; i <= pghOptimalColWidths; ++i)
+                if (bits & (std::int64_t(1) << i)) o.Include(TPrintDBGridLxOption(i));
+            FOptions = o;
+        },
+        [this](TWriter* W) {
+            std::int64_t bits = 0;
+            for (int i = pghFitGridToPageWidth; i <= pghOptimalColWidths; ++i)
+                if (FOptions.Contains(TPrintDBGridLxOption(i))) bits |= std::int64_t(1) << i;
+            W->WriteInteger(bits);
+        },
+        !FOptions.Empty());
+    Filer->DefineProperty(
         QStringLiteral("Page"), [this](TReader* R) { R->ReadObject(FPage.get()); },
         [this](TWriter* W) { W->WriteObject(FPage.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PageFooter"), [this](TReader* R) { R->ReadObject(FPageFooter.get()); },
+        [this](TWriter* W) { W->WriteObject(FPageFooter.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PageHeader"), [this](TReader* R) { R->ReadObject(FPageHeader.get()); },
+        [this](TWriter* W) { W->WriteObject(FPageHeader.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PrintFontName"), [this](TReader* R) { FPrintFontName = R->ReadString(); },
+        [this](TWriter* W) { W->WriteString(FPrintFontName); }, !FPrintFontName.isEmpty());
+    Filer->DefineProperty(
+        QStringLiteral("Title"), [this](TReader* R) { FTitle->SetText(R->ReadString()); },
+        [this](TWriter* W) { W->WriteString(FTitle->Text()); }, FTitle->Count() > 0);
     auto richText = [&](const char* name, std::unique_ptr<TRichEditStrings>& text, TStrings* (TPrintDBGridLx::*get)()) {
         Filer->DefineBinaryProperty(
             QString::fromLatin1(name), [this, get](TStream* S) { static_cast<TRichEditStrings*>((this->*get)())->LoadFromStream(S); },

@@ -105,6 +105,8 @@ public:
     TStrings* RightText() const { return FRightText.get(); }
     void SetRightText(TStrings* v);
     void Assign(TPersistent* Source) override;
+    // The texts when they hold lines, the font, the rules when there are any.
+    void DefineProperties(TFiler* Filer) override;
 private:
     std::unique_ptr<TStrings> FCenterText;
     std::unique_ptr<TFont> FFont;

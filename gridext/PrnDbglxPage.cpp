@@ -2,6 +2,7 @@
 // macros, and the default text engine.
 #include "gridext/PrnDbglx.h"
 
+#include "gridext/FilerFonts.h"
 #include "gridext/PrntsLx.h"
 #include "platform/core/Filer.h"
 #include "platform/gfx/Graphics.h"
@@ -46,6 +47,29 @@ void TPageColontitle::SetCenterText(TStrings* v) { FCenterText->Assign(v); }
 void TPageColontitle::SetFont(TFont* v) { FFont->Assign(v); }
 void TPageColontitle::SetLeftText(TStrings* v) { FLeftText->Assign(v); }
 void TPageColontitle::SetRightText(TStrings* v) { FRightText->Assign(v); }
+
+void TPageColontitle::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    auto text = [Filer](const char* Name, TStrings* Lines) {
+        Filer->DefineProperty(
+            QString::fromLatin1(Name), [Lines](TReader* R) { Lines->SetText(R->ReadString()); },
+            [Lines](TWriter* W) { W->WriteString(Lines->Text()); }, Lines->Count() > 0);
+    };
+    text("CenterText", FCenterText.get());
+    Filer->DefineProperty(
+        QStringLiteral("Font"), [this](TReader* R) { ReadFontValueLx(R, FFont.get()); },
+        [this](TWriter* W) { WriteFontValueLx(W, FFont.get()); }, true);
+    text("LeftText", FLeftText.get());
+    Filer->DefineProperty(
+        QStringLiteral("LineType"),
+        [this](TReader* R) {
+            const std::int64_t v = R->ReadInteger();
+            if (v < pcltNon || v > pcltDoubleLine) throw EReadError(QStringLiteral("Invalid property value"));
+            FLineType = TPageColontitleLineType(v);
+        },
+        [this](TWriter* W) { W->WriteInteger(FLineType); }, FLineType != pcltNon);
+    text("RightText", FRightText.get());
+}
 
 void TPageColontitle::Assign(TPersistent* Source) {
     if (auto* c = dynamic_cast<TPageColontitle*>(Source)) {

@@ -70,6 +70,17 @@ TEST_F(TGridFilterRowTest, TypedConditionsFilterTheDataSet) {
         EXPECT_EQ(Ids(), QString::fromUtf8(c.Ids)) << c.Field << " " << c.Text << " -> " << S(Data->Filter());
         EXPECT_EQ(Grid->FilterCellText(Col(c.Field)->Index()), QString::fromUtf8(c.Text));
     }
+    // The data set's own filter gets the texts of its dialect, Like included.
+    const std::tuple<const char*, const char*, const char*> texts[] = {{"id", "=5", " [id] = 5 "},
+                                                                         {"name", "~n5%", " [name] Like 'n5%' "}};
+    for (const auto& [field, typed, filter] : texts) {
+        Grid->ClearFilter();
+        Col(field)->STFilter()->SetExpressionStr(QString::fromUtf8(typed));
+        Grid->ApplyFilter();
+        EXPECT_EQ(S(Data->Filter()), filter);
+        EXPECT_TRUE(Data->Filtered());
+        EXPECT_EQ(Ids(), "5");
+    }
     // Two columns' conditions hold together.
     Grid->ClearFilter();
     Col("id")->STFilter()->SetExpressionStr(">1");
@@ -654,6 +665,11 @@ TEST_F(TGridFilterRowTest, FindForwardsAndBackwards) {
     EXPECT_TRUE(Grid->LocateText("", "6", ltoAllFieldsLx, ltdDownLx, ltmWholeLx));
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 6);
     EXPECT_EQ(Grid->SelectedIndex(), Col("id")->Index());
+    // A field without a column is refused, also when no column shows.
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) Grid->Columns()->GetColumn(i)->SetVisible(false);
+    ASSERT_EQ(Grid->VisibleColumns().Count(), 0);
+    EXPECT_FALSE(Grid->LocateText("name", "n", 0, ltdAllLx, ltmAnyPartLx));
+    EXPECT_THROW(Grid->LocateText("nosuch", "n", 0, ltdAllLx, ltmAnyPartLx), Exception);
 }
 
 // The find window: the first "find next" with "Все" starts at the first

@@ -157,3 +157,107 @@ TEST_F(TFindDialogTest, TreeRangeRowOnlyForRecordsShownAsTree) {
         Source = nullptr;
     }
 }
+
+// Find next: the first search of a setting starts at the first record, the
+// next ones go on from the found cell, Ctrl turns the direction round, the
+// column choice limits the search and a text searched again stands once in
+// the history.
+TEST_F(TFindDialogTest, FindNextGoesOnFromTheFoundCellAndCtrlTurnsBack) {
+    MakeData(6);
+    MakeGrid();
+    Grid->SetSelectedIndex(Grid->FindFieldColumn("name")->Index());
+    Data->MoveBy(2);
+    ASSERT_EQ(Id(), 3);
+    const bool shown = OpenByKeys([&](TDBGridLxFindDlg* dlg) {
+        ProcessEvents();
+        dlg->Handle()->activateWindow();
+        dlg->cbText->SetFocus();
+        ProcessEvents();
+        EXPECT_EQ(dlg->cbFindIn->Text(), QStringLiteral("name"));
+        EXPECT_EQ(dlg->cbFindDirection->Text(), QStringLiteral("Все"));
+        // The window is the process's one: texts of earlier searches would
+        // complete what is typed here.
+        dlg->cbText->Items()->Clear();
+        dlg->cbText->SelectAll();
+        TypeText("n");
+        PressKey(VK_RETURN);
+        EXPECT_EQ(Id(), 1) << "the first search starts at the first record";
+        PressKey(VK_RETURN);
+        EXPECT_EQ(Id(), 2) << "then it goes on downwards";
+        dlg->cbText->SelectAll();
+        TypeText("N");
+        PressKey(VK_RETURN);
+        EXPECT_EQ(Id(), 1) << "an edited text starts at the first record again";
+        PressKey(VK_RETURN);
+        PressKey(VK_RETURN);
+        EXPECT_EQ(Id(), 3);
+        PressKey(VK_RETURN, TShiftState{ssCtrl});
+        EXPECT_EQ(Id(), 2) << "Ctrl with \"Все\" searches upwards from the current cell";
+        dlg->cbFindDirection->SetFocus();
+        ProcessEvents();
+        PressKey(VK_UP);  // "Вниз"
+        EXPECT_EQ(dlg->cbFindDirection->Text(), QStringLiteral("Вниз"));
+        dlg->cbText->SetFocus();
+        ProcessEvents();
+        PressKey(VK_RETURN, TShiftState{ssCtrl});
+        EXPECT_EQ(Id(), 1) << "Ctrl with \"Вниз\" searches upwards";
+        EXPECT_EQ(dlg->cbText->Items()->Count(), 1) << "\"n\" and \"N\" stand once";
+
+        // "2": the first record's date holds one, its name does not.
+        dlg->cbFindDirection->SetFocus();
+        ProcessEvents();
+        PressKey(VK_DOWN);  // "Все"
+        dlg->cbText->SetFocus();
+        ProcessEvents();
+        dlg->cbText->SelectAll();
+        TypeText("2");
+        dlg->cbFindIn->SetFocus();
+        ProcessEvents();
+        for (int i = 0; i < 4; ++i) PressKey(VK_DOWN);  // past val, flag and d to "<All>"
+        EXPECT_EQ(dlg->cbFindIn->Text(), QStringLiteral("<All>"));
+        PressKey(VK_RETURN);
+        EXPECT_EQ(Id(), 1);
+        EXPECT_EQ(Grid->SelectedField()->FieldName(), QStringLiteral("d"));
+        for (int i = 0; i < 4; ++i) PressKey(VK_UP);  // back to "name"
+        EXPECT_EQ(dlg->cbFindIn->Text(), QStringLiteral("name"));
+        PressKey(VK_RETURN);
+        EXPECT_EQ(Id(), 2) << "only the chosen column is searched";
+        EXPECT_EQ(Grid->SelectedField()->FieldName(), QStringLiteral("name"));
+    });
+    ASSERT_TRUE(shown);
+}
+
+// The window opened beside the grid: Esc in an open list of a combo box
+// closes only the list, the next Esc the window.
+TEST_F(TFindDialogTest, EscClosesAnOpenListFirstThenTheWindow) {
+    MakeData(3);
+    MakeGrid();
+    Form->Show();
+    ProcessEvents();
+    DefaultExecuteDBGridLxFindDialog(Grid, QStringLiteral("n"), String(), TColumnFieldsArrLx(), false);
+    ASSERT_TRUE(Shown());
+    TDBGridLxFindDlg* dlg = DBGridLxFindDlg();
+    dlg->Handle()->activateWindow();
+    dlg->cbFindIn->SetFocus();
+    ProcessEvents();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(dlg->cbFindIn->DroppedDown());
+    // The column list can be sized by its grip; the short fixed lists not.
+    EXPECT_TRUE(dlg->cbFindIn->PopupListbox()->SizeGrip()->Visible());
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_FALSE(dlg->cbFindIn->DroppedDown());
+    EXPECT_TRUE(Shown());
+    dlg->cbFindDirection->SetFocus();
+    ProcessEvents();
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(dlg->cbFindDirection->DroppedDown());
+    EXPECT_FALSE(dlg->cbFindDirection->PopupListbox()->SizeGrip()->Visible());
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_TRUE(Shown());
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Shown());
+}

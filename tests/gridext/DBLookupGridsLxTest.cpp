@@ -9,6 +9,7 @@
 #include "gridcore/DBGridLxGrouping.h"
 #include "gridext/DBLookupGridsLx.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 
@@ -298,6 +299,34 @@ TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
     ProcessEvents();
     EXPECT_FALSE(e->ListVisible());
     EXPECT_EQ(e->Text(), "Браво");
+}
+
+TEST_F(TLookupTest, AClickOnTheListsTitlesPicksNothingAndKeepsItOpen) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    c->SetDropDownShowTitles(true);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    auto* e = Grid->CellEditor();
+    const String before = e->Text();
+    int closed = 0;
+    const TCloseUpEventLx editors = list->OnMouseCloseUp;
+    list->OnMouseCloseUp = [&](TObject* Sender, bool Accept) {
+        ++closed;
+        if (editors) editors(Sender, Accept);
+    };
+    const TRect title = list->CellBoundsRect(list->IndicatorOffset(), 0);
+    ASSERT_GT(list->TopDataOffset(), 0);
+    ASSERT_TRUE(ClickScreen(list->ClientToScreen(TPoint(title.Left + 10, (title.Top + title.Bottom) / 2))));
+    ProcessEvents();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(e->ListVisible());
+    EXPECT_EQ(e->Text(), before);
+    EXPECT_TRUE(e->Focused());
+    ASSERT_TRUE(ClickScreen(RowPoint(list, 1)));
+    ProcessEvents();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(e->ListVisible());
 }
 
 TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
@@ -650,6 +679,42 @@ TEST_F(TLookupTest, DefaultColumnsMovedReorderTheListFields) {
     EXPECT_TRUE(col->SpecCell()->TextAssigned());
     g->SpecRow()->SetCellsText("p;q;r");
     EXPECT_EQ(col->SpecCell()->Text(), "x");
+}
+
+TEST_F(TLookupTest, AColumnsSpecialCellKeepsWhatWasSetWhenStreamed) {
+    auto* g = MakeListGrid(3, "code;name", 250);
+    for (const char* f : {"code", "name"}) g->Columns()->Add()->SetFieldName(f);
+    auto* own = static_cast<TDBLookupGridColumnLx*>(g->Columns()->GetColumn(0));
+    own->SpecCell()->SetText("нет");
+    own->SpecCell()->SetColor(clYellow);
+    auto* bold = static_cast<TDBLookupGridColumnLx*>(g->Columns()->GetColumn(1));
+    bold->SpecCell()->Font()->SetStyle(TFontStyles{fsBold});
+    TMemoryStream s;
+    WritePersistent(&s, g);
+    EXPECT_EQ(s.ToByteArray().count("SpecCell"), 2);
+
+    auto* copy = new TDBLookupGridLx(Form);
+    s.SetPosition(0);
+    ReadPersistent(&s, copy);
+    ASSERT_EQ(copy->Columns()->Count(), 2);
+    auto* a = static_cast<TDBLookupGridColumnLx*>(copy->Columns()->GetColumn(0));
+    EXPECT_TRUE(a->SpecCell()->TextAssigned());
+    EXPECT_EQ(a->SpecCell()->Text(), "нет");
+    EXPECT_TRUE(a->SpecCell()->ColorAssigned());
+    EXPECT_EQ(a->SpecCell()->Color(), clYellow);
+    EXPECT_FALSE(a->SpecCell()->FontAssigned()) << "the default font is not stored";
+    auto* b = static_cast<TDBLookupGridColumnLx*>(copy->Columns()->GetColumn(1));
+    EXPECT_TRUE(b->SpecCell()->FontAssigned());
+    EXPECT_TRUE(b->SpecCell()->Font()->Style().Contains(fsBold));
+    EXPECT_FALSE(b->SpecCell()->TextAssigned());
+    EXPECT_FALSE(b->SpecCell()->ColorAssigned());
+
+    // Nothing set: nothing of the special cells is written.
+    auto* plain = new TDBLookupGridLx(Form);
+    plain->Columns()->Add()->SetFieldName("code");
+    TMemoryStream none;
+    WritePersistent(&none, plain);
+    EXPECT_FALSE(none.ToByteArray().contains("SpecCell"));
 }
 
 TEST_F(TLookupTest, BadListsShowWhatTheyCanAndLoseNothing) {

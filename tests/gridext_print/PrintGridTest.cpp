@@ -6,6 +6,8 @@
 
 #include "grid/DBGridLx.h"
 #include "gridext/PrntsLx.h"
+#include "gridext/PrnDgDlg.h"
+#include "gridext/PrvFrmLx.h"
 #include "platform/ui/Forms.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Filer.h"
@@ -90,6 +92,62 @@ TEST(PrintGridSettings, StreamsMarginsUnitsAndFormattedTexts) {
     const QTextBlock b = back->Document()->begin();
     EXPECT_EQ(b.begin().fragment().text(), QStringLiteral("Протокол"));
     EXPECT_GE(b.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST(PrintGridSettings, StreamsOptionsFontNameTitleHeaderAndFooter) {
+    TPrintDBGridLx g(nullptr);
+    g.SetOptions(TPrintDBGridLxOptions{pghColored, pghOptimalColWidths});
+    g.SetPrintFontName(QStringLiteral("Arial"));
+    g.Title()->SetText(QStringLiteral("Протокол\nвторая строка"));
+    g.PageHeader()->CenterText()->SetText(QStringLiteral("Страница &[Page] из &[Pages]"));
+    g.PageHeader()->Font()->SetName(QStringLiteral("Tahoma"));
+    g.PageHeader()->Font()->SetHeight(-11);
+    g.PageHeader()->SetLineType(pcltDoubleLine);
+    g.PageFooter()->RightText()->SetText(QStringLiteral("&[Date]"));
+    g.PageFooter()->Font()->SetStyle(TFontStyles{fsBold});
+    TMemoryStream s;
+    WritePersistent(&s, &g);
+
+    TPrintDBGridLx r(nullptr);
+    s.SetPosition(0);
+    ReadPersistent(&s, &r);
+    EXPECT_TRUE(r.Options() == g.Options());
+    EXPECT_EQ(r.PrintFontName(), QStringLiteral("Arial"));
+    EXPECT_EQ(r.Title()->Text(), g.Title()->Text());
+    EXPECT_EQ(r.PageHeader()->CenterText()->Text(), g.PageHeader()->CenterText()->Text());
+    EXPECT_EQ(r.PageHeader()->Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(r.PageHeader()->Font()->Height(), -11);
+    EXPECT_EQ(r.PageHeader()->LineType(), pcltDoubleLine);
+    EXPECT_EQ(r.PageHeader()->LeftText()->Count(), 0);
+    EXPECT_EQ(r.PageFooter()->RightText()->Text(), QStringLiteral("&[Date]\n"));
+    EXPECT_TRUE(r.PageFooter()->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(r.PageFooter()->LineType(), pcltNon);
+
+    // Nothing set: no options, font name or title are written.
+    TPrintDBGridLx plain(nullptr);
+    TMemoryStream none;
+    WritePersistent(&none, &plain);
+    for (const char* name : {"Options", "PrintFontName", "Title", "CenterText", "LineType"})
+        EXPECT_FALSE(none.ToByteArray().contains(name)) << name;
+}
+
+TEST(PrintGridSettings, AGivenPlainListOfRtfLoadsAsFormattedText) {
+    TPrintDBGridLx g(nullptr);
+    TStringList rtf;
+    rtf.SetText(QStringLiteral("{\\rtf1\\ansi {\\b \\'cf\\'f0\\'ee\\'f2\\'ee\\'ea\\'ee\\'eb}\\par вторая}"));
+    g.SetBeforeGridText(&rtf);
+    auto* before = static_cast<TRichEditStrings*>(g.BeforeGridText());
+    ASSERT_EQ(before->Count(), 2);
+    EXPECT_EQ(before->Get(0), QStringLiteral("Протокол"));
+    EXPECT_EQ(before->Get(1), QStringLiteral("вторая"));
+    EXPECT_GE(before->Document()->begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+
+    TStringList plain;
+    plain.SetText(QStringLiteral("Протокол №&\nвторая строка"));
+    g.SetAfterGridText(&plain);
+    ASSERT_EQ(g.AfterGridText()->Count(), 2);
+    EXPECT_EQ(g.AfterGridText()->Get(0), QStringLiteral("Протокол №&"));
+    EXPECT_EQ(g.AfterGridText()->Get(1), QStringLiteral("вторая строка"));
 }
 
 TEST(PrintGridSettings, ColontitleAndPageAssignCopyEverything) {
@@ -426,6 +484,39 @@ TEST_F(GridPrintJob, PreviewGivesThePreviewWindowItsSetUpHandler) {
     EXPECT_EQ(box->PrinterSetupOwner(), nullptr);
     EXPECT_FALSE(box->OnPrinterSetupDialog);
     if (auto* form = dynamic_cast<TCustomForm*>(box->Owner())) form->Hide();
+}
+
+// The preview window's set-up button, clicked: the component's dialog shows
+// its settings, and once confirmed the preview is made again with the new
+// margin.
+TEST_F(GridPrintJob, ThePreviewsSetUpButtonChangesTheSettingsAndPreviewsAgain) {
+    TPreviewBox* box = GlobalPrinterPreview()->Previewer();
+    ASSERT_NE(box, nullptr);
+    auto* form = dynamic_cast<TPreviewFormLx*>(box->Owner());
+    ASSERT_NE(form, nullptr);
+    TFakeGridPrint g;
+    g.Rows = 2;
+    g.Preview();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(form->Visible());
+    ASSERT_TRUE(form->tbtPrinterSetupDialog->Enabled());
+    EXPECT_EQ(g.Saves, 1);
+    String shownTop;
+    TCustomForm::ModalFormHook = [&](TCustomForm* f) {
+        auto* d = dynamic_cast<TfPrnDBGridLxSetupDialog*>(f);
+        if (!d) return;
+        shownTop = d->seUpMargin->Text();
+        d->seUpMargin->SetText(QStringLiteral("3"));
+        d->SetModalResult(mrOk);
+    };
+    TestHooks::Click(form->tbtPrinterSetupDialog,
+                     TPoint(form->tbtPrinterSetupDialog->Width() / 2, form->tbtPrinterSetupDialog->Height() / 2));
+    TestHooks::ProcessEvents();
+    TCustomForm::ModalFormHook = nullptr;
+    EXPECT_EQ(shownTop, QStringLiteral("2"));
+    EXPECT_EQ(g.Page()->TopMargin(), Cur(3));
+    EXPECT_EQ(g.Saves, 2) << "previewed again";
+    form->Hide();
 }
 
 // ---------------------------------------------------------------- rich texts
