@@ -157,6 +157,12 @@ void TCustomDBGridLx::EndLayoutWithoutRelayout() {
     PlaceEditorAfterLayout();
 }
 
+// The outermost lock starts with no layout asked for.
+void TCustomDBGridLx::LockUpdates() {
+    if (FUpdateLock == 0) FLayoutChangedInUpdateLock = false;
+    ++FUpdateLock;
+}
+
 void TCustomDBGridLx::UnlockUpdates() {
     if (FUpdateLock > 0) --FUpdateLock;
     if (FUpdateLock == 0 && FLayoutChangedInUpdateLock) {

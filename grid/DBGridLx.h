@@ -1572,7 +1572,7 @@ public:
     void EndLayout();
     bool TryBeginLayout();
     void EndLayoutWithoutRelayout();
-    void LockUpdates() { ++FUpdateLock; }
+    void LockUpdates();
     void UnlockUpdates();
     bool IsUpdateLocked() const { return FUpdateLock > 0; }
     virtual void RequestRelayout();

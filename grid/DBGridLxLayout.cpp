@@ -898,7 +898,8 @@ void TCustomDBGridLx::CreateWnd() {
         --FUpdateLock;
         throw;
     }
-    --FUpdateLock;
+    // What the making of the window asked for (its first size) is done now.
+    UnlockUpdates();
     FInplaceEditorButtonWidth = Flat() ? FlatButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
     FInplaceEditorButtonHeight = Round(FInplaceEditorButtonWidth * 3 / 2.0) < FStdDefaultRowHeight
                                      ? EditButtonHeightFor(FInplaceEditorButtonWidth, Flat())
