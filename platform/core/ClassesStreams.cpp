@@ -133,8 +133,11 @@ void RemoveStaleTemporaries(const String& fileName) {
     const QFileInfo info(fileName);
     const QDir dir = info.absoluteDir();
     const String prefix = info.fileName() + QStringLiteral(".tmp");
-    const QStringList names = dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    // The names are matched by their beginning here: a name filter would
+    // build a regular expression for it.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const String& name : names) {
+        if (!name.startsWith(prefix)) continue;
         // "<pid>_<n>" and nothing else: any other file is not ours.
         const QStringList parts = name.mid(prefix.size()).split(u'_');
         bool okPid = false, okN = false;

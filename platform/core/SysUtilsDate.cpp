@@ -35,6 +35,23 @@ QDate DaysToDate(std::int64_t days) { return Epoch().addDays(days); }
 
 String Pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QChar(u'0')); }
 
+// Appends Pad(value, width) to out without making a string for it: a
+// printed or painted column of dates formats every one of them.
+void AppendPad(String& out, int value, int width) {
+    if (value < 0) {
+        out += Pad(value, width);
+        return;
+    }
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 12);
+    for (int k = n; k < width; ++k) out += u'0';
+    while (n > 0) out += QChar(digits[--n]);
+}
+
 }  // namespace
 
 TDateTime QDateTimeToDateTime(const QDateTime& dt) {
@@ -214,14 +231,15 @@ void FormatParts(String& out, const String& f, const TParts& p, const TFormatSet
         switch (token.unicode()) {
         case u'Y': {
             const int n = count();
-            out += n <= 2 ? Pad(p.Year % 100, 2) : Pad(p.Year, 4);
+            if (n <= 2) AppendPad(out, p.Year % 100, 2);
+            else AppendPad(out, p.Year, 4);
             i += n;
             break;
         }
         case u'M': {
             const int n = count();
             if (n == 1) out += QString::number(p.Month);
-            else if (n == 2) out += Pad(p.Month, 2);
+            else if (n == 2) AppendPad(out, p.Month, 2);
             else if (p.Month >= 1 && n == 3) out += fs.ShortMonthNames[p.Month - 1];
             else if (p.Month >= 1)
                 out += (HasDayNumber(f) ? fs.GenitiveMonthNames : fs.LongMonthNames)[p.Month - 1];
@@ -231,7 +249,7 @@ void FormatParts(String& out, const String& f, const TParts& p, const TFormatSet
         case u'D': {
             const int n = count();
             if (n == 1) out += QString::number(p.Day);
-            else if (n == 2) out += Pad(p.Day, 2);
+            else if (n == 2) AppendPad(out, p.Day, 2);
             else if (n == 3) out += fs.ShortDayNames[p.Dow - 1];
             else if (n == 4) out += fs.LongDayNames[p.Dow - 1];
             else if (level < 2) FormatParts(out, n == 5 ? fs.ShortDateFormat : fs.LongDateFormat, p, fs, level + 1);
@@ -245,25 +263,25 @@ void FormatParts(String& out, const String& f, const TParts& p, const TFormatSet
                 h %= 12;
                 if (h == 0) h = 12;
             }
-            out += n == 1 ? QString::number(h) : Pad(h, 2);
+            AppendPad(out, h, n == 1 ? 1 : 2);
             i += n;
             break;
         }
         case u'N': {
             const int n = count();
-            out += n == 1 ? QString::number(p.Min) : Pad(p.Min, 2);
+            AppendPad(out, p.Min, n == 1 ? 1 : 2);
             i += n;
             break;
         }
         case u'S': {
             const int n = count();
-            out += n == 1 ? QString::number(p.Sec) : Pad(p.Sec, 2);
+            AppendPad(out, p.Sec, n == 1 ? 1 : 2);
             i += n;
             break;
         }
         case u'Z': {
             const int n = count();
-            out += n <= 2 ? QString::number(p.MSec) : Pad(p.MSec, 3);
+            AppendPad(out, p.MSec, n <= 2 ? 1 : 3);
             i += n;
             break;
         }
@@ -330,6 +348,7 @@ TParts Decode(TDateTime dt) {
 
 String FormatDateTime(const String& format, TDateTime dt, const TFormatSettings& fs) {
     String out;
+    out.reserve(32);
     FormatParts(out, format.isEmpty() ? QStringLiteral("c") : format, Decode(dt), fs, 0);
     return out;
 }

@@ -5,6 +5,8 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+
 int Length(const String& s) { return static_cast<int>(s.size()); }
 
 int Pos(const String& sub, const String& s, int offset) {
@@ -115,7 +117,50 @@ int AnsiCompareStr(const String& a, const String& b) {
     return r != 0 ? r : Sign(CompareStr(a, b));
 }
 
-int AnsiCompareText(const String& a, const String& b) { return Sign(Collator(false).compare(a, b)); }
+namespace {
+// The place in the Russian collation's order, without regard to case, of
+// the characters field, file and setting names are made of: the space,
+// "_", "-", ".", digits, then Latin letters. Texts of these alone compare
+// by these places one after the other, the shorter first when one begins
+// the other - as the collator compares them - without the collator and the
+// collation data it loads. -1 for any other character.
+int NameCharRank(char16_t c) {
+    if (c >= u'a' && c <= u'z') return 30 + (c - u'a');
+    if (c >= u'A' && c <= u'Z') return 30 + (c - u'A');
+    if (c >= u'0' && c <= u'9') return 10 + (c - u'0');
+    switch (c) {
+    case u' ': return 1;
+    case u'_': return 2;
+    case u'-': return 3;
+    case u'.': return 4;
+    default: return -1;
+    }
+}
+
+// Compares two names as AnsiCompareText does; false when either has a
+// character outside the names' set, Result then unset.
+bool CompareNames(const String& a, const String& b, int& Result) {
+    const qsizetype n = std::min(a.size(), b.size());
+    int r = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int x = NameCharRank(a[i].unicode()), y = NameCharRank(b[i].unicode());
+        if (x < 0 || y < 0) return false;
+        if (r == 0 && x != y) r = x < y ? -1 : 1;
+    }
+    for (qsizetype i = n; i < a.size(); ++i)
+        if (NameCharRank(a[i].unicode()) < 0) return false;
+    for (qsizetype i = n; i < b.size(); ++i)
+        if (NameCharRank(b[i].unicode()) < 0) return false;
+    Result = r != 0 ? r : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return true;
+}
+}  // namespace
+
+int AnsiCompareText(const String& a, const String& b) {
+    int r = 0;
+    if (CompareNames(a, b, r)) return r;
+    return Sign(Collator(false).compare(a, b));
+}
 
 bool SameText(const String& a, const String& b) { return CompareText(a, b) == 0; }
 bool AnsiSameText(const String& a, const String& b) { return AnsiCompareText(a, b) == 0; }

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPixmap>
 #include <cmath>
 
@@ -197,6 +198,24 @@ void TCanvasPrivate::DrawPolylines(TCanvas* c, const TPoint* all, const int* cou
         }
         p->setPen(qp);
         p->setBrush(Qt::NoBrush);
+        // On paper (a PDF, a printer) a solid opaque pen strokes every line
+        // as one path: the page shows the same, and a printed grid's tens of
+        // thousands of lines do not each cost a drawing of their own.
+        if (qp.style() == Qt::SolidLine && color.alpha() == 255 && p->compositionMode() == QPainter::CompositionMode_SourceOver &&
+            p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Pdf) {
+            QPainterPath path;
+            for (int k = 0, at = 0; k < count; at += counts[k], ++k) {
+                const TPoint* pts = all + at;
+                const int n = counts[k];
+                if (n < 2) continue;
+                path.moveTo(pts[0].X, pts[0].Y);
+                for (int i = 1; i < n; ++i) path.lineTo(pts[i].X, pts[i].Y);
+                if (closed) path.closeSubpath();
+            }
+            p->drawPath(path);
+            p->restore();
+            return;
+        }
         QPolygon poly;
         for (int k = 0, at = 0; k < count; at += counts[k], ++k) {
             const TPoint* pts = all + at;

@@ -2,9 +2,11 @@
 // RTF; and the writing of every file under a temporary name.
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportText.h"
+#include "platform/report/xlsx/XlsxSheet.h"
 
 #include "platform/core/SysUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,8 @@
 #include <QTextDocumentWriter>
 #include <QTextTable>
 
-#include <xlsxwriter.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -163,71 +166,99 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The writer library, loaded on the first XLSX export and kept: beside the
+// program, else where the build made it.
+xlsx::TWriteFunction XlsxWriter() {
+    static xlsx::TWriteFunction write = [] {
+        const char* name = "libcomparison_xlsx.so";
+        std::vector<QByteArray> places;
+        if (QCoreApplication::instance())
+            places.push_back(QFile::encodeName(QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(name)));
+#ifdef COMPARISON_XLSX_BUILT
+        places.push_back(QByteArray(COMPARISON_XLSX_BUILT));
+#endif
+        for (const QByteArray& place : places) {
+            if (::access(place.constData(), R_OK) != 0) continue;
+            if (void* lib = ::dlopen(place.constData(), RTLD_NOW | RTLD_LOCAL))
+                if (void* f = ::dlsym(lib, COMPARISON_XLSX_WRITE_SYMBOL)) return reinterpret_cast<xlsx::TWriteFunction>(f);
+        }
+        return xlsx::TWriteFunction(nullptr);
+    }();
+    return write;
+}
+
+}  // namespace
+
 void ExportXlsx(const TPreparedReport& r, const String& fileName) {
+    const xlsx::TWriteFunction write = XlsxWriter();
+    if (!write) throw Exception(QStringLiteral("Не удалось создать книгу XLSX: не найдена библиотека libcomparison_xlsx.so."));
+    // Printed from the spreadsheet as from the preview: A4 the same way
+    // round, the same margins.
+    xlsx::TSheet sheet;
+    sheet.Name = "Протокол";
+    sheet.Paper = 9;
+    sheet.Landscape = r.PageWidth > r.PageHeight;
+    sheet.MarginLeft = r.MarginLeft / 25.4;
+    sheet.MarginRight = r.MarginRight / 25.4;
+    sheet.MarginTop = r.MarginTop / 25.4;
+    sheet.MarginBottom = r.MarginBottom / 25.4;
+    const std::vector<double> edges = ColumnEdges(r);
+    for (size_t i = 0; i + 1 < edges.size(); ++i) sheet.ColumnWidths.push_back((edges[i + 1] - edges[i]) / 1.9);
+    // One format per style and number format.
+    std::map<std::pair<int, String>, int> formats;
+    auto formatOf = [&](bool table, bool bold, bool italic, TTextAlign a, bool wrap, const String& number) {
+        const int key = int(table) | int(bold) << 1 | int(italic) << 2 | int(a) << 3 | int(wrap) << 5;
+        const auto [at, made] = formats.try_emplace({key, number}, int(sheet.Formats.size()));
+        if (made) {
+            xlsx::TFormat f;
+            f.Table = table;
+            f.Bold = bold;
+            f.Italic = italic;
+            f.Align = a == taCenter ? 1 : a == taRight ? 2 : 0;
+            f.Wrap = wrap;
+            f.NumberFormat = number.toStdString();
+            sheet.Formats.push_back(std::move(f));
+        }
+        return at->second;
+    };
+    TTextMeasure measure(QStringLiteral("Times New Roman"), 11, false, false);
+    unsigned row = 0;
+    for (const TFlowLine& l : r.Flow) {
+        const auto cols = CellColumns(l, edges);
+        int lines = 1;
+        for (size_t i = 0; i < l.Cells.size(); ++i) {
+            const TFlowCell& c = l.Cells[i];
+            if (l.Table && c.RowSpan == 0) continue;
+            const String text = CellText(c);
+            const bool wrap = text.contains(u'\n') || !l.Table;
+            xlsx::TCell cell;
+            cell.Format = formatOf(l.Table, c.Bold || l.TitleRow, c.Italic, c.Align, wrap, c.IsNumber ? c.NumberFormat : String());
+            const auto [a, b] = cols[i];
+            cell.Row = row;
+            cell.FirstCol = static_cast<unsigned short>(a);
+            cell.LastCol = static_cast<unsigned short>(b);
+            cell.Rows = unsigned(l.Table ? std::max(1, c.RowSpan) : 1);
+            cell.IsNumber = c.IsNumber;
+            if (c.IsNumber) cell.Number = c.Number;
+            else cell.Text = text.toStdString();
+            sheet.Cells.push_back(std::move(cell));
+            // Merged cells do not grow by themselves: give the row the
+            // lines its text needs.
+            const double width = edges[b + 1] - edges[a];
+            int need = int(text.count(u'\n')) + 1;
+            if (!l.Table) need = std::max(need, int(std::ceil(measure.Width(text) / std::max(10.0, width - 2))));
+            lines = std::max(lines, need);
+        }
+        if (lines > 1) sheet.RowHeights.emplace_back(row, 15.0 * lines);
+        ++row;
+    }
     WriteFileAtomically(fileName, [&](const String& temp) {
         const TCNumbersScope numbers;
-        lxw_workbook* wb = workbook_new(QFile::encodeName(temp).constData());
-        if (!wb) throw Exception(QStringLiteral("Не удалось создать книгу XLSX."));
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "Протокол");
-        // Printed from the spreadsheet as from the preview: A4 the same way
-        // round, the same margins.
-        worksheet_set_paper(ws, 9);
-        if (r.PageWidth > r.PageHeight) worksheet_set_landscape(ws);
-        else worksheet_set_portrait(ws);
-        worksheet_set_margins(ws, r.MarginLeft / 25.4, r.MarginRight / 25.4, r.MarginTop / 25.4, r.MarginBottom / 25.4);
-        const std::vector<double> edges = ColumnEdges(r);
-        for (size_t i = 0; i + 1 < edges.size(); ++i)
-            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), (edges[i + 1] - edges[i]) / 1.9, nullptr);
-        // One format per style and number format.
-        std::map<std::pair<int, String>, lxw_format*> formats;
-        auto formatOf = [&](bool table, bool bold, bool italic, TTextAlign a, bool wrap, const String& number) {
-            const int key = int(table) | int(bold) << 1 | int(italic) << 2 | int(a) << 3 | int(wrap) << 5;
-            lxw_format*& f = formats[{key, number}];
-            if (!f) {
-                f = workbook_add_format(wb);
-                if (table) format_set_border(f, LXW_BORDER_THIN);
-                if (bold) format_set_bold(f);
-                if (italic) format_set_italic(f);
-                format_set_align(f, a == taCenter ? LXW_ALIGN_CENTER : a == taRight ? LXW_ALIGN_RIGHT : LXW_ALIGN_LEFT);
-                format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-                if (wrap) format_set_text_wrap(f);
-                if (!number.isEmpty()) format_set_num_format(f, number.toUtf8().constData());
-            }
-            return f;
-        };
-        TTextMeasure measure(QStringLiteral("Times New Roman"), 11, false, false);
-        lxw_row_t row = 0;
-        for (const TFlowLine& l : r.Flow) {
-            const auto cols = CellColumns(l, edges);
-            int lines = 1;
-            for (size_t i = 0; i < l.Cells.size(); ++i) {
-                const TFlowCell& c = l.Cells[i];
-                if (l.Table && c.RowSpan == 0) continue;
-                const String text = CellText(c);
-                const QByteArray utf8 = text.toUtf8();
-                const bool wrap = text.contains(u'\n') || !l.Table;
-                lxw_format* f = formatOf(l.Table, c.Bold || l.TitleRow, c.Italic, c.Align, wrap,
-                                         c.IsNumber ? c.NumberFormat : String());
-                const auto [a, b] = cols[i];
-                const int rows = l.Table ? std::max(1, c.RowSpan) : 1;
-                if (b > a || rows > 1) {
-                    worksheet_merge_range(ws, row, lxw_col_t(a), lxw_row_t(row + rows - 1), lxw_col_t(b), "", f);
-                }
-                if (c.IsNumber)
-                    worksheet_write_number(ws, row, lxw_col_t(a), c.Number, f);
-                else
-                    worksheet_write_string(ws, row, lxw_col_t(a), utf8.constData(), f);
-                // Merged cells do not grow by themselves: give the row the
-                // lines its text needs.
-                const double width = edges[b + 1] - edges[a];
-                int need = int(text.count(u'\n')) + 1;
-                if (!l.Table) need = std::max(need, int(std::ceil(measure.Width(text) / std::max(10.0, width - 2))));
-                lines = std::max(lines, need);
-            }
-            if (lines > 1) worksheet_set_row(ws, row, 15.0 * lines, nullptr);
-            ++row;
-        }
-        if (workbook_close(wb) != LXW_NO_ERROR) throw Exception(QStringLiteral("Не удалось записать книгу XLSX."));
+        const int failed = write(sheet, QFile::encodeName(temp).constData());
+        if (failed == 1) throw Exception(QStringLiteral("Не удалось создать книгу XLSX."));
+        if (failed) throw Exception(QStringLiteral("Не удалось записать книгу XLSX."));
     });
 }
 

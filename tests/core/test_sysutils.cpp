@@ -4,13 +4,16 @@
 #include "platform/core/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -163,6 +166,29 @@ TEST(SysUtilsStrings, Comparisons) {
     EXPECT_TRUE(StartsText(QStringLiteral("AB"), QStringLiteral("abc")));
     EXPECT_TRUE(EndsText(QStringLiteral("BC"), QStringLiteral("abc")));
     EXPECT_FALSE(StartsText(QStringLiteral("abcd"), QStringLiteral("abc")));
+}
+
+// Names (Latin letters, digits, space, "_", "-", ".") are compared
+// without the collator; the order must stay the collator's, case aside.
+TEST(SysUtilsStrings, NamesCompareAsTheCollatorOrdersThem) {
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    const char* set = " _-.0123456789AZaz_mMQq9";
+    std::vector<String> names = {"", "a", "A", "_", "-", ".", " ", "0", "9", "a_", "a-", "a.", "a b", "a0", "ab", "Rx",
+                                 "Rx_power", "rx_Power", "Rref_type", "Rref", "Rref_", "num", "numb", "date1", "date_1",
+                                 "sigma", "sigmacompare", "Z", "z9", "id_archive"};
+    for (int k = 0; k < 400; ++k) {
+        String n;
+        for (int i = 0, len = k % 6; i < len; ++i) n += QChar(set[(k * 7 + i * 13) % 24]);
+        names.push_back(n);
+    }
+    for (const String& a : names)
+        for (const String& b : names) ASSERT_EQ(AnsiCompareText(a, b), sign(collator.compare(a, b))) << '"' << a.toStdString() << "\" \"" << b.toStdString() << '"';
+    // Any other character leaves the comparison to the collator.
+    EXPECT_LT(AnsiCompareText(QStringLiteral("Rx_е"), QStringLiteral("Rx_ж")), 0);
+    EXPECT_EQ(AnsiCompareText(QStringLiteral("Rx_Ё"), QStringLiteral("rx_ё")), 0);
+    EXPECT_LT(AnsiCompareText(QStringLiteral("a,"), QStringLiteral("a0")), 0);
 }
 
 TEST(SysUtilsStrings, ReplaceAndQuotes) {

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 using namespace report;
 
 namespace {
@@ -102,6 +107,24 @@ TEST_F(ReportExport, XlsxCellsAndMergedLines) {
     EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A1\""))) << sheet.toStdString();
     // The row numbers: the title row, then three readings with their num as numbers.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>3</v>"))) << sheet.toStdString();
+}
+
+// The spreadsheet library (and the compression and cryptography it needs)
+// is loaded by the first XLSX export, not at the program's start. Checked
+// in a fresh process of this test alone, where nothing has exported yet.
+TEST_F(ReportExport, SpreadsheetLibraryLoadsOnTheFirstXlsxExport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const String f = File("first.xlsx");
+    EXPECT_EXIT(
+        {
+            const bool before = ::dlopen("libxlsxwriter.so.4", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+            ExportXlsx(R.Prepared(), f);
+            const bool after = ::dlopen("libxlsxwriter.so.4", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+            std::fprintf(stderr, "loaded before the export: %d, after: %d, file: %d\n", int(before), int(after),
+                         int(QFileInfo(f).size() > 0));
+            std::_Exit(!before && after && QFileInfo(f).size() > 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "before the export: 0, after: 1, file: 1");
 }
 
 // The machine-read numbers of every document (sizes, widths, margins,
