@@ -4,6 +4,8 @@
 
 #include "gridext/DBLookupGridsLx.h"
 
+#include "gridext/FontValueLx.h"
+
 #include "platform/core/Clock.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/gfx/Graphics.h"
@@ -186,6 +188,27 @@ void TDBLookupGridColumnLx::SetIndex(int Value) {
     g->UnlockUpdates();
     g->SetListFieldIndex(index);
     g->SetListField(names);
+}
+
+void TDBLookupGridColumnLx::DefineProperties(TFiler* Filer) {
+    TColumnLx::DefineProperties(Filer);
+    // Only what was set: a cell that follows its special row stores nothing.
+    TGridColumnSpecCellLx* cell = FSpecCell.get();
+    Filer->DefineProperty(
+        QStringLiteral("SpecCell.Text"), [cell](TReader* R) { cell->SetText(R->ReadString()); },
+        [cell](TWriter* W) { W->WriteString(cell->Text()); }, cell->TextAssigned());
+    Filer->DefineProperty(
+        QStringLiteral("SpecCell.Color"),
+        [cell](TReader* R) { cell->SetColor(TColor(static_cast<std::int32_t>(R->ReadInteger()))); },
+        [cell](TWriter* W) { W->WriteInteger(cell->Color()); }, cell->ColorAssigned());
+    Filer->DefineProperty(
+        QStringLiteral("SpecCell.Font"),
+        [cell](TReader* R) {
+            TFont f;
+            ReadFontValueLx(R, &f);
+            cell->SetFont(&f);
+        },
+        [cell](TWriter* W) { WriteFontValueLx(W, cell->Font()); }, cell->FontAssigned());
 }
 
 void TDBLookupGridColumnLx::ApplyWidth(int v) {

@@ -74,6 +74,8 @@ public:
 
 protected:
     void ApplyWidth(int v) override;
+    // The column's settings, then those of its special cell that were set.
+    void DefineProperties(TFiler* Filer) override;
 
 private:
     std::unique_ptr<TGridColumnSpecCellLx> FSpecCell;

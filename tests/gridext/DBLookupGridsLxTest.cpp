@@ -9,6 +9,7 @@
 #include "gridcore/DBGridLxGrouping.h"
 #include "gridext/DBLookupGridsLx.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 
@@ -298,6 +299,39 @@ TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
     ProcessEvents();
     EXPECT_FALSE(e->ListVisible());
     EXPECT_EQ(e->Text(), "Браво");
+}
+
+// A press on a row released over the list's titles picks nothing and
+// leaves the list open; a release on a row picks it.
+TEST_F(TLookupTest, AReleaseOnTheListsTitlesPicksNothing) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    c->SetDropDownShowTitles(true);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    auto* e = Grid->CellEditor();
+    const String before = e->Text();
+    int closed = 0;
+    const TCloseUpEventLx chained = list->OnMouseCloseUp;
+    list->OnMouseCloseUp = [&](TObject* Sender, bool Accept) {
+        ++closed;
+        if (chained) chained(Sender, Accept);
+    };
+    ASSERT_GT(list->TopDataOffset(), 0) << "the list shows its titles";
+    const TRect title = list->CellBoundsRect(list->IndicatorOffset(), 0);
+    const TPoint row = list->ScreenToClient(RowPoint(list, 2));
+    TestHooks::MouseDown(list, row);
+    TestHooks::MouseUp(list, TPoint(title.Left + 10, (title.Top + title.Bottom) / 2));
+    ProcessEvents();
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(e->ListVisible());
+    EXPECT_EQ(e->Text(), before);
+    TestHooks::MouseDown(list, row);
+    TestHooks::MouseUp(list, row);
+    ProcessEvents();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), QStringLiteral("Браво"));
 }
 
 TEST_F(TLookupTest, SpecialRowStandsForNoValueAndIsPickedAboveTheList) {
@@ -650,6 +684,50 @@ TEST_F(TLookupTest, DefaultColumnsMovedReorderTheListFields) {
     EXPECT_TRUE(col->SpecCell()->TextAssigned());
     g->SpecRow()->SetCellsText("p;q;r");
     EXPECT_EQ(col->SpecCell()->Text(), "x");
+}
+
+// A column's own special-row cell settings are stored with the grid and
+// read back as its own; a cell that follows the special row stores nothing.
+TEST_F(TLookupTest, SpecialCellSettingsAreStoredWithTheColumns) {
+    TDBLookupGridLx written(nullptr);
+    written.SetName(QStringLiteral("LookupGrid1"));
+    for (const char* f : {"code", "name"}) written.Columns()->Add()->SetFieldName(QString::fromLatin1(f));
+    auto* own = dynamic_cast<TDBLookupGridColumnLx*>(written.Columns()->GetColumn(1));
+    ASSERT_TRUE(own);
+    own->SpecCell()->SetText(QStringLiteral("нет"));
+    own->SpecCell()->SetColor(clYellow);
+    TFont font;
+    font.SetName(QStringLiteral("Arial"));
+    font.SetHeight(-15);
+    font.SetStyle(TFontStyles{fsBold});
+    own->SpecCell()->SetFont(&font);
+    TMemoryStream stream;
+    WriteComponentStream(&stream, &written);
+    const QByteArray bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<qsizetype>(stream.Size()));
+    EXPECT_EQ(bytes.count("SpecCell."), 3) << "the followed cell stores nothing";
+    stream.SetPosition(0);
+    TDBLookupGridLx read(nullptr);
+    ReadComponentStream(&stream, &read);
+    ASSERT_EQ(read.Columns()->Count(), 2);
+    auto* back = dynamic_cast<TDBLookupGridColumnLx*>(read.Columns()->GetColumn(1));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->SpecCell()->TextAssigned());
+    EXPECT_EQ(back->SpecCell()->Text(), QStringLiteral("нет"));
+    EXPECT_TRUE(back->SpecCell()->ColorAssigned());
+    EXPECT_EQ(back->SpecCell()->Color(), clYellow);
+    EXPECT_TRUE(back->SpecCell()->FontAssigned());
+    EXPECT_EQ(back->SpecCell()->Font()->Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(back->SpecCell()->Font()->Height(), -15);
+    EXPECT_TRUE(back->SpecCell()->Font()->Style().Contains(fsBold));
+    auto* plain = dynamic_cast<TDBLookupGridColumnLx*>(read.Columns()->GetColumn(0));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->SpecCell()->TextAssigned());
+    EXPECT_FALSE(plain->SpecCell()->ColorAssigned());
+    EXPECT_FALSE(plain->SpecCell()->FontAssigned());
+    // Read into a grid, the cell follows that grid's special row no more.
+    read.SpecRow()->SetColor(clLime);
+    EXPECT_EQ(back->SpecCell()->Color(), clYellow);
+    EXPECT_EQ(plain->SpecCell()->Color(), clLime);
 }
 
 TEST_F(TLookupTest, BadListsShowWhatTheyCanAndLoseNothing) {
