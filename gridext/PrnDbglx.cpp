@@ -2,6 +2,8 @@
 // streaming and the order of one print job.
 #include "gridext/PrnDbglx.h"
 
+#include "gridext/FontValueLx.h"
+
 #include "gridext/PrViewLx.h"
 #include "gridext/PrntsLx.h"
 #include "grid/DBGridLx.h"
@@ -128,9 +130,44 @@ void TPrintDBGridLx::DefineProperties(TFiler* Filer) {
     Filer->DefineProperty(
         QStringLiteral("Units"), [this](TReader* R) { SetUnits(R->ReadInteger() == Inches ? Inches : MM); },
         [this](TWriter* W) { W->WriteInteger(FUnits); }, FUnits != MM);
+    constexpr int KnownOptions = (1 << (pghOptimalColWidths + 1)) - 1;
+    Filer->DefineProperty(
+        QStringLiteral("Options"),
+        [this](TReader* R) {
+            const std::int64_t bits = R->ReadInteger();
+            if (bits < 0 || bits > KnownOptions) throw EReadError(QStringLiteral("Invalid property value"));
+            TPrintDBGridLxOptions options;
+            for (int o = pghFitGridToPageWidth; o <= pghOptimalColWidths; ++o)
+                if (bits & (std::int64_t(1) << o)) options.Include(TPrintDBGridLxOption(o));
+            SetOptions(options);
+        },
+        [this](TWriter* W) {
+            std::int64_t bits = 0;
+            for (int o = pghFitGridToPageWidth; o <= pghOptimalColWidths; ++o)
+                if (FOptions.Contains(TPrintDBGridLxOption(o))) bits |= std::int64_t(1) << o;
+            W->WriteInteger(bits);
+        },
+        !FOptions.Empty());
     Filer->DefineProperty(
         QStringLiteral("Page"), [this](TReader* R) { R->ReadObject(FPage.get()); },
         [this](TWriter* W) { W->WriteObject(FPage.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PageFooter"), [this](TReader* R) { R->ReadObject(FPageFooter.get()); },
+        [this](TWriter* W) { W->WriteObject(FPageFooter.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PageHeader"), [this](TReader* R) { R->ReadObject(FPageHeader.get()); },
+        [this](TWriter* W) { W->WriteObject(FPageHeader.get()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("PrintFontName"), [this](TReader* R) { SetPrintFontName(R->ReadString()); },
+        [this](TWriter* W) { W->WriteString(FPrintFontName); }, !FPrintFontName.isEmpty());
+    Filer->DefineProperty(
+        QStringLiteral("Title"),
+        [this](TReader* R) {
+            TStringList read;
+            ReadLinesLx(R, &read);
+            SetTitle(&read);
+        },
+        [this](TWriter* W) { WriteLinesLx(W, FTitle.get()); }, FTitle->Count() > 0);
     auto richText = [&](const char* name, std::unique_ptr<TRichEditStrings>& text, TStrings* (TPrintDBGridLx::*get)()) {
         Filer->DefineBinaryProperty(
             QString::fromLatin1(name), [this, get](TStream* S) { static_cast<TRichEditStrings*>((this->*get)())->LoadFromStream(S); },

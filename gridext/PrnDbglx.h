@@ -105,6 +105,12 @@ public:
     TStrings* RightText() const { return FRightText.get(); }
     void SetRightText(TStrings* v);
     void Assign(TPersistent* Source) override;
+
+protected:
+    // The texts when they have lines, the font when it is not the default
+    // one, the line when there is one.
+    void DefineProperties(TFiler* Filer) override;
+
 private:
     std::unique_ptr<TStrings> FCenterText;
     std::unique_ptr<TFont> FFont;

@@ -2,6 +2,7 @@
 // macros, and the default text engine.
 #include "gridext/PrnDbglx.h"
 
+#include "gridext/FontValueLx.h"
 #include "gridext/PrntsLx.h"
 #include "platform/core/Filer.h"
 #include "platform/gfx/Graphics.h"
@@ -46,6 +47,41 @@ void TPageColontitle::SetCenterText(TStrings* v) { FCenterText->Assign(v); }
 void TPageColontitle::SetFont(TFont* v) { FFont->Assign(v); }
 void TPageColontitle::SetLeftText(TStrings* v) { FLeftText->Assign(v); }
 void TPageColontitle::SetRightText(TStrings* v) { FRightText->Assign(v); }
+
+void TPageColontitle::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    // Each value is read whole before it replaces the own one.
+    auto lines = [&](const char* Name, TStrings* Text) {
+        Filer->DefineProperty(
+            QString::fromLatin1(Name),
+            [Text](TReader* R) {
+                TStringList read;
+                ReadLinesLx(R, &read);
+                Text->Assign(&read);
+            },
+            [Text](TWriter* W) { WriteLinesLx(W, Text); }, Text->Count() > 0);
+    };
+    lines("CenterText", FCenterText.get());
+    const TFont plain;
+    Filer->DefineProperty(
+        QStringLiteral("Font"),
+        [this](TReader* R) {
+            TFont read;
+            ReadFontValueLx(R, &read);
+            SetFont(&read);
+        },
+        [this](TWriter* W) { WriteFontValueLx(W, FFont.get()); }, !FFont->IsEqual(plain));
+    lines("LeftText", FLeftText.get());
+    Filer->DefineProperty(
+        QStringLiteral("LineType"),
+        [this](TReader* R) {
+            const std::int64_t v = R->ReadInteger();
+            if (v < pcltNon || v > pcltDoubleLine) throw EReadError(QStringLiteral("Invalid property value"));
+            SetLineType(TPageColontitleLineType(v));
+        },
+        [this](TWriter* W) { W->WriteInteger(FLineType); }, FLineType != pcltNon);
+    lines("RightText", FRightText.get());
+}
 
 void TPageColontitle::Assign(TPersistent* Source) {
     if (auto* c = dynamic_cast<TPageColontitle*>(Source)) {

@@ -92,6 +92,51 @@ TEST(PrintGridSettings, StreamsMarginsUnitsAndFormattedTexts) {
     EXPECT_GE(b.begin().fragment().charFormat().fontWeight(), QFont::Bold);
 }
 
+// The layout options, the print font, the grid title and the page header
+// and footer are stored with the component and read back; what is left at
+// its default is not written.
+TEST(PrintGridSettings, StreamsOptionsTitleHeaderAndFooter) {
+    TPrintDBGridLx plain(nullptr);
+    TMemoryStream empty;
+    WritePersistent(&empty, &plain);
+    const QByteArray none = empty.ToByteArray();
+    for (const char* name : {"Options", "PrintFontName", "Title", "LineType", "LeftText", "CenterText", "RightText", "Font"})
+        EXPECT_FALSE(none.contains(name)) << name << " at its default is not written";
+
+    TPrintDBGridLx g(nullptr);
+    g.SetOptions({pghFitGridToPageWidth, pghColored, pghOptimalColWidths});
+    g.SetPrintFontName(QStringLiteral("Arial"));
+    g.Title()->SetText(QStringLiteral("Протоколы\nза март"));
+    g.PageHeader()->LeftText()->SetText(QStringLiteral("ООО «Вектор»"));
+    g.PageHeader()->RightText()->SetText(QStringLiteral("&[Page] / &[Pages]"));
+    g.PageHeader()->Font()->SetName(QStringLiteral("Tahoma"));
+    g.PageHeader()->Font()->SetHeight(-11);
+    g.PageHeader()->SetLineType(pcltDoubleLine);
+    g.PageFooter()->CenterText()->SetText(QStringLiteral("&[Date]"));
+    TMemoryStream s;
+    WritePersistent(&s, &g);
+    TPrintDBGridLx r(nullptr);
+    s.SetPosition(0);
+    ReadPersistent(&s, &r);
+    EXPECT_TRUE(r.Options().Contains(pghFitGridToPageWidth));
+    EXPECT_TRUE(r.Options().Contains(pghColored));
+    EXPECT_TRUE(r.Options().Contains(pghOptimalColWidths));
+    EXPECT_FALSE(r.Options().Contains(pghRowAutoStretch));
+    EXPECT_FALSE(r.Options().Contains(pghFitingByColWidths));
+    EXPECT_EQ(r.PrintFontName(), QStringLiteral("Arial"));
+    ASSERT_EQ(r.Title()->Count(), 2);
+    EXPECT_EQ(r.Title()->Get(1), QStringLiteral("за март"));
+    EXPECT_EQ(r.PageHeader()->LeftText()->Text(), g.PageHeader()->LeftText()->Text());
+    EXPECT_EQ(r.PageHeader()->RightText()->Text(), g.PageHeader()->RightText()->Text());
+    EXPECT_EQ(r.PageHeader()->CenterText()->Count(), 0);
+    EXPECT_EQ(r.PageHeader()->Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(r.PageHeader()->Font()->Height(), -11);
+    EXPECT_EQ(r.PageHeader()->LineType(), pcltDoubleLine);
+    EXPECT_EQ(r.PageFooter()->CenterText()->Text(), g.PageFooter()->CenterText()->Text());
+    EXPECT_EQ(r.PageFooter()->LineType(), pcltNon);
+    EXPECT_TRUE(r.PageFooter()->Font()->IsEqual(*g.PageFooter()->Font()));
+}
+
 TEST(PrintGridSettings, ColontitleAndPageAssignCopyEverything) {
     TPageColontitle a, b;
     a.LeftText()->SetText(QStringLiteral("л"));
