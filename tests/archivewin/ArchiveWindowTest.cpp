@@ -744,7 +744,9 @@ TEST_F(ArchiveWindowTest, AnOddValueRefusesTheWholeProtocolAndIsNamed) {
         ProcessEvents();
         Boxes.Boxes.clear();
         Boxes.Answers = {mrYes, mrOk};
+        const QByteArray file = ReadFileBytes(DataBaseFileName());
         Click(Archive->TB_FromArchive, TPoint(Archive->TB_FromArchive->Width() / 2, Archive->TB_FromArchive->Height() / 2));
+        EXPECT_TRUE(ReadFileBytes(DataBaseFileName()) == file) << "the file changed";
         ASSERT_EQ(Boxes.Count(), 2);
         EXPECT_EQ(Boxes.Last().Type, mtError);
         EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Протокол не извлечён: "))) << Boxes.Last().Text.toStdString();
