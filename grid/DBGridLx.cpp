@@ -1000,17 +1000,17 @@ void TCustomDBGridLx::UpdateData() {
 
 TGridEmptyDataInfoLx::TGridEmptyDataInfoLx(TCustomDBGridLx* AGrid)
     : FGrid(AGrid), FFont(std::make_unique<TFont>()) {
-    FFont->Assign(AGrid->Font());
+    if (AGrid) FFont->Assign(AGrid->Font());
     FFont->SetColor(clGray);
     FFont->OnChange = [this](TObject*) {
         FParentFont = false;
-        FGrid->Invalidate();
+        if (FGrid) FGrid->Invalidate();
     };
 }
 
 TGridEmptyDataInfoLx::~TGridEmptyDataInfoLx() = default;
 
-String TGridEmptyDataInfoLx::Text() const {
+String TGridEmptyDataInfoLx::ShownText() const {
     if (!FText.isEmpty()) return FText;
     return GridEmptyDataDefaultText.isEmpty() ? QStringLiteral("Нет данных") : GridEmptyDataDefaultText;
 }
@@ -1018,22 +1018,22 @@ String TGridEmptyDataInfoLx::Text() const {
 void TGridEmptyDataInfoLx::SetText(const String& v) {
     if (v == FText) return;
     FText = v;
-    FGrid->Invalidate();
+    if (FGrid) FGrid->Invalidate();
 }
 
 void TGridEmptyDataInfoLx::SetActive(bool v) {
     if (v == FActive) return;
     FActive = v;
-    FGrid->Invalidate();
+    if (FGrid) FGrid->Invalidate();
 }
 void TGridEmptyDataInfoLx::SetParentFont(bool v) {
     if (v == FParentFont) return;
     FParentFont = v;
     RefreshDefaultFont();
-    FGrid->Invalidate();
+    if (FGrid) FGrid->Invalidate();
 }
 void TGridEmptyDataInfoLx::RefreshDefaultFont() {
-    if (!FParentFont) return;
+    if (!FParentFont || !FGrid) return;
     TNotifyEvent saved = std::move(FFont->OnChange);
     FFont->OnChange = nullptr;
     try {
@@ -1048,7 +1048,7 @@ void TGridEmptyDataInfoLx::RefreshDefaultFont() {
 }
 
 bool TGridEmptyDataInfoLx::Showing() const {
-    if (!FActive || Text().isEmpty()) return false;
+    if (!FActive || ShownText().isEmpty() || !FGrid) return false;
     TDataSet* ds = FGrid->DataSet();
     return ds && ds->Active() && ds->IsEmpty();
 }
