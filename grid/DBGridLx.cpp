@@ -1020,7 +1020,7 @@ TGridEmptyDataInfoLx::TGridEmptyDataInfoLx(TCustomDBGridLx* AGrid)
 
 TGridEmptyDataInfoLx::~TGridEmptyDataInfoLx() = default;
 
-String TGridEmptyDataInfoLx::Text() const {
+String TGridEmptyDataInfoLx::ShownText() const {
     if (!FText.isEmpty()) return FText;
     return GridEmptyDataDefaultText.isEmpty() ? QStringLiteral("Нет данных") : GridEmptyDataDefaultText;
 }
@@ -1058,7 +1058,7 @@ void TGridEmptyDataInfoLx::RefreshDefaultFont() {
 }
 
 bool TGridEmptyDataInfoLx::Showing() const {
-    if (!FActive || Text().isEmpty() || !FGrid) return false;
+    if (!FActive || ShownText().isEmpty() || !FGrid) return false;
     TDataSet* ds = FGrid->DataSet();
     return ds && ds->Active() && ds->IsEmpty();
 }

@@ -1172,8 +1172,9 @@ public:
     ~TGridEmptyDataInfoLx() override;
     bool Active() const { return FActive; }
     void SetActive(bool v);
-    // "Нет данных" unless the program set a default text of its own.
-    String Text() const;
+    String Text() const { return FText; }
+    // The text, else the program's default text, else "Нет данных".
+    String ShownText() const;
     void SetText(const String& v);
     TFont* Font() const { return FFont.get(); }
     bool ParentFont() const { return FParentFont; }

@@ -563,6 +563,8 @@ void TDBGridInplaceEdit::DropDown() {
             intf->SetValue(Variant(v));
             intf->SetFlat(g->Flat());
         }
+        // The keys go to the calculator: the cell shows no caret meanwhile.
+        if (HandleAllocated()) HideCaret(Handle());
         SetSelLength(0);
     } else if (FActiveList == FPickList) {
         FPickList->SetColor(Color());
@@ -635,6 +637,7 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
         if (FLookupSource) FLookupSource->SetDataSet(nullptr);
     }
     Invalidate();
+    if (HandleAllocated()) ShowCaret(Handle());
     if (!c || !g) return;
 
     if (Accept) {

@@ -351,6 +351,11 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
                 if (ctl == FActiveList) toList = true;
             if (!toList) CloseUp(false);
         }
+        // The focus leaving for another window closes a title's filter list.
+        if (TCustomDBGridLx* g = DBGrid(); g && g->InTitleFilterListboxVisible() &&
+                                           !(g->HandleAllocated() &&
+                                             static_cast<TWMKillFocus&>(Message).FocusedWnd() == g->Handle()))
+            g->HideInTitleFilterList(false);
         return;
     } else if (msg == CM_CANCELMODE) {
         TInplaceEdit::HandleWindowMessage(Message);

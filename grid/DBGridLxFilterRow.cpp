@@ -1053,7 +1053,9 @@ bool TCustomDBGridLx::CanShowFilterEdit() {
 
 void TCustomDBGridLx::StartFilterEdit(int Index) {
     if (!STFilter()->Visible() || !IsFilterCellShown(Index)) return;
-    if (TDataSet* ds = DataSet(); ds && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Post();
+    // The edited record ends as on leaving it: kept when changed, an
+    // untouched new one dropped.
+    if (DataLink()->Active()) DataLink()->DataSet()->CheckBrowseMode();
     if (!FFilterEdit) {
         FFilterEdit = NewFilterEdit();
         FFilterEdit->SetVisible(false);

@@ -1221,7 +1221,7 @@ void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool TrailingEdge, boo
 
 void TGridEmptyDataInfoLx::PaintEmptyDataInfo() {
     TCanvas* c = FGrid->Canvas();
-    const String t = Text();
+    const String t = ShownText();
     TGridLayoutLx l;
     FGrid->CalcAxisLayout(l);
     c->Font()->Assign(FFont.get());

@@ -283,6 +283,31 @@ TEST_F(TGridEditorTest, CalculatorDropsDownAndItsResultIsWritten) {
     EXPECT_EQ(Data->FieldByName("val")->AsFloat(), 12.0);
 }
 
+// While the calculator is open the cell shows no caret and nothing
+// selected; closed either way, the caret is back.
+TEST_F(TGridEditorTest, TheCellHidesItsCaretWhileTheCalculatorIsOpen) {
+    MakeData(2);
+    MakeGrid();
+    Col(2)->SetButtonStyle(cbsDropDown);
+    Col(2)->SetWidth(150);
+    auto* e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    for (const Word closing : {Word(VK_ESCAPE), Word(VK_RETURN)}) {
+        SCOPED_TRACE(closing);
+        EXPECT_FALSE(CaretHidden(e->Handle()));
+        TEditButtonControlLx* b = e->ButtonControl(0);
+        ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+        ProcessEvents();
+        ASSERT_TRUE(e->ListVisible());
+        EXPECT_TRUE(CaretHidden(e->Handle()));
+        EXPECT_EQ(e->SelLength(), 0);
+        PressKey(closing);
+        ProcessEvents();
+        EXPECT_FALSE(e->ListVisible());
+        EXPECT_FALSE(CaretHidden(e->Handle()));
+    }
+}
+
 TEST_F(TGridEditorTest, UpDownButtonStepsByIncrementAndListsByOneItem) {
     MakeData(2);
     MakeGrid();

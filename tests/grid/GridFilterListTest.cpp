@@ -12,6 +12,7 @@
 #include "gridext/DBGridLxFindDlgs.h"
 #include "gridcore/LxLibADO.h"
 #include "platform/ui/Clipbrd.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QDir>
 
@@ -581,4 +582,33 @@ TEST_F(TGridFilterListTest, EnterWithoutAHighlightedEntryAppliesTheTypedConditio
     EXPECT_EQ(Ids(), "3,4");
     EXPECT_EQ(Grid->FilterEdit()->Text(), ">2");
     Grid->SetCenter(nullptr);
+}
+
+// A title list open while the cell editor holds the focus closes when the
+// focus leaves the editor for another window of the form, also without a
+// press (a program or a short cut moving it).
+TEST_F(TGridFilterListTest, TheTitleListClosesWhenTheCellEditorLosesTheFocus) {
+    MakeData(4);
+    MakeGrid();
+    ShowFilterRow();
+    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+    OfferValues("name", {"n1", "n2", "n3", "n4"});
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 205, 100, 20);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    TestHooks::Click(Grid, Cell(Col("name")->Index(), 1));
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->Focused());
+    const TRect title = Grid->CellRect(Grid->DataToGridColumn(Col("name")->Index()), Grid->TopDataOffset() - 1);
+    TRect b;
+    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
+    TestHooks::Click(Grid, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->STFilterListVisible());
+    ASSERT_TRUE(Grid->InplaceEditor()->Focused());
+    other->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(other->Focused());
+    EXPECT_FALSE(Grid->STFilterListVisible());
 }

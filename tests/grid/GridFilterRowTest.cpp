@@ -1020,3 +1020,30 @@ TEST_F(TGridFilterRowTest, NumbersAreSearchedInTheirEditFormatWhenTheCentrePrefe
         TestHooks::PressKey(VK_ESCAPE);
     }
 }
+
+// Going to the filter row ends the record being edited as leaving it would:
+// a new record left untouched is dropped, a typed one is kept with its text.
+TEST_F(TGridFilterRowTest, GoingToTheFilterRowEndsTheEditedRecord) {
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "untouched");
+        MakeData(3);
+        MakeGrid();
+        ShowFilterRow();
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+        Grid->SetSelectedIndex(Col("name")->Index());
+        TestHooks::Click(Grid, Cell(Col("name")->Index(), 0));
+        TestHooks::PressKey(VK_INSERT);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Data->State(), dsInsert);
+        if (typed) {
+            TestHooks::TypeText(QStringLiteral("zz"));
+            TestHooks::ProcessEvents();
+        }
+        ClickFilterCell("name", false);
+        ASSERT_TRUE(Grid->FilterEditMode());
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(Data->RecordCount(), typed ? 4 : 3);
+        if (typed) EXPECT_TRUE(Data->Locate("name", Variant(QStringLiteral("zz")), TLocateOptions()));
+        TearDown();
+    }
+}

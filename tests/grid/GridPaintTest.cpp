@@ -153,6 +153,32 @@ TEST_F(TGridTest, EmptyGridShowsItsNotice) {
     EXPECT_FALSE(Grid->EmptyDataInfo()->Showing());
 }
 
+// The notice's own text reads back as it was set, empty by default; the
+// grid shows "Нет данных" for an empty one, and a text of its own instead.
+TEST_F(TGridTest, EmptyGridNoticeTextReadsBackAsSet) {
+    MakeData(0);
+    MakeGrid(400, 200);
+    TGridEmptyDataInfoLx* info = Grid->EmptyDataInfo();
+    info->SetActive(true);
+    EXPECT_EQ(info->Text(), String());
+    const QImage byDefault = Picture();
+    info->SetText(QStringLiteral("Нет данных"));
+    EXPECT_EQ(Picture(), byDefault);
+    info->SetText(QStringLiteral("Протоколов нет"));
+    EXPECT_NE(Picture(), byDefault);
+    info->SetText(String());
+    EXPECT_EQ(info->Text(), String());
+    EXPECT_EQ(Picture(), byDefault);
+    // Settings made apart from any grid keep their values.
+    TGridEmptyDataInfoLx apart(nullptr);
+    apart.SetText(QStringLiteral("x"));
+    apart.SetActive(true);
+    apart.Font()->SetSize(20);
+    EXPECT_FALSE(apart.ParentFont());
+    EXPECT_FALSE(apart.Showing());
+    EXPECT_EQ(apart.Font()->Color(), TColor(clGray));
+}
+
 // In a narrow title the caption keeps out of the sort marker and its index:
 // the caption changes no pixel from the marker's leftmost ink on.
 TEST_F(TGridTest, NarrowTitleCaptionLeavesTheSortMarkerFree) {
