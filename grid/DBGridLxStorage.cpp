@@ -2,6 +2,7 @@
 // storage and the streamed "Columns" property.
 
 #include "grid/DBGridLx.h"
+#include "grid/FilerFonts.h"
 
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxDetail.h"
@@ -85,43 +86,6 @@ void TColumnsLxPropertyInterceptor::SetPropertyValue(const String& Name, const S
 
 namespace {
 
-// A font as one value: name, height, colour, style bits, character set,
-// pitch and escapement.
-void WriteFontValue(TWriter* W, TFont* F) {
-    W->WriteListBegin();
-    W->WriteString(F->Name());
-    W->WriteInteger(F->Height());
-    W->WriteInteger(F->Color());
-    int style = 0;
-    for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-        if (F->Style().Contains(s)) style |= 1 << s;
-    W->WriteInteger(style);
-    W->WriteInteger(F->Charset());
-    W->WriteInteger(F->Pitch());
-    W->WriteInteger(F->Orientation());
-    W->WriteListEnd();
-}
-
-// Read whole before it reaches the target, so that a broken value leaves
-// the target's font as it was.
-void ReadFontValue(TReader* R, TFont* Target) {
-    TFont f;
-    R->ReadListBegin();
-    f.SetName(R->ReadString());
-    f.SetHeight(static_cast<int>(std::clamp<std::int64_t>(R->ReadInteger(), -1000, 1000)));
-    f.SetColor(TColor(static_cast<std::int32_t>(R->ReadInteger())));
-    const std::int64_t style = R->ReadInteger();
-    TFontStyles styles;
-    for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-        if (style & (std::int64_t(1) << s)) styles.Include(s);
-    f.SetStyle(styles);
-    f.SetCharset(static_cast<TFontCharset>(std::clamp<std::int64_t>(R->ReadInteger(), 0, 255)));
-    f.SetPitch(TFontPitch(std::clamp<std::int64_t>(R->ReadInteger(), fpDefault, fpFixed)));
-    f.SetOrientation(static_cast<int>(std::clamp<std::int64_t>(R->ReadInteger(), -3600, 3600)));
-    R->ReadListEnd();
-    Target->Assign(&f);
-}
-
 // Small helpers over DefineProperty for the usual kinds of value.
 struct TPropDefiner {
     TFiler* Filer;
@@ -161,10 +125,10 @@ struct TPropDefiner {
             QLatin1String(Name),
             [Set](TReader* R) {
                 TFont f;
-                ReadFontValue(R, &f);
+                ReadFontValueLx(R, &f);
                 Set(&f);
             },
-            [Get](TWriter* W) { WriteFontValue(W, Get()); }, Has);
+            [Get](TWriter* W) { WriteFontValueLx(W, Get()); }, Has);
     }
 };
 

@@ -3,7 +3,7 @@
 // drop-down window made of it.
 
 #include "gridext/DBLookupGridsLx.h"
-#include "gridext/FilerFonts.h"
+#include "grid/FilerFonts.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Filer.h"

@@ -2,7 +2,7 @@
 // macros, and the default text engine.
 #include "gridext/PrnDbglx.h"
 
-#include "gridext/FilerFonts.h"
+#include "grid/FilerFonts.h"
 #include "gridext/PrntsLx.h"
 #include "platform/core/Filer.h"
 #include "platform/gfx/Graphics.h"

@@ -10,6 +10,7 @@
 // A section header without ']' names the section by the rest of the line.
 
 #include "platform/core/IniFiles.h"
+#include "platform/core/Utf8.h"
 
 #include <QFile>
 #include <QHash>
@@ -147,25 +148,6 @@ struct TFileStamp {
 // How the file's text was written, so that it is written back the same way.
 enum TIniEncoding { ieUtf8, ieUtf8Bom, ieUtf16LE, ieUtf16BE, ieCp1251 };
 
-// The length of the UTF-8 sequence at p (of n bytes left): 1 for a plain
-// byte, 2..4 for a whole multi-byte character, 0 for a byte that begins no
-// character (a stray continuation, a cut or overlong sequence, a surrogate).
-int Utf8SequenceAt(const unsigned char* p, qsizetype n) {
-    const unsigned char b = p[0];
-    if (b < 0x80) return 1;
-    auto cont = [&](qsizetype i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return i < n && p[i] >= lo && p[i] <= hi;
-    };
-    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
-    if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-    if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
-
 // Multi-byte characters and stray bytes of a piece of UTF-8.
 struct TUtf8Count {
     qsizetype Characters = 0, Stray = 0;
@@ -179,7 +161,8 @@ TUtf8Count CountUtf8(const char* data, qsizetype n) {
             ++i;
             continue;
         }
-        const int len = Utf8SequenceAt(p + i, n - i);
+        char32_t code;
+        const int len = DecodeUtf8(p + i, p + n, code);
         if (len == 0) {
             ++c.Stray;
             ++i;

@@ -2,6 +2,8 @@
 
 #include "platform/db/FilterExpr.h"
 
+#include "platform/core/Utf8.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -44,27 +46,8 @@ public:
             return true;
         }
         char32_t cp = 0;
-        int len = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07;
-        } else {
-            return false;
-        }
-        if (FEnd - FAt < len) return false;
-        for (int i = 1; i < len; ++i) {
-            if ((FAt[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (FAt[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the last code point.
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
+        const int len = DecodeUtf8(FAt, FEnd, cp);
+        if (len == 0) return false;
         FAt += len;
         const char32_t f = QChar::toCaseFolded(cp);
         if (f < 0x10000) {

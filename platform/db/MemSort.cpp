@@ -6,6 +6,8 @@
 
 #include "platform/db/MemSort.h"
 
+#include "platform/core/Utf8.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -42,7 +44,6 @@ bool AppendFoldedUtf8(std::string_view Text, TUnits& Out) {
     const std::size_t start = Out.size();
     const auto* p = reinterpret_cast<const unsigned char*>(Text.data());
     const auto* end = p + Text.size();
-    auto cont = [&](const unsigned char* q) { return q < end && (*q & 0xC0) == 0x80; };
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
@@ -51,25 +52,8 @@ bool AppendFoldedUtf8(std::string_view Text, TUnits& Out) {
             continue;
         }
         char32_t cp = 0;
-        int len = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07;
-        }
-        bool ok = len > 0;
-        for (int i = 1; ok && i < len; ++i) {
-            ok = cont(p + i);
-            if (ok) cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the last code point.
-        if (ok) ok = (len != 3 || (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF))) && (len != 4 || (cp >= 0x10000 && cp <= 0x10FFFF));
-        if (!ok) {
+        const int len = DecodeUtf8(p, end, cp);
+        if (len == 0) {
             Out.truncate(start);
             return false;
         }

@@ -1,4 +1,4 @@
-#include "gridext/FilerFonts.h"
+#include "grid/FilerFonts.h"
 
 #include "platform/core/Filer.h"
 #include "platform/gfx/Graphics.h"

@@ -1,5 +1,5 @@
 #pragma once
-// A font as a streamed value, the way the data grid's columns store theirs:
+// A font as a streamed value, the way the data grid's columns and its add-ons store theirs:
 // a list of name, height, colour, style bits, character set, pitch and
 // orientation.
 
