@@ -844,17 +844,9 @@ bool TCustomDBGridLx::PaintGroupedCell(int ACol, int ARow, int AreaCol, int Area
                                        TGridDrawState State, TCellTypeLx CellType) {
     TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(AreaRow);
     TCanvas* c = Canvas();
-    if (CellType.Horz == gctIndicatorLx) {
-        c->Brush()->SetColor(FixedColor());
-        c->FillRect(ARect);
-        if (FOptions.Contains(dgIndicator) && node && ARow == Row()) {
-            TDataSet* ds = DataSet();
-            const int kind = ds && ds->State() == dsEdit ? 2 : (ds && ds->State() == dsInsert ? 3 : 0);
-            DrawIndicatorMark(TRect(ARect.Right - 11, ARect.Top, ARect.Right, ARect.Bottom), kind);
-        }
-        if (IsCell3D(CellType, State)) DrawCellFrame3D(ARect, false, false);
-        return true;
-    }
+    // The indicator reads a group row as it reads a record row: its own
+    // painter knows a group row has no number and no record mark.
+    if (CellType.Horz == gctIndicatorLx) return false;
     if (!node) {
         c->Brush()->SetColor(Color());
         c->FillRect(ARect);

@@ -1245,3 +1245,35 @@ TEST_F(TGroupingTest, AClickOnARecordRowMakesThatRecordCurrent) {
         EXPECT_EQ(Id(), c.Id) << c.Row;
     }
 }
+
+// The indicator of a grouped grid: a record row shows its record's number
+// and the current record's arrow, a group row stays blank.
+TEST_F(TGroupingTest, TheIndicatorNumbersRecordRowsAndLeavesGroupRowsBlank) {
+    MakeStandard();
+    MakeGrid();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghShowRecNo});
+    GroupBy({"city"});
+    const int top = Grid->TopDataOffset();
+    const TRect omskBox = Grid->CellBoundsRect(Grid->IndicatorOffset(), top + 1);
+    TestHooks::Click(Grid, TPoint(omskBox.Left + 9, Centre(omskBox).Y));
+    ASSERT_EQ(Rows(), (Lines{"city: Kazan (1)", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)"}));
+    // The second Omsk record (id 4) becomes current.
+    TestHooks::Click(Grid, Centre(Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, top + 3)));
+    ASSERT_EQ(Id(), 4);
+    const QImage img = Picture();
+    Snapshot("grouping-indicator-numbers");
+    auto dark = [&](int DataRow, bool Mark) {
+        const TRect r = Grid->CellBoundsRect(0, top + DataRow);
+        const int markW = 9;
+        const int left = Mark ? r.Right - markW : r.Left + 1, right = Mark ? r.Right : r.Right - markW;
+        int n = 0;
+        for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+            for (int x = left; x < right; ++x) n += qGray(img.pixel(x, y)) < 100;
+        return n;
+    };
+    EXPECT_EQ(dark(1, false), 0) << "a group row has no number";
+    EXPECT_GT(dark(2, false), 3) << "the record's number (2)";
+    EXPECT_GT(dark(3, false), 3) << "the record's number (4)";
+    EXPECT_EQ(dark(2, true), 0);
+    EXPECT_GT(dark(3, true), 3) << "the current record's arrow";
+}
