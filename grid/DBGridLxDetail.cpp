@@ -42,6 +42,12 @@ void TRowDetailPanelControlLx::CMChildKey(TWMKey& Message) {
     TCustomPanel::CMChildKey(Message);
 }
 
+void TRowDetailPanelControlLx::DefaultHandler(TMessage& Message) {
+    // Without ParentPopupMenu the grid's menu does not open over the panel.
+    if (Message.Msg == WM_CONTEXTMENU && !FParentPopupMenu) return;
+    TCustomPanel::DefaultHandler(Message);
+}
+
 void TRowDetailPanelControlLx::DefineProperties(TFiler* Filer) {
     TCustomPanel::DefineProperties(Filer);
     Filer->DefineProperty(
@@ -184,7 +190,11 @@ void TCustomDBGridLx::UpdateRowDetailPanelPlacement() {
     }
     TRowDetailPanelControlLx* ctl = RowDetailData();
     const int panelTop = cell.Top + rowH;
-    const int x = cell.Left + GetCellTreeElmentsAreaWidth() + FExtraFirstColumnWidth + DetailButtonWidth;
+    // x is counted from the grid's leading edge: the right one for a
+    // right-to-left grid.
+    const bool rtl = UseRightToLeftAlignment();
+    const int x = (rtl ? ClientWidth() - cell.Right : cell.Left) + GetCellTreeElmentsAreaWidth() +
+                  FExtraFirstColumnWidth + DetailButtonWidth;
     const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
     int w;
     if (s->Width() > 0)
@@ -196,12 +206,19 @@ void TCustomDBGridLx::UpdateRowDetailPanelPlacement() {
     FRowDetailGridRow = gridRow;
     const int rowWithPanel = rowH + std::max(0, h);
     if (GetRowHeights(gridRow) != rowWithPanel) SetRowHeights(gridRow, rowWithPanel);
-    ctl->SetBounds(UseRightToLeftAlignment() ? ClientWidth() - x - w : x, panelTop, w, std::max(0, h));
+    ctl->SetBounds(rtl ? ClientWidth() - x - w : x, panelTop, w, std::max(0, h));
     ctl->SetBorderStyle(s->BorderStyle());
     ctl->SetBevelInner(static_cast<TBevelCut>(s->BevelInner()));
     ctl->SetBevelOuter(static_cast<TBevelCut>(s->BevelOuter()));
     ctl->SetBevelWidth(s->BevelWidth());
+    ctl->SetBevelKind(static_cast<TBevelKind>(s->BevelKind()));
+    TBevelEdges edges;
+    for (TRowDetailBevelEdgeLx e : {beLeftLx, beTopLx, beRightLx, beBottomLx})
+        if (s->BevelEdges().Contains(e)) edges.Include(static_cast<TBevelEdge>(e));
+    ctl->SetBevelEdges(edges);
+    // A parent-coloured panel follows the grid's colour from then on.
     ctl->SetColor(s->Color());
+    ctl->SetParentColor(s->ParentColor());
     ctl->SetVisible(true);
 }
 

@@ -21,6 +21,7 @@ public:
     using TCustomPanel::SetBorderStyle;
     // BorderStyle and ParentPopupMenu besides the control's own.
     void DefineProperties(TFiler* Filer) override;
+    void DefaultHandler(TMessage& Message) override;
 protected:
     // Ctrl+Up in one of the panel's controls gives the focus back to the grid.
     void CMChildKey(TWMKey& Message) override;

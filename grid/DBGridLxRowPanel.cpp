@@ -131,13 +131,16 @@ void TDBGridColumnsLx::FixupAutoFitColWidths(int GridWidth) {
 // Called by the layout once the columns and the font measures are known.
 void TCustomDBGridLx::LayoutRowPanel() {
     if (FAutoFitColWidths && HandleAllocated()) {
+        // The panel fills the client width beside the indicator; each of its
+        // lines keeps room for the grid lines between its cells.
         const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
-        const int indicator = IsIndicatorColumnShown() ? CalcIndicatorColWidth() + lw : 0;
-        FColumns->FixupAutoFitColWidths(std::max(FMinAutoFitWidth, ClientWidth()) - indicator - lw);
+        const int indicator = IsIndicatorColumnShown() ? CalcIndicatorColWidth() : 0;
+        FColumns->FixupAutoFitColWidths(ClientWidth() - indicator - lw);
     } else {
         FColumns->RelayoutCellsInRowPanel();
     }
     FStdDefaultRowHeight = std::max(1, FGridMasterCellHeight);
+    FColWidthsChanged = true;
     FTitleRowHeight = FStdDefaultRowHeight;
     if (FInRowPanelCol < 0 || FInRowPanelCol >= FColumns->Count()) FInRowPanelCol = 0;
 }
@@ -375,8 +378,27 @@ void TCustomDBGridLx::StartColumnMoveInRowPanel(TShiftState Shift, int X, int In
     StartColumnMove(Shift, X, TRect(p.Left, p.Top, p.Left + p.Width, p.Top + p.Height), Index, Y);
 }
 
+namespace {
+
+// The drag inside a panel is worked out as the panel is laid out, left to
+// right; a right-to-left grid shows it mirrored.
+struct TPanelDragMirror {
+    bool Rtl;
+    int Width;
+    int X(int x) const { return Rtl ? Width - x : x; }
+    TRect Rect(const TRect& r) const { return Rtl ? TRect(Width - r.Right, r.Top, Width - r.Left, r.Bottom) : r; }
+    // The shown left edge of a box laid out at r.
+    int BoxLeft(const TRect& r) const { return Rtl ? Width - r.Right : r.Left; }
+    // The shown place of a line one pixel wide at x.
+    int LineX(int x) const { return Rtl ? Width - 1 - x : x; }
+};
+
+}  // namespace
+
 void TCustomDBGridLx::StartColumnMove(TShiftState Shift, int X, const TRect& Rect, int Index, int Y) {
-    const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+    const TPanelDragMirror m{UseRightToLeftAlignment(), ClientWidth()};
+    const TRect title = m.Rect(CellBoundsRect(FIndicatorOffset, 0));
+    const TPoint down(m.X(FDownMousePos.X), FDownMousePos.Y), pointer(m.X(FMoveMousePos.X), FMoveMousePos.Y);
     if (FTracking && FPressedCol != -1) {
         const int pressed = FPressedCol;
         FTracking = false;
@@ -388,17 +410,20 @@ void TCustomDBGridLx::StartColumnMove(TShiftState Shift, int X, const TRect& Rec
     FRowPanelColMoving = true;
     FToMoveColumnIndex = Index;
     FToMoveInRowLinePos = FColumns->GetColumn(Index)->InRowLinePos();
-    FTopLeftCellOffset = TPoint(Rect.Left + title.Left - FDownMousePos.X, Rect.Top + title.Top - FDownMousePos.Y);
+    FTopLeftCellOffset = TPoint(Rect.Left + title.Left - down.X, Rect.Top + title.Top - down.Y);
     DrawRowPanelMoveMarker();
     const int w = Rect.Right - Rect.Left, h = Rect.Bottom - Rect.Top;
-    const TPoint at(FMoveMousePos.X + FTopLeftCellOffset.X, FMoveMousePos.Y + FTopLeftCellOffset.Y);
+    const TPoint at(pointer.X + FTopLeftCellOffset.X, pointer.Y + FTopLeftCellOffset.Y);
     FDragCellRect = TRect(at.X, at.Y, at.X + w, at.Y + h);
-    GetSharedGridDragBox()->StartShow(this, at, w, h);
+    GetSharedGridDragBox()->StartShow(this, TPoint(m.BoxLeft(FDragCellRect), at.Y), w, h);
 }
 
 void TCustomDBGridLx::TrackColumnMove(TShiftState Shift, int X, int Y) {
     if (!FRowPanelColMoving || FPressedDataCol < 0) return;
-    const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+    const TPanelDragMirror m{UseRightToLeftAlignment(), ClientWidth()};
+    const TRect title = m.Rect(CellBoundsRect(FIndicatorOffset, 0));
+    X = m.X(X);
+    const int downX = m.X(FDownMousePos.X);
     const int T = std::max(0, Y + FTopLeftCellOffset.Y);
     const int L = InRowPanelLineHeight();
     const int lineStep = L + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
@@ -423,7 +448,7 @@ void TCustomDBGridLx::TrackColumnMove(TShiftState Shift, int X, int Y) {
     auto scrollStep = [&]() {
         const int before = LeftColOffset();
         const int step = std::max(1, HorzScrollLineStep() / 2);
-        ScrollDataPixels(X > FDownMousePos.X ? step : -step, 0);
+        ScrollDataPixels(X > downX ? step : -step, 0);
         if (LeftColOffset() != before) {
             Invalidate();
             // The box stays with the pointer while the panel moves under it.
@@ -432,7 +457,7 @@ void TCustomDBGridLx::TrackColumnMove(TShiftState Shift, int X, int Y) {
             StartGridTimer(60);
             DrawRowPanelMoveMarker();
         }
-        GetSharedGridDragBox()->MoveToFor(this, TPoint(FDragCellRect.Left, FDragCellRect.Top));
+        GetSharedGridDragBox()->MoveToFor(this, TPoint(m.BoxLeft(FDragCellRect), FDragCellRect.Top));
     };
     if (box != FDragCellRect) {
         const bool outLeft = box.Left < 0 && box.Left < FDragCellRect.Left;
@@ -442,7 +467,7 @@ void TCustomDBGridLx::TrackColumnMove(TShiftState Shift, int X, int Y) {
         } else {
             StopGridTimer();
             FDragCellRect = box;
-            GetSharedGridDragBox()->MoveToFor(this, at);
+            GetSharedGridDragBox()->MoveToFor(this, TPoint(m.BoxLeft(box), box.Top));
         }
     } else if (FTimerActive) {
         scrollStep();
@@ -456,7 +481,8 @@ void TCustomDBGridLx::TrackColumnMove(TShiftState Shift, int X, int Y) {
 
 void TCustomDBGridLx::DrawRowPanelMoveMarker() {
     if (!HandleAllocated() || FPressedDataCol < 0) return;
-    const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+    const TPanelDragMirror m{UseRightToLeftAlignment(), ClientWidth()};
+    const TRect title = m.Rect(CellBoundsRect(FIndicatorOffset, 0));
     int x = title.Left - 1;
     if (FToMoveColumnIndex >= 0) {
         const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(FToMoveColumnIndex)->FRowPlacement;
@@ -466,10 +492,11 @@ void TCustomDBGridLx::DrawRowPanelMoveMarker() {
     const int y = lineH * FToMoveInRowLinePos + title.Top;
     const int h = FColumns->GetColumn(FPressedDataCol)->FRowPlacement.Height;
     TGridMoveLineLx* line = GetSharedGridMoveLine();
+    const TPoint at(m.LineX(x), y);
     if (line->Visible())
-        line->MoveToFor(this, TPoint(x, y));
+        line->MoveToFor(this, at);
     else
-        line->StartShow(this, TPoint(x, y), true, h);
+        line->StartShow(this, at, true, h);
 }
 
 void TCustomDBGridLx::FinishColumnMove(TShiftState Shift, int X, bool Apply, int Y) {

@@ -184,6 +184,23 @@ bool TCustomDBGridLx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState Sh
         Button = mbLeft;
     }
     if (Button != mbLeft) return false;
+    {
+        // The filter button inside a cell of the title: pressed while the
+        // mouse stays on it; it neither clicks the title nor moves the column.
+        TRect button, cellRect;
+        TColumnLx* filtered = nullptr;
+        if (TitleFilterButtonHit(Cell, TPoint(X, Y), button, filtered, cellRect) == 8) {
+            FSwapButtons = false;
+            FTrackingStateRect = button;
+            FTracking = true;
+            FPressedCol = Cell.X;
+            FPressedDataCol = filtered->Index();
+            FDBGridLxState = dgsTitleFilterButtonDown;
+            UpdatePressedTitle(X, Y);
+            InTitleFilterButtonPressed(filtered);
+            return true;
+        }
+    }
     const TRect r = CellBoundsRect(Cell.X, Cell.Y);
     TColumnLx* col = GetColumnInRowPanelAtPos(TPoint(X - r.Left, Y - r.Top), true);
     if (!col) return true;

@@ -242,9 +242,23 @@ int TCustomDBGridLx::TitleFilterButtonHit(TGridCoord Cell, TPoint Point, TRect& 
                                           TRect& CellRect) {
     Column = nullptr;
     if (Cell.Y != 0 || !FOptions.Contains(dgTitles)) return 0;
+    TColumnLx* col = nullptr;
+    if (RowPanelActive()) {
+        // A record panel's title holds a cell for each column: the one
+        // under the point has the button.
+        if (Cell.X != FIndicatorOffset) return 0;
+        const TRect panel = CellBoundsRect(Cell.X, Cell.Y);
+        col = GetColumnInRowPanelAtPos(TPoint(Point.X - panel.Left, Point.Y - panel.Top), true);
+        if (!col || !IsFilterButtonInTitle(col)) return 0;
+        const TColumnLx::TInRowPanelPlacement& p = col->RowPlacement();
+        const int left = UseRightToLeftAlignment() ? panel.Right - p.Left - p.Width : panel.Left + p.Left;
+        Column = col;
+        CellRect = TRect(left, panel.Top + p.Top, left + p.Width, panel.Top + p.Top + p.Height);
+        return GetTitleFilterButtonRect(Point, CellRect, ButtonRect) ? 8 : 0;
+    }
     const int dataCol = GridColToColumnIndex(Cell.X);
     if (dataCol < 0) return 0;
-    TColumnLx* col = FColumns->GetColumn(dataCol);
+    col = FColumns->GetColumn(dataCol);
     if (!IsFilterButtonInTitle(col)) return 0;
     Column = col;
     CellRect = CellBoundsRect(Cell.X, Cell.Y);
@@ -261,7 +275,8 @@ void TCustomDBGridLx::UpdatePressedTitle(int X, int Y) {
         if (FDBGridLxState == dgsTitleFilterButtonDown) {
             TRect br, cr;
             TColumnLx* col = nullptr;
-            pressed = TitleFilterButtonHit(cell, TPoint(X, Y), br, col, cr) == 8 && cell.X == FPressedCol;
+            pressed = TitleFilterButtonHit(cell, TPoint(X, Y), br, col, cr) == 8 && cell.X == FPressedCol &&
+                      (!RowPanelActive() || col->Index() == FPressedDataCol);
         } else if (X < ClientWidth() && Y < ClientHeight() && cell.Y == 0 && cell.X == FPressedCol) {
             pressed = true;
             // In a record panel only over the pressed column's own title.

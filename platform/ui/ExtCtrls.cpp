@@ -21,11 +21,91 @@ void TCustomPanel::CreateParams(TCreateParams& Params) {
     if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
-void TCustomPanel::SetBevelInner(TBevelCut v) { FBevelInner = v; Realign(); Invalidate(); }
-void TCustomPanel::SetBevelOuter(TBevelCut v) { FBevelOuter = v; Realign(); Invalidate(); }
+void TCustomPanel::SetBevelInner(TBevelCut v) {
+    FBevelInner = v;
+    if (FBevelKind != bkNone) RecalcNonClient();
+    Realign();
+    Invalidate();
+}
+void TCustomPanel::SetBevelOuter(TBevelCut v) {
+    FBevelOuter = v;
+    if (FBevelKind != bkNone) RecalcNonClient();
+    Realign();
+    Invalidate();
+}
 void TCustomPanel::SetBevelWidth(int v) { FBevelWidth = v; Realign(); Invalidate(); }
 void TCustomPanel::SetBorderStyle(TBorderStyle v) { FBorderStyle = v; RecreateWnd(); }
 void TCustomPanel::SetAlignment(TAlignment v) { FAlignment = v; Invalidate(); }
+
+void TCustomPanel::SetBevelKind(TBevelKind v) {
+    if (v == FBevelKind) return;
+    FBevelKind = v;
+    BevelFrameChanged();
+}
+
+void TCustomPanel::SetBevelEdges(TBevelEdges v) {
+    if (v == FBevelEdges) return;
+    FBevelEdges = v;
+    BevelFrameChanged();
+}
+
+int TCustomPanel::BevelFrameWidth(TBevelEdge Edge) const {
+    if (FBevelKind == bkNone || !FBevelEdges.Contains(Edge)) return 0;
+    return (FBevelOuter != bvNone ? 1 : 0) + (FBevelInner != bvNone ? 1 : 0);
+}
+
+void TCustomPanel::BevelFrameChanged() {
+    RecalcNonClient();
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::WMNCCalcSize(TMessage& Message) {
+    TCustomControl::WMNCCalcSize(Message);
+    if (auto* r = reinterpret_cast<TRect*>(Message.LParam)) {
+        r->Left += BevelFrameWidth(beLeft);
+        r->Top += BevelFrameWidth(beTop);
+        r->Right -= BevelFrameWidth(beRight);
+        r->Bottom -= BevelFrameWidth(beBottom);
+    }
+}
+
+void TCustomPanel::WMNCPaint(TMessage& Message) {
+    TCustomControl::WMNCPaint(Message);
+    auto* c = reinterpret_cast<TCanvas*>(Message.WParam);
+    if (!c || FBevelKind == bkNone) return;
+    // The frame lies just outside the client area.
+    const TRect cr = ClientRect();
+    TRect r(FNonClient.Left - BevelFrameWidth(beLeft), FNonClient.Top - BevelFrameWidth(beTop),
+            FNonClient.Left + cr.Right + BevelFrameWidth(beRight), FNonClient.Top + cr.Bottom + BevelFrameWidth(beBottom));
+    c->Brush()->SetColor(FColor);
+    c->Brush()->SetStyle(bsSolid);
+    c->FillRect(TRect(r.Left, r.Top, r.Right, FNonClient.Top));
+    c->FillRect(TRect(r.Left, FNonClient.Top + cr.Bottom, r.Right, r.Bottom));
+    c->FillRect(TRect(r.Left, r.Top, FNonClient.Left, r.Bottom));
+    c->FillRect(TRect(FNonClient.Left + cr.Right, r.Top, r.Right, r.Bottom));
+    UINT edges = 0;
+    if (FBevelEdges.Contains(beLeft)) edges |= BF_LEFT;
+    if (FBevelEdges.Contains(beTop)) edges |= BF_TOP;
+    if (FBevelEdges.Contains(beRight)) edges |= BF_RIGHT;
+    if (FBevelEdges.Contains(beBottom)) edges |= BF_BOTTOM;
+    const UINT flags = edges | BF_ADJUST | (FBevelKind == bkSoft ? UINT(BF_SOFT) : 0u) |
+                       (FBevelKind == bkFlat ? UINT(BF_FLAT) : 0u);
+    // A space cut keeps its ring in the panel's colour.
+    auto ring = [&](TBevelCut Cut, UINT Raised, UINT Sunken) {
+        if (Cut == bvNone) return;
+        if (Cut == bvSpace) {
+            if (edges & BF_LEFT) ++r.Left;
+            if (edges & BF_TOP) ++r.Top;
+            if (edges & BF_RIGHT) --r.Right;
+            if (edges & BF_BOTTOM) --r.Bottom;
+            return;
+        }
+        DrawEdge(c, r, Cut == bvRaised ? Raised : Sunken, flags);
+    };
+    ring(FBevelOuter, BDR_RAISEDOUTER, BDR_SUNKENOUTER);
+    ring(FBevelInner, BDR_RAISEDINNER, BDR_SUNKENINNER);
+}
 
 void TCustomPanel::AdjustClientRect(TRect& Rect) {
     TCustomControl::AdjustClientRect(Rect);

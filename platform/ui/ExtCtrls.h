@@ -9,6 +9,12 @@ class TBrush;
 class TPicture;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+// A frame round a panel, outside its client area, on the chosen edges: a
+// ring for each of the panel's outer and inner bevel cuts, in 3-D colours
+// (tile), softened 3-D colours (soft) or flat shadow and face colours.
+enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+enum TBevelEdge { beLeft, beTop, beRight, beBottom };
+using TBevelEdges = TSet<TBevelEdge, 8>;
 
 class TCustomPanel : public TCustomControl {
 public:
@@ -23,7 +29,13 @@ public:
     void SetBorderStyle(TBorderStyle v);
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment v);
+    TBevelKind BevelKind() const { return FBevelKind; }
+    void SetBevelKind(TBevelKind v);
+    TBevelEdges BevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(TBevelEdges v);
 protected:
+    void WMNCCalcSize(TMessage& Message) override;
+    void WMNCPaint(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void AdjustClientRect(TRect& Rect) override;
@@ -33,6 +45,12 @@ protected:
     int FBevelWidth = 1;
     TBorderStyle FBorderStyle = bsNone;
     TAlignment FAlignment = taCenter;
+    TBevelKind FBevelKind = bkNone;
+    TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+private:
+    // Pixels of the frame on one edge.
+    int BevelFrameWidth(TBevelEdge Edge) const;
+    void BevelFrameChanged();
 };
 
 class TPanel : public TCustomPanel {

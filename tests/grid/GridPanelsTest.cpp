@@ -4,9 +4,11 @@
 
 #include "GridFixture.h"
 
+#include "controls/GridsLxDrag.h"
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxDetail.h"
 #include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxSelection.h"
 #include "grid/DBGridLxSumList.h"
 #include "gridcore/DbUtilsLx.h"
@@ -19,11 +21,18 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
 
 TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+
+// A right-to-left system, as long as a test runs.
+struct TMiddleEastLocale {
+    TMiddleEastLocale() { SetSysLocaleMiddleEast(true); }
+    ~TMiddleEastLocale() { SetSysLocaleMiddleEast(false); }
+};
 
 struct TColSpec {
     const char* Field;
@@ -1273,3 +1282,184 @@ TEST_F(TGridPanelsTest, AGridScrolledSidewaysKeepsTheDetailPanel) {
     EXPECT_EQ(box->Left(), left.Left + 18);
     EXPECT_EQ(box->Top(), top);
 }
+
+// A right-to-left grid shows its record panel mirrored: the dragged title,
+// the floating cell under the pointer and the drop marker follow the cells
+// as they are shown, and the drop lands where the marker showed.
+TEST_F(TGridPanelsTest, ARightToLeftPanelMirrorsTheTitleDrag) {
+    TMiddleEastLocale rtl;
+    Ready(5, 420, 240);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+    SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 70, 0, 1}});
+    Grid->SetBiDiMode(bdRightToLeft);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+    const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    // Shown from the right edge of the panel leftwards.
+    auto shownLeft = [&](int i) {
+        const auto& p = Grid->Columns()->GetColumn(i)->RowPlacement();
+        return title.Right - p.Left - p.Width;
+    };
+    auto shownRight = [&](int i) { return title.Right - Grid->Columns()->GetColumn(i)->RowPlacement().Left; };
+    const TPoint press(shownRight(2) - 10, title.Top + 4);
+    // Just past the end of "id" as it is shown: inside "name", near its right.
+    const TPoint drop(shownLeft(0) - 3, title.Top + 6);
+    TestHooks::MouseDown(Grid, press);
+    TestHooks::MouseMove(Grid, drop, TShiftState{ssLeft});
+    ASSERT_TRUE(Grid->ColumnMovingInRowPanel());
+    // The floating cell keeps the grip it was taken by.
+    TGridDragBoxLx* box = GetSharedGridDragBox();
+    ASSERT_TRUE(box->Visible());
+    const TPoint boxAt = Grid->ScreenToClient(TPoint(box->Left(), box->Top()));
+    EXPECT_EQ(boxAt.X + box->Width() - drop.X, shownRight(2) - press.X);
+    EXPECT_EQ(box->Width(), Grid->Columns()->GetColumn(2)->RowPlacement().Width);
+    // The marker stands on the line between "id" and "name" as shown.
+    TGridMoveLineLx* line = GetSharedGridMoveLine();
+    ASSERT_TRUE(line->Visible());
+    const TPoint lineAt = Grid->ScreenToClient(TPoint(line->Left() + line->Width() / 2, line->Top()));
+    EXPECT_NEAR(lineAt.X, shownLeft(0) - 1, 1);
+    TestHooks::MouseUp(Grid, drop);
+    TestHooks::ProcessEvents();
+    std::vector<String> order;
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) order.push_back(Grid->Columns()->GetColumn(i)->FieldName());
+    EXPECT_EQ(order, (std::vector<String>{"id", "val", "name"}));
+}
+
+// The filter button inside a cell of a record panel's title opens the
+// conditions of that cell's column, as it does on a plain title.
+TEST_F(TGridPanelsTest, AFilterButtonInAPanelTitleOpensItsColumnsList) {
+    Ready(5, 420, 240);
+    SetColumns({{"id", 90, 0, 1}, {"name", 90, 0, 1}, {"val", 90, 1, 1}});
+    for (int i = 0; i < 3; ++i) Grid->Columns()->GetColumn(i)->Title()->SetTitleButton(true);
+    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+    Grid->STFilter()->SetVisible(true);
+    for (int i = 0; i < 3; ++i) Grid->Columns()->GetColumn(i)->STFilter()->SetVisible(true);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect title = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    const auto& p = Grid->Columns()->GetColumn(1)->RowPlacement();
+    // The button takes the right end of the "name" cell.
+    const TPoint onButton(title.Left + p.Left + p.Width - 4, title.Top + p.Top + p.Height / 2);
+    TestHooks::MouseDown(Grid, onButton);
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->InTitleFilterListboxVisible());
+    EXPECT_EQ(Grid->InTitleFilterListboxColumn(), Grid->Columns()->GetColumn(1));
+    QWidget* list = Grid->InTitleFilterListbox()->Handle();
+    EXPECT_TRUE(list->isWindow());
+    EXPECT_TRUE(list->isVisible());
+    TestHooks::MouseUp(Grid, onButton);
+    TestHooks::PressKey(VK_ESCAPE);
+    TestHooks::ProcessEvents();
+    EXPECT_FALSE(Grid->InTitleFilterListboxVisible());
+    // Further left on the same cell the press is the title's own.
+    const TPoint onTitle(title.Left + p.Left + 10, title.Top + p.Top + p.Height / 2);
+    TestHooks::MouseDown(Grid, onTitle);
+    EXPECT_FALSE(Grid->InTitleFilterListboxVisible());
+    TestHooks::MouseUp(Grid, onTitle);
+}
+
+// The detail panel draws the frame its settings ask for, on the edges they
+// name, and a parent-coloured panel follows the grid's colour.
+TEST_F(TGridPanelsTest, DetailPanelDrawsItsBevelFrameAndFollowsTheGridsColour) {
+    Ready(10, 420, 300);
+    TRowDetailPanelLx* panel = Grid->RowDetailPanel();
+    panel->SetActive(true);
+    panel->SetBorderStyle(bsNone);
+    panel->SetBevelInner(bvNone);
+    panel->SetBevelOuter(bvRaised);
+    panel->SetColor(clWhite);
+    panel->SetVisible(true);
+    TestHooks::ProcessEvents();
+    TRowDetailPanelControlLx* box = Grid->RowDetailData();
+    ASSERT_TRUE(box->Visible());
+    const int w = box->Width(), h = box->Height();
+    // No frame yet: the panel's client fills it.
+    EXPECT_EQ(box->ClientWidth(), w);
+    EXPECT_EQ(box->ClientHeight(), h);
+    panel->SetBevelKind(bkFlatLx);
+    panel->SetBevelEdges(TRowDetailBevelEdgesLx{beLeftLx, beTopLx});
+    TestHooks::ProcessEvents();
+    // One flat ring (for the outer cut) on the left and top edges only,
+    // outside the panel's own raised bevel.
+    EXPECT_EQ(box->ClientWidth(), w - 1);
+    EXPECT_EQ(box->ClientHeight(), h - 1);
+    const QImage img = Picture();
+    const TColor shadow = TColor(ColorToRGB(clBtnShadow)), light = TColor(ColorToRGB(clBtnHighlight));
+    const TColor white = TColor(ColorToRGB(clWhite));
+    const int L = box->Left(), T = box->Top();
+    EXPECT_EQ(At(img, L, T + h / 2), shadow) << "frame on the left";
+    EXPECT_EQ(At(img, L + 1, T + h / 2), light) << "the panel's own bevel inside it";
+    EXPECT_EQ(At(img, L + w / 2, T), shadow) << "frame on the top";
+    EXPECT_EQ(At(img, L + w / 2, T + 1), light);
+    // On the right and bottom only the panel's own bevel line.
+    EXPECT_EQ(At(img, L + w - 2, T + h / 2), white) << "no frame on the right";
+    EXPECT_EQ(At(img, L + w / 2, T + h - 2), white) << "no frame at the bottom";
+    // Parent-coloured, the panel takes the grid's colour and keeps it.
+    panel->SetParentColor(true);
+    Grid->SetColor(clYellow);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(At(Picture(), L + w / 2, T + h / 2), TColor(ColorToRGB(clYellow)));
+}
+
+// In a right-to-left grid the detail panel opens from the right end of the
+// first data cell, after its button, and reaches leftwards.
+TEST_F(TGridPanelsTest, ARightToLeftGridOpensTheDetailPanelFromTheRight) {
+    TMiddleEastLocale rtl;
+    Ready(10, 420, 300);
+    Grid->SetBiDiMode(bdRightToLeft);
+    TRowDetailPanelLx* panel = Grid->RowDetailPanel();
+    panel->SetActive(true);
+    panel->SetWidth(150);
+    panel->SetVisible(true);
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+    TRowDetailPanelControlLx* box = Grid->RowDetailData();
+    ASSERT_TRUE(box->Visible());
+    const TRect cell = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->Row());
+    EXPECT_EQ(box->Left() + box->Width(), cell.Right - 18);
+    EXPECT_EQ(box->Width(), 150);
+}
+
+// A menu request on the detail panel asks for the grid's menu only while
+// the panel takes its parent's menu.
+TEST_F(TGridPanelsTest, TheDetailPanelPassesAMenuRequestToTheGridAsAsked) {
+    Ready(10, 420, 300);
+    TRowDetailPanelLx* panel = Grid->RowDetailPanel();
+    panel->SetActive(true);
+    panel->SetVisible(true);
+    TestHooks::ProcessEvents();
+    TRowDetailPanelControlLx* box = Grid->RowDetailData();
+    ASSERT_TRUE(box->Visible());
+    int asked = 0;
+    Grid->OnContextPopup = [&](TObject*, TPoint, bool& Handled) {
+        ++asked;
+        Handled = true;
+    };
+    // The menu request as the window system sends it for the panel.
+    const TPoint at = box->ClientToScreen(TPoint(20, 20));
+    box->Perform(WM_CONTEXTMENU, 0, PointToLParam(at.X, at.Y));
+    EXPECT_EQ(asked, 1);
+    box->SetParentPopupMenu(false);
+    box->Perform(WM_CONTEXTMENU, 0, PointToLParam(at.X, at.Y));
+    EXPECT_EQ(asked, 1);
+}
+
+// Fitted to the client width, a record panel ends at the client's right
+// edge together with its last grid line.
+TEST_F(TGridPanelsTest, AnAutoFitPanelFillsTheClientWidth) {
+    Ready(5, 420, 240);
+    SetColumns({{"id", 100, 0, 1}});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const int W = Grid->GridLineWidth();
+    // The width beside the indicator column and its line.
+    const int room = Grid->ClientWidth() - Grid->GetColWidths(0) - W;
+    // A cell that already fills it with its own line keeps its width.
+    Grid->Columns()->GetColumn(0)->SetWidth(room - W);
+    Grid->SetAutoFitColWidths(true);
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(Grid->ClientWidth() - Grid->GetColWidths(0) - W, room);
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), room - W);
+}
+
