@@ -12,8 +12,6 @@
 
 namespace {
 
-TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
-
 int CountWhere(const QImage& Img, const TRect& R, const std::function<bool(QRgb)>& Test) {
     int n = 0;
     for (int y = std::max(0, R.Top); y < std::min(Img.height(), R.Bottom); ++y)
