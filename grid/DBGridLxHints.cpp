@@ -206,7 +206,7 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         // A vertical title is measured along its turned cell, in one line.
         if (c->Title()->Orientation() == tohVertical) {
             wrap = false;
-            r = SwapRectSides(r);
+            SwapRectExtent(r);
         }
     } else if (kind.Vert == gctFooterLx && c->UsedFooter(areaRow)->ToolTips()) {
         // A footer's text as it is painted, after the program had its say.
