@@ -490,7 +490,7 @@ bool TCustomDBGridLx::IsSearchTypingWanted() {
     TColumnLx* c = i >= 0 && i < FColumns->Count() ? FColumns->GetColumn(i) : nullptr;
     const bool editorShown = InplaceEditor() && InplaceEditor()->Visible();
     return FInplaceSearching ||
-           (FOptionsLx.Contains(dghIncSearch) && c && (!c->CanModify(false) || !FOptions.Contains(dgEditing))) ||
+           (FOptionsLx.Contains(dghIncSearch) && c && !IsColumnEditable(i)) ||
            (FOptionsLx.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) && !editorShown);
 }
 
