@@ -774,6 +774,19 @@ bool TCustomDBGridLx::CanModifyData() const {
     return true;
 }
 
+bool TCustomDBGridLx::IsColumnEditable(int Index) {
+    return Index >= 0 && Index < FColumns->Count() && FColumns->GetColumn(Index)->CanModify(false) &&
+           FOptions.Contains(dgEditing);
+}
+
+bool TCustomDBGridLx::IsFieldModifiable(TField* Field) {
+    if (!Field) return false;
+    if (Field->FieldKind() != fkLookup) return Field->CanModify();
+    if (Field->KeyFields().isEmpty() || !Field->DataSet()) return false;
+    const std::vector<TField*> keys = Field->DataSet()->GetFieldList(Field->KeyFields());
+    return !keys.empty() && AllFieldsCanModify(keys);
+}
+
 bool TCustomDBGridLx::IsDataEditable() const { return !FReadOnly && FDataLink->Active() && !FDataLink->ReadOnly(); }
 
 bool TCustomDBGridLx::CanEditCurrentCell() {

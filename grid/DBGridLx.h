@@ -1608,6 +1608,10 @@ public:
     // changed (or the editor was made writable by the program); True when
     // the field may now take the editor's text.
     bool TryEditCurrentField();
+    // The column Index may be modified and the grid edits at all.
+    bool IsColumnEditable(int Index);
+    // A lookup field changes through its key fields: all of them must.
+    static bool IsFieldModifiable(TField* Field);
     bool IsDataEditable() const;
     bool CanModifyData() const;
     const String& EditText() const { return FEditText; }

@@ -1360,14 +1360,9 @@ bool TColumnLx::CanModify(bool TryEdit) {
     if (!r) return false;
     TField* f = Field();
     if (!f) return false;
-    TField* tested = f;
-    if (f->FieldKind() == fkLookup) {
-        if (f->KeyFields().isEmpty()) return false;
-        const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
-        if (keys.empty() || !AllFieldsCanModify(keys)) return false;
-        tested = keys.front();
-    }
-    if (!tested->CanModify()) return false;
+    if (!TCustomDBGridLx::IsFieldModifiable(f)) return false;
+    // A lookup is edited as its first key field.
+    TField* tested = f->FieldKind() == fkLookup ? f->DataSet()->GetFieldList(f->KeyFields()).front() : f;
     const bool blob = tested->DataType() == ftBlob || IsMemoType(tested->DataType()) ||
                       tested->DataType() == ftGraphic || tested->DataType() == ftFmtMemo;
     if (blob && !tested->OnSetText && !(g && g->DrawMemoText() && IsMemoType(tested->DataType()))) return false;

@@ -43,10 +43,8 @@ static TEditStyle ListStyleOf(TColumnLx* c, bool LookupNeedsActive, bool& Decide
     if (f && f->FieldKind() == fkLookup) {
         TDataSet* lds = c->DropDownListDataSet();
         if (LookupNeedsActive && !(lds && lds->Active())) return esSimple;
-        const std::vector<TField*> keys =
-            f->KeyFields().isEmpty() ? std::vector<TField*>() : f->DataSet()->GetFieldList(f->KeyFields());
         const bool explicitReadOnly = c->AssignedValues().Contains(cvReadOnly) && c->ReadOnly();
-        if (!keys.empty() && AllFieldsCanModify(keys) && !explicitReadOnly && g && !g->ReadOnly() &&
+        if (TCustomDBGridLx::IsFieldModifiable(f) && !explicitReadOnly && g && !g->ReadOnly() &&
             g->DataLink()->Active() && !g->DataLink()->ReadOnly())
             return esDataList;
         return esSimple;

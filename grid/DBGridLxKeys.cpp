@@ -226,11 +226,9 @@ void TCustomDBGridLx::KeyTabStep(bool Forward) {
     TColumnLx* current = cur >= 0 ? FColumns->GetColumn(cur) : nullptr;
     TColumnLx* next = current ? FColumns->GetNextTabColumn(current, Forward) : nullptr;
     if (!next || next == current) {
-        const bool wasEof = DataSet()->Eof();
-        const bool wasBof = DataSet()->Bof();
-        if (Forward && wasEof && UntouchedInsert(DataSet(), FDataLink.get())) return;
+        // Past the edge column the record steps (it may stay where it is at
+        // either end) and the row is entered from its other edge.
         KeyDownStep(Forward, false);
-        if ((Forward && wasEof && DataSet()->State() != dsInsert) || (!Forward && wasBof)) return;
         TColumnLx* edge = Forward ? FColumns->GetFirstTabColumn() : FColumns->GetLastTabColumn();
         if (edge) SelectDataColumn(edge->Index(), 0, false);
     } else {
@@ -492,7 +490,7 @@ bool TCustomDBGridLx::IsSearchTypingWanted() {
     TColumnLx* c = i >= 0 && i < FColumns->Count() ? FColumns->GetColumn(i) : nullptr;
     const bool editorShown = InplaceEditor() && InplaceEditor()->Visible();
     return FInplaceSearching ||
-           (FOptionsLx.Contains(dghIncSearch) && c && (!c->CanModify(false) || !FOptions.Contains(dgEditing))) ||
+           (FOptionsLx.Contains(dghIncSearch) && c && !IsColumnEditable(i)) ||
            (FOptionsLx.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) && !editorShown);
 }
 

@@ -290,6 +290,9 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
                         rect->Select(std::max(0, oldDataCol), oldMark, false);
                         rect->Select(dataCol, ds->Bookmark(), true);
                     }
+                } else {
+                    // Ctrl adds no cell to a rectangle: the press starts anew.
+                    ClearSelectionIfOption();
                 }
                 FDBGridLxState = dgsRectSelecting;
             }

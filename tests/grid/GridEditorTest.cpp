@@ -527,6 +527,27 @@ struct TUnitLookup {
 // A lookup cell shows the list's special row for its key and for keys the
 // list does not hold; a double click steps to the next value of the list,
 // round from the last to the first.
+// A lookup may change while its key fields may; a column is editable while
+// it may be modified and the grid edits.
+TEST_F(TGridEditorTest, ALookupIsModifiableThroughItsKeysAndAColumnEditableWhileTheGridEdits) {
+    TUnitLookup lookup;
+    Data = lookup.MakeData();
+    MakeGrid();
+    TField* unit = Data->FieldByName("unit");
+    TColumnLx* c = Grid->FindFieldColumn("unit");
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(TCustomDBGridLx::IsFieldModifiable(unit));
+    EXPECT_TRUE(Grid->IsColumnEditable(c->Index()));
+    Data->FieldByName("Combo_Res")->SetReadOnly(true);
+    EXPECT_FALSE(TCustomDBGridLx::IsFieldModifiable(unit));
+    EXPECT_FALSE(Grid->IsColumnEditable(c->Index()));
+    Data->FieldByName("Combo_Res")->SetReadOnly(false);
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+    EXPECT_TRUE(TCustomDBGridLx::IsFieldModifiable(unit));
+    EXPECT_FALSE(Grid->IsColumnEditable(c->Index()));
+    EXPECT_FALSE(Grid->IsColumnEditable(-1));
+}
+
 TEST_F(TGridEditorTest, LookupCellsShowTheSpecialRowAndStepThroughTheList) {
     TUnitLookup lookup;
     Data = lookup.MakeData({{-1, -1}, {1, 1}, {7, 7}});

@@ -93,6 +93,24 @@ TEST_F(TGridMouseTest, DraggingOverCellsSpansARectangle) {
     EXPECT_EQ(sel->SelectionType(), gstNon);
 }
 
+// Ctrl on a cell adds nothing to a rectangle: the press lets it go, and a
+// drag from there spans a new one.
+TEST_F(TGridMouseTest, ACtrlPressOnACellLetsTheRectangleGo) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Drag(Cell(1, 0), Cell(3, 2));
+    TDBGridLxSelection* sel = Grid->Selection();
+    ASSERT_EQ(sel->SelectionType(), gstRectangle);
+    TestHooks::Click(Grid, Cell(2, 5), mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(sel->SelectionType(), gstNon);
+    EXPECT_EQ(Id(), 6);
+    Drag(Cell(2, 1), Cell(3, 2), TShiftState{ssCtrl});
+    ASSERT_EQ(sel->SelectionType(), gstRectangle);
+    EXPECT_EQ(sel->Rect()->LeftCol(), 2);
+    Data->SetRecNo(2);
+    EXPECT_EQ(Data->CompareBookmarks(sel->Rect()->TopRow(), Data->Bookmark()), 0);
+}
+
 TEST_F(TGridMouseTest, TitleStripSelectsColumns) {
     Ready();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});

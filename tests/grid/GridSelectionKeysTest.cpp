@@ -64,6 +64,7 @@ TEST_F(TGridKeysTest, KeysMoveRecordsColumnsAndSelection) {
         {"tab, shift+tab", {}, {{VK_TAB, none}, {VK_TAB, shift}}, 1, 0, gstNon},
         {"tab past the last column", {}, {{VK_END, none}, {VK_TAB, none}}, 2, 0, gstNon},
         {"shift+tab before the first column", {}, {{VK_DOWN, none}, {VK_TAB, shift}}, 1, 4, gstNon},
+        {"shift+tab on the first record wraps to its last column", {}, {{VK_TAB, shift}}, 1, 4, gstNon},
         {"shift+right: a rectangle", {dgMultiSelect}, {{VK_RIGHT, shift}}, 1, 1, gstRectangle},
         {"shift+down: a rectangle", {dgMultiSelect}, {{VK_DOWN, shift}}, 2, 0, gstRectangle},
         {"shift+right, right: cleared", {dgMultiSelect}, {{VK_RIGHT, shift}, {VK_RIGHT, none}}, 1, 2, gstNon},
@@ -324,6 +325,21 @@ TEST_F(TGridKeysTest, EnterAsTabMovesLikeTab) {
     TestHooks::PressKey(VK_RETURN, TShiftState{ssShift});
     EXPECT_EQ(Grid->SelectedIndex(), 0);
     EXPECT_EQ(Data->RecNo(), 1);
+}
+
+// With no record to add, Tab past the last column of the last record
+// comes round to the first column of the same record.
+TEST_F(TGridKeysTest, TabOnTheLastCellOfAReadOnlyGridWrapsToItsFirstColumn) {
+    Ready(3);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs} - TDBGridOptions{dgEditing});
+    Grid->SetFocus();
+    TestHooks::PressKey(VK_END, TShiftState{ssCtrl});
+    TestHooks::PressKey(VK_END);
+    ASSERT_EQ(Grid->SelectedIndex(), 4);
+    TestHooks::PressKey(VK_TAB);
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    EXPECT_EQ(Data->RecNo(), 3);
+    EXPECT_EQ(Data->State(), dsBrowse);
 }
 
 TEST_F(TGridKeysTest, ShiftExtensionFromAnUnselectedAnchorDeselectsAndRestores) {
