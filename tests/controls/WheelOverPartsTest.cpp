@@ -9,6 +9,7 @@
 #include "platform/ui/TestHooks.h"
 #include "tests/controls/EditButtonClicks.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCalendarWidget>
 #include <QWidget>
@@ -22,16 +23,10 @@ class WheelOverPartsTest : public TFormFixture {
 protected:
     WheelOverPartsTest() : TFormFixture(320, 260) {}
     void SetUp() override {
-        Saved = FormatSettings();
-        SetFormatSettings(TFormatSettings::Russian());
         TFormFixture::SetUp();
         Form->SetBounds(120, 90, 320, 260);
     }
-    void TearDown() override {
-        TFormFixture::TearDown();
-        SetFormatSettings(Saved);
-    }
-    TFormatSettings Saved;
+    TRussianProfile Profile;
 };
 
 TPoint MiddleOnScreen(TControl* Control) {

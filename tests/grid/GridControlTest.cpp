@@ -48,6 +48,22 @@ protected:
         Grid->SetFocus();
         TestHooks::ProcessEvents();
     }
+    // A grid on a form of its own over Rows records, in the state a form's
+    // reading (or the designer) gives it before its parent and place are set.
+    TReadGrid* MakeReadGrid(int Rows, void (TReadGrid::*State)(bool)) {
+        MakeData(Rows);
+        Form = new TForm(nullptr);
+        Form->SetBorderStyle(bsNone);
+        Form->SetBounds(50, 50, 440, 240);
+        Source = new TDataSource(Form);
+        Source->SetDataSet(Data);
+        auto* grid = new TReadGrid(Form);
+        Grid = grid;
+        (grid->*State)(true);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 400, 200);
+        return grid;
+    }
     // The cell editor as a person sees it: a shown window over the grid.
     bool EditorShown() {
         TInplaceEdit* e = Grid->InplaceEditor();
@@ -466,17 +482,7 @@ TEST_F(TGridControlTest, FieldsFreedUnderDisabledControlsAreLaidOutOnceAfterward
 
 TEST_F(TGridControlTest, FootersFollowTheDataWhileTheGridIsDesigned) {
     TRussianProfile profile;
-    MakeData(4);
-    Form = new TForm(nullptr);
-    Form->SetBorderStyle(bsNone);
-    Form->SetBounds(50, 50, 440, 240);
-    Source = new TDataSource(Form);
-    Source->SetDataSet(Data);
-    auto* grid = new TReadGrid(Form);
-    Grid = grid;
-    grid->Designing(true);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 400, 200);
+    MakeReadGrid(4, &TReadGrid::Designing);
     Grid->SetDataSource(Source);
     TColumnLx* val = Grid->Columns()->Add();
     val->SetFieldName("val");
@@ -634,18 +640,8 @@ TEST_F(TGridControlTest, ARightPressIsHeldUntilItsReleaseAndNotAfter) {
 
 TEST_F(TGridControlTest, TheEndOfReadingCountsTheFootersAndBindsTheGroupLevels) {
     TRussianProfile profile;
-    MakeData(4);
-    Form = new TForm(nullptr);
-    Form->SetBorderStyle(bsNone);
-    Form->SetBounds(50, 50, 440, 240);
-    Source = new TDataSource(Form);
-    Source->SetDataSet(Data);
-    auto* grid = new TReadGrid(Form);
-    Grid = grid;
     // What a form's stream sets while the grid is read.
-    grid->Reading(true);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 400, 200);
+    TReadGrid* grid = MakeReadGrid(4, &TReadGrid::Reading);
     Grid->SetDataSource(Source);
     TColumnLx* name = Grid->Columns()->Add();
     name->SetFieldName("name");
@@ -679,17 +675,7 @@ TEST_F(TGridControlTest, TheEndOfReadingCountsTheFootersAndBindsTheGroupLevels) 
 TEST_F(TGridControlTest, ReadingScalesTheColumnsOnlyWhenItScalesTheFonts) {
     for (const bool fonts : {false, true}) {
         SCOPED_TRACE(fonts ? "fonts scaled" : "fonts kept");
-        MakeData(3);
-        Form = new TForm(nullptr);
-        Form->SetBorderStyle(bsNone);
-        Form->SetBounds(50, 50, 440, 240);
-        Source = new TDataSource(Form);
-        Source->SetDataSet(Data);
-        auto* grid = new TReadGrid(Form);
-        Grid = grid;
-        grid->Reading(true);
-        Grid->SetParent(Form);
-        Grid->SetBounds(0, 0, 400, 200);
+        TReadGrid* grid = MakeReadGrid(3, &TReadGrid::Reading);
         Grid->SetParentFont(false);
         Grid->SetDataSource(Source);
         const int widths[] = {33, 33, 34};
