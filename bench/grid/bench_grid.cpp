@@ -13,8 +13,10 @@
 //   a click on a title over loaded rows against a bare ORDER BY of the same
 //   rows; a condition typed into the filter row over loaded rows against a
 //   bare scan with the same condition; a number condition typed into the
-//   filter row of a query that filters through its WHERE against the bare
-//   WHERE's first rows; the memory a finished sort keeps;
+//   filter row of a query that filters through its WHERE against a line
+//   edit and a QTableView over a lazy QSqlQueryModel given the typed WHERE
+//   (each painting its frame; the bare WHERE's first rows for information);
+//   the memory a finished sort keeps;
 // - sorting and filtering repeated in one process: rows in memory against
 //   a bare statement run from the file (information), against std::sort
 //   and a loop over the same rows held typed, and the reopening ways.
@@ -36,10 +38,13 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -834,6 +839,55 @@ int Matching(const String& Path, const String& Where) {
     return n;
 }
 
+// The same first condition as a Linux user's window would take it: a line
+// edit above a QTableView over a lazy QSqlQueryModel of the whole table; the
+// condition is typed into the edit and Enter gives the model the statement
+// with it as its WHERE, and the view shows the first rows again. The time
+// from Enter to the view's painted frame.
+int ViewFilterFirst(const String& Path, const TFilterCondition& C) {
+    QWidget window;
+    window.setGeometry(0, 0, Width, Height);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* edit = new QLineEdit(&window);
+    auto* view = new QTableView(&window);
+    layout->addWidget(edit);
+    layout->addWidget(view);
+    std::unique_ptr<QAbstractItemModel> model = LazySqlModel(Path);
+    auto* sqlModel = static_cast<QSqlQueryModel*>(model.get());
+    view->setModel(sqlModel);
+    view->verticalHeader()->setMinimumSectionSize(1);
+    view->verticalHeader()->setDefaultSectionSize(RowStep);
+    QObject::connect(edit, &QLineEdit::returnPressed, [&] {
+        sqlModel->setQuery(QStringLiteral("select * from t where n ") + edit->text(), QSqlDatabase::database());
+    });
+    window.show();
+    window.activateWindow();
+    edit->setFocus();
+    TestHooks::ProcessEvents();
+    benchmark::DoNotOptimize(window.grab());
+    TestHooks::TypeText(C.Text);
+    TestHooks::ProcessEvents();
+    int paints = 0;
+    struct TViewPaints : QObject {
+        QWidget* Target;
+        int* Count;
+        TViewPaints(QWidget* T, int* N) : Target(T), Count(N) { qApp->installEventFilter(this); }
+        ~TViewPaints() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* Object, QEvent* Event) override {
+            if (Event->type() == QEvent::Paint && Object == Target) ++*Count;
+            return false;
+        }
+    } watch(view->viewport(), &paints);
+    const double c0 = CpuSeconds();
+    TestHooks::PressKey(VK_RETURN);
+    for (int i = 0; i < 1000 && paints == 0; ++i) TestHooks::ProcessEvents();
+    Emit("cpu", CpuSeconds() - c0);
+    Emit("ok", paints > 0 && sqlModel->rowCount() > 0 && sqlModel->query().lastQuery() == C.Where ? 1 : 0);
+    return 0;
+}
+
 // Kind: an index in FilterKinds; Way: "local" (over loaded rows, against a
 // bare scan of every row) or "sql" (the query's WHERE and a reopen, against
 // the bare WHERE's first rows).
@@ -848,6 +902,7 @@ int ChildFilterFirst(const std::string& Side, const String& Path, int Kind, cons
         Emit("cpu", CpuSeconds() - c0);
         return 0;
     }
+    if (Side == "view") return ViewFilterFirst(Path, c);
     const bool local = Way == "local";
     TGridSide g;
     g.Open(Path);
@@ -889,6 +944,26 @@ void FilterFirstRatios(const String& Path, int Rows) {
                 ok = ok && a.Value("ok") == 1;
             }
             const std::string what = "filter " + std::string(FilterKinds[k].Label) + " " + size + ": ";
+            // A number condition through the WHERE also against the window a
+            // Linux user would otherwise have, which paints its frame too.
+            if (!local && !text) {
+                const auto viewPairs = RunPairs({"filter-first", "grid", path, std::to_string(k), way},
+                                                {"filter-first", "view", path, std::to_string(k), way}, FirstRounds);
+                const auto rv = Ratios(viewPairs, [](const TChild& c) { return c.Value("cpu"); });
+                std::vector<double> gridMs, viewMs;
+                bool viewOk = true;
+                for (const auto& [a, b] : viewPairs) {
+                    gridMs.push_back(a.Value("cpu") * 1000);
+                    viewMs.push_back(b.Value("cpu") * 1000);
+                    viewOk = viewOk && b.Value("ok") == 1;
+                }
+                std::printf("%sfirst typed condition through WHERE and a reopen: grid %.2f ms, QTableView over a lazy "
+                            "QSqlQueryModel given the typed WHERE %.2f ms, Enter to the painted frame (medians)%s\n",
+                            what.c_str(), Median(gridMs), Median(viewMs), viewOk ? "" : "; THE VIEW DID NOT SHOW THE ROWS");
+                PrintRatio(what + "first typed condition, WHERE and reopen, Enter to the painted frame / the same in a "
+                                  "QTableView over a lazy QSqlQueryModel (fresh processes)",
+                           Median(rv), rv.size(), "goal <= 1.2");
+            }
             std::printf("%sfirst typed condition %s: from Enter to the painted frame %.2f ms of processor time (from the "
                         "click into the filter cell %.2f ms; a paint of the grid alone %.2f ms), bare %.2f ms (medians)%s\n",
                         what.c_str(), local ? "over loaded rows" : "through WHERE and a reopen", Median(ms), Median(inputMs),
@@ -897,8 +972,9 @@ void FilterFirstRatios(const String& Path, int Rows) {
                 PrintRatio(what + "first typed condition over loaded rows, Enter to the painted frame / bare WHERE scan (fresh processes)",
                            Median(r), r.size(), text ? "goal <= 1.0" : "information");
             else
-                PrintRatio(what + "first typed condition, WHERE and reopen, Enter to the painted frame / bare WHERE's first rows",
-                           Median(r), r.size(), text ? "information" : "goal <= 1.2");
+                PrintRatio(what + "first typed condition, WHERE and reopen, Enter to the painted frame / bare WHERE's first rows, "
+                                  "which paints nothing",
+                           Median(r), r.size(), "information");
         }
 }
 
