@@ -1,8 +1,6 @@
 // The D2XX-style calls: argument checks, then the installed back-end.
 #include "platform/usb/FTD2XX.h"
 
-#include "platform/core/Modules.h"
-
 #include <cstring>
 
 namespace {
@@ -26,54 +24,12 @@ TFtBackend& FT_Backend() {
     return *b;
 }
 
-namespace {
-
-// Stands in for the USB library when it cannot be loaded: no device can be
-// reached, and each call says it failed.
-class TMissingFtdiBackend : public TFtBackend {
-public:
-    FT_STATUS DeviceCount(DWORD& Count) override {
-        Count = 0;
-        return FT_OTHER_ERROR;
-    }
-    FT_STATUS DeviceNode(DWORD, FT_DEVICE_LIST_INFO_NODE&) override { return FT_OTHER_ERROR; }
-    FT_STATUS Open(DWORD, const char*, DWORD, int, DWORD& Handle) override {
-        Handle = 0;
-        return FT_OTHER_ERROR;
-    }
-    FT_STATUS Close(DWORD) override { return FT_INVALID_HANDLE; }
-    FT_STATUS Read(DWORD, Byte*, DWORD, DWORD& Returned) override {
-        Returned = 0;
-        return FT_INVALID_HANDLE;
-    }
-    FT_STATUS Write(DWORD, const Byte*, DWORD, DWORD& Written) override {
-        Written = 0;
-        return FT_INVALID_HANDLE;
-    }
-    FT_STATUS ResetDevice(DWORD) override { return FT_INVALID_HANDLE; }
-    FT_STATUS Purge(DWORD, DWORD) override { return FT_INVALID_HANDLE; }
-    FT_STATUS SetBaudRate(DWORD, DWORD) override { return FT_INVALID_HANDLE; }
-    FT_STATUS SetDataCharacteristics(DWORD, Byte, Byte, Byte) override { return FT_INVALID_HANDLE; }
-    FT_STATUS SetTimeouts(DWORD, DWORD, DWORD) override { return FT_INVALID_HANDLE; }
-    FT_STATUS GetQueueStatus(DWORD, DWORD& RxBytes) override {
-        RxBytes = 0;
-        return FT_INVALID_HANDLE;
-    }
-    FT_STATUS GetDeviceInfo(DWORD, DWORD&, DWORD&, char*, char*) override { return FT_INVALID_HANDLE; }
-};
-
-}  // namespace
-
-std::shared_ptr<TFtBackend> MakeLibFtdiBackend() {
-#ifdef COMPARISON_FTDI_BUILT
-    const char* built = COMPARISON_FTDI_BUILT;
-#else
-    const char* built = nullptr;
-#endif
-    static const auto make =
-        reinterpret_cast<TMakeFtdiBackend>(ModuleSymbol("libcomparison_ftdi.so", built, COMPARISON_FTDI_MAKE_SYMBOL));
-    if (!make) return std::make_shared<TMissingFtdiBackend>();
-    return std::shared_ptr<TFtBackend>(make());
+void FT_CopyText(char* Buffer, int Size, const char* Text) {
+    if (!Buffer || Size <= 0) return;
+    const std::size_t n = Text ? std::strlen(Text) : 0;
+    const std::size_t k = n < static_cast<std::size_t>(Size - 1) ? n : static_cast<std::size_t>(Size - 1);
+    if (k > 0) std::memcpy(Buffer, Text, k);
+    Buffer[k] = 0;
 }
 
 FT_STATUS FT_ListDevices(DWORD* NumDevs, DWORD Flags) {

@@ -13,7 +13,6 @@
 
 #include "platform/core/Types.h"
 
-#include <cstring>
 #include <memory>
 
 using FT_STATUS = DWORD;
@@ -248,23 +247,12 @@ public:
     virtual FT_STATUS SetUSBParameters(DWORD, DWORD, DWORD) { return FT_NOT_SUPPORTED; }
 };
 
-// The back-end over libftdi1 (real devices), from the program's USB library
-// (libcomparison_ftdi.so), loaded on the first call; when it cannot be
-// loaded, a back-end whose every call fails.
+// The back-end over libftdi1 (real devices).
 std::shared_ptr<TFtBackend> MakeLibFtdiBackend();
-// What the USB library gives: a new back-end over libftdi1.
-#define COMPARISON_FTDI_MAKE_SYMBOL "ComparisonMakeFtdiBackend"
-using TMakeFtdiBackend = TFtBackend* (*)();
 
 // Installs a back-end; null restores libftdi1. Returns the previous one.
 std::shared_ptr<TFtBackend> FT_SetBackend(std::shared_ptr<TFtBackend> Backend);
 TFtBackend& FT_Backend();
 
 // Copies Text into a buffer of Size bytes, cut to fit and zero-terminated.
-inline void FT_CopyText(char* Buffer, int Size, const char* Text) {
-    if (!Buffer || Size <= 0) return;
-    const std::size_t n = Text ? std::strlen(Text) : 0;
-    const std::size_t k = n < static_cast<std::size_t>(Size - 1) ? n : static_cast<std::size_t>(Size - 1);
-    if (k > 0) std::memcpy(Buffer, Text, k);
-    Buffer[k] = 0;
-}
+void FT_CopyText(char* Buffer, int Size, const char* Text);

@@ -1,7 +1,4 @@
-// The D2XX-style calls over libftdi1, in a library of the program's own
-// (libcomparison_ftdi.so) that the first USB call loads: libftdi1 and the
-// USB and device-manager libraries it brings are then mapped only into a
-// program that talks to a USB device.
+// The D2XX-style calls over libftdi1.
 //
 // Each open device has a libftdi context of its own. libftdi has no receive
 // queue to ask about, so the bytes the chip has sent are drained into a queue
@@ -503,6 +500,6 @@ private:
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) TFtBackend* ComparisonMakeFtdiBackend() {
-    return new TLibFtdiBackend();
+std::shared_ptr<TFtBackend> MakeLibFtdiBackend() {
+    return std::make_shared<TLibFtdiBackend>();
 }

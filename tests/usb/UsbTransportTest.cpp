@@ -9,11 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -463,24 +458,6 @@ TEST(UsbText, DeviceGoneMessage) {
 }
 
 // ------------------------------------------------------------ libftdi1
-
-// libftdi1 (with the USB libraries it brings) is mapped by the first USB
-// call, not by a program that never talks to a USB device.
-TEST(LibFtdi, LoadsOnTheFirstUsbCall) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            FT_SetBackend(nullptr);
-            const bool before = ::dlopen("libftdi1.so.2", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
-            DWORD n = 99;
-            const FT_STATUS s = FT_CreateDeviceInfoList(&n);
-            const bool after = ::dlopen("libftdi1.so.2", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
-            std::fprintf(stderr, "loaded before the call: %d, after: %d, listed: %d\n", int(before), int(after),
-                         int(s == FT_OK && n != 99));
-            std::_Exit(!before && after && s == FT_OK ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "before the call: 0, after: 1, listed: 1");
-}
 
 TEST(LibFtdi, NoDeviceIsListedAndAMissingSerialNumberIsNotFound) {
     FT_SetBackend(MakeLibFtdiBackend());
