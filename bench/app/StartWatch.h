@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -44,8 +45,14 @@ inline void RunUntilPainted(const TPaintWatch& Watch, const std::function<const 
     }
 }
 
-// Lets whatever the start left queued run, as an idle program would.
+// Idle as a person finds the program a moment after its window appeared:
+// the event loop runs for three seconds, so that what the start left
+// queued and its first timers (the program searches for USB devices two
+// seconds after it started) have run, and whatever they load is counted.
 inline void Settle() {
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 }
 

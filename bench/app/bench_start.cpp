@@ -140,8 +140,7 @@ int ChildStart(const QString& Home, double AskedAt, const std::string& Then, int
     RunUntilPainted(watch, [] { return FormMain->Handle(); });
     Emit("shown_wall", WallSeconds() - AskedAt);
     Emit("shown_cpu", CpuSeconds());
-    // Idle: whatever the start left queued has run.
-    for (int i = 0; i < 20; ++i) TestHooks::ProcessEvents();
+    startwatch::Settle();
     Emit("idle_rss", ResidentKiB());
     if (Then == "click") {
         const double w0 = WallSeconds(), c0 = CpuSeconds();
