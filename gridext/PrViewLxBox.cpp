@@ -5,41 +5,37 @@
 #include "platform/gfx/Cursors.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/PrintSupport.h"
 #include "platform/ui/Forms.h"
 
-#include <QPageSetupDialog>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 
 
 // ---------------------------------------------------------------- the platform's dialogs
 
 TPrintRangeDialogFunc PrintRangeDialog = [](TPrinter* APrinter, int MinPage, int MaxPage, int& FromPage,
                                             int& ToPage) {
-    QPrinter* q = APrinter->QtPrinter();
-    q->setFromTo(FromPage, ToPage);
-    QPrintDialog dlg(q);
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dlg.setMinMax(MinPage, MaxPage);
-    if (dlg.exec() != QDialog::Accepted) return false;
-    if (q->printRange() == QPrinter::PageRange) {
-        FromPage = q->fromPage();
-        ToPage = q->toPage();
+    TPlatformPrinter* q = APrinter->QtPrinter();
+    q->SetFromTo(FromPage, ToPage);
+    if (!q->ExecPrintDialog(nullptr, MinPage, MaxPage, true)) return false;
+    if (q->PageRangeChosen()) {
+        FromPage = q->FromPage();
+        ToPage = q->ToPage();
     } else {
         FromPage = MinPage;
         ToPage = MaxPage;
     }
     APrinter->RefreshPrinters();
-    const int i = APrinter->Printers()->IndexOf(q->printerName());
+    const int i = APrinter->Printers()->IndexOf(q->PrinterName());
     if (i >= 0) APrinter->SetPrinterIndex(i);
     return true;
 };
 
 TPrinterSetupDialogFunc PrinterSetupDialogFunc = [](TPrinter* APrinter) {
-    QPageSetupDialog dlg(APrinter->QtPrinter());
-    if (dlg.exec() != QDialog::Accepted) return false;
-    APrinter->SetPageLayout(APrinter->QtPrinter()->pageLayout());
+    TPlatformPrinter* q = APrinter->QtPrinter();
+    if (!q->ExecPageSetupDialog(nullptr)) return false;
+    APrinter->SetPageLayout(q->Device()->pageLayout());
     return true;
 };
 

@@ -1,17 +1,17 @@
-// The platform printer over QPrinter and QPdfWriter, and the virtual printer
-// that forwards to it.
+// The platform printer over the platform's printers and QPdfWriter, and the
+// virtual printer that forwards to it.
 #include "gridext/PrntsLx.h"
 
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/PrintSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <cmath>
 
@@ -29,8 +29,7 @@ QPageLayout DefaultLayout() {
 // ---------------------------------------------------------------- TPrinter
 
 TPrinter::TPrinter()
-    : FQtPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)),
-      FLayout(std::make_unique<QPageLayout>(DefaultLayout())),
+    : FLayout(std::make_unique<QPageLayout>(DefaultLayout())),
       FPrinters(std::make_unique<TStringList>()),
       FCanvas(std::make_unique<TCanvas>()) {}
 
@@ -38,6 +37,18 @@ TPrinter::~TPrinter() {
     // A job still open when the printer goes is not sent half-done.
     if (FPrinting) Abort();
 }
+
+TPlatformPrinter* TPrinter::QtPrinter() const {
+    // Made when first needed: the print library is loaded only by a program
+    // that prints or asks for its printers.
+    if (!FQtPrinter) {
+        FQtPrinter = PrintSupport().NewPrinter();
+        if (FLayoutSet) FQtPrinter->Device()->setPageLayout(*FLayout);
+    }
+    return FQtPrinter.get();
+}
+
+bool TPrinter::PrintsToFile() const { return FQtPrinter && !FQtPrinter->OutputFileName().isEmpty(); }
 
 TStrings* TPrinter::Printers() {
     if (!FPrintersRead) RefreshPrinters();
@@ -47,11 +58,12 @@ TStrings* TPrinter::Printers() {
 void TPrinter::RefreshPrinters() {
     FPrintersRead = true;
     FPrinters->Clear();
-    for (const QString& name : QPrinterInfo::availablePrinterNames()) FPrinters->Add(name);
+    TPrintSupport& support = PrintSupport();
+    for (const QString& name : support.PrinterNames()) FPrinters->Add(name);
     FPrinterIndex = -1;
     if (FPrinters->Count() > 0) {
-        FPrinterIndex = std::max(0, FPrinters->IndexOf(QPrinterInfo::defaultPrinterName()));
-        FQtPrinter->setPrinterName(FPrinters->Strings(FPrinterIndex));
+        FPrinterIndex = std::max(0, FPrinters->IndexOf(support.DefaultPrinterName()));
+        QtPrinter()->SetPrinterName(FPrinters->Strings(FPrinterIndex));
     }
 }
 
@@ -63,13 +75,13 @@ void TPrinter::SetPrinterIndex(int v) {
     }
     if (v < 0 || v >= list->Count()) throw EPrinter(QStringLiteral("Принтер с номером %1 не установлен.").arg(v));
     FPrinterIndex = v;
-    FQtPrinter->setPrinterName(list->Strings(v));
+    QtPrinter()->SetPrinterName(list->Strings(v));
 }
 
 void TPrinter::SetOutputFileName(const String& v) { FOutputFileName = v; }
 
 bool TPrinter::CanPrint() {
-    return !FOutputFileName.isEmpty() || !FQtPrinter->outputFileName().isEmpty() || Printers()->Count() > 0;
+    return !FOutputFileName.isEmpty() || PrintsToFile() || Printers()->Count() > 0;
 }
 
 void TPrinter::GetPrinter(String& ADevice, String& ADriver, String& APort) {
@@ -114,14 +126,15 @@ TStrings* TPrinter::Fonts() {
 
 QPageLayout TPrinter::PageLayout() const {
     // The printer's own layout carries its hardware margins; a file has ours.
-    if (FOutputFileName.isEmpty() && FPrinterIndex >= 0) return FQtPrinter->pageLayout();
+    if (FOutputFileName.isEmpty() && FPrinterIndex >= 0) return QtPrinter()->Device()->pageLayout();
     return *FLayout;
 }
 
 void TPrinter::SetPageLayout(const QPageLayout& v) {
     if (!v.isValid()) throw EPrinter(QStringLiteral("Неверные параметры страницы."));
     *FLayout = v;
-    FQtPrinter->setPageLayout(v);
+    FLayoutSet = true;
+    if (FQtPrinter) FQtPrinter->Device()->setPageLayout(v);
 }
 
 TPrinter::TGeometry TPrinter::Geometry() {
@@ -129,7 +142,7 @@ TPrinter::TGeometry TPrinter::Geometry() {
     if (!file && Printers()->Count() == 0)
         return {FallbackPageWidth, FallbackPageHeight, FallbackOffsetX, FallbackOffsetY,
                 FallbackResolution, FallbackResolution, FallbackHorzSize, FallbackVertSize};
-    const int res = file ? PdfResolution : FQtPrinter->resolution();
+    const int res = file ? PdfResolution : QtPrinter()->Resolution();
     const QPageLayout l = PageLayout();
     const QRect paint = l.paintRectPixels(res);
     const QRectF mm = l.paintRect(QPageLayout::Millimeter);
@@ -166,10 +179,10 @@ void TPrinter::BeginDoc() {
         pdf->setCreator(QStringLiteral("Comparison"));
         FPdf = std::move(pdf);
         FDevice = FPdf.get();
-    } else if (!FQtPrinter->outputFileName().isEmpty() || Printers()->Count() > 0) {
-        FQtPrinter->setDocName(FTitle);
-        FQtPrinter->setCopyCount(FCopies);
-        FDevice = FQtPrinter.get();
+    } else if (PrintsToFile() || Printers()->Count() > 0) {
+        QtPrinter()->SetDocName(FTitle);
+        QtPrinter()->SetCopyCount(FCopies);
+        FDevice = QtPrinter()->Device();
     } else {
         throw EPrinter(QStringLiteral("Не установлен ни один принтер."));
     }
@@ -215,7 +228,7 @@ void TPrinter::EndDoc() {
 void TPrinter::Abort() {
     if (!FPrinting) return;
     const bool file = FPdf != nullptr;
-    if (!file) FQtPrinter->abort();
+    if (!file && FQtPrinter) FQtPrinter->Abort();
     EndJob();
     // An aborted file must not pass for a printed one.
     if (file) QFile::remove(FOutputFileName);

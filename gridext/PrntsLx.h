@@ -17,7 +17,7 @@
 #include <memory>
 
 class QPageLayout;
-class QPrinter;
+class TPlatformPrinter;
 class QPagedPaintDevice;
 class TCanvas;
 class TStrings;
@@ -75,9 +75,9 @@ public:
     // Paper, orientation and margins (the margins are the unprintable edges).
     QPageLayout PageLayout() const;
     void SetPageLayout(const QPageLayout& v);
-    // The Qt printer behind the printer back end (for the platform's print
-    // and page set-up dialogs).
-    QPrinter* QtPrinter() const { return FQtPrinter.get(); }
+    // The platform printer behind the printer back end (for the platform's
+    // print and page set-up dialogs), made on first use.
+    TPlatformPrinter* QtPrinter() const;
 
     // --- geometry in device pixels
     int PageWidth();
@@ -105,10 +105,13 @@ private:
         int PageWidth, PageHeight, OffsetX, OffsetY, DpiX, DpiY, WidthMM, HeightMM;
     };
     TGeometry Geometry();
+    // Whether the platform's print dialog chose printing into a file.
+    bool PrintsToFile() const;
     void EndJob();
     void PrepareCanvasFont();
-    std::unique_ptr<QPrinter> FQtPrinter;
+    mutable std::unique_ptr<TPlatformPrinter> FQtPrinter;
     std::unique_ptr<QPageLayout> FLayout;
+    bool FLayoutSet = false;
     std::unique_ptr<TStringList> FPrinters;
     std::unique_ptr<TStringList> FFonts;
     bool FPrintersRead = false;

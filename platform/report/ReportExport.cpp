@@ -4,9 +4,9 @@
 #include "platform/report/ReportText.h"
 #include "platform/report/xlsx/XlsxSheet.h"
 
+#include "platform/core/Modules.h"
 #include "platform/core/SysUtils.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +17,6 @@
 #include <QTextDocumentWriter>
 #include <QTextTable>
 
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -168,24 +166,15 @@ private:
 
 namespace {
 
-// The writer library, loaded on the first XLSX export and kept: beside the
-// program, else where the build made it.
+// The writer library, loaded on the first XLSX export and kept.
 xlsx::TWriteFunction XlsxWriter() {
-    static xlsx::TWriteFunction write = [] {
-        const char* name = "libcomparison_xlsx.so";
-        std::vector<QByteArray> places;
-        if (QCoreApplication::instance())
-            places.push_back(QFile::encodeName(QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(name)));
 #ifdef COMPARISON_XLSX_BUILT
-        places.push_back(QByteArray(COMPARISON_XLSX_BUILT));
+    const char* built = COMPARISON_XLSX_BUILT;
+#else
+    const char* built = nullptr;
 #endif
-        for (const QByteArray& place : places) {
-            if (::access(place.constData(), R_OK) != 0) continue;
-            if (void* lib = ::dlopen(place.constData(), RTLD_NOW | RTLD_LOCAL))
-                if (void* f = ::dlsym(lib, COMPARISON_XLSX_WRITE_SYMBOL)) return reinterpret_cast<xlsx::TWriteFunction>(f);
-        }
-        return xlsx::TWriteFunction(nullptr);
-    }();
+    static const auto write =
+        reinterpret_cast<xlsx::TWriteFunction>(ModuleSymbol("libcomparison_xlsx.so", built, COMPARISON_XLSX_WRITE_SYMBOL));
     return write;
 }
 

@@ -11,7 +11,7 @@
 
 class QImage;
 class QPainter;
-class QPrinter;
+class TPlatformPrinter;
 class QWidget;
 
 namespace report {
@@ -48,7 +48,7 @@ TPreparedReport LoadPreparedReportFile(const String& fileName);
 inline String PreparedReportExtension() { return QStringLiteral(".prp"); }
 
 // Prints every page (or the printer's chosen range) on the printer.
-void PrintReport(const TPreparedReport& r, QPrinter& printer);
+void PrintReport(const TPreparedReport& r, TPlatformPrinter& printer);
 
 // Writes through write(tempName) and renames the result to fileName.
 void WriteFileAtomically(const String& fileName, const std::function<void(const String& tempName)>& write);

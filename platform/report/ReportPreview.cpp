@@ -3,6 +3,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/gfx/PrintSupport.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
@@ -21,8 +22,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -273,12 +272,10 @@ TReportPreview::TZoomMode TReportPreview::ZoomMode() const { return FWindow->Mod
 double TReportPreview::Zoom() const { return FWindow->EffectiveZoom(); }
 
 void TReportPreview::Print() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, FWindow.get());
-    dialog.setMinMax(1, PageCount());
-    if (dialog.exec() != QDialog::Accepted) return;
     try {
-        PrintReport(Prepared(), printer);
+        const std::unique_ptr<TPlatformPrinter> printer = PrintSupport().NewPrinter();
+        if (!printer->ExecPrintDialog(FWindow.get(), 1, PageCount(), false)) return;
+        PrintReport(Prepared(), *printer);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
     }

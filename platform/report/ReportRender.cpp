@@ -1,6 +1,8 @@
 // Drawing a prepared report through QPainter: the same code serves the
 // preview, the printer and the PDF file.
 #include "platform/report/ReportOutput.h"
+
+#include "platform/gfx/PrintSupport.h"
 #include "platform/report/ReportText.h"
 
 #include "platform/core/SysUtils.h"
@@ -10,7 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 #include <cmath>
 
@@ -128,16 +130,17 @@ void ExportPdf(const TPreparedReport& r, const String& fileName) {
     });
 }
 
-void PrintReport(const TPreparedReport& r, QPrinter& printer) {
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QSizeF(r.PageWidth, r.PageHeight), QPageSize::Millimeter));
-    int from = printer.fromPage(), to = printer.toPage();
+void PrintReport(const TPreparedReport& r, TPlatformPrinter& printer) {
+    printer.SetFullPage(true);
+    QPagedPaintDevice* device = printer.Device();
+    device->setPageSize(QPageSize(QSizeF(r.PageWidth, r.PageHeight), QPageSize::Millimeter));
+    int from = printer.FromPage(), to = printer.ToPage();
     if (from <= 0) from = 1;
     if (to <= 0 || to > int(r.Pages.size())) to = int(r.Pages.size());
     QPainter p;
-    if (!p.begin(&printer)) throw Exception(QStringLiteral("Принтер недоступен."));
+    if (!p.begin(device)) throw Exception(QStringLiteral("Принтер недоступен."));
     for (int i = from; i <= to; ++i) {
-        if (i > from) printer.newPage();
+        if (i > from) device->newPage();
         RenderPage(r, i - 1, p);
     }
     p.end();

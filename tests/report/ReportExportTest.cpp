@@ -1,6 +1,7 @@
 // Exports written to real files and read back with other programs' tools,
 // printing onto a PDF printer, and the temporary-file writing.
 
+#include "platform/gfx/PrintSupport.h"
 #include "platform/report/ReportOutput.h"
 
 #include "platform/core/SysUtils.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -81,11 +81,10 @@ TEST_F(ReportExport, PdfHoldsTheTextsAndNumbers) {
 }
 
 TEST_F(ReportExport, PrinterGetsEveryPage) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::unique_ptr<TPlatformPrinter> printer = PrintSupport().NewPrinter();
     const String f = File("printed.pdf");
-    printer.setOutputFileName(f);
-    PrintReport(R.Prepared(), printer);
+    printer->SetOutputFileName(f);
+    PrintReport(R.Prepared(), *printer);
     EXPECT_TRUE(Squeezed(PdfText(f)).contains(QStringLiteral("0,02012%")));
 }
 
@@ -125,6 +124,25 @@ TEST_F(ReportExport, SpreadsheetLibraryLoadsOnTheFirstXlsxExport) {
             std::_Exit(!before && after && QFileInfo(f).size() > 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "before the export: 0, after: 1, file: 1");
+}
+
+// The platform's print support (and what it brings) is mapped by the
+// first printer, not by a program that never prints.
+TEST_F(ReportExport, PrintSupportLoadsOnTheFirstPrinter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const String f = File("first-printer.pdf");
+    EXPECT_EXIT(
+        {
+            const bool before = ::dlopen("libQt6PrintSupport.so.6", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+            const std::unique_ptr<TPlatformPrinter> printer = PrintSupport().NewPrinter();
+            const bool after = ::dlopen("libQt6PrintSupport.so.6", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+            printer->SetOutputFileName(f);
+            PrintReport(R.Prepared(), *printer);
+            std::fprintf(stderr, "loaded before the printer: %d, after: %d, printed: %d\n", int(before), int(after),
+                         int(QFileInfo(f).size() > 0));
+            std::_Exit(!before && after && QFileInfo(f).size() > 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "before the printer: 0, after: 1, printed: 1");
 }
 
 // The machine-read numbers of every document (sizes, widths, margins,
