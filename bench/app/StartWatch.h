@@ -49,9 +49,10 @@ inline void RunUntilPainted(const TPaintWatch& Watch, const std::function<const 
 // the event loop runs for three seconds, so that what the start left
 // queued and its first timers (the program searches for USB devices two
 // seconds after it started) have run, and whatever they load is counted.
+constexpr int IdleMs = 3000;
 inline void Settle() {
     QEventLoop loop;
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(IdleMs, &loop, &QEventLoop::quit);
     loop.exec();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 }

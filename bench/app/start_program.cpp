@@ -9,6 +9,7 @@
 #include "app/UnitMain.h"
 #include "bench/BenchRun.h"
 #include "bench/app/StartWatch.h"
+#include "platform/ui/Forms.h"
 
 #include <cstdlib>
 #include <string>
@@ -28,10 +29,16 @@ int main(int argc, char** argv) {
     startwatch::RunUntilPainted(watch, [] { return FormMain->Handle(); });
     Emit("shown_wall", WallSeconds() - askedAt);
     Emit("shown_cpu", CpuSeconds());
-    startwatch::Settle();
-    Emit("idle_rss", ResidentKiB());
-    Emit("width", FormMain->Handle()->width());
-    Emit("height", FormMain->Handle()->height());
-    std::fflush(stdout);
-    std::_Exit(0);  // the measurement is done; the program's end is not measured
+    // Idle in the program's own message loop, as its entry point runs it,
+    // for as long as the peer's loop runs (see startwatch::Settle).
+    QTimer::singleShot(startwatch::IdleMs, [] {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        Emit("idle_rss", ResidentKiB());
+        Emit("width", FormMain->Handle()->width());
+        Emit("height", FormMain->Handle()->height());
+        std::fflush(stdout);
+        std::_Exit(0);  // the measurement is done; the program's end is not measured
+    });
+    Application->Run();
+    return 1;
 }
