@@ -358,6 +358,7 @@ void TDBGridLxSelectionCols::SelectShift(TColumnLx* ACol) {
                         AddColumnInOrder(k);
                         FGrid->InvalidateColumnAt(gc);
                         FShiftSelectedCols.Add(k);
+                        sel->SelectionChanged();
                     }
                 } else if (adding) {
                     if (listed && i != A) {
@@ -490,15 +491,14 @@ void TDBGridLxSelectionRect::Select(int ACol, const TBookmark& ABookmark, bool A
     if (FAnchor.Col == -1 || !AddSel) FAnchor = TDBCell{ACol, ABookmark};
     FShiftCell = TDBCell{ACol, ABookmark};
     const bool single = FAnchor.Col == FShiftCell.Col && Compare(FAnchor.Row, FShiftCell.Row) == 0;
-    const TDBGridLxSelectionType before = sel->SelectionType();
+    // A new kind of selection is reported (and the cell editor follows it:
+    // it shows over no rectangle a move would clear); a moved corner is
+    // reported below.
     if (single) {
-        if (sel->SelectionType() == gstRectangle) sel->SetTypeQuietly(gstNon);
+        if (sel->SelectionType() == gstRectangle) sel->ChangeSelectionType(gstNon);
     } else {
-        sel->SetTypeQuietly(gstRectangle);
+        sel->ChangeSelectionType(gstRectangle);
     }
-    // The cell editor follows the kind of selection (it shows over no
-    // rectangle a move would clear); the change is reported once, below.
-    if (sel->SelectionType() != before) FGrid->ReloadInplaceEditor();
     if (FGrid->HandleAllocated()) RepaintChange(oldAnchor, oldShift);
     const bool changed = oldAnchor.Col != FAnchor.Col || oldShift.Col != FShiftCell.Col ||
                          Compare(oldAnchor.Row, FAnchor.Row) != 0 || Compare(oldShift.Row, FShiftCell.Row) != 0 ||
