@@ -1345,6 +1345,22 @@ TEST_F(TGroupedDetailTest, ARecordRowGrowsForItsPanelAndTheGroupStripGoesOnBesid
         for (int x = cell.Left + indent; x < cell.Left + indent + 18; ++x)
             glyph += At(img, x, y) != TColor(ColorToRGB(Grid->Color()));
     EXPECT_GT(glyph, 5);
+    // The cell editor stands on the record's own line, right of the indent
+    // and the button in the first column.
+    for (const int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        Grid->SetSelectedIndex(column);
+        TestHooks::PressKey(VK_F2);
+        TestHooks::ProcessEvents();
+        TInplaceEdit* e = Grid->InplaceEditor();
+        ASSERT_TRUE(e && e->Visible());
+        const TRect c = Grid->CellBoundsRect(Grid->IndicatorOffset() + column, top + 5);
+        EXPECT_EQ(e->Top(), c.Top);
+        EXPECT_LE(e->Top() + e->Height(), c.Top + std);
+        EXPECT_EQ(e->Left(), column == 0 ? c.Left + indent + 18 : c.Left);
+        TestHooks::PressKey(VK_ESCAPE);
+    }
+    ASSERT_TRUE(panel->Visible());
     // The same button closes it: the row is as tall as before.
     ClickDetailButton(5);
     EXPECT_FALSE(panel->Visible());
