@@ -805,14 +805,7 @@ bool TCustomDBGridLx::IsEditorShowAllowed() {
     if (FLayoutLock > 0) return false;
     if (!TCustomGridLx::IsEditorShowAllowed()) return false;
     const int i = SelectedIndex();
-    // A cell whose text cannot change shows no editor, so the keys typed
-    // there reach the grid (its incremental search) and not an editor that
-    // refuses them; the grid stays in editor mode for the next cell.
-    if (!FDataLink->Active() || FReadOnly || Row() < TopDataOffset() || i < 0 || i >= FColumns->Count())
-        return false;
-    TColumnLx* c = FColumns->GetColumn(i);
-    if (c->ReadOnly() || !c->Field()) return false;
-    bool allowed = c->CurrentCellTextEditing();
+    bool allowed = i >= 0 && i < FColumns->Count() && FColumns->GetColumn(i)->CurrentCellTextEditing();
     const TDBGridLxSelectionType held = FSelection ? FSelection->SelectionType() : gstNon;
     allowed = allowed &&
               !(held != gstNon && FOptionsLx.Contains(dghClearSelection) && FAllowedSelections.Contains(gstRectangle)) &&

@@ -2454,6 +2454,7 @@ private:
     void CancelPanelsState();
     bool CloseRowDetailPanelForMove();
     void ScrollRowDetailPanelIntoView();
+    int DetailPanelDataRow() const;
     void DrawRowPanelMoveMarker();
     void PlaceRowMoveLine(int Left, int Right);
     void HideRowMoveLine();
@@ -2615,7 +2616,6 @@ public:
     // Grid row ARow shows a group.
     bool IsGroupRowAt(int ARow) const;
     // The fill of the group row at grid row ARow.
-    TColor GroupRowBackground(int ARow);
     int CalcGroupRowHeight(TGroupDataTreeNodeLx* Node);
     // The text a group row shows.
     String GroupRowText(TGroupDataTreeNodeLx* Node);

@@ -165,16 +165,20 @@ void TCustomDBGridLx::UpdateRowDetailPanelPlacement() {
     // The heights set here are the panel's, not a row height the user chose.
     TFlagHold holdHeights(FRowHeightChanging);
     // The row that carried the panel gets its own height back first.
-    if (FRowDetailGridRow >= top && FRowDetailGridRow < RowCount()) {
-        const int h = std::max(1, CalcDataRowHeight(FRowDetailGridRow - top));
-        if (GetRowHeights(FRowDetailGridRow) != h) SetRowHeights(FRowDetailGridRow, h);
-    }
+    const int was = FRowDetailGridRow;
     FRowDetailGridRow = -1;
+    if (was >= top && was < RowCount()) ApplyDataRowHeight(was - top);
     const bool active = FDataLink->Active();
-    const int dataRow = active ? FDataLink->ActiveRecord() : -1;
+    const int dataRow = DetailPanelDataRow();
     const int gridRow = dataRow + top;
-    bool show = s->Active() && s->Visible() && active && gridRow >= top && gridRow < RowCount() &&
-                gridRow >= TopRow();
+    const bool open = s->Active() && s->Visible() && active && gridRow >= top && gridRow < RowCount();
+    // The current row holds the panel's space whether or not it is
+    // scrolled into view.
+    if (open) {
+        FRowDetailGridRow = gridRow;
+        ApplyDataRowHeight(dataRow);
+    }
+    bool show = open && gridRow >= TopRow();
     TRect cell;
     int rowH = 0;
     if (show) {
@@ -203,9 +207,6 @@ void TCustomDBGridLx::UpdateRowDetailPanelPlacement() {
         w = std::min(GridWidth(), ClientWidth()) - x - lw;
     const int h = s->Height() > 0 && panelTop + s->Height() <= ClientHeight() ? s->Height() : ClientHeight() - panelTop;
     w = std::max(0, w);
-    FRowDetailGridRow = gridRow;
-    const int rowWithPanel = rowH + std::max(0, h);
-    if (GetRowHeights(gridRow) != rowWithPanel) SetRowHeights(gridRow, rowWithPanel);
     ctl->SetBounds(rtl ? ClientWidth() - x - w : x, panelTop, w, std::max(0, h));
     ctl->SetBorderStyle(s->BorderStyle());
     ctl->SetBevelInner(static_cast<TBevelCut>(s->BevelInner()));
@@ -229,6 +230,25 @@ void TCustomDBGridLx::ScrollRowDetailPanelIntoView() {
     TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active() || !HandleAllocated() || FRowDetailGridRow < 0) return;
     const int top = TopDataOffset();
+    if (IsGroupingWorks()) {
+        // Every row of the group tree is a row of the grid: the top row goes
+        // down to the smallest one under which the current row, now taller,
+        // shows whole (its own row at least).
+        TGridLayoutLx l;
+        CalcAxisLayout(l);
+        const int lw = l.Vert.EffectiveLineWidth;
+        int pos = l.Vert.DataEnd, first = FRowDetailGridRow;
+        for (int i = FRowDetailGridRow; i >= FixedRows(); --i) {
+            pos -= GetRowHeights(i) + lw;
+            if (pos < l.Vert.FixedBoundary) break;
+            first = i;
+        }
+        if (first > TopRow()) {
+            SetTopRow(first);
+            UpdateRowDetailPanelPlacement();
+        }
+        return;
+    }
     const TRect cell = CellBoundsRect(FIndicatorOffset, FRowDetailGridRow);
     const int rowH = std::max(1, CalcDataRowHeight(FRowDetailGridRow - top));
     const int overflow = cell.Top + rowH + FRowDetailPanel->Height() - ClientHeight();
@@ -264,7 +284,7 @@ int TCustomDBGridLx::DrawRowDetailPanelArea(int DataRow, const TRect& Rect, TGri
                             : TRect(Rect.Left, Rect.Top, Rect.Left + DetailButtonWidth, Rect.Bottom);
     c->Brush()->SetColor(back);
     c->FillRect(strip);
-    const bool open = FRowDetailPanel->Visible() && FDataLink->Active() && DataRow == FDataLink->ActiveRecord();
+    const bool open = FRowDetailPanel->Visible() && DataRow == DetailPanelDataRow();
     const bool phase = ((FStdDefaultRowHeight + TopRow()) % 2) != 0;
     PaintTreeGlyph(c, strip, open ? 3 : 7, false, false, 1.0, 1.0, phase);
     return DetailButtonWidth;

@@ -308,14 +308,6 @@ bool TCustomDBGridLx::IsGroupRowAt(int ARow) const {
     return n && n->NodeType() == dntDataGroupLx;
 }
 
-TColor TCustomDBGridLx::GroupRowBackground(int ARow) {
-    TGroupDataTreeNodeLx* n = GroupNodeAtDataRow(ARow - TopDataOffset());
-    TColor back = n && n->DataGroup() ? n->DataGroup()->Color() : Color();
-    TFont scratch;
-    HighlightGroupDataCellColor(-1, ARow - TopDataOffset(), &scratch, back, TGridDrawState());
-    return back;
-}
-
 TGroupDataTreeNodeLx* TCustomDBGridLx::CurrentGroupNode() const { return GroupNodeAtDataRow(Row() - TopDataOffset()); }
 
 String TCustomDBGridLx::GroupRowText(TGroupDataTreeNodeLx* Node) {
@@ -477,6 +469,9 @@ void TCustomDBGridLx::RebuildGroupedRows() {
         ReloadInplaceEditor();
     }
     FCurGroupDataNode = CurrentGroupNode();
+    // The rows took their nodes' heights: the current one takes the open
+    // detail panel's space again, wherever it stands now.
+    UpdateRowDetailPanelPlacement();
     UpdateVertScrollBarInfo();
     Invalidate();
 }
@@ -752,12 +747,21 @@ void TCustomDBGridLx::DrawGroupParentCells(int DataRow, int StripRight, int Top,
     }
 }
 
+// ARect is the whole first cell of the row; the indent is its left part.
 void TCustomDBGridLx::DrawGroupIndentArea(const TRect& ARect, int DataRow, int Level) {
     TCanvas* c = Canvas();
+    const TRect strip(ARect.Left, ARect.Top, std::min(ARect.Right, ARect.Left + FExtraFirstColumnWidth), ARect.Bottom);
     c->Brush()->SetColor(Color());
-    c->FillRect(ARect);
+    c->FillRect(strip);
     (void)Level;
-    DrawGroupParentCells(DataRow, ARect.Right, ARect.Top, ARect.Bottom);
+    // The row's bottom line runs under the cell's value as well: the value
+    // stops one pixel above it.
+    if (FOptions.Contains(dgRowLines)) {
+        c->Pen()->SetColor(GridLineColors()->GetBrightColor());
+        c->MoveTo(strip.Right - 1, ARect.Bottom - 1);
+        c->LineTo(ARect.Right, ARect.Bottom - 1);
+    }
+    DrawGroupParentCells(DataRow, strip.Right, strip.Top, strip.Bottom);
 }
 
 void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGridDrawState State, int DataRow) {
@@ -769,6 +773,10 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
     // A group row spans every data column: each cell paints its part of the
     // one row picture, clipped to the cell.
     TRect row = CellRangeRect(FIndicatorOffset, ARow, TotalColCount() - 1, ARow);
+    // As tall as the cell: the row draws its own bottom line where the
+    // grid's would be, and stops where an open detail panel begins.
+    row.Top = ARect.Top;
+    row.Bottom = ARect.Bottom;
     (void)ACol;
     (void)cellState;
     struct TClip {
@@ -856,12 +864,12 @@ bool TCustomDBGridLx::PaintGroupedCell(int ACol, int ARow, int AreaCol, int Area
         DrawGroupRow(ACol, ARow, ARect, State, AreaRow);
         return true;
     }
-    if (AreaCol == 0 && FExtraFirstColumnWidth > 0) {
+    if (AreaCol == 0 && FExtraFirstColumnWidth > 0 && !RowPanelActive()) {
         // The record row's first cell: the indent, then the cell itself.
-        const TRect indent(ARect.Left, ARect.Top, ARect.Left + FExtraFirstColumnWidth, ARect.Bottom);
-        DrawGroupIndentArea(indent, AreaRow, node->Level());
+        DrawGroupIndentArea(ARect, AreaRow, node->Level());
         TRect rest = ARect;
-        rest.Left = indent.Right;
+        rest.Left += FExtraFirstColumnWidth;
+        if (FOptions.Contains(dgRowLines)) rest.Bottom -= 1;
         DrawDataCell(ACol, ARow, AreaCol, AreaRow, rest, State, CellType);
         return true;
     }

@@ -1044,10 +1044,19 @@ void TCustomDBGridLx::QueryCellBorder(int ACol, int ARow, TGridCellBorderTypeLx 
     if (IsUseMultiTitle() && ARow == 0 && FOptions.Contains(dgTitles) && ACol >= FIndicatorOffset &&
         (BorderType == cbtRightLx || BorderType == cbtLeftLx))
         IsDraw = false;
-    // grouping hook: a group row is one band over its cells
-    if (IsGroupingWorks() && ACol >= FIndicatorOffset && ACol < TotalColCount() - 1 && BorderType == cbtRightLx &&
-        IsGroupRowAt(ARow))
-        BorderColor = GroupRowBackground(ARow);
+    // grouping hook: a group row is one band over its cells and draws its
+    // own bottom line; a record row's first cell draws its own from the end
+    // of the indent on, so the indent stays open towards the group's rows.
+    if (IsGroupingWorks() && FDataLink->Active() && ACol >= FIndicatorOffset && ARow >= TopDataOffset() &&
+        BorderType != cbtTopLx) {
+        if (TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(ARow - TopDataOffset())) {
+            if (node->NodeType() == dntDataGroupLx) {
+                if (BorderType == cbtBottomLx || ACol < TotalColCount() - 1) IsDraw = false;
+            } else if (BorderType == cbtBottomLx && ACol == FIndicatorOffset && !RowPanelActive()) {
+                IsDraw = false;
+            }
+        }
+    }
 }
 
 void InvalidateGridRow(TCustomDBGridLx* Grid, int Row) {

@@ -243,9 +243,12 @@ bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, in
     if (Button != mbLeft || Shift.Contains(ssDouble)) return false;
     if (IsMouseOnRowDetailButton(Button, Shift, X, Y)) {
         const int dataRow = Cell.Y - TopDataOffset();
-        if (FDataLink->ActiveRecord() != dataRow) {
+        // The pressed row is counted from the current one as the rows show
+        // it (the group tree's rows while grouping works).
+        const int current = DetailPanelDataRow();
+        if (current != dataRow) {
             FDataLink->UpdateData();
-            if (MoveBy(dataRow - FDataLink->ActiveRecord()) == 0) return true;
+            if (MoveBy(dataRow - current) == 0) return true;
             FRowDetailPanel->SetVisible(true);
         } else {
             FRowDetailPanel->SetVisible(!FRowDetailPanel->Visible());

@@ -418,6 +418,9 @@ void TCustomDBGridLx::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDra
             Canvas()->FillRect(below);
             if (t.Horz == gctDataColLx && areaCol == 0 && IsMemTableTreeMode())
                 DrawCellTreeArea(ACol, ARow, areaCol, areaRow, below, AState, true);
+            if (t.Horz == gctDataColLx && areaCol == 0 && FExtraFirstColumnWidth > 0 && IsGroupingWorks())
+                if (TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(areaRow))
+                    DrawGroupIndentArea(below, areaRow, node->Level());
             r.Bottom = r.Top + h;
         }
     }

@@ -2,6 +2,7 @@
 // heights the height the tallest text of a record needs.
 
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxDetail.h"
 #include "grid/DBGridLxPaint.h"
 #include "platform/gfx/ImgList.h"
 #include "grid/DBGridLxGroups.h"
@@ -120,8 +121,21 @@ int TCustomDBGridLx::CalcDataRowHeight(int DataRow) {
 void TCustomDBGridLx::ApplyDataRowHeight(int DataRow) {
     const int row = DataRow + TopDataOffset();
     if (row < 0 || row >= RowCount()) return;
-    const int h = std::max(1, CalcDataRowHeight(DataRow));
+    int h = std::max(1, CalcDataRowHeight(DataRow));
+    // The open detail panel takes its place inside the current row, so the
+    // rows after it move down by its height.
+    if (FRowDetailPanel && FRowDetailPanel->Active() && FRowDetailPanel->Visible() &&
+        DataRow == DetailPanelDataRow())
+        h += std::max(0, FRowDetailPanel->Height());
     if (GetRowHeights(row) != h) SetRowHeights(row, h);
+}
+
+// The data row the detail panel opens under: the current row of the group
+// tree while grouping works, else the current record's buffered row.
+int TCustomDBGridLx::DetailPanelDataRow() const {
+    if (!FDataLink || !FDataLink->Active()) return -1;
+    if (IsGroupingWorks()) return Row() - TopDataOffset();
+    return FDataLink->ActiveRecord();
 }
 
 // The grid's record buffer lets every shown record be read in place, so

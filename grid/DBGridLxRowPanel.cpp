@@ -249,7 +249,11 @@ void TCustomDBGridLx::SyncInplaceEditor() {
 
 TRect TCustomDBGridLx::CellDisplayRect(int ACol, int ARow) {
     TRect r = TCustomGridLx::CellDisplayRect(ACol, ARow);
-    if (ACol != FIndicatorOffset || ARow < TopDataOffset()) return r;
+    if (ACol < FIndicatorOffset || ARow < TopDataOffset()) return r;
+    // The open detail panel lies under the current record's own line.
+    if (ARow == FRowDetailGridRow)
+        r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(ARow - TopDataOffset()));
+    if (ACol != FIndicatorOffset) return r;
     if (RowPanelActive()) {
         if (FInRowPanelCol >= 0 && FInRowPanelCol < FColumns->Count()) {
             const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(FInRowPanelCol)->FRowPlacement;
@@ -266,14 +270,19 @@ TRect TCustomDBGridLx::CellDisplayRect(int ACol, int ARow) {
         }
         return r;
     }
+    // The group indent stands in front of the first column's value.
+    if (IsGroupingWorks()) {
+        if (UseRightToLeftAlignment())
+            r.Right -= FExtraFirstColumnWidth;
+        else
+            r.Left += FExtraFirstColumnWidth;
+    }
     if (FRowDetailPanel && FRowDetailPanel->Active() && r.Right - r.Left > 18) {
         if (UseRightToLeftAlignment())
             r.Right -= 18;
         else
             r.Left += 18;
     }
-    if (ARow == FRowDetailGridRow)
-        r.Bottom = std::min(r.Bottom, r.Top + CalcDataRowHeight(ARow - TopDataOffset()));
     return r;
 }
 

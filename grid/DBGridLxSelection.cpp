@@ -4,6 +4,8 @@
 
 #include "grid/DBGridLxSelection.h"
 
+#include "gridcore/DBGridLxGrouping.h"
+
 #include <algorithm>
 
 namespace {
@@ -33,6 +35,37 @@ std::vector<TBookmark> BufferBookmarks(TCustomDBGridLx* Grid) {
         marks.push_back(Grid->DataSet()->Bookmark());
     }
     return marks;
+}
+
+// Where a memory table's records are the grid's own rows: the record's
+// index among them (found in the data set's order), or where it would
+// stand when the table does not show it.
+int MemTableRowOf(TCustomDBGridLx* Grid, const TBookmark& Bookmark) {
+    IMemTableLx* table = Grid->IntMemTable();
+    TDataSet* ds = Grid->DataSet();
+    int lo = 0, hi = table->ViewRecordCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        table->InstantReadEnter(mid);
+        TBookmark at;
+        try {
+            at = ds->Bookmark();
+        } catch (...) {
+            table->InstantReadLeave();
+            throw;
+        }
+        table->InstantReadLeave();
+        if (ds->CompareBookmarks(at, Bookmark) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Is a point inside the rectangle, its edges included?
+bool Covers(const TRect& R, const TPoint& P) {
+    return P.X >= R.Left && P.X <= R.Right && P.Y >= R.Top && P.Y <= R.Bottom;
 }
 
 }  // namespace
@@ -325,6 +358,7 @@ void TDBGridLxSelectionCols::SelectShift(TColumnLx* ACol) {
                         AddColumnInOrder(k);
                         FGrid->InvalidateColumnAt(gc);
                         FShiftSelectedCols.Add(k);
+                        sel->SelectionChanged();
                     }
                 } else if (adding) {
                     if (listed && i != A) {
@@ -457,29 +491,124 @@ void TDBGridLxSelectionRect::Select(int ACol, const TBookmark& ABookmark, bool A
     if (FAnchor.Col == -1 || !AddSel) FAnchor = TDBCell{ACol, ABookmark};
     FShiftCell = TDBCell{ACol, ABookmark};
     const bool single = FAnchor.Col == FShiftCell.Col && Compare(FAnchor.Row, FShiftCell.Row) == 0;
-    const TDBGridLxSelectionType before = sel->SelectionType();
+    // A new kind of selection is reported (and the cell editor follows it:
+    // it shows over no rectangle a move would clear); a moved corner is
+    // reported below.
     if (single) {
-        if (sel->SelectionType() == gstRectangle) sel->SetTypeQuietly(gstNon);
+        if (sel->SelectionType() == gstRectangle) sel->ChangeSelectionType(gstNon);
     } else {
-        sel->SetTypeQuietly(gstRectangle);
+        sel->ChangeSelectionType(gstRectangle);
     }
-    // The cell editor follows the kind of selection (it shows over no
-    // rectangle a move would clear); the change is reported once, below.
-    if (sel->SelectionType() != before) FGrid->ReloadInplaceEditor();
-    if (FGrid->HandleAllocated()) {
-        // The union of the old and the new rectangle is repainted; the
-        // window paints whole, so the strips of the difference need no care.
-        TRect r = CornersToPixels(FAnchor, FShiftCell);
-        if (oldAnchor.Col >= 0) {
-            const TRect o = CornersToPixels(oldAnchor, oldShift);
-            UnionRect(r, r, o);
-        }
-        if (!r.IsEmpty()) FGrid->InvalidateRect(&r, false);
-    }
+    if (FGrid->HandleAllocated()) RepaintChange(oldAnchor, oldShift);
     const bool changed = oldAnchor.Col != FAnchor.Col || oldShift.Col != FShiftCell.Col ||
                          Compare(oldAnchor.Row, FAnchor.Row) != 0 || Compare(oldShift.Row, FShiftCell.Row) != 0 ||
                          !oldAnchor.Row != !FAnchor.Row || !oldShift.Row != !FShiftCell.Row;
     if (changed) sel->SelectionChanged();
+}
+
+// Only what changed is repainted: both rectangles when they are apart,
+// else the strips of their union outside their common part.
+void TDBGridLxSelectionRect::RepaintChange(const TDBCell& OldAnchor, const TDBCell& OldShift) {
+    TDBCell oldA = OldAnchor, oldS = OldShift;
+    // A single cell that became a stretch of columns in its row, or the
+    // reverse: the whole row repaints.
+    if (oldA.Col >= 0 && oldA.Row && oldS.Row && FAnchor.Row && FShiftCell.Row &&
+        Compare(oldA.Row, oldS.Row) == 0 && Compare(FAnchor.Row, FShiftCell.Row) == 0) {
+        const bool oldSingle = oldA.Col == oldS.Col, newSingle = FAnchor.Col == FShiftCell.Col;
+        if (oldSingle != newSingle) {
+            oldA.Col = 0;
+            oldS.Col = FGrid->ColCount();
+        }
+    }
+    const TRect n = CornersToPixels(FAnchor, FShiftCell);
+    const TRect o = oldA.Col >= 0 ? CornersToPixels(oldA, oldS) : TRect();
+    auto repaint = [this](const TRect& R) {
+        if (!R.IsEmpty()) FGrid->InvalidateRect(&R, false);
+    };
+    if (o.IsEmpty() || n.IsEmpty()) {
+        repaint(o);
+        repaint(n);
+        return;
+    }
+    TRect i;
+    if (!IntersectRect(i, o, n)) {
+        repaint(o);
+        repaint(n);
+        return;
+    }
+    TRect u;
+    UnionRect(u, o, n);
+    auto covered = [&](const TPoint& P) { return Covers(o, P) || Covers(n, P); };
+    // Each strip runs from its corner point C towards P1 or P2 and then
+    // reaches over to the common part with one side.
+    enum TSide { sRight, sBottom, sLeft, sTop };
+    auto strip = [&](const TPoint& C, const TPoint& P1, const TPoint& P2, TSide Side, int To) {
+        TPoint from, to;
+        if (covered(C)) {
+            from = C;
+            to = covered(P2) ? P2 : P1;
+        } else if (covered(P1)) {
+            from = P1;
+            to = P2;
+        } else {
+            return;
+        }
+        TRect r(std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X), std::max(from.Y, to.Y));
+        switch (Side) {
+            case sRight: r.Right = To; break;
+            case sBottom: r.Bottom = To; break;
+            case sLeft: r.Left = To; break;
+            case sTop: r.Top = To; break;
+        }
+        repaint(r);
+    };
+    strip(TPoint(u.Left, u.Top), TPoint(u.Left, i.Top), TPoint(u.Left, i.Bottom), sRight, i.Left);
+    strip(TPoint(i.Left, u.Top), TPoint(i.Right, u.Top), TPoint(u.Right, u.Top), sBottom, i.Top);
+    strip(TPoint(u.Right, i.Top), TPoint(u.Right, i.Bottom), TPoint(u.Right, u.Bottom), sLeft, i.Right);
+    strip(TPoint(u.Left, u.Bottom), TPoint(i.Left, u.Bottom), TPoint(i.Right, u.Bottom), sTop, i.Bottom);
+}
+
+// The grid rows of the upper and the lower record of a rectangle, counted
+// from the first data row; false when there are none to show.
+bool TDBGridLxSelectionRect::RowsOf(const TBookmark& Up, const TBookmark& Down, int& Top, int& Bottom,
+                                    bool ClampToBuffer) const {
+    TCustomDBGridLx* g = FGrid;
+    if (g->IsGroupingWorks()) {
+        // The group tree orders the records its own way: every row may
+        // hold one of the rectangle's records.
+        Top = 0;
+        Bottom = std::max(0, g->ShownRecordCount() - 1);
+        return true;
+    }
+    if (g->HasIntMemTable() && g->DataLink()->Active() && g->UsesMemTableExtendedScrolling()) {
+        // The memory table's records are the rows themselves.
+        Top = MemTableRowOf(g, Up);
+        Bottom = MemTableRowOf(g, Down);
+        return true;
+    }
+    const std::vector<TBookmark> marks = BufferBookmarks(g);
+    if (marks.empty()) return false;
+    if (!ClampToBuffer) {
+        Top = Bottom = -1;
+        for (int r = 0; r < int(marks.size()); ++r) {
+            if (Top < 0 && Compare(marks[r], Up) >= 0) Top = r;
+            if (Compare(marks[r], Down) <= 0) Bottom = r;
+        }
+        return Top >= 0 && Bottom >= 0 && Bottom >= Top;
+    }
+    Top = int(marks.size());
+    if (Compare(Up, marks.front()) < 0) {
+        Top = 0;
+    } else {
+        for (int r = 0; r < int(marks.size()); ++r)
+            if (Compare(Up, marks[r]) == 0) { Top = r; break; }
+    }
+    Bottom = g->VisibleDataRowsCount();
+    if (Compare(Down, marks.back()) <= 0) {
+        for (int r = 0; r < int(marks.size()); ++r)
+            if (Compare(Down, marks[r]) == 0) { Bottom = r; break; }
+    }
+    return true;
 }
 
 // The pixel rectangle of a corner pair: rows outside the buffered records
@@ -490,22 +619,8 @@ TRect TDBGridLxSelectionRect::CornersToPixels(const TDBCell& A, const TDBCell& B
     int left = std::min(A.Col, B.Col), right = std::max(A.Col, B.Col);
     TBookmark up = A.Row, down = B.Row;
     if (Compare(up, down) > 0) std::swap(up, down);
-    const int n = g->DataLink()->RecordCount();
-    if (n <= 0) return TRect();
-    const std::vector<TBookmark> marks = BufferBookmarks(g);
-    if (marks.empty()) return TRect();
-    int top = n;
-    if (Compare(up, marks.front()) < 0) {
-        top = 0;
-    } else {
-        for (int r = 0; r < int(marks.size()); ++r)
-            if (Compare(up, marks[r]) == 0) { top = r; break; }
-    }
-    int bottom = g->VisibleDataRowsCount();
-    if (Compare(down, marks.back()) <= 0) {
-        for (int r = 0; r < int(marks.size()); ++r)
-            if (Compare(down, marks[r]) == 0) { bottom = r; break; }
-    }
+    int top = 0, bottom = 0;
+    if (!RowsOf(up, down, top, bottom, true)) return TRect();
     const int off = g->TopDataOffset();
     left = std::max(0, left);
     right = std::clamp(right, left, std::max(left, g->Columns()->Count() - 1));
@@ -518,15 +633,8 @@ TGridRect TDBGridLxSelectionRect::SelectionToGridRect() const {
     const TGridRect none(-1, -1, -1, -1);
     TCustomDBGridLx* g = FGrid;
     if (!IsDataActive() || FAnchor.Col < 0) return none;
-    const TBookmark topRow = TopRow(), bottomRow = BottomRow();
     int top = -1, bottom = -1;
-    const std::vector<TBookmark> marks = BufferBookmarks(g);
-    for (int r = 0; r < int(marks.size()); ++r) {
-        const TBookmark& b = marks[r];
-        if (top < 0 && Compare(b, topRow) >= 0) top = r;
-        if (Compare(b, bottomRow) <= 0) bottom = r;
-    }
-    if (top < 0 || bottom < 0 || bottom < top) return none;
+    if (!RowsOf(TopRow(), BottomRow(), top, bottom, false)) return none;
     return TGridRect(g->DataToGridColumn(LeftCol()), top + g->TopDataOffset(), g->DataToGridColumn(RightCol()),
                      bottom + g->TopDataOffset());
 }

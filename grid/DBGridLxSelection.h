@@ -67,6 +67,8 @@ public:
     void SetShiftCell(const TDBCell& Cell) { FShiftCell = Cell; }
 private:
     TRect CornersToPixels(const TDBCell& A, const TDBCell& B) const;
+    bool RowsOf(const TBookmark& Up, const TBookmark& Down, int& Top, int& Bottom, bool ClampToBuffer) const;
+    void RepaintChange(const TDBCell& OldAnchor, const TDBCell& OldShift);
     int Compare(const TBookmark& A, const TBookmark& B) const;
     TDBCell FAnchor;
     TCustomDBGridLx* FGrid;

@@ -702,3 +702,34 @@ TEST_F(TGridControlTest, ReadingScalesTheColumnsOnlyWhenItScalesTheFonts) {
         Data = nullptr;
     }
 }
+
+// F2 on a cell that cannot change shows the editor there as on any cell;
+// letters typed into it still search the column (the grid searches as
+// typed) and change nothing.
+TEST_F(TGridControlTest, LettersTypedOverAnEditorThatCannotChangeSearch) {
+    struct TCase {
+        const char* Name;
+        bool ReadOnlyGrid;
+        int Column;  // 0 "id" (read-only), 1 "name"
+        int Found;   // id of the record found by typing "11"
+    };
+    for (const TCase& c : {TCase{"read-only column", false, 0, 11}, TCase{"read-only grid", true, 1, 1}}) {
+        SCOPED_TRACE(c.Name);
+        Ready(12);
+        SetLx(dghIncSearch, true);
+        Grid->SetReadOnly(c.ReadOnlyGrid);
+        Grid->Columns()->GetColumn(0)->SetReadOnly(true);
+        Grid->SetSelectedIndex(c.Column);
+        TestHooks::PressKey(VK_F2);
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(EditorShown());
+        TestHooks::TypeText("11");
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(Grid->InplaceSearching());
+        EXPECT_FALSE(EditorShown());
+        EXPECT_EQ(Data->FieldByName("id")->AsInteger(), c.Found);
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("n%1").arg(c.Found));
+        TearDown();
+    }
+}

@@ -427,3 +427,29 @@ TEST_F(TGridKeysTest, SelectingARecordRepaintsItsRowAndTheRowsGiveTheRectangle) 
     EXPECT_EQ(Grid->Selection()->SelectionToGridRect(), TGridRect(0, 4, Grid->TotalColCount() - 1, 6));
     EXPECT_EQ(SelectedIds(), (std::vector<int>{4, 6}));
 }
+
+// The program hears of a new kind of selection and of each moved corner of
+// a rectangle; of each column a Shift extension adds, once as the column
+// enters the list and once as the extension takes it.
+TEST_F(TGridKeysTest, TheProgramHearsOfEachChangeOfARectangleAndOfAShiftExtension) {
+    Ready(20);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    int fired = 0;
+    Grid->OnSelectionChanged = [&](TObject*) { ++fired; };
+    TestHooks::Click(Grid, Cell(0, 1));
+    ASSERT_EQ(fired, 0);
+    TestHooks::Click(Grid, Cell(1, 3), mbLeft, TShiftState{ssShift});
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    EXPECT_EQ(fired, 3);  // the anchor at the old cell, a rectangle, its moving corner
+    TestHooks::Click(Grid, Cell(2, 3), mbLeft, TShiftState{ssShift});
+    EXPECT_EQ(fired, 4);
+    TestHooks::Click(Grid, Cell(0, 1), mbLeft, TShiftState{ssShift});  // back on the anchor: no rectangle
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    EXPECT_EQ(fired, 6);
+    TDBGridLxSelectionCols* cols = Grid->Selection()->Columns();
+    cols->Select(Col(1), false);
+    fired = 0;
+    cols->SelectShift(Col(3));
+    EXPECT_EQ(SelectedColumnIndexes(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(fired, 4);
+}

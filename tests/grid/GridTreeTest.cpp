@@ -514,3 +514,24 @@ TEST_F(TGridTreeTest, WithoutTheTableInterfaceTheRecordsShowFlat) {
     TestHooks::Click(Grid, Button(0, 1));
     EXPECT_EQ(NameAt(1), QStringLiteral("Мера 1"));
 }
+
+// A rectangle of cells low in a long table: its rows are the table's own
+// rows the grid shows, not the few records the data link holds.
+TEST_F(TGridTreeTest, ARectangleLowInTheTableLiesOnTheRowsShowingIt) {
+    Ready(30);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    TestHooks::PressKey(VK_END, TShiftState{ssCtrl});
+    const int top = Grid->TopDataOffset();
+    const int a = Grid->TopRow() - top + 2, b = a + 3;
+    ASSERT_GT(a, Grid->DataLink()->RecordCount());
+    TestHooks::Click(Grid, Cell(0, a));
+    TestHooks::Click(Grid, Cell(1, b), mbLeft, TShiftState{ssShift});
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    const int first = Grid->IndicatorOffset();
+    EXPECT_EQ(Grid->Selection()->SelectionToGridRect(), TGridRect(first, a + top, first + 1, b + top));
+    // Its cells show selected, the cells beside and below it do not.
+    const QImage img = Picture();
+    const TColor plain = TColor(ColorToRGB(Grid->Color()));
+    for (int r = a; r <= b; ++r) EXPECT_NE(At(img, Cell(0, r).X + 60, Cell(0, r).Y - 3), plain) << r;
+    EXPECT_EQ(At(img, Cell(0, b + 1).X + 60, Cell(0, b + 1).Y - 3), plain);
+}

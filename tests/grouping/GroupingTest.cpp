@@ -3,6 +3,7 @@
 // deletes), keys and the mouse on group rows, and the grouping panel.
 
 #include "controls/GridsLxDrag.h"
+#include "grid/DBGridLxDetail.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxGroups.h"
 #include "gridcore/DBGridLxGrouping.h"
@@ -1276,4 +1277,139 @@ TEST_F(TGroupingTest, TheIndicatorNumbersRecordRowsAndLeavesGroupRowsBlank) {
     EXPECT_GT(dark(3, false), 3) << "the record's number (4)";
     EXPECT_EQ(dark(2, true), 0);
     EXPECT_GT(dark(3, true), 3) << "the current record's arrow";
+}
+
+// ---------------------------------------------------------------- record rows with the detail panel
+
+// Two levels in their own colours, every group open: the record rows have
+// an indent of two parent cells (city's, then kind's) in front of "id".
+class TGroupedDetailTest : public TGroupingTest {
+protected:
+    void Ready(int H = 320) {
+        MakeStandard();
+        MakeGrid(420, H);
+        Grid->RowDetailPanel()->SetActive(true);
+        GroupBy({"city", "kind"});
+        Grid->DataGrouping()->Level(0)->SetColor(clYellow);
+        Grid->DataGrouping()->Level(1)->SetColor(clAqua);
+        Tree()->ExpandLevel(1);
+        Tree()->ExpandLevel(2);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Rows(), (Lines{"city: Kazan (1)", ".kind: A (1)", "..#6", "city: Omsk (2)", ".kind: A (1)", "..#4",
+                                 ".kind: B (1)", "..#2", "city: Tula (2)", ".kind: A (2)", "..#1", "..#5",
+                                 ".kind: B (1)", "..#3"}));
+    }
+    TRect FirstCell(int DataRow) {
+        return Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow);
+    }
+    // A press on the detail button of a record row: right of the indent.
+    void ClickDetailButton(int DataRow) {
+        const TRect c = FirstCell(DataRow);
+        TestHooks::Click(Grid, TPoint(c.Left + Grid->ExtraFirstColumnWidth() + 8, c.Top + Grid->StdDefaultRowHeight() / 2));
+        TestHooks::ProcessEvents();
+    }
+};
+
+TEST_F(TGroupedDetailTest, ARecordRowGrowsForItsPanelAndTheGroupStripGoesOnBesideIt) {
+    Ready();
+    const int top = Grid->TopDataOffset(), std = Grid->StdDefaultRowHeight(), indent = Grid->ExtraFirstColumnWidth();
+    ASSERT_EQ(indent, 36);
+    const TRect cell = FirstCell(5);  // #4 in Omsk, kind A
+    ClickDetailButton(5);
+    TRowDetailPanelLx* panel = Grid->RowDetailPanel();
+    ASSERT_TRUE(panel->Visible());
+    EXPECT_EQ(Id(), 4);
+    EXPECT_EQ(CurrentDataRow(), 5);
+    // The clicked row holds the panel; every other row keeps its height.
+    EXPECT_EQ(Grid->GetRowHeights(top + 5), std + 120);
+    EXPECT_EQ(Grid->GetRowHeights(top + 7), std);
+    TRowDetailPanelControlLx* box = Grid->RowDetailData();
+    ASSERT_TRUE(box->Visible());
+    EXPECT_EQ(box->Top(), cell.Top + std);
+    EXPECT_EQ(box->Left(), cell.Left + indent + 18);
+    EXPECT_EQ(box->Height(), 120);
+    EXPECT_EQ(FirstCell(6).Top, cell.Top + std + 120 + Grid->GridLineWidth());
+    // Beside the panel the parent cells of the indent go on in their
+    // levels' colours; the button's column is the grid's colour.
+    const QImage img = Picture();
+    Snapshot("grouping-detail-panel-open");
+    for (const int y : {cell.Top + std + 5, cell.Top + std + 60, cell.Top + std + 115}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(At(img, cell.Left + 8, y), TColor(ColorToRGB(clYellow)));
+        EXPECT_EQ(At(img, cell.Left + 26, y), TColor(ColorToRGB(clAqua)));
+        EXPECT_EQ(At(img, cell.Left + indent + 9, y), TColor(ColorToRGB(Grid->Color())));
+    }
+    // The button's glyph stands on the record's own line.
+    int glyph = 0;
+    for (int y = cell.Top; y < cell.Top + std; ++y)
+        for (int x = cell.Left + indent; x < cell.Left + indent + 18; ++x)
+            glyph += At(img, x, y) != TColor(ColorToRGB(Grid->Color()));
+    EXPECT_GT(glyph, 5);
+    // The cell editor stands on the record's own line, right of the indent
+    // and the button in the first column.
+    for (const int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        Grid->SetSelectedIndex(column);
+        TestHooks::PressKey(VK_F2);
+        TestHooks::ProcessEvents();
+        TInplaceEdit* e = Grid->InplaceEditor();
+        ASSERT_TRUE(e && e->Visible());
+        const TRect c = Grid->CellBoundsRect(Grid->IndicatorOffset() + column, top + 5);
+        EXPECT_EQ(e->Top(), c.Top);
+        EXPECT_LE(e->Top() + e->Height(), c.Top + std);
+        EXPECT_EQ(e->Left(), column == 0 ? c.Left + indent + 18 : c.Left);
+        TestHooks::PressKey(VK_ESCAPE);
+    }
+    ASSERT_TRUE(panel->Visible());
+    // The same button closes it: the row is as tall as before.
+    ClickDetailButton(5);
+    EXPECT_FALSE(panel->Visible());
+    EXPECT_FALSE(box->Visible());
+    EXPECT_EQ(Grid->GetRowHeights(top + 5), std);
+}
+
+// Opened on a row near the bottom, the rows above scroll away until the
+// row and its panel show whole.
+TEST_F(TGroupedDetailTest, APanelOpenedNearTheBottomScrollsItsRowIntoView) {
+    Ready(240);
+    const int top = Grid->TopDataOffset(), std = Grid->StdDefaultRowHeight();
+    ClickDetailButton(7);  // #2
+    ASSERT_TRUE(Grid->RowDetailPanel()->Visible());
+    EXPECT_EQ(Id(), 2);
+    EXPECT_GT(Grid->TopRow(), top);
+    TRowDetailPanelControlLx* box = Grid->RowDetailData();
+    ASSERT_TRUE(box->Visible());
+    EXPECT_EQ(box->Height(), 120);
+    EXPECT_EQ(box->Top(), FirstCell(7).Top + std);
+    EXPECT_LE(box->Top() + box->Height(), Grid->ClientHeight());
+    // No smaller top row would show it whole.
+    EXPECT_GT(FirstCell(7).Top + std + 120 + (Grid->GetRowHeights(Grid->TopRow() - 1) + Grid->GridLineWidth()),
+              Grid->ClientHeight());
+    Snapshot("grouping-detail-panel-scrolled");
+}
+
+// The first cell of a record row draws the row's line itself: the indent
+// stays open towards the group's other rows, the line starts at its end
+// and the value stops one pixel above it.
+TEST_F(TGroupedDetailTest, TheFirstCellOfARecordRowEndsInTheRowLine) {
+    Ready();
+    const TRect cell = FirstCell(10);  // #1, not current
+    ASSERT_NE(CurrentDataRow(), 10);
+    const QImage img = Picture();
+    const TColor line = TColor(ColorToRGB(Grid->GridLineColors()->GetBrightColor()));
+    const TColor value = TColor(ColorToRGB(Grid->Columns()->GetColumn(0)->Color()));
+    ASSERT_NE(line, value);
+    const int indent = Grid->ExtraFirstColumnWidth(), y = cell.Bottom;  // the row line
+    EXPECT_EQ(At(img, cell.Left + 8, y), TColor(ColorToRGB(clYellow)));
+    EXPECT_EQ(At(img, cell.Left + 26, y), TColor(ColorToRGB(clAqua)));
+    for (const int x : {cell.Left + indent - 1, cell.Left + indent + 20, cell.Right - 2}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(At(img, x, y), line);
+        EXPECT_EQ(At(img, x + 1, y - 1), value);
+    }
+    // The next cell's value reaches as far down, over the grid's own line.
+    const TRect second = Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, Grid->TopDataOffset() + 10);
+    EXPECT_EQ(second.Bottom, cell.Bottom);
+    EXPECT_EQ(At(img, second.Left + 20, y - 1), value);
+    EXPECT_EQ(At(img, second.Left + 20, y), line);
 }
