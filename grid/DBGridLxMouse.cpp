@@ -53,6 +53,16 @@ bool TCustomDBGridLx::IsColumnSelectZone(int X, int Y) {
     return r.Bottom - r.Top < ColumnSelectZone || Y >= r.Bottom - ColumnSelectZone;
 }
 
+// A multi-level title is the column's own only in its leaf band at the
+// bottom; the merged bands above it belong to the group of columns.
+bool TCustomDBGridLx::IsOnLeafTitle(TGridCoord Cell, int Y) {
+    if (!IsUseMultiTitle() || !FOptions.Contains(dgTitles) || Cell.Y != 0) return true;
+    const int dataCol = GridColToColumnIndex(Cell.X);
+    if (dataCol < 0 || dataCol >= static_cast<int>(FLeafFieldArr.size()) || !FLeafFieldArr[dataCol].FLeaf) return true;
+    const TRect r = CellBoundsRect(Cell.X, Cell.Y);
+    return Y >= r.Bottom - FLeafFieldArr[dataCol].FLeaf->Height + 1;
+}
+
 // ---------------------------------------------------------------- press
 
 void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -73,6 +83,19 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     const int dataCol = GridColToColumnIndex(cell.X);
     const int top = TopDataOffset();
 
+    // A double click on a cell border in a record panel's title fits the
+    // cell; the panel's title press reports no press of the grid's own.
+    if (Button == mbLeft && Shift.Contains(ssDouble) && RowPanelActive() && cell.X >= FIndicatorOffset &&
+        cell.Y >= 0 && cell.Y < TitleRowCount()) {
+        TGridState st = gsNormal;
+        int index = -1, pos = 0, ofs = 0;
+        DetectRowPanelCellSizing(X, Y, st, index, pos, ofs);
+        if (st == gsColSizing && index >= 0 && index < FColumns->Count()) {
+            FPressedCell = TGridCoord(-1, -1);
+            FitRowPanelCellWidth(FColumns->GetColumn(index));
+            return;
+        }
+    }
     if (Button == mbLeft && Shift.Contains(ssDouble)) {
         FPressedCell = TGridCoord(-1, -1);  // a double click toggles no check box on release
         TGridLayoutLx l;
@@ -161,7 +184,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             ReloadInplaceEditor();
         }
         bool done = false;
-        MouseTitlePress(Button, Shift, X, Y, cell, done);
+        if (IsOnLeafTitle(cell, Y)) MouseTitlePress(Button, Shift, X, Y, cell, done);
         if (done) return;
         FDataLink->UpdateData();
         Canvas()->Pen()->SetColor(TColor(0xC0C0C0));  // what the base grid's press draws with
@@ -366,6 +389,9 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
     }
     lock.Release();
     if (!IsUpdateLocked() && HandleAllocated()) Update();
+    // The press belongs to the drag its first move starts: it is no press of
+    // the grid's own to report.
+    if (dragStart) return;
     if (resendToEditor) {
         // The editor now covers the point: its button gets this very press.
         TInplaceEdit* e = InplaceEditor();

@@ -545,6 +545,39 @@ TEST_F(TGridMouseTest, MultiLevelTitleIsPressedOnlyInItsOwnBand) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A press in the merged band above a column's own title is no press on the
+// column's title: no title button is asked for or tracked there, and the
+// press is reported as the grid's own.
+TEST_F(TGridMouseTest, APressAboveAMultiLevelTitlesOwnBandIsNoTitleButtonPress) {
+    Ready();
+    Grid->Columns()->SetState(csCustomized);
+    Grid->Columns()->GetColumn(1)->Title()->SetCaption("Группа|Имя");
+    Grid->Columns()->GetColumn(2)->Title()->SetCaption("Группа|Значение");
+    Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
+    Grid->SetUseMultiTitle(true);
+    TestHooks::ProcessEvents();
+    int asked = 0, downs = 0, clicks = 0;
+    Grid->OnCheckButton = [&](TObject*, int, TColumnLx*, bool&) { ++asked; };
+    Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
+    const TRect t = Title(1);
+    const struct {
+        TPoint At;
+        int Asked, Downs, Clicks;
+        bool Pressed;
+    } cases[] = {{TPoint(Centre(t).X, t.Top + 3), 0, 1, 0, false}, {TPoint(Centre(t).X, t.Bottom - 4), 1, 0, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.At.Y);
+        asked = downs = clicks = 0;
+        TestHooks::MouseDown(Grid, c.At);
+        EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(downs, c.Downs);
+        EXPECT_EQ(Grid->TitlePressed(), c.Pressed);
+        TestHooks::MouseUp(Grid, c.At);
+        EXPECT_EQ(clicks, c.Clicks);
+    }
+}
+
 TEST_F(TGridMouseTest, TitleFilterButtonIsHitAtTheCellsEndAndPressedWithoutAClick) {
     Ready();
     Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);

@@ -1231,6 +1231,38 @@ TEST_F(TGridPanelsTest, PanelTitleCellBordersSizeTheCells) {
     TestHooks::MouseUp(Grid, Centre(placeOf(1)));
 }
 
+// A double click on a panel cell's right border in the title widens the cell
+// to the next cell right of it on its lines, or to the panel's right end.
+TEST_F(TGridPanelsTest, ADoubleClickedPanelCellBorderFitsTheCell) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnResize});
+    Grid->RowPanel()->SetActive(true);
+    // No two right borders within a few pixels of each other: a press on a
+    // border alone snaps it to a near one.
+    SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 70, 1, 1}, {"flag", 40, 1, 1}});
+    const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    auto edgeOf = [&](int i) {
+        const auto& p = Grid->Columns()->GetColumn(i)->RowPlacement();
+        return TPoint(master.Left + p.Left + p.Width, master.Top + p.Top + p.Height / 2);
+    };
+    const auto& name = Grid->Columns()->GetColumn(1)->RowPlacement();
+    const auto& flag = Grid->Columns()->GetColumn(3)->RowPlacement();
+    ASSERT_LT(flag.Left + flag.Width, name.Left + name.Width);
+    const int panelEnd = name.Left + name.Width;
+    // val is followed by flag on its line, and name ends the panel: neither
+    // changes; flag ends short of the panel's end and reaches it.
+    const struct {
+        int Col, Width;
+    } cases[] = {{2, 70}, {1, 80}, {3, 40 + panelEnd - (flag.Left + flag.Width)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Col);
+        TestHooks::DoubleClick(Grid, edgeOf(c.Col));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->Columns()->GetColumn(c.Col)->Width(), c.Width);
+    }
+    EXPECT_EQ(flag.Left + flag.Width, panelEnd);
+}
+
 // In a record's panel the cell editor wraps the text of a word-wrapping
 // column that spans several lines of the panel, and of no other.
 TEST_F(TGridPanelsTest, TheCellEditorWrapsOnlyCellsOfSeveralLines) {
