@@ -365,6 +365,9 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
             }
         }
 
+        // An editor always shown comes back over the record pressed, also
+        // from its indicator.
+        if (left && indicator && IsAlwaysShowEditorActive()) EnterEditorMode();
         if (!left || indicator) {
             ReloadInplaceEditor();
         } else if (dataCol >= 0) {

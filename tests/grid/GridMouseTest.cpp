@@ -5,6 +5,7 @@
 #include "GridFixture.h"
 
 #include "GridSelectionHelpers.h"
+#include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "platform/gfx/Cursors.h"
 #include "platform/ui/Messages.h"
@@ -576,6 +577,22 @@ TEST_F(TGridMouseTest, APressAboveAMultiLevelTitlesOwnBandIsNoTitleButtonPress) 
         TestHooks::MouseUp(Grid, c.At);
         EXPECT_EQ(clicks, c.Clicks);
     }
+}
+
+// A grid that always shows its editor shows it again after a press on a
+// record's indicator, over the pressed record.
+TEST_F(TGridMouseTest, AnAlwaysShownEditorComesBackAfterAnIndicatorPress) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->CellEditor() && Grid->CellEditor()->Visible());
+    TestHooks::Click(Grid, Indicator(2));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Id(), 3);
+    TDBGridInplaceEdit* e = Grid->CellEditor();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(e->Text(), Data->FieldByName("id")->AsString());
 }
 
 TEST_F(TGridMouseTest, TitleFilterButtonIsHitAtTheCellsEndAndPressedWithoutAClick) {
