@@ -2368,6 +2368,8 @@ private:
     TGridCoord FPressedCell{-1, -1};
     int FPressedCol = -1;
     int FPressedDataCol = -1;
+    // The cell of a record's panel that was current when the press came.
+    int FPressPanelColBefore = -1;
     bool FTracking = false;
     bool FDataTracking = false;
     bool FIndicatorPressed = false;

@@ -73,6 +73,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     FDownMousePos = TPoint(X, Y);
     FMoveMousePos = FDownMousePos;
     FPressButton = Button;
+    FPressPanelColBefore = FInRowPanelCol;
     // The right button is held by the grid as the left one is: its drag and
     // release come here too.
     if (Button == mbRight) SetMouseCapture(true);
@@ -379,7 +380,10 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
             const bool onStrip = bw > 0 && (UseRightToLeftAlignment() ? X >= cr.Left && X <= cr.Left + bw
                                                                       : X >= cr.Right - bw && X <= cr.Right);
             const TColumnLxType t = col->GetColumnType();
-            if ((FOptions.Contains(dgAlwaysShowEditor) || onStrip || (Col() == oldCol && Row() == oldRow)) &&
+            // In a record's panel the cell is the panel's, not the grid's.
+            const bool sameCell =
+                Col() == oldCol && Row() == oldRow && (!RowPanelActive() || FPressPanelColBefore == dataCol);
+            if ((FOptions.Contains(dgAlwaysShowEditor) || onStrip || sameCell) &&
                 t != ctKeyImageList && t != ctCheckboxes)
                 EnterEditorMode();
             TInplaceEdit* e = InplaceEditor();

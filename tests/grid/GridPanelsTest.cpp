@@ -1034,10 +1034,32 @@ TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
     EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("n1"));
 }
 
+// In a record's panel a press opens the editor only on the cell that was
+// already current; on another cell of the record it makes that cell current.
+TEST_F(TGridPanelsTest, OnlyASecondPressOnAPanelCellOpensItsEditor) {
+    Ready(5);
+    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}, {"val", 70, 1, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
+    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    const TPoint name(rec.Left + n.DataCellLeft + 5, rec.Top + n.Top + 4);
+    auto editorShown = [&] { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); };
+    ASSERT_NE(Grid->SelectedIndex(), 1);
+    TestHooks::Click(Grid, name);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    EXPECT_FALSE(editorShown());
+    TestHooks::Click(Grid, name);
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(editorShown());
+}
+
 // With the detail panel on, the panel's first cell starts with the detail
 // button: the editor opened there by F2 leaves the button free; in the next
-// cell it takes the whole cell, with the cell's text selected, and what was
-// typed before went into the first cell's field.
+// cell (pressed, then F2) it takes the whole cell, with the cell's text
+// selected, and what was typed before went into the first cell's field.
 TEST_F(TGridPanelsTest, TheCellEditorLeavesTheDetailButtonFreeInThePanel) {
     Ready(5);
     SetColumns({{"name", 120, 0, 1}, {"id", 50, 0, 1}, {"val", 70, 1, 1}});
@@ -1064,6 +1086,9 @@ TEST_F(TGridPanelsTest, TheCellEditorLeavesTheDetailButtonFreeInThePanel) {
     TestHooks::Click(Grid, TPoint(rec.Left + i.DataCellLeft + 5, rec.Top + i.Top + 4));
     TestHooks::ProcessEvents();
     ASSERT_EQ(Grid->SelectedIndex(), 1);
+    // The press made the cell current; its editor opens as the first one did.
+    TestHooks::PressKey(VK_F2);
+    TestHooks::ProcessEvents();
     ed = Grid->InplaceEditor();
     ASSERT_TRUE(ed->Visible());
     EXPECT_EQ(ed->Left(), rec.Left + i.DataCellLeft);
