@@ -324,7 +324,20 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
 
         // Whole records from the indicator or in row-select mode.
         const bool checkBoxes = FIndicatorOptions.Contains(gioShowRowselCheckboxesLx);
-        if (CanSelectType(gstRecordBookmarks) &&
+        if (RowPanelActive() && !indicator) {
+            // A press in a record's panel selects that record alone, or
+            // with Ctrl adds it to the selection or takes it out.
+            if (left && multi && rowSelect) {
+                FSelecting = false;
+                TBookmarkListLx* rows = SelectedRows();
+                if (ctrl) {
+                    rows->SetCurrentRowSelected(!rows->CurrentRowSelected());
+                } else {
+                    rows->Clear();
+                    rows->SetCurrentRowSelected(true);
+                }
+            }
+        } else if (CanSelectType(gstRecordBookmarks) &&
             ((rowSelect && !checkBoxes) || indicator || (!rectAllowed && !checkBoxes))) {
             FSelecting = false;
             TBookmarkListLx* rows = SelectedRows();

@@ -3,6 +3,7 @@
 // to a new place by their indicator — all or nothing.
 
 #include "GridFixture.h"
+#include "GridSelectionHelpers.h"
 
 #include "controls/GridsLxDrag.h"
 #include "grid/DBGridLxCenter.h"
@@ -1054,6 +1055,36 @@ TEST_F(TGridPanelsTest, OnlyASecondPressOnAPanelCellOpensItsEditor) {
     TestHooks::Click(Grid, name);
     TestHooks::ProcessEvents();
     EXPECT_TRUE(editorShown());
+}
+
+// Whole records selected in a record's panel: a press selects its record
+// alone, with Ctrl adds it or takes it out, also where presses elsewhere in
+// the grid would add up.
+TEST_F(TGridPanelsTest, APressInAPanelSelectsItsRecordAloneOrWithCtrlAddsIt) {
+    Ready(6);
+    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect, dgMultiSelect});
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghClearSelection});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    auto name = [&](int DataRow) {
+        const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset() + DataRow);
+        return TPoint(rec.Left + n.DataCellLeft + 5, rec.Top + n.Top + 4);
+    };
+    const struct {
+        int Row;
+        TShiftState Shift;
+        std::vector<int> Ids;
+    } presses[] = {{0, {}, {1}}, {2, {}, {3}}, {3, {ssCtrl}, {3, 4}}, {2, {ssCtrl}, {4}}, {4, {}, {5}}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.Row);
+        TestHooks::Click(Grid, name(p.Row), mbLeft, p.Shift);
+        TestHooks::ProcessEvents();
+        std::vector<int> ids = SelectedRecordIds(Grid, Data);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, p.Ids);
+    }
 }
 
 // With the detail panel on, the panel's first cell starts with the detail
