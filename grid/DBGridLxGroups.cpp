@@ -772,7 +772,8 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
     // The canvas of a right-to-left grid is mirrored: the row is laid out
     // as read from the left, and the mirror shows its sign at the right end,
     // where a press opens it.
-    if (UseRightToLeftAlignment()) row = TRect(ClientWidth() - row.Right, row.Top, ClientWidth() - row.Left, row.Bottom);
+    if (UseRightToLeftAlignment())
+        row = TRect(ClientWidth() - row.Right, row.Top, ClientWidth() - row.Left, row.Bottom);
     (void)ACol;
     (void)cellState;
     struct TClip {
