@@ -674,11 +674,17 @@ void TCustomDBGridLx::LinkActiveChanged(bool Value) {
     // Closed data has no current record for a detail panel to stand under.
     if (!Value && FRowDetailPanel && FRowDetailPanel->Visible()) FRowDetailPanel->SetVisible(false);
     UpdateIntMemTable();  // grouping hook: the group tree follows the data
-    if (Value && IsGroupingWorks()) MemTableDataEvent(-1, 4, -1);
-    SumListFollowDataSet();
+    if (!Value && !ComponentState().Contains(csDestroying)) LeaveEditorMode();
     // Selection hook: opening or closing the data empties the selection.
     if (!ComponentState().Contains(csDestroying)) Selection()->LinkActive(Value);
-    if (!Value && !ComponentState().Contains(csDestroying)) LeaveEditorMode();
+    SumListFollowDataSet();
+    if (FIntMemTable) {
+        // Grouped rows come in the order of the sort markers: the table
+        // opened is sorted as they say before its tree is built.
+        if (IsGroupingWorks()) FireSortMarkingChanged();
+        MemTableDataEvent(-1, 4, -1);
+        if (HandleAllocated()) UpdateRowCountAndHeights();
+    }
     if (ComponentState().Contains(csDestroying)) return;
     FColumns->ActiveChanged();
     RequestRelayout();

@@ -2041,6 +2041,7 @@ public:
     bool IsFrozenColSizingPoint(int X, int Y);
     void XorFrozenSizingLine();
     bool IsColumnSelectZone(int X, int Y);
+    bool IsOnLeafTitle(TGridCoord Cell, int Y);
     // The cursors over the column-select strip of a title and over the
     // indicator of a record (the grid's cursor resources when present).
     static TCursor ColumnSelectCursor();
@@ -2367,6 +2368,8 @@ private:
     TGridCoord FPressedCell{-1, -1};
     int FPressedCol = -1;
     int FPressedDataCol = -1;
+    // The cell of a record's panel that was current when the press came.
+    int FPressPanelColBefore = -1;
     bool FTracking = false;
     bool FDataTracking = false;
     bool FIndicatorPressed = false;
@@ -2484,6 +2487,9 @@ protected:
     bool RowPanelNavKey(Word Key, bool Select);
     // A title press in the panel: a click sorts, a drag moves the column.
     bool RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell);
+    // A cell of a record's panel widened to the next cell right of it on its
+    // lines, or to the panel's width.
+    void FitRowPanelCellWidth(TColumnLx* Column);
     bool RowPanelTitleMouseMove(TShiftState Shift, int X, int Y);
     bool RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
 private:
@@ -2653,6 +2659,10 @@ protected:
                           TCellTypeLx CellType);
     // Mouse on the grouping panel and on group rows; true when used.
     bool GroupingMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A press on a group row: its sign opens or closes the group, elsewhere
+    // the row becomes current.
+    virtual void ClickGroupRow(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeLx* Node, int X, int Y);
+    bool IsOnGroupRowSign(TGroupDataTreeNodeLx* Node, int GridRow, int X);
     bool GroupingMouseMove(TShiftState Shift, int X, int Y);
     bool GroupingMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     void EndGroupPanelTitleMoving(int X, int Y, bool Drop);

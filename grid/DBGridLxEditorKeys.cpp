@@ -191,8 +191,12 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     // 8. The special row's short cut in a lookup cell: its text and value.
+    // A column that may change but whose record does not go into editing
+    // (its data source edits on no key) keeps the cell as it is: the key is
+    // the special row's, not a button's nor the text's.
     if (FEditStyle == esDataList && c->DropDownSpecRow()->Visible() &&
-        IsShortCutOf(c->DropDownSpecRow()->ShortCut(), Key, Shift) && c->CanModify(false) && c->CanModify(true)) {
+        IsShortCutOf(c->DropDownSpecRow()->ShortCut(), Key, Shift) && c->CanModify(false)) {
+        if (!c->CanModify(true)) return;
         TSpecRowLx* sr = c->DropDownSpecRow();
         SetText(sr->GetCellText(0));
         g->SetEditTextValue(Text());

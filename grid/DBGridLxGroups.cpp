@@ -777,6 +777,11 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
     // grid's would be, and stops where an open detail panel begins.
     row.Top = ARect.Top;
     row.Bottom = ARect.Bottom;
+    // The canvas of a right-to-left grid is mirrored: the row is laid out
+    // as read from the left, and the mirror shows its sign at the right end,
+    // where a press opens it.
+    if (UseRightToLeftAlignment())
+        row = TRect(ClientWidth() - row.Right, row.Top, ClientWidth() - row.Left, row.Bottom);
     (void)ACol;
     (void)cellState;
     struct TClip {
@@ -1086,34 +1091,50 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
         InvalidateRect(&panel, false);
         return true;
     }
-    if (!IsGroupingWorks() || Button != mbLeft) return false;
+    if (!IsGroupingWorks()) return false;
     const TGridCoord cell = MouseCoord(X, Y);
     if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset) return false;
     TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(cell.Y - TopDataOffset());
-    if (!node) return false;
-    if (node->NodeType() == dntDataGroupLx) {
-        const TRect row = CellRangeRect(FIndicatorOffset, cell.Y, TotalColCount() - 1, cell.Y);
-        const int boxLeft = row.Left + (node->Level() - 1) * GroupIndentStep;
-        GoToGroupNode(node, true);
-        if (X >= boxLeft && X < boxLeft + GroupIndentStep) {
-            TGroupDataTreeNodeLx* cur = CurrentGroupNode();
-            TGridDataGroupLevelLx* level = cur ? cur->DataGroup() : nullptr;
-            if (cur && level && Shift.Contains(ssCtrl)) {
-                // With Ctrl the whole level follows: closed when this group
-                // was open, else opened.
-                const bool wasOpen = cur->Expanded();
-                if (wasOpen) level->CollapseNodes();
-                else level->ExpandNodes();
-                if (TGroupDataTreeNodeLx* now = CurrentGroupNode()) GoToVisibleAncestor(now, true);
-            } else if (cur) {
-                cur->SetExpanded(!cur->Expanded());
-            }
-        } else if (Shift.Contains(ssDouble)) {
-            node->SetExpanded(!node->Expanded());
-        }
-        return true;
+    if (!node || node->NodeType() != dntDataGroupLx) return false;
+    const bool onSign = IsOnGroupRowSign(node, cell.Y, X);
+    ClickGroupRow(Button, Shift, node, X, Y);
+    // The second press of a double click on the row's text opens or closes
+    // the group as its sign does.
+    if (!onSign && Button == mbLeft && Shift.Contains(ssDouble)) node->SetExpanded(!node->Expanded());
+    return true;
+}
+
+// The expand sign takes the first 18 pixels of the group row after the
+// indent of the outer levels: from the left end, or from the right end of
+// a right-to-left grid.
+bool TCustomDBGridLx::IsOnGroupRowSign(TGroupDataTreeNodeLx* Node, int GridRow, int X) {
+    const TRect row = CellRangeRect(FIndicatorOffset, GridRow, TotalColCount() - 1, GridRow);
+    const int indent = (Node->Level() - 1) * GroupIndentStep;
+    if (UseRightToLeftAlignment()) return X < row.Right - indent && X >= row.Right - indent - GroupIndentStep;
+    return X >= row.Left + indent && X < row.Left + indent + GroupIndentStep;
+}
+
+void TCustomDBGridLx::ClickGroupRow(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeLx* Node, int X, int Y) {
+    (void)Button;
+    if (!Node) return;
+    const int gridRow = MouseCoord(X, Y).Y;
+    if (!IsOnGroupRowSign(Node, gridRow, X)) {
+        MoveBy(gridRow - Row());
+        return;
     }
-    return false;
+    // The sign opens or closes its group where it stands: the current row
+    // stays the current one, or its group's row when it is closed away.
+    TGroupDataTreeNodeLx* current = CurrentGroupNode();
+    TGridDataGroupLevelLx* level = Node->DataGroup();
+    if (Shift.Contains(ssCtrl) && level) {
+        // With Ctrl the whole level follows: closed when this group was
+        // open, else opened.
+        if (Node->Expanded()) level->CollapseNodes();
+        else level->ExpandNodes();
+    } else {
+        Node->SetExpanded(!Node->Expanded());
+    }
+    if (current) GoToVisibleAncestor(current, true);
 }
 
 bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {

@@ -5,6 +5,7 @@
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxSelection.h"
 #include "grid/DBGridLxGroups.h"
+#include "controls/ToolCtrlsLx.h"
 #include "gridcore/DBGridLxGrouping.h"
 
 #include "platform/ui/Dialogs.h"
@@ -122,7 +123,9 @@ void TCustomDBGridLx::SelectDataColumn(int ACol, int Direction, bool ExtendRect)
         while (ACol >= 0 && ACol <= last && !FColumns->GetColumn(ACol)->Visible()) ACol += Direction;
         if (ACol < 0 || ACol > last) return;
     }
-    if (ACol != SelectedIndex() && !FOptions.Contains(dgRowSelect)) {
+    // Whole rows selected show no current cell, yet the column events still
+    // tell the program which column the key or the press went to.
+    if (ACol != SelectedIndex()) {
         // The column is left first: its handler still sees it current, and
         // a handler that makes another column current ends this move.
         if (!FInColExit) {
@@ -134,9 +137,12 @@ void TCustomDBGridLx::SelectDataColumn(int ACol, int Direction, bool ExtendRect)
             if (SelectedIndex() != before) return;
         }
         if (!FOptions.Contains(dgAlwaysShowEditor)) LeaveEditorMode();
-        {
+        if (RowPanelActive() || !FOptions.Contains(dgRowSelect)) {
             TFlagScope selecting(FSelectingDataColumn);
             MakeColumnCurrent(ACol);
+            // Themed titles of a record's panel are drawn again with the
+            // panel's new current cell.
+            if (RowPanelActive() && AreThemesActive() && FOptions.Contains(dgTitles)) InvalidateRowAt(0);
         }
         const TColumnLxType t = FColumns->GetColumn(ACol)->GetColumnType();
         if (t != ctKeyImageList && t != ctCheckboxes && FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
@@ -257,19 +263,27 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
     if (!FDataLink->Active() || !ds || !IsGridKeyAccepted(Key, Shift)) return;
     if (GroupRowKeyDown(Key, Shift)) return;  // grouping hook
     // Ctrl+T opens the current column's list of conditions in its title;
-    // Ctrl+' takes the value of the record above.
+    // the key then goes on to the key table only: the list is what it asked
+    // for, so no search starts or ends by it.
+    bool titleListOpened = false;
     if (IsShortCutOf(GridTitleFilterListShortCut, Key, Shift)) {
         TColumnLx* c = SelectedIndex() >= 0 && SelectedIndex() < FColumns->Count() ? FColumns->GetColumn(SelectedIndex())
                                                                                    : nullptr;
-        if (c && STFilter()->Visible() && STFilter()->Location() == stflInTitleFilterLx && c->STFilter()->Visible())
+        if (c && STFilter()->Visible() && STFilter()->Location() == stflInTitleFilterLx && c->STFilter()->Visible()) {
             ShowInTitleFilterList(c);
-    } else if (IsShortCutOf(GridPrevRecordValueShortCut, Key, Shift)) {
-        SetValueFromPrevRecord();
-        Key = 0;
-        return;
+            titleListOpened = true;
+        }
     }
-    // Ctrl+F, and the keys of a search by typing.
-    if (HandleInplaceSearchKeyDown(Key, Shift)) return;
+    if (!titleListOpened) {
+        // Ctrl+' takes the value of the record above.
+        if (IsShortCutOf(GridPrevRecordValueShortCut, Key, Shift)) {
+            SetValueFromPrevRecord();
+            Key = 0;
+            return;
+        }
+        // Ctrl+F, and the keys of a search by typing.
+        if (HandleInplaceSearchKeyDown(Key, Shift)) return;
+    }
     if (KeyDetailPanel(Key, Shift)) return;
     const bool multi = FOptions.Contains(dgMultiSelect) && shift;
     const bool rectAllowed = CanSelectType(gstRectangle);
@@ -389,6 +403,14 @@ void TCustomDBGridLx::KeyDown(Word& Key, TShiftState Shift) {
                     SelectionMoveBy(true, d, !rectAllowed, false);
                 } else {
                     ClearSelectionIfOption();
+                    if (Key == VK_NEXT && FIntMemTable) {
+                        // Rows the page down reaches that the table has not
+                        // read yet are asked for first.
+                        TGridLayoutLx l;
+                        CalcAxisLayout(l);
+                        const int below = RowCount() - 1 - l.Vert.LastFullVisibleCell;
+                        if (below < d) FetchMoreRecords(d - below);
+                    }
                     MoveBy(d);
                 }
                 break;

@@ -53,6 +53,16 @@ bool TCustomDBGridLx::IsColumnSelectZone(int X, int Y) {
     return r.Bottom - r.Top < ColumnSelectZone || Y >= r.Bottom - ColumnSelectZone;
 }
 
+// A multi-level title is the column's own only in its leaf band at the
+// bottom; the merged bands above it belong to the group of columns.
+bool TCustomDBGridLx::IsOnLeafTitle(TGridCoord Cell, int Y) {
+    if (!IsUseMultiTitle() || !FOptions.Contains(dgTitles) || Cell.Y != 0) return true;
+    const int dataCol = GridColToColumnIndex(Cell.X);
+    if (dataCol < 0 || dataCol >= static_cast<int>(FLeafFieldArr.size()) || !FLeafFieldArr[dataCol].FLeaf) return true;
+    const TRect r = CellBoundsRect(Cell.X, Cell.Y);
+    return Y >= r.Bottom - FLeafFieldArr[dataCol].FLeaf->Height + 1;
+}
+
 // ---------------------------------------------------------------- press
 
 void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -63,6 +73,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     FDownMousePos = TPoint(X, Y);
     FMoveMousePos = FDownMousePos;
     FPressButton = Button;
+    FPressPanelColBefore = FInRowPanelCol;
     // The right button is held by the grid as the left one is: its drag and
     // release come here too.
     if (Button == mbRight) SetMouseCapture(true);
@@ -73,6 +84,19 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     const int dataCol = GridColToColumnIndex(cell.X);
     const int top = TopDataOffset();
 
+    // A double click on a cell border in a record panel's title fits the
+    // cell; the panel's title press reports no press of the grid's own.
+    if (Button == mbLeft && Shift.Contains(ssDouble) && RowPanelActive() && cell.X >= FIndicatorOffset &&
+        cell.Y >= 0 && cell.Y < TitleRowCount()) {
+        TGridState st = gsNormal;
+        int index = -1, pos = 0, ofs = 0;
+        DetectRowPanelCellSizing(X, Y, st, index, pos, ofs);
+        if (st == gsColSizing && index >= 0 && index < FColumns->Count()) {
+            FPressedCell = TGridCoord(-1, -1);
+            FitRowPanelCellWidth(FColumns->GetColumn(index));
+            return;
+        }
+    }
     if (Button == mbLeft && Shift.Contains(ssDouble)) {
         FPressedCell = TGridCoord(-1, -1);  // a double click toggles no check box on release
         TGridLayoutLx l;
@@ -161,7 +185,7 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             ReloadInplaceEditor();
         }
         bool done = false;
-        MouseTitlePress(Button, Shift, X, Y, cell, done);
+        if (IsOnLeafTitle(cell, Y)) MouseTitlePress(Button, Shift, X, Y, cell, done);
         if (done) return;
         FDataLink->UpdateData();
         Canvas()->Pen()->SetColor(TColor(0xC0C0C0));  // what the base grid's press draws with
@@ -300,7 +324,20 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
 
         // Whole records from the indicator or in row-select mode.
         const bool checkBoxes = FIndicatorOptions.Contains(gioShowRowselCheckboxesLx);
-        if (CanSelectType(gstRecordBookmarks) &&
+        if (RowPanelActive() && !indicator) {
+            // A press in a record's panel selects that record alone, or
+            // with Ctrl adds it to the selection or takes it out.
+            if (left && multi && rowSelect) {
+                FSelecting = false;
+                TBookmarkListLx* rows = SelectedRows();
+                if (ctrl) {
+                    rows->SetCurrentRowSelected(!rows->CurrentRowSelected());
+                } else {
+                    rows->Clear();
+                    rows->SetCurrentRowSelected(true);
+                }
+            }
+        } else if (CanSelectType(gstRecordBookmarks) &&
             ((rowSelect && !checkBoxes) || indicator || (!rectAllowed && !checkBoxes))) {
             FSelecting = false;
             TBookmarkListLx* rows = SelectedRows();
@@ -342,6 +379,9 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
             }
         }
 
+        // An editor always shown comes back over the record pressed, also
+        // from its indicator.
+        if (left && indicator && IsAlwaysShowEditorActive()) EnterEditorMode();
         if (!left || indicator) {
             ReloadInplaceEditor();
         } else if (dataCol >= 0) {
@@ -353,7 +393,10 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
             const bool onStrip = bw > 0 && (UseRightToLeftAlignment() ? X >= cr.Left && X <= cr.Left + bw
                                                                       : X >= cr.Right - bw && X <= cr.Right);
             const TColumnLxType t = col->GetColumnType();
-            if ((FOptions.Contains(dgAlwaysShowEditor) || onStrip || (Col() == oldCol && Row() == oldRow)) &&
+            // In a record's panel the cell is the panel's, not the grid's.
+            const bool sameCell =
+                Col() == oldCol && Row() == oldRow && (!RowPanelActive() || FPressPanelColBefore == dataCol);
+            if ((FOptions.Contains(dgAlwaysShowEditor) || onStrip || sameCell) &&
                 t != ctKeyImageList && t != ctCheckboxes)
                 EnterEditorMode();
             TInplaceEdit* e = InplaceEditor();
@@ -366,6 +409,9 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
     }
     lock.Release();
     if (!IsUpdateLocked() && HandleAllocated()) Update();
+    // The press belongs to the drag its first move starts: it is no press of
+    // the grid's own to report.
+    if (dragStart) return;
     if (resendToEditor) {
         // The editor now covers the point: its button gets this very press.
         TInplaceEdit* e = InplaceEditor();

@@ -174,6 +174,28 @@ bool TCustomDBGridLx::RowPanelNavKey(Word Key, bool Select) {
 
 // ---------------------------------------------------------------- title press, drag and click
 
+void TCustomDBGridLx::FitRowPanelCellWidth(TColumnLx* Column) {
+    if (!Column) return;
+    const TColumnLx::TInRowPanelPlacement& p = Column->RowPlacement();
+    const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+    const int right = p.Left + p.Width + lw;
+    const int first = Column->InRowLinePos(), last = first + Column->InRowLineHeight();
+    // The nearest cell right of it that shares one of its lines.
+    int target = -1;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TColumnLx* c = FColumns->GetColumn(i);
+        if (c == Column || !c->Visible()) continue;
+        const int cFirst = c->InRowLinePos(), cLast = cFirst + c->InRowLineHeight();
+        if (cFirst >= last || first >= cLast) continue;
+        const int left = c->RowPlacement().Left;
+        if (left < p.Left + p.Width) continue;
+        if (target < 0 || left < target) target = left;
+    }
+    // None: the panel's right end, its line included.
+    if (target < 0) target = FGridMasterCellWidth + 1;
+    if (target > right) Column->SetWidth(Column->Width() + target - right);
+}
+
 bool TCustomDBGridLx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y,
                                              TGridCoord Cell) {
     FRowPanelTitleDown = false;

@@ -584,6 +584,46 @@ TEST_F(TGridEditorTest, LookupCellsShowTheSpecialRowAndStepThroughTheList) {
     }
 }
 
+// The special row's key in a lookup cell: the row's text and key when the
+// record goes into editing; when its data source edits on no key the cell
+// stays as it is, and the key is no other's either (a button's of the same key).
+TEST_F(TGridEditorTest, TheSpecialRowsKeyIsItsOwnAlsoWhenTheRecordDoesNotEdit) {
+    TUnitLookup lookups[2];
+    for (const bool autoEdit : {true, false}) {
+        SCOPED_TRACE(autoEdit);
+        if (Form) TGridTest::TearDown();
+        Data = lookups[autoEdit ? 0 : 1].MakeData({{1, 1}});
+        MakeGrid();
+        Source->SetAutoEdit(autoEdit);
+        TColumnLx* c = Grid->FindFieldColumn("unit");
+        ASSERT_TRUE(c);
+        TSpecRowLx* special = c->DropDownSpecRow();
+        special->SetCellsText("(нет)");
+        special->SetValue(Variant(-1));
+        special->SetShortCut(ShortCut(VK_F4, TShiftState()));
+        special->SetVisible(true);
+        TEditButtonLx* button = c->EditButtons()->Add();
+        button->SetShortCut(ShortCut(VK_F4, TShiftState()));
+        int clicked = 0;
+        button->OnClick = [&](TObject*, bool& Handled) {
+            ++clicked;
+            Handled = true;
+        };
+        auto* e = OpenEditor(c->Index());
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->Text(), "кОм");
+        PressKey(VK_F4);
+        ProcessEvents();
+        EXPECT_EQ(clicked, 0);
+        EXPECT_EQ(e->Text(), autoEdit ? "(нет)" : "кОм");
+        EXPECT_EQ(Data->State(), autoEdit ? dsEdit : dsBrowse);
+        Grid->SetEditorMode(false);
+        if (Data->State() != dsBrowse) Data->Cancel();
+    }
+    delete Form;  // the grid goes before the lookup data
+    Form = nullptr;
+}
+
 TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
     MakeData(2);
     MakeGrid();
@@ -835,6 +875,9 @@ TEST_F(TGridEditorTest, ALookupTextTheListLacksIsOfferedAndItsNewKeyWritten) {
             EXPECT_EQ(Data->FieldByName("Combo_Res")->AsInteger(), 9);
         else
             EXPECT_TRUE(Data->FieldByName("Combo_Res")->IsNull());
+        // The cell shows what the record holds: the text of the key written,
+        // nothing over an empty key (never the refused text).
+        EXPECT_EQ(c->DisplayText(), let ? "ГОм" : "");
         Data->Cancel();
     }
     delete Form;  // the grid goes before the lookup data

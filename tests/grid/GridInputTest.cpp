@@ -413,6 +413,50 @@ TEST_F(TGridInputTest, SelectedRecordsAreDraggedToAnotherControl) {
     EXPECT_EQ(dropped, nullptr);
 }
 
+// A press that only readies a drag of the selection is the drag's: the grid
+// reports no press of its own; a press that selects does.
+TEST_F(TGridInputTest, APressThatStartsADragIsNotReportedAsAPress) {
+    Ready();
+    MultiSelect();
+    Grid->SetDragMode(dmAutomatic);
+    TestHooks::Click(Grid, Centre(Grid->CellBoundsRect(0, 2 + Grid->TopDataOffset())));
+    ASSERT_EQ(Grid->SelectedRows()->Count(), 1);
+    int downs = 0;
+    Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    const struct {
+        int Row, Downs;
+        bool Drags;
+    } cases[] = {{2, 0, true}, {0, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        downs = 0;
+        const TPoint from = Screen(Cell(1, c.Row));
+        ASSERT_TRUE(TestHooks::PressScreen(from));
+        EXPECT_EQ(downs, c.Downs);
+        TestHooks::DragScreen(TPoint(from.X + 6, from.Y + 2));
+        EXPECT_EQ(Grid->Dragging(), c.Drags);
+        TestHooks::ReleaseScreen(TPoint(from.X + 6, from.Y + 2));
+        TestHooks::ProcessEvents();
+    }
+}
+
+// Whole rows selected: the column a key or a press goes to is still told to
+// the program, leaving one column and entering the other.
+TEST_F(TGridInputTest, ARowSelectGridTellsTheColumnAKeyOrAPressGoesTo) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + dgRowSelect);
+    std::vector<std::string> events;
+    Grid->OnColExit = [&](TObject*) { events.push_back("exit"); };
+    Grid->OnColEnter = [&](TObject*) { events.push_back("enter"); };
+    const std::vector<std::string> both{"exit", "enter"};
+    TestHooks::PressKey(VK_RIGHT, TShiftState{ssCtrl});
+    EXPECT_EQ(events, both);
+    events.clear();
+    TestHooks::Click(Grid, Cell(2, 1));
+    EXPECT_EQ(events, both);
+    EXPECT_EQ(Id(), 2);
+}
+
 // ---------------------------------------------------------------- Ctrl+F in the cell editor
 
 namespace {
@@ -570,4 +614,31 @@ TEST_F(TGridInputTest, CtrlTOpensTheConditionsInTheTitle) {
     const TRect title = Grid->CellBoundsRect(2, 0);
     EXPECT_GE(list->mapToGlobal(QPoint(0, 0)).y(), Screen(TPoint(0, title.Bottom)).Y - 1);
     TestHooks::PressKey(VK_ESCAPE);
+}
+
+// The title list's key does that and nothing more: given the search's own
+// key by the program, it opens the list and starts no search; where there is
+// no list to open the key searches as before.
+TEST_F(TGridInputTest, TheTitleListKeyOpensTheListAndStartsNoSearch) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghIncSearch});
+    Grid->STFilter()->SetVisible(true);
+    Grid->Columns()->GetColumn(1)->STFilter()->SetVisible(true);
+    Grid->SetSelectedIndex(1);
+    struct TKeyBack {
+        TShortCut Saved = GridTitleFilterListShortCut;
+        ~TKeyBack() { GridTitleFilterListShortCut = Saved; }
+    } keyBack;
+    GridTitleFilterListShortCut = GridIncSearchShortCut;
+    for (const bool inTitle : {true, false}) {
+        SCOPED_TRACE(inTitle);
+        Grid->STFilter()->SetLocation(inTitle ? stflInTitleFilterLx : stflUnderTitleFilterLx);
+        TestHooks::ProcessEvents();
+        TestHooks::PressKey('F', TShiftState{ssCtrl});
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->InTitleFilterListboxVisible(), inTitle);
+        EXPECT_EQ(Grid->InplaceSearching(), !inTitle);
+        Grid->HideInTitleFilterList(false);
+        Grid->StopInplaceSearch();
+    }
 }

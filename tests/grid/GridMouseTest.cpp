@@ -5,6 +5,7 @@
 #include "GridFixture.h"
 
 #include "GridSelectionHelpers.h"
+#include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "platform/gfx/Cursors.h"
 #include "platform/ui/Messages.h"
@@ -543,6 +544,55 @@ TEST_F(TGridMouseTest, MultiLevelTitleIsPressedOnlyInItsOwnBand) {
     EXPECT_EQ(clicks, 0);
     TestHooks::Click(Grid, own);
     EXPECT_EQ(clicks, 1);
+}
+
+// A press in the merged band above a column's own title is no press on the
+// column's title: no title button is asked for or tracked there, and the
+// press is reported as the grid's own.
+TEST_F(TGridMouseTest, APressAboveAMultiLevelTitlesOwnBandIsNoTitleButtonPress) {
+    Ready();
+    Grid->Columns()->SetState(csCustomized);
+    Grid->Columns()->GetColumn(1)->Title()->SetCaption("Группа|Имя");
+    Grid->Columns()->GetColumn(2)->Title()->SetCaption("Группа|Значение");
+    Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
+    Grid->SetUseMultiTitle(true);
+    TestHooks::ProcessEvents();
+    int asked = 0, downs = 0, clicks = 0;
+    Grid->OnCheckButton = [&](TObject*, int, TColumnLx*, bool&) { ++asked; };
+    Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
+    const TRect t = Title(1);
+    const struct {
+        TPoint At;
+        int Asked, Downs, Clicks;
+        bool Pressed;
+    } cases[] = {{TPoint(Centre(t).X, t.Top + 3), 0, 1, 0, false}, {TPoint(Centre(t).X, t.Bottom - 4), 1, 0, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.At.Y);
+        asked = downs = clicks = 0;
+        TestHooks::MouseDown(Grid, c.At);
+        EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(downs, c.Downs);
+        EXPECT_EQ(Grid->TitlePressed(), c.Pressed);
+        TestHooks::MouseUp(Grid, c.At);
+        EXPECT_EQ(clicks, c.Clicks);
+    }
+}
+
+// A grid that always shows its editor shows it again after a press on a
+// record's indicator, over the pressed record.
+TEST_F(TGridMouseTest, AnAlwaysShownEditorComesBackAfterAnIndicatorPress) {
+    Ready();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+    TestHooks::ProcessEvents();
+    ASSERT_TRUE(Grid->CellEditor() && Grid->CellEditor()->Visible());
+    TestHooks::Click(Grid, Indicator(2));
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Id(), 3);
+    TDBGridInplaceEdit* e = Grid->CellEditor();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(e->Text(), Data->FieldByName("id")->AsString());
 }
 
 TEST_F(TGridMouseTest, TitleFilterButtonIsHitAtTheCellsEndAndPressedWithoutAClick) {

@@ -3,6 +3,7 @@
 // to a new place by their indicator — all or nothing.
 
 #include "GridFixture.h"
+#include "GridSelectionHelpers.h"
 
 #include "controls/GridsLxDrag.h"
 #include "grid/DBGridLxCenter.h"
@@ -1034,10 +1035,62 @@ TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
     EXPECT_EQ(Data->FieldByName("name")->AsString(), QStringLiteral("n1"));
 }
 
+// In a record's panel a press opens the editor only on the cell that was
+// already current; on another cell of the record it makes that cell current.
+TEST_F(TGridPanelsTest, OnlyASecondPressOnAPanelCellOpensItsEditor) {
+    Ready(5);
+    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}, {"val", 70, 1, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
+    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    const TPoint name(rec.Left + n.DataCellLeft + 5, rec.Top + n.Top + 4);
+    auto editorShown = [&] { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); };
+    ASSERT_NE(Grid->SelectedIndex(), 1);
+    TestHooks::Click(Grid, name);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    EXPECT_FALSE(editorShown());
+    TestHooks::Click(Grid, name);
+    TestHooks::ProcessEvents();
+    EXPECT_TRUE(editorShown());
+}
+
+// Whole records selected in a record's panel: a press selects its record
+// alone, with Ctrl adds it or takes it out, also where presses elsewhere in
+// the grid would add up.
+TEST_F(TGridPanelsTest, APressInAPanelSelectsItsRecordAloneOrWithCtrlAddsIt) {
+    Ready(6);
+    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect, dgMultiSelect});
+    Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghClearSelection});
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    auto name = [&](int DataRow) {
+        const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset() + DataRow);
+        return TPoint(rec.Left + n.DataCellLeft + 5, rec.Top + n.Top + 4);
+    };
+    const struct {
+        int Row;
+        TShiftState Shift;
+        std::vector<int> Ids;
+    } presses[] = {{0, {}, {1}}, {2, {}, {3}}, {3, {ssCtrl}, {3, 4}}, {2, {ssCtrl}, {4}}, {4, {}, {5}}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.Row);
+        TestHooks::Click(Grid, name(p.Row), mbLeft, p.Shift);
+        TestHooks::ProcessEvents();
+        std::vector<int> ids = SelectedRecordIds(Grid, Data);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, p.Ids);
+    }
+}
+
 // With the detail panel on, the panel's first cell starts with the detail
 // button: the editor opened there by F2 leaves the button free; in the next
-// cell it takes the whole cell, with the cell's text selected, and what was
-// typed before went into the first cell's field.
+// cell (pressed, then F2) it takes the whole cell, with the cell's text
+// selected, and what was typed before went into the first cell's field.
 TEST_F(TGridPanelsTest, TheCellEditorLeavesTheDetailButtonFreeInThePanel) {
     Ready(5);
     SetColumns({{"name", 120, 0, 1}, {"id", 50, 0, 1}, {"val", 70, 1, 1}});
@@ -1064,6 +1117,9 @@ TEST_F(TGridPanelsTest, TheCellEditorLeavesTheDetailButtonFreeInThePanel) {
     TestHooks::Click(Grid, TPoint(rec.Left + i.DataCellLeft + 5, rec.Top + i.Top + 4));
     TestHooks::ProcessEvents();
     ASSERT_EQ(Grid->SelectedIndex(), 1);
+    // The press made the cell current; its editor opens as the first one did.
+    TestHooks::PressKey(VK_F2);
+    TestHooks::ProcessEvents();
     ed = Grid->InplaceEditor();
     ASSERT_TRUE(ed->Visible());
     EXPECT_EQ(ed->Left(), rec.Left + i.DataCellLeft);
@@ -1229,6 +1285,38 @@ TEST_F(TGridPanelsTest, PanelTitleCellBordersSizeTheCells) {
     TestHooks::MouseDown(Grid, Centre(placeOf(1)));
     EXPECT_EQ(Grid->GridState(), gsNormal);
     TestHooks::MouseUp(Grid, Centre(placeOf(1)));
+}
+
+// A double click on a panel cell's right border in the title widens the cell
+// to the next cell right of it on its lines, or to the panel's right end.
+TEST_F(TGridPanelsTest, ADoubleClickedPanelCellBorderFitsTheCell) {
+    Ready();
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnResize});
+    Grid->RowPanel()->SetActive(true);
+    // No two right borders within a few pixels of each other: a press on a
+    // border alone snaps it to a near one.
+    SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 70, 1, 1}, {"flag", 40, 1, 1}});
+    const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+    auto edgeOf = [&](int i) {
+        const auto& p = Grid->Columns()->GetColumn(i)->RowPlacement();
+        return TPoint(master.Left + p.Left + p.Width, master.Top + p.Top + p.Height / 2);
+    };
+    const auto& name = Grid->Columns()->GetColumn(1)->RowPlacement();
+    const auto& flag = Grid->Columns()->GetColumn(3)->RowPlacement();
+    ASSERT_LT(flag.Left + flag.Width, name.Left + name.Width);
+    const int panelEnd = name.Left + name.Width;
+    // val is followed by flag on its line, and name ends the panel: neither
+    // changes; flag ends short of the panel's end and reaches it.
+    const struct {
+        int Col, Width;
+    } cases[] = {{2, 70}, {1, 80}, {3, 40 + panelEnd - (flag.Left + flag.Width)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Col);
+        TestHooks::DoubleClick(Grid, edgeOf(c.Col));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->Columns()->GetColumn(c.Col)->Width(), c.Width);
+    }
+    EXPECT_EQ(flag.Left + flag.Width, panelEnd);
 }
 
 // In a record's panel the cell editor wraps the text of a word-wrapping

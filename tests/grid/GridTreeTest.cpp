@@ -41,8 +41,8 @@ protected:
         Table = nullptr;
         TGridTest::TearDown();
     }
-    void Ready(int Extra = 0) {
-        Table = new TMemTableLx(nullptr);
+    void Ready(int Extra = 0, TMemTableLx* Made = nullptr) {
+        Table = Made ? Made : new TMemTableLx(nullptr);
         Table->FieldDefs()->Add("id", ftInteger);
         Table->FieldDefs()->Add("parent", ftInteger);
         Table->FieldDefs()->Add("name", ftWideString, 30);
@@ -192,6 +192,37 @@ TEST_F(TGridTreeTest, BarScrollsTheRowsKeysMoveTheRecord) {
     TGridLayoutLx l;
     Grid->CalcAxisLayout(l);
     EXPECT_EQ(l.Vert.LastFullVisibleCell, Grid->RowCount() - 1) << "the current row is shown";
+}
+
+// A page down past the rows the table has read asks it for the rows the
+// page lacks first (before the view asks for rows to fill itself); with
+// enough rows below the view it asks for none.
+TEST_F(TGridTreeTest, PageDownAsksTheTableForTheRowsItLacks) {
+    struct TFetchingTable : TMemTableLx {
+        TFetchingTable() : TMemTableLx(nullptr) {}
+        std::vector<int> Asked;
+        int FetchMoreRecords(int Count) override {
+            Asked.push_back(Count);
+            return 0;
+        }
+    };
+    for (const int extra : {0, 40}) {
+        SCOPED_TRACE(extra);
+        if (Form) TearDown();
+        auto* table = new TFetchingTable;
+        Ready(extra, table);
+        // A page is the rows the view holds; every read row shows when there
+        // are no extra ones.
+        const int page = Grid->VisibleDataRowsCount();
+        table->Asked.clear();
+        TestHooks::PressKey(VK_NEXT);
+        if (extra == 0) {
+            ASSERT_FALSE(table->Asked.empty());
+            EXPECT_EQ(table->Asked.front(), page);
+        } else {
+            EXPECT_TRUE(table->Asked.empty());
+        }
+    }
 }
 
 // Without the tree the table's records are the rows as well: a record

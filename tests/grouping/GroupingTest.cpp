@@ -396,31 +396,97 @@ TEST_F(TGroupingTest, KeysMoveOverGroupRowsAndTheDataSetFollows) {
 }
 
 TEST_F(TGroupingTest, MouseOnTheExpandBoxAndOnRecordRows) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        if (Form) TearDown();
+        MakeStandard();
+        MakeGrid();
+        struct TLocale {
+            explicit TLocale(bool Rtl) { SetSysLocaleMiddleEast(Rtl); }
+            ~TLocale() { SetSysLocaleMiddleEast(false); }
+        } locale(rtl);
+        if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        GroupBy({"city"});
+        const int top = Grid->TopDataOffset();
+        // The box is the first 18 pixels of the row: at its left end, or at
+        // its right end right to left.
+        auto box = [&](int DataRow) {
+            const TRect r = Grid->CellRangeRect(Grid->IndicatorOffset(), top + DataRow, Grid->TotalColCount() - 1,
+                                                top + DataRow);
+            return TPoint(rtl ? r.Right - 9 : r.Left + 9, Centre(r).Y);
+        };
+        auto text = [&](int DataRow) {
+            const TRect r = Grid->CellRangeRect(Grid->IndicatorOffset(), top + DataRow, Grid->TotalColCount() - 1,
+                                                top + DataRow);
+            return TPoint(rtl ? r.Right - 80 : r.Left + 80, Centre(r).Y);
+        };
+        // Record 1 is current: Tula's row. The box opens Omsk where it
+        // stands; Tula's row stays the current one, two rows further down.
+        ASSERT_EQ(CurrentDataRow(), 2);
+        TestHooks::Click(Grid, box(1));
+        EXPECT_TRUE(RowNode(1)->Expanded());
+        EXPECT_EQ(CurrentDataRow(), 4);
+        EXPECT_EQ(Id(), 1);
+        if (rtl) Snapshot("grouping-box-right-to-left");
+        {
+            // The box is drawn where it is pressed: its frame in the 18
+            // pixels at the reading start of the row, none at the other end.
+            const QImage img = Picture();
+            const TColor frame = TColor(ColorToRGB(clBtnShadow));
+            auto frames = [&](int CentreX) {
+                int n = 0;
+                const TPoint p = box(1);
+                for (int x = CentreX - 8; x <= CentreX + 8; ++x)
+                    for (int y = p.Y - 6; y <= p.Y + 6; ++y) n += At(img, x, y) == frame;
+                return n;
+            };
+            const TRect r = Grid->CellRangeRect(Grid->IndicatorOffset(), top + 1, Grid->TotalColCount() - 1, top + 1);
+            EXPECT_GE(frames(box(1).X), 16);
+            EXPECT_EQ(frames(rtl ? r.Left + 9 : r.Right - 9), 0);
+        }
+        const TRect rec = Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, top + 3);
+        TestHooks::Click(Grid, Centre(rec));  // the second Omsk record
+        EXPECT_EQ(CurrentDataRow(), 3);
+        EXPECT_EQ(Id(), 4);
+        // Closing the group of the current record leaves its group's row
+        // current.
+        TestHooks::Click(Grid, box(1));
+        EXPECT_FALSE(RowNode(1)->Expanded());
+        EXPECT_EQ(CurrentDataRow(), 1);
+        // A click on a group row's text selects the row and leaves it as it was.
+        TestHooks::Click(Grid, text(2));
+        EXPECT_FALSE(RowNode(2)->Expanded());
+        EXPECT_EQ(CurrentDataRow(), 2);
+        // Ctrl on the box opens every group of the level, and closes them all
+        // from an open one.
+        TestHooks::Click(Grid, box(1), mbLeft, TShiftState{ssCtrl});
+        EXPECT_EQ(Rows(), (Lines{"city: Kazan (1)", ".#6", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)", ".#1",
+                                 ".#3", ".#5"}));
+        TestHooks::Click(Grid, box(0), mbLeft, TShiftState{ssCtrl});
+        EXPECT_EQ(Rows(), (Lines{"city: Kazan (1)", "city: Omsk (2)", "city: Tula (3)"}));
+    }
+}
+
+// Grouped rows come in the sort markers' order: data opened again under a
+// grouped grid is sorted as the markers say before its tree is built.
+TEST_F(TGroupingTest, DataOpenedAgainUnderGroupedRowsIsSortedAsMarked) {
     MakeStandard();
     MakeGrid();
+    Grid->Columns()->SetState(csCustomized);  // the columns stay while the data is closed
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghAutoSortMarking});
+    int sorts = 0;
+    Grid->OnSortMarkingChanged = [&](TObject*) { ++sorts; };
+    Data->Close();
+    Data->Open();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(sorts, 0);  // not grouped: no sort asked for
     GroupBy({"city"});
-    const int top = Grid->TopDataOffset();
-    const TRect row1 = Grid->CellBoundsRect(Grid->IndicatorOffset(), top + 1);
-    TestHooks::Click(Grid, TPoint(row1.Left + 9, Centre(row1).Y));  // the box
-    EXPECT_TRUE(RowNode(1)->Expanded());
-    EXPECT_EQ(CurrentDataRow(), 1);
-    const TRect rec = Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, top + 3);
-    TestHooks::Click(Grid, Centre(rec));  // the second Omsk record
-    EXPECT_EQ(CurrentDataRow(), 3);
-    EXPECT_EQ(Id(), 4);
-    TestHooks::Click(Grid, TPoint(row1.Left + 9, Centre(row1).Y));
-    EXPECT_FALSE(RowNode(1)->Expanded());
-    // A click on a group row's text selects the row and leaves it as it was.
-    TestHooks::Click(Grid, TPoint(row1.Left + 80, Centre(row1).Y));
-    EXPECT_FALSE(RowNode(1)->Expanded());
-    // Ctrl on the box opens every group of the level, and closes them all
-    // from an open one.
-    TestHooks::Click(Grid, TPoint(row1.Left + 9, Centre(row1).Y), mbLeft, TShiftState{ssCtrl});
-    EXPECT_EQ(Rows(), (Lines{"city: Kazan (1)", ".#6", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)", ".#1", ".#3",
-                             ".#5"}));
-    const TRect kazan = Grid->CellBoundsRect(Grid->IndicatorOffset(), top);
-    TestHooks::Click(Grid, TPoint(kazan.Left + 9, Centre(kazan).Y), mbLeft, TShiftState{ssCtrl});
-    EXPECT_EQ(Rows(), (Lines{"city: Kazan (1)", "city: Omsk (2)", "city: Tula (3)"}));
+    sorts = 0;
+    Data->Close();
+    Data->Open();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(sorts, 1);
 }
 
 TEST_F(TGroupingTest, TheProgramColoursAGroupRowAndSaysItsText) {
