@@ -2444,7 +2444,8 @@ private:
     friend class TGridRowPanelLx;
     friend class TRowDetailPanelLx;
     // Hooks of the layout, painting and mouse: true when the mode took it.
-    void LayoutRowPanel();
+    void LayoutRowPanelCells();
+    void FitRowPanelToClientWidth();
     bool UpdateRowPanelColWidths();
     bool PaintCellPanels(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, TCellTypeLx CellType,
                          int AreaRow);

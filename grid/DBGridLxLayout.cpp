@@ -326,6 +326,8 @@ void TCustomDBGridLx::InternalLayout() {
                 ++hidden;
             }
         }
+        // The cells of a record's panel, numbered as they stand in it.
+        if (RowPanelActive()) LayoutRowPanelCells();
         // A record's panel is one base-grid column.
         const int vis = RowPanelActive() ? std::min(FVisibleColumns.Count(), 1) : FVisibleColumns.Count();
         int F = FFrozenCols < vis ? FFrozenCols + FIndicatorOffset : FIndicatorOffset + vis - 1;
@@ -367,6 +369,12 @@ void TCustomDBGridLx::InternalLayout() {
             FNewRowHeight = B;
             FStdDefaultRowHeight = FNewRowHeight + P * FRowLines;
         }
+        // A record is as high as its panel; the edit buttons and the word
+        // wrap below are measured against that height.
+        if (RowPanelActive()) {
+            if (FGridMasterCellHeight > 0) FStdDefaultRowHeight = FGridMasterCellHeight;
+            FColWidthsChanged = true;
+        }
         FStdDefaultRowHeight = std::max(1, FStdDefaultRowHeight);
         const int W = FInplaceEditorButtonWidth;
         FInplaceEditorButtonHeight = Round(W * 3 / 2.0) >= FStdDefaultRowHeight
@@ -394,7 +402,10 @@ void TCustomDBGridLx::InternalLayout() {
         UpdateColWidthsFromColumns();
         if (FAutoFitColWidths && HandleAllocated()) {
             UpdateVertScrollBarInfo();
-            RecalcAutoFitWidths();
+            if (RowPanelActive())
+                FitRowPanelToClientWidth();
+            else
+                RecalcAutoFitWidths();
         }
         if (FOptions.Contains(dgTitles)) {
             if (FTitleHeight > 0 || FTitleLines > 0) {
@@ -419,8 +430,8 @@ void TCustomDBGridLx::InternalLayout() {
                 FLeafFieldArr.clear();
                 FHeadTree->FreeAllChild();
             }
+            if (RowPanelActive()) FTitleRowHeight = std::max(1, FGridMasterCellHeight);
         }
-        if (RowPanelActive()) LayoutRowPanel();
         UpdateColWidthsFromColumns();
         UpdateRowCountAndHeights();
         SyncCurrentRowWithDataSet();

@@ -128,21 +128,69 @@ void TDBGridColumnsLx::FixupAutoFitColWidths(int GridWidth) {
     RelayoutCellsInRowPanel();
 }
 
-// Called by the layout once the columns and the font measures are known.
-void TCustomDBGridLx::LayoutRowPanel() {
-    if (FAutoFitColWidths && HandleAllocated()) {
-        // The panel fills the client width beside the indicator; each of its
-        // lines keeps room for the grid lines between its cells.
-        const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
-        const int indicator = IsIndicatorColumnShown() ? CalcIndicatorColWidth() : 0;
-        FColumns->FixupAutoFitColWidths(ClientWidth() - indicator - lw);
-    } else {
-        FColumns->RelayoutCellsInRowPanel();
+namespace {
+
+// Where the shown cells of the panel stand, column by column.
+std::vector<TRect> ShownPlacements(const std::vector<TColumnLx*>& Order) {
+    std::vector<TRect> r;
+    r.reserve(Order.size());
+    for (TColumnLx* c : Order) {
+        const TColumnLx::TInRowPanelPlacement& p = c->RowPlacement();
+        r.push_back(c->Visible() ? TRect(p.Left, p.Top, p.Left + p.Width, p.Top + p.Height) : TRect());
     }
-    FStdDefaultRowHeight = std::max(1, FGridMasterCellHeight);
-    FColWidthsChanged = true;
-    FTitleRowHeight = FStdDefaultRowHeight;
+    return r;
+}
+
+}  // namespace
+
+// The layout places the panel's cells and then numbers the columns as they
+// stand in the panel, left to right and top to bottom, so that the column
+// order the program and the stored layouts see is the order on the screen.
+void TCustomDBGridLx::LayoutRowPanelCells() {
+    // The group indentation belongs to the first cell of each line.
+    UpdateExtraFirstColumnWidth();
+    FColumns->RelayoutCellsInRowPanel();
+    if (HandleAllocated() && FColumns->Count() > 1) {
+        auto at = [&](int Index) { return Index >= 0 && Index < FColumns->Count() ? FColumns->GetColumn(Index) : nullptr; };
+        TColumnLx* cursor = at(FInRowPanelCol);
+        TColumnLx* edited = at(FEditorPanelCol);
+        TColumnLx* editedText = at(FEditTextPanelCol);
+        std::vector<TColumnLx*> before;
+        for (int i = 0; i < FColumns->Count(); ++i) before.push_back(FColumns->GetColumn(i));
+        const std::vector<TRect> placed = ShownPlacements(before);
+        FColumns->SortColumnsByPlacement();
+        FColumns->RelayoutCellsInRowPanel();
+        if (ShownPlacements(before) != placed) {
+            // A hidden cell spanning lines of different lengths moves the
+            // cells after it: numbered anew, the panel would look otherwise
+            // than it was laid out (or stored). Such a panel keeps its order.
+            FColumns->BeginUpdate();
+            try {
+                for (int i = 0; i < static_cast<int>(before.size()); ++i) before[static_cast<std::size_t>(i)]->SetIndex(i);
+            } catch (...) {
+                FColumns->EndUpdate();
+                throw;
+            }
+            FColumns->EndUpdate();
+            FColumns->RelayoutCellsInRowPanel();
+        }
+        if (cursor) FInRowPanelCol = cursor->Index();
+        if (edited) FEditorPanelCol = edited->Index();
+        if (editedText) FEditTextPanelCol = editedText->Index();
+        FVisibleColumns.Clear();
+        for (int i = 0; i < FColumns->Count(); ++i)
+            if (FColumns->GetColumn(i)->Visible()) FVisibleColumns.Add(FColumns->GetColumn(i));
+    }
+    if (HandleAllocated() && FDataGrouping) LayoutGroupPanelBoxes();
     if (FInRowPanelCol < 0 || FInRowPanelCol >= FColumns->Count()) FInRowPanelCol = 0;
+}
+
+// Auto-fit in a record's panel: each of its lines fills the client width
+// beside the indicator, keeping room for the grid lines between its cells.
+void TCustomDBGridLx::FitRowPanelToClientWidth() {
+    const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+    const int indicator = IsIndicatorColumnShown() ? CalcIndicatorColWidth() : 0;
+    FColumns->FixupAutoFitColWidths(ClientWidth() - indicator - lw);
 }
 
 bool TCustomDBGridLx::UpdateRowPanelColWidths() {
