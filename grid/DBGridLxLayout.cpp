@@ -746,6 +746,7 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
         TCustomGridLx::ActivateCell(ACol, ARow, MoveAnchor);
         FCurGroupDataNode = CurrentGroupNode();
         SyncDatasetToGroupNode();
+        if (RowPanelActive()) ScrollToInRowPanelColumn(FInRowPanelCol);
         return;
     }
     if (ScrollsMemTableRows() && ARow >= top && ARow != Row() && !FMovingDataSet) {
@@ -763,6 +764,9 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
     if (ARow < top) ARow = Row();
     const int oldCol = Col();
     TCustomGridLx::ActivateCell(ACol, ARow, MoveAnchor);
+    // The base grid shows the panel from its start; the cell inside it is
+    // what has to be seen.
+    if (RowPanelActive()) ScrollToInRowPanelColumn(FInRowPanelCol);
     // A column change SelectDataColumn makes fires the events itself.
     if (Col() != oldCol && !FSelectingDataColumn) {
         if (OnColExit && !FInColExit) {

@@ -1564,3 +1564,103 @@ TEST_F(TGridPanelsTest, FooterWrapAndButtonsFollowThePanelHeight) {
         EXPECT_EQ(bottom + 1 - cell.Top, std::min(want, cell.Height()));
     }
 }
+
+// Going to a cell of the panel that lies out of the window brings it whole
+// into view, from either side and in either reading direction, and the
+// cell editor's place follows it.
+TEST_F(TGridPanelsTest, TheCellGoneToScrollsWholeIntoViewBothWays) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        std::unique_ptr<TMiddleEastLocale> locale(rtl ? new TMiddleEastLocale : nullptr);
+        Ready(4, 300, 200);
+        SetColumns({{"id", 100, 0, 1}, {"name", 150, 0, 1}, {"val", 120, 0, 1}});
+        if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+        Grid->RowPanel()->SetActive(true);
+        Grid->RowPanel()->SetNavKeysNavigationType(rpntCellToCellLx);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        const int indicator = Grid->CalcIndicatorColWidth() + Grid->GridLineWidth();
+        // The data area between the indicator and the far edge.
+        const int areaLeft = rtl ? 0 : indicator;
+        const int areaRight = rtl ? Grid->ClientWidth() - indicator : Grid->ClientWidth();
+        // Where a cell of a record shows: the title's cell tells where the
+        // panel shows, and its pixels say so too.
+        auto shown = [&](const char* f) {
+            const auto& p = Col(f)->RowPlacement();
+            const TRect title = Grid->CellBoundsRect(1, 0);  // the shown part of the panel
+            const int x = Grid->LeftColOffset();
+            const int left = rtl ? title.Right + x - p.DataCellLeft - p.DataCellWidth : title.Left - x + p.DataCellLeft;
+            return TRect(left, p.Top, left + p.DataCellWidth, p.Top + p.Height);
+        };
+        const struct {
+            Word Key;
+            const char* Field;
+        } steps[] = {{VK_END, "val"}, {VK_HOME, "id"}};
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.Field);
+            const TRect before = shown(s.Field);
+            ASSERT_TRUE(before.Left < areaLeft || before.Right > areaRight) << "out of view";
+            TestHooks::PressKey(s.Key);
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(Grid->Columns()->GetColumn(Grid->SelectedIndex())->FieldName(), QString::fromUtf8(s.Field));
+            const TRect after = shown(s.Field);
+            EXPECT_GE(after.Left, areaLeft);
+            EXPECT_LE(after.Right, areaRight);
+            const TRect editorAt = Grid->CellDisplayRect(1, Grid->Row());
+            EXPECT_EQ(editorAt.Left, after.Left);
+            EXPECT_EQ(editorAt.Right, after.Right);
+            // The title of that cell shows its caption where the cell is.
+            const QImage img = Picture();
+            const TRect title = Grid->CellBoundsRect(1, 0);
+            int ink = 0;
+            for (int y = title.Top + 2; y < title.Top + after.Height() - 2; ++y)
+                for (int x = after.Left + 2; x < after.Right - 2; ++x) ink += qGray(img.pixel(x, y)) < 80;
+            EXPECT_GT(ink, 5) << "the caption shows";
+        }
+        Snapshot(rtl ? "grid-row-panel-rtl-scrolled" : "grid-row-panel-scrolled");
+        TGridTest::TearDown();
+    }
+}
+
+// The mouse over a cell of a record's panel lights up that cell only: its
+// edit button comes out of its faded look, as on a plain grid.
+TEST_F(TGridPanelsTest, TheCellUnderTheMouseInAPanelIsHot) {
+    Ready(4, 420, 240);
+    SetColumns({{"id", 60, 0, 1}, {"name", 120, 0, 1}, {"d", 110, 1, 1}});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghHotTrack});
+    Col("d")->SetAlwaysShowEditButton(true);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const int bw = GetSystemMetrics(SM_CXVSCROLL);
+    // The third record, not the current one.
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset() + 2);
+    auto cellOf = [&](const char* f) {
+        const auto& p = Col(f)->RowPlacement();
+        return TRect(rec.Left + p.DataCellLeft, rec.Top + p.Top, rec.Left + p.DataCellLeft + p.DataCellWidth,
+                     rec.Top + p.Top + p.Height);
+    };
+    const TRect d = cellOf("d");
+    const TRect button(d.Right - bw, d.Top, d.Right, d.Bottom);
+    auto buttonPicture = [&]() { return Picture().copy(button.Left, button.Top, button.Width(), button.Height()); };
+    auto darkest = [](const QImage& Img) {
+        int m = 255;
+        for (int y = 0; y < Img.height(); ++y)
+            for (int x = 0; x < Img.width(); ++x) m = std::min(m, qGray(Img.pixel(x, y)));
+        return m;
+    };
+    TestHooks::MouseMove(Grid, TPoint(rec.Left + 2, Grid->CellBoundsRect(1, 0).Top + 2));
+    const QImage idle = buttonPicture();
+    // Over another cell of the same record: "d" stays as it was.
+    TestHooks::MouseMove(Grid, Centre(cellOf("name")));
+    EXPECT_EQ(buttonPicture(), idle);
+    // Over the text of "d": its button lights up, with strokes nearly as
+    // dark as a solid button's (a faded one keeps them light grey).
+    TestHooks::MouseMove(Grid, TPoint(d.Left + 6, d.Top + 4));
+    const QImage hot = buttonPicture();
+    EXPECT_GT(darkest(idle), 180);
+    EXPECT_LT(darkest(hot), 100);
+    Snapshot("grid-row-panel-hot-cell");
+    // Away again.
+    TestHooks::MouseMove(Grid, Centre(cellOf("id")));
+    EXPECT_EQ(buttonPicture(), idle);
+}
