@@ -1152,6 +1152,10 @@ bool TCustomDBGridLx::IsHorzPixelScroll() {
     return (FHorzScrollBar && FHorzScrollBar->SmoothStep()) || RowPanelActive();
 }
 
+bool TCustomDBGridLx::IsVertPixelScroll() {
+    return FVertScrollBar ? FVertScrollBar->SmoothStep() : TCustomGridLx::IsVertPixelScroll();
+}
+
 // ---------------------------------------------------------------- line colours
 
 TGridLineColorsLx* TCustomDBGridLx::NewGridLineColors() { return new TDBGridhLineColorsLx(this); }

@@ -2132,6 +2132,7 @@ protected:
     void UpdateHotTrackCell(int X, int Y) override;
     TGridLineColorsLx* NewGridLineColors() override;
     bool IsHorzPixelScroll() override;
+    bool IsVertPixelScroll() override;
     void RowHeightsUpdated() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;

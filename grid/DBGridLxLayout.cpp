@@ -394,9 +394,13 @@ void TCustomDBGridLx::InternalLayout() {
             FTitleRowHeight = h;
         }
 
-        // The vertical bar follows the records, not the base grid's rows.
-        const TScrollStyle style =
-            !FAutoFitColWidths && FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar() ? ssHorizontal : ssNone;
+        // The vertical bar follows the records, not the base grid's rows;
+        // only rows of a memory table scrolled pixel by pixel are the base
+        // grid's to show.
+        const bool horz = (!FAutoFitColWidths || ComponentState().Contains(csDesigning)) && FHorzScrollBar->Visible() &&
+                          !FHorzScrollBar->ExtScrollBar();
+        const bool vert = FVertScrollBar->Visible() && UsesMemTableExtendedScrolling() && FVertScrollBar->SmoothStep();
+        const TScrollStyle style = horz ? (vert ? ssBoth : ssHorizontal) : (vert ? ssVertical : ssNone);
         if (style != ScrollBars()) SetScrollBars(style);
 
         UpdateColWidthsFromColumns();
