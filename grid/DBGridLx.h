@@ -2054,6 +2054,10 @@ public:
     virtual int InRowPanelLineHeight();
     int GridMasterCellWidth() const { return FGridMasterCellWidth; }
     int GridMasterCellHeight() const { return FGridMasterCellHeight; }
+    // The base grid's current column: in row-panel mode the panel's own
+    // column, whichever cell inside it holds the cursor.
+    int OriginCol() const { return Col(); }
+    void SetOriginCol(int v) { SetCol(v); }
     // The column whose cell holds a point of the record's panel (panel
     // pixels); nullptr when none.
     TColumnLx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);

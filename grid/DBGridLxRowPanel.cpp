@@ -147,7 +147,9 @@ std::vector<TRect> ShownPlacements(const std::vector<TColumnLx*>& Order) {
 // stand in the panel, left to right and top to bottom, so that the column
 // order the program and the stored layouts see is the order on the screen.
 void TCustomDBGridLx::LayoutRowPanelCells() {
-    // The group indentation belongs to the first cell of each line.
+    // The group indentation belongs to the first cell of each line. The
+    // cells are placed also without a window: a grid printed without ever
+    // being shown prints its panels as laid out.
     UpdateExtraFirstColumnWidth();
     FColumns->RelayoutCellsInRowPanel();
     if (HandleAllocated() && FColumns->Count() > 1) {
