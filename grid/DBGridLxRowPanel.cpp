@@ -153,7 +153,9 @@ void TCustomDBGridLx::LayoutRowPanelCells() {
     UpdateExtraFirstColumnWidth();
     FColumns->RelayoutCellsInRowPanel();
     if (HandleAllocated() && FColumns->Count() > 1) {
-        auto at = [&](int Index) { return Index >= 0 && Index < FColumns->Count() ? FColumns->GetColumn(Index) : nullptr; };
+        auto at = [&](int Index) {
+            return Index >= 0 && Index < FColumns->Count() ? FColumns->GetColumn(Index) : nullptr;
+        };
         TColumnLx* cursor = at(FInRowPanelCol);
         TColumnLx* edited = at(FEditorPanelCol);
         TColumnLx* editedText = at(FEditTextPanelCol);
@@ -168,7 +170,8 @@ void TCustomDBGridLx::LayoutRowPanelCells() {
             // than it was laid out (or stored). Such a panel keeps its order.
             FColumns->BeginUpdate();
             try {
-                for (int i = 0; i < static_cast<int>(before.size()); ++i) before[static_cast<std::size_t>(i)]->SetIndex(i);
+                for (int i = 0; i < static_cast<int>(before.size()); ++i)
+                    before[static_cast<std::size_t>(i)]->SetIndex(i);
             } catch (...) {
                 FColumns->EndUpdate();
                 throw;
@@ -424,8 +427,8 @@ void TCustomDBGridLx::DrawRowPanelDataCell(int ACol, int ARow, const TRect& AR, 
         DrawPanelCellLines(c, cell, R, line, 0);
         const bool selectedCol = rowSelect || col->Index() == FInRowPanelCol;
         const bool hot = FHotTrackCell == TGridCoord(col->Index() + FIndicatorOffset, ARow);
-        const TGridDrawState st = PanelCellState(State, current, selectedCol,
-                                                 HasInputFocus() && current && selectedCol, hot);
+        const TGridDrawState st =
+            PanelCellState(State, current, selectedCol, HasInputFocus() && current && selectedCol, hot);
         DrawDataCell(ACol, ARow, k, dataRow, cell, st, t);
     }
 }

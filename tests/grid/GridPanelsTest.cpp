@@ -242,9 +242,9 @@ TEST_F(TGridPanelsTest, TitleDraggedInsideThePanelMovesTheColumn) {
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
     struct TCase {
         const char* Name;
-        const char* Dragged;      // the dragged column
-        const char* AfterColumn;  // drop right of this column's right edge; nullptr: left of every column
-        int Line;                 // drop on this line
+        const char* Dragged;        // the dragged column
+        const char* AfterColumn;    // drop right of this column's right edge; nullptr: left of every column
+        int Line;                   // drop on this line
         std::vector<String> Order;  // as the cells then stand: left to right, then top down
         std::vector<int> Lines;     // line of each column in the new order
     };
@@ -1504,7 +1504,6 @@ TEST_F(TGridPanelsTest, AnAutoFitPanelFillsTheClientWidth) {
     EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), room - W);
 }
 
-
 // ---------------------------------------------------------------- heights measured against the panel
 
 // A record is as high as its panel, and what is measured against the row
@@ -1547,8 +1546,7 @@ TEST_F(TGridPanelsTest, FooterWrapAndButtonsFollowThePanelHeight) {
         const TRect upper(footer.Left + f.Left + 1, footer.Top + f.Top + 1, footer.Left + f.Left + f.Width - 1, mid);
         const TRect lower(upper.Left, mid, upper.Right, footer.Top + f.Top + f.Height - 1);
         EXPECT_GT(ink(img, upper), 10);
-        if (lines == 2)
-            EXPECT_GT(ink(img, lower), 10) << "the text wraps onto the second line";
+        if (lines == 2) EXPECT_GT(ink(img, lower), 10) << "the text wraps onto the second line";
         // The button of "name": as high as its cell (one panel line) in a
         // panel of one line; a button of its own height in a taller panel.
         const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());

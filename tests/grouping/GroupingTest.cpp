@@ -459,7 +459,8 @@ TEST_F(TGroupingTest, GroupRowsAndIndentedRecordsInRecordPanels) {
     const int boxX = g.Left + 9, boxY = (g.Top + g.Bottom - 1) / 2;
     EXPECT_LT(qGray(img.pixel(boxX - 2, boxY)), 100) << "the minus";
     EXPECT_GT(qGray(img.pixel(boxX, boxY - 2)), 200) << "no plus";
-    const int idEnd = Grid->FindFieldColumn("id")->RowPlacement().Left + Grid->FindFieldColumn("id")->RowPlacement().Width;
+    const int idEnd =
+        Grid->FindFieldColumn("id")->RowPlacement().Left + Grid->FindFieldColumn("id")->RowPlacement().Width;
     EXPECT_EQ(At(img, g.Left + idEnd, g.Top + 2), At(img, g.Left + idEnd - 4, g.Top + 2));
     // A record's panel: the group's strip first, in the level's colour, on
     // both lines; then the cells, the first of each line after the strip.
@@ -482,7 +483,8 @@ TEST_F(TGroupingTest, GroupRowsAndIndentedRecordsInRecordPanels) {
         const auto& p = Grid->FindFieldColumn(f)->RowPlacement();
         int n = 0;
         for (int x = rec.Left + p.DataCellLeft + 1; x < rec.Left + p.DataCellLeft + p.DataCellWidth - 1; ++x)
-            for (int y = rec.Top + p.Top + 1; y < rec.Top + p.Top + p.Height - 1; ++y) n += qGray(img.pixel(x, y)) < 100;
+            for (int y = rec.Top + p.Top + 1; y < rec.Top + p.Top + p.Height - 1; ++y)
+                n += qGray(img.pixel(x, y)) < 100;
         return n;
     };
     EXPECT_GT(inkIn("id"), 5);
