@@ -1151,6 +1151,10 @@ bool TCustomDBGridLx::IsHorzPixelScroll() {
     return (FHorzScrollBar && FHorzScrollBar->SmoothStep()) || RowPanelActive();
 }
 
+bool TCustomDBGridLx::IsVertPixelScroll() {
+    return FVertScrollBar ? FVertScrollBar->SmoothStep() : TCustomGridLx::IsVertPixelScroll();
+}
+
 // ---------------------------------------------------------------- line colours
 
 TGridLineColorsLx* TCustomDBGridLx::NewGridLineColors() { return new TDBGridhLineColorsLx(this); }

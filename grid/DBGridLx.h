@@ -2055,6 +2055,10 @@ public:
     virtual int InRowPanelLineHeight();
     int GridMasterCellWidth() const { return FGridMasterCellWidth; }
     int GridMasterCellHeight() const { return FGridMasterCellHeight; }
+    // The base grid's current column: in row-panel mode the panel's own
+    // column, whichever cell inside it holds the cursor.
+    int OriginCol() const { return Col(); }
+    void SetOriginCol(int v) { SetCol(v); }
     // The column whose cell holds a point of the record's panel (panel
     // pixels); nullptr when none.
     TColumnLx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
@@ -2133,6 +2137,7 @@ protected:
     void UpdateHotTrackCell(int X, int Y) override;
     TGridLineColorsLx* NewGridLineColors() override;
     bool IsHorzPixelScroll() override;
+    bool IsVertPixelScroll() override;
     void RowHeightsUpdated() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
@@ -2447,7 +2452,8 @@ private:
     friend class TGridRowPanelLx;
     friend class TRowDetailPanelLx;
     // Hooks of the layout, painting and mouse: true when the mode took it.
-    void LayoutRowPanel();
+    void LayoutRowPanelCells();
+    void FitRowPanelToClientWidth();
     bool UpdateRowPanelColWidths();
     bool PaintCellPanels(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, TCellTypeLx CellType,
                          int AreaRow);

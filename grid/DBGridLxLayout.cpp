@@ -326,6 +326,8 @@ void TCustomDBGridLx::InternalLayout() {
                 ++hidden;
             }
         }
+        // The cells of a record's panel, numbered as they stand in it.
+        if (RowPanelActive()) LayoutRowPanelCells();
         // A record's panel is one base-grid column.
         const int vis = RowPanelActive() ? std::min(FVisibleColumns.Count(), 1) : FVisibleColumns.Count();
         int F = FFrozenCols < vis ? FFrozenCols + FIndicatorOffset : FIndicatorOffset + vis - 1;
@@ -367,6 +369,12 @@ void TCustomDBGridLx::InternalLayout() {
             FNewRowHeight = B;
             FStdDefaultRowHeight = FNewRowHeight + P * FRowLines;
         }
+        // A record is as high as its panel; the edit buttons and the word
+        // wrap below are measured against that height.
+        if (RowPanelActive()) {
+            if (FGridMasterCellHeight > 0) FStdDefaultRowHeight = FGridMasterCellHeight;
+            FColWidthsChanged = true;
+        }
         FStdDefaultRowHeight = std::max(1, FStdDefaultRowHeight);
         const int W = FInplaceEditorButtonWidth;
         FInplaceEditorButtonHeight = Round(W * 3 / 2.0) >= FStdDefaultRowHeight
@@ -386,15 +394,22 @@ void TCustomDBGridLx::InternalLayout() {
             FTitleRowHeight = h;
         }
 
-        // The vertical bar follows the records, not the base grid's rows.
-        const TScrollStyle style =
-            !FAutoFitColWidths && FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar() ? ssHorizontal : ssNone;
+        // The vertical bar follows the records, not the base grid's rows;
+        // only rows of a memory table scrolled pixel by pixel are the base
+        // grid's to show.
+        const bool horz = (!FAutoFitColWidths || ComponentState().Contains(csDesigning)) && FHorzScrollBar->Visible() &&
+                          !FHorzScrollBar->ExtScrollBar();
+        const bool vert = FVertScrollBar->Visible() && UsesMemTableExtendedScrolling() && FVertScrollBar->SmoothStep();
+        const TScrollStyle style = horz ? (vert ? ssBoth : ssHorizontal) : (vert ? ssVertical : ssNone);
         if (style != ScrollBars()) SetScrollBars(style);
 
         UpdateColWidthsFromColumns();
         if (FAutoFitColWidths && HandleAllocated()) {
             UpdateVertScrollBarInfo();
-            RecalcAutoFitWidths();
+            if (RowPanelActive())
+                FitRowPanelToClientWidth();
+            else
+                RecalcAutoFitWidths();
         }
         if (FOptions.Contains(dgTitles)) {
             if (FTitleHeight > 0 || FTitleLines > 0) {
@@ -419,8 +434,8 @@ void TCustomDBGridLx::InternalLayout() {
                 FLeafFieldArr.clear();
                 FHeadTree->FreeAllChild();
             }
+            if (RowPanelActive()) FTitleRowHeight = std::max(1, FGridMasterCellHeight);
         }
-        if (RowPanelActive()) LayoutRowPanel();
         UpdateColWidthsFromColumns();
         UpdateRowCountAndHeights();
         SyncCurrentRowWithDataSet();
@@ -735,6 +750,7 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
         TCustomGridLx::ActivateCell(ACol, ARow, MoveAnchor);
         FCurGroupDataNode = CurrentGroupNode();
         SyncDatasetToGroupNode();
+        if (RowPanelActive()) ScrollToInRowPanelColumn(FInRowPanelCol);
         return;
     }
     if (ScrollsMemTableRows() && ARow >= top && ARow != Row() && !FMovingDataSet) {
@@ -752,6 +768,9 @@ void TCustomDBGridLx::ActivateCell(int ACol, int ARow, bool MoveAnchor) {
     if (ARow < top) ARow = Row();
     const int oldCol = Col();
     TCustomGridLx::ActivateCell(ACol, ARow, MoveAnchor);
+    // The base grid shows the panel from its start; the cell inside it is
+    // what has to be seen.
+    if (RowPanelActive()) ScrollToInRowPanelColumn(FInRowPanelCol);
     // A column change SelectDataColumn makes fires the events itself.
     if (Col() != oldCol && !FSelectingDataColumn) {
         if (OnColExit && !FInColExit) {

@@ -128,21 +128,74 @@ void TDBGridColumnsLx::FixupAutoFitColWidths(int GridWidth) {
     RelayoutCellsInRowPanel();
 }
 
-// Called by the layout once the columns and the font measures are known.
-void TCustomDBGridLx::LayoutRowPanel() {
-    if (FAutoFitColWidths && HandleAllocated()) {
-        // The panel fills the client width beside the indicator; each of its
-        // lines keeps room for the grid lines between its cells.
-        const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
-        const int indicator = IsIndicatorColumnShown() ? CalcIndicatorColWidth() : 0;
-        FColumns->FixupAutoFitColWidths(ClientWidth() - indicator - lw);
-    } else {
-        FColumns->RelayoutCellsInRowPanel();
+namespace {
+
+// Where the shown cells of the panel stand, column by column.
+std::vector<TRect> ShownPlacements(const std::vector<TColumnLx*>& Order) {
+    std::vector<TRect> r;
+    r.reserve(Order.size());
+    for (TColumnLx* c : Order) {
+        const TColumnLx::TInRowPanelPlacement& p = c->RowPlacement();
+        r.push_back(c->Visible() ? TRect(p.Left, p.Top, p.Left + p.Width, p.Top + p.Height) : TRect());
     }
-    FStdDefaultRowHeight = std::max(1, FGridMasterCellHeight);
-    FColWidthsChanged = true;
-    FTitleRowHeight = FStdDefaultRowHeight;
+    return r;
+}
+
+}  // namespace
+
+// The layout places the panel's cells and then numbers the columns as they
+// stand in the panel, left to right and top to bottom, so that the column
+// order the program and the stored layouts see is the order on the screen.
+void TCustomDBGridLx::LayoutRowPanelCells() {
+    // The group indentation belongs to the first cell of each line. The
+    // cells are placed also without a window: a grid printed without ever
+    // being shown prints its panels as laid out.
+    UpdateExtraFirstColumnWidth();
+    FColumns->RelayoutCellsInRowPanel();
+    if (HandleAllocated() && FColumns->Count() > 1) {
+        auto at = [&](int Index) {
+            return Index >= 0 && Index < FColumns->Count() ? FColumns->GetColumn(Index) : nullptr;
+        };
+        TColumnLx* cursor = at(FInRowPanelCol);
+        TColumnLx* edited = at(FEditorPanelCol);
+        TColumnLx* editedText = at(FEditTextPanelCol);
+        std::vector<TColumnLx*> before;
+        for (int i = 0; i < FColumns->Count(); ++i) before.push_back(FColumns->GetColumn(i));
+        const std::vector<TRect> placed = ShownPlacements(before);
+        FColumns->SortColumnsByPlacement();
+        FColumns->RelayoutCellsInRowPanel();
+        if (ShownPlacements(before) != placed) {
+            // A hidden cell spanning lines of different lengths moves the
+            // cells after it: numbered anew, the panel would look otherwise
+            // than it was laid out (or stored). Such a panel keeps its order.
+            FColumns->BeginUpdate();
+            try {
+                for (int i = 0; i < static_cast<int>(before.size()); ++i)
+                    before[static_cast<std::size_t>(i)]->SetIndex(i);
+            } catch (...) {
+                FColumns->EndUpdate();
+                throw;
+            }
+            FColumns->EndUpdate();
+            FColumns->RelayoutCellsInRowPanel();
+        }
+        if (cursor) FInRowPanelCol = cursor->Index();
+        if (edited) FEditorPanelCol = edited->Index();
+        if (editedText) FEditTextPanelCol = editedText->Index();
+        FVisibleColumns.Clear();
+        for (int i = 0; i < FColumns->Count(); ++i)
+            if (FColumns->GetColumn(i)->Visible()) FVisibleColumns.Add(FColumns->GetColumn(i));
+    }
+    if (HandleAllocated() && FDataGrouping) LayoutGroupPanelBoxes();
     if (FInRowPanelCol < 0 || FInRowPanelCol >= FColumns->Count()) FInRowPanelCol = 0;
+}
+
+// Auto-fit in a record's panel: each of its lines fills the client width
+// beside the indicator, keeping room for the grid lines between its cells.
+void TCustomDBGridLx::FitRowPanelToClientWidth() {
+    const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+    const int indicator = IsIndicatorColumnShown() ? CalcIndicatorColWidth() : 0;
+    FColumns->FixupAutoFitColWidths(ClientWidth() - indicator - lw);
 }
 
 bool TCustomDBGridLx::UpdateRowPanelColWidths() {
@@ -202,19 +255,22 @@ TColumnLx* TCustomDBGridLx::GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& 
 
 // ---------------------------------------------------------------- the cursor inside the panel
 
+// The scroll position counts pixels into the panel from its start, in
+// either reading direction (a right-to-left grid shows it mirrored), so the
+// cell's place inside the panel is compared with it directly.
 void TCustomDBGridLx::ScrollToInRowPanelColumn(int Index) {
     if (!HandleAllocated() || Index < 0 || Index >= FColumns->Count() || FIndicatorOffset >= TotalColCount()) return;
     const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(Index)->FRowPlacement;
-    const TRect master = CellBoundsRect(FIndicatorOffset, Row());
     const int dataLeft = IsIndicatorColumnShown() ? CalcIndicatorColWidth() + GridLineWidth() : 0;
     const int page = ClientWidth() - dataLeft;
-    const int left = master.Left + p.DataCellLeft, right = left + p.DataCellWidth;
-    int dx = 0;
-    if (right > ClientWidth() && p.DataCellWidth <= page)
-        dx = right - ClientWidth() + (FOptions.Contains(dgColLines) ? GridLineWidth() : 0);
-    else if (right > ClientWidth() || left < dataLeft)
-        dx = left - dataLeft;
-    if (dx != 0) ScrollDataPixels(dx, 0);
+    const int x = LeftColOffset();
+    const int left = p.DataCellLeft, right = left + p.DataCellWidth;
+    int to = x;
+    if (right > x + page)
+        to = p.DataCellWidth <= page ? right + (FOptions.Contains(dgColLines) ? GridLineWidth() : 0) - page : left;
+    else if (left < x)
+        to = left;
+    if (to != x) ScrollDataPixels(to - x, 0);
 }
 
 void TCustomDBGridLx::SetInRowPanelCol(int Index) {
@@ -257,7 +313,11 @@ TRect TCustomDBGridLx::CellDisplayRect(int ACol, int ARow) {
     if (RowPanelActive()) {
         if (FInRowPanelCol >= 0 && FInRowPanelCol < FColumns->Count()) {
             const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(FInRowPanelCol)->FRowPlacement;
-            const int left = UseRightToLeftAlignment() ? r.Right - p.DataCellLeft - p.DataCellWidth : r.Left + p.DataCellLeft;
+            // The cell's bounds are its shown part: a panel scrolled sideways
+            // starts that far before them.
+            const int x = LeftColOffset();
+            const int left = UseRightToLeftAlignment() ? r.Right + x - p.DataCellLeft - p.DataCellWidth
+                                                       : r.Left - x + p.DataCellLeft;
             r = TRect(left, r.Top + p.Top, left + p.DataCellWidth, r.Top + p.Top + p.Height);
             // The first cell of the panel starts with the detail button.
             if (FRowDetailPanel && FRowDetailPanel->Active() && FVisibleColumns.Count() > 0 &&
@@ -330,17 +390,36 @@ void TCustomDBGridLx::DrawRowPanelTitleCell(int ACol, int ARow, const TRect& R, 
         const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
         const TRect cell(R.Left + p.Left, R.Top + p.Top, R.Left + p.Left + p.Width, R.Top + p.Top + p.Height);
         DrawPanelCellLines(c, cell, R, GridLineColors()->GetDarkColor(), UseRightToLeftAlignment() ? 1 : 0);
-        TGridDrawState st = State;
-        st.Exclude(gdSelected);
-        st.Exclude(gdFocused);
-        DrawTitleCell(ACol, ARow, k, 0, cell, st, t);
+        const bool hot = FHotTrackCell == TGridCoord(col->Index() + FIndicatorOffset, ARow);
+        DrawTitleCell(ACol, ARow, k, 0, cell, PanelCellState(State, false, false, false, hot), t);
     }
 }
 
-void TCustomDBGridLx::DrawRowPanelDataCell(int ACol, int ARow, const TRect& R, TGridDrawState State) {
+void TCustomDBGridLx::DrawRowPanelDataCell(int ACol, int ARow, const TRect& AR, TGridDrawState State) {
     TCanvas* c = Canvas();
+    const int dataRow = ARow - TopDataOffset();
+    TRect R = AR;
+    TRect fill = AR;
+    if (IsGroupingWorks()) {
+        // A group row is one row across the panel; a record's panel starts
+        // after the strips of its groups.
+        TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(dataRow);
+        if (!node) {
+            c->Brush()->SetColor(Color());
+            c->FillRect(AR);
+            return;
+        }
+        if (node->NodeType() == dntDataGroupLx) {
+            DrawGroupRow(ACol, ARow, AR, State, dataRow);
+            return;
+        }
+        const TRect indent(AR.Left, AR.Top, AR.Left + FExtraFirstColumnWidth, AR.Bottom);
+        DrawGroupIndentArea(indent, dataRow, node->Level());
+        fill.Left = indent.Right;
+        R.Bottom -= 1;
+    }
     c->Brush()->SetColor(Color());
-    c->FillRect(R);
+    c->FillRect(fill);
     const bool current = ARow == Row();
     TColor line = GridLineColors()->GetBrightColor();
     if (!current && FGridMasterCellHeight > InRowPanelLineHeight() + GridLineWidth())
@@ -348,7 +427,6 @@ void TCustomDBGridLx::DrawRowPanelDataCell(int ACol, int ARow, const TRect& R, T
     TCellTypeLx t;
     t.Horz = gctDataColLx;
     t.Vert = gctDataRowLx;
-    const int dataRow = ARow - TopDataOffset();
     const bool rowSelect = FOptions.Contains(dgRowSelect);
     for (int k = 0; k < FVisibleColumns.Count(); ++k) {
         TColumnLx* col = FVisibleColumns[k];
@@ -357,8 +435,9 @@ void TCustomDBGridLx::DrawRowPanelDataCell(int ACol, int ARow, const TRect& R, T
                          R.Top + p.Top + p.Height);
         DrawPanelCellLines(c, cell, R, line, 0);
         const bool selectedCol = rowSelect || col->Index() == FInRowPanelCol;
-        const TGridDrawState st = PanelCellState(State, current, selectedCol,
-                                                 HasInputFocus() && current && selectedCol, false);
+        const bool hot = FHotTrackCell == TGridCoord(col->Index() + FIndicatorOffset, ARow);
+        const TGridDrawState st =
+            PanelCellState(State, current, selectedCol, HasInputFocus() && current && selectedCol, hot);
         DrawDataCell(ACol, ARow, k, dataRow, cell, st, t);
     }
 }

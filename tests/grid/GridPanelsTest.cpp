@@ -6,6 +6,7 @@
 #include "GridSelectionHelpers.h"
 
 #include "controls/GridsLxDrag.h"
+#include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxCenter.h"
 #include "grid/DBGridLxDetail.h"
 #include "grid/DBGridLxEditor.h"
@@ -77,6 +78,13 @@ protected:
         Data->EnableControls();
         return r;
     }
+    // Columns by field: the layout numbers them as they stand in the panel.
+    TColumnLx* Col(const char* Field) { return Grid->FindFieldColumn(QString::fromUtf8(Field)); }
+    std::vector<String> Order() {
+        std::vector<String> r;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) r.push_back(Grid->Columns()->GetColumn(i)->FieldName());
+        return r;
+    }
     TPoint Indicator(int DataRow) { return Centre(Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset())); }
     void DragIndicator(int FromRow, int ToRow) {
         TestHooks::MouseDown(Grid, Indicator(FromRow));
@@ -102,30 +110,41 @@ TEST_F(TGridPanelsTest, RowPanelPlacesCellsLineByLine) {
         std::vector<TColSpec> Cols;
         std::vector<TPlace> Expect;
         int MasterWidth, MasterHeight;
+        std::vector<String> Order;  // the columns as they stand: left to right, then top down
     };
     const std::vector<TCase> cases = {
         {"a tall cell pushes the next line's cell right",
          {{"id", 60, 0, 1}, {"name", 80, 0, 2}, {"val", 50, 1, 1}},
          {{0, 0, 60, S - 1}, {61, 0, 80, 2 * S - 1}, {142, S, 50, S - 1}},
          192,
-         2 * S - 1},
+         2 * S - 1,
+         {"id", "name", "val"}},
         {"a hidden column takes no room",
          {{"id", 60, 0, 1}, {"name", 40, 0, 1, false}, {"val", 50, 0, 1}},
          {{0, 0, 60, S - 1}, {61, 0, 0, S - 1}, {61, 0, 50, S - 1}},
          111,
-         S - 1},
+         S - 1,
+         {"id", "name", "val"}},
         {"three lines, each starting at the left",
          {{"id", 30, 2, 1}, {"name", 70, 0, 1}, {"val", 40, 1, 1}, {"flag", 20, 1, 1}},
          {{0, 2 * S, 30, S - 1}, {0, 0, 70, S - 1}, {0, S, 40, S - 1}, {41, S, 20, S - 1}},
          70,
-         3 * S - 1},
+         3 * S - 1,
+         {"name", "val", "id", "flag"}},
+        {"a hidden cell spanning lines keeps the order the cells stand in",
+         {{"d", 100, 2, 1}, {"flag", 40, 1, 2, false}, {"name", 50, 0, 2}},
+         {{0, 2 * S, 100, S - 1}, {101, S, 0, 2 * S - 1}, {101, 0, 50, 2 * S - 1}},
+         151,
+         3 * S - 1,
+         {"d", "flag", "name"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SetColumns(c.Cols);
+        EXPECT_EQ(Order(), c.Order);
         for (std::size_t i = 0; i < c.Expect.size(); ++i) {
             SCOPED_TRACE(i);
-            const auto& p = Grid->Columns()->GetColumn(int(i))->RowPlacement();
+            const auto& p = Col(c.Cols[i].Field)->RowPlacement();
             EXPECT_EQ(p.Left, c.Expect[i].Left);
             EXPECT_EQ(p.Top, c.Expect[i].Top);
             EXPECT_EQ(p.Width, c.Expect[i].Width);
@@ -177,10 +196,9 @@ TEST_F(TGridPanelsTest, AutoFitSharesEachLineByTheWidths) {
     };
     for (const TCase& c : cases) {
         SetColumns(c.Cols);
-        for (std::size_t i = 0; i < c.AutoFit.size(); ++i) Grid->Columns()->GetColumn(int(i))->SetAutoFitColWidth(c.AutoFit[i]);
+        for (std::size_t i = 0; i < c.AutoFit.size(); ++i) Col(c.Cols[i].Field)->SetAutoFitColWidth(c.AutoFit[i]);
         Grid->Columns()->FixupAutoFitColWidths(c.GridWidth);
-        for (std::size_t i = 0; i < c.Widths.size(); ++i)
-            EXPECT_EQ(Grid->Columns()->GetColumn(int(i))->Width(), c.Widths[i]) << i;
+        for (std::size_t i = 0; i < c.Widths.size(); ++i) EXPECT_EQ(Col(c.Cols[i].Field)->Width(), c.Widths[i]) << i;
     }
 }
 
@@ -225,16 +243,16 @@ TEST_F(TGridPanelsTest, TitleDraggedInsideThePanelMovesTheColumn) {
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
     struct TCase {
         const char* Name;
-        int Dragged;       // index of the dragged column
-        int AfterColumn;   // drop right of this column's right edge; -1: left of every column
-        int Line;          // drop on this line
-        std::vector<String> Order;
-        std::vector<int> Lines;  // line of each column in the new order
+        const char* Dragged;        // the dragged column
+        const char* AfterColumn;    // drop right of this column's right edge; nullptr: left of every column
+        int Line;                   // drop on this line
+        std::vector<String> Order;  // as the cells then stand: left to right, then top down
+        std::vector<int> Lines;     // line of each column in the new order
     };
     const std::vector<TCase> cases = {
-        {"onto the first line after the first cell", 2, 0, 0, {"id", "val", "name"}, {0, 0, 0}},
-        {"onto the second line before every cell", 1, -1, 1, {"name", "id", "val"}, {1, 0, 1}},
-        {"back onto its own place", 1, 1, 0, {"id", "name", "val"}, {0, 0, 1}},
+        {"onto the first line after the first cell", "val", "id", 0, {"id", "val", "name"}, {0, 0, 0}},
+        {"onto the second line before every cell", "name", nullptr, 1, {"id", "name", "val"}, {0, 1, 1}},
+        {"back onto its own place", "name", "name", 0, {"id", "val", "name"}, {0, 1, 0}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -243,14 +261,14 @@ TEST_F(TGridPanelsTest, TitleDraggedInsideThePanelMovesTheColumn) {
         Grid->RowPanel()->SetActive(true);
         TestHooks::ProcessEvents();
         const TRect title = Grid->CellBoundsRect(1, 0);
-        const auto& p = Grid->Columns()->GetColumn(c.Dragged)->RowPlacement();
+        const auto& p = Col(c.Dragged)->RowPlacement();
         const TPoint press(title.Left + p.Left + 10, title.Top + p.Top + 4);
         const int S = Grid->InRowPanelLineHeight() + Grid->GridLineWidth();
         // The dragged cell's top edge lands on the wanted line.
         const int y = press.Y - (title.Top + p.Top) + title.Top + c.Line * S + 2;
         int x = title.Left + 2;
-        if (c.AfterColumn >= 0) {
-            const auto& t = Grid->Columns()->GetColumn(c.AfterColumn)->RowPlacement();
+        if (c.AfterColumn) {
+            const auto& t = Col(c.AfterColumn)->RowPlacement();
             x = title.Left + t.Left + t.Width + 3;
         }
         TestHooks::MouseDown(Grid, press);
@@ -407,22 +425,22 @@ TEST_F(TGridPanelsTest, ATitleClickInThePanelSortsAndOnlyADragMoves) {
     struct TCase {
         const char* Name;
         bool ColumnMove;
-        int Pressed;    // column index pressed
-        int Released;   // column index released over
+        const char* Pressed;   // column pressed
+        const char* Released;  // column released over
         int Jitter;     // pixels moved right before the release (on the pressed title)
         bool Clicked;   // OnTitleBtnClick and a sort marker for Pressed
-        bool Moved;     // the column order changed
+        bool Moved;     // the pressed cell went to another place
         TMouseButton Button = mbLeft;
     };
     const std::vector<TCase> cases = {
-        {"a click without column moving", false, 1, 1, 0, true, false},
-        {"a click with column moving", true, 1, 1, 0, true, false},
-        {"a click on another cell than the current one", true, 2, 2, 0, true, false},
-        {"a shaking hand is still a click", true, 1, 1, 3, true, false},
-        {"a right click with column moving", true, 1, 1, 0, true, false, mbRight},
-        {"a right drag moves", true, 2, 0, 0, false, true, mbRight},
-        {"released over another title", false, 1, 0, 0, false, false},
-        {"a drag moves and does not click", true, 2, 0, 0, false, true},
+        {"a click without column moving", false, "name", "name", 0, true, false},
+        {"a click with column moving", true, "name", "name", 0, true, false},
+        {"a click on another cell than the current one", true, "val", "val", 0, true, false},
+        {"a shaking hand is still a click", true, "name", "name", 3, true, false},
+        {"a right click with column moving", true, "name", "name", 0, true, false, mbRight},
+        {"a right drag moves", true, "val", "id", 0, false, true, mbRight},
+        {"released over another title", false, "name", "id", 0, false, false},
+        {"a drag moves and does not click", true, "val", "id", 0, false, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -438,16 +456,17 @@ TEST_F(TGridPanelsTest, ATitleClickInThePanelSortsAndOnlyADragMoves) {
         std::vector<TColumnLx*> clicked;
         Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx* col) { clicked.push_back(col); };
         const TRect title = Grid->CellBoundsRect(1, 0);
-        auto at = [&](int Index, int Dx) {
-            const auto& p = Grid->Columns()->GetColumn(Index)->RowPlacement();
+        auto at = [&](const char* Field, int Dx) {
+            const auto& p = Col(Field)->RowPlacement();
             return TPoint(title.Left + p.Left + 10 + Dx, title.Top + p.Top + 4);
         };
-        TColumnLx* pressed = Grid->Columns()->GetColumn(c.Pressed);
+        TColumnLx* pressed = Col(c.Pressed);
+        const TPoint placedAt(pressed->RowPlacement().Left, pressed->RowPlacement().Top);
         const TShiftState held{c.Button == mbLeft ? ssLeft : ssRight};
         TestHooks::MouseDown(Grid, at(c.Pressed, 0), c.Button);
         if (c.Jitter) TestHooks::MouseMove(Grid, at(c.Pressed, c.Jitter), held);
         // A drag goes past the right edge of the column released over.
-        const auto& r = Grid->Columns()->GetColumn(c.Released)->RowPlacement();
+        const auto& r = Col(c.Released)->RowPlacement();
         const TPoint release = c.Moved ? TPoint(title.Left + r.Left + r.Width + 3, title.Top + r.Top + 4)
                                        : at(c.Released, c.Jitter);
         if (c.Moved) TestHooks::MouseMove(Grid, release, held);
@@ -463,7 +482,7 @@ TEST_F(TGridPanelsTest, ATitleClickInThePanelSortsAndOnlyADragMoves) {
             EXPECT_EQ(col->Title()->SortMarker(), c.Clicked && col == pressed ? smDownLx : smNoneLx)
                 << col->FieldName().toStdString();
         }
-        EXPECT_EQ(pressed->Index() != c.Pressed, c.Moved);
+        EXPECT_EQ(TPoint(pressed->RowPlacement().Left, pressed->RowPlacement().Top) != placedAt, c.Moved);
         if (!c.Clicked) continue;
         // A second click sorts the other way at once: the last record first.
         TestHooks::MouseDown(Grid, at(c.Pressed, 0));
@@ -499,10 +518,7 @@ TEST_F(TGridPanelsTest, StoredLayoutKeepsTheLinesOfThePanel) {
     }
     auto lines = [&]() {
         std::vector<std::pair<int, int>> v;
-        for (int i = 0; i < Grid->Columns()->Count(); ++i) {
-            TColumnLx* c = Grid->Columns()->GetColumn(i);
-            v.emplace_back(c->InRowLinePos(), c->InRowLineHeight());
-        }
+        for (const char* f : {"id", "name", "val"}) v.emplace_back(Col(f)->InRowLinePos(), Col(f)->InRowLineHeight());
         return v;
     };
     using TLines = std::vector<std::pair<int, int>>;
@@ -524,26 +540,51 @@ TEST_F(TGridPanelsTest, StoredLayoutKeepsTheLinesOfThePanel) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Grid->Columns()->BeginUpdate();
-        for (int i = 0; i < 3; ++i) {
-            TColumnLx* col = Grid->Columns()->GetColumn(i);
-            col->SetInRowLinePos(0);
-            col->SetInRowLineHeight(1);
-            col->SetWidth(80);
+        for (const char* f : {"id", "name", "val"}) {
+            Col(f)->SetInRowLinePos(0);
+            Col(f)->SetInRowLineHeight(1);
+            Col(f)->SetWidth(80);
         }
-        Grid->Columns()->GetColumn(0)->SetWidth(60);
-        Grid->Columns()->GetColumn(2)->SetWidth(70);
+        Col("id")->SetWidth(60);
+        Col("val")->SetWidth(70);
         Grid->Columns()->EndUpdate();
         Grid->RestoreColumnsLayoutIni(file, c.Section, c.Params);
         TestHooks::ProcessEvents();
         EXPECT_EQ(lines(), c.Expect);
-        EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), c.NameWidth);
+        EXPECT_EQ(Col("name")->Width(), c.NameWidth);
     }
     // The restored lines are laid out: "val" starts after the tall "name".
     Grid->RestoreGridLayoutIni(file, "ArchiveParams", 255);
     TestHooks::ProcessEvents();
-    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
-    EXPECT_EQ(Grid->Columns()->GetColumn(2)->RowPlacement().Left, n.Left + n.Width + Grid->GridLineWidth());
+    const auto& n = Col("name")->RowPlacement();
+    EXPECT_EQ(Col("val")->RowPlacement().Left, n.Left + n.Width + Grid->GridLineWidth());
     EXPECT_EQ(lines(), saved);
+    // A layout stored with the columns in another order than they stand:
+    // the stored order places the cells ("val" first, so the tall "name"
+    // starts after it), and the columns are then numbered as they stand.
+    {
+        TIniFile ini(file);
+        ini.WriteString("Unsorted", "DBGridLx.val", "0,70,0,1,0,7,0,1,1");
+        ini.WriteString("Unsorted", "DBGridLx.id", "1,60,0,1,0,7,0,0,1");
+        ini.WriteString("Unsorted", "DBGridLx.name", "2,80,0,1,0,7,0,0,2");
+    }
+    Grid->RestoreColumnsLayoutIni(file, "Unsorted", 127);
+    TestHooks::ProcessEvents();
+    const int W = Grid->GridLineWidth();
+    auto place = [&](const char* f) { return TPoint(Col(f)->RowPlacement().Left, Col(f)->RowPlacement().Top); };
+    const int S = Grid->InRowPanelLineHeight() + W;
+    const std::vector<TPoint> stored{TPoint(0, 0), TPoint(70 + W, 0), TPoint(0, S)};
+    EXPECT_EQ((std::vector<TPoint>{place("id"), place("name"), place("val")}), stored);
+    EXPECT_EQ(Order(), (std::vector<String>{"id", "val", "name"}));
+    // Laid out again in that order, every cell stays where it stood.
+    Grid->Columns()->BeginUpdate();
+    Grid->Columns()->EndUpdate();
+    TestHooks::ProcessEvents();
+    EXPECT_EQ((std::vector<TPoint>{place("id"), place("name"), place("val")}), stored);
+    // Saved again, the layout keeps the new numbers.
+    Grid->SaveColumnsLayoutIni(file, "Resaved", true);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("Resaved", "DBGridLx.val", ""), QStringLiteral("1,70,0,1,0,7,0,1,1"));
 }
 
 // ---------------------------------------------------------------- detail panel
@@ -1011,10 +1052,10 @@ TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
     Grid->RowPanel()->SetActive(true);
     TestHooks::ProcessEvents();
     const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
-    const auto& v = Grid->Columns()->GetColumn(2)->RowPlacement();
+    const auto& v = Col("val")->RowPlacement();
     const TPoint at(rec.Left + v.DataCellLeft + 5, rec.Top + v.Top + 4);
     TestHooks::Click(Grid, at);
-    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    EXPECT_EQ(Grid->SelectedIndex(), Col("val")->Index());
     EXPECT_EQ(Grid->SelectedField(), Data->FieldByName("val"));
     Grid->SetEditorMode(true);
     TestHooks::ProcessEvents();
@@ -1028,7 +1069,7 @@ TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
     TestHooks::PressKeyTo(ed, 'A', TShiftState{ssCtrl});
     TestHooks::TypeText("7,25");
     // Another cell of the panel: the typed value goes into "val", not "name".
-    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    const auto& n = Col("name")->RowPlacement();
     TestHooks::Click(Grid, TPoint(rec.Left + n.DataCellLeft + 5, rec.Top + n.Top + 4));
     if (Data->State() != dsBrowse) Data->Post();
     EXPECT_DOUBLE_EQ(Data->FieldByName("val")->AsFloat(), 7.25);
@@ -1099,9 +1140,9 @@ TEST_F(TGridPanelsTest, TheCellEditorLeavesTheDetailButtonFreeInThePanel) {
     Grid->RowDetailPanel()->SetActive(true);
     TestHooks::ProcessEvents();
     const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
-    const auto& n = Grid->Columns()->GetColumn(0)->RowPlacement();
+    const auto& n = Col("name")->RowPlacement();
     TestHooks::Click(Grid, TPoint(rec.Left + n.DataCellLeft + 40, rec.Top + n.Top + 4));
-    ASSERT_EQ(Grid->SelectedIndex(), 0);
+    ASSERT_EQ(Grid->SelectedIndex(), Col("name")->Index());
     ASSERT_FALSE(Grid->RowDetailPanel()->Visible());
     TestHooks::PressKey(VK_F2);
     TestHooks::ProcessEvents();
@@ -1113,10 +1154,10 @@ TEST_F(TGridPanelsTest, TheCellEditorLeavesTheDetailButtonFreeInThePanel) {
     EXPECT_EQ(ed->Top(), rec.Top + n.Top);
     TestHooks::PressKeyTo(ed, 'A', TShiftState{ssCtrl});
     TestHooks::TypeText("Zed");
-    const auto& i = Grid->Columns()->GetColumn(1)->RowPlacement();
+    const auto& i = Col("id")->RowPlacement();
     TestHooks::Click(Grid, TPoint(rec.Left + i.DataCellLeft + 5, rec.Top + i.Top + 4));
     TestHooks::ProcessEvents();
-    ASSERT_EQ(Grid->SelectedIndex(), 1);
+    ASSERT_EQ(Grid->SelectedIndex(), Col("id")->Index());
     // The press made the cell current; its editor opens as the first one did.
     TestHooks::PressKey(VK_F2);
     TestHooks::ProcessEvents();
@@ -1244,15 +1285,15 @@ TEST_F(TGridPanelsTest, PanelTitleCellBordersSizeTheCells) {
     Grid->RowPanel()->SetActive(true);
     SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 60, 1, 1}, {"flag", 50, 1, 1}});
     const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
-    auto placeOf = [&](int i) {
-        const auto& p = Grid->Columns()->GetColumn(i)->RowPlacement();
+    auto placeOf = [&](const char* f) {
+        const auto& p = Col(f)->RowPlacement();
         return TRect(master.Left + p.Left, master.Top + p.Top, master.Left + p.Left + p.Width,
                      master.Top + p.Top + p.Height);
     };
     // The id cell's right edge, dragged 20 pixels right: id and val (which
     // ends at the same edge) grow together.
-    const TRect id = placeOf(0);
-    ASSERT_EQ(placeOf(2).Right, id.Right);
+    const TRect id = placeOf("id");
+    ASSERT_EQ(placeOf("val").Right, id.Right);
     const TPoint edge(id.Right, (id.Top + id.Bottom) / 2);
     TestHooks::MouseDown(Grid, edge);
     EXPECT_EQ(Grid->GridState(), gsColSizing);
@@ -1260,18 +1301,18 @@ TEST_F(TGridPanelsTest, PanelTitleCellBordersSizeTheCells) {
     TestHooks::MouseUp(Grid, TPoint(edge.X + 20, edge.Y));
     TestHooks::ProcessEvents();
     EXPECT_EQ(Grid->GridState(), gsNormal);
-    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), 80);
-    EXPECT_EQ(Grid->Columns()->GetColumn(2)->Width(), 80);
-    EXPECT_EQ(Grid->Columns()->GetColumn(1)->Width(), 80);
+    EXPECT_EQ(Col("id")->Width(), 80);
+    EXPECT_EQ(Col("val")->Width(), 80);
+    EXPECT_EQ(Col("name")->Width(), 80);
     // With Shift only the dragged cell changes.
-    const TRect id2 = placeOf(0);
+    const TRect id2 = placeOf("id");
     TestHooks::MouseDown(Grid, TPoint(id2.Right, (id2.Top + id2.Bottom) / 2), mbLeft, TShiftState{ssShift});
     TestHooks::MouseMove(Grid, TPoint(id2.Right - 10, (id2.Top + id2.Bottom) / 2), TShiftState{ssLeft, ssShift});
     TestHooks::MouseUp(Grid, TPoint(id2.Right - 10, (id2.Top + id2.Bottom) / 2), mbLeft, TShiftState{ssShift});
-    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), 70);
-    EXPECT_EQ(Grid->Columns()->GetColumn(2)->Width(), 80);
+    EXPECT_EQ(Col("id")->Width(), 70);
+    EXPECT_EQ(Col("val")->Width(), 80);
     // The name cell's bottom edge, dragged one line down: two lines.
-    const TRect name = placeOf(1);
+    const TRect name = placeOf("name");
     const int L = Grid->InRowPanelLineHeight();
     const TPoint bottom((name.Left + name.Right) / 2, name.Bottom);
     TestHooks::MouseDown(Grid, bottom);
@@ -1279,12 +1320,12 @@ TEST_F(TGridPanelsTest, PanelTitleCellBordersSizeTheCells) {
     TestHooks::MouseMove(Grid, TPoint(bottom.X, bottom.Y + L), TShiftState{ssLeft});
     TestHooks::MouseUp(Grid, TPoint(bottom.X, bottom.Y + L));
     TestHooks::ProcessEvents();
-    EXPECT_EQ(Grid->Columns()->GetColumn(1)->InRowLineHeight(), 2);
-    EXPECT_EQ(Grid->Columns()->GetColumn(0)->InRowLineHeight(), 2);  // id ended on the same line
+    EXPECT_EQ(Col("name")->InRowLineHeight(), 2);
+    EXPECT_EQ(Col("id")->InRowLineHeight(), 2);  // id ended on the same line
     // Inside a cell nothing is sized: the press is a title press.
-    TestHooks::MouseDown(Grid, Centre(placeOf(1)));
+    TestHooks::MouseDown(Grid, Centre(placeOf("name")));
     EXPECT_EQ(Grid->GridState(), gsNormal);
-    TestHooks::MouseUp(Grid, Centre(placeOf(1)));
+    TestHooks::MouseUp(Grid, Centre(placeOf("name")));
 }
 
 // A double click on a panel cell's right border in the title widens the cell
@@ -1551,3 +1592,161 @@ TEST_F(TGridPanelsTest, AnAutoFitPanelFillsTheClientWidth) {
     EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), room - W);
 }
 
+// ---------------------------------------------------------------- heights measured against the panel
+
+// A record is as high as its panel, and what is measured against the row
+// height takes the panel's: a footer text wraps in a panel of two lines,
+// and a cell's edit button is as high as a panel line allows.
+TEST_F(TGridPanelsTest, FooterWrapAndButtonsFollowThePanelHeight) {
+    TRussianProfile russian;
+    Ready(4, 420, 260);
+    const int bw = GetSystemMetrics(SM_CXVSCROLL);
+    auto ink = [](const QImage& Img, const TRect& R) {
+        int n = 0;
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x) n += qGray(Img.pixel(x, y)) < 100;
+        return n;
+    };
+    for (const int lines : {1, 2}) {
+        SCOPED_TRACE(lines);
+        Grid->RowPanel()->SetActive(false);
+        SetColumns({{"id", 50, 0, lines}, {"name", 120, 0, 1}, {"val", 70, lines - 1, 1}});
+        TColumnLx* id = Col("id");
+        Grid->SetFooterRowCount(1);
+        id->Footer()->SetValueType(fvtStaticText);
+        id->Footer()->SetValue(QStringLiteral("Итого по всем"));
+        id->Footer()->SetWordWrap(true);
+        Col("name")->PickList()->SetText("n1\nn2\n");
+        Col("name")->SetAlwaysShowEditButton(true);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        // The cursor on "id": the buttons of the current record show whole,
+        // and no focus frame lies over the one measured.
+        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghRowHighlight});
+        Grid->SetSelectedIndex(id->Index());
+        const QImage img = Picture();
+        Snapshot(lines == 1 ? "grid-row-panel-one-line-footer" : "grid-row-panel-two-line-footer");
+        // The footer cell of "id": its text on the upper line only, or
+        // wrapped onto both lines of a two-line panel.
+        const TRect footer = Grid->CellBoundsRect(1, Grid->RowCount());
+        const auto& f = id->RowPlacement();
+        const int mid = footer.Top + f.Top + f.Height / 2;
+        const TRect upper(footer.Left + f.Left + 1, footer.Top + f.Top + 1, footer.Left + f.Left + f.Width - 1, mid);
+        const TRect lower(upper.Left, mid, upper.Right, footer.Top + f.Top + f.Height - 1);
+        EXPECT_GT(ink(img, upper), 10);
+        if (lines == 2) EXPECT_GT(ink(img, lower), 10) << "the text wraps onto the second line";
+        // The button of "name": as high as its cell (one panel line) in a
+        // panel of one line; a button of its own height in a taller panel.
+        const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
+        const auto& n = Col("name")->RowPlacement();
+        const TRect cell(rec.Left + n.DataCellLeft, rec.Top + n.Top, rec.Left + n.DataCellLeft + n.DataCellWidth,
+                         rec.Top + n.Top + n.Height);
+        const int panel = Grid->GridMasterCellHeight();
+        const int want = int(std::nearbyint(bw * 1.5)) >= panel ? panel : EditButtonHeightFor(bw, Grid->Flat());
+        const TRect strip(cell.Right - bw + 3, cell.Top, cell.Right - 3, cell.Bottom);
+        int bottom = -1;  // the lowest row of the button's dark lower edge
+        for (int y = strip.Top; y < strip.Bottom; ++y)
+            if (ink(img, TRect(strip.Left, y, strip.Right, y + 1)) >= strip.Width() - 1) bottom = y;
+        EXPECT_EQ(bottom + 1 - cell.Top, std::min(want, cell.Height()));
+    }
+}
+
+// Going to a cell of the panel that lies out of the window brings it whole
+// into view, from either side and in either reading direction, and the
+// cell editor's place follows it.
+TEST_F(TGridPanelsTest, TheCellGoneToScrollsWholeIntoViewBothWays) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        std::unique_ptr<TMiddleEastLocale> locale(rtl ? new TMiddleEastLocale : nullptr);
+        Ready(4, 300, 200);
+        SetColumns({{"id", 100, 0, 1}, {"name", 150, 0, 1}, {"val", 120, 0, 1}});
+        if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+        Grid->RowPanel()->SetActive(true);
+        Grid->RowPanel()->SetNavKeysNavigationType(rpntCellToCellLx);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        const int indicator = Grid->CalcIndicatorColWidth() + Grid->GridLineWidth();
+        // The data area between the indicator and the far edge.
+        const int areaLeft = rtl ? 0 : indicator;
+        const int areaRight = rtl ? Grid->ClientWidth() - indicator : Grid->ClientWidth();
+        // Where a cell of a record shows: the title's cell tells where the
+        // panel shows, and its pixels say so too.
+        auto shown = [&](const char* f) {
+            const auto& p = Col(f)->RowPlacement();
+            const TRect title = Grid->CellBoundsRect(1, 0);  // the shown part of the panel
+            const int x = Grid->LeftColOffset();
+            const int left = rtl ? title.Right + x - p.DataCellLeft - p.DataCellWidth : title.Left - x + p.DataCellLeft;
+            return TRect(left, p.Top, left + p.DataCellWidth, p.Top + p.Height);
+        };
+        const struct {
+            Word Key;
+            const char* Field;
+        } steps[] = {{VK_END, "val"}, {VK_HOME, "id"}};
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.Field);
+            const TRect before = shown(s.Field);
+            ASSERT_TRUE(before.Left < areaLeft || before.Right > areaRight) << "out of view";
+            TestHooks::PressKey(s.Key);
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(Grid->Columns()->GetColumn(Grid->SelectedIndex())->FieldName(), QString::fromUtf8(s.Field));
+            const TRect after = shown(s.Field);
+            EXPECT_GE(after.Left, areaLeft);
+            EXPECT_LE(after.Right, areaRight);
+            const TRect editorAt = Grid->CellDisplayRect(1, Grid->Row());
+            EXPECT_EQ(editorAt.Left, after.Left);
+            EXPECT_EQ(editorAt.Right, after.Right);
+            // The title of that cell shows its caption where the cell is.
+            const QImage img = Picture();
+            const TRect title = Grid->CellBoundsRect(1, 0);
+            int ink = 0;
+            for (int y = title.Top + 2; y < title.Top + after.Height() - 2; ++y)
+                for (int x = after.Left + 2; x < after.Right - 2; ++x) ink += qGray(img.pixel(x, y)) < 80;
+            EXPECT_GT(ink, 5) << "the caption shows";
+        }
+        Snapshot(rtl ? "grid-row-panel-rtl-scrolled" : "grid-row-panel-scrolled");
+        TGridTest::TearDown();
+    }
+}
+
+// The mouse over a cell of a record's panel lights up that cell only: its
+// edit button comes out of its faded look, as on a plain grid.
+TEST_F(TGridPanelsTest, TheCellUnderTheMouseInAPanelIsHot) {
+    Ready(4, 420, 240);
+    SetColumns({{"id", 60, 0, 1}, {"name", 120, 0, 1}, {"d", 110, 1, 1}});
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghHotTrack});
+    Col("d")->SetAlwaysShowEditButton(true);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    const int bw = GetSystemMetrics(SM_CXVSCROLL);
+    // The third record, not the current one.
+    const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset() + 2);
+    auto cellOf = [&](const char* f) {
+        const auto& p = Col(f)->RowPlacement();
+        return TRect(rec.Left + p.DataCellLeft, rec.Top + p.Top, rec.Left + p.DataCellLeft + p.DataCellWidth,
+                     rec.Top + p.Top + p.Height);
+    };
+    const TRect d = cellOf("d");
+    const TRect button(d.Right - bw, d.Top, d.Right, d.Bottom);
+    auto buttonPicture = [&]() { return Picture().copy(button.Left, button.Top, button.Width(), button.Height()); };
+    auto darkest = [](const QImage& Img) {
+        int m = 255;
+        for (int y = 0; y < Img.height(); ++y)
+            for (int x = 0; x < Img.width(); ++x) m = std::min(m, qGray(Img.pixel(x, y)));
+        return m;
+    };
+    TestHooks::MouseMove(Grid, TPoint(rec.Left + 2, Grid->CellBoundsRect(1, 0).Top + 2));
+    const QImage idle = buttonPicture();
+    // Over another cell of the same record: "d" stays as it was.
+    TestHooks::MouseMove(Grid, Centre(cellOf("name")));
+    EXPECT_EQ(buttonPicture(), idle);
+    // Over the text of "d": its button lights up, with strokes nearly as
+    // dark as a solid button's (a faded one keeps them light grey).
+    TestHooks::MouseMove(Grid, TPoint(d.Left + 6, d.Top + 4));
+    const QImage hot = buttonPicture();
+    EXPECT_GT(darkest(idle), 180);
+    EXPECT_LT(darkest(hot), 100);
+    Snapshot("grid-row-panel-hot-cell");
+    // Away again.
+    TestHooks::MouseMove(Grid, Centre(cellOf("id")));
+    EXPECT_EQ(buttonPicture(), idle);
+}

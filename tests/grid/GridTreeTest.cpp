@@ -328,6 +328,31 @@ TEST_F(TGridTreeTest, CtrlQuoteTakesTheRowShownAboveAndDropsTheSelection) {
 // The wheel over the table's rows scrolls the rows: a notch one row, with
 // Ctrl a page; the current record stays where it was and goes out of sight.
 // Shift moves the record itself.
+// With a smooth vertical bar the rows of the table scroll by pixels: a
+// notch of the wheel moves the picture up by a few pixels, not by a row.
+TEST_F(TGridTreeTest, ASmoothBarScrollsTheRowsByPixels) {
+    Ready(40);
+    Grid->VertScrollBar()->SetSmoothStep(true);
+    Grid->RequestRelayout();
+    TestHooks::ProcessEvents();
+    const int top = Grid->TopRow();
+    const TRect first = NameCell(0);
+    const TPoint at(first.Left + 120, (NameCell(2).Top + NameCell(2).Bottom) / 2);
+    // The id of the second row.
+    const TRect second = Grid->CellBoundsRect(Grid->IndicatorOffset() + 1, Grid->TopDataOffset() + 1);
+    const QImage before = Picture();
+    TestHooks::Wheel(Grid, at, -120);
+    TestHooks::ProcessEvents();
+    const int dy = Grid->TopRowOffset();
+    EXPECT_EQ(Grid->TopRow(), top) << "no whole row scrolled";
+    ASSERT_GT(dy, 0);
+    ASSERT_LT(dy, first.Height());
+    // The second row's picture now stands dy pixels higher.
+    const QImage after = Picture();
+    EXPECT_EQ(after.copy(second.Left, second.Top - dy, second.Width(), second.Height()),
+              before.copy(second.Left, second.Top, second.Width(), second.Height()));
+}
+
 TEST_F(TGridTreeTest, WheelScrollsTheRowsAndLeavesTheRecord) {
     Ready(40);
     ASSERT_EQ(Rows(), 42);

@@ -489,6 +489,80 @@ TEST_F(TGroupingTest, DataOpenedAgainUnderGroupedRowsIsSortedAsMarked) {
     EXPECT_EQ(sorts, 1);
 }
 
+// Records shown as panels of two lines, grouped: a group row is one row
+// across the panel with its box and text, and a record's panel starts after
+// the strip of its group, the first cell of each line after it.
+TEST_F(TGroupingTest, GroupRowsAndIndentedRecordsInRecordPanels) {
+    MakeStandard();
+    MakeGrid(420, 360);
+    Grid->FindFieldColumn("kind")->SetInRowLinePos(1);
+    Grid->RowPanel()->SetActive(true);
+    TestHooks::ProcessEvents();
+    GroupBy({"city"});
+    ASSERT_TRUE(Grid->IsGroupingWorks());
+    Grid->DataGrouping()->GetActiveGroupLevels(0)->SetColor(clInfoBk);
+    const int top = Grid->TopDataOffset();
+    const int panel = Grid->GridMasterCellHeight();
+    // The box of "Omsk", clicked: its records show under it.
+    const TRect omsk = Grid->CellBoundsRect(Grid->IndicatorOffset(), top + 1);
+    TestHooks::Click(Grid, TPoint(omsk.Left + 9, Centre(omsk).Y));
+    ASSERT_EQ(Rows(), (Lines{"city: Kazan (1)", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)"}));
+    GoToId(1);  // the cursor away from the rows looked at
+    const QImage img = Picture();
+    Snapshot("grouping_record_panels");
+    // Group rows keep their own height; records are as high as the panel.
+    EXPECT_LT(Grid->GetRowHeights(top + 1), panel);
+    EXPECT_EQ(Grid->GetRowHeights(top + 2), panel);
+    // The group row: its expanded box (a minus, no plus) and its text over
+    // the width of the panel, cut by no cell line.
+    const TRect g = Grid->CellBoundsRect(Grid->IndicatorOffset(), top + 1);
+    const int ink = [&] {
+        int n = 0;
+        for (int x = g.Left + 20; x < g.Left + 120; ++x)
+            for (int y = g.Top + 1; y < g.Bottom - 1; ++y) n += qGray(img.pixel(x, y)) < 100;
+        return n;
+    }();
+    EXPECT_GT(ink, 30) << "the group's text";
+    const int boxX = g.Left + 9, boxY = (g.Top + g.Bottom - 1) / 2;
+    EXPECT_LT(qGray(img.pixel(boxX - 2, boxY)), 100) << "the minus";
+    EXPECT_GT(qGray(img.pixel(boxX, boxY - 2)), 200) << "no plus";
+    const int idEnd =
+        Grid->FindFieldColumn("id")->RowPlacement().Left + Grid->FindFieldColumn("id")->RowPlacement().Width;
+    EXPECT_EQ(At(img, g.Left + idEnd, g.Top + 2), At(img, g.Left + idEnd - 4, g.Top + 2));
+    // A record's panel: the group's strip first, in the level's colour, on
+    // both lines; then the cells, the first of each line after the strip.
+    const TRect rec = Grid->CellBoundsRect(Grid->IndicatorOffset(), top + 2);
+    const int strip = Grid->ExtraFirstColumnWidth();
+    ASSERT_GT(strip, 0);
+    for (const int y : {rec.Top + 3, rec.Bottom - 4}) {
+        EXPECT_EQ(At(img, rec.Left + 4, y), TColor(ColorToRGB(clInfoBk))) << y;
+        EXPECT_EQ(At(img, rec.Left + strip + 4, y), TColor(ColorToRGB(clWindow))) << y;
+    }
+    for (const char* f : {"id", "kind"}) {
+        SCOPED_TRACE(f);
+        const auto& p = Grid->FindFieldColumn(f)->RowPlacement();
+        EXPECT_EQ(p.Left, 0);
+        EXPECT_EQ(p.DataCellLeft, strip);
+        EXPECT_EQ(p.Width, p.DataCellWidth + strip);
+    }
+    // The record's values stand in its cells: "#2" in "id", "B" in "kind".
+    auto inkIn = [&](const char* f) {
+        const auto& p = Grid->FindFieldColumn(f)->RowPlacement();
+        int n = 0;
+        for (int x = rec.Left + p.DataCellLeft + 1; x < rec.Left + p.DataCellLeft + p.DataCellWidth - 1; ++x)
+            for (int y = rec.Top + p.Top + 1; y < rec.Top + p.Top + p.Height - 1; ++y)
+                n += qGray(img.pixel(x, y)) < 100;
+        return n;
+    };
+    EXPECT_GT(inkIn("id"), 5);
+    EXPECT_GT(inkIn("kind"), 5);
+    // A click on a record's cell makes it current.
+    const auto& k = Grid->FindFieldColumn("kind")->RowPlacement();
+    TestHooks::Click(Grid, TPoint(rec.Left + k.DataCellLeft + 6, rec.Top + k.Top + 4));
+    EXPECT_EQ(Id(), 2);
+    EXPECT_EQ(Grid->SelectedIndex(), Grid->FindFieldColumn("kind")->Index());
+}
+
 TEST_F(TGroupingTest, TheProgramColoursAGroupRowAndSaysItsText) {
     MakeStandard();
     MakeGrid();
