@@ -1338,24 +1338,25 @@ TEST_F(TGridPanelsTest, ADoubleClickedPanelCellBorderFitsTheCell) {
     // border alone snaps it to a near one.
     SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 70, 1, 1}, {"flag", 40, 1, 1}});
     const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
-    auto edgeOf = [&](int i) {
-        const auto& p = Grid->Columns()->GetColumn(i)->RowPlacement();
+    auto edgeOf = [&](const char* f) {
+        const auto& p = Col(f)->RowPlacement();
         return TPoint(master.Left + p.Left + p.Width, master.Top + p.Top + p.Height / 2);
     };
-    const auto& name = Grid->Columns()->GetColumn(1)->RowPlacement();
-    const auto& flag = Grid->Columns()->GetColumn(3)->RowPlacement();
+    const auto& name = Col("name")->RowPlacement();
+    const auto& flag = Col("flag")->RowPlacement();
     ASSERT_LT(flag.Left + flag.Width, name.Left + name.Width);
     const int panelEnd = name.Left + name.Width;
     // val is followed by flag on its line, and name ends the panel: neither
     // changes; flag ends short of the panel's end and reaches it.
     const struct {
-        int Col, Width;
-    } cases[] = {{2, 70}, {1, 80}, {3, 40 + panelEnd - (flag.Left + flag.Width)}};
+        const char* Field;
+        int Width;
+    } cases[] = {{"val", 70}, {"name", 80}, {"flag", 40 + panelEnd - (flag.Left + flag.Width)}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Col);
-        TestHooks::DoubleClick(Grid, edgeOf(c.Col));
+        SCOPED_TRACE(c.Field);
+        TestHooks::DoubleClick(Grid, edgeOf(c.Field));
         TestHooks::ProcessEvents();
-        EXPECT_EQ(Grid->Columns()->GetColumn(c.Col)->Width(), c.Width);
+        EXPECT_EQ(Col(c.Field)->Width(), c.Width);
     }
     EXPECT_EQ(flag.Left + flag.Width, panelEnd);
 }
