@@ -33,6 +33,16 @@ protected:
     }
     TPoint Indicator(int DataRow) { return Centre(Grid->CellBoundsRect(0, DataRow + Grid->TopDataOffset())); }
     TRect Title(int DataCol) { return Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), 0); }
+    // Columns 1 and 2 under one upper band "Группа"; column 1's own title is
+    // a button.
+    void TwoColumnsUnderOneBand() {
+        Grid->Columns()->SetState(csCustomized);
+        Grid->Columns()->GetColumn(1)->Title()->SetCaption("Группа|Имя");
+        Grid->Columns()->GetColumn(2)->Title()->SetCaption("Группа|Значение");
+        Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
+        Grid->SetUseMultiTitle(true);
+        TestHooks::ProcessEvents();
+    }
     void Drag(TPoint From, TPoint To, TShiftState Shift = TShiftState()) {
         TestHooks::MouseDown(Grid, From, mbLeft, Shift);
         TestHooks::MouseMove(Grid, TPoint((From.X + To.X) / 2, (From.Y + To.Y) / 2), Shift + TShiftState{ssLeft});
@@ -526,12 +536,7 @@ TEST_F(TGridMouseTest, PressedTitleFollowsTheMouseAndClicksOnlyWhereReleasedPres
 TEST_F(TGridMouseTest, MultiLevelTitleIsPressedOnlyInItsOwnBand) {
     Ready();
     Grid->SetOptionsLx(Grid->OptionsLx() - TDBGridLxOptions{dghColumnMove});
-    Grid->Columns()->SetState(csCustomized);
-    Grid->Columns()->GetColumn(1)->Title()->SetCaption("Группа|Имя");
-    Grid->Columns()->GetColumn(2)->Title()->SetCaption("Группа|Значение");
-    Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
-    Grid->SetUseMultiTitle(true);
-    TestHooks::ProcessEvents();
+    TwoColumnsUnderOneBand();
     int clicks = 0;
     Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
     const TRect t = Title(1);
@@ -551,12 +556,7 @@ TEST_F(TGridMouseTest, MultiLevelTitleIsPressedOnlyInItsOwnBand) {
 // press is reported as the grid's own.
 TEST_F(TGridMouseTest, APressAboveAMultiLevelTitlesOwnBandIsNoTitleButtonPress) {
     Ready();
-    Grid->Columns()->SetState(csCustomized);
-    Grid->Columns()->GetColumn(1)->Title()->SetCaption("Группа|Имя");
-    Grid->Columns()->GetColumn(2)->Title()->SetCaption("Группа|Значение");
-    Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
-    Grid->SetUseMultiTitle(true);
-    TestHooks::ProcessEvents();
+    TwoColumnsUnderOneBand();
     int asked = 0, downs = 0, clicks = 0;
     Grid->OnCheckButton = [&](TObject*, int, TColumnLx*, bool&) { ++asked; };
     Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };

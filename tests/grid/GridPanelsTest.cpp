@@ -55,6 +55,15 @@ protected:
         Grid->SetFocus();
         TestHooks::ProcessEvents();
     }
+    // An editable grid of five records in a panel of two lines: id and name
+    // on the first, val on the second.
+    void ReadyEditablePanel() {
+        Ready(5);
+        SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}, {"val", 70, 1, 1}});
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+    }
     void SetColumns(const std::vector<TColSpec>& Specs) {
         Grid->Columns()->BeginUpdate();
         Grid->Columns()->Clear();
@@ -1046,11 +1055,7 @@ TEST_F(TGridPanelsTest, CtrlUpInThePanelGivesTheFocusBackToTheGrid) {
 
 TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
     TRussianProfile russian;
-    Ready(5);
-    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}, {"val", 70, 1, 1}});
-    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
-    Grid->RowPanel()->SetActive(true);
-    TestHooks::ProcessEvents();
+    ReadyEditablePanel();
     const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
     const auto& v = Col("val")->RowPlacement();
     const TPoint at(rec.Left + v.DataCellLeft + 5, rec.Top + v.Top + 4);
@@ -1079,19 +1084,15 @@ TEST_F(TGridPanelsTest, TheCellEditorOpensOverTheInPanelCellAndWritesItsField) {
 // In a record's panel a press opens the editor only on the cell that was
 // already current; on another cell of the record it makes that cell current.
 TEST_F(TGridPanelsTest, OnlyASecondPressOnAPanelCellOpensItsEditor) {
-    Ready(5);
-    SetColumns({{"id", 50, 0, 1}, {"name", 120, 0, 1}, {"val", 70, 1, 1}});
-    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
-    Grid->RowPanel()->SetActive(true);
-    TestHooks::ProcessEvents();
+    ReadyEditablePanel();
     const TRect rec = Grid->CellBoundsRect(1, Grid->TopDataOffset());
-    const auto& n = Grid->Columns()->GetColumn(1)->RowPlacement();
+    const auto& n = Col("name")->RowPlacement();
     const TPoint name(rec.Left + n.DataCellLeft + 5, rec.Top + n.Top + 4);
     auto editorShown = [&] { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); };
-    ASSERT_NE(Grid->SelectedIndex(), 1);
+    ASSERT_NE(Grid->SelectedIndex(), Col("name")->Index());
     TestHooks::Click(Grid, name);
     TestHooks::ProcessEvents();
-    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    EXPECT_EQ(Grid->SelectedIndex(), Col("name")->Index());
     EXPECT_FALSE(editorShown());
     TestHooks::Click(Grid, name);
     TestHooks::ProcessEvents();
