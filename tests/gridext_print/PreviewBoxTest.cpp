@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QImage>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -217,6 +223,42 @@ TEST_F(PreviewBox, CancelledPrintDialogPrintsNothing) {
     PrintRangeDialog = [](TPrinter*, int, int, int&, int&) { return false; };
     Box->PrintDialog();
     PrintRangeDialog = saved;
+    EXPECT_FALSE(QFile::exists(dir.File("none.pdf")));
+}
+
+// The platform's own print and page set-up dialogs (from the print library
+// the first printer loads) open as modal windows of their own; a cancelled
+// one prints and changes nothing.
+TEST_F(PreviewBox, ThePlatformsPrintAndPageSetUpDialogsOpenAsWindowsOfTheirOwn) {
+    TTempFolder dir;
+    P->Printer()->SetOutputFileName(dir.File("none.pdf"));
+    RecordPages(2);
+    const struct {
+        const char* Dialog;
+        std::function<void()> Open;
+    } cases[] = {{"QPrintDialog", [&] { Box->PrintDialog(); }},
+                 {"QPageSetupDialog", [&] { Box->PrinterSetupDialog(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Dialog);
+        int changed = 0;
+        Box->OnPrinterSetupChanged = [&](TObject*) { ++changed; };
+        QString shown;
+        bool window = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            shown = QString::fromLatin1(d->metaObject()->className());
+            window = d->isWindow() && d->isVisible();
+            d->reject();
+        });
+        answer.start(10);
+        c.Open();
+        answer.stop();
+        EXPECT_EQ(shown, QString::fromLatin1(c.Dialog));
+        EXPECT_TRUE(window);
+        EXPECT_EQ(changed, 0);
+    }
     EXPECT_FALSE(QFile::exists(dir.File("none.pdf")));
 }
 
