@@ -519,8 +519,9 @@ public:
     void RestoreLastResult();
     // The range and Rоп the start showed. An Rоп outside its window that
     // no one has changed since was put there by the program (the first
-    // start's 1.0, or what a close wrote from it), never typed: leaving
-    // the edit refuses such a value.
+    // start's 1.0, or what a close wrote from it), never typed: the close
+    // checks Rоп against the range's window only when the range or Rоп
+    // changed since the start.
     double FStartRref = 0;
     int FStartRange = -1;
 

@@ -994,8 +994,7 @@ void TCustomDBGridLx::UpdateData() {
                 // A text the lookup data lacks is offered to the column; when
                 // it is let in and can then be found, its key is written.
                 if (FEditKeyValue.IsNull() && !text.isEmpty() && c->OnNotInList) {
-                    TDataSource* ls = c->HasDropDownBox() ? c->DropDownBox()->ListSource() : nullptr;
-                    TDataSet* lookup = ls && ls->DataSet() ? ls->DataSet() : f->LookupDataSet();
+                    TDataSet* lookup = c->DropDownListDataSet();
                     const TLocateOptions nocase{loCaseInsensitive};
                     if (lookup && !lookup->Locate(f->LookupResultField(), Variant(text), nocase)) {
                         bool accept = false;

@@ -33,22 +33,14 @@ protected:
     // editor shown.
     TDBGridInplaceEdit* OpenEditor(int Column) { return OpenCellEditor(Grid, Column); }
     TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
+    // A grid over Lookup's records; its lookup column "unit".
+    TColumnLx* MakeLookupGrid(struct TUnitLookup& Lookup);
     // The drop-down must be a shown top-level window right under the cell.
     void ExpectUnderCell(TWinControl* List, TDBGridInplaceEdit* E) { ExpectDropDownUnderCell(List, E); }
     // A calendar has the size a month needs, whatever the cell's width: a
     // shown top-level window right under the cell, at its own size.
     void ExpectCalendarUnderCell(TPopupMonthCalendarLx* Cal, TDBGridInplaceEdit* E) {
-        QWidget* w = Cal->Handle();
-        ASSERT_TRUE(w->isWindow());
-        ASSERT_TRUE(w->isVisible());
-        const TRect r = ScreenRectOfWidget(w);
-        const TPoint cell = E->ClientToScreen(TPoint(0, 0));
-        EXPECT_EQ(r.Top, cell.Y + E->Height());
-        EXPECT_EQ(r.Left, cell.X);
-        const TSize need = Cal->MinRequiredSize();
-        EXPECT_EQ(r.Width(), need.cx);
-        EXPECT_EQ(r.Height(), need.cy);
-        EXPECT_EQ(TestHooks::WindowAtScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2)), w);
+        ExpectDropDownUnderCell(Cal, E, Cal->MinRequiredSize());
     }
     TFormatSettings Saved;
 };
@@ -522,11 +514,15 @@ struct TUnitLookup {
     }
 };
 
+
+TColumnLx* TGridEditorTest::MakeLookupGrid(TUnitLookup& Lookup) {
+    Data = Lookup.MakeData();
+    MakeGrid();
+    return Grid->FindFieldColumn("unit");
+}
+
 }  // namespace
 
-// A lookup cell shows the list's special row for its key and for keys the
-// list does not hold; a double click steps to the next value of the list,
-// round from the last to the first.
 // A lookup may change while its key fields may; a column is editable while
 // it may be modified and the grid edits.
 TEST_F(TGridEditorTest, ALookupIsModifiableThroughItsKeysAndAColumnEditableWhileTheGridEdits) {
@@ -548,6 +544,9 @@ TEST_F(TGridEditorTest, ALookupIsModifiableThroughItsKeysAndAColumnEditableWhile
     EXPECT_FALSE(Grid->IsColumnEditable(-1));
 }
 
+// A lookup cell shows the list's special row for its key and for keys the
+// list does not hold; a double click steps to the next value of the list,
+// round from the last to the first.
 TEST_F(TGridEditorTest, LookupCellsShowTheSpecialRowAndStepThroughTheList) {
     TUnitLookup lookup;
     Data = lookup.MakeData({{-1, -1}, {1, 1}, {7, 7}});
@@ -675,9 +674,7 @@ TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
 
 TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
     TUnitLookup lookup;
-    Data = lookup.MakeData();
-    MakeGrid();
-    TColumnLx* c = Grid->FindFieldColumn("unit");
+    TColumnLx* c = MakeLookupGrid(lookup);
     ASSERT_TRUE(c);
     EXPECT_EQ(GetColumnEditStyle(c), esDataList);
     auto* e = OpenEditor(c->Index());
@@ -794,9 +791,7 @@ TEST_F(TGridEditorTest, MemoCellsKeepEveryLineWhenEdited) {
 
 TEST_F(TGridEditorTest, EnterInTheLookupListLeavesATextTheListDoesNotHold) {
     TUnitLookup lookup;
-    Data = lookup.MakeData();
-    MakeGrid();
-    TColumnLx* c = Grid->FindFieldColumn("unit");
+    TColumnLx* c = MakeLookupGrid(lookup);
     ASSERT_TRUE(c);
     c->OnNotInList = [](TObject*, const String&, bool&) {};
     auto* e = OpenEditor(c->Index());
@@ -843,9 +838,7 @@ TEST_F(TGridEditorTest, EnterInTheLookupListLeavesATextTheListDoesNotHold) {
 // the key is emptied.
 TEST_F(TGridEditorTest, ALookupTextTheListLacksIsOfferedAndItsNewKeyWritten) {
     TUnitLookup lookup;
-    Data = lookup.MakeData();
-    MakeGrid();
-    TColumnLx* c = Grid->FindFieldColumn("unit");
+    TColumnLx* c = MakeLookupGrid(lookup);
     ASSERT_TRUE(c);
     std::vector<String> offered;
     bool accept = true;

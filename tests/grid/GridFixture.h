@@ -2,6 +2,7 @@
 // A shown form holding one data grid over an in-memory data set of known
 // rows: the grid without a frame, so widget pixels are client pixels.
 
+#include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLx.h"
 
 #include "platform/db/MemDataSet.h"
@@ -139,6 +140,17 @@ protected:
         TestHooks::MouseUp(Grid, TPoint(to.Right - 3, y1));
         TestHooks::ProcessEvents();
     }
+    // The in-title condition list of Column, open as a shown top-level
+    // window; null (with the failure reported) when it is not.
+    QWidget* OpenTitleList(TColumnLx* Column) {
+        EXPECT_TRUE(Grid->InTitleFilterListboxVisible());
+        EXPECT_EQ(Grid->InTitleFilterListboxColumn(), Column);
+        if (!Grid->InTitleFilterListboxVisible()) return nullptr;
+        QWidget* list = Grid->InTitleFilterListbox()->Handle();
+        EXPECT_TRUE(list->isWindow());
+        EXPECT_TRUE(list->isVisible());
+        return list;
+    }
     TMemDataSet* Data = nullptr;
     TForm* Form = nullptr;
     TDataSource* Source = nullptr;
@@ -152,8 +164,9 @@ inline TRect ScreenRectOfWidget(QWidget* W) {
 }
 
 // A drop-down must be a shown top-level window right under the cell
-// editor E, seen there by a person.
-inline void ExpectDropDownUnderCell(TWinControl* List, TWinControl* E) {
+// editor E, seen there by a person: at least as wide as the cell, or, when
+// Size is given, at exactly that size (a window that keeps its own size).
+inline void ExpectDropDownUnderCell(TWinControl* List, TWinControl* E, TSize Size = TSize()) {
     QWidget* w = List->Handle();
     ASSERT_TRUE(w->isWindow());
     ASSERT_TRUE(w->isVisible());
@@ -161,7 +174,12 @@ inline void ExpectDropDownUnderCell(TWinControl* List, TWinControl* E) {
     const TPoint cell = E->ClientToScreen(TPoint(0, 0));
     EXPECT_EQ(r.Top, cell.Y + E->Height());
     EXPECT_EQ(r.Left, cell.X);
-    EXPECT_GE(r.Width(), E->Width());
+    if (Size.cx > 0) {
+        EXPECT_EQ(r.Width(), Size.cx);
+        EXPECT_EQ(r.Height(), Size.cy);
+    } else {
+        EXPECT_GE(r.Width(), E->Width());
+    }
     EXPECT_EQ(TestHooks::WindowAtScreen(TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2)), w);
 }
 

@@ -606,11 +606,8 @@ TEST_F(TGridInputTest, CtrlTOpensTheConditionsInTheTitle) {
     TestHooks::ProcessEvents();
     TestHooks::PressKey('T', TShiftState{ssCtrl});
     TestHooks::ProcessEvents();
-    ASSERT_TRUE(Grid->InTitleFilterListboxVisible());
-    EXPECT_EQ(Grid->InTitleFilterListboxColumn(), Grid->Columns()->GetColumn(1));
-    QWidget* list = Grid->InTitleFilterListbox()->Handle();
-    EXPECT_TRUE(list->isWindow());
-    EXPECT_TRUE(list->isVisible());
+    QWidget* list = OpenTitleList(Grid->Columns()->GetColumn(1));
+    ASSERT_TRUE(list);
     const TRect title = Grid->CellBoundsRect(2, 0);
     EXPECT_GE(list->mapToGlobal(QPoint(0, 0)).y(), Screen(TPoint(0, title.Bottom)).Y - 1);
     TestHooks::PressKey(VK_ESCAPE);
