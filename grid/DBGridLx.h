@@ -2062,6 +2062,9 @@ public:
     // The column whose cell holds a point of the record's panel (panel
     // pixels); nullptr when none.
     TColumnLx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
+    // The point P of the client area as a place inside the record panel cell
+    // Cell (the panel scrolled sideways, mirrored right to left).
+    TPoint RowPanelPointAt(const TRect& Cell, TPoint P);
     TColumnLx* GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect, bool IncludeLines);
     // The column (collection index) holding the cursor inside the panel.
     int InRowPanelCol() const { return FInRowPanelCol; }

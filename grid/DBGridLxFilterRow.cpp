@@ -1370,7 +1370,7 @@ bool TCustomDBGridLx::MouseFilterRowPress(TMouseButton Button, int X, int Y, TGr
     int index = GridColToColumnIndex(Cell.X);
     if (RowPanelActive()) {
         const TRect cell = CellBoundsRect(Cell.X, Cell.Y);
-        TColumnLx* c = GetColumnInRowPanelAtPos(TPoint(X - cell.Left, Y - cell.Top), true);
+        TColumnLx* c = GetColumnInRowPanelAtPos(RowPanelPointAt(cell, TPoint(X, Y)), true);
         index = c ? c->Index() : -1;
     }
     if (!IsFilterCellShown(index) || (Button != mbLeft && Button != mbRight)) return false;

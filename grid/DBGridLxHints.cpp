@@ -63,7 +63,7 @@ bool TCustomDBGridLx::HintCellAt(TPoint P, TGridCoord& Cell, TColumnLx*& Column,
     if (RowPanelActive()) {
         // The panel's own column under the point, its title or data place.
         const bool titleType = Kind.Vert != gctDataRowLx;
-        Column = GetColumnInRowPanelAtPos(TPoint(P.X + LeftColOffset() - R.Left, P.Y - R.Top), titleType);
+        Column = GetColumnInRowPanelAtPos(RowPanelPointAt(R, P), titleType);
         if (!Column) return false;
         const TColumnLx::TInRowPanelPlacement& pl = Column->RowPlacement();
         const int left = titleType ? pl.Left : pl.DataCellLeft;

@@ -44,7 +44,7 @@ void TCustomDBGridLx::DefaultHandler(TMessage& Message) {
         // Every column lives in the one panel cell: the one under the point.
         const TRect r = CellBoundsRect(cell.X, cell.Y);
         const bool titles = cell.Y < TopDataOffset();
-        TColumnLx* c = GetColumnInRowPanelAtPos(TPoint(at.X - r.Left, at.Y - r.Top), !titles);
+        TColumnLx* c = GetColumnInRowPanelAtPos(RowPanelPointAt(r, at), !titles);
         index = c ? c->Index() : -1;
     }
     if (index < 0 || index >= FColumns->Count()) return;

@@ -1131,7 +1131,7 @@ void TCustomDBGridLx::UpdateHotTrackCell(int X, int Y) {
         const TRect r = CellBoundsRect(cell.X, cell.Y);
         const TGridRect box = DataBox();
         const bool inBox = cell.Y >= box.Top && cell.Y <= box.Bottom;
-        TColumnLx* c = GetColumnInRowPanelAtPos(TPoint(X + LeftColOffset() - r.Left, Y - r.Top), !inBox);
+        TColumnLx* c = GetColumnInRowPanelAtPos(RowPanelPointAt(r, TPoint(X, Y)), !inBox);
         const TGridCoord hot(c ? c->Index() + FIndicatorOffset : -1, cell.Y);
         if (hot != FHotTrackCell) {
             if (FHotTrackCell.X >= 0 && FHotTrackCell.Y >= 0) InvalidateCellAt(FHotTrackCell.X, FHotTrackCell.Y);

@@ -259,7 +259,7 @@ bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, in
     if (Cell.Y >= TopDataOffset() && ClickTreeNodeButton(X, Y, false)) return true;
     if (!RowPanelActive() || Cell.X < FIndicatorOffset) return false;
     const TRect r = CellBoundsRect(Cell.X, Cell.Y);
-    const TPoint in(X - r.Left, Y - r.Top);
+    const TPoint in = RowPanelPointAt(r, TPoint(X, Y));
     if (Cell.Y >= TopDataOffset()) {
         if (TColumnLx* col = GetColumnInRowPanelAtPos(in, false)) SetInRowPanelCol(col->Index());
     }

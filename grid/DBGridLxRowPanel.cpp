@@ -217,6 +217,14 @@ bool TCustomDBGridLx::UpdateRowPanelColWidths() {
 
 // ---------------------------------------------------------------- hit testing
 
+TPoint TCustomDBGridLx::RowPanelPointAt(const TRect& Cell, TPoint P) {
+    // Right to left the panel reads from the cell's right edge, and the
+    // place is mirrored back by the hit test.
+    const int x = UseRightToLeftAlignment() ? FGridMasterCellWidth - (Cell.Right + LeftColOffset() - P.X)
+                                            : P.X + LeftColOffset() - Cell.Left;
+    return TPoint(x, P.Y - Cell.Top);
+}
+
 TColumnLx* TCustomDBGridLx::GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell) {
     if (UseRightToLeftAlignment()) InCellPos.X = FGridMasterCellWidth - InCellPos.X;
     const int W = GridLineWidth();

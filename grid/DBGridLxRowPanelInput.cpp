@@ -224,7 +224,7 @@ bool TCustomDBGridLx::RowPanelTitleMouseDown(TMouseButton Button, TShiftState Sh
         }
     }
     const TRect r = CellBoundsRect(Cell.X, Cell.Y);
-    TColumnLx* col = GetColumnInRowPanelAtPos(TPoint(X - r.Left, Y - r.Top), true);
+    TColumnLx* col = GetColumnInRowPanelAtPos(RowPanelPointAt(r, TPoint(X, Y)), true);
     if (!col) return true;
     FDataLink->UpdateData();
     FPressedDataCol = col->Index();
@@ -280,7 +280,7 @@ bool TCustomDBGridLx::RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shif
     if (Button != mbLeft || cell.Y != 0 || cell.X != FIndicatorOffset || pressed < 0 || pressed >= FColumns->Count())
         return true;
     const TRect r = CellBoundsRect(cell.X, cell.Y);
-    TColumnLx* col = GetColumnInRowPanelAtPos(TPoint(X - r.Left, Y - r.Top), true);
+    TColumnLx* col = GetColumnInRowPanelAtPos(RowPanelPointAt(r, TPoint(X, Y)), true);
     if (!col || col->Index() != pressed) return true;
     if (button) TitleButtonClick(col, Shift.Contains(ssCtrl));
     return true;

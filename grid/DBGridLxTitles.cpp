@@ -248,10 +248,11 @@ int TCustomDBGridLx::TitleFilterButtonHit(TGridCoord Cell, TPoint Point, TRect& 
         // under the point has the button.
         if (Cell.X != FIndicatorOffset) return 0;
         const TRect panel = CellBoundsRect(Cell.X, Cell.Y);
-        col = GetColumnInRowPanelAtPos(TPoint(Point.X - panel.Left, Point.Y - panel.Top), true);
+        col = GetColumnInRowPanelAtPos(RowPanelPointAt(panel, Point), true);
         if (!col || !IsFilterButtonInTitle(col)) return 0;
         const TColumnLx::TInRowPanelPlacement& p = col->RowPlacement();
-        const int left = UseRightToLeftAlignment() ? panel.Right - p.Left - p.Width : panel.Left + p.Left;
+        const int left = UseRightToLeftAlignment() ? panel.Right + LeftColOffset() - p.Left - p.Width
+                                                   : panel.Left - LeftColOffset() + p.Left;
         Column = col;
         CellRect = TRect(left, panel.Top + p.Top, left + p.Width, panel.Top + p.Top + p.Height);
         return GetTitleFilterButtonRect(Point, CellRect, ButtonRect) ? 8 : 0;
@@ -282,7 +283,7 @@ void TCustomDBGridLx::UpdatePressedTitle(int X, int Y) {
             // In a record panel only over the pressed column's own title.
             if (RowPanelActive()) {
                 const TRect r = CellBoundsRect(cell.X, 0);
-                const TColumnLx* col = GetColumnInRowPanelAtPos(TPoint(X - r.Left, Y - r.Top), true);
+                const TColumnLx* col = GetColumnInRowPanelAtPos(RowPanelPointAt(r, TPoint(X, Y)), true);
                 pressed = col && col->Index() == FPressedDataCol;
             }
             // A multi-level title is pressed in its own band only, never in

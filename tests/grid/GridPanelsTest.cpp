@@ -1474,11 +1474,7 @@ TEST_F(TGridPanelsTest, AFilterButtonInAPanelTitleOpensItsColumnsList) {
     const TPoint onButton(title.Left + p.Left + p.Width - 4, title.Top + p.Top + p.Height / 2);
     TestHooks::MouseDown(Grid, onButton);
     TestHooks::ProcessEvents();
-    ASSERT_TRUE(Grid->InTitleFilterListboxVisible());
-    EXPECT_EQ(Grid->InTitleFilterListboxColumn(), Grid->Columns()->GetColumn(1));
-    QWidget* list = Grid->InTitleFilterListbox()->Handle();
-    EXPECT_TRUE(list->isWindow());
-    EXPECT_TRUE(list->isVisible());
+    ASSERT_TRUE(OpenTitleList(Grid->Columns()->GetColumn(1)));
     TestHooks::MouseUp(Grid, onButton);
     TestHooks::PressKey(VK_ESCAPE);
     TestHooks::ProcessEvents();
@@ -1586,8 +1582,8 @@ TEST_F(TGridPanelsTest, AnAutoFitPanelFillsTheClientWidth) {
     const int W = Grid->GridLineWidth();
     // The width beside the indicator column and its line.
     const int room = Grid->ClientWidth() - Grid->GetColWidths(0) - W;
-    // A cell that already fills it with its own line keeps its width.
-    Grid->Columns()->GetColumn(0)->SetWidth(room - W);
+    // A narrower cell widens to fill it with its own line.
+    ASSERT_LT(Grid->Columns()->GetColumn(0)->Width(), room - W);
     Grid->SetAutoFitColWidths(true);
     TestHooks::ProcessEvents();
     ASSERT_EQ(Grid->ClientWidth() - Grid->GetColWidths(0) - W, room);
@@ -1751,4 +1747,33 @@ TEST_F(TGridPanelsTest, TheCellUnderTheMouseInAPanelIsHot) {
     // Away again.
     TestHooks::MouseMove(Grid, Centre(cellOf("id")));
     EXPECT_EQ(buttonPicture(), idle);
+}
+
+// A panel scrolled sideways: a press on a title shown there is the press of
+// the column whose title a person sees under it, in either reading direction.
+TEST_F(TGridPanelsTest, ATitlePressedInAPanelScrolledSidewaysIsTheTitleShownThere) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        std::unique_ptr<TMiddleEastLocale> locale(rtl ? new TMiddleEastLocale : nullptr);
+        Ready(4, 300, 200);
+        SetColumns({{"id", 100, 0, 1}, {"name", 150, 0, 1}, {"val", 120, 0, 1}});
+        for (const char* f : {"id", "name", "val"}) Col(f)->Title()->SetTitleButton(true);
+        if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+        Grid->RowPanel()->SetActive(true);
+        Grid->RowPanel()->SetNavKeysNavigationType(rpntCellToCellLx);
+        TestHooks::ProcessEvents();
+        TestHooks::PressKey(VK_END);
+        TestHooks::ProcessEvents();
+        const int x = Grid->LeftColOffset();
+        ASSERT_GT(x, 0);
+        const TRect title = Grid->CellBoundsRect(1, 0);
+        const auto& p = Col("val")->RowPlacement();
+        const int left = rtl ? title.Right + x - p.Left - p.Width : title.Left - x + p.Left;
+        String clicked;
+        Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx* c) { clicked = c->FieldName(); };
+        TestHooks::Click(Grid, TPoint(left + p.Width / 2, title.Top + p.Top + p.Height / 2));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(clicked, QStringLiteral("val"));
+        TGridTest::TearDown();
+    }
 }
