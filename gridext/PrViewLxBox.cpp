@@ -16,7 +16,7 @@
 
 TPrintRangeDialogFunc PrintRangeDialog = [](TPrinter* APrinter, int MinPage, int MaxPage, int& FromPage,
                                             int& ToPage) {
-    TPlatformPrinter* q = APrinter->QtPrinter();
+    TPlatformPrinter* q = APrinter->PlatformPrinter();
     q->SetFromTo(FromPage, ToPage);
     if (!q->ExecPrintDialog(nullptr, MinPage, MaxPage, true)) return false;
     if (q->PageRangeChosen()) {
@@ -33,7 +33,7 @@ TPrintRangeDialogFunc PrintRangeDialog = [](TPrinter* APrinter, int MinPage, int
 };
 
 TPrinterSetupDialogFunc PrinterSetupDialogFunc = [](TPrinter* APrinter) {
-    TPlatformPrinter* q = APrinter->QtPrinter();
+    TPlatformPrinter* q = APrinter->PlatformPrinter();
     if (!q->ExecPageSetupDialog(nullptr)) return false;
     APrinter->SetPageLayout(q->Device()->pageLayout());
     return true;

@@ -2,6 +2,7 @@
 // virtual printer that forwards to it.
 #include "gridext/PrntsLx.h"
 
+#include "platform/core/SysUtils.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/PrintSupport.h"
 
@@ -38,17 +39,17 @@ TPrinter::~TPrinter() {
     if (FPrinting) Abort();
 }
 
-TPlatformPrinter* TPrinter::QtPrinter() const {
+TPlatformPrinter* TPrinter::PlatformPrinter() const {
     // Made when first needed: the print library is loaded only by a program
     // that prints or asks for its printers.
-    if (!FQtPrinter) {
-        FQtPrinter = PrintSupport().NewPrinter();
-        if (FLayoutSet) FQtPrinter->Device()->setPageLayout(*FLayout);
+    if (!FPlatformPrinter) {
+        FPlatformPrinter = PrintSupport().NewPrinter();
+        if (FLayoutSet) FPlatformPrinter->Device()->setPageLayout(*FLayout);
     }
-    return FQtPrinter.get();
+    return FPlatformPrinter.get();
 }
 
-bool TPrinter::PrintsToFile() const { return FQtPrinter && !FQtPrinter->OutputFileName().isEmpty(); }
+bool TPrinter::PrintsToFile() const { return FPlatformPrinter && !FPlatformPrinter->OutputFileName().isEmpty(); }
 
 TStrings* TPrinter::Printers() {
     if (!FPrintersRead) RefreshPrinters();
@@ -58,12 +59,19 @@ TStrings* TPrinter::Printers() {
 void TPrinter::RefreshPrinters() {
     FPrintersRead = true;
     FPrinters->Clear();
-    TPrintSupport& support = PrintSupport();
-    for (const QString& name : support.PrinterNames()) FPrinters->Add(name);
     FPrinterIndex = -1;
+    // Without the print library no printer is there to list: a file can
+    // still be printed, and printing on a printer says why it cannot.
+    TPrintSupport* support = nullptr;
+    try {
+        support = &PrintSupport();
+    } catch (const Exception&) {
+        return;
+    }
+    for (const QString& name : support->PrinterNames()) FPrinters->Add(name);
     if (FPrinters->Count() > 0) {
-        FPrinterIndex = std::max(0, FPrinters->IndexOf(support.DefaultPrinterName()));
-        QtPrinter()->SetPrinterName(FPrinters->Strings(FPrinterIndex));
+        FPrinterIndex = std::max(0, FPrinters->IndexOf(support->DefaultPrinterName()));
+        PlatformPrinter()->SetPrinterName(FPrinters->Strings(FPrinterIndex));
     }
 }
 
@@ -75,7 +83,7 @@ void TPrinter::SetPrinterIndex(int v) {
     }
     if (v < 0 || v >= list->Count()) throw EPrinter(QStringLiteral("Принтер с номером %1 не установлен.").arg(v));
     FPrinterIndex = v;
-    QtPrinter()->SetPrinterName(list->Strings(v));
+    PlatformPrinter()->SetPrinterName(list->Strings(v));
 }
 
 void TPrinter::SetOutputFileName(const String& v) { FOutputFileName = v; }
@@ -126,7 +134,7 @@ TStrings* TPrinter::Fonts() {
 
 QPageLayout TPrinter::PageLayout() const {
     // The printer's own layout carries its hardware margins; a file has ours.
-    if (FOutputFileName.isEmpty() && FPrinterIndex >= 0) return QtPrinter()->Device()->pageLayout();
+    if (FOutputFileName.isEmpty() && FPrinterIndex >= 0) return PlatformPrinter()->Device()->pageLayout();
     return *FLayout;
 }
 
@@ -134,7 +142,7 @@ void TPrinter::SetPageLayout(const QPageLayout& v) {
     if (!v.isValid()) throw EPrinter(QStringLiteral("Неверные параметры страницы."));
     *FLayout = v;
     FLayoutSet = true;
-    if (FQtPrinter) FQtPrinter->Device()->setPageLayout(v);
+    if (FPlatformPrinter) FPlatformPrinter->Device()->setPageLayout(v);
 }
 
 TPrinter::TGeometry TPrinter::Geometry() {
@@ -142,7 +150,7 @@ TPrinter::TGeometry TPrinter::Geometry() {
     if (!file && Printers()->Count() == 0)
         return {FallbackPageWidth, FallbackPageHeight, FallbackOffsetX, FallbackOffsetY,
                 FallbackResolution, FallbackResolution, FallbackHorzSize, FallbackVertSize};
-    const int res = file ? PdfResolution : QtPrinter()->Resolution();
+    const int res = file ? PdfResolution : PlatformPrinter()->Resolution();
     const QPageLayout l = PageLayout();
     const QRect paint = l.paintRectPixels(res);
     const QRectF mm = l.paintRect(QPageLayout::Millimeter);
@@ -180,9 +188,9 @@ void TPrinter::BeginDoc() {
         FPdf = std::move(pdf);
         FDevice = FPdf.get();
     } else if (PrintsToFile() || Printers()->Count() > 0) {
-        QtPrinter()->SetDocName(FTitle);
-        QtPrinter()->SetCopyCount(FCopies);
-        FDevice = QtPrinter()->Device();
+        PlatformPrinter()->SetDocName(FTitle);
+        PlatformPrinter()->SetCopyCount(FCopies);
+        FDevice = PlatformPrinter()->Device();
     } else {
         throw EPrinter(QStringLiteral("Не установлен ни один принтер."));
     }
@@ -228,7 +236,7 @@ void TPrinter::EndDoc() {
 void TPrinter::Abort() {
     if (!FPrinting) return;
     const bool file = FPdf != nullptr;
-    if (!file && FQtPrinter) FQtPrinter->Abort();
+    if (!file && FPlatformPrinter) FPlatformPrinter->Abort();
     EndJob();
     // An aborted file must not pass for a printed one.
     if (file) QFile::remove(FOutputFileName);

@@ -77,7 +77,7 @@ public:
     void SetPageLayout(const QPageLayout& v);
     // The platform printer behind the printer back end (for the platform's
     // print and page set-up dialogs), made on first use.
-    TPlatformPrinter* QtPrinter() const;
+    TPlatformPrinter* PlatformPrinter() const;
 
     // --- geometry in device pixels
     int PageWidth();
@@ -109,7 +109,7 @@ private:
     bool PrintsToFile() const;
     void EndJob();
     void PrepareCanvasFont();
-    mutable std::unique_ptr<TPlatformPrinter> FQtPrinter;
+    mutable std::unique_ptr<TPlatformPrinter> FPlatformPrinter;
     std::unique_ptr<QPageLayout> FLayout;
     bool FLayoutSet = false;
     std::unique_ptr<TStringList> FPrinters;

@@ -168,13 +168,8 @@ namespace {
 
 // The writer library, loaded on the first XLSX export and kept.
 xlsx::TWriteFunction XlsxWriter() {
-#ifdef COMPARISON_XLSX_BUILT
-    const char* built = COMPARISON_XLSX_BUILT;
-#else
-    const char* built = nullptr;
-#endif
-    static const auto write =
-        reinterpret_cast<xlsx::TWriteFunction>(ModuleSymbol("libcomparison_xlsx.so", built, COMPARISON_XLSX_WRITE_SYMBOL));
+    static const auto write = reinterpret_cast<xlsx::TWriteFunction>(
+        ModuleSymbol("libcomparison_xlsx.so", COMPARISON_XLSX_BUILT, COMPARISON_XLSX_WRITE_SYMBOL));
     return write;
 }
 
