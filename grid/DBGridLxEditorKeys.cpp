@@ -328,13 +328,14 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
             return;
         }
         FSwallowChar = false;
+        TColumnLx* c = CurColumn();
+        if (IsDropDownStyle() && ch >= 32 && !FListVisible && c && c->AutoDropDown()) DropDown();
+        // The character that dropped the calculator down is its first key.
         if (FListVisible && FActiveList == FPopupCalculator &&
             (ch == 8 || ch == 13 || ch == 27 || (ch >= 32 && ch <= 126))) {
             FPopupCalculator->Perform(WM_CHAR, Message.WParam, Message.LParam);
             return;
         }
-        TColumnLx* c = CurColumn();
-        if (IsDropDownStyle() && ch >= 32 && !FListVisible && c && c->AutoDropDown()) DropDown();
     } else if (msg == WM_SETFOCUS) {
         // The selection shows as active while the grid or its editor has the
         // focus, and as inactive elsewhere.

@@ -114,6 +114,18 @@ public:
     TMessage Msg;
 };
 
+// Characters posted to windows reach them before the key that is about to
+// be handled, as the queue of the window system the controls are written
+// for takes posted messages ahead of input: a grid hands the character that
+// opens its cell editor on to the editor through the queue, and the keys
+// typed after it, already waiting, must not overtake it.
+void DeliverPostedCharacters() {
+    bool waiting = false;
+    for (auto it = PendingPosts().cbegin(); it != PendingPosts().cend() && !waiting; ++it)
+        waiting = it.key().second == WM_CHAR && it.value() > 0;
+    if (waiting) QCoreApplication::sendPostedEvents(nullptr, PostedType(WM_CHAR));
+}
+
 // A canvas for a windowed control: during painting it draws through the
 // widget's painter; outside painting it measures on a small image.
 class TControlCanvas : public TCanvas {
@@ -2533,6 +2545,8 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                 return true;
 
             case QEvent::KeyPress: {
+                DeliverPostedCharacters();
+                if (!stillThere()) return true;
                 if (!wc) return host->NativeEvent(e);
                 auto* ke = static_cast<QKeyEvent*>(e);
                 gMessageTime = Cardinal(ke->timestamp());
@@ -2566,6 +2580,8 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                 return true;
             }
             case QEvent::KeyRelease: {
+                DeliverPostedCharacters();
+                if (!stillThere()) return true;
                 if (!wc) return host->NativeEvent(e);
                 auto* ke = static_cast<QKeyEvent*>(e);
                 NoteInputModifiers(ke->modifiers());

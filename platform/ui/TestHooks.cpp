@@ -120,10 +120,14 @@ void PressKeyTo(TWinControl* Target, Word Key, TShiftState Shift, const String& 
 void QueueKeyPress(Word Key, TShiftState Shift) {
     QWidget* w = KeyTarget();
     if (!w) return;
+    // A keyboard's keys wait for the window, which hands each to the widget
+    // that has the focus when the key is taken, not when it was pressed.
+    QObject* target = w;
+    if (QWindow* win = w->window()->windowHandle()) target = win;
     const QString text = TextOf(Key, Shift);
     const int qtKey = QtKeyFromVirtualKey(Key);
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, qtKey, Mods(Shift), 0, Key, 0, text));
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, qtKey, Mods(Shift), 0, Key, 0, QString()));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, qtKey, Mods(Shift), 0, Key, 0, text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, qtKey, Mods(Shift), 0, Key, 0, QString()));
 }
 
 void TypeText(const String& Text) {

@@ -24,7 +24,8 @@ void PressKeyTo(TWinControl* Target, Word Key, TShiftState Shift = TShiftState()
 // Types each character (Latin, digits, Cyrillic, punctuation) as a key press.
 void TypeText(const String& Text);
 // A key pressed and released while the program is busy: both wait in the
-// queue (for the widget that has the focus) until the program next looks.
+// queue of the window that has the focus until the program next looks, and
+// then go to the widget that has the focus at that time, as a keyboard's do.
 void QueueKeyPress(Word Key, TShiftState Shift = TShiftState());
 
 // Mouse input at a point in the control's client coordinates.

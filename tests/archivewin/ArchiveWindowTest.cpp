@@ -1001,6 +1001,48 @@ TEST_F(ArchiveWindowTest, ACellEditIsPostedWhenTheWindowOrTheProgramCloses) {
     EXPECT_EQ(Boxes.Count(), 0);
 }
 
+// A measure's number typed at full speed into the closed "№ меры" cell, as
+// a barcode scanner types it, or waiting while the program was busy: the
+// first key opens the cell, and every character keeps its place, on the
+// screen and in the stored protocol.
+TEST_F(ArchiveWindowTest, AMeasureNumberTypedAtFullSpeedKeepsItsOrder) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Quit();
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued while busy" : "typed without a pause");
+        StartAll();
+        Archive->Show();
+        ProcessEvents();
+        TDBGridLx* grid = Archive->DBGridLx;
+        TColumnLx* c = grid->FindFieldColumn(QStringLiteral("Rx_num"));
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->Title()->Caption(), QStringLiteral("№ меры"));
+        const TRect cell = grid->CellRect(grid->DataToGridColumn(c->Index()), grid->TopDataOffset());
+        ASSERT_TRUE(
+            ClickScreen(grid->ClientToScreen(TPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2))));
+        ProcessEvents();
+        ASSERT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("Rx_num"));
+        ASSERT_FALSE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+        if (queued) {
+            for (const char k : {'Q', 'W', 'E', 'R', 'T', 'Y'}) QueueKeyPress(Word(k));
+        } else {
+            TypeText(QStringLiteral("qwerty"));
+        }
+        ProcessEvents();
+        ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->Visible());
+        EXPECT_EQ(grid->InplaceEditor()->Text(), QStringLiteral("qwerty"));
+        Snapshot(Archive, queued ? "archive_typed_ahead_queued" : "archive_typed_ahead");
+        Quit();
+        EXPECT_EQ(Count(QStringLiteral("select Rx_num from archive")), QStringLiteral("qwerty"));
+        delete List;
+        delete Archive;
+        List = nullptr;
+        Archive = nullptr;
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
 // Protocols stored while the archive window was hidden take their places
 // in the order its sort marker shows when it is shown again.
 TEST_F(ArchiveWindowTest, StoredProtocolsTakeTheirPlacesInTheMarkedSort) {

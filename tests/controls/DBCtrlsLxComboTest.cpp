@@ -95,6 +95,32 @@ TEST_F(DBComboBoxTest, TextModeCompletesTypedPrefix) {
     EXPECT_EQ(Combo->ItemIndex(), 2);
 }
 
+// A list that drops down on typing: the first key drops it down and the
+// keys after it, typed at full speed or waiting while the program was busy,
+// complete in their order.
+TEST_F(DBComboBoxTest, AutoDropKeepsTheOrderOfFastKeys) {
+    SetItems({"Apple", "Apricot", "Banana", "Bark"});
+    Combo->DropDownBox()->SetAutoDrop(true);
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued while busy" : "typed without a pause");
+        Combo->SetText(String());
+        Enter();
+        ASSERT_FALSE(Combo->ListVisible());
+        if (queued) {
+            for (const char k : {'B', 'A', 'R'}) QueueKeyPress(Word(k));
+        } else {
+            TypeText("bar");
+        }
+        ProcessEvents();
+        EXPECT_TRUE(Combo->ListVisible());
+        EXPECT_TRUE(Combo->Focused()) << "the keys stay with the edit";
+        EXPECT_EQ(Combo->Text(), "Bark");
+        EXPECT_EQ(Selected(), "k");
+        PressKey(VK_ESCAPE);
+        Leave();
+    }
+}
+
 TEST_F(DBComboBoxTest, KeyModeChoosesByTyping) {
     SetItems({"Один", "Два", "Три", "Четыре"}, {"1", "2", "3"});
     EXPECT_TRUE(Combo->KeyBased());

@@ -72,6 +72,28 @@ TEST_F(GridInplace, TypingOpensTheEditorAndReplacesTheText) {
     EXPECT_EQ(Grid->Accepted.back().second, "xy");
 }
 
+// A scanner or a fast typist: the keys after the first wait while the first
+// one opens the editor, typed without the program looking between them or
+// queued while it is busy. Each character keeps its place.
+TEST_F(GridInplace, FastTypingKeepsTheOrderOfTheCharacters) {
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued while busy" : "typed without a pause");
+        Grid->SetEditorMode(false);
+        Grid->Current() = Grid->Anchor() = TGridCoord(queued ? 2 : 1, 1);
+        Focus();
+        ASSERT_FALSE(Shown());
+        if (queued) {
+            for (const char k : {'Q', 'W', 'E', 'R', 'T', 'Y'}) TestHooks::QueueKeyPress(Word(k));
+        } else {
+            TestHooks::TypeText("qwerty");
+        }
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Shown());
+        EXPECT_EQ(Editor()->Text().toStdString(), "qwerty");
+        EXPECT_EQ(Grid->Accepted.back().second.toStdString(), "qwerty");
+    }
+}
+
 TEST_F(GridInplace, EnterTogglesEditorModeAndStoresTheText) {
     KeyToGrid(VK_RETURN);
     ASSERT_TRUE(Shown());
