@@ -349,7 +349,8 @@ void TFormMain::IE_NumMeasExit(TObject*) {
 }
 
 void TFormMain::IE_NumMeasKeyPress(TObject*, WideChar& Key) {
-    if (Key == QChar(8) || (Key >= u'0' && Key <= u'9')) return;
+    // Ctrl+A (character 1) is the edit's select-all command, no character.
+    if (Key == QChar(1) || Key == QChar(8) || (Key >= u'0' && Key <= u'9')) return;
     Key = QChar(0);
 }
 

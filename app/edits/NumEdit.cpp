@@ -20,7 +20,9 @@ void TIntEdit::KeyPress(WideChar& Key) {
     TEdit::KeyPress(Key);
     const char16_t c = Key.unicode();
     if (c == 0) return;
-    const bool passes = c == 8 || c == 13 || c == u'+' || c == u'-' || (c >= u'0' && c <= u'9');
+    // Ctrl+A (character 1) is the edit's select-all command, not a
+    // character of the number: it passes without a beep.
+    const bool passes = c == 1 || c == 8 || c == 13 || c == u'+' || c == u'-' || (c >= u'0' && c <= u'9');
     if (!passes) {
         Key = QChar(0);
         MessageBeep(MB_ICONEXCLAMATION);

@@ -143,6 +143,22 @@ TEST_F(SettingsWindow, ValueListPicksFromItsList) {
     TestHooks::SaveWindowPicture(Settings, SnapshotFolder(), QStringLiteral("settings_window_alone"));
 }
 
+// Ctrl+A in the retry pause selects the whole pause, and the pause typed
+// next replaces it rather than being appended.
+TEST_F(SettingsWindow, CtrlAInTheRetryPauseSelectsItAndTypingReplacesIt) {
+    Create();
+    Settings->Show();
+    Settings->IntEdit1->SetValue(850);
+    Settings->IntEdit1->SetFocus();
+    TestHooks::PressKey(VK_END);
+    ASSERT_EQ(Settings->IntEdit1->SelLength(), 0);
+    TestHooks::PressKey('A', TShiftState{ssCtrl});
+    EXPECT_EQ(Settings->IntEdit1->SelStart(), 0);
+    EXPECT_EQ(Settings->IntEdit1->SelLength(), 3);
+    TestHooks::TypeText(QStringLiteral("500"));
+    EXPECT_EQ(Settings->IntEdit1->Value(), 500);
+}
+
 struct TCloseKey {
     const char* Name;
     Word Key;

@@ -494,6 +494,33 @@ TEST_F(EditsTest, IntEditFiltersKeysWithABeep) {
     EXPECT_EQ(Int->Text(), QStringLiteral("1"));
 }
 
+// Ctrl+A is a command, not a character: the whole number is selected, with
+// no beep, and the digit typed next replaces it.
+TEST_F(EditsTest, CtrlASelectsTheWholeNumberAndTypingReplacesIt) {
+    struct Case {
+        TCustomEdit* edit;
+        const char16_t* text;
+        const char16_t* typed;
+        const char16_t* shown;
+    } cases[] = {{Int, u"85", u"5", u"5"}, {Int, u"-12", u"7", u"7"}, {Float, u"12,5", u"5", u"5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        c.edit->SetText(QString::fromUtf16(c.text));
+        Other->SetFocus();
+        c.edit->SetFocus();
+        ASSERT_TRUE(c.edit->Focused());
+        PressKey(VK_END);
+        ASSERT_EQ(c.edit->SelLength(), 0);
+        const int beeps = MessageBeepCount();
+        PressKey('A', {ssCtrl});
+        EXPECT_EQ(c.edit->SelStart(), 0);
+        EXPECT_EQ(c.edit->SelLength(), int(QString::fromUtf16(c.text).size()));
+        EXPECT_EQ(MessageBeepCount(), beeps);
+        TypeText(QString::fromUtf16(c.typed));
+        EXPECT_EQ(c.edit->Text(), QString::fromUtf16(c.shown));
+    }
+}
+
 TEST_F(EditsTest, IntEditValue) {
     Int->SetFocus();
     TypeText(QStringLiteral("-5"));

@@ -2,6 +2,8 @@
 // typist does: the first character opens the cell's editor (or its
 // drop-down), and every character after it keeps its place, whether the keys
 // come without the program looking between them or wait while it is busy.
+// And Ctrl+A in the cell's and the filter row's editors: the whole text
+// selected, replaced by what is typed next.
 
 #include "GridEditorHelpers.h"
 #include "GridFilterFixture.h"
@@ -9,6 +11,7 @@
 #include "controls/CalculatorLx.h"
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLxEditor.h"
+#include "grid/DBGridLxSelection.h"
 #include "gridext/DBLookupGridsLx.h"
 #include "platform/core/SysUtils.h"
 
@@ -235,3 +238,94 @@ INSTANTIATE_TEST_SUITE_P(Keys, TGridTypingFilterTest, ::testing::Values(kaTyped,
                          [](const ::testing::TestParamInfo<TKeysArrive>& Info) {
                              return std::string(Info.param == kaTyped ? "Typed" : "Queued");
                          });
+
+namespace {
+
+struct TSelectAllCase {
+    const char* Name;
+    const char* Field;
+    std::function<void(TColumnLx*)> Setup;
+    const char* Typed;
+    const char* Shown;
+};
+
+void PrintTo(const TSelectAllCase& Case, std::ostream* Os) {
+    *Os << Case.Name;
+}
+
+class TGridSelectAllTest : public TGridFilterTest, public ::testing::WithParamInterface<TSelectAllCase> {
+protected:
+    void SetUp() override {
+        TGridFilterTest::SetUp();
+        Saved = FormatSettings();
+        SetFormatSettings(TFormatSettings::Russian());
+    }
+    void TearDown() override {
+        TGridFilterTest::TearDown();
+        SetFormatSettings(Saved);
+    }
+    TFormatSettings Saved;
+};
+
+const TSelectAllCase SelectAllCases[] = {
+    {"TextCell", "name", nullptr, "xy", "xy"},
+    {"NumberCell", "val", nullptr, "7", "7"},
+    {"DateCell", "d", nullptr, "01.02.2023", "01.02.2023"},
+    {"PickListCell", "name", [](TColumnLx* c) { c->PickList()->SetText("n1\nzeta\n"); }, "z", "zeta"},
+};
+
+}  // namespace
+
+// Ctrl+A in a cell's editor selects the whole text and typing replaces it;
+// the grid's own Ctrl+A (every record) is not what the cell's editor means.
+TEST_P(TGridSelectAllTest, CtrlAInTheCellSelectsItsTextAndTypingReplacesIt) {
+    const TSelectAllCase& k = GetParam();
+    MakeData(3);
+    MakeGrid();
+    TColumnLx* c = Grid->FindFieldColumn(k.Field);
+    if (k.Setup) k.Setup(c);
+    Grid->SetFocus();
+    ProcessEvents();
+    Grid->SetSelectedIndex(c->Index());
+    ProcessEvents();
+    PressKey(VK_F2);
+    TDBGridInplaceEdit* e = Grid->CellEditor();
+    ASSERT_TRUE(e && e->Visible());
+    const String before = e->Text();
+    ASSERT_EQ(e->SelLength(), 0);
+    PressKey('A', TShiftState{ssCtrl});
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), int(before.size()));
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon) << "no records selected";
+    TypeText(k.Typed);
+    ProcessEvents();
+    EXPECT_EQ(e->Text().toStdString(), k.Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TGridSelectAllTest, ::testing::ValuesIn(SelectAllCases),
+                         [](const ::testing::TestParamInfo<TSelectAllCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// Ctrl+A in the filter row's editor selects the condition typed there.
+TEST_F(TGridFilterTest, CtrlAInTheFilterRowSelectsTheConditionAndTypingReplacesIt) {
+    MakeData(5);
+    MakeGrid(400, 160);
+    ShowFilterRow();
+    Grid->SetFocus();
+    ProcessEvents();
+    ClickFilterCell("name", false);
+    ASSERT_TRUE(Grid->FilterEditing());
+    TInplaceFilterEditLx* edit = Grid->FilterEdit();
+    TypeText("n1");
+    ASSERT_EQ(edit->Text(), "n1");
+    ASSERT_EQ(edit->SelLength(), 0);
+    PressKey('A', TShiftState{ssCtrl});
+    EXPECT_EQ(edit->SelStart(), 0);
+    EXPECT_EQ(edit->SelLength(), 2);
+    TypeText("n3");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_EQ(Grid->FilterCellText(Col("name")->Index()).toStdString(), "n3");
+    EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 3);
+}

@@ -94,6 +94,33 @@ TEST_F(GridInplace, FastTypingKeepsTheOrderOfTheCharacters) {
     }
 }
 
+// Ctrl+A in the editor selects its whole text, with a mask too, and what is
+// typed next replaces it.
+TEST_F(GridInplace, CtrlASelectsAllAndTypingReplacesIt) {
+    struct Case {
+        const char* mask;
+        const char* text;
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"", "t11", "x", "x"}, {"00;1;_", "42", "7", "7 "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        Grid->SetEditorMode(false);
+        Grid->Mask = c.mask;
+        Grid->Texts[{1, 1}] = c.text;
+        KeyToGrid(VK_F2);
+        ASSERT_TRUE(Shown());
+        ASSERT_EQ(Editor()->SelLength(), 0);
+        KeyToEditor('A', TShiftState{ssCtrl});
+        EXPECT_EQ(Editor()->SelStart(), 0);
+        EXPECT_EQ(Editor()->SelLength(), int(strlen(c.text)));
+        TestHooks::TypeText(c.typed);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Editor()->Text().toStdString(), c.shown);
+        EXPECT_EQ(Grid->Accepted.back().second.toStdString(), c.shown);
+    }
+}
+
 TEST_F(GridInplace, EnterTogglesEditorModeAndStoresTheText) {
     KeyToGrid(VK_RETURN);
     ASSERT_TRUE(Shown());

@@ -5,6 +5,8 @@
 // shows a size grip.
 #include "tests/mainwin/MainWinFixture.h"
 
+#include "app/edits/FlEdit.h"
+#include "app/edits/NumEdit.h"
 #include "platform/core/Clock.h"
 
 #include <QAction>
@@ -229,3 +231,32 @@ TEST_F(MainWindowTest, OnlyTheCornerStatusBarShowsASizeGrip) {
 }
 
 }  // namespace
+
+// Ctrl+A in the main window's number edits selects the whole number; the
+// number typed next replaces it (N: 5, not 85).
+TEST_F(MainWindowTest, CtrlAInTheNumberEditsSelectsTheNumberAndTypingReplacesIt) {
+    Main->Show();
+    TestHooks::ProcessEvents();
+    // Zero set at every interval: the interval edit shows.
+    if (Main->CB_SetZero->Checked()) TestHooks::Click(Main->CB_SetZero);
+    ASSERT_TRUE(Main->IE_Interval->Visible());
+    struct Case {
+        TCustomEdit* Edit;
+        const char* Typed;
+        const char* Shown;
+    } cases[] = {{Main->IE_NumMeas, "5", "5"}, {Main->IE_Interval, "3", "3"}, {Main->FE_R20, "2", "2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit->Name().toStdString());
+        c.Edit->SetFocus();
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(c.Edit->Focused());
+        const String before = c.Edit->Text();
+        TestHooks::PressKey(VK_END);
+        ASSERT_EQ(c.Edit->SelLength(), 0);
+        TestHooks::PressKey('A', TShiftState{ssCtrl});
+        EXPECT_EQ(c.Edit->SelStart(), 0);
+        EXPECT_EQ(c.Edit->SelLength(), int(before.size()));
+        TestHooks::TypeText(QString::fromLatin1(c.Typed));
+        EXPECT_EQ(c.Edit->Text(), QString::fromLatin1(c.Shown));
+    }
+}
