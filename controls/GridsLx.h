@@ -30,6 +30,21 @@ COMPARISON_DECLARE_EXCEPTION(EInvalidGridOperationLx, Exception)
 // The one raising routine of every grid index and count error.
 [[noreturn]] void InvalidGridOperationLx(const String& Message);
 
+// For as long as it lives, what is drawn on the canvas is placed on the
+// device as given, whatever mapping (a right-to-left mirror) the canvas had;
+// the mapping comes back when it goes.
+class TCanvasDeviceMapping {
+public:
+    explicit TCanvasDeviceMapping(TCanvas* C);
+    ~TCanvasDeviceMapping();
+    TCanvasDeviceMapping(const TCanvasDeviceMapping&) = delete;
+    TCanvasDeviceMapping& operator=(const TCanvasDeviceMapping&) = delete;
+
+private:
+    TCanvas* FCanvas;
+    int FSaved = 0;
+};
+
 // Texts of the grid errors.
 extern const char* const SGridIndexOutOfRangeLx;
 extern const char* const STooManyDeletedLx;
@@ -497,6 +512,9 @@ public:
     virtual void PaintBottomOutBoundary(const TRect& ARect);
     virtual void PaintRightOutBoundary(const TRect& ARect);
     virtual void XorSizingLine(const TGridLayoutLx& Layout);
+    // Where the dragged sizing line stands for the pointer at (X, Y), in
+    // client coordinates as shown.
+    int SizingLineAt(int X, int Y) const;
     virtual void AfterFlatChanged();
     virtual void ActivateCell(int ACol, int ARow, bool MoveAnchor);
     virtual void LeaveEditorMode();

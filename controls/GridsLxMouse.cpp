@@ -118,7 +118,7 @@ void TCustomGridLx::MousePointerMove(TShiftState Shift, int X, int Y) {
         case gsRowSizing:
         case gsColSizing:
             XorSizingLine(l);
-            FSizingPos = (FGridState == gsRowSizing ? Y : X) + FSizingOfs;
+            FSizingPos = SizingLineAt(X, Y);
             XorSizingLine(l);
             break;
         case gsNormal:
@@ -145,6 +145,13 @@ void TCustomGridLx::MousePointerMove(TShiftState Shift, int X, int Y) {
         }
     }
     TCustomControl::MouseMove(Shift, X, Y);
+}
+
+// The offset between the pointer and the line is taken in reading order: on a
+// right-to-left grid it points the other way on the screen.
+int TCustomGridLx::SizingLineAt(int X, int Y) const {
+    if (FGridState == gsRowSizing) return Y + FSizingOfs;
+    return UseRightToLeftAlignment() ? X - FSizingOfs : X + FSizingOfs;
 }
 
 int TCustomGridLx::SizingExtentAtRelease(const TGridAxisLayoutLx& A) {
@@ -357,8 +364,7 @@ void TCustomGridLx::XorSizingLine(const TGridLayoutLx& Layout) {
     if (FGridState == gsRowSizing) {
         r = TRect(from, FSizingPos - 1, to + 1, FSizingPos + 2);
     } else {
-        const int x = UseRightToLeftAlignment() ? ClientWidth() - FSizingPos : FSizingPos;
-        r = TRect(x - 1, from, x + 2, to + 1);
+        r = TRect(FSizingPos - 1, from, FSizingPos + 2, to + 1);
     }
     InvalidateRect(&r, false);
 }

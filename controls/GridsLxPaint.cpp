@@ -58,6 +58,21 @@ private:
     int FLevel = 0;
 };
 
+}  // namespace
+
+TCanvasDeviceMapping::TCanvasDeviceMapping(TCanvas* C) : FCanvas(C) {
+    if (!C->Mirrored()) return;
+    FSaved = SaveDC(C);
+    SetMapMode(C, MM_TEXT);
+    SetWindowOrgEx(C, 0, 0, nullptr);
+}
+
+TCanvasDeviceMapping::~TCanvasDeviceMapping() {
+    if (FSaved) RestoreDC(FCanvas, FSaved);
+}
+
+namespace {
+
 bool Meets(const TRect& A, const TRect& B) {
     TRect r;
     return IntersectRect(r, A, B);
@@ -529,6 +544,9 @@ void TCustomGridLx::PaintContraAreas(const TGridLayoutLx& Layout) {
 void TCustomGridLx::PaintOverlays(const TGridLayoutLx& Layout) {
     TCanvas* c = Canvas();
     if (!FSizingLineShown && !FRowMoveMarkShown) return;
+    // The overlays stand where the mouse put them on the screen, also when a
+    // descendant paints the whole grid through a mirrored canvas.
+    TCanvasDeviceMapping device(c);
     const TColor oldColor = c->Pen()->Color();
     const int oldWidth = c->Pen()->Width();
     const TPenStyle oldStyle = c->Pen()->Style();
@@ -544,9 +562,8 @@ void TCustomGridLx::PaintOverlays(const TGridLayoutLx& Layout) {
             c->MoveTo(from, FSizingPos);
             c->LineTo(to, FSizingPos);
         } else {
-            const int x = UseRightToLeftAlignment() ? ClientWidth() - FSizingPos : FSizingPos;
-            c->MoveTo(x, from);
-            c->LineTo(x, to);
+            c->MoveTo(FSizingPos, from);
+            c->LineTo(FSizingPos, to);
         }
     }
     if (FRowMoveMarkShown) {

@@ -1527,7 +1527,9 @@ public:
 
     // --- rows, cells and records
     int IndicatorOffset() const { return FIndicatorOffset; }
-    int TitleOffset() const { return TitleRowCount(); }
+    // No grid row stands before the titles: always 0. The title rows are
+    // counted by TitleRowCount.
+    int TitleOffset() const { return FTitleOffset; }
     int TopDataOffset() const { return TitleRowCount() + STFilterRowCount(); }
     virtual int TitleRowCount() const { return FOptions.Contains(dgTitles) ? 1 : 0; }
     // The filter row under the titles comes with the filter-row step.
@@ -2314,6 +2316,7 @@ private:
     int FInterlinear = 4;
 
     int FIndicatorOffset = 1;
+    static constexpr int FTitleOffset = 0;
     int FStdDefaultRowHeight = 18;
     int FTitleRowHeight = 18;
     int FTitleHeightFull = 0;

@@ -9,6 +9,19 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Where the record panel's cells are counted from, as the panel reads (from
+// the right edge of a right-to-left grid): the first cell's start, the
+// part scrolled out of sight included.
+int RowPanelOrigin(TCustomDBGridLx* G) {
+    const TRect r = G->CellBoundsRect(G->IndicatorOffset(), 0);
+    const int left = G->UseRightToLeftAlignment() ? G->ClientWidth() - r.Right : r.Left;
+    return left - G->LeftColOffset();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- the frame
 
 // A flat grid draws a one-pixel frame of its own in place of the sunken
@@ -196,19 +209,15 @@ void TCustomDBGridLx::DetectRowPanelCellSizing(int X, int Y, TGridState& State, 
                                                int& SizingOfs) {
     const TGridCoord cell = MouseCoord(X, Y);
     if (cell.Y != 0 || cell.X < FIndicatorOffset || cell.X >= TotalColCount()) return;
-    TRect r = CellBoundsRect(FIndicatorOffset, 0);
-    if (UseRightToLeftAlignment()) {
-        const int w = ClientWidth(), left = r.Left;
-        r.Left = w - r.Right;
-        r.Right = w - left;
-        X = w - X;
-    }
+    const TRect r = CellBoundsRect(FIndicatorOffset, 0);
+    const int origin = RowPanelOrigin(this);
+    if (UseRightToLeftAlignment()) X = ClientWidth() - X;
     const bool widths = RowPanelCellSizingAllowed(true), heights = RowPanelCellSizingAllowed(false);
     for (int i = 0; i < FColumns->Count(); ++i) {
         TColumnLx* c = FColumns->GetColumn(i);
         if (!c->Visible()) continue;
         const TColumnLx::TInRowPanelPlacement& p = c->RowPlacement();
-        const int left = r.Left + p.Left, top = r.Top + p.Top;
+        const int left = origin + p.Left, top = r.Top + p.Top;
         const int right = left + p.Width, bottom = top + p.Height;
         if (widths && Y >= top && Y <= bottom && std::abs(X - right) <= 3) {
             State = gsColSizing;
@@ -227,15 +236,26 @@ void TCustomDBGridLx::DetectRowPanelCellSizing(int X, int Y, TGridState& State, 
     }
 }
 
-// The line over a sized panel cell spans that cell only.
+// The line over a sized panel cell spans that cell only; a frozen column's
+// line runs the whole height of the window.
 void TCustomDBGridLx::GetSizingLineBounds(const TGridLayoutLx& Layout, int& StartPos, int& EndPos) {
+    if (FDBGridLxState == dgsColSizing) {
+        StartPos = 0;
+        EndPos = ClientHeight();
+        return;
+    }
     if (RowPanelActive() && (FGridState == gsColSizing || FGridState == gsRowSizing) && FSizingIndex >= 0 &&
         FSizingIndex < FColumns->Count()) {
         const TRect r = CellBoundsRect(FIndicatorOffset, 0);
         const TColumnLx::TInRowPanelPlacement& p = FColumns->GetColumn(FSizingIndex)->RowPlacement();
         if (FGridState == gsRowSizing) {
-            StartPos = r.Left + p.Left;
+            // Where the cell is shown: a right-to-left panel from its right.
+            StartPos = RowPanelOrigin(this) + p.Left;
             EndPos = StartPos + p.Width;
+            if (UseRightToLeftAlignment()) {
+                StartPos = ClientWidth() - StartPos;
+                EndPos = ClientWidth() - EndPos;
+            }
         } else {
             StartPos = r.Top + p.Top;
             EndPos = StartPos + p.Height;
@@ -254,7 +274,7 @@ bool TCustomDBGridLx::FinishRowPanelCellSizing(TShiftState Shift, int X, int Y) 
     FGridState = gsNormal;
     if (FSizingIndex < 0 || FSizingIndex >= FColumns->Count()) return true;
     TColumnLx* sized = FColumns->GetColumn(FSizingIndex);
-    const TRect cell = CellBoundsRect(FIndicatorOffset, 0);
+    const int origin = RowPanelOrigin(this);
     const int lw = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
     FColumns->BeginUpdate();
     try {
@@ -263,12 +283,13 @@ bool TCustomDBGridLx::FinishRowPanelCellSizing(TShiftState Shift, int X, int Y) 
             int width = sized->Width() + dx;
             const int sizedRight = sized->RowPlacement().Left + sized->RowPlacement().Width;
             if (!Shift.Contains(ssCtrl)) {
-                // The border snaps to another cell's right edge close by.
+                // The border snaps to another cell's right edge close by, both
+                // taken as the panel reads.
                 const int px = UseRightToLeftAlignment() ? ClientWidth() - X : X;
                 for (int i = 0; i < FColumns->Count(); ++i) {
                     TColumnLx* c = FColumns->GetColumn(i);
                     if (c == sized || !c->Visible()) continue;
-                    const int edge = cell.Left + c->RowPlacement().Left + c->RowPlacement().Width + lw;
+                    const int edge = origin + c->RowPlacement().Left + c->RowPlacement().Width + lw;
                     if (std::abs(px - edge) < 4) {
                         width += edge - px;
                         break;

@@ -24,6 +24,13 @@ constexpr int DragThreshold = 3;
 // The column-select zone: the lowest pixels of a title cell.
 constexpr int ColumnSelectZone = 7;
 
+// A client rectangle of a right-to-left grid as it reads: from the grid's
+// right edge leftwards.
+TRect InReadingOrder(const TRect& R, int ClientWidth, bool RightToLeft) {
+    if (!RightToLeft) return R;
+    return TRect(ClientWidth - R.Right, R.Top, ClientWidth - R.Left, R.Bottom);
+}
+
 TRect ScreenRectOf(TControl* C) {
     const TPoint p = C->ClientToScreen(TPoint(0, 0));
     return TRect(p.X, p.Y, p.X + C->Width(), p.Y + C->Height());
@@ -133,6 +140,8 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         TDBGridLxState st = dgsNormal;
         DetectFrozenColSizing(X, Y, FSizingOfs, FSizingPos, FSizingIndex, st);
         FDBGridLxState = st;
+        // While it is dragged the line stands where it is shown.
+        if (UseRightToLeftAlignment()) FSizingPos = ClientWidth() - FSizingPos;
         if (!FOptionsLx.Contains(dghTraceColSizing)) XorFrozenSizingLine();
         return;
     }
@@ -428,29 +437,34 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
 // The sized column follows the pointer (a column anchored at the right
 // from the pointer to its right edge). Columns that share the client width
 // keep a pixel and a line each right of the sized one: beyond that the
-// width stays as it is.
+// width stays as it is. The line, the limit and the column's edges are all
+// taken in reading order, so a right-to-left grid sizes as a mirror of a
+// left-to-right one.
 void TCustomDBGridLx::LiveColumnSizing(int X, int Limit) {
-    FSizingPos = FSizingOfs + X;
-    if (UseRightToLeftAlignment()) FSizingPos = ClientWidth() - FSizingPos;
+    const bool rtl = UseRightToLeftAlignment();
+    FSizingPos = SizingLineAt(X, 0);
+    if (rtl) FSizingPos = ClientWidth() - FSizingPos;
     if (FAutoFitColWidths && !ComponentState().Contains(csDesigning)) {
         int right = 0;
         for (int c = FSizingIndex + 1; c < TotalColCount(); ++c) right += c >= FIndicatorOffset ? 1 : 0;
         if (FSizingPos >= Limit - right * (1 + GridLineWidth())) return;
     }
-    const TRect r = CellBoundsRect(FSizingIndex, 0);
+    const TRect r = InReadingOrder(CellBoundsRect(FSizingIndex, 0), ClientWidth(), rtl);
     const int width = FSizingIndex >= ColCount() ? r.Right - FSizingPos : FSizingPos - r.Left;
     SetColWidths(FSizingIndex, std::max(1, width));
     NotifyDesignerModified();
 }
 
-// The right end live sizing may reach: the grid's own title sizing to the
-// last shown column's right edge; the base grid's sizing to the right-fixed
-// columns, or without them to the last shown column's right edge.
+// The far end live sizing may reach, in reading order: the grid's own title
+// sizing to the last shown column's end; the base grid's sizing to the
+// right-fixed columns, or without them to the last shown column's end.
 int TCustomDBGridLx::LiveSizingLimit(bool OwnSizing) {
-    if (!OwnSizing && ContraColCount() > 0) return CellBoundsRect(ColCount(), 0).Left;
+    const bool rtl = UseRightToLeftAlignment();
+    const int w = ClientWidth();
+    if (!OwnSizing && ContraColCount() > 0) return InReadingOrder(CellBoundsRect(ColCount(), 0), w, rtl).Left;
     for (int c = TotalColCount() - 1; c >= FIndicatorOffset; --c)
-        if (GetColWidths(c) > 0) return CellBoundsRect(c, 0).Right;
-    return ClientWidth();
+        if (GetColWidths(c) > 0) return InReadingOrder(CellBoundsRect(c, 0), w, rtl).Right;
+    return w;
 }
 
 void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
@@ -531,7 +545,7 @@ void TCustomDBGridLx::MouseMove(TShiftState Shift, int X, int Y) {
             LiveColumnSizing(X, LiveSizingLimit(true));
         } else {
             XorFrozenSizingLine();
-            FSizingPos = FSizingOfs + X;
+            FSizingPos = SizingLineAt(X, Y);
             XorFrozenSizingLine();
         }
     } else if (live && FGridState == gsColSizing) {
@@ -561,6 +575,9 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     const bool live = FOptionsLx.Contains(dghTraceColSizing);
     if (FDBGridLxState == dgsColSizing && !live) {
         XorFrozenSizingLine();
+        // The line stood where it was shown; the widths before it count in
+        // reading order.
+        if (UseRightToLeftAlignment()) FSizingPos = ClientWidth() - FSizingPos;
         int left = 0;
         const int lw = GridLineWidth();
         for (int i = 0; i < FSizingIndex; ++i) left += GetColWidths(i) + lw;
@@ -966,10 +983,12 @@ void TCustomDBGridLx::DetectSizingState(int X, int Y, TGridState& State, int& In
     }
     TCustomGridLx::DetectSizingState(X, Y, State, Index, SizingPos, SizingOfs, Layout);
     if (State == gsRowSizing) {
-        // Row heights are dragged at the indicator only, never in a panel.
+        // Row heights are dragged at the indicator only, never in a panel;
+        // the indicator stands at the right of a right-to-left grid.
         int indicatorEnd = 0;
         for (int i = 0; i < FIndicatorOffset; ++i) indicatorEnd += GetColWidths(i) + GridLineWidth();
-        if (RowPanelActive() || !(FIndicatorOffset > 0 && X < indicatorEnd)) State = gsNormal;
+        const int x = UseRightToLeftAlignment() ? ClientWidth() - X : X;
+        if (RowPanelActive() || !(FIndicatorOffset > 0 && x < indicatorEnd)) State = gsNormal;
     } else if (State == gsColSizing) {
         // The sized column is one whose border can be seen.
         const TGridAxisLayoutLx& h = Layout.Horz;

@@ -872,26 +872,33 @@ void TCustomDBGridLx::DrawInplaceSearchText(TColumnLx* Column, const TRect& ARec
     TCanvas* c = Canvas();
     const TColor oldBrush = c->Brush()->Color(), oldFont = c->Font()->Color();
     TAlignment a = Params->FAlignment;
-    // The mirrored canvas puts the text at its mirrored place already; the
-    // alignment reads from the other side.
-    if (UseRightToLeftAlignment()) {
+    TRect cell = ARect;
+    // A right-to-left grid's canvas mirrors the cells but not their letters:
+    // the text stands at the mirrored place and reads from its other end.
+    // The found letters are placed on the device as they are seen there: the
+    // cell mirrored, its alignment read from the other side.
+    if (c->Mirrored()) {
+        const auto toDevice = [c](int X) { return (X - c->WindowOrg().X) * c->ViewportExt().cx / c->WindowExt().cx; };
+        cell = TRect(toDevice(ARect.Right), ARect.Top, toDevice(ARect.Left), ARect.Bottom);
         if (a == taLeftJustify)
             a = taRightJustify;
         else if (a == taRightJustify)
             a = taLeftJustify;
     }
-    TRect r(ARect.Left + HMargin, ARect.Top + VMargin, ARect.Right - HMargin, ARect.Bottom - VMargin);
+    TCanvasDeviceMapping device(c);
+    TRect r(cell.Left + HMargin, cell.Top + VMargin, cell.Right - HMargin, cell.Bottom - VMargin);
     if (HMargin != 0) r.Bottom += 1;
     const String found = text.left(FInplaceSearchText.size());
     const String rest = text.mid(found.size());
     // A right or centred text ends where the whole text ends: the rest of
     // it stands as margin after the highlighted beginning. A right-aligned
-    // line ends 3 pixels before the cell's edge, as the cell text does.
+    // line ends 3 pixels before the cell's edge, as the cell text does; the
+    // mirror of it begins 3 pixels after the cell's edge.
+    const int textEdge = Params->FAlignment == taRightJustify && !WordWrap ? 3 - HMargin : 0;
     TDrawTextParams dtp;
-    if (a != taLeftJustify) {
-        dtp.iRightMargin = c->TextWidth(rest);
-        if (a == taRightJustify && !WordWrap) dtp.iRightMargin += 3 - HMargin;
-    }
+    if (a != taLeftJustify) dtp.iRightMargin = c->TextWidth(rest);
+    if (a == taRightJustify) dtp.iRightMargin += textEdge;
+    if (a == taLeftJustify) dtp.iLeftMargin = textEdge;
     c->Brush()->SetColor(GridIncSearchColor);
     c->Font()->SetColor(GridIncSearchFontColor);
     if (WordWrap) {
@@ -902,7 +909,7 @@ void TCustomDBGridLx::DrawInplaceSearchText(TColumnLx* Column, const TRect& ARec
     } else {
         // The found letters' own box, filled in the search colour.
         const TSize ext = c->TextExtent(found);
-        int left = r.Left;
+        int left = r.Left + dtp.iLeftMargin;
         if (a == taRightJustify) left = r.Right - dtp.iRightMargin - ext.cx;
         if (a == taCenter) left = r.Left + (r.Width() - dtp.iRightMargin - ext.cx) / 2;
         const TRect box(std::max(left, r.Left), r.Top, std::min(left + ext.cx, r.Right),

@@ -10,6 +10,8 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
 
+#include <map>
+
 namespace {
 
 int CountWhere(const QImage& Img, const TRect& R, const std::function<bool(QRgb)>& Test) {
@@ -186,6 +188,78 @@ TEST_F(TGridCellPaintTest, SearchLettersInARightAlignedColumn) {
     // before the cell's edge, as the number does.
     EXPECT_EQ(ColorOf(img.pixel(c.Right - 4, c.Top + 4)), GridIncSearchColor);
     EXPECT_NE(ColorOf(img.pixel(c.Right - 2, c.Top + 4)), GridIncSearchColor);
+}
+
+// Incremental search, read from left to right and from right to left: the
+// typed letters light up over the first letters of the current cell's text,
+// where the text stands in a left-aligned and in a right-aligned column,
+// and the rest of the text stays as it was.
+TEST_F(TGridCellPaintTest, SearchLettersCoverTheStartOfTheTextInBothDirections) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    Ready(12);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghIncSearch, dghPreferIncSearch});
+    TDBGridOptions o = Grid->Options();
+    o.Exclude(dgEditing);
+    Grid->SetOptions(o);
+    struct TCase {
+        bool Rtl;
+        const char* Field;
+        const char* Typed;
+    };
+    // "n1" is left-aligned, "1,5" right-aligned; both are record 1's.
+    for (const TCase& c :
+         {TCase{false, "name", "n"}, TCase{false, "val", "1"}, TCase{true, "name", "n"}, TCase{true, "val", "1"}}) {
+        SCOPED_TRACE(testing::Message() << (c.Rtl ? "right to left, " : "left to right, ") << c.Field);
+        Grid->SetBiDiMode(c.Rtl ? bdRightToLeft : bdLeftToRight);
+        Data->Last();
+        Grid->SetSelectedIndex(Column(c.Field)->Index());
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), c.Rtl);
+        TestHooks::TypeText(QString::fromLatin1(c.Typed));
+        ASSERT_TRUE(Grid->InplaceSearching());
+        ASSERT_EQ(Data->FieldByName("id")->AsInteger(), 1);
+        const QImage img = Picture();
+        if (c.Rtl) Snapshot(c.Field[0] == 'n' ? "grid-search-rtl-left-aligned" : "grid-search-rtl-right-aligned");
+        // The cell in the window's picture: a right-to-left grid has its
+        // scroll bar before the client area.
+        const int ox = Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
+        const TRect client = CellOf(Column(c.Field), Grid->Row() - Grid->TopDataOffset());
+        const TRect cell(client.Left + ox, client.Top, client.Right + ox, client.Bottom);
+        // The pixel columns of the yellow and of the letters' ink: inside the
+        // cell's frame, whatever differs from the cell's own colour.
+        const TRect inner(cell.Left + 2, cell.Top + 2, cell.Right - 2, cell.Bottom - 2);
+        std::map<QRgb, int> colours;
+        for (int y = inner.Top; y < inner.Bottom; ++y)
+            for (int x = inner.Left; x < inner.Right; ++x) ++colours[img.pixel(x, y)];
+        const QRgb back = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        int yellowL = cell.Right, yellowR = -1, inkL = cell.Right, inkR = -1;
+        for (int y = inner.Top; y < inner.Bottom; ++y)
+            for (int x = inner.Left; x < inner.Right; ++x) {
+                const QRgb p = img.pixel(x, y);
+                if (ColorOf(p) == GridIncSearchColor) {
+                    yellowL = std::min(yellowL, x);
+                    yellowR = std::max(yellowR, x);
+                } else if (p != back) {
+                    inkL = std::min(inkL, x);
+                    inkR = std::max(inkR, x);
+                }
+            }
+        ASSERT_GE(yellowR, yellowL) << "no search colour in the cell";
+        ASSERT_GE(inkR, inkL) << "no text in the cell";
+        // The yellow begins where the text begins and ends before it does.
+        EXPECT_LE(yellowL, inkL + 1);
+        EXPECT_GE(yellowL, inkL - 2);
+        EXPECT_LT(yellowR, inkR);
+        TestHooks::PressKey(VK_ESCAPE);
+        ASSERT_FALSE(Grid->InplaceSearching());
+    }
 }
 
 // A window's own cell painter falls back on the default one: a key-image

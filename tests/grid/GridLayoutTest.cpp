@@ -22,6 +22,25 @@ TEST_F(TGridTest, DefaultColumnsComeFromTheFieldsWithTheirLabels) {
     EXPECT_EQ(Grid->Columns()->GetColumn(3)->GetColumnType(), ctCheckboxes);
 }
 
+// No grid row stands before the titles, shown or not: the data rows follow
+// the title rows directly.
+TEST_F(TGridTest, NoRowStandsBeforeTheTitles) {
+    MakeData(3);
+    MakeGrid();
+    for (bool titles : {true, false}) {
+        SCOPED_TRACE(titles ? "with titles" : "without titles");
+        TDBGridOptions o = Grid->Options();
+        if (titles)
+            o.Include(dgTitles);
+        else
+            o.Exclude(dgTitles);
+        Grid->SetOptions(o);
+        EXPECT_EQ(Grid->TitleOffset(), 0);
+        EXPECT_EQ(Grid->TitleRowCount(), titles ? 1 : 0);
+        EXPECT_EQ(Grid->TopDataOffset(), Grid->TitleRowCount());
+    }
+}
+
 TEST_F(TGridTest, DefinedColumnsReplaceTheDefaultOnesAndKeepTheirOrder) {
     TRussianProfile profile;
     MakeData(5);

@@ -178,6 +178,43 @@ TEST_F(TGridMouseTest, RowBordersSizeOnlyAtTheIndicator) {
     EXPECT_TRUE(Grid->IsSizingPoint(Centre(ind).X, ind.Bottom));
 }
 
+// A row border dragged down at the indicator makes the rows taller, in both
+// reading directions; the same drag on a data cell's border sizes nothing.
+TEST_F(TGridMouseTest, RowBordersAreDraggedAtTheIndicatorInBothDirections) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    Ready();
+    Grid->SetRowSizingAllowed(true);
+    const int row = Grid->TopDataOffset() + 1;
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        const int before = Grid->GetRowHeights(row);
+        auto drag = [&](int GridCol) {
+            const TRect r = Grid->CellBoundsRect(GridCol, row);
+            const TPoint from((r.Left + r.Right) / 2, r.Bottom);
+            ASSERT_TRUE(TestHooks::PressScreen(Grid->ClientToScreen(from)));
+            TestHooks::DragScreen(Grid->ClientToScreen(TPoint(from.X, from.Y + 4)));
+            TestHooks::DragScreen(Grid->ClientToScreen(TPoint(from.X, from.Y + 8)));
+            TestHooks::ReleaseScreen(Grid->ClientToScreen(TPoint(from.X, from.Y + 8)));
+            TestHooks::ProcessEvents();
+        };
+        drag(2);
+        EXPECT_EQ(Grid->GetRowHeights(row), before) << "a data cell's border";
+        drag(0);
+        EXPECT_EQ(Grid->GetRowHeights(row), before + 8) << "the indicator's border";
+        EXPECT_EQ(Grid->GridState(), gsNormal);
+        Grid->SetRowHeight(0);
+        TestHooks::ProcessEvents();
+    }
+}
+
 TEST_F(TGridMouseTest, DraggedTitleMovesTheColumn) {
     Ready();
     Grid->Columns()->SetState(csCustomized);
@@ -281,6 +318,74 @@ TEST_F(TGridMouseTest, SizingLineSnapshot) {
     EXPECT_GT(lineDots(img) - before, 10);
     TestHooks::MouseUp(Grid, TPoint(x, y));
     EXPECT_EQ(Grid->GetColWidths(2), t.Right - t.Left + 40);
+}
+
+// A title border dragged 30 pixels outwards widens its column by 30 as the
+// column reads, in both reading directions: with the width following the
+// mouse or with a line shown where the border goes, for a frozen column and
+// a scrolled one, pressed on the border or 2 pixels inside it.
+TEST_F(TGridMouseTest, ATitleBorderDraggedOutwardsWidensItsColumnInBothDirections) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    Ready(10);
+    Grid->Columns()->SetState(csCustomized);
+    TColumnLx* sized = Grid->Columns()->GetColumn(0);
+    struct TCase {
+        bool Rtl, Live;
+        int Frozen, Inside;
+    };
+    std::vector<TCase> cases;
+    for (bool rtl : {false, true})
+        for (bool live : {false, true})
+            for (int frozen : {0, 1})
+                for (int inside : {0, 2}) cases.push_back({rtl, live, frozen, inside});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Rtl ? "right to left" : "left to right") << (c.Live ? ", live" : "")
+                                        << ", frozen " << c.Frozen << ", " << c.Inside << " pixels inside");
+        Grid->SetBiDiMode(c.Rtl ? bdRightToLeft : bdLeftToRight);
+        Grid->SetFrozenCols(c.Frozen);
+        TDBGridLxOptions o = Grid->OptionsLx();
+        if (c.Live)
+            o.Include(dghTraceColSizing);
+        else
+            o.Exclude(dghTraceColSizing);
+        Grid->SetOptionsLx(o);
+        sized->SetWidth(100);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), c.Rtl);
+        ASSERT_EQ(Grid->FrozenColCount(), c.Frozen);
+        const TRect t = Title(0);
+        const int y = t.Top + 4, out = c.Rtl ? -30 : 30;
+        const int border = c.Rtl ? t.Left : t.Right;
+        const int x = c.Rtl ? border + c.Inside : border - c.Inside;
+        const QImage before = Picture();
+        ASSERT_TRUE(TestHooks::PressScreen(Grid->ClientToScreen(TPoint(x, y))));
+        TestHooks::DragScreen(Grid->ClientToScreen(TPoint(x + out / 2, y)));
+        TestHooks::DragScreen(Grid->ClientToScreen(TPoint(x + out, y)));
+        if (c.Live) {
+            EXPECT_EQ(sized->Width(), 130) << "while dragging";
+        } else {
+            EXPECT_EQ(sized->Width(), 100) << "while dragging";
+            const QImage during = Picture();
+            if (c.Rtl && c.Frozen && c.Inside) Snapshot("grid-frozen-column-sizing-rtl");
+            const int top = Grid->CellBoundsRect(1, 1).Top, bottom = Grid->CellBoundsRect(1, 6).Bottom;
+            // The picture is the window's: a right-to-left grid has its
+            // scroll bar before the client area.
+            const int lineX =
+                border + out + Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
+            int changed = 0;
+            for (int yy = top; yy < bottom; ++yy) changed += At(during, lineX, yy) != At(before, lineX, yy) ? 1 : 0;
+            EXPECT_GT(changed, 20) << "a dotted line down the data where the border goes";
+        }
+        TestHooks::ReleaseScreen(Grid->ClientToScreen(TPoint(x + out, y)));
+        EXPECT_EQ(sized->Width(), 130);
+        EXPECT_EQ(Grid->GridState(), gsNormal);
+        EXPECT_EQ(Grid->DBGridLxState(), dgsNormal);
+    }
 }
 
 TEST_F(TGridMouseTest, FrozenColumnTitleBorderHasItsOwnSizingZone) {

@@ -1414,6 +1414,100 @@ TEST_F(TGridPanelsTest, AGridScrolledSidewaysKeepsTheDetailPanel) {
     EXPECT_EQ(box->Top(), top);
 }
 
+// The borders of a record panel's title cells are dragged where they are
+// shown, in both reading directions and with the panel scrolled sideways or
+// not; a border let go close to another cell's edge goes to that edge, and
+// the line of a dragged bottom edge spans its own cell.
+TEST_F(TGridPanelsTest, PanelCellBordersAreDraggedWhereTheyAreShown) {
+    TMiddleEastLocale locale;
+    Ready(5, 400, 200);
+    Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnResize});
+    Grid->SetRowSizingAllowed(true);
+    struct TCase {
+        bool Rtl, Scrolled;
+    };
+    for (const TCase& c : {TCase{false, false}, TCase{false, true}, TCase{true, false}, TCase{true, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.Rtl ? "right to left" : "left to right")
+                                        << (c.Scrolled ? ", scrolled" : ""));
+        Grid->RowPanel()->SetActive(false);
+        Grid->SetBiDiMode(c.Rtl ? bdRightToLeft : bdLeftToRight);
+        SetColumns({{"id", 250, 0, 1}, {"name", 250, 0, 1}, {"val", 100, 1, 1}});
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), c.Rtl);
+        ASSERT_EQ(Grid->LeftColOffset(), 0);
+        QStyle::SubControl further = QStyle::SC_None;
+        if (c.Scrolled) {
+            // Whichever arrow brings the panel's further part in: which way
+            // the bar runs is the bar's business.
+            further = QStyle::SC_ScrollBarAddLine;
+            ClickScrollBarPart(Grid, SB_HORZ, further);
+            if (Grid->LeftColOffset() == 0) {
+                further = QStyle::SC_ScrollBarSubLine;
+                ClickScrollBarPart(Grid, SB_HORZ, further);
+            }
+            ASSERT_GT(Grid->LeftColOffset(), 0);
+        }
+        const int out = c.Rtl ? -20 : 20;
+        const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        // A cell's right edge as it is shown now: a right-to-left panel reads
+        // from its right.
+        auto edgeOf = [&](const char* Field) {
+            const auto& p = Col(Field)->RowPlacement();
+            const int off = Grid->LeftColOffset();
+            return c.Rtl ? master.Right + off - p.Left - p.Width : master.Left - off + p.Left + p.Width;
+        };
+        auto lineY = [&](const char* Field) {
+            const auto& p = Col(Field)->RowPlacement();
+            return master.Top + p.Top + p.Height / 2;
+        };
+        auto drag = [&](TPoint From, int To) {
+            ASSERT_TRUE(TestHooks::PressScreen(Grid->ClientToScreen(From)));
+            ASSERT_EQ(Grid->GridState(), gsColSizing);
+            TestHooks::DragScreen(Grid->ClientToScreen(TPoint(To, From.Y)));
+            TestHooks::ReleaseScreen(Grid->ClientToScreen(TPoint(To, From.Y)));
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(Grid->GridState(), gsNormal);
+        };
+        const int idEdge = edgeOf("id");
+        drag(TPoint(idEdge, lineY("id")), idEdge + out);
+        EXPECT_EQ(Col("id")->Width(), 270);
+        // The val cell's edge let go 3 pixels before id's edge and its line
+        // goes there.
+        const int valEdge = edgeOf("val");
+        const int target = edgeOf("id") + (c.Rtl ? -1 : 1);
+        drag(TPoint(valEdge, lineY("val")), target - (c.Rtl ? -3 : 3));
+        EXPECT_EQ(Col("val")->Width(), 271);
+        // The line of a bottom edge is looked at on the panel as it opens.
+        if (c.Scrolled) {
+            ClickScrollBarPart(
+                Grid, SB_HORZ,
+                further == QStyle::SC_ScrollBarAddLine ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine);
+            continue;
+        }
+        // A bottom edge dragged shows its line over that cell alone.
+        const auto& vp = Col("val")->RowPlacement();
+        const int valLeft = c.Rtl ? edgeOf("val") : edgeOf("val") - vp.Width;
+        const TPoint bottom(valLeft + vp.Width / 2, master.Top + vp.Top + vp.Height - 1);
+        const int ox = Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
+        const QImage before = Picture();
+        ASSERT_TRUE(TestHooks::PressScreen(Grid->ClientToScreen(bottom)));
+        ASSERT_EQ(Grid->GridState(), gsRowSizing);
+        TestHooks::DragScreen(Grid->ClientToScreen(TPoint(bottom.X, bottom.Y + 4)));
+        const QImage during = Picture();
+        // The edge was pressed a pixel above it: the line stands 4 below it.
+        const int lineAt = bottom.Y + 1 + 4;
+        int inside = 0, outside = 0;
+        for (int x = master.Left; x < master.Right; ++x) {
+            const bool changed = during.pixel(x + ox, lineAt) != before.pixel(x + ox, lineAt);
+            (x >= valLeft && x < valLeft + vp.Width ? inside : outside) += changed ? 1 : 0;
+        }
+        EXPECT_GT(inside, vp.Width / 4);
+        EXPECT_EQ(outside, 0);
+        TestHooks::ReleaseScreen(Grid->ClientToScreen(TPoint(bottom.X, bottom.Y + 4)));
+    }
+}
+
 // A right-to-left grid shows its record panel mirrored: the dragged title,
 // the floating cell under the pointer and the drop marker follow the cells
 // as they are shown, and the drop lands where the marker showed.

@@ -118,6 +118,48 @@ TEST_F(GridMouse, TheSizingLineIsShownWhileDragging) {
     EXPECT_EQ(At(img, 162, 71), TColor(ColorToRGB(clSilver)));
 }
 
+// A right-to-left grid sizes a column as the mirror of a left-to-right one,
+// a scrolled column and a frozen one alike: the line stands where the
+// dragged edge is shown, as far from the pointer as the press was from the
+// edge, and the column gets the width the same drag gives from left to right.
+TEST_F(GridMouse, AColumnIsSizedAlikeInBothReadingDirections) {
+    Grid->SetOptions(Grid->Options() + TGridOptions{goColSizing});
+    const int w = Grid->ClientWidth();
+    struct TCase {
+        bool Rtl, Frozen;
+        int Inside;  // pixels from the edge into the column at the press
+    };
+    std::vector<TCase> cases;
+    for (bool rtl : {false, true})
+        for (bool frozen : {false, true})
+            for (int inside : {0, 2}) cases.push_back({rtl, frozen, inside});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Rtl ? "right to left" : "left to right") << (c.Frozen ? ", frozen" : "")
+                                        << ", " << c.Inside << " pixels inside");
+        if (c.Rtl && !Grid->UseRightToLeftAlignment()) Grid->MakeRightToLeft();
+        // Column 1 frozen: fixed, and sized by its edge as the scrolled ones.
+        Grid->SetFixedCols(c.Frozen ? 2 : 1);
+        Grid->SetFrozenColCount(c.Frozen ? 1 : 0);
+        ASSERT_EQ(Grid->FrozenColCount(), c.Frozen ? 1 : 0);
+        Grid->SetColWidths(1, 64);
+        // Column 1 ends at 129 as it reads; a right-to-left grid shows that
+        // edge at 500 - 129 and sizes it leftwards.
+        const int edge = c.Rtl ? w - 129 : 129, out = c.Rtl ? -30 : 30;
+        const int press = c.Rtl ? edge + c.Inside : edge - c.Inside;
+        const QImage before = Picture();
+        ASSERT_TRUE(TestHooks::PressScreen(Grid->ClientToScreen(TPoint(press, 10))));
+        ASSERT_EQ(Grid->GridState(), gsColSizing);
+        TestHooks::DragScreen(Grid->ClientToScreen(TPoint(press + out, 10)));
+        const QImage during = Picture();
+        int changed = 0;
+        for (int y = 30; y < 190; ++y) changed += At(during, edge + out, y) != At(before, edge + out, y) ? 1 : 0;
+        EXPECT_GT(changed, 40) << "a dotted line down the data where the edge goes";
+        TestHooks::ReleaseScreen(Grid->ClientToScreen(TPoint(press + out, 10)));
+        EXPECT_EQ(Grid->GetColWidths(1), 94);
+        EXPECT_EQ(Grid->GridState(), gsNormal);
+    }
+}
+
 TEST_F(GridMouse, SizingARowInTheIndicatorColumn) {
     Press(10, 47);
     EXPECT_EQ(Grid->GridState(), gsNormal) << "without the option nothing sizes";
