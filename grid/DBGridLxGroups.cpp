@@ -1096,11 +1096,9 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
     if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset) return false;
     TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(cell.Y - TopDataOffset());
     if (!node || node->NodeType() != dntDataGroupLx) return false;
-    const bool onSign = IsOnGroupRowSign(node, cell.Y, X);
+    // Each press of a double click is a press of its own here: the sign
+    // opens or closes at each, the text only makes the row current.
     ClickGroupRow(Button, Shift, node, X, Y);
-    // The second press of a double click on the row's text opens or closes
-    // the group as its sign does.
-    if (!onSign && Button == mbLeft && Shift.Contains(ssDouble)) node->SetExpanded(!node->Expanded());
     return true;
 }
 
@@ -1225,6 +1223,22 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
     if (FDBGridLxState == dgsGroupPanelTitleMoving) {
         EndGroupPanelTitleMoving(X, Y, true);
         return true;
+    }
+    // A group row acts on the press: a release on it clicks nothing, and a
+    // press begun elsewhere ends there as given up.
+    if (FGridState == gsNormal && FDBGridLxState == dgsNormal && IsGroupingWorks()) {
+        const TGridCoord cell = MouseCoord(X, Y);
+        TGroupDataTreeNodeLx* node = cell.X >= FIndicatorOffset && cell.Y >= TopDataOffset()
+                                         ? GroupNodeAtDataRow(cell.Y - TopDataOffset())
+                                         : nullptr;
+        if (node && node->NodeType() == dntDataGroupLx) {
+            CancelMouseTracking();
+            FSelectedCellPressed = false;
+            FSwapButtons = false;
+            FSelecting = false;
+            FPressedCell = TGridCoord(-1, -1);
+            return true;
+        }
     }
     (void)Button;
     (void)Shift;

@@ -275,6 +275,23 @@ bool ClickScreen(TPoint P, TMouseButton Button) {
     return true;
 }
 
+bool DoubleClickScreen(TPoint P) {
+    QPoint local;
+    QWidget* w = WidgetAtScreen(P, local);
+    if (!w) return false;
+    QCursor::setPos(P.X, P.Y);
+    QPointer<QWidget> guard(w);
+    const QEvent::Type steps[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease};
+    for (QEvent::Type t : steps) {
+        if (!guard) break;
+        const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(t, QPointF(local), QPointF(P.X, P.Y), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    return true;
+}
+
 bool WheelScreen(TPoint P, int Delta, TShiftState Shift) {
     QPoint local;
     QWidget* w = WidgetAtScreen(P, local);

@@ -1553,3 +1553,57 @@ TEST_F(TGroupedDetailTest, TheFirstCellOfARecordRowEndsInTheRowLine) {
     EXPECT_EQ(At(img, second.Left + 20, y - 1), value);
     EXPECT_EQ(At(img, second.Left + 20, y), line);
 }
+
+namespace {
+
+// Each press of a double click on a group row is a press of its own: on the
+// row's text it makes the row current and opens or closes nothing; on the
+// sign each press opens or closes the group. A release on a group row
+// clicks no cell and ends there. Either reading direction.
+TEST_F(TGroupingTest, ADoubleClickOnAGroupRowsTextOpensNothing) {
+    const struct {
+        const char* Name;
+        bool Sign, Double;
+        Lines Shown;     // the rows afterwards
+        int CurrentRow;  // the current data row afterwards
+    } cases[] = {
+        {"double click on the text", false, true, {"city: Kazan (1)", "city: Omsk (2)", "city: Tula (3)"}, 1},
+        {"click on the sign", true, false, {"city: Kazan (1)", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)"}, 4},
+        {"double click on the sign", true, true, {"city: Kazan (1)", "city: Omsk (2)", "city: Tula (3)"}, 2},
+    };
+    for (const bool rtl : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (rtl ? ", right to left" : ", left to right"));
+            MakeStandard();
+            MakeGrid();
+            struct TLocale {
+                explicit TLocale(bool Rtl) { SetSysLocaleMiddleEast(Rtl); }
+                ~TLocale() { SetSysLocaleMiddleEast(false); }
+            } locale(rtl);
+            if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            GroupBy({"city"});
+            ASSERT_EQ(CurrentDataRow(), 2);  // Tula's row: record 1
+            int dblClicks = 0, cellClicks = 0, mouseUps = 0;
+            Grid->OnDblClick = [&](TObject*) { ++dblClicks; };
+            Grid->OnCellClick = [&](TColumnLx*) { ++cellClicks; };
+            Grid->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++mouseUps; };
+            // Omsk's row: its sign in the first 18 pixels from where reading
+            // starts, its text further on.
+            const int top = Grid->TopDataOffset();
+            const TRect row = Grid->CellRangeRect(Grid->IndicatorOffset(), top + 1, Grid->TotalColCount() - 1, top + 1);
+            const int in = c.Sign ? 9 : 80;
+            const TPoint at = Grid->ClientToScreen(TPoint(rtl ? row.Right - in : row.Left + in, Centre(row).Y));
+            ASSERT_TRUE(c.Double ? TestHooks::DoubleClickScreen(at) : TestHooks::ClickScreen(at));
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(Rows(), c.Shown);
+            EXPECT_EQ(CurrentDataRow(), c.CurrentRow);
+            EXPECT_EQ(dblClicks, 0);
+            EXPECT_EQ(cellClicks, 0);
+            EXPECT_EQ(mouseUps, 0);
+            TGridTest::TearDown();
+        }
+    }
+}
+
+}  // namespace
