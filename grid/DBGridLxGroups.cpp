@@ -788,8 +788,12 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
     struct TClip {
         TCanvas* C;
         int Level;
+        // The clip is set in device pixels: through the mirrored canvas the
+        // cell's far side is its near one on the screen.
         TClip(TCanvas* Canvas, const TRect& R) : C(Canvas), Level(SaveDC(Canvas)) {
-            IntersectClipRect(Canvas, R.Left, R.Top, R.Right, R.Bottom);
+            const TPoint a = Canvas->LogicalToDevice(R.TopLeft()), b = Canvas->LogicalToDevice(R.BottomRight());
+            ClipCanvasToRect(Canvas,
+                             TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)));
         }
         ~TClip() { RestoreDC(C, Level); }
     } clip(c, ARect);

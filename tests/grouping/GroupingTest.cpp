@@ -1734,3 +1734,38 @@ TEST_F(TGroupPanelTest, TheMoveLineStandsWhereTheDragWouldGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A group row is one band across every column, the current one highlighted
+// from its sign to its far end, in either reading direction.
+TEST_F(TGroupingTest, AGroupRowIsOneBandAcrossEveryColumn) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        MakeStandard();
+        MakeGrid();
+        struct TLocale {
+            explicit TLocale(bool Rtl) { SetSysLocaleMiddleEast(Rtl); }
+            ~TLocale() { SetSysLocaleMiddleEast(false); }
+        } locale(rtl);
+        if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+        GroupBy({"city"});
+        ASSERT_EQ(CurrentDataRow(), 2);  // Tula's row
+        ASSERT_TRUE(Grid->HasInputFocus());
+        const QImage img = Picture();
+        if (rtl) Snapshot("grouping-rows-right-to-left");
+        const TColor highlight = TColor(ColorToRGB(clHighlight));
+        for (int col = 0; col < Grid->Columns()->Count(); ++col) {
+            SCOPED_TRACE(col);
+            const TPoint p = Cell(col, 2);
+            // The text stands in the first column; the band's colour shows
+            // beside it and in every other column.
+            const TRect r = Grid->CellBoundsRect(col + Grid->IndicatorOffset(), Grid->TopDataOffset() + 2);
+            const int x = col == 0 ? (rtl ? r.Left + 3 : r.Right - 3) : p.X;
+            EXPECT_EQ(At(img, x, p.Y), highlight);
+        }
+        TGridTest::TearDown();
+    }
+}
+
+}  // namespace
