@@ -705,7 +705,10 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 
 void THintWindow::ApplyCreateParams(const TCreateParams& Params) {
     TCustomControl::ApplyCreateParams(Params);
-    FHandle->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // The mouse passes through a hint to what lies under it: a tool tip
+    // laid over its own cell keeps the cell under the mouse.
+    FHandle->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                            Qt::WindowTransparentForInput);
     FHandle->setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
@@ -923,6 +926,8 @@ void TApplication::CancelHint() {
 }
 
 void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) {
+    // The hint window itself is no place of a hint (should a move reach it).
+    if (Control && FHintWindow && Control == FHintWindow) return;
     THintState& st = HintState();
     const bool wasShown = FHintWindow && FHintWindow->View() && FHintWindow->View()->isVisible();
     if (st.ShownFor) {

@@ -250,8 +250,15 @@ QWidget* WindowAtScreen(TPoint P) {
 }
 
 namespace {
+// The widget a press or a move at a screen point reaches: windows the
+// input passes through (a tool tip) are not there for it.
 QWidget* WidgetAtScreen(TPoint P, QPoint& local) {
-    QWidget* top = WindowAtScreen(P);
+    QWidget* top = nullptr;
+    const std::vector<QWidget*> stack = ScreenStack();
+    for (auto it = stack.rbegin(); it != stack.rend() && !top; ++it)
+        if (!((*it)->windowFlags() & Qt::WindowTransparentForInput) &&
+            QRect((*it)->mapToGlobal(QPoint(0, 0)), (*it)->size()).contains(QPoint(P.X, P.Y)))
+            top = *it;
     if (!top) return nullptr;
     const QPoint g(P.X, P.Y);
     QWidget* w = top->childAt(top->mapFromGlobal(g));

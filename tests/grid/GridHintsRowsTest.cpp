@@ -160,6 +160,29 @@ TEST_F(TGridHintsTest, ACutCellsToolTipShowsWithoutThePause) {
     EXPECT_GT(asked, 0);
 }
 
+// A tool tip laid over its own cell lets the mouse pass: moving on inside
+// the cell keeps it, the cell being still under the mouse; moving to
+// another cell takes it away.
+TEST_F(TGridHintsTest, AToolTipOverItsCellLetsTheMousePass) {
+    THintSettings keep;
+    MakeGridWithName(2, "очень длинное имя");
+    Col(1)->SetWidth(40);
+    Col(1)->SetToolTips(true);
+    Grid->SetShowHint(true);
+    ProcessEvents();
+    const TPoint at = Grid->ClientToScreen(CellPoint(1, 1));
+    MoveMouseScreen(at);
+    ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+    const TPoint on(at.X + 1, at.Y);
+    QWidget* tip = Application->HintWindow()->View();
+    ASSERT_TRUE(QRect(tip->mapToGlobal(QPoint(0, 0)), tip->size()).contains(QPoint(on.X, on.Y))) << "the tip covers it";
+    MoveMouseScreen(on);
+    ProcessEvents();
+    EXPECT_TRUE(ToolTipShown());
+    MoveMouseScreen(Grid->ClientToScreen(CellPoint(0, 2)));
+    EXPECT_TRUE(WaitFor([] { return !ToolTipShown(); }, 3000));
+}
+
 // The program's OnDataHintShow sees the time-outs the application gives a
 // tool tip and may change them: the tip goes after the HideTimeout the
 // program leaves (the application's HintHidePause when it leaves it as it
