@@ -1285,7 +1285,6 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
 }
 
 void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
-    int drop = CalcGroupPanelDropPos(X);
     const int panelH = OutBoundaryData()->TopIndent();
     const int moving = FGroupDataMovingIndex;
     // A title dragged in: a title among the titles, or a cell of a record's
@@ -1298,6 +1297,7 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
     FGroupDataMovingIndex = -1;
     Invalidate();
     if (!Drop) return;
+    int drop = CalcGroupPanelDropPos(X);
     TGridDataGroupLevelsLx* levels = FDataGrouping->GroupLevels();
     if (moving >= 0) {
         if (moving >= FDataGrouping->ActiveGroupLevelsCount()) return;
