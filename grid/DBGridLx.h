@@ -2658,6 +2658,9 @@ public:
     int GroupPanelLevelAt(int X, int Y);
     // Where a box dropped at X goes among the active levels.
     int CalcGroupPanelDropPos(int X);
+    // The same, with the place of the move line that marks it: its top
+    // point in client coordinates and its height.
+    void CalcGroupPanelDropPos(int X, int& DropIndex, int& LineHeight, TPoint& LinePos);
 
 protected:
     void PaintTopOutBoundary(const TRect& ARect) override;
@@ -2677,6 +2680,11 @@ protected:
     bool IsOnGroupRowSign(TGroupDataTreeNodeLx* Node, int GridRow, int X);
     bool GroupingMouseMove(TShiftState Shift, int X, int Y);
     bool GroupingMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A box or a title starts to move over the panel: the move line shows
+    // where it would go.
+    virtual void BeginGroupPanelTitleMoving(TShiftState Shift, int X, int Y);
+    // The drag over the panel goes on; true when the panel took the move.
+    bool TrackGroupPanelTitleMove(TShiftState Shift, int X, int Y);
     void EndGroupPanelTitleMoving(int X, int Y, bool Drop);
     bool EnterInstantReadGroupRow(int DataRow);
     // True when a group row's read was left.
@@ -2711,7 +2719,6 @@ private:
     int FGroupDataMovingIndex = -1;
     int FGroupPanelPressedLevel = -1;
     bool FGroupPanelPressOn = false;  // the pointer is still on the pressed box
-    int FGroupPanelDropIndex = -1;
 
     // --- graphic cells (DBGridLxGraphic.cpp)
 public:

@@ -8,6 +8,7 @@
 #include "grid/DBGridLxPaint.h"
 #include "grid/DBGridLxStyle.h"
 
+#include "controls/GridsLxDrag.h"
 #include "controls/ToolCtrlsLx.h"
 #include "grid/DBGridLx.h"
 #include "platform/gfx/Gdi.h"
@@ -787,8 +788,12 @@ void TCustomDBGridLx::DrawGroupRow(int ACol, int ARow, const TRect& ARect, TGrid
     struct TClip {
         TCanvas* C;
         int Level;
+        // The clip is set in device pixels: through the mirrored canvas the
+        // cell's far side is its near one on the screen.
         TClip(TCanvas* Canvas, const TRect& R) : C(Canvas), Level(SaveDC(Canvas)) {
-            IntersectClipRect(Canvas, R.Left, R.Top, R.Right, R.Bottom);
+            const TPoint a = Canvas->LogicalToDevice(R.TopLeft()), b = Canvas->LogicalToDevice(R.BottomRight());
+            ClipCanvasToRect(Canvas,
+                             TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)));
         }
         ~TClip() { RestoreDC(C, Level); }
     } clip(c, ARect);
@@ -953,18 +958,6 @@ void TCustomDBGridLx::PaintTopOutBoundary(const TRect& ARect) {
             c->LineTo(r.Right + gap, r.Bottom + gap);
         }
     }
-    if (DBGridLxState() == dgsGroupPanelTitleMoving && FGroupPanelDropIndex >= 0) {
-        // Where the dragged title or box would go.
-        int x = W - W / 2, y = gap;
-        if (FGroupPanelDropIndex > 0 && FGroupPanelDropIndex <= n) {
-            const TRect& r = FDataGrouping->GetActiveGroupLevels(FGroupPanelDropIndex - 1)->GroupPanelRect();
-            x = r.Right + W / 2;
-            y = r.Top;
-        }
-        c->Pen()->SetColor(dark);
-        c->MoveTo(x, y);
-        c->LineTo(x, y + c->TextHeight(QStringLiteral("Wg")) + FInterlinear + 3);
-    }
 }
 
 void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex) {
@@ -1022,15 +1015,97 @@ int TCustomDBGridLx::GroupPanelLevelAt(int X, int Y) {
 }
 
 int TCustomDBGridLx::CalcGroupPanelDropPos(int X) {
-    int drop = 0;
-    if (!FDataGrouping) return 0;
-    if (UseRightToLeftAlignment()) X = ClientWidth() - X;
-    for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
+    int drop = 0, height = 0;
+    TPoint at;
+    CalcGroupPanelDropPos(X, drop, height, at);
+    return drop;
+}
+
+// A box goes before the first box whose middle lies past X; the line
+// stands in the gap in front of that box, at its height, or behind the
+// last box. The boxes are laid out left to right: a right-to-left grid
+// shows them, and the line, mirrored.
+void TCustomDBGridLx::CalcGroupPanelDropPos(int X, int& DropIndex, int& LineHeight, TPoint& LinePos) {
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Font());
+    const int W = c->TextWidth(QStringLiteral("o"));
+    LineHeight = c->TextHeight(QStringLiteral("Wg")) + FInterlinear + 3;
+    LinePos = TPoint(W - W / 2, W * 2 / 3);
+    DropIndex = 0;
+    const bool mirrored = UseRightToLeftAlignment();
+    if (mirrored) X = ClientWidth() - 1 - X;
+    const int n = FDataGrouping ? FDataGrouping->ActiveGroupLevelsCount() : 0;
+    for (int i = 0; i < n; ++i) {
         const TRect& r = FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect();
         if (r.Left + (r.Right - r.Left) / 2 > X) break;
-        drop = i + 1;
+        if (i + 1 < n) {
+            const TRect& next = FDataGrouping->GetActiveGroupLevels(i + 1)->GroupPanelRect();
+            LinePos = TPoint(next.Left - W / 2, next.Top);
+        } else {
+            LinePos = TPoint(r.Right + W / 2, r.Top);
+        }
+        DropIndex = i + 1;
     }
-    return drop;
+    if (mirrored) LinePos.X = ClientWidth() - 1 - LinePos.X;
+}
+
+void TCustomDBGridLx::BeginGroupPanelTitleMoving(TShiftState Shift, int X, int Y) {
+    (void)Shift;
+    (void)Y;
+    // A title dragged in ends its drag among the titles (its arrow goes
+    // with it); the column stays remembered for the drop.
+    const int moving = FGroupDataMovingIndex;
+    CancelGridState();
+    FGroupDataMovingIndex = moving;
+    FGroupPanelPressedLevel = -1;
+    int drop = 0, height = 0;
+    TPoint at;
+    CalcGroupPanelDropPos(X, drop, height, at);
+    GetSharedGridMoveLine()->StartShow(this, at, true, height);
+    FDBGridLxState = dgsGroupPanelTitleMoving;
+    // A pressed box shows released.
+    const TRect panel(0, 0, ClientWidth(), OutBoundaryData()->TopIndent());
+    InvalidateRect(&panel, false);
+}
+
+bool TCustomDBGridLx::TrackGroupPanelTitleMove(TShiftState Shift, int X, int Y) {
+    const int panelH = OutBoundaryData()->TopIndent();
+    if (Y < panelH) {
+        int drop = 0, height = 0;
+        TPoint at;
+        CalcGroupPanelDropPos(X, drop, height, at);
+        TGridMoveLineLx* line = GetSharedGridMoveLine();
+        if (line->Visible())
+            line->MoveToFor(this, at);
+        else
+            line->StartShow(this, at, true, height);
+        return true;
+    }
+    // Below the panel the drag goes on as a column drag: a box's column, or
+    // the title that came in.
+    GetSharedGridMoveLine()->Hide();
+    FDBGridLxState = dgsNormal;
+    if (FGroupDataMovingIndex >= 0) return ContinueGroupBoxAsColumnDrag(X, Y);
+    if (RowPanelActive()) {
+        if (FPressedDataCol < 0 || FPressedDataCol >= FColumns->Count()) return true;
+        // The title's cell follows the pointer once more.
+        Invalidate();
+        TColumnLx* col = FColumns->GetColumn(FPressedDataCol);
+        FMoveIndex = FPressedDataCol;
+        FDownMousePos = FMoveMousePos = TPoint(X, Y);
+        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
+        const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+        const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
+        StartColumnMove(Shift, X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
+        TrackColumnMove(Shift, X, Y);
+        return true;
+    }
+    if (FMoveIndex >= FixedCols() && FMoveIndex < ColCount()) {
+        TGridLayoutLx l;
+        CalcAxisLayout(l);
+        StartColumnMoving(FMoveIndex, X, Y, l);
+    }
+    return true;
 }
 
 // ================================================================ the grid: mouse
@@ -1074,12 +1149,8 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
         const TRect panel(0, 0, ClientWidth(), panelH);
         if (!titleButton || ComponentState().Contains(csDesigning)) {
             // A box that is no button moves from the press on.
-            CancelGridState();
-            FGroupPanelPressedLevel = -1;
             FGroupDataMovingIndex = i;
-            FGroupPanelDropIndex = CalcGroupPanelDropPos(X);
-            FDBGridLxState = dgsGroupPanelTitleMoving;
-            InvalidateRect(&panel, false);
+            BeginGroupPanelTitleMoving(Shift, X, Y);
             return true;
         }
         FGroupPanelPressedLevel = i;
@@ -1096,11 +1167,9 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
     if (cell.Y < TopDataOffset() || cell.X < FIndicatorOffset) return false;
     TGroupDataTreeNodeLx* node = GroupNodeAtDataRow(cell.Y - TopDataOffset());
     if (!node || node->NodeType() != dntDataGroupLx) return false;
-    const bool onSign = IsOnGroupRowSign(node, cell.Y, X);
+    // Each press of a double click is a press of its own here: the sign
+    // opens or closes at each, the text only makes the row current.
     ClickGroupRow(Button, Shift, node, X, Y);
-    // The second press of a double click on the row's text opens or closes
-    // the group as its sign does.
-    if (!onSign && Button == mbLeft && Shift.Contains(ssDouble)) node->SetExpanded(!node->Expanded());
     return true;
 }
 
@@ -1140,7 +1209,8 @@ void TCustomDBGridLx::ClickGroupRow(TMouseButton Button, TShiftState Shift, TGro
 bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
     if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return false;
     const int panelH = OutBoundaryData()->TopIndent();
-    if (FRowPanelColMoving && Y >= 0 && Y < panelH) {
+    const bool inPanel = Y >= 0 && Y < panelH;
+    if (FRowPanelColMoving && inPanel) {
         // A cell dragged in a record's panel comes into the grouping panel:
         // the drag goes on there (a box dragged out and back is a box drag
         // again, its column hidden again).
@@ -1148,21 +1218,7 @@ bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
         FinishColumnMove(Shift, X, false, Y);
         FPressedDataCol = level >= 0 ? -1 : col;
         FGroupDataMovingIndex = level;
-        FDBGridLxState = dgsGroupPanelTitleMoving;
-    }
-    if (RowPanelActive() && FDBGridLxState == dgsGroupPanelTitleMoving && FGroupDataMovingIndex < 0 &&
-        FPressedDataCol >= 0 && Y >= panelH) {
-        // ...and out again: the title's cell follows the pointer once more.
-        FDBGridLxState = dgsNormal;
-        FGroupPanelDropIndex = -1;
-        Invalidate();
-        TColumnLx* col = FColumns->GetColumn(FPressedDataCol);
-        FDownMousePos = FMoveMousePos = TPoint(X, Y);
-        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
-        const TRect title = CellBoundsRect(FIndicatorOffset, 0);
-        const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
-        StartColumnMove(Shift, X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
-        TrackColumnMove(Shift, X, Y);
+        BeginGroupPanelTitleMoving(Shift, X, Y);
         return true;
     }
     if (FDBGridLxState == dgsGroupPanelTitleDown && FGroupPanelPressedLevel >= 0) {
@@ -1173,37 +1229,18 @@ bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
             const TRect panel(0, 0, ClientWidth(), panelH);
             InvalidateRect(&panel, false);
         }
-        if (std::abs(X - FDownMousePos.X) > 3 || std::abs(Y - FDownMousePos.Y) > 3) {
-            FGroupDataMovingIndex = FGroupPanelPressedLevel;
-            FDBGridLxState = dgsGroupPanelTitleMoving;
-        }
+        if (std::abs(X - FDownMousePos.X) <= 3 && std::abs(Y - FDownMousePos.Y) <= 3) return false;
+        FGroupDataMovingIndex = FGroupPanelPressedLevel;
+        BeginGroupPanelTitleMoving(Shift, X, Y);
+        return TrackGroupPanelTitleMove(Shift, X, Y);
     }
-    // A title dragged by the base grid into the panel becomes a panel drag.
-    if (FGridState == gsColMoving && Y < panelH && Y >= 0) {
-        // A box dragged out and back again is a box drag again.
-        const int box = FGroupDataMovingIndex;
-        if (box >= 0) CancelGridState();
-        FGroupDataMovingIndex = box;
-        FDBGridLxState = dgsGroupPanelTitleMoving;
+    // A title dragged among the titles comes into the panel (or a box
+    // dragged out comes back): the drag goes on over the panel.
+    if (FGridState == gsColMoving && inPanel) {
+        BeginGroupPanelTitleMoving(Shift, X, Y);
+        return true;
     }
-    if (FGridState == gsColMoving && FDBGridLxState == dgsGroupPanelTitleMoving && Y >= panelH) {
-        // Back among the titles: the column drag goes on.
-        FDBGridLxState = dgsNormal;
-        FGroupPanelDropIndex = -1;
-        Invalidate();
-        return false;
-    }
-    if (FDBGridLxState == dgsGroupPanelTitleMoving && FGridState != gsColMoving && FGroupDataMovingIndex >= 0 &&
-        Y >= panelH)
-        return ContinueGroupBoxAsColumnDrag(X, Y);
-    if (FDBGridLxState == dgsGroupPanelTitleMoving) {
-        FGroupPanelDropIndex = CalcGroupPanelDropPos(X);
-        {
-            const TRect panel(0, 0, ClientWidth(), panelH);
-            InvalidateRect(&panel, false);
-        }
-        return FGridState != gsColMoving || Y < panelH;
-    }
+    if (FDBGridLxState == dgsGroupPanelTitleMoving) return TrackGroupPanelTitleMove(Shift, X, Y);
     return false;
 }
 
@@ -1226,26 +1263,41 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
         EndGroupPanelTitleMoving(X, Y, true);
         return true;
     }
+    // A group row acts on the press: a release on it clicks nothing, and a
+    // press begun elsewhere ends there as given up.
+    if (FGridState == gsNormal && FDBGridLxState == dgsNormal && IsGroupingWorks()) {
+        const TGridCoord cell = MouseCoord(X, Y);
+        TGroupDataTreeNodeLx* node = cell.X >= FIndicatorOffset && cell.Y >= TopDataOffset()
+                                         ? GroupNodeAtDataRow(cell.Y - TopDataOffset())
+                                         : nullptr;
+        if (node && node->NodeType() == dntDataGroupLx) {
+            CancelMouseTracking();
+            FSelectedCellPressed = false;
+            FSwapButtons = false;
+            FSelecting = false;
+            FPressedCell = TGridCoord(-1, -1);
+            return true;
+        }
+    }
     (void)Button;
     (void)Shift;
     return false;
 }
 
 void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
-    int drop = CalcGroupPanelDropPos(X);
     const int panelH = OutBoundaryData()->TopIndent();
     const int moving = FGroupDataMovingIndex;
-    // A title dragged in: among the titles, or a cell of a record's panel.
+    // A title dragged in: a title among the titles, or a cell of a record's
+    // panel.
     const bool panelCell = RowPanelActive() && moving < 0 && FPressedDataCol >= 0;
-    const bool titleDrag = FGridState == gsColMoving || panelCell;
-    const int movedCol = panelCell ? FPressedDataCol : titleDrag ? GridColToColumnIndex(FMoveIndex) : -1;
+    const int movedCol = moving >= 0 ? -1 : panelCell ? FPressedDataCol : GridColToColumnIndex(FMoveIndex);
     if (panelCell) FPressedDataCol = -1;
+    GetSharedGridMoveLine()->Hide();
     FDBGridLxState = dgsNormal;
-    FGroupPanelDropIndex = -1;
     FGroupDataMovingIndex = -1;
-    if (titleDrag) CancelGridState();
     Invalidate();
     if (!Drop) return;
+    int drop = CalcGroupPanelDropPos(X);
     TGridDataGroupLevelsLx* levels = FDataGrouping->GroupLevels();
     if (moving >= 0) {
         if (moving >= FDataGrouping->ActiveGroupLevelsCount()) return;
@@ -1292,7 +1344,6 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
 bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
     const int moving = FGroupDataMovingIndex;
     FDBGridLxState = dgsNormal;
-    FGroupPanelDropIndex = -1;
     Invalidate();
     if (moving >= FDataGrouping->ActiveGroupLevelsCount()) {
         FGroupDataMovingIndex = -1;

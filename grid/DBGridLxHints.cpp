@@ -155,6 +155,8 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         params.Y = info->HintPos.Y - ClientOrigin().Y;
         params.HintMaxWidth = info->HintMaxWidth;
         params.HintColor = info->HintColor;
+        params.ReshowTimeout = info->ReshowTimeout;
+        params.HideTimeout = info->HideTimeout;
         params.CursorRect = r;
         font->Assign(Screen->HintFont());
         params.HintFont = font;
@@ -173,6 +175,8 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         info->HintPos = ClientToScreen(TPoint(params.X, params.Y));
         info->HintMaxWidth = params.HintMaxWidth;
         info->HintColor = params.HintColor;
+        info->ReshowTimeout = params.ReshowTimeout;
+        info->HideTimeout = params.HideTimeout;
         info->HintStr = params.HintStr;
         info->HintData = params.HintFont;
         info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;

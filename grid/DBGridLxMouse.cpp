@@ -815,6 +815,9 @@ void TCustomDBGridLx::CancelGridState() {
     FPressedCol = -1;
     if (FDBGridLxState == dgsColSizing) {
         if (FFrozenSizingLineShown) XorFrozenSizingLine();
+    } else if (FDBGridLxState == dgsGroupPanelTitleMoving) {
+        // Given up over the grouping panel: its move line goes, nothing moves.
+        EndGroupPanelTitleMoving(0, 0, false);
     } else if (FDBGridLxState != dgsNormal) {
         StopGridTimer();
     }

@@ -107,6 +107,12 @@ struct THintInfo {
     TPoint HintPos;        // screen position of the hint window
     int HintMaxWidth = 0;
     TColor HintColor = clInfoBk;
+    // Milliseconds after which the hint is asked for again while the mouse
+    // stays (0: never), and after which it goes (0 or less: it stays until
+    // the mouse leaves CursorRect). The application fills in 0 and its
+    // HintHidePause before it asks.
+    int ReshowTimeout = 0;
+    int HideTimeout = 0;
     String HintStr;
     void* HintData = nullptr;  // e.g. a TFont* the hint window uses
     // The window class the hint is shown in; nullptr: the application's

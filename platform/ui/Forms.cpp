@@ -705,7 +705,10 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 
 void THintWindow::ApplyCreateParams(const TCreateParams& Params) {
     TCustomControl::ApplyCreateParams(Params);
-    FHandle->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // The mouse passes through a hint to what lies under it: a tool tip
+    // laid over its own cell keeps the cell under the mouse.
+    FHandle->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                            Qt::WindowTransparentForInput);
     FHandle->setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
@@ -818,8 +821,11 @@ namespace {
 struct THintState {
     QPointer<QTimer> Pause;
     QPointer<QTimer> Hide;
-    QPointer<QWidget> ShownFor;  // the view of the control whose hint shows
-    TRect CursorRect;            // screen coordinates
+    QPointer<QTimer> Reshow;
+    // The view of the control whose hint shows, or showed until its time
+    // ran out: the mouse resting in its rectangle brings it back no more.
+    QPointer<QWidget> ShownFor;
+    TRect CursorRect;  // screen coordinates
     THintWindowClass ShownClass = nullptr;
 };
 
@@ -837,6 +843,22 @@ QTimer* HintTimer(QPointer<QTimer>& t, const std::function<void()>& onTimeout) {
     return t.data();
 }
 
+// The control whose hint a point shows: a control without a window of its
+// own (a tool button) lies on its parent's window.
+TControl* HintControlAt(TControl* Under, const TPoint& ScreenPos) {
+    if (auto* wc = dynamic_cast<TWinControl*>(Under))
+        if (TControl* g = wc->ControlAtPos(wc->ScreenToClient(ScreenPos), true, false)) return g;
+    return Under;
+}
+
+// The hint's time ran out: the window goes, the hint stays the shown one
+// for its rectangle.
+void HideHintByTime() {
+    THintState& st = HintState();
+    if (st.Reshow) st.Reshow->stop();
+    if (THintWindow* w = Application->HintWindow()) w->ReleaseHandle();
+}
+
 }  // namespace
 
 void TApplication::ActivateHint(const TPoint& CursorPos) {
@@ -844,10 +866,7 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     QWidget* w = QApplication::widgetAt(QPoint(CursorPos.X, CursorPos.Y));
     TControl* c = nullptr;
     for (; w && !c; w = w->parentWidget()) c = TControlHost::ControlOf(w);
-    // A control without a window of its own (a tool button) lies on its
-    // parent's: the hint is the one of the control under the cursor.
-    if (auto* wc = dynamic_cast<TWinControl*>(c))
-        if (TControl* g = wc->ControlAtPos(wc->ScreenToClient(CursorPos), true, false)) c = g;
+    c = HintControlAt(c, CursorPos);
     if (!c || !c->ShowHint()) return;
     // The text is the nearest one up the parents; the control itself hears
     // CM_HINTSHOW whether it has a text or not, and may supply one.
@@ -860,12 +879,18 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     info.HintPos = TPoint(CursorPos.X, CursorPos.Y + 20);
     info.HintMaxWidth = 300;
     info.HintColor = FHintColor;
+    info.ReshowTimeout = 0;
+    info.HideTimeout = FHintHidePause;
     info.HintStr = hint;
     TMessage m(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
     c->WndProc(m);
-    if (m.Result != 0 || info.HintStr.isEmpty()) return;
-    THintWindowClass cls = info.HintWindowClass ? info.HintWindowClass : &MakeHintWindow<THintWindow>;
     THintState& st = HintState();
+    if (m.Result != 0 || info.HintStr.isEmpty()) {
+        // Asked again while it shows, the control has nothing more to say.
+        if (st.ShownFor == c->View()) CancelHint();
+        return;
+    }
+    THintWindowClass cls = info.HintWindowClass ? info.HintWindowClass : &MakeHintWindow<THintWindow>;
     if (FHintWindow && st.ShownClass != cls) {
         delete FHintWindow;
         FHintWindow = nullptr;
@@ -882,25 +907,41 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     st.CursorRect = info.CursorRect;
     st.CursorRect.Offset(o.X, o.Y);
     st.ShownFor = c->View();
-    if (FHintHidePause > 0) HintTimer(st.Hide, [] { Application->CancelHint(); })->start(FHintHidePause);
+    if (st.Hide) st.Hide->stop();
+    if (st.Reshow) st.Reshow->stop();
+    // A hint that asks to be asked again shows until then; any other goes
+    // after its time.
+    if (info.ReshowTimeout > 0)
+        HintTimer(st.Reshow, [] { Application->ActivateHint(GetCursorPos()); })->start(info.ReshowTimeout);
+    else if (info.HideTimeout > 0)
+        HintTimer(st.Hide, [] { HideHintByTime(); })->start(info.HideTimeout);
 }
 
 void TApplication::CancelHint() {
     THintState& st = HintState();
     st.ShownFor.clear();
     if (st.Hide) st.Hide->stop();
+    if (st.Reshow) st.Reshow->stop();
     if (FHintWindow) FHintWindow->ReleaseHandle();
 }
 
 void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) {
+    // The hint window itself is no place of a hint (should a move reach it).
+    if (Control && FHintWindow && Control == FHintWindow) return;
     THintState& st = HintState();
-    const bool shown = FHintWindow && FHintWindow->View() && FHintWindow->View()->isVisible();
-    if (shown) {
+    const bool wasShown = FHintWindow && FHintWindow->View() && FHintWindow->View()->isVisible();
+    if (st.ShownFor) {
         if (Control && Control->View() == st.ShownFor && st.CursorRect.Contains(ScreenPos)) return;
         CancelHint();
     }
     if (!FShowHint || !Control) return;
-    HintTimer(st.Pause, [] { Application->ActivateHint(GetCursorPos()); })->start(std::max(0, FHintPause));
+    // The control under the mouse may shorten or lengthen the pause, for
+    // each place of its own (a cut text's tool tip shows at once).
+    int pause = std::max(0, FHintPause);
+    TControl* target = HintControlAt(Control, ScreenPos);
+    if (target && target->ShowHint())
+        target->Perform(CM_HINTSHOWPAUSE, wasShown ? 1 : 0, reinterpret_cast<LPARAM>(&pause));
+    HintTimer(st.Pause, [] { Application->ActivateHint(GetCursorPos()); })->start(std::max(0, pause));
 }
 
 // ---------------------------------------------------------------- TScreen

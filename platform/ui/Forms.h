@@ -267,11 +267,15 @@ public:
     void ActivateHint(const TPoint& CursorPos);
     void CancelHint();
     THintWindow* HintWindow() const { return FHintWindow; }
-    // The mouse moved over Control (screen point): a shown hint goes when
-    // the mouse leaves its control's cursor rectangle; otherwise the hint
-    // pause starts again and, when it runs out with the mouse still, the
-    // hint of the control under the mouse is shown (and hidden again after
-    // HintHidePause). The window bridge calls it on every plain mouse move.
+    // The mouse moved over Control (screen point): a hint shown (or shown
+    // until its time ran out) stays so while the mouse stays in its
+    // control's cursor rectangle, and goes when it leaves. Otherwise the
+    // hint pause (HintPause, which the control may change through
+    // CM_HINTSHOWPAUSE) starts again and, when it runs out with the mouse
+    // still, the hint of the control under the mouse is shown; it goes
+    // after the HideTimeout of its hint information (HintHidePause unless
+    // the control said otherwise), or is asked for again after its
+    // ReshowTimeout. The window bridge calls it on every plain mouse move.
     void HintMouseMessage(TControl* Control, const TPoint& ScreenPos);
 
     TExceptionEvent OnException;

@@ -254,8 +254,15 @@ QWidget* WindowAtScreen(TPoint P) {
 }
 
 namespace {
+// The widget a press or a move at a screen point reaches: windows the
+// input passes through (a tool tip) are not there for it.
 QWidget* WidgetAtScreen(TPoint P, QPoint& local) {
-    QWidget* top = WindowAtScreen(P);
+    QWidget* top = nullptr;
+    const std::vector<QWidget*> stack = ScreenStack();
+    for (auto it = stack.rbegin(); it != stack.rend() && !top; ++it)
+        if (!((*it)->windowFlags() & Qt::WindowTransparentForInput) &&
+            QRect((*it)->mapToGlobal(QPoint(0, 0)), (*it)->size()).contains(QPoint(P.X, P.Y)))
+            top = *it;
     if (!top) return nullptr;
     const QPoint g(P.X, P.Y);
     QWidget* w = top->childAt(top->mapFromGlobal(g));
@@ -276,6 +283,23 @@ bool ClickScreen(TPoint P, TMouseButton Button) {
     if (!guard) return true;
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(local), QPointF(P.X, P.Y), b, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &up);
+    return true;
+}
+
+bool DoubleClickScreen(TPoint P) {
+    QPoint local;
+    QWidget* w = WidgetAtScreen(P, local);
+    if (!w) return false;
+    QCursor::setPos(P.X, P.Y);
+    QPointer<QWidget> guard(w);
+    const QEvent::Type steps[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease};
+    for (QEvent::Type t : steps) {
+        if (!guard) break;
+        const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(t, QPointF(local), QPointF(P.X, P.Y), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
     return true;
 }
 

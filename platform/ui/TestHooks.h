@@ -68,6 +68,10 @@ QWidget* WindowAtScreen(TPoint ScreenPos);
 // A click of a person at a screen point: press and release go to the
 // innermost widget of the window seen there. False when no window is there.
 bool ClickScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
+// A double click of a person at a screen point: the first click, then the
+// second press as the window system reports it (a double click) and its
+// release. False when no window is there.
+bool DoubleClickScreen(TPoint ScreenPos);
 // A turn of the wheel (120 a notch, positive away from the user) at a
 // screen point: it goes to the innermost widget of the window seen there.
 // False when no window is there.

@@ -121,6 +121,132 @@ TEST_F(TGridHintsTest, ToolTipShowsOnTheScreenThroughTheHintPath) {
     Application->CancelHint();
 }
 
+namespace {
+
+// The application's hint settings, put back when a test ends, and no hint
+// left on the screen.
+struct THintSettings {
+    int Pause = Application->HintPause(), HidePause = Application->HintHidePause();
+    ~THintSettings() {
+        Application->CancelHint();
+        Application->SetHintPause(Pause);
+        Application->SetHintHidePause(HidePause);
+    }
+};
+
+bool ToolTipShown() {
+    THintWindow* w = Application->HintWindow();
+    return w && w->View() && w->View()->isVisible();
+}
+
+}  // namespace
+
+// A cut-off cell's tool tip shows as soon as the mouse rests on it: the
+// application asks the grid for the pause there, and the grid's program
+// hears the question.
+TEST_F(TGridHintsTest, ACutCellsToolTipShowsWithoutThePause) {
+    THintSettings keep;
+    Application->SetHintPause(60000);
+    MakeGridWithName(2, "очень длинное имя");
+    Col(1)->SetWidth(40);
+    Col(1)->SetToolTips(true);
+    Grid->SetShowHint(true);
+    int asked = 0;
+    Grid->OnHintShowPause = [&](TCustomDBGridLx*, TPoint, TGridCoord, TPoint, TColumnLx*, int&, bool&) { ++asked; };
+    ProcessEvents();
+    MoveMouseScreen(Grid->ClientToScreen(CellPoint(1, 1)));
+    ASSERT_TRUE(WaitFor(ToolTipShown, 3000)) << "long before the application's pause of a minute";
+    EXPECT_EQ(Application->HintWindow()->Caption(), "очень длинное имя");
+    EXPECT_GT(asked, 0);
+}
+
+// A tool tip laid over its own cell lets the mouse pass: moving on inside
+// the cell keeps it, the cell being still under the mouse; moving to
+// another cell takes it away.
+TEST_F(TGridHintsTest, AToolTipOverItsCellLetsTheMousePass) {
+    THintSettings keep;
+    MakeGridWithName(2, "очень длинное имя");
+    Col(1)->SetWidth(40);
+    Col(1)->SetToolTips(true);
+    Grid->SetShowHint(true);
+    ProcessEvents();
+    const TPoint at = Grid->ClientToScreen(CellPoint(1, 1));
+    MoveMouseScreen(at);
+    ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+    const TPoint on(at.X + 1, at.Y);
+    QWidget* tip = Application->HintWindow()->View();
+    ASSERT_TRUE(QRect(tip->mapToGlobal(QPoint(0, 0)), tip->size()).contains(QPoint(on.X, on.Y))) << "the tip covers it";
+    MoveMouseScreen(on);
+    ProcessEvents();
+    EXPECT_TRUE(ToolTipShown());
+    MoveMouseScreen(Grid->ClientToScreen(CellPoint(0, 2)));
+    EXPECT_TRUE(WaitFor([] { return !ToolTipShown(); }, 3000));
+}
+
+// The program's OnDataHintShow sees the time-outs the application gives a
+// tool tip and may change them: the tip goes after the HideTimeout the
+// program leaves (the application's HintHidePause when it leaves it as it
+// is), and comes back no more while the mouse stays on the cell.
+TEST_F(TGridHintsTest, AToolTipGoesAfterTheHideTimeOutItsProgramLeaves) {
+    const struct {
+        const char* Name;
+        int AppHidePause;
+        int ProgramHide;  // -1: the program leaves it
+    } cases[] = {
+        {"the program's time", 60000, 300},
+        {"the application's time", 300, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THintSettings keep;
+        Application->SetHintHidePause(c.AppHidePause);
+        MakeGridWithName(2, "очень длинное имя");
+        Col(1)->SetWidth(40);
+        Col(1)->SetToolTips(true);
+        Grid->SetShowHint(true);
+        int seenHide = -1, seenReshow = -1;
+        Grid->OnDataHintShow = [&](TCustomDBGridLx*, TPoint, TGridCoord, TPoint, TColumnLx*, TDBGridLxDataHintParams& P,
+                                   bool&) {
+            seenHide = P.HideTimeout;
+            seenReshow = P.ReshowTimeout;
+            if (c.ProgramHide >= 0) P.HideTimeout = c.ProgramHide;
+        };
+        ProcessEvents();
+        const TPoint at = Grid->ClientToScreen(CellPoint(1, 1));
+        MoveMouseScreen(at);
+        ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+        EXPECT_EQ(Application->HintWindow()->Caption(), "очень длинное имя");
+        EXPECT_EQ(seenHide, c.AppHidePause);
+        EXPECT_EQ(seenReshow, 0);
+        EXPECT_TRUE(WaitFor([] { return !ToolTipShown(); }, 3000)) << "far sooner than a minute";
+        // A move inside the cell does not bring it back.
+        MoveMouseScreen(TPoint(at.X + 1, at.Y));
+        EXPECT_FALSE(WaitFor(ToolTipShown, 200));
+        TearDown();
+    }
+}
+
+// A program that sets ReshowTimeout is asked again for the tool tip while
+// the mouse rests on the cell: the tip shows what it says the next time.
+TEST_F(TGridHintsTest, AToolTipIsAskedAgainAfterItsReshowTimeOut) {
+    THintSettings keep;
+    Application->SetHintPause(10);
+    MakeGridWithName(2, "n");
+    Grid->SetShowHint(true);
+    int asked = 0;
+    Grid->OnDataHintShow = [&](TCustomDBGridLx*, TPoint, TGridCoord, TPoint, TColumnLx*, TDBGridLxDataHintParams& P,
+                               bool& Processed) {
+        ++asked;
+        P.HintStr = QStringLiteral("показание %1").arg(asked);
+        P.ReshowTimeout = 50;
+        Processed = true;
+    };
+    ProcessEvents();
+    MoveMouseScreen(Grid->ClientToScreen(CellPoint(1, 1)));
+    ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+    EXPECT_TRUE(WaitFor([] { return ToolTipShown() && Application->HintWindow()->Caption() == "показание 3"; }, 3000));
+}
+
 TEST_F(TGridHintsTest, CheckBoxCellsShowTheirStatesText) {
     MakeData(2);
     MakeGrid();

@@ -964,7 +964,7 @@ TEST_F(TGroupPanelTest, APanelTitleDraggedIntoTheGroupingPanel) {
 
 // A box is a button when its column's title is one (or the program makes
 // it one): a press shows it pressed and a click turns its order round. Any
-// other box moves from the press on: the drop line shows at once, and a
+// other box moves from the press on: the move line shows at once, and a
 // click leaves it where it was.
 TEST_F(TGroupPanelTest, ABoxIsAButtonOnlyWhenItsTitleIsOne) {
     const struct {
@@ -989,11 +989,18 @@ TEST_F(TGroupPanelTest, ABoxIsAButtonOnlyWhenItsTitleIsOne) {
         const TRect box = Box(0);
         const TRect panel(0, 0, Grid->ClientWidth(), PanelHeight() - 1);
         auto part = [](const QImage& Img, const TRect& R) { return Img.copy(R.Left, R.Top, R.Width(), R.Height()); };
+        // The panel on the screen, with the windows above it.
+        auto screenPanel = [&] {
+            TestHooks::ProcessEvents();
+            const TPoint o = Grid->ClientToScreen(TPoint(0, 0));
+            return TestHooks::GrabScreen(TRect(o.X, o.Y, o.X + panel.Right, o.Y + panel.Bottom));
+        };
         const QImage before = Picture();
+        const QImage beforeOnScreen = screenPanel();
         TestHooks::MouseDown(Grid, Centre(box));
         const QImage pressed = Picture();
         EXPECT_EQ(part(pressed, box) != part(before, box), c.Button) << "the box shows pressed";
-        EXPECT_NE(part(pressed, panel), part(before, panel));
+        EXPECT_NE(screenPanel(), beforeOnScreen) << "a pressed box, or the move line over the panel";
         TestHooks::MouseUp(Grid, Centre(box));
         TestHooks::ProcessEvents();
         EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), c.Button ? soDescLx : soAscLx);
@@ -1553,3 +1560,212 @@ TEST_F(TGroupedDetailTest, TheFirstCellOfARecordRowEndsInTheRowLine) {
     EXPECT_EQ(At(img, second.Left + 20, y - 1), value);
     EXPECT_EQ(At(img, second.Left + 20, y), line);
 }
+
+namespace {
+
+// Each press of a double click on a group row is a press of its own: on the
+// row's text it makes the row current and opens or closes nothing; on the
+// sign each press opens or closes the group. A release on a group row
+// clicks no cell and ends there. Either reading direction.
+TEST_F(TGroupingTest, ADoubleClickOnAGroupRowsTextOpensNothing) {
+    const struct {
+        const char* Name;
+        bool Sign, Double;
+        Lines Shown;     // the rows afterwards
+        int CurrentRow;  // the current data row afterwards
+    } cases[] = {
+        {"double click on the text", false, true, {"city: Kazan (1)", "city: Omsk (2)", "city: Tula (3)"}, 1},
+        {"click on the sign", true, false, {"city: Kazan (1)", "city: Omsk (2)", ".#2", ".#4", "city: Tula (3)"}, 4},
+        {"double click on the sign", true, true, {"city: Kazan (1)", "city: Omsk (2)", "city: Tula (3)"}, 2},
+    };
+    for (const bool rtl : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (rtl ? ", right to left" : ", left to right"));
+            MakeStandard();
+            MakeGrid();
+            struct TLocale {
+                explicit TLocale(bool Rtl) { SetSysLocaleMiddleEast(Rtl); }
+                ~TLocale() { SetSysLocaleMiddleEast(false); }
+            } locale(rtl);
+            if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            GroupBy({"city"});
+            ASSERT_EQ(CurrentDataRow(), 2);  // Tula's row: record 1
+            int dblClicks = 0, cellClicks = 0, mouseUps = 0;
+            Grid->OnDblClick = [&](TObject*) { ++dblClicks; };
+            Grid->OnCellClick = [&](TColumnLx*) { ++cellClicks; };
+            Grid->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++mouseUps; };
+            // Omsk's row: its sign in the first 18 pixels from where reading
+            // starts, its text further on.
+            const int top = Grid->TopDataOffset();
+            const TRect row = Grid->CellRangeRect(Grid->IndicatorOffset(), top + 1, Grid->TotalColCount() - 1, top + 1);
+            const int in = c.Sign ? 9 : 80;
+            const TPoint at = Grid->ClientToScreen(TPoint(rtl ? row.Right - in : row.Left + in, Centre(row).Y));
+            ASSERT_TRUE(c.Double ? TestHooks::DoubleClickScreen(at) : TestHooks::ClickScreen(at));
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(Rows(), c.Shown);
+            EXPECT_EQ(CurrentDataRow(), c.CurrentRow);
+            EXPECT_EQ(dblClicks, 0);
+            EXPECT_EQ(cellClicks, 0);
+            EXPECT_EQ(mouseUps, 0);
+            TGridTest::TearDown();
+        }
+    }
+}
+
+// The red pixels over a screen rectangle, as a person sees them: the screen
+// column that has most of them, with the first and last row it has them in.
+struct TRedLine {
+    int Count = 0;  // red pixels in all
+    int X = -1, Top = -1, Bottom = -1;
+};
+TRedLine RedLineOnScreen(const TRect& ScreenRect) {
+    const QImage img = TestHooks::GrabScreen(ScreenRect);
+    TRedLine line;
+    int best = 0;
+    for (int x = 0; x < img.width(); ++x) {
+        int n = 0, top = -1, bottom = -1;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) < 200 || qGreen(p) > 60 || qBlue(p) > 60) continue;
+            ++n;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        line.Count += n;
+        if (n > best) {
+            best = n;
+            line.X = ScreenRect.Left + x;
+            line.Top = ScreenRect.Top + top;
+            line.Bottom = ScreenRect.Top + bottom;
+        }
+    }
+    return line;
+}
+
+// While a box or a title is dragged over the grouping panel, the program's
+// move line stands where the drop would put it: in the gap before the box
+// it would go in front of, or behind the last box, as tall as a box; none
+// stays among the titles. Esc gives the drag up with its line. Either
+// reading direction.
+TEST_F(TGroupPanelTest, TheMoveLineStandsWhereTheDragWouldGo) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
+        Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("kind"));
+        TestHooks::ProcessEvents();
+        TCanvas* canvas = Grid->Canvas();
+        canvas->Font()->Assign(Grid->Font());
+        const int W = canvas->TextWidth(QStringLiteral("o"));
+        const int boxHeight = Box(0).Height();
+        // The whole grid on the screen, and a little around it.
+        const TPoint origin = Grid->ClientToScreen(TPoint(0, 0));
+        const TRect around(origin.X - 10, origin.Y - 10, origin.X + Grid->ClientWidth() + 10,
+                           origin.Y + Grid->ClientHeight() + 10);
+        // The line's place: its top in the laid-out (left-to-right) panel,
+        // mirrored on the screen of a right-to-left grid.
+        auto expectLineAt = [&](int LaidOutX, int Top) {
+            const TRedLine red = RedLineOnScreen(around);
+            const int x = rtl ? Grid->ClientWidth() - 1 - LaidOutX : LaidOutX;
+            EXPECT_EQ(red.X, origin.X + x);
+            // The arrow's heads stand 4 pixels out at either end.
+            EXPECT_EQ(red.Top, origin.Y + Top - 4);
+            EXPECT_EQ(red.Bottom, origin.Y + Top + boxHeight + 3);
+            // Nothing red stands among the titles.
+            const TRect titles(origin.X, origin.Y + PanelHeight(), origin.X + Grid->ClientWidth(),
+                               origin.Y + Grid->CellBoundsRect(0, 0).Bottom);
+            EXPECT_EQ(RedLineOnScreen(titles).Count, 0);
+        };
+        auto screen = [&](TPoint p) { return Grid->ClientToScreen(p); };
+        const TRect second = Grid->DataGrouping()->GetActiveGroupLevels(1)->GroupPanelRect();
+
+        // The first box taken: before its own middle it would stay first.
+        const TPoint from = Centre(Box(0));
+        ASSERT_TRUE(TestHooks::PressScreen(screen(from)));
+        TestHooks::DragScreen(screen(TPoint(Leading(Box(0), 3), from.Y)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->DBGridLxState(), dgsGroupPanelTitleMoving);
+        expectLineAt(W - W / 2, W * 2 / 3);
+        // Past its middle, before the second box's: in the gap before that box.
+        TestHooks::DragScreen(screen(TPoint(Leading(Box(1), 3), Centre(Box(1)).Y)));
+        TestHooks::ProcessEvents();
+        expectLineAt(second.Left - W / 2, second.Top);
+        // Past the last box's middle: behind it.
+        TestHooks::DragScreen(screen(TPoint(Trailing(Box(1), -8), Centre(Box(1)).Y)));
+        TestHooks::ProcessEvents();
+        expectLineAt(second.Right + W / 2, second.Top);
+        if (rtl) Snapshot("grouping-move-line-right-to-left");
+        TestHooks::ReleaseScreen(screen(TPoint(Trailing(Box(1), -8), Centre(Box(1)).Y)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind", "city"}));
+        EXPECT_EQ(RedLineOnScreen(around).Count, 0) << "the line goes with the drop";
+
+        // A title dragged up into the panel: its arrow leaves the titles, the
+        // line stands before the first box.
+        const TPoint title = Centre(Title(0));
+        ASSERT_TRUE(TestHooks::PressScreen(screen(title)));
+        TestHooks::DragScreen(screen(TPoint(title.X + 8, title.Y)));
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->GridState(), gsColMoving);
+        TestHooks::DragScreen(screen(TPoint(Leading(Box(0), 2), PanelHeight() / 2)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->GridState(), gsNormal);
+        expectLineAt(W - W / 2, W * 2 / 3);
+        // Back among the titles the column drag goes on there, with its arrow.
+        TestHooks::DragScreen(screen(TPoint(title.X + 8, title.Y)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->GridState(), gsColMoving);
+        EXPECT_GT(RedLineOnScreen(around).Bottom, origin.Y + PanelHeight());
+        // In again and Esc: nothing moves and no line stays.
+        TestHooks::DragScreen(screen(TPoint(Leading(Box(0), 2), PanelHeight() / 2)));
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->DBGridLxState(), dgsGroupPanelTitleMoving);
+        TestHooks::PressKey(VK_ESCAPE);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->DBGridLxState(), dgsNormal);
+        EXPECT_EQ(RedLineOnScreen(around).Count, 0);
+        TestHooks::ReleaseScreen(screen(TPoint(Leading(Box(0), 2), PanelHeight() / 2)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind", "city"}));
+        EXPECT_TRUE(Grid->FindFieldColumn("id")->Visible());
+        TearDown();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A group row is one band across every column, the current one highlighted
+// from its sign to its far end, in either reading direction.
+TEST_F(TGroupingTest, AGroupRowIsOneBandAcrossEveryColumn) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        MakeStandard();
+        MakeGrid();
+        struct TLocale {
+            explicit TLocale(bool Rtl) { SetSysLocaleMiddleEast(Rtl); }
+            ~TLocale() { SetSysLocaleMiddleEast(false); }
+        } locale(rtl);
+        if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+        GroupBy({"city"});
+        ASSERT_EQ(CurrentDataRow(), 2);  // Tula's row
+        ASSERT_TRUE(Grid->HasInputFocus());
+        const QImage img = Picture();
+        if (rtl) Snapshot("grouping-rows-right-to-left");
+        const TColor highlight = TColor(ColorToRGB(clHighlight));
+        for (int col = 0; col < Grid->Columns()->Count(); ++col) {
+            SCOPED_TRACE(col);
+            const TPoint p = Cell(col, 2);
+            // The text stands in the first column; the band's colour shows
+            // beside it and in every other column.
+            const TRect r = Grid->CellBoundsRect(col + Grid->IndicatorOffset(), Grid->TopDataOffset() + 2);
+            const int x = col == 0 ? (rtl ? r.Left + 3 : r.Right - 3) : p.X;
+            EXPECT_EQ(At(img, x, p.Y), highlight);
+        }
+        TGridTest::TearDown();
+    }
+}
+
+}  // namespace
