@@ -61,6 +61,24 @@ void ReadEdit(TCustomIniFile& ini, const String& section, const String& key, TFl
 constexpr TCursor DragHandCursor = 14000;
 constexpr TCursor DragDropCursor = 14001;
 
+// The drag-and-drop cursors go into the screen's table once: a hand that
+// points with its forefinger (the hot spot at its tip) and an arrow that
+// carries a box (the hot spot at the arrow's tip).
+void RegisterDragCursors() {
+    const struct {
+        TCursor Id;
+        const char* Name;
+        TPoint HotSpot;
+    } cursors[] = {{DragHandCursor, "RX_HANDCUR", TPoint(10, 2)}, {DragDropCursor, "RX_DRAGCUR", TPoint(2, 2)}};
+    const HCURSOR arrow = GetScreenCursor(crArrow);
+    for (const auto& c : cursors) {
+        if (GetScreenCursor(c.Id) != arrow) continue;
+        const String name = QString::fromLatin1(c.Name);
+        SetResourceCursorHotSpot(name, c.HotSpot);
+        if (const HCURSOR h = LoadCursorFromResource(name)) SetScreenCursor(c.Id, h);
+    }
+}
+
 // Shortcut lists hold "Нет" and F2..F12.
 constexpr int ShortCutItems = 12;
 // Decimals of Rоп the edit can show.
@@ -71,10 +89,7 @@ constexpr int MaxTableDigits = 18;
 // ------------------------------------------------------------------ start
 
 void TFormMain::FormCreate(TObject*) {
-    // The drag-and-drop cursors of the grids, once the pictures are among
-    // the resources; until then the grids' drags show the arrow.
-    for (const auto& [id, name] : {std::pair{DragHandCursor, "RX_HANDCUR"}, std::pair{DragDropCursor, "RX_DRAGCUR"}})
-        if (const HCURSOR h = LoadCursorFromResource(QString::fromLatin1(name))) SetScreenCursor(id, h);
+    RegisterDragCursors();
 
     ComparisonState.OhmmeterMode = false;
     ResultZ = ResultRx = 0;

@@ -1226,8 +1226,6 @@ TPopupDataGridLx::TPopupDataGridLx(TComponent* AOwner) : TDBLookupGridLx(AOwner)
     FSizeGrip->SetParent(this);
     FSizeGrip->SetTriangleWindow(true);
     FSizeGrip->SetVisible(false);
-    // Only the user's sizing by the grip counts: the column keeps that size.
-    FSizeGrip->OnParentResized = [this](TObject*) { FSizeGripResized = true; };
     SetShowHint(true);
     SetBorderWidth(Ctl3D() ? 1 : 0);
 }
@@ -1269,6 +1267,10 @@ void TPopupDataGridLx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TPopupDataGridLx::WMSize(TWMSize& Message) {
     TDBLookupGridLx::WMSize(Message);
     if (FSizeGrip) FSizeGrip->UpdatePosition();
+    // Any size the open list takes, by its grip or otherwise, is the size
+    // its column keeps; the cell editor clears the flag once it has placed
+    // and shown the list.
+    FSizeGripResized = true;
 }
 
 void TPopupDataGridLx::WndProc(TMessage& Message) {
@@ -1325,7 +1327,11 @@ void TPopupDataGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     if (!normal || !FKeySelection) return;
     FKeySelection = false;
     if (!OnMouseCloseUp) return;
-    if (X < 0 || Y < 0 || X >= Width() || Y >= Height())
+    // Outside means outside the window: a release on its raised edge is
+    // still on the list (and picks nothing there).
+    const TPoint origin = ClientOrigin();
+    const TRect window(Left() - origin.X, Top() - origin.Y, Left() - origin.X + Width(), Top() - origin.Y + Height());
+    if (!window.Contains(TPoint(X, Y)))
         OnMouseCloseUp(this, false);
     else if (InSpecRow(Y) || InListRows(X, Y))
         OnMouseCloseUp(this, true);

@@ -335,7 +335,7 @@ protected:
 
 private:
     TSizeGripLx* FSizeGrip = nullptr;  // owned as a component
-    bool FSizeGripResized = false;  // the user sized the list by its grip
+    bool FSizeGripResized = false;     // the list's size changed since the flag was cleared
     bool FUserKeyValueChanged = false;
     bool FKeySelection = false;
 };

@@ -243,8 +243,11 @@ void TPrintDBGridLx::PrepareCanvas(TPrintJobState& S) {
 }
 
 void TPrintDBGridLx::StartNewPage(TPrintJobState& S) {
+    // A counted page is measured as it will be printed: it starts with the
+    // job's pen and the grid's font as a printed page does.
     if (S.Counting) {
         ++S.PageCounter;
+        PrepareCanvas(S);
         return;
     }
     // A cancelled job ends at its next page.
@@ -415,6 +418,10 @@ void TPrintDBGridLx::PrintTo(TVirtualPrinter* APrinter) {
             }
             if (Screen) Screen->SetCursor(cursor);
             S.Counting = false;
+            // The pages were counted on the first page's own canvas: it
+            // starts the printing as the job prepared it, not as the last
+            // counted page left it.
+            PrepareCanvas(S);
             SetMacroValues(S.PageCounter);
             S.FirstPage = true;
             S.VertOffset = 0;

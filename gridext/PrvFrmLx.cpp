@@ -39,6 +39,7 @@ TPreviewFormLx::TPreviewFormLx(TComponent* AOwner) : TForm(AOwner) {
     tbrMain->SetAlign(alTop);
     tbrMain->SetParent(this);
     tbrMain->SetFlat(true);
+    tbrMain->SetEdgeBorders(TEdgeBorders{ebTop, ebBottom});
     tbrMain->SetShowCaptions(true);
     tbrMain->SetButtonWidth(66);
     tbrMain->SetButtonHeight(21);

@@ -72,10 +72,14 @@ class TCustomImageList;
 class TToolBar;
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
+// The edges of a tool bar that carry an etched line.
+enum TEdgeBorder { ebLeft, ebTop, ebRight, ebBottom };
+using TEdgeBorders = TSet<TEdgeBorder>;
 
 // A button of a tool bar: its image from the bar's Images, its caption when
 // the bar shows captions. It clicks on a release inside; a check button
-// goes down and up with each click (in a Grouped run one stays down).
+// goes down and up with each click (in a Grouped run one stays down). A
+// drop-down button carries an arrow in a part of its own at its right.
 class TToolButton : public TGraphicControl {
 public:
     explicit TToolButton(TComponent* AOwner);
@@ -95,8 +99,12 @@ public:
     int Index() const;
     TToolBar* ToolBar() const;
     void Click() override;
+    // The width the arrow part of a drop-down button adds to the button.
+    static constexpr int DropDownArrowWidth = 14;
+
 protected:
     void Paint() override;
+    void PaintDropDownArrow(TCanvas* C, const TRect& Part);
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -114,7 +122,8 @@ protected:
 };
 
 // A row of tool buttons laid out left to right in the order they were put
-// on the bar; separators take their own width (8 by default).
+// on the bar; separators take their own width (8 by default). The edges in
+// EdgeBorders (the top one by default) carry an etched line.
 class TToolBar : public TCustomControl {
 public:
     explicit TToolBar(TComponent* AOwner);
@@ -131,6 +140,8 @@ public:
     void SetButtonWidth(int v);
     int ButtonHeight() const { return FButtonHeight; }
     void SetButtonHeight(int v);
+    TEdgeBorders EdgeBorders() const { return FEdgeBorders; }
+    void SetEdgeBorders(TEdgeBorders v);
     int ButtonCount() const { return int(FButtons.size()); }
     TToolButton* Buttons(int Index) const;
     void ArrangeButtons();
@@ -145,6 +156,7 @@ protected:
     TCustomImageList* FDisabledImages = nullptr;
     bool FShowCaptions = false;
     bool FFlat = true;
+    TEdgeBorders FEdgeBorders{ebTop};
     int FButtonWidth = 23;
     int FButtonHeight = 22;
 };

@@ -413,8 +413,9 @@ void TUpDown::Paint() {
 // ---------------------------------------------------------------- TMonthCalendar
 
 namespace {
-// The calendar's inner view turns the month on the wheel; the control's own
-// wheel rule goes first.
+// The calendar's inner view turns the month on the wheel, and the box a click
+// on the year opens steps the year: over either the control's own wheel rule
+// goes first.
 class TCalendarWheelFilter : public QObject {
 public:
     explicit TCalendarWheelFilter(TMonthCalendar* c, QObject* parent) : QObject(parent), FCalendar(c) {}
@@ -461,7 +462,9 @@ void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params) {
     w->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     w->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     SetHandleWidget(w);
-    if (auto* view = w->findChild<QAbstractItemView*>()) view->viewport()->installEventFilter(new TCalendarWheelFilter(this, w));
+    auto* wheel = new TCalendarWheelFilter(this, w);
+    if (auto* view = w->findChild<QAbstractItemView*>()) view->viewport()->installEventFilter(wheel);
+    if (QWidget* box = YearBoxOf(w)) box->installEventFilter(wheel);
     SyncWidget();
     // Whatever moves the selection (keys, a press on a day) moves Date.
     QObject::connect(w, &QCalendarWidget::selectionChanged, w, [this, w] {

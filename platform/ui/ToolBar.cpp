@@ -123,16 +123,24 @@ void TToolButton::CMTextChanged(TMessage& Message) {
 
 void TToolButton::Paint() {
     TCanvas* c = Canvas();
-    TRect r = ClientRect();
+    const TRect whole = ClientRect();
     TToolBar* bar = ToolBar();
     c->Brush()->SetColor(clBtnFace);
     c->Brush()->SetStyle(bsSolid);
-    c->FillRect(r);
+    c->FillRect(whole);
     if (FStyle == tbsSeparator) return;
     if (FStyle == tbsDivider) {
-        TRect line(r.Width() / 2 - 1, r.Top, r.Width() / 2 + 1, r.Bottom);
+        TRect line(whole.Width() / 2 - 1, whole.Top, whole.Width() / 2 + 1, whole.Bottom);
         DrawEdge(c, line, EDGE_ETCHED, BF_LEFT);
         return;
+    }
+    // A drop-down button keeps its arrow in a part of its own at the right;
+    // the picture and the caption stand in the rest.
+    TRect r = whole;
+    TRect arrow;
+    if (FStyle == tbsDropDown) {
+        r.Right = std::max(r.Left, r.Right - DropDownArrowWidth);
+        arrow = TRect(r.Right, whole.Top, whole.Right, whole.Bottom);
     }
     const bool sunken = FPressed || FDown;
     if (FDown && !FPressed) {
@@ -141,19 +149,22 @@ void TToolButton::Paint() {
         c->FillRect(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1));
     }
     const bool flat = !bar || bar->Flat();
-    if (sunken) {
-        TRect e = r;
-        DrawEdge(c, e, flat ? BDR_SUNKENOUTER : EDGE_SUNKEN, BF_RECT);
-    } else if (!flat || (FHot && FEnabled)) {
-        TRect e = r;
-        DrawEdge(c, e, flat ? BDR_RAISEDINNER : EDGE_RAISED, BF_RECT);
+    for (const TRect& part : {r, arrow}) {
+        if (part.Width() <= 0) continue;
+        TRect e = part;
+        if (sunken)
+            DrawEdge(c, e, flat ? BDR_SUNKENOUTER : EDGE_SUNKEN, BF_RECT);
+        else if (!flat || (FHot && FEnabled))
+            DrawEdge(c, e, flat ? BDR_RAISEDINNER : EDGE_RAISED, BF_RECT);
     }
     const int shift = sunken ? 1 : 0;
+    if (arrow.Width() > 0)
+        PaintDropDownArrow(c, TRect(arrow.Left + shift, arrow.Top + shift, arrow.Right + shift, arrow.Bottom + shift));
     TCustomImageList* images = bar ? bar->Images() : nullptr;
     const bool showCaption = bar && bar->ShowCaptions() && !GetText().isEmpty();
     int imageBottom = r.Top;
     if (images && FImageIndex >= 0 && FImageIndex < images->Count()) {
-        const int x = (r.Width() - images->Width()) / 2 + shift;
+        const int x = r.Left + (r.Width() - images->Width()) / 2 + shift;
         const int y = (showCaption ? 3 : (r.Height() - images->Height()) / 2) + shift;
         TCustomImageList* disabled = bar->DisabledImages();
         if (!FEnabled && disabled && FImageIndex < disabled->Count()) disabled->Draw(c, x, y, FImageIndex);
@@ -166,6 +177,24 @@ void TToolButton::Paint() {
         TRect t(r.Left + 1 + shift, imageBottom + 1, r.Right - 1 + shift, r.Bottom - 1);
         if (!FEnabled) c->Font()->SetColor(clGrayText);
         DrawText(c, GetText(), t, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+}
+
+// The small arrow pointing down, five pixels at its top, in the middle of
+// its part; greyed with an etched shadow on a disabled button.
+void TToolButton::PaintDropDownArrow(TCanvas* C, const TRect& Part) {
+    const int x = Part.Left + (Part.Width() - 5) / 2, y = Part.Top + (Part.Height() - 3) / 2;
+    auto triangle = [&](int dx, int dy, TColor colour) {
+        C->Brush()->SetColor(colour);
+        C->Brush()->SetStyle(bsSolid);
+        for (int row = 0; row < 3; ++row)
+            C->FillRect(TRect(x + dx + row, y + dy + row, x + dx + 5 - row, y + dy + row + 1));
+    };
+    if (!FEnabled) {
+        triangle(1, 1, clBtnHighlight);
+        triangle(0, 0, clBtnShadow);
+    } else {
+        triangle(0, 0, clBtnText);
     }
 }
 
@@ -226,6 +255,13 @@ void TToolBar::SetDisabledImages(TCustomImageList* v) {
     Invalidate();
 }
 
+void TToolBar::SetEdgeBorders(TEdgeBorders v) {
+    if (v == FEdgeBorders) return;
+    FEdgeBorders = v;
+    ArrangeButtons();
+    Invalidate();
+}
+
 void TToolBar::SetShowCaptions(bool v) {
     FShowCaptions = v;
     ArrangeButtons();
@@ -256,16 +292,20 @@ void TToolBar::ArrangeButtons() {
                 w = std::max(w, c->TextWidth(b->Caption()) + 8);
         h = std::max(h, (FImages ? FImages->Height() + 6 : 6) + c->TextHeight(QStringLiteral("Wg")) + 2);
     }
-    int x = 0;
+    // A line along the left edge keeps the first button off it.
+    int x = FEdgeBorders.Contains(ebLeft) ? 2 : 0;
     for (TToolButton* b : FButtons) {
         if (!b->Visible()) continue;
         const bool sep = b->Style() == tbsSeparator || b->Style() == tbsDivider;
-        const int bw = sep ? b->Width() : w;
+        const int bw = sep ? b->Width() : b->Style() == tbsDropDown ? w + TToolButton::DropDownArrowWidth : w;
         b->TControl::SetBounds(x, 2, bw, h);
         x += bw;
     }
     if (FAlign == alTop || FAlign == alBottom) {
-        if (FHeight != h + 4 + 3) SetHeight(h + 4 + 3);
+        // The line along the bottom edge takes its two pixels below the room
+        // the buttons leave.
+        const int height = h + 4 + 3 + (FEdgeBorders.Contains(ebBottom) ? 2 : 0);
+        if (FHeight != height) SetHeight(height);
     }
 }
 
@@ -274,7 +314,12 @@ void TToolBar::Paint() {
     c->Brush()->SetColor(FColor);
     c->Brush()->SetStyle(bsSolid);
     c->FillRect(ClientRect());
-    // The etched line along the top edge of the classic bar.
-    TRect r(0, 0, ClientWidth(), 2);
-    DrawEdge(c, r, EDGE_ETCHED, BF_TOP);
+    // The etched lines along the edges the bar has borders on.
+    UINT flags = 0;
+    if (FEdgeBorders.Contains(ebLeft)) flags |= BF_LEFT;
+    if (FEdgeBorders.Contains(ebTop)) flags |= BF_TOP;
+    if (FEdgeBorders.Contains(ebRight)) flags |= BF_RIGHT;
+    if (FEdgeBorders.Contains(ebBottom)) flags |= BF_BOTTOM;
+    TRect r = ClientRect();
+    if (flags) DrawEdge(c, r, EDGE_ETCHED, flags);
 }

@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCalendarWidget>
+#include <QSpinBox>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -117,6 +118,42 @@ TEST_F(WheelOverPartsTest, TheDroppedCalendarMovesADayUnderItsTitleBar) {
     PressKey(VK_RETURN);
     EXPECT_FALSE(e->CalendarVisible());
     EXPECT_DOUBLE_EQ(e->Value().AsDateTime(), EncodeDate(2026, 3, day - 1));
+}
+
+// The box a click on the year opens in the title is a part of the calendar
+// too: a notch over it moves the date a day, and the year in the box stays.
+TEST_F(WheelOverPartsTest, TheDroppedCalendarMovesADayUnderItsOpenYearBox) {
+    auto* e = new TDBDateTimeEditLx(Form);
+    e->SetParent(Form);
+    e->SetBounds(10, 40, 150, 21);
+    e->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    Form->Show();
+    e->SetFocus();
+    ProcessEvents();
+    ClickMainButton(e);
+    ProcessEvents();
+    ASSERT_TRUE(e->CalendarVisible());
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(e->DropDownCalendar());
+    QCalendarWidget* w = cal->Calendar();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ClickScreen(MiddleOnScreen(w->findChild<QWidget*>("qt_calendar_yearbutton"))));
+    ProcessEvents();
+    ASSERT_TRUE(cal->YearBoxOpen());
+    auto* box = qobject_cast<QSpinBox*>(w->findChild<QWidget*>("qt_calendar_yearedit"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(WheelScreen(MiddleOnScreen(box), -120));
+    EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 3, 16)) << "a notch down over the year box";
+    const QPoint arrows = box->mapToGlobal(QPoint(box->width() - 4, 4));
+    ASSERT_TRUE(WheelScreen(TPoint(arrows.x(), arrows.y()), -120));
+    EXPECT_DOUBLE_EQ(cal->Date(), EncodeDate(2026, 3, 17)) << "a notch down over the box's arrows";
+    EXPECT_TRUE(cal->YearBoxOpen());
+    EXPECT_EQ(box->value(), 2026);
+    PressKey(VK_RETURN);  // takes the year in the box
+    EXPECT_FALSE(cal->YearBoxOpen());
+    ASSERT_TRUE(e->CalendarVisible());
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(e->CalendarVisible());
+    EXPECT_DOUBLE_EQ(e->Value().AsDateTime(), EncodeDate(2026, 3, 17));
 }
 
 TEST_F(WheelOverPartsTest, AnEditsButtonsStepItsValue) {

@@ -301,6 +301,34 @@ TEST_F(TLookupTest, ListIsPickedByTheMouseAndFollowsThePointer) {
     EXPECT_EQ(e->Text(), "Браво");
 }
 
+// The raised edge is the list's own: pressed on a row and let go on the
+// edge, the list stays open; let go a pixel beyond it, the list closes
+// without a choice.
+TEST_F(TLookupTest, AReleaseOnTheListsEdgeKeepsItOpen) {
+    TColumnLx* c = MakeLookupGrid(4);
+    ASSERT_TRUE(c);
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    auto* e = Grid->CellEditor();
+    const String before = e->Text();
+    const TRect window = ScreenRectOfWidget(list->Handle());
+    ASSERT_GT(list->ClientOrigin().X, window.Left) << "an edge round the rows";
+    const TPoint row = RowPoint(list, 1);
+    for (const int x : {window.Left, window.Right - 1}) {
+        ASSERT_TRUE(PressScreen(row));
+        DragScreen(TPoint(x, row.Y));
+        ReleaseScreen(TPoint(x, row.Y));
+        ProcessEvents();
+        EXPECT_TRUE(e->ListVisible()) << "let go on the edge at " << x - window.Left;
+    }
+    ASSERT_TRUE(PressScreen(row));
+    DragScreen(TPoint(window.Left - 1, row.Y));
+    ReleaseScreen(TPoint(window.Left - 1, row.Y));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), before);
+}
+
 TEST_F(TLookupTest, AClickOnTheListsTitlesPicksNothingAndKeepsItOpen) {
     TColumnLx* c = MakeLookupGrid(4);
     ASSERT_TRUE(c);
@@ -830,6 +858,52 @@ TEST_F(TLookupTest, AListSizedByItsGripKeepsItsSizeInTheColumn) {
     EXPECT_EQ(list->Width(), width);
     PressKey(VK_ESCAPE);
     EXPECT_EQ(c->DropDownWidth(), width);
+}
+
+// The column keeps the size the open list took, whether a person dragged
+// its grip or the list was sized otherwise; a list opened and closed
+// untouched leaves the column's sizes as they were.
+TEST_F(TLookupTest, TheColumnKeepsAnySizeTheOpenListTook) {
+    TColumnLx* c = MakeLookupGrid(9);
+    ASSERT_TRUE(c);
+    c->SetDropDownRows(3);
+    c->SetDropDownSizing(true);
+    const int firstWidth = c->DropDownWidth();
+    TPopupDataGridLx* list = OpenList(c);
+    ASSERT_TRUE(list);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(c->DropDownRows(), 3);
+    EXPECT_EQ(c->DropDownWidth(), firstWidth);
+
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    TSizeGripLx* grip = list->SizeGrip();
+    ASSERT_TRUE(grip->Visible());
+    const int pitch = list->DefaultRowHeight() + list->GridLineWidth();
+    // Inside the grip's triangle, near its corner.
+    const TPoint from = grip->ClientToScreen(TPoint(grip->Width() - 4, grip->Height() - 4));
+    const TPoint to(from.X + 40, from.Y + 2 * pitch + 3);
+    ASSERT_EQ(WindowAtScreen(from), list->Handle()) << "the grip is seen at its place";
+    ASSERT_TRUE(PressScreen(from));
+    DragScreen(TPoint(from.X + 20, from.Y + pitch));
+    DragScreen(to);
+    ReleaseScreen(to);
+    ProcessEvents();
+    EXPECT_EQ(list->RowCount(), 5);
+    const int width = list->Width();
+    EXPECT_GT(width, Grid->CellEditor()->Width());
+    PressKey(VK_RETURN);
+    EXPECT_EQ(c->DropDownRows(), 5);
+    EXPECT_EQ(c->DropDownWidth(), width);
+
+    // Narrowed while open by other means than the grip.
+    list = OpenList(c);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Width(), width);
+    list->SetWidth(width - 30);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(c->DropDownWidth(), width - 30);
+    EXPECT_EQ(c->DropDownRows(), 5);
 }
 
 TEST_F(TLookupTest, ADropDownBoxReachesItsColumnsOwnListGrid) {

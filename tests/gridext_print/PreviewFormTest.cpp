@@ -185,6 +185,60 @@ TEST_F(PreviewForm, ZoomMenuOpensBelowTheButtonAndSetsTheMode) {
     EXPECT_FALSE(F->mniWidth->Checked());
 }
 
+// "Масштаб" shows that it opens a menu: an arrow in a part of its own
+// beside the caption, which a click opens the menu from as the caption
+// does; the other buttons have none. The tool bar is set off by an etched
+// line along its bottom as along its top.
+TEST_F(PreviewForm, ScaleButtonShowsItsArrowAndTheBarHasABottomLine) {
+    Record(1);
+    F->Show();
+    TestHooks::ProcessEvents();
+    TToolBar* bar = F->tbrMain;
+    const TPoint barAt = bar->ClientToScreen(TPoint(0, 0));
+    const QImage shot = TestHooks::GrabScreen(TRect(barAt.X, barAt.Y, barAt.X + bar->Width(), barAt.Y + bar->Height()));
+    if (!SnapshotFolder().isEmpty()) shot.save(SnapshotFolder() + QStringLiteral("preview_tool_bar.png"));
+    // The dark pixels of a button's last 14 columns, row by row.
+    auto arrowRows = [&](TToolButton* b) {
+        std::vector<int> rows;
+        const TPoint at = b->ClientToScreen(TPoint(0, 0));
+        for (int y = 0; y < b->Height(); ++y) {
+            int dark = 0;
+            for (int x = b->Width() - 14; x < b->Width(); ++x)
+                dark += qGray(shot.pixel(at.X - barAt.X + x, at.Y - barAt.Y + y)) < 64;
+            if (dark) rows.push_back(dark);
+        }
+        return rows;
+    };
+    EXPECT_EQ(arrowRows(F->tbtScale), (std::vector<int>{5, 3, 1})) << "an arrow pointing down";
+    for (TToolButton* b : {F->tbtPrint, F->tbtPrinterSetupDialog, F->tbtNextPage})
+        EXPECT_TRUE(arrowRows(b).empty()) << b->Caption().toStdString();
+    // The lines run along the whole bar: shadow over highlight at the top,
+    // and again at the bottom, below the buttons.
+    const int h = bar->Height();
+    for (const int x : {1, bar->Width() / 2, bar->Width() - 2}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(QColor(shot.pixel(x, 0)), ColorToQColor(clBtnShadow));
+        EXPECT_EQ(QColor(shot.pixel(x, 1)), ColorToQColor(clBtnHighlight));
+        EXPECT_EQ(QColor(shot.pixel(x, h - 3)), ColorToQColor(clBtnFace));
+        EXPECT_EQ(QColor(shot.pixel(x, h - 2)), ColorToQColor(clBtnShadow)) << "the bottom line";
+        EXPECT_EQ(QColor(shot.pixel(x, h - 1)), ColorToQColor(clBtnHighlight)) << "the bottom line";
+    }
+
+    // A click on the arrow opens the menu under the button's left corner.
+    TPoint at(-1, -1);
+    auto saved = TPopupMenu::PopupHook;
+    TPopupMenu::PopupHook = [&](TPopupMenu* m, TPoint p) {
+        if (m == F->pmnScale) at = p;
+        return m == F->pmnScale ? F->mni50 : nullptr;
+    };
+    const TPoint arrow = F->tbtScale->ClientToScreen(TPoint(F->tbtScale->Width() - 7, F->tbtScale->Height() / 2));
+    const bool clicked = TestHooks::ClickScreen(arrow);
+    TPopupMenu::PopupHook = saved;
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(at, F->tbtScale->ClientToScreen(TPoint(0, F->tbtScale->Height())));
+    EXPECT_EQ(F->PreviewLx1->ViewMode(), vm50);
+}
+
 TEST_F(PreviewForm, SplitterSwitchesTheToolBarBetweenCaptionsAndPictures) {
     F->Show();
     TSplitter* s = F->Splitter;

@@ -724,6 +724,94 @@ TEST_F(PrintDBGrid, PagesGetTheJobsPenAndPrintFontAndCountingShowsTheHourGlass) 
 
 namespace {
 
+// Rows a caller prints itself, as high as a line of the canvas font: the
+// first page opens with a heading in a font three times as large, which the
+// rows below it keep, and every page ends with a rule four times as heavy
+// as the job's lines. It leaves it to each new page to bring back the job's
+// font and pen. Kept: the canvas at the start of the rows and of each new
+// page, counting pass first.
+class TOwnRowsPrint : public TPrintDBGridLx {
+public:
+    TOwnRowsPrint() : TPrintDBGridLx(nullptr) {}
+    int RowCount = 0;
+    struct TStart {
+        bool Counting;
+        bool NewPage;
+        int FontSize;
+        int PenWidth;
+    };
+    std::vector<TStart> Starts;
+
+protected:
+    void GridPrintRows(TPrintJobState& S) override {
+        Note(S, false);
+        S.Canvas->Font()->SetSize(S.Canvas->Font()->Size() * 3);
+        Line(S, QStringLiteral("Протокол"));
+        bool placed = false;
+        for (int i = 1; i <= RowCount; ++i) {
+            if (placed && S.PrintArea.Top + S.VertOffset + LineHeight(S) > S.PrintArea.Bottom) {
+                EndPage(S);
+                StartNewPage(S);
+                S.VertOffset = 0;
+                Note(S, true);
+                placed = false;
+            }
+            Line(S, QStringLiteral("Строка %1").arg(i));
+            placed = true;
+        }
+        EndPage(S);
+    }
+
+private:
+    static int LineHeight(TPrintJobState& S) { return S.Canvas->TextHeight(QStringLiteral("Wg")); }
+    static void Line(TPrintJobState& S, const String& Text) {
+        if (!S.Counting) S.Canvas->TextOut(S.PrintArea.Left, S.PrintArea.Top + S.VertOffset, Text);
+        S.VertOffset += LineHeight(S);
+    }
+    static void EndPage(TPrintJobState& S) {
+        S.Canvas->Pen()->SetWidth(4 * S.LineWidth);
+        if (S.Counting) return;
+        S.Canvas->MoveTo(S.PrintArea.Left, S.PrintArea.Top + S.VertOffset);
+        S.Canvas->LineTo(S.PrintArea.Right, S.PrintArea.Top + S.VertOffset);
+    }
+    void Note(const TPrintJobState& S, bool NewPage) {
+        Starts.push_back({S.Counting, NewPage, S.Canvas->Font()->Size(), S.Canvas->Pen()->Width()});
+    }
+};
+
+}  // namespace
+
+// A counted page starts as a printed page does, with the job's pen and the
+// grid's font, and the printing starts from the canvas as the job prepared
+// it: the page count a footer shows is the count of the pages printed.
+TEST_F(PrintDBGrid, CountedPagesStartWithTheJobsFontAndPenAsPrintedOnesDo) {
+    Make(1);
+    TOwnRowsPrint g;
+    g.SetDBGridLx(Grid);
+    g.SetTextEngine(&Engine);
+    g.PageFooter()->CenterText()->SetText(QStringLiteral("&[Page] из &[Pages]"));
+    // Rows enough for the first page in the large font and two more pages.
+    g.RowCount = 200;
+    g.PrintTo(&P);
+    const int pages = P.RecordedCount();
+    ASSERT_GE(pages, 3);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_TRUE(Has(page, QStringLiteral("%1 из %2").arg(page).arg(pages))) << "page " << page;
+    const int gridSize = Grid->Font()->Size();
+    ASSERT_EQ(g.Starts.size(), static_cast<std::size_t>(2 * pages));
+    for (std::size_t i = 0; i < g.Starts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t pass = static_cast<std::size_t>(pages);
+        EXPECT_EQ(g.Starts[i].Counting, i < pass);
+        EXPECT_EQ(g.Starts[i].NewPage, i % pass != 0);
+        if (g.Starts[i].NewPage) EXPECT_EQ(g.Starts[i].FontSize, gridSize);
+        EXPECT_EQ(g.Starts[i].PenWidth, 6);
+    }
+    g.SetDBGridLx(nullptr);
+}
+
+namespace {
+
 // A part of a recorded page at full size, its top left corner at (X, Y).
 QImage PagePart(TPrinterPreview& P, int Page, int X, int Y, int W, int H) {
     QImage img(W, H, QImage::Format_RGB32);

@@ -12,8 +12,12 @@
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QWidget>
 
 #include <functional>
 
@@ -475,6 +479,53 @@ TEST_F(MainStartTest, SettingsFileThatCannotBeWrittenIsReportedAndTheCloseGoesOn
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"));
     EXPECT_TRUE(Main->LinkState.Closing);
     EXPECT_TRUE(Main->NoPortU->Checked());
+}
+
+// Once the main window has started, the screen's cursors 14000 and 14001
+// are the program's own pictures: a control showing 14000 shows the hand
+// that points with its forefinger under the mouse, and a drag whose cursor
+// is 14001 shows the arrow carrying a box over a place that takes it.
+TEST_F(MainStartTest, DragAndDropCursorsAreTheProgramsOwnPictures) {
+    auto picture = [](const QCursor& c) { return c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
+    const QImage hand = QImage(QStringLiteral(":/RX_HANDCUR.png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage drag = QImage(QStringLiteral(":/RX_DRAGCUR.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(hand.size(), QSize(32, 32));
+    ASSERT_EQ(drag.size(), QSize(32, 32));
+
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(300, 200, 300, 200);
+    auto* source = new TPanel(form.get());
+    source->SetParent(form.get());
+    source->SetBounds(10, 10, 100, 100);
+    source->SetCursor(14000);
+    source->SetDragCursor(14001);
+    source->OnMouseDown = [source](TObject*, TMouseButton, TShiftState, int, int) { source->BeginDrag(false); };
+    auto* target = new TPanel(form.get());
+    target->SetParent(form.get());
+    target->SetBounds(150, 10, 100, 100);
+    target->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = true; };
+    form->Show();
+    ProcessEvents();
+
+    const TPoint from = source->ClientToScreen(TPoint(50, 50));
+    ASSERT_TRUE(MoveMouseScreen(from));
+    const QCursor over = source->Handle()->cursor();
+    EXPECT_EQ(picture(over), hand) << "the hand over the control";
+    EXPECT_EQ(over.hotSpot(), QPoint(10, 2)) << "the forefinger's tip";
+
+    ASSERT_TRUE(PressScreen(from));
+    const TPoint to = target->ClientToScreen(TPoint(50, 50));
+    DragScreen(TPoint(from.X + 20, from.Y));
+    DragScreen(to);
+    ASSERT_TRUE(source->Dragging());
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(picture(*shown), drag) << "the arrow carrying a box while dragging";
+    EXPECT_EQ(shown->hotSpot(), QPoint(2, 2)) << "the arrow's tip";
+    ReleaseScreen(to);
+    ProcessEvents();
+    EXPECT_FALSE(source->Dragging());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
