@@ -1,12 +1,11 @@
 // The main window: its components, built in code, and its closing.
 #include "app/UnitMain.h"
 
-#include "app/Ranges.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "gridext/DBGridLxExtensions.h"
 #include "link/D2XXUnit.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/gfx/Cursors.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/ComCtrls.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 TFormMain* FormMain = nullptr;
 

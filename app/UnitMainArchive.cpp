@@ -1,17 +1,17 @@
 // The main window's side of the archive: a finished comparison becomes a
 // protocol (one row of `archive` and its readings in `data_archive`).
-#include "app/Ranges.h"
 #include "app/UnitMain.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "archive/UnitPutInArchiveMagazine.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 namespace {
 

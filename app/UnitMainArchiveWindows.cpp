@@ -1,19 +1,19 @@
 // The main window's side of the archive window and the reference list: the
 // database they work on, a protocol extracted from the archive becoming the
 // current comparison, and the list's reference going into the settings.
-#include "app/Ranges.h"
 #include "app/UnitMain.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
 #include "archive/UnitListRref.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <cmath>
 #include <limits>

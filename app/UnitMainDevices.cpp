@@ -3,11 +3,11 @@
 // "COM..." and the exchange monitor with the transmit panel.
 #include "app/UnitMain.h"
 
-#include "app/edits/NumEdit.h"
 #include "link/UnitAddrDevice.h"
 #include "link/UnitCOM.h"
 #include "link/UnitInterface.h"
 #include "link/UnitParam.h"
+#include "numedits/NumEdit.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"

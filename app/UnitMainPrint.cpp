@@ -1,11 +1,10 @@
 // The main window's print button: the protocol of the current comparison
 // (standard or extended), or the resistance box's protocol from the archive.
-#include "app/Ranges.h"
 #include "app/UnitMain.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "archive/Reports.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/report/Report.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 void TFormMain::TB_PrintClick(TObject*) { PrintProtocol(); }
 

@@ -4,13 +4,13 @@
 // of the comparison and the texts that show them.
 #include "app/UnitMain.h"
 
-#include "app/Ranges.h"
 #include "app/UnitMeter.h"
-#include "app/edits/FlEdit.h"
 #include "archive/DataBase.h"
+#include "numedits/FlEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <cmath>
 

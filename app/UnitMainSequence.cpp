@@ -9,13 +9,12 @@
 // so many stored readings unless it is asked for once.
 #include "app/UnitMain.h"
 
-#include "app/Ranges.h"
 #include "app/UnitMessage.h"
 #include "app/UnitMeter.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "link/UnitInterface.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/gfx/Cursors.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <cmath>
 

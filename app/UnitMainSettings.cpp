@@ -4,10 +4,9 @@
 // reads on, and the error of the comparison the operator can expect.
 #include "app/UnitMain.h"
 
-#include "app/Ranges.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Graphics.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,8 @@
 // at the close the settings written back and the links let go.
 #include "app/UnitMain.h"
 
-#include "app/Ranges.h"
 #include "app/UnitSettings.h"
 #include "app/WindowPlace.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
 #include "archive/UnitCSMData.h"
@@ -15,6 +12,8 @@
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "link/D2XXUnit.h"
 #include "link/UnitInterface.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/SqliteDataSet.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <cmath>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "app/UnitHelp.h"
 #include "app/UnitMeter.h"
 #include "app/UnitSettings.h"
-#include "app/edits/FlEdit.h"
+#include "numedits/FlEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"

@@ -1,10 +1,9 @@
 // The ohmmeter window.
 #include "app/UnitMeter.h"
 
-#include "app/Ranges.h"
 #include "app/UnitMain.h"
 #include "app/WindowPlace.h"
-#include "app/edits/FlEdit.h"
+#include "numedits/FlEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Graphics.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 #include "app/UnitSettings.h"
 
 #include "app/UnitMain.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Gdi.h"

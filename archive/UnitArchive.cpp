@@ -2,12 +2,11 @@
 // The deletion and the extraction live in UnitArchiveActions.cpp.
 #include "archive/UnitArchive.h"
 
-#include "app/Ranges.h"
 #include "archive/DataBase.h"
-#include "gridext/DBGridLxExtensions.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "gridcore/LxLibADO.h"
+#include "gridext/DBGridLxExtensions.h"
 #include "gridext/PrnDbglx.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "ranges/Ranges.h"
 #include "resources/ToolPictures.h"
 
 #include <cmath>

@@ -1,11 +1,10 @@
 // The reference-measure list.
 #include "archive/UnitListRref.h"
 
-#include "app/Ranges.h"
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
-#include "gridext/DBGridLxExtensions.h"
 #include "grid/DBGridLx.h"
+#include "gridext/DBGridLxExtensions.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/DB.h"
@@ -13,6 +12,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 TFormListRref* FormListRref = nullptr;
 std::function<TDataBase*()> TFormListRref::DataBaseSource;

@@ -1,13 +1,13 @@
 // The resistance-box dialog.
 #include "archive/UnitPutInArchiveMagazine.h"
 
-#include "app/Ranges.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <cmath>
 

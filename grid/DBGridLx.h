@@ -13,6 +13,7 @@
 //                           scrolling by records, widths, cell classes
 //   DBGridLxLayoutStorage.cpp  the column layout in a settings file
 //   DBGridLxStorage.cpp     property-storage interceptors, streamed columns
+//   FilerFonts.cpp          a font as a streamed value, shared with the add-ons
 //   DBGridLxRowHeights.cpp  data row heights, automatic row heights
 //   DBGridLxOptimize.cpp    column width optimisation
 //   DBGridLxMessages.cpp    window frame, deferred sizes, scaling

@@ -1,7 +1,7 @@
 // The destination-address dialog.
 #include "link/UnitAddrDevice.h"
 
-#include "app/edits/NumEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/ui/StdCtrls.h"
 
 TFormDevice* FormDevice = nullptr;

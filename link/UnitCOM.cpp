@@ -1,7 +1,7 @@
 // The port number dialog.
 #include "link/UnitCOM.h"
 
-#include "app/edits/NumEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 

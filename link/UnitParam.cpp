@@ -1,8 +1,8 @@
 // The meter's parameter dialog.
 #include "link/UnitParam.h"
 
-#include "app/edits/NumEdit.h"
 #include "link/UnitAddrDevice.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/Classes.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"

@@ -1,7 +1,7 @@
 // The ohmmeter window by itself: its layout, the two modes, and its section
 // of the settings file read when it is made and written when it closes.
 #include "app/UnitMeter.h"
-#include "app/edits/FlEdit.h"
+#include "numedits/FlEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Graphics.h"

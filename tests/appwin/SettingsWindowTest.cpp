@@ -2,7 +2,7 @@
 // settings file, the hot-key lists that never share a key, the value list
 // of decimals, and the keys that close it.
 #include "app/UnitSettings.h"
-#include "app/edits/NumEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/StdCtrls.h"

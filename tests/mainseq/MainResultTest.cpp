@@ -2,14 +2,14 @@
 // two farthest readings, the digit counts behind the Rx text, the number-text
 // trimmer, Rx with its temperature correction and the uncertainty rule; then
 // the result texts of the main window over a readings table.
-#include "app/Ranges.h"
 #include "app/UnitMain.h"
-#include "app/edits/FlEdit.h"
 #include "archive/DataBase.h"
+#include "numedits/FlEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <gtest/gtest.h>
 

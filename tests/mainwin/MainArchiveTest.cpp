@@ -4,13 +4,13 @@
 
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/Ranges.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
 #include "archive/UnitPutInArchiveMagazine.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
+#include "ranges/Ranges.h"
 
 #include <cmath>
 

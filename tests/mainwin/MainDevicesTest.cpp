@@ -4,10 +4,10 @@
 // "COM..." and the exchange monitor with its hexadecimal lines.
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/edits/NumEdit.h"
 #include "link/UnitAddrDevice.h"
 #include "link/UnitCOM.h"
 #include "link/UnitParam.h"
+#include "numedits/NumEdit.h"
 
 #include <QTimer>
 

@@ -5,8 +5,8 @@
 // exchange and the loss of a USB device.
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/Ranges.h"
-#include "app/edits/FlEdit.h"
+#include "numedits/FlEdit.h"
+#include "ranges/Ranges.h"
 
 #include "platform/core/Clock.h"
 

@@ -5,17 +5,17 @@
 // and the watchdog that leaves an active ohmmeter window alone.
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/Ranges.h"
 #include "app/UnitMeter.h"
 #include "app/UnitSettings.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
-#include "platform/gfx/Graphics.h"
 #include "platform/ui/ExtCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <QImage>
 #include <QWidget>

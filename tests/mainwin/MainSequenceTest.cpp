@@ -4,15 +4,15 @@
 // texts, the stops on faulty readings, the watchdog and the stop command.
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/Ranges.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/gfx/Colors.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/serial/SerialPort.h"
+#include "ranges/Ranges.h"
 
 #include <QImage>
 

@@ -4,9 +4,9 @@
 // when left; N, the interval and the options behave as the operator meets them.
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/Ranges.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
+#include "ranges/Ranges.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -4,11 +4,11 @@
 // "Настройки...", the exchange display, and the help command.
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/Ranges.h"
 #include "app/UnitHelp.h"
 #include "app/UnitSettings.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
+#include "ranges/Ranges.h"
 
 #include <QApplication>
 #include <QFile>

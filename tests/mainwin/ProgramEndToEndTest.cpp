@@ -6,8 +6,6 @@
 // on pseudo-terminals, store it, find it in the archive through the filter
 // row, and, after a restart, extract it again into the main window.
 #include "app/ProgramWindows.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "app/UnitMain.h"
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
@@ -15,6 +13,8 @@
 #include "controls/DBCtrlsLx.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/SqliteDataSet.h"

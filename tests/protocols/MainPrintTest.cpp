@@ -4,13 +4,13 @@
 #include "tests/mainwin/MainWinFixture.h"
 
 #include "app/Program.h"
-#include "app/Ranges.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "ranges/Ranges.h"
 #include "tests/report/ReportFiles.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 // a loop: after every kill it is whole, the old content or the new.
 #include "tests/reliability/ReliabilityFixture.h"
 
-#include "app/edits/NumEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
 #include "tests/archive/SqlProbe.h"

@@ -5,14 +5,14 @@
 // stored; never a hang, never a stored reading the meter did not send.
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/Ranges.h"
 #include "app/UnitMessage.h"
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
 #include "archive/DataBase.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/ui/StdCtrls.h"
+#include "ranges/Ranges.h"
 
 #include <QRegularExpression>
 

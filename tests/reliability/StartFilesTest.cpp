@@ -6,7 +6,7 @@
 // writes the settings file once, and not over a read-only one.
 #include "tests/reliability/ReliabilityFixture.h"
 
-#include "app/edits/NumEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"

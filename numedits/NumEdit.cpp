@@ -1,4 +1,4 @@
-#include "app/edits/NumEdit.h"
+#include "numedits/NumEdit.h"
 
 #include "platform/ui/Dialogs.h"
 

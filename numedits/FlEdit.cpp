@@ -1,4 +1,4 @@
-#include "app/edits/FlEdit.h"
+#include "numedits/FlEdit.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"

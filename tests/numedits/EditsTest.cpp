@@ -1,8 +1,8 @@
 // The integer and float edits driven as a user drives them: keys, paste
 // and the focus leaving, on a shown form.
 
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestHooks.h"

@@ -1,4 +1,4 @@
-#include "app/Ranges.h"
+#include "ranges/Ranges.h"
 
 #include "platform/core/SysUtils.h"
 

@@ -1,5 +1,5 @@
-#include "app/Ranges.h"
 #include "platform/core/SysUtils.h"
+#include "ranges/Ranges.h"
 
 #include <gtest/gtest.h>
 
