@@ -5,8 +5,8 @@
 // shows a size grip.
 #include "tests/mainwin/MainWinFixture.h"
 
-#include "app/edits/FlEdit.h"
-#include "app/edits/NumEdit.h"
+#include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/Clock.h"
 
 #include <QAction>
