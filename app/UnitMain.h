@@ -664,5 +664,3 @@ private:
 
 extern TFormMain* FormMain;
 
-// "Comparison.ini" in the program's folder.
-String SettingsFileName();

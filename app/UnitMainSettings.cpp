@@ -58,19 +58,8 @@ TEdit* NewEdit(TComponent* owner, TWinControl* parent, const String& name, int l
     return e;
 }
 
-TMenuItem* NewItem(const String& name, const String& caption, TNotifyEvent onClick = nullptr) {
-    auto* i = new TMenuItem(nullptr);
-    i->SetName(name);
-    i->SetCaption(caption);
-    i->OnClick = std::move(onClick);
-    return i;
-}
-
 }  // namespace
 
-String SettingsFileName() {
-    return ProgramFolder() + QStringLiteral("Comparison.ini");
-}
 
 // ------------------------------------------------------------------ building
 
@@ -82,15 +71,15 @@ void TFormMain::BuildSettingsControls() {
 
     // "Главная": the settings before the device parameters; the protocol
     // items and the exit after the exchange display.
-    N12 = NewItem(QStringLiteral("N12"), QStringLiteral("Настройки..."), [this](TObject* s) { N12Click(s); });
+    N12 = NewNamedItem(QStringLiteral("N12"), QStringLiteral("Настройки..."), [this](TObject* s) { N12Click(s); });
     NMain->Insert(NMain->IndexOf(NParams), N12);
-    NExtRep = NewItem(QStringLiteral("NExtRep"), QStringLiteral("Использовать расширенный протокол"));
+    NExtRep = NewNamedItem(QStringLiteral("NExtRep"), QStringLiteral("Использовать расширенный протокол"));
     NExtRep->SetAutoCheck(true);
     NMain->Add(NExtRep);
-    NCSMData = NewItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."),
-                       [this](TObject* s) { NCSMdataClick(s); });
+    NCSMData = NewNamedItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."),
+                            [this](TObject* s) { NCSMdataClick(s); });
     NMain->Add(NCSMData);
-    N16 = NewItem(QStringLiteral("N16"), QStringLiteral("Выход"), [this](TObject* s) { N16Click(s); });
+    N16 = NewNamedItem(QStringLiteral("N16"), QStringLiteral("Выход"), [this](TObject* s) { N16Click(s); });
     NMain->Add(N16);
 
     // The measures: range and Rоп, current and power, then the identities

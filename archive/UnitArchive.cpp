@@ -30,13 +30,9 @@ std::function<void(TDataSet*, TDataSet*)> TFormArchive::ExtractTarget;
 
 static const String LayoutSection = QStringLiteral("ArchiveParams");
 
-String ArchiveIniFileName() {
-    return ProgramFolder() + QStringLiteral("Comparison.ini");
-}
-
 namespace {
 
-const String Section = QStringLiteral("FormArchive");
+const String ArchiveSection = QStringLiteral("FormArchive");
 const String RefField = QStringLiteral("Rref_pref");
 
 // One column of the grid: field, title (none: the field's name), width
@@ -314,14 +310,15 @@ void TFormArchive::AttachDataSets(TDataBase* Db) {
 }
 
 void TFormArchive::FormCreate(TObject*) {
-    TIniFile ini(ArchiveIniFileName());
+    TIniFile ini(SettingsFileName());
     InitLxLibADO();
     // Order, widths, sort markers, visibility and the drop-down rows and
     // width, before the data sets open.
-    DBGridLx->RestoreColumnsLayoutIni(ArchiveIniFileName(), LayoutSection, 63);
-    SetBounds(ini.ReadInteger(Section, QStringLiteral("Left"), 0), ini.ReadInteger(Section, QStringLiteral("Top"), 0),
-              ini.ReadInteger(Section, QStringLiteral("Width"), 970),
-              ini.ReadInteger(Section, QStringLiteral("Height"), 300));
+    DBGridLx->RestoreColumnsLayoutIni(SettingsFileName(), LayoutSection, 63);
+    SetBounds(ini.ReadInteger(ArchiveSection, QStringLiteral("Left"), 0),
+              ini.ReadInteger(ArchiveSection, QStringLiteral("Top"), 0),
+              ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970),
+              ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300));
     FKeptRecNo = ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0);
 }
 
@@ -399,7 +396,7 @@ void TFormArchive::FormShow(TObject*) {
 void TFormArchive::FormClose(TObject*, TCloseAction& Action) {
     Action = caHide;
     try {
-        DBGridLx->SaveColumnsLayoutIni(ArchiveIniFileName(), LayoutSection, false);
+        DBGridLx->SaveColumnsLayoutIni(SettingsFileName(), LayoutSection, false);
     } catch (const Exception& e) {
         // The window still closes; the layout is only a convenience.
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});

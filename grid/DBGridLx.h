@@ -2022,6 +2022,10 @@ public:
     // bit sets: column order 1, widths 2, sort markers 4, visibility 8,
     // drop-down rows 16, drop-down width 32, row-panel placement 64; the
     // grid variants put the row height at bit 4 and shift the rest up.
+    // Widths, heights and drop-down sizes a stored layout or column set may
+    // hold; beyond this they are damage, not a user's layout (the grid adds
+    // widths up, and a sum past the integer range would go wrong).
+    static constexpr int MaxStoredExtent = 100000;
     void SaveColumnsLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
     void RestoreColumnsLayoutIni(const String& IniFileName, const String& Section, int RestoreParams);
     void SaveColumnsLayout(TCustomIniFile* ACustIni, const String& Section);

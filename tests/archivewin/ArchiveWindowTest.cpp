@@ -219,7 +219,7 @@ TEST_F(ArchiveWindowTest, StartsOnTheKeptRecordOrTheFirst) {
         Archive = nullptr;
         Db().DataSet_Archive()->Close();
         {
-            TIniFile ini(ArchiveIniFileName());
+            TIniFile ini(SettingsFileName());
             ini.WriteInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), c.Kept);
         }
         Archive = TCustomForm::Create<TFormArchive>(nullptr);
@@ -516,7 +516,7 @@ TEST_F(ArchiveWindowTest, AProtocolStoredBeforeTheWindowShowsIsItsCurrentRecord)
     EXPECT_EQ(Archive->DataSet_DataArchive()->RecordCount(), 5);
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("Rref_pref"))->AsString().isEmpty(), false);
     Quit();
-    EXPECT_EQ(TIniFile(ArchiveIniFileName()).ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 4);
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 4);
 }
 
 TEST_F(ArchiveWindowTest, ARefusedExtractionChangesNothing) {
@@ -913,7 +913,7 @@ TEST_F(ArchiveWindowTest, WindowPlacesAndTheRecordAreKeptInTheSettings) {
     for (int i = 0; i < 3; ++i) Store(3, 1, 1, 4, 4);
     Quit();
     {
-        TIniFile ini(ArchiveIniFileName());
+        TIniFile ini(SettingsFileName());
         ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), 800);
         ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Height"), 350);
         ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Left"), 20);
@@ -928,7 +928,7 @@ TEST_F(ArchiveWindowTest, WindowPlacesAndTheRecordAreKeptInTheSettings) {
     Archive->SetBounds(30, 40, 900, 320);
     Rows()->SetRecNo(3);
     Quit();
-    TIniFile ini(ArchiveIniFileName());
+    TIniFile ini(SettingsFileName());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), 0), 900);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("FormArchive"), QStringLiteral("Top"), 0), 40);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 3);
@@ -955,7 +955,7 @@ TEST_F(ArchiveWindowTest, TheColumnLayoutAndItsSortAreKeptAcrossARestart) {
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("numb"))->AsString(), "1");
     Archive->Close();
     Quit();
-    EXPECT_FALSE(TIniFile(ArchiveIniFileName()).ReadString(QStringLiteral("ArchiveParams"),
+    EXPECT_FALSE(TIniFile(SettingsFileName()).ReadString(QStringLiteral("ArchiveParams"),
                                                            QStringLiteral("DBGridLx.numb"), String()).isEmpty());
     // At the next start the width and the marker come back, and the rows are
     // in the marker's order, not in the order they were stored.
@@ -1233,7 +1233,7 @@ TEST_F(ArchiveWindowTest, ADamagedLayoutIsIgnored) {
     Store(3, 1, 1, 4, 4);
     Quit();
     {
-        TIniFile ini(ArchiveIniFileName());
+        TIniFile ini(SettingsFileName());
         const char* const damaged[][2] = {{"DBGridLx.numb", "x,y,z"},         {"DBGridLx.Rx", "0,-40,9,7"},
                                           {"DBGridLx.date1", "99,99999999999"}, {"DBGridLx", "\x01\x02"},
                                           {"DBGridLx.nosuch", "0,10,0,0,0,7,0,0,1"}};

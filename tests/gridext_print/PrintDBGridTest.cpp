@@ -851,7 +851,7 @@ TEST_F(PrintDBGrid, LinesMeetInSharpCornersAndStayBlackRoundColouredCells) {
 namespace {
 
 // A text engine of fixed metrics that notes where each text is drawn.
-class TPlacedTextEngine : public TFixedMetricsEngine {
+class TTextRectEngine : public TFixedMetricsEngine {
 public:
     std::map<String, TRect> Placed;
     int WriteText(TCanvas* ACanvas, const TRect& ARect, bool FillRect, int HorzInset, int VertInset,
@@ -873,7 +873,7 @@ public:
 // the tree; a grid with footer rows keeps the room blank.
 TEST(PrintDBGridTree, TheMemoryTablesTreeStandsInFrontOfTheFirstColumn) {
     TFixedPreview P;
-    TPlacedTextEngine engine;
+    TTextRectEngine engine;
     auto* table = new TMemTableLx(nullptr);
     table->FieldDefs()->Add("id", ftInteger);
     table->FieldDefs()->Add("parent", ftInteger);

@@ -15,7 +15,6 @@ using namespace TestHooks;
 
 namespace {
 
-const String MeterLost = QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора.");
 
 class MainDevicesTest : public MainWindowTest {
 protected:
