@@ -1254,3 +1254,58 @@ TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {
     delete form;
     delete data;
 }
+
+namespace {
+
+// A text engine of fixed metrics that wraps at spaces what does not fit its
+// rectangle when asked to, and notes where each text is drawn.
+class TWrappingTextEngine : public TFixedMetricsEngine {
+public:
+    std::map<String, TRect> Placed;
+    int WriteText(TCanvas* ACanvas, const TRect& ARect, bool, int HorzInset, int VertInset, const String& Text,
+                  TAlignment, TTextLayout, bool WordWrap, bool, int, int, bool MeasureOnly, bool, bool) override {
+        QStringList lines = Text.split(QLatin1Char('\n'));
+        if (WordWrap && static_cast<int>(Text.size()) * Char > ARect.Width() - 2 * HorzInset)
+            lines = Text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (MeasureOnly) return Text.isEmpty() ? 2 * VertInset : static_cast<int>(lines.size()) * Line + 2 * VertInset;
+        Placed[Text] = ARect;
+        int y = ARect.Top + VertInset;
+        for (const QString& l : lines) {
+            ACanvas->TextOut(ARect.Left + HorzInset, y, l);
+            y += Line;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+// Rows that grow to hold their wrapped texts: the footer row under them
+// grows to hold its total, summed over every record above it. Its total
+// "Итого: 370370367,75" needs two lines in the narrow column (the total
+// of no record yet, "Итого: 0,00", would fit one), and both show.
+TEST_F(PrintDBGrid, AStretchedFooterRowHoldsTheWholeTotalOfTheRowsAboveIt) {
+    TRussianProfile russian;
+    Make(3, 1);
+    for (Data->First(); !Data->Eof(); Data->Next()) {
+        Data->Edit();
+        Data->FieldByName("val")->SetAsFloat(123456789.25);
+        Data->Post();
+    }
+    Data->First();
+    TWrappingTextEngine engine;
+    G.SetTextEngine(&engine);
+    Col(0)->SetFieldName(QStringLiteral("val"));
+    Col(0)->SetWidth(25);
+    Grid->SetFooterRowCount(1);
+    Col(0)->Footer()->SetValueType(fvtSum);
+    Col(0)->Footer()->SetDisplayFormat(QStringLiteral("\"Итого: \"0.00"));
+    G.SetOptions(TPrintDBGridLxOptions{pghRowAutoStretch});
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 1);
+    const String total = QStringLiteral("Итого: 370370367,75");
+    ASSERT_EQ(engine.Placed.count(total), 1u) << "the footer prints the sum of the three records";
+    ASSERT_EQ(engine.Placed.count(QStringLiteral("123456789,25")), 1u);
+    EXPECT_LT(engine.Placed[QStringLiteral("123456789,25")].Height(), 2 * engine.Line) << "one line a record";
+    EXPECT_GE(engine.Placed[total].Height(), 2 * engine.Line) << "room for both lines of the total";
+}
