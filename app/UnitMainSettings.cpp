@@ -4,6 +4,7 @@
 // reads on, and the error of the comparison the operator can expect.
 #include "app/UnitMain.h"
 
+#include "app/UnitMeter.h"
 #include "archive/DataBase.h"
 #include "numedits/FlEdit.h"
 #include "numedits/NumEdit.h"
@@ -223,6 +224,7 @@ void TFormMain::Combo_ResChange(TObject*) {
     }
     PreviousRange = static_cast<signed char>(range);
     FE_R20Change(FE_R20);
+    if (FormOhmmeter && FormOhmmeter->Visible()) FormOhmmeter->ShowRange();
 }
 
 void TFormMain::Combo_CurrentChange(TObject* Sender) {
