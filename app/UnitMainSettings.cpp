@@ -4,6 +4,7 @@
 // reads on, and the error of the comparison the operator can expect.
 #include "app/UnitMain.h"
 
+#include "app/UnitMeter.h"
 #include "archive/DataBase.h"
 #include "numedits/FlEdit.h"
 #include "numedits/NumEdit.h"
@@ -190,6 +191,9 @@ void TFormMain::FillCurrentLists(int Range) {
 void TFormMain::Combo_ResChange(TObject*) {
     const int range = ChosenRange();
     if (PreviousRange >= 0 && PreviousRange < RangeCount) Rnom[PreviousRange] = FE_R20->Value();
+    // An Rоп of another range, in another unit perhaps, is nothing to work
+    // a result of this range out from.
+    FResultRref = 0;
     Label6->SetCaption(Dig[range].pref);
     const int kept = Combo_Current->ItemIndex();
     FillCurrentLists(range);
@@ -209,6 +213,7 @@ void TFormMain::Combo_ResChange(TObject*) {
     }
     PreviousRange = static_cast<signed char>(range);
     FE_R20Change(FE_R20);
+    if (FormOhmmeter && FormOhmmeter->Visible()) FormOhmmeter->ShowRange();
 }
 
 void TFormMain::Combo_CurrentChange(TObject* Sender) {
@@ -289,13 +294,15 @@ void TFormMain::ApplyChosenSettings() {
 }
 
 bool TFormMain::FE_R20Exit(TObject*) {
-    const TDig& dig = Dig[ChosenRange()];
-    const double r = FE_R20->Value();
-    if (0.09 * dig.nom <= r && r <= 1.01 * dig.nom) return true;
-    MessageDlg(QStringLiteral("Rоп действительное должно находиться\nв пределах от ") + FloatToStr(0.09 * dig.nom) +
-                   dig.pref + QStringLiteral(" до ") + FloatToStr(1.01 * dig.nom) + dig.pref,
-               mtError, TMsgDlgButtons{mbOK});
+    if (RrefInWindow(FE_R20->Value())) return true;
+    MessageDlg(RrefWindowText(), mtError, TMsgDlgButtons{mbOK});
     return false;
+}
+
+String TFormMain::RrefWindowText() const {
+    const TDig& dig = Dig[ChosenRange()];
+    return QStringLiteral("Rоп действительное должно находиться\nв пределах от ") + FloatToStr(0.09 * dig.nom) +
+           dig.pref + QStringLiteral(" до ") + FloatToStr(1.01 * dig.nom) + dig.pref;
 }
 
 // ------------------------------------------------------------------ the other settings

@@ -207,6 +207,14 @@ void TFormOhmmeter::PlaceBesideMainWindow() {
 }
 
 void TFormOhmmeter::FormShow(TObject*) {
+    if (FNominalUnset || !(SFE_Nom->Value() > 0)) {
+        if (FormMain) SFE_Nom->SetValue(std::clamp(FormMain->FE_R20->Value(), SFE_Nom->Min(), SFE_Nom->Max()));
+        FNominalUnset = false;
+    }
+    ShowRange();
+}
+
+void TFormOhmmeter::ShowRange() {
     const int range = FormMain ? FormMain->ChosenRange() : 0;
     // The two lowest ranges show more digits.
     const int w = range == 0 ? 66 : (range == 1 ? 33 : 0);
@@ -214,10 +222,6 @@ void TFormOhmmeter::FormShow(TObject*) {
     S_Visual->SetLeft(262 + w);
     L_Ohm->SetLeft(8);
     L_Ohm->SetWidth(248 + w);
-    if (FNominalUnset || !(SFE_Nom->Value() > 0)) {
-        if (FormMain) SFE_Nom->SetValue(std::clamp(FormMain->FE_R20->Value(), SFE_Nom->Min(), SFE_Nom->Max()));
-        FNominalUnset = false;
-    }
     const String unit = Dig[range].pref;
     ShowValue(PercentMode() ? Waiting + u'%' : Waiting + unit);
     Label3->SetCaption(unit);

@@ -161,6 +161,58 @@ TEST_F(ArchiveWindowTest, ListsTheStoredProtocolsWithTheirTexts) {
     Snapshot(Archive, "archive-window");
 }
 
+// A column that names no alignment shows its cells as its field does: the
+// float Ro at the right, like any number; "A", set left, at the left. The
+// person walks to the column with Tab and reads the row below.
+TEST_F(ArchiveWindowTest, RoKeepsItsNumbersAlignmentAndASetColumnItsOwn) {
+    Start();
+    for (const char* numb : {"17", "18"}) Store(5, 100, 100.01, 2, 2, numb);
+    Main->DataBase().ExecSQL(QStringLiteral("update archive set Ro = 1.5, A = 1.5"));
+    Restart();
+    OpenArchive();
+    TDBGridLx* grid = Archive->DBGridLx;
+    ASSERT_EQ(grid->DataRowCount(), 2);
+    const struct {
+        const char* Field;
+        bool Right;
+    } cases[] = {{"Ro", true}, {"A", false}};
+    const int top = grid->TopDataOffset();
+    const TRect first = grid->CellRect(1, top);
+    Click(grid, TPoint(first.Left + 3, first.Top + first.Height() / 2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        const String field = QString::fromLatin1(c.Field);
+        const int target = grid->FindFieldColumn(field)->Index();
+        for (int i = 0; i < 30 && grid->SelectedField()->FieldName() != field; ++i) {
+            const bool back = grid->SelectedIndex() > target;
+            PressKey(VK_TAB, back ? TShiftState{ssShift} : TShiftState());
+        }
+        ASSERT_EQ(grid->SelectedField()->FieldName(), field);
+        ProcessEvents();
+        // The other row's cell, clear of the focus and the selection.
+        const TRect r = grid->CellRect(grid->Col(), top + 1);
+        const TPoint at = grid->ClientToScreen(TPoint(r.Left, r.Top));
+        const QImage img = GrabScreen(TRect(at.X, at.Y, at.X + r.Width() - 1, at.Y + r.Height() - 1));
+        int left = img.width(), right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "the cell shows its number";
+        const int gapLeft = left, gapRight = img.width() - 1 - right;
+        if (c.Right) {
+            EXPECT_LT(gapRight, 6);
+            EXPECT_GT(gapLeft, gapRight);
+        } else {
+            EXPECT_LT(gapLeft, 6);
+            EXPECT_GT(gapRight, gapLeft);
+        }
+        Snapshot(Archive, c.Right ? "archive-ro-right" : "archive-a-left");
+    }
+}
+
 // The indicator title shows a drop-down sign and, pressed, opens the grid's
 // menu under itself; the window holds a printing component for its grid.
 TEST_F(ArchiveWindowTest, IndicatorTitleMenuAndThePrintingComponent) {
