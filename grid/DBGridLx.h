@@ -1747,9 +1747,9 @@ public:
     bool SortMarking() const { return FSortMarking; }
     virtual void DefaultApplySorting();
     virtual void FireTitleBtnClick(int DataCol, TColumnLx* Column);
-    // What a click released over a column's title button does: the event,
-    // the next marker (kept with the others while Ctrl is held) and, without
-    // Ctrl, the sort at once.
+    // What a click released over a column's title button does: the event
+    // (with the column's place among the shown ones), the next marker (kept
+    // with the others while Ctrl is held) and, without Ctrl, the sort at once.
     void TitleButtonClick(TColumnLx* Column, bool CtrlHeld);
     // Ctrl released or the focus gone: a marking in progress is applied once.
     void EndSortMarking();

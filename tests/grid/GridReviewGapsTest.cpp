@@ -25,16 +25,35 @@ protected:
     TRect Title(int DataCol) { return Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), 0); }
     TColumnLx* Col(const char* F) { return Grid->FindFieldColumn(QString::fromUtf8(F)); }
     // Where a column's title and its data cell of a record stand in a
-    // record panel.
+    // record panel (read from the right in a right-to-left grid).
     TPoint PanelTitle(TColumnLx* c) {
         const TRect r = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
         const auto& p = c->RowPlacement();
-        return TPoint(r.Left + p.Left + p.Width / 2, r.Top + p.Top + p.Height / 2);
+        const int x = p.Left + p.Width / 2;
+        return TPoint(Grid->UseRightToLeftAlignment() ? r.Right - x : r.Left + x, r.Top + p.Top + p.Height / 2);
     }
     TPoint PanelData(TColumnLx* c, int DataRow) {
         const TRect r = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow);
         const auto& p = c->RowPlacement();
-        return TPoint(r.Left + p.DataCellLeft + p.DataCellWidth / 2, r.Top + p.Top + p.Height / 2);
+        const int x = p.DataCellLeft + p.DataCellWidth / 2;
+        return TPoint(Grid->UseRightToLeftAlignment() ? r.Right - x : r.Left + x, r.Top + p.Top + p.Height / 2);
+    }
+    // The grid of a test read in the given direction (the locale lets a
+    // grid read from the right).
+    void ReadyIn(bool Rtl, int Rows) {
+        SetSysLocaleMiddleEast(Rtl);
+        Ready(Rows);
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        TestHooks::ProcessEvents();
+    }
+    // A detail button stands at the reading start of the row's first cell.
+    TPoint DetailButton(int DataRow) {
+        const TRect c = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow);
+        return TPoint(Grid->UseRightToLeftAlignment() ? c.Right - 9 : c.Left + 9, MidOf(c).Y);
+    }
+    void TearDown() override {
+        TGridTest::TearDown();
+        SetSysLocaleMiddleEast(false);
     }
     THintInfo AskHint(TPoint At, const String& Inherited = String()) {
         THintInfo info;
@@ -55,71 +74,91 @@ protected:
 // of that title: the button clicks twice, and no double click of the grid is
 // reported.
 TEST_F(TGridReviewGapsTest, ADoubleClickOnARecordPanelsTitleButtonClicksItTwice) {
-    Ready(5);
-    Grid->Columns()->SetState(csCustomized);
-    Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
-    Grid->RowPanel()->SetActive(true);
-    TestHooks::ProcessEvents();
-    int clicks = 0, dbl = 0;
-    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
-    Grid->OnDblClick = [&](TObject*) { ++dbl; };
-    TestHooks::DoubleClick(Grid, PanelTitle(Grid->Columns()->GetColumn(1)));
-    EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(dbl, 0);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 5);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->Columns()->SetState(csCustomized);
+        Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        int clicks = 0, dbl = 0, downs = 0;
+        Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
+        Grid->OnDblClick = [&](TObject*) { ++dbl; };
+        Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+        TestHooks::DoubleClick(Grid, PanelTitle(Grid->Columns()->GetColumn(1)));
+        EXPECT_EQ(clicks, 2);
+        EXPECT_EQ(dbl, 0);
+        EXPECT_EQ(downs, 0);
+        TearDown();
+    }
 }
 
 // The detail button of a row opens its panel whichever button presses it.
 TEST_F(TGridReviewGapsTest, ARightPressOnARowsDetailButtonOpensItsPanel) {
-    Ready(5);
-    Grid->RowDetailPanel()->SetActive(true);
-    Grid->RowDetailPanel()->SetHeight(40);
-    TestHooks::ProcessEvents();
-    const TRect c = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset());
-    TestHooks::Click(Grid, TPoint(c.Left + 9, MidOf(c).Y), mbRight);
-    TestHooks::ProcessEvents();
-    EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 5);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->RowDetailPanel()->SetActive(true);
+        Grid->RowDetailPanel()->SetHeight(40);
+        TestHooks::ProcessEvents();
+        TestHooks::Click(Grid, DetailButton(0), mbRight);
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+        TearDown();
+    }
 }
 
 // A press on the current row's detail button first writes the text typed
 // in its cell and closes the cell's editor, as a press on any row does.
 TEST_F(TGridReviewGapsTest, ThePressOnADetailButtonWritesTheTypedTextAndClosesTheEditor) {
-    Ready(5);
-    Grid->RowDetailPanel()->SetActive(true);
-    Grid->RowDetailPanel()->SetHeight(40);
-    Grid->SetSelectedIndex(0);
-    TestHooks::ProcessEvents();
-    TestHooks::PressKey(VK_F2);
-    TestHooks::TypeText("7");
-    TestHooks::ProcessEvents();
-    ASSERT_TRUE(Grid->EditorMode());
-    const String typed = Grid->InplaceEditor()->Text();
-    ASSERT_NE(typed, Data->FieldByName("id")->AsString());
-    const TRect c = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset());
-    TestHooks::Click(Grid, TPoint(c.Left + 9, MidOf(c).Y));
-    TestHooks::ProcessEvents();
-    EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
-    EXPECT_FALSE(Grid->EditorMode());
-    EXPECT_EQ(Data->FieldByName("id")->AsString(), typed);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 5);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->RowDetailPanel()->SetActive(true);
+        Grid->RowDetailPanel()->SetHeight(40);
+        Grid->SetSelectedIndex(0);
+        TestHooks::ProcessEvents();
+        TestHooks::PressKey(VK_F2);
+        TestHooks::TypeText("7");
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Grid->EditorMode());
+        const String typed = Grid->InplaceEditor()->Text();
+        ASSERT_NE(typed, Data->FieldByName("id")->AsString());
+        TestHooks::Click(Grid, DetailButton(0));
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+        EXPECT_FALSE(Grid->EditorMode());
+        EXPECT_EQ(Data->FieldByName("id")->AsString(), typed);
+        TearDown();
+    }
 }
 
 // A title's filter button opens its list whichever button presses it, also
 // where a right press does not move columns.
 TEST_F(TGridReviewGapsTest, ARightPressOnATitlesFilterButtonOpensTheList) {
-    Ready(4);
-    Grid->STFilter()->SetVisible(true);
-    Grid->STFilter()->SetLocal(true);
-    Grid->STFilter()->SetLocation(stflInTitleFilterLx);
-    TDBGridLxOptions o = Grid->OptionsLx();
-    o.Exclude(dghColumnMove);
-    Grid->SetOptionsLx(o);
-    TestHooks::ProcessEvents();
-    const TRect title = Grid->CellRect(Grid->DataToGridColumn(1), Grid->TopDataOffset() - 1);
-    TRect b;
-    Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
-    ASSERT_GT(b.Width(), 0);
-    TestHooks::Click(Grid, MidOf(b), mbRight);
-    TestHooks::ProcessEvents();
-    EXPECT_TRUE(Grid->STFilterListVisible());
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 4);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->STFilter()->SetVisible(true);
+        Grid->STFilter()->SetLocal(true);
+        Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+        TDBGridLxOptions o = Grid->OptionsLx();
+        o.Exclude(dghColumnMove);
+        Grid->SetOptionsLx(o);
+        TestHooks::ProcessEvents();
+        const TRect title = Grid->CellRect(Grid->DataToGridColumn(1), Grid->TopDataOffset() - 1);
+        TRect b;
+        Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
+        ASSERT_GT(b.Width(), 0);
+        TestHooks::Click(Grid, MidOf(b), mbRight);
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(Grid->STFilterListVisible());
+        TearDown();
+    }
 }
 
 // A click on a footer is no click on a data cell.
@@ -141,16 +180,25 @@ TEST_F(TGridReviewGapsTest, AClickOnAFooterReportsNoCellClick) {
 // In a record panel a check box changes only when the press and the
 // release are on its own cell, as outside the panel.
 TEST_F(TGridReviewGapsTest, ARecordPanelsCheckBoxStaysWhenReleasedOnAnotherCell) {
-    Ready(5);
-    Grid->RowPanel()->SetActive(true);
-    TestHooks::ProcessEvents();
-    TColumnLx* flag = Col("flag");
-    ASSERT_EQ(flag->GetColumnType(), ctCheckboxes);
-    TField* f = Data->FieldByName("flag");
-    const bool before = f->AsBoolean();
-    TestHooks::MouseDown(Grid, PanelData(flag, 0));
-    TestHooks::MouseUp(Grid, PanelData(Col("name"), 0));
-    EXPECT_EQ(f->AsBoolean(), before);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 5);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        TColumnLx* flag = Col("flag");
+        ASSERT_EQ(flag->GetColumnType(), ctCheckboxes);
+        TField* f = Data->FieldByName("flag");
+        const bool before = f->AsBoolean();
+        TestHooks::MouseDown(Grid, PanelData(flag, 0));
+        TestHooks::MouseUp(Grid, PanelData(Col("name"), 0));
+        EXPECT_EQ(f->AsBoolean(), before);
+        // Released on its own cell it changes.
+        TestHooks::MouseDown(Grid, PanelData(flag, 0));
+        TestHooks::MouseUp(Grid, PanelData(flag, 0));
+        EXPECT_NE(f->AsBoolean(), before);
+        TearDown();
+    }
 }
 
 // A title click names the column by its place among the shown columns.
