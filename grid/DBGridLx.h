@@ -2675,8 +2675,10 @@ protected:
                           TCellTypeLx CellType);
     // Mouse on the grouping panel and on group rows; true when used.
     bool GroupingMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-    // A press on a group row: its sign opens or closes the group, elsewhere
-    // the row becomes current.
+    // A press on a box of the grouping panel.
+    virtual void MouseDownInGroupPanel(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A press on a group row: its sign opens or closes the group, further
+    // in the row becomes current; the outer levels' indent does nothing.
     virtual void ClickGroupRow(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeLx* Node, int X, int Y);
     bool IsOnGroupRowSign(TGroupDataTreeNodeLx* Node, int GridRow, int X);
     bool GroupingMouseMove(TShiftState Shift, int X, int Y);

@@ -72,30 +72,37 @@ protected:
 // A press, a double click and a release in the grouping panel are the
 // grid's mouse events as anywhere else in it: the program hears them.
 TEST_F(TGroupingReviewGapsTest, ThePanelsPressesAndReleasesReachTheProgram) {
-    Ready();
-    ShowPanel();
-    Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
-    Grid->FindFieldColumn("city")->Title()->SetTitleButton(true);
-    TestHooks::ProcessEvents();
-    int downs = 0, ups = 0, dbl = 0;
-    Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
-    Grid->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
-    Grid->OnDblClick = [&](TObject*) { ++dbl; };
-    const int h = Grid->OutBoundaryData()->TopIndent();
-    // The empty part of the panel.
-    TestHooks::Click(Grid, TPoint(Grid->ClientWidth() - 20, h / 2));
-    EXPECT_EQ(downs, 1);
-    EXPECT_EQ(ups, 1);
-    TestHooks::DoubleClick(Grid, TPoint(Grid->ClientWidth() - 20, h / 2));
-    EXPECT_EQ(dbl, 1);
-    // A box that is a button: clicked, it turns its order round and the
-    // program hears the press and the release.
-    downs = ups = 0;
-    const TSortOrderLx order = Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder();
-    TestHooks::Click(Grid, MidOf(Box(0)));
-    EXPECT_NE(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), order);
-    EXPECT_EQ(downs, 1);
-    EXPECT_EQ(ups, 1);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        ShowPanel();
+        Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
+        Grid->FindFieldColumn("city")->Title()->SetTitleButton(true);
+        TestHooks::ProcessEvents();
+        int downs = 0, ups = 0, dbl = 0;
+        Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+        Grid->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
+        Grid->OnDblClick = [&](TObject*) { ++dbl; };
+        const int h = Grid->OutBoundaryData()->TopIndent();
+        // The empty part of the panel, at the far end from the boxes.
+        const TPoint empty(rtl ? 20 : Grid->ClientWidth() - 20, h / 2);
+        TestHooks::Click(Grid, empty);
+        EXPECT_EQ(downs, 1);
+        EXPECT_EQ(ups, 1);
+        TestHooks::DoubleClick(Grid, empty);
+        EXPECT_EQ(dbl, 1);
+        // A box that is a button: clicked, it turns its order round and the
+        // program hears the press and the release.
+        downs = ups = 0;
+        const TSortOrderLx order = Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder();
+        TestHooks::Click(Grid, MidOf(Box(0)));
+        EXPECT_NE(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), order);
+        EXPECT_EQ(downs, 1);
+        EXPECT_EQ(ups, 1);
+        TGridTest::TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
 }
 
 // A nested group row's indent is neither its sign nor its text: a press
