@@ -672,11 +672,10 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         }
     }
     FDefaultRowChanged = false;
-    // A check box changes on the release over the cell it was pressed on,
-    // unless the release is on the row's detail button, which the press
-    // already worked.
-    // In a record's panel the record is one grid cell: the release must be
-    // on the box's own cell in it.
+    // A check box changes on the release over the cell it was pressed on
+    // (in a record's panel, which is one grid cell, over the box's own cell
+    // of the panel), unless the release is on the row's detail button, which
+    // the press already worked.
     const auto onPressedPanelCell = [&] {
         if (!RowPanelActive()) return true;
         const TPoint in = RowPanelPointAt(CellBoundsRect(cell.X, cell.Y), TPoint(X, Y));

@@ -245,7 +245,7 @@ bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, in
     // inside it the left one does, as it picks the panel's cells.
     if (!leftDouble && (Button == mbLeft || !RowPanelActive()) && IsMouseOnRowDetailButton(Button, Shift, X, Y)) {
         // What was typed in the cell is written first and its editor goes,
-        // as at a press on any row: the panel opens over a record at rest.
+        // as at a press anywhere else in the rows.
         FDataLink->UpdateData();
         if (EditorMode()) LeaveEditorMode();
         HideInplaceEditor();
