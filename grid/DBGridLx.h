@@ -1747,9 +1747,9 @@ public:
     bool SortMarking() const { return FSortMarking; }
     virtual void DefaultApplySorting();
     virtual void FireTitleBtnClick(int DataCol, TColumnLx* Column);
-    // What a click released over a column's title button does: the event,
-    // the next marker (kept with the others while Ctrl is held) and, without
-    // Ctrl, the sort at once.
+    // What a click released over a column's title button does: the event
+    // (with the column's place among the shown ones), the next marker (kept
+    // with the others while Ctrl is held) and, without Ctrl, the sort at once.
     void TitleButtonClick(TColumnLx* Column, bool CtrlHeld);
     // Ctrl released or the focus gone: a marking in progress is applied once.
     void EndSortMarking();
@@ -2679,8 +2679,10 @@ protected:
                           TCellTypeLx CellType);
     // Mouse on the grouping panel and on group rows; true when used.
     bool GroupingMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-    // A press on a group row: its sign opens or closes the group, elsewhere
-    // the row becomes current.
+    // A press on a box of the grouping panel.
+    virtual void MouseDownInGroupPanel(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A press on a group row: its sign opens or closes the group, further
+    // in the row becomes current; the outer levels' indent does nothing.
     virtual void ClickGroupRow(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeLx* Node, int X, int Y);
     bool IsOnGroupRowSign(TGroupDataTreeNodeLx* Node, int GridRow, int X);
     bool GroupingMouseMove(TShiftState Shift, int X, int Y);
