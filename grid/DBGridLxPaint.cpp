@@ -984,16 +984,18 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     if (!Params->FBlankCell && FDBDefaultDrawing && fill.Width() > 0) {
         const bool filled = CheckFillDataCell(Cell, AreaCell, Column, fill, Params);
         const TColumnLxType type = Column->GetColumnType();
-        TRect tr = fill;
+        // The picture keeps its box; the text, the required mark, the
+        // program's painting and the search letters go beside it.
         if (Column->ImageList() && Column->ShowImageAndText()) {
             TCustomImageList* il = Column->ImageList();
-            const TRect box(tr.Left, tr.Top, tr.Left + il->Width() + 4, tr.Bottom);
+            const TRect box(fill.Left, fill.Top, fill.Left + il->Width() + 4, fill.Bottom);
             c->Brush()->SetColor(FStyle ? FStyle->GetColumnColor(Column) : Column->Color());
             if (!filled) c->FillRect(box);
             DrawImageCentered(c->Handle(), box, il, false, Params->FImageIndex);
             c->Brush()->SetColor(Params->FBackground);
-            tr.Left = box.Right + 1;
+            fill.Left = box.Right + 1;
         }
+        const TRect tr = fill;
         switch (type) {
             case ctKeyImageList:
                 if (!filled) c->FillRect(tr);
