@@ -639,21 +639,28 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
     const TColor columnColor = FStyle ? FStyle->GetColumnColor(col) : col->Color();
     c->Brush()->SetColor(columnColor);
     // 2.
+    // A data set without records still has its one row, the current one: it
+    // is painted as a cell of a record, highlight and focus included, with
+    // nothing to read.
     TDataSet* ds = DataSet();
     const bool empty = ds && ds->IsEmpty() && ds->State() != dsInsert;
-    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= ShownRecordCount() && !empty) || empty) {
+    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= ShownRecordCount() && !empty)) {
         c->FillRect(ARect);
         return;
     }
     // 3.
-    if (!EnterInstantReadRow(AreaRow)) {
+    const bool read = EnterInstantReadRow(AreaRow);
+    if (!read && !(empty && AreaRow == 0)) {
         c->FillRect(ARect);
         return;
     }
     struct TLeave {
         TCustomDBGridLx* G;
-        ~TLeave() { G->LeaveInstantReadRow(); }
-    } leave{this};
+        bool Read;
+        ~TLeave() {
+            if (Read) G->LeaveInstantReadRow();
+        }
+    } leave{this, read};
     ++FPaintedDataCells;
     TRect r = ARect;
     // 6. Alternating rows count the records as the sum list does.
