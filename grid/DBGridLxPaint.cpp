@@ -53,6 +53,23 @@ int CalcTextWidth(TCanvas* Canvas, const String& Text) {
 // The detail panel's button in front of the first column.
 constexpr int RowDetailButtonWidthLx = 18;
 
+// A data cell's check box stands in its middle, the odd pixel of the room
+// left over falling after it; a cell narrower or lower than the box gives
+// it all it has.
+TRect DataCellCheckBoxRect(const TRect& Cell) {
+    const int cw = DefaultCheckBoxWidth(), ch = DefaultCheckBoxHeight();
+    TRect r = Cell;
+    if (r.Width() >= cw) {
+        r.Left += (Cell.Width() - cw) / 2;
+        r.Right = r.Left + cw;
+    }
+    if (r.Height() >= ch) {
+        r.Top += (Cell.Height() - ch) / 2;
+        r.Bottom = r.Top + ch;
+    }
+    return r;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- text routines
@@ -1010,9 +1027,8 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
                 break;
             case ctCheckboxes: {
                 if (!filled) c->FillRect(tr);
-                TRect box = tr;
-                CenterCheckBoxRect(box);
-                PaintCheckBoxButton(c->Handle(), box, Params->FCheckboxState, false, false, Flat(), true);
+                PaintCheckBoxButton(c->Handle(), DataCellCheckBoxRect(tr), Params->FCheckboxState, false, false, Flat(),
+                                    true);
                 break;
             }
             case ctGraphicData:
@@ -1119,9 +1135,8 @@ void TCustomDBGridLx::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TCol
         }
         case ctCheckboxes: {
             c->FillRect(r);
-            TRect box = r;
-            CenterCheckBoxRect(box);
-            PaintCheckBoxButton(c->Handle(), box, Column->CheckboxState(), false, false, Flat(), true);
+            PaintCheckBoxButton(c->Handle(), DataCellCheckBoxRect(r), Column->CheckboxState(), false, false, Flat(),
+                                true);
             break;
         }
         case ctGraphicData:
