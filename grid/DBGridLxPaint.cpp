@@ -697,10 +697,9 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
     p->FSuppressActiveCellColor = false;
     p->FText = col->DisplayText();
     p->FImageIndex = col->GetImageIndex();
-    const TColumnLxType type = col->GetColumnType();
-    // Only a check-box cell shows its state; other columns are spared the
-    // text conversion the state needs.
-    p->FCheckboxState = type == ctCheckboxes ? col->CheckboxState() : cbUnchecked;
+    // Every column hands its check state on: a program's handler may show
+    // a value as checked in a column the grid shows as text.
+    p->FCheckboxState = col->CheckboxState();
     p->FBlankCell = false;
     p->FReadOnly = !col->CanModify(false);
     p->FCol = ACol;
@@ -817,14 +816,18 @@ bool TCustomDBGridLx::CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TC
     const bool hotRow = Cell.Y == FHotTrackCell.Y;
     const bool themes = AreThemesActive();
     const bool showSelection = FOptions.Contains(dgAlwaysShowSelection) || Focused();
+    // The lighter look lays its own background over every cell filled here.
+    auto filledCell = [&] {
+        if (IsAlternateDrawStyle()) PaintThemedCellBackground(AreaRect);
+        return true;
+    };
     auto direct = [&] {
         if (st.Contains(gdFocused))
             c->FillRect(AreaRect);
         else
             FillGradientRect(c, AreaRect, BlendColors(c->Brush()->Color(), clBtnHighlight, 85),
                              c->Brush()->Color());
-        if (IsAlternateDrawStyle()) PaintThemedCellBackground(AreaRect);
-        return true;
+        return filledCell();
     };
     if (IsAlternateDrawStyle() && showSelection &&
         ((FOptionsLx.Contains(dghRowHighlight) && currentRow) || st.Contains(gdSelected)))
@@ -837,7 +840,7 @@ bool TCustomDBGridLx::CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TC
                                             AreaCell.Y, AreaCell.X);
     if (is3D && !st.Contains(gdSelected) && (themed || (Flat() && themes))) {
         PaintCellBackground(themed, AreaRect, false, st.Contains(gdSelected), TRect(), is3D);
-        return true;
+        return filledCell();
     }
     return false;
 }
