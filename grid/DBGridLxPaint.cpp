@@ -1225,23 +1225,45 @@ void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool Highlight, bool D
 }
 
 // Leading sides are the left and the top, trailing ones the right and the
-// bottom; a mirrored canvas turns them to the reading order by itself.
+// bottom. A right-to-left grid's frame is drawn on the device as seen there,
+// so its light still falls from the top left: its leading sides are the top
+// and the right, its trailing ones the left and the bottom.
 void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool TrailingEdge, bool LeadingEdge, bool Down,
                                       bool Pressed) {
     TCanvas* c = Canvas();
     const UINT edge = Down || Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
+    const bool rtl = c->Mirrored();
     TRect r = ARect;
+    if (rtl) {
+        const auto toDevice = [c](int X) { return (X - c->WindowOrg().X) * c->ViewportExt().cx / c->WindowExt().cx; };
+        r = TRect(toDevice(ARect.Right), ARect.Top, toDevice(ARect.Left), ARect.Bottom);
+    }
+    TCanvasDeviceMapping device(c);
     if (!Flat()) {
+        const UINT leading = rtl ? UINT(BF_TOPRIGHT) : UINT(BF_TOPLEFT);
+        const UINT trailing = rtl ? UINT(BF_BOTTOMLEFT) : UINT(BF_BOTTOMRIGHT);
         const UINT flags = LeadingEdge && TrailingEdge
                                ? UINT(BF_RECT)
-                               : UINT((LeadingEdge ? BF_TOPLEFT : BF_TOP) | (TrailingEdge ? BF_BOTTOMRIGHT : BF_BOTTOM));
+                               : UINT((LeadingEdge ? leading : BF_TOP) | (TrailingEdge ? trailing : BF_BOTTOM));
         DrawEdge(c->Handle(), r, edge, flags);
         return;
     }
-    // A flat cell keeps the background on its trailing sides and shows the
-    // edge on its leading ones only.
+    // A flat cell keeps the background on its right and bottom sides and
+    // shows the edge on its top and left ones.
     const TColor oldPen = c->Pen()->Color();
     c->Pen()->SetColor(c->Brush()->Color());
+    if (rtl) {
+        c->MoveTo(r.Left, r.Bottom - 1);
+        c->LineTo(r.Right, r.Bottom - 1);
+        if (TrailingEdge) DrawEdge(c->Handle(), r, edge, BF_LEFT);
+        DrawEdge(c->Handle(), r, edge, BF_TOP);
+        if (LeadingEdge) {
+            c->MoveTo(r.Right - 1, r.Bottom - 1);
+            c->LineTo(r.Right - 1, r.Top - 1);
+        }
+        c->Pen()->SetColor(oldPen);
+        return;
+    }
     if (TrailingEdge) {
         const TPoint pts[3] = {TPoint(r.Left, r.Bottom - 1), TPoint(r.Right - 1, r.Bottom - 1),
                                TPoint(r.Right - 1, r.Top - 1)};
