@@ -124,11 +124,9 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         info->CursorRect = r;
         return;
     }
-    // Tool tips stay away while something is dragged or Ctrl is held.
-    if (GetCaptureControl() || KeyboardShiftState().Contains(ssCtrl)) {
-        info->HintStr.clear();
-        return;
-    }
+    // The grid's own tool tips stay away while something is dragged or Ctrl
+    // is held; the hint the grid carries as a control is left as it is.
+    if (GetCaptureControl() || KeyboardShiftState().Contains(ssCtrl)) return;
     const bool mirrored = c->UseRightToLeftAlignment();
     if (mirrored) r = TRect(ClientWidth() - r.Right, r.Top, ClientWidth() - r.Left, r.Bottom);
     int rightEdge = r.Left + c->Width();
