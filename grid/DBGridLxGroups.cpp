@@ -970,7 +970,9 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     const bool down =
         FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown && FGroupPanelPressOn;
     // Drawn as its column's title: hot while the mouse is inside the box,
-    // with the column's filter button when the filter row is in the titles.
+    // with the column's filter button when the filter row is in the titles,
+    // and the level's order as the title's arrow, which keeps the caption
+    // out of its place and goes down with the pressed box.
     TDBGirdDrawTitleStateLx ds;
     ds.Down = down;
     ds.The3DRect = FOptionsLx.Contains(dghFixed3D);
@@ -978,22 +980,12 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     ds.Caption = col->Title()->Caption();
     ds.BackColor = col->Title()->Color();
     ds.DrawFilterButton = IsFilterButtonInTitle(col);
-    ds.SortMarker = smNoneLx;  // the level's own order is drawn below
+    ds.SortMarker = l->SortOrder() == soAscLx ? smDownLx : smUpLx;
     ds.DrawSortIndex = false;
     ds.TakeFont(Font());
     TGridDrawState state{gdFixed};
     if (FDataGrouping->FHotTrackGroupLevelIdx == LevelIndex) state.Include(gdHotTrack);
     DrawTitleCaption(col, inner, state, ds);
-    int markerRight = inner.Right;
-    if (ds.DrawFilterButton) {
-        TRect button;
-        GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
-        // The painter draws the button on the right, the mirror shows it on
-        // the left, where the button's screen place lies.
-        markerRight = UseRightToLeftAlignment() ? inner.Left + inner.Right - button.Right : button.Left;
-    }
-    DrawSortMarker(markerRight - 12, inner.Top + (inner.Height() - 8) / 2,
-                   l->SortOrder() == soAscLx ? smDownLx : smUpLx);
 }
 
 namespace {

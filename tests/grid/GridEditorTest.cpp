@@ -1134,3 +1134,29 @@ TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
         EXPECT_FALSE(e->ListVisible());
     }
 }
+
+// A column without a field takes no typed key, even with a write handler
+// of its own: the key is refused with a beep. Only a program that opens the
+// cell to typing (the editor made writable in edit mode) gets its keys.
+TEST_F(TGridEditorTest, AColumnWithoutAFieldRefusesTypedKeysUnlessTheProgramOpensIt) {
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened by the program" : "left as it is");
+        MakeData(2);
+        MakeGrid();
+        Grid->Columns()->SetState(csCustomized);
+        TColumnLx* c = Grid->Columns()->Add();
+        ASSERT_EQ(c->Field(), nullptr);
+        c->OnUpdateData = [](TObject*, String&, Variant&, bool&, bool&) {};
+        if (opened)
+            c->OnGetCellParams = [](TObject*, bool EditMode, TColCellParamsLx* Params) {
+                if (EditMode) Params->FReadOnly = false;
+            };
+        auto* e = OpenEditor(c->Index());
+        ASSERT_TRUE(e);
+        const int beeps = MessageBeepCount();
+        TypeText("x");
+        EXPECT_EQ(MessageBeepCount(), beeps + (opened ? 0 : 1));
+        EXPECT_EQ(e->Text(), opened ? "x" : "");
+        TGridTest::TearDown();
+    }
+}
