@@ -268,11 +268,12 @@ TEST_F(DamagedFilesAtStart, WindowPlacesOffEveryScreenAreMadeVisible) {
     }
 }
 
-// A text longer than its edit can hold (ten million characters) is shown
+// A text longer than its edit can hold (two hundred thousand characters;
+// two such texts still fit in the largest settings file taken) is shown
 // cut, but goes back to the file whole when the user leaves it alone; a
 // changed text is written as typed.
 TEST_F(DamagedFilesAtStart, TextTooLongForItsEditIsLeftWholeInTheFile) {
-    const String huge = String(10 * 1000 * 1000, u'Ж');
+    const String huge = String(200 * 1000, u'Ж');
     {
         TMemIniFile ini(IniPath());
         ini.WriteString(QStringLiteral("Rx"), QStringLiteral("Rx type"), huge);
