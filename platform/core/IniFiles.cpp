@@ -162,6 +162,14 @@ TUtf8Count CountUtf8(const char* data, qsizetype n) {
     return c;
 }
 
+// UTF-8 as text, a U+FEFF at the start kept: QString::fromUtf8 drops it as
+// a byte-order mark, and a line starting with one would lose it when the
+// file is written back (the file's own mark is taken off before).
+String IniUtf8Text(QByteArrayView bytes) {
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(bytes);
+}
+
 // A file's size as a person reads it: whole megabytes from ten on, else
 // kilobytes, rounded up so that a file just over a limit never reads as
 // the limit itself.
@@ -309,6 +317,32 @@ struct TMemIniFile::Impl {
         }
     }
 
+    // Whether the lines kept byte for byte hold more stray bytes than the
+    // file would hold UTF-8 characters: the file written so would read as
+    // Windows-1251 (its last Russian letters rewritten in Latin, say), and
+    // is written with the UTF-8 mark instead, which keeps it UTF-8.
+    bool KeptBytesOutweighUtf8() const {
+        if (raw.isEmpty()) return false;
+        qsizetype characters = 0, stray = 0;
+        EachLine([&](const TIniLine& l) {
+            const auto kept = l.at >= 0 ? raw.constFind(l.at) : raw.cend();
+            if (kept != raw.cend()) {
+                const TUtf8Count c = CountUtf8(kept->constData(), kept->size());
+                characters += c.Characters;
+                stray += c.Stray;
+                return;
+            }
+            // A lone half of a character is written as '?'.
+            const QStringView line = Line(l);
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (line[i].unicode() < 0x80) continue;
+                if (!line[i].isSurrogate()) ++characters;
+                else if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) ++characters, ++i;
+            }
+        });
+        return characters < stray;
+    }
+
     // The file's bytes, in the encoding it was read in, handed to `put` a
     // piece at a time: writing a large file holds no second copy of it.
     void Serialize(const std::function<void(QByteArrayView)>& put) const {
@@ -336,7 +370,7 @@ struct TMemIniFile::Impl {
             }
         };
         if (utf16) out += encoding == ieUtf16LE ? QByteArrayView("\xFF\xFE", 2) : QByteArrayView("\xFE\xFF", 2);
-        if (encoding == ieUtf8Bom) out += "\xEF\xBB\xBF";
+        if (encoding == ieUtf8Bom || (encoding == ieUtf8 && KeptBytesOutweighUtf8())) out += "\xEF\xBB\xBF";
         EachLine([&](const TIniLine& l) {
             const auto kept = l.at >= 0 && !raw.isEmpty() ? raw.constFind(l.at) : raw.cend();
             if (kept != raw.cend()) out += *kept;
@@ -389,7 +423,7 @@ struct TMemIniFile::Impl {
         }
         const TUtf8Count count = CountUtf8(data.data(), data.size());
         if (count.Stray == 0) {
-            parse(QString::fromUtf8(data));
+            parse(IniUtf8Text(data));
             return;
         }
         if (encoding != ieUtf8Bom && count.Characters < count.Stray) {
@@ -408,7 +442,7 @@ struct TMemIniFile::Impl {
                 kept.insert(static_cast<int>(decoded.size()), piece.toByteArray());
                 damaged.push_back(number);
             }
-            decoded += QString::fromUtf8(piece);
+            decoded += IniUtf8Text(piece);
         };
         const qsizetype n = data.size();
         qsizetype start = 0;

@@ -343,6 +343,24 @@ TEST(IniFileTest, StaleTemporariesOfKilledWritesAreRemoved) {
     for (const String& f : foreign) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
 }
 
+// A UTF-8 file with a damaged byte stays UTF-8 when the last of its Russian
+// letters is written away: the damaged line still reads as damaged, not as
+// a Windows-1251 letter.
+TEST(IniFileTest, AFileWithADamagedByteStaysUtf8WhenItsLettersAreWrittenAway) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    WriteAll(name, "[Rx]\nRx type=Р331\nRx number=\xBB" "42\n");
+    {
+        TIniFile ini(name);
+        ini.WriteString("Rx", "Rx type", "P331");  // Latin
+    }
+    TMemIniFile back(name);
+    EXPECT_EQ(back.ReadString("Rx", "Rx type", ""), "P331");
+    EXPECT_EQ(back.ReadString("Rx", "Rx number", ""), QStringLiteral("\uFFFD42"));
+    EXPECT_TRUE(back.Problem().contains(QStringLiteral("в строке 3"))) << back.Problem().toStdString();
+    EXPECT_TRUE(ReadAll(name).endsWith("\nRx number=\xBB" "42\n"));
+}
+
 // A settings file made read-only is not replaced behind the user's back:
 // the write fails and the file stays, for root too.
 TEST(IniFileTest, ReadOnlyFileIsNotReplaced) {
@@ -405,6 +423,10 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
         // ... and in the very line that is read.
         {"UTF-8, a stray byte in the value", "[Rx]\nRx type=Р331\xFF\nRx number=№7\n", u"Р331\uFFFD", true, false,
          "[Rx]\nRx type=Р331\xFF\nRx number=№7\nN=5\n"},
+        // A line that starts with a byte-order mark keeps it: without it the
+        // file written back would hold no UTF-8 and read as Windows-1251.
+        {"UTF-8, a mark starting a line", "[Rx]\nRx type=P331\n\xEF\xBB\xBF; note\n[\xBB]\n", u"P331", true, false,
+         "[Rx]\nRx type=P331\n\xEF\xBB\xBF; note\nN=5\n[\xBB]\n"},
         {"Windows-1251", "[Rx]\nRx type=\xD0" "331\n", u"Р331", false, false, "[Rx]\nRx type=Р331\nN=5\n"},
         {"UTF-16 LE", utf16le, u"Р331", false, false, utf16(QStringLiteral("[Rx]\nRx type=Р331\nN=5\n"), true)},
         {"UTF-16 BE", utf16(text16, false), u"Р331", false, false,
