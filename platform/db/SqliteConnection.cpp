@@ -29,6 +29,12 @@ String ExhaustedCounter(sqlite3* Db) {
     return table;
 }
 
+// The folder a file lies in, as its name gives it.
+String FolderOf(const String& FileName) {
+    const qsizetype slash = FileName.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : FileName.left(slash);
+}
+
 int Digits(const char* s, int n) {
     int v = 0;
     for (int i = 0; i < n; ++i) {
@@ -205,6 +211,17 @@ void TSqliteConnection::CheckConnected() const {
 void TSqliteConnection::RaiseError(int Code, const String& Context) const {
     const String detail = SqliteResultText(Code, FDb);
     String msg;
+    if (Code == SQLITE_READONLY_ROLLBACK) {
+        // A store cut short by a crash left its journal; the engine undoes
+        // the store before anything is read, and may not write here.
+        throw EDatabaseError(
+            QStringLiteral("База данных «%1» не открыта: запись в неё была прервана сбоем и ждёт завершения, а для "
+                           "этого программе нужно право записи в папку «%2» и в файл базы данных. Ничего не потеряно: "
+                           "всё, что было записано до сбоя, цело, а прерванную запись хранит файл «%1-journal» — не "
+                           "удаляйте его. Разрешите запись и запустите программу снова: запись будет завершена, и "
+                           "база данных откроется.")
+                .arg(FFileName, FolderOf(FFileName)));
+    }
     if ((Code & 0xFF) == SQLITE_NOTADB)
         msg = QStringLiteral("Файл «%1» не является базой данных").arg(FFileName);
     else if ((Code & 0xFF) == SQLITE_CORRUPT)
