@@ -579,6 +579,32 @@ bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
 
 namespace {
 
+// The names a listing has given, folded: a section holds a few keys, whose
+// list is searched; a hash is made only for a long one.
+class TIniSeenNames {
+public:
+    // True for a name not given before, which is then remembered.
+    bool First(const String& fold) {
+        if (FSet.isEmpty()) {
+            if (std::find(FFew.begin(), FFew.end(), fold) != FFew.end()) return false;
+            FFew.push_back(fold);
+            if (FFew.size() > Few) {
+                FSet = QSet<String>(FFew.begin(), FFew.end());
+                FFew.clear();
+            }
+            return true;
+        }
+        if (FSet.contains(fold)) return false;
+        FSet.insert(fold);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t Few = 32;
+    std::vector<String> FFew;
+    QSet<String> FSet;
+};
+
 // Fills a list inside one update bracket; the bracket closes on errors too.
 template <typename Fill>
 void FillStrings(TStrings* strings, Fill fill) {
@@ -664,13 +690,12 @@ void TMemIniFile::ReadSection(const String& section, TStrings* strings) {
     FillStrings(strings, [&] {
         TIniSection* s = FImpl->Find(section);
         if (!s) return;
-        QSet<String> seen;
+        TIniSeenNames seen;
         for (const TIniLine& l : s->lines) {
             if (!l.IsKey()) continue;
             const String key = FImpl->Key(l).toString();
             const String fold = Fold(key);
-            if (seen.contains(fold)) continue;
-            seen.insert(fold);
+            if (!seen.First(fold)) continue;
             strings->Add(key);
         }
     });
@@ -679,11 +704,10 @@ void TMemIniFile::ReadSection(const String& section, TStrings* strings) {
 void TMemIniFile::ReadSections(TStrings* strings) {
     FImpl->Refresh(FFileName);
     FillStrings(strings, [&] {
-        QSet<String> seen;
+        TIniSeenNames seen;
         for (const TIniSection& s : FImpl->sections) {
             const String fold = Fold(s.name);
-            if (seen.contains(fold)) continue;
-            seen.insert(fold);
+            if (!seen.First(fold)) continue;
             strings->Add(s.name);
         }
     });
@@ -694,13 +718,12 @@ void TMemIniFile::ReadSectionValues(const String& section, TStrings* strings) {
     FillStrings(strings, [&] {
         TIniSection* s = FImpl->Find(section);
         if (!s) return;
-        QSet<String> seen;
+        TIniSeenNames seen;
         for (const TIniLine& l : s->lines) {
             if (!l.IsKey()) continue;
             const String key = FImpl->Key(l).toString();
             const String fold = Fold(key);
-            if (seen.contains(fold)) continue;
-            seen.insert(fold);
+            if (!seen.First(fold)) continue;
             strings->Add(key + u'=' + StripQuotes(FImpl->Value(l).toString()));
         }
     });
