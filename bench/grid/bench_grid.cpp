@@ -458,7 +458,9 @@ void StdSort(std::vector<TRow>& Rows, const TSortKind& K) {
     }
 }
 
-// Loading every row and sorting, in a process of its own.
+// Loading every row and sorting, in a process of its own, until the
+// sorted rows are there (what is freed afterwards is not timed on either
+// side).
 int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
     const TSortKind& K = SortKinds[Kind];
     const double c0 = CpuSeconds();
@@ -472,12 +474,13 @@ int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
                            : QStringLiteral("[%1]").arg(QString::fromLatin1(K.Column)));
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
+        Emit("cpu", CpuSeconds() - c0);
     } else {
         sqlite3* db = BareOpen(Path);
         benchmark::DoNotOptimize(BareQuery(db, QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy)));
+        Emit("cpu", CpuSeconds() - c0);
         sqlite3_close(db);
     }
-    Emit("cpu", CpuSeconds() - c0);
     return 0;
 }
 
