@@ -6,6 +6,7 @@
 
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRegion>
 #include <QSet>
@@ -15,6 +16,14 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+// Reads a picture of the kind its name tells (".png", ".bmp", ".cur", ...)
+// as that kind alone, Data being its bytes when already read (else the file
+// at Path is read): guessing the kind, or letting the reader guess when it
+// is given, loads every image plugin the system has to ask them first. A
+// name that tells nothing, or a picture its kind does not read, is left to
+// the guess.
+bool ReadPictureOfKind(QImage& Image, const QString& Path, const QByteArray* Data = nullptr);
 
 struct TSavedCanvasState {
     bool clipping = false;
@@ -41,6 +50,9 @@ struct TShapedLines {
         qreal Ascent = 0;
     };
     static constexpr qsizetype Generation = 256;
+    // Only a canvas that has drawn this many lines keeps any (a table, a
+    // print): a button or a label draws its few once or twice.
+    static constexpr std::size_t BusyCanvas = 1024;
     // Longer texts are rarely repeated and cost more to keep.
     static constexpr qsizetype LongestText = 80;
 
@@ -110,8 +122,10 @@ struct TCanvas::TState {
     };
     std::array<TWidth, 8> widths;
     std::size_t widthCount = 0, widthNext = 0;
-    // Made on the first line drawn, emptied when the font changes.
+    // Made once the canvas has drawn many lines, emptied when the font
+    // changes.
     std::unique_ptr<TShapedLines> shaped;
+    std::size_t linesDrawn = 0;
     std::vector<TSavedCanvasState> saved;
 };
 

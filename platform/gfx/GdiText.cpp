@@ -140,9 +140,10 @@ bool DrawOneLine(HDC DC, const QString& text, TRect& R, UINT Format, TDrawTextPa
     const bool plain = !font.underline() && !font.strikeOut() && !font.overline();
     TShapedLines* cache = nullptr;
     if (plain && text.size() <= TShapedLines::LongestText) {
-        std::unique_ptr<TShapedLines>& own = TCanvasPrivate::State(DC).shaped;
-        if (!own) own = std::make_unique<TShapedLines>();
-        cache = own.get();
+        auto& state = TCanvasPrivate::State(DC);
+        if (!state.shaped && ++state.linesDrawn >= TShapedLines::BusyCanvas)
+            state.shaped = std::make_unique<TShapedLines>();
+        cache = state.shaped.get();
     }
     const TShapedLines::TLine* shaped = cache ? cache->Find(text) : nullptr;
     // Drawn from the kept glyphs, or else by the layout made here (the same
