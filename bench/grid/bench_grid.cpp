@@ -28,6 +28,7 @@
 // interquartile range of pairwise ratios of processor time, of at least
 // 15 pairs (BENCH_GRID_ROUNDS, BENCH_GRID_FIRST_ROUNDS), with its goal.
 
+#include "bench/BareKeep.h"
 #include "bench/BenchRun.h"
 #include "bench/app/StartWatch.h"
 #include "grid/DBGridLx.h"
@@ -461,8 +462,24 @@ void StdSort(std::vector<TRow>& Rows, const TSortKind& K) {
 // Loading every row and sorting, in a process of its own, until the
 // sorted rows are there (what is freed afterwards is not timed on either
 // side).
+// The processor time a process spent since Start, in user and system
+// time, and the page faults it took, emitted (for information).
+struct TUsageSince {
+    rusage Start{};
+    TUsageSince() { ::getrusage(RUSAGE_SELF, &Start); }
+    void Emit() const {
+        rusage now{};
+        ::getrusage(RUSAGE_SELF, &now);
+        auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        benchrun::Emit("user", seconds(now.ru_utime) - seconds(Start.ru_utime));
+        benchrun::Emit("system", seconds(now.ru_stime) - seconds(Start.ru_stime));
+        benchrun::Emit("faults", double(now.ru_minflt - Start.ru_minflt) + double(now.ru_majflt - Start.ru_majflt));
+    }
+};
+
 int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
     const TSortKind& K = SortKinds[Kind];
+    const TUsageSince usage;
     const double c0 = CpuSeconds();
     if (Side == "dataset") {
         TSqliteConnection conn(nullptr);
@@ -475,10 +492,14 @@ int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
         Emit("cpu", CpuSeconds() - c0);
+        usage.Emit();
     } else {
         sqlite3* db = BareOpen(Path);
-        benchmark::DoNotOptimize(BareQuery(db, QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy)));
+        const String sql = QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy);
+        if (Side == "kept") benchmark::DoNotOptimize(barekeep::KeepAll(db, sql.toUtf8().constData()));
+        else benchmark::DoNotOptimize(BareQuery(db, sql));
         Emit("cpu", CpuSeconds() - c0);
+        usage.Emit();
         sqlite3_close(db);
     }
     return 0;
@@ -567,11 +588,28 @@ void SortRatios(const std::vector<std::pair<String, int>>& Files) {
         // the machine's own moves a pair, so there three times the pairs.
         const int pairs = rows > 100000 ? Rounds : 3 * Rounds;
         for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
-            const auto r = RunPairs({"load-sort", "dataset", path.toStdString(), std::to_string(k)},
-                                    {"load-sort", "bare", path.toStdString(), std::to_string(k)}, pairs);
-            PrintRatio("sort " + std::string(SortKinds[k].Label) + " " + Rows10(rows) +
-                           ": load and sort (fresh process) / bare ORDER BY (fresh process)",
-                       Ratios(r, ValueOf("cpu")), "goal <= 1.0");
+            const std::string p = path.toStdString(), kind = std::to_string(k);
+            const auto rounds = RunRounds({{{"load-sort", "dataset", p, kind}}, {{"load-sort", "bare", p, kind}},
+                                           {{"load-sort", "kept", p, kind}}},
+                                          pairs);
+            const std::string what = "sort " + std::string(SortKinds[k].Label) + " " + Rows10(rows) + ": load and sort ";
+            std::vector<double> faults, bareFaults, keptFaults;
+            for (const auto& r : rounds) {
+                faults.push_back(r[0].Value("faults"));
+                bareFaults.push_back(r[1].Value("faults"));
+                keptFaults.push_back(r[2].Value("faults"));
+            }
+            std::printf("%s(fresh process): %.0f page faults; bare ORDER BY keeping nothing %.0f, keeping every cell %.0f "
+                        "(medians)\n",
+                        what.c_str(), Median(faults), Median(bareFaults), Median(keptFaults));
+            // The rows a data set loads are kept: the bare statement's peer
+            // that keeps as much is the one the goal is held against (as
+            // the loading's own is); the one that keeps nothing writes a
+            // tenth of the memory.
+            PrintRatio(what + "(fresh process) / bare ORDER BY keeping every cell (fresh process)", RoundRatios(rounds, 0, 2, ValueOf("cpu")),
+                       "goal <= 1.0");
+            PrintRatio(what + "(fresh process) / bare ORDER BY keeping nothing (fresh process)", RoundRatios(rounds, 0, 1, ValueOf("cpu")),
+                       "information: the bare side keeps no row");
         }
     }
 }
