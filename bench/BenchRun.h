@@ -77,10 +77,28 @@ inline double ResidentKiB() {
     return 0;
 }
 
+// The processor time a process spent since it was made, in user and
+// system time, and the page faults it took, emitted as "user", "system"
+// and "faults" (what the kernel did for it shows apart).
+struct TUsageSince {
+    rusage Start{};
+    TUsageSince() { ::getrusage(RUSAGE_SELF, &Start); }
+    void Emit() const;
+};
+
 // A child's report line.
 inline void Emit(const char* Name, double Value) {
     std::printf("value %s %.9g\n", Name, Value);
     std::fflush(stdout);
+}
+
+inline void TUsageSince::Emit() const {
+    rusage now{};
+    ::getrusage(RUSAGE_SELF, &now);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    benchrun::Emit("user", seconds(now.ru_utime) - seconds(Start.ru_utime));
+    benchrun::Emit("system", seconds(now.ru_stime) - seconds(Start.ru_stime));
+    benchrun::Emit("faults", double(now.ru_minflt - Start.ru_minflt) + double(now.ru_majflt - Start.ru_majflt));
 }
 
 struct TChild {

@@ -332,8 +332,7 @@ std::unique_ptr<QAbstractItemModel> LazySqlModel(const String& Path) {
 // then, and after browsing.
 int ChildOpen(const std::string& Side, const String& Path, int BrowsePages) {
     const double rss0 = ResidentKiB();
-    rusage use0{}, use1{};
-    ::getrusage(RUSAGE_SELF, &use0);
+    const TUsageSince usage;
     const double c0 = CpuSeconds(), w0 = WallSeconds();
     TGridSide grid;
     TQtSide qt;
@@ -343,11 +342,7 @@ int ChildOpen(const std::string& Side, const String& Path, int BrowsePages) {
     else qt.Open(std::make_unique<TVariantModel>(Path));
     Emit("cpu", CpuSeconds() - c0);
     Emit("wall", WallSeconds() - w0);
-    ::getrusage(RUSAGE_SELF, &use1);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    Emit("user", seconds(use1.ru_utime) - seconds(use0.ru_utime));
-    Emit("system", seconds(use1.ru_stime) - seconds(use0.ru_stime));
-    Emit("faults", double(use1.ru_minflt - use0.ru_minflt) + double(use1.ru_majflt - use0.ru_majflt));
+    usage.Emit();
     Emit("rss", ResidentKiB());
     Emit("growth", ResidentKiB() - rss0);
     for (int i = 0; i < BrowsePages; ++i) {
@@ -462,21 +457,6 @@ void StdSort(std::vector<TRow>& Rows, const TSortKind& K) {
 // Loading every row and sorting, in a process of its own, until the
 // sorted rows are there (what is freed afterwards is not timed on either
 // side).
-// The processor time a process spent since Start, in user and system
-// time, and the page faults it took, emitted (for information).
-struct TUsageSince {
-    rusage Start{};
-    TUsageSince() { ::getrusage(RUSAGE_SELF, &Start); }
-    void Emit() const {
-        rusage now{};
-        ::getrusage(RUSAGE_SELF, &now);
-        auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-        benchrun::Emit("user", seconds(now.ru_utime) - seconds(Start.ru_utime));
-        benchrun::Emit("system", seconds(now.ru_stime) - seconds(Start.ru_stime));
-        benchrun::Emit("faults", double(now.ru_minflt - Start.ru_minflt) + double(now.ru_majflt - Start.ru_majflt));
-    }
-};
-
 int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
     const TSortKind& K = SortKinds[Kind];
     const TUsageSince usage;

@@ -289,17 +289,21 @@ int Child(int argc, char** argv) {
     const std::string side = argv[2];
     const QString path = QString::fromUtf8(argv[3]), out = QString::fromUtf8(argv[4]);
     if (side == "grid") {
+        const TUsageSince usage;
         const double c0 = CpuSeconds();
         TGridData data(path);
         const double made = CpuSeconds() - c0;
         PrintGrid(data, out);
         Emit("cpu", CpuSeconds() - c0);
+        usage.Emit();
         Emit("made", made);
     } else {
         const TPlainGeometry g = TPlainGeometry::Load(argv[5]);
+        const TUsageSince usage;
         const double c0 = CpuSeconds();
         const int pages = PrintPlain(path, out, g);
         Emit("cpu", CpuSeconds() - c0);
+        usage.Emit();
         Emit("pages", pages);
     }
     return 0;
@@ -347,10 +351,17 @@ int main(int argc, char** argv) {
         madeMs.push_back(a.Value("made") * 1000);
         plainMs.push_back(b.Value("cpu") * 1000);
     }
+    auto median = [&](bool Grid, const char* Name, double Scale) {
+        std::vector<double> v;
+        for (const auto& [a, b] : pairs) v.push_back((Grid ? a : b).Value(Name) * Scale);
+        return Median(v);
+    };
     std::printf("pages: %.0f of %d records each side; grid %.1f ms of processor time (%.1f ms of it making the grid over "
-                "its query), plain loop %.1f ms (medians)\n",
+                "its query; %.0f ms user, %.0f ms system, %.0f page faults), plain loop %.1f ms (%.0f ms user, %.0f ms "
+                "system, %.0f page faults) (medians)\n",
                 pairs.empty() ? 0.0 : pairs.front().second.Value("pages"), Records, Median(gridMs), Median(madeMs),
-                Median(plainMs));
+                median(true, "user", 1000), median(true, "system", 1000), median(true, "faults", 1), Median(plainMs),
+                median(false, "user", 1000), median(false, "system", 1000), median(false, "faults", 1));
     PrintRatio("grid print 10^4 archive rows (7 columns) to PDF / plain QPainter loop over sqlite3 rows formatted by QLocale",
                r, "goal <= 1.0");
     return 0;
