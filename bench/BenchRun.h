@@ -3,7 +3,8 @@
 // runs itself again ("--child" and what to do) once per measurement, so that
 // no side profits from memory the other freed or from a previous run's
 // caches in the process; the two sides run in turn (A B, then B A), and
-// each ratio quoted is the median of the pairwise ratios. A child prints
+// each ratio quoted is the median of the pairwise ratios with their
+// interquartile range, of at least MinPairs pairs. A child prints
 // "value NAME NUMBER" lines; its parent adds the child's processor time and
 // peak memory as the kernel accounted them.
 
@@ -39,6 +40,21 @@ inline double Seconds(const std::function<void()>& F) {
     return CpuSeconds() - t0;
 }
 
+// An action repeated in a process: the time of its first run (the
+// process's first, its memory still to be taken from the system) and the
+// median of the runs after it, as a program that does it again meets it.
+struct TRepeated {
+    double First = 0, Again = 0;
+};
+
+// How many times a child runs an action whose repeated time is asked for:
+// fewer over a million rows, where one run lasts long enough.
+inline int RepeatRuns(long Rows) { return Rows > 100000 ? 2 : 4; }
+
+// Runs Action Runs times (given the run's index), Before each run untimed.
+inline TRepeated Repeated(int Runs, const std::function<void(int)>& Action,
+                          const std::function<void(int)>& Before = nullptr);
+
 inline double WallSeconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -61,10 +77,28 @@ inline double ResidentKiB() {
     return 0;
 }
 
+// The processor time a process spent since it was made, in user and
+// system time, and the page faults it took, emitted as "user", "system"
+// and "faults" (what the kernel did for it shows apart).
+struct TUsageSince {
+    rusage Start{};
+    TUsageSince() { ::getrusage(RUSAGE_SELF, &Start); }
+    void Emit() const;
+};
+
 // A child's report line.
 inline void Emit(const char* Name, double Value) {
     std::printf("value %s %.9g\n", Name, Value);
     std::fflush(stdout);
+}
+
+inline void TUsageSince::Emit() const {
+    rusage now{};
+    ::getrusage(RUSAGE_SELF, &now);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    benchrun::Emit("user", seconds(now.ru_utime) - seconds(Start.ru_utime));
+    benchrun::Emit("system", seconds(now.ru_stime) - seconds(Start.ru_stime));
+    benchrun::Emit("faults", double(now.ru_minflt - Start.ru_minflt) + double(now.ru_majflt - Start.ru_majflt));
 }
 
 struct TChild {
@@ -125,17 +159,105 @@ inline TChild RunChild(const std::vector<std::string>& Args, const std::string& 
     return r;
 }
 
-inline double Median(std::vector<double> v) {
+// The value below which a share Q of the values lie, between the two
+// nearest when it falls between them.
+inline double Quantile(std::vector<double> v, double Q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = Q * double(v.size() - 1);
+    const std::size_t i = std::size_t(at);
+    return i + 1 < v.size() ? v[i] + (at - double(i)) * (v[i + 1] - v[i]) : v[i];
 }
 
-// One line of the summary: a ratio, how it was measured, and its goal.
-inline void PrintRatio(const std::string& What, double Ratio, std::size_t Pairs, const char* Goal) {
-    std::printf("ratio %-70s %6.3f  median of %zu pairs  (%s)\n", What.c_str(), Ratio, Pairs, Goal);
+inline double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
+
+// A ratio is held to its goal only over this many pairs at least: fewer
+// move with a single pause of a busy machine.
+constexpr int MinPairs = 15;
+
+// The number of pairs (or rounds) a benchmark runs: the environment
+// variable Name when set, else Default; never fewer than MinPairs unless
+// the variable asks for fewer (a quick look, which the summary marks).
+inline int PairCount(const char* Name, int Default = MinPairs) {
+    const char* v = std::getenv(Name);
+    if (v && *v) return std::max(1, std::atoi(v));
+    return std::max(Default, MinPairs);
+}
+
+inline TRepeated Repeated(int Runs, const std::function<void(int)>& Action, const std::function<void(int)>& Before) {
+    TRepeated r;
+    std::vector<double> again;
+    for (int i = 0; i < Runs; ++i) {
+        if (Before) Before(i);
+        const double t = Seconds([&] { Action(i); });
+        if (i == 0) r.First = t;
+        else again.push_back(t);
+    }
+    r.Again = again.empty() ? r.First : Median(again);
+    return r;
+}
+
+// A median with its interquartile range.
+struct TSpread {
+    double Median = 0, Low = 0, High = 0;
+    std::size_t Count = 0;
+};
+
+inline TSpread Spread(const std::vector<double>& v) {
+    return {Quantile(v, 0.5), Quantile(v, 0.25), Quantile(v, 0.75), v.size()};
+}
+
+// One line of the summary: a ratio as the median (interquartile range) of
+// its pairwise ratios, how many, and its goal.
+inline void PrintRatio(const std::string& What, const std::vector<double>& Ratios, const char* Goal) {
+    const TSpread s = Spread(Ratios);
+    std::printf("ratio %-70s %6.3f (%.3f-%.3f)  median (IQR) of %zu pairs  (%s)%s\n", What.c_str(), s.Median, s.Low,
+                s.High, s.Count, Goal, s.Count < std::size_t(MinPairs) ? "  [fewer than 15 pairs]" : "");
     std::fflush(stdout);
+}
+
+// One side of a round: what a child is asked to do, and by which program.
+struct TSide {
+    std::vector<std::string> Args;
+    std::string Program = "/proc/self/exe";
+};
+
+// Runs the sides in turn Rounds times, the order turned round every other
+// round (A B C, C B A, ...), so that any two of them form pairs run in
+// turn; a round in which a side failed is left out.
+inline std::vector<std::vector<TChild>> RunRounds(const std::vector<TSide>& Sides, int Rounds) {
+    std::vector<std::vector<TChild>> rounds;
+    const std::size_t n = Sides.size();
+    for (int k = 0; k < Rounds; ++k) {
+        std::vector<TChild> r(n);
+        bool ok = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t s = k % 2 == 0 ? i : n - 1 - i;
+            r[s] = RunChild(Sides[s].Args, Sides[s].Program);
+            ok = ok && r[s].Ok;
+        }
+        if (ok) rounds.push_back(std::move(r));
+    }
+    return rounds;
+}
+
+// The ratios of side A's Measure to side B's, a round each.
+template <typename F>
+std::vector<double> RoundRatios(const std::vector<std::vector<TChild>>& Rounds, std::size_t A, std::size_t B, F Measure) {
+    std::vector<double> r;
+    for (const std::vector<TChild>& round : Rounds) {
+        const double mb = Measure(round[B]);
+        if (mb > 0) r.push_back(Measure(round[A]) / mb);
+    }
+    return r;
+}
+
+// Side S's Measure, a round each.
+template <typename F>
+std::vector<double> RoundValues(const std::vector<std::vector<TChild>>& Rounds, std::size_t S, F Measure) {
+    std::vector<double> v;
+    for (const std::vector<TChild>& round : Rounds) v.push_back(Measure(round[S]));
+    return v;
 }
 
 // Runs the two children in turn Rounds times (A B, B A, ...) and returns
@@ -144,18 +266,13 @@ inline std::vector<std::pair<TChild, TChild>> RunPairs(const std::vector<std::st
                                                         int Rounds, const std::string& ProgramA = "/proc/self/exe",
                                                         const std::string& ProgramB = "/proc/self/exe") {
     std::vector<std::pair<TChild, TChild>> pairs;
-    for (int k = 0; k < Rounds; ++k) {
-        TChild a, b;
-        if (k % 2 == 0) {
-            a = RunChild(A, ProgramA);
-            b = RunChild(B, ProgramB);
-        } else {
-            b = RunChild(B, ProgramB);
-            a = RunChild(A, ProgramA);
-        }
-        if (a.Ok && b.Ok) pairs.emplace_back(a, b);
-    }
+    for (std::vector<TChild>& r : RunRounds({{A, ProgramA}, {B, ProgramB}}, Rounds)) pairs.emplace_back(r[0], r[1]);
     return pairs;
+}
+
+// The value a child emitted, for the ratio helpers.
+inline auto ValueOf(const std::string& Name) {
+    return [Name](const TChild& c) { return c.Value(Name); };
 }
 
 // A program beside this one (in the same folder).

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/core/Filer.h"
 
@@ -553,7 +554,12 @@ void TColumnLx::DefaultFontChanged() {
 }
 
 TCustomDBGridLx* TColumnLx::Grid() const {
-    auto* cols = dynamic_cast<TDBGridColumnsLx*>(Collection());
+    // Asked for several times a cell painted or printed: the grid's own
+    // column set is known by its type at once, before a cast searches.
+    TCollection* c = Collection();
+    if (!c) return nullptr;
+    if (typeid(*c) == typeid(TDBGridColumnsLx)) return static_cast<TDBGridColumnsLx*>(c)->Grid();
+    auto* cols = dynamic_cast<TDBGridColumnsLx*>(c);
     return cols ? cols->Grid() : nullptr;
 }
 

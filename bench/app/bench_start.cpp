@@ -182,8 +182,7 @@ int main(int argc, char** argv) {
     if (argc > 5 && std::string(argv[1]) == "--child")
         return ChildStart(QString::fromUtf8(argv[3]), std::atof(argv[4]), argv[5], argc, argv);
 
-    int rounds = 5;
-    if (const QByteArray r = qgetenv("BENCH_START_ROUNDS"); !r.isEmpty()) rounds = std::max(1, r.toInt());
+    const int rounds = PairCount("BENCH_START_ROUNDS");
     QTemporaryDir large, empty;
     {
         QCoreApplication app(argc, argv);
@@ -203,8 +202,7 @@ int main(int argc, char** argv) {
         const TChild probe = RunChild({large.path().toStdString(), asked()}, program);
         const std::string w = std::to_string(int(probe.Value("width"))), h = std::to_string(int(probe.Value("height")));
         std::vector<double> cpuR, wallR, memR, progMs, peerMs, progKiB, peerKiB;
-        const int pairs = std::max(rounds, 9);
-        for (int k = 0; k < pairs; ++k) {
+        for (int k = 0; k < rounds; ++k) {
             TChild a, b;
             auto runA = [&] { a = RunChild({large.path().toStdString(), asked()}, program); };
             auto runB = [&] { b = RunChild({asked(), w, h}, peer); };
@@ -228,11 +226,11 @@ int main(int argc, char** argv) {
                     "plain Qt main window of %sx%s: %.1f ms, %.0f KiB (medians)\n",
                     Protocols, Median(progMs), Median(progKiB), w.c_str(), h.c_str(), Median(peerMs), Median(peerKiB));
         PrintRatio("start to the painted main window, processor time: program with 10^4 protocols / plain Qt main window",
-                   Median(cpuR), cpuR.size(), "goal <= 1.05");
-        PrintRatio("start to the painted main window, wall time: program with 10^4 protocols / plain Qt main window",
-                   Median(wallR), wallR.size(), "information");
-        PrintRatio("resident memory when idle after the start: program with 10^4 protocols / plain Qt main window",
-                   Median(memR), memR.size(), "goal <= 1.1");
+                   cpuR, "goal <= 1.05");
+        PrintRatio("start to the painted main window, wall time: program with 10^4 protocols / plain Qt main window", wallR,
+                   "information");
+        PrintRatio("resident memory when idle after the start: program with 10^4 protocols / plain Qt main window", memR,
+                   "goal <= 1.1");
     }
     std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs, peerMs, peerCpuMs, peerRatio, bareMs, bareCpuMs;
     for (int k = 0; k < rounds; ++k) {
@@ -276,25 +274,29 @@ int main(int argc, char** argv) {
                         b.Value("shown_wall") * 1000, b.Value("shown_cpu") * 1000, b.Value("idle_rss"),
                         a.Value("archive_rows"), peer.Value("peer_rows"));
     }
-    PrintRatio("start to the painted main window, wall time: 10^4 protocols / empty archive", Median(time), time.size(),
-               "goal <= 1.1");
-    PrintRatio("start to the painted main window, processor time: 10^4 protocols / empty archive", Median(cpu), cpu.size(),
-               "goal <= 1.1");
-    PrintRatio("resident memory when idle after the start: 10^4 protocols / empty archive", Median(memory), memory.size(),
-               "goal <= 1.1");
-    std::printf("goal archive window's first paint after the click, 10^4 protocols: %.1f ms wall, %.1f ms of processor "
-                "time, median of %zu runs (goal <= 50 ms)\n",
-                Median(archiveMs), Median(archiveCpuMs), archiveMs.size());
+    PrintRatio("start to the painted main window, wall time: 10^4 protocols / empty archive", time, "goal <= 1.1");
+    PrintRatio("start to the painted main window, processor time: 10^4 protocols / empty archive", cpu, "goal <= 1.1");
+    PrintRatio("resident memory when idle after the start: 10^4 protocols / empty archive", memory, "goal <= 1.1");
+    // A time held to a bound: its median and interquartile range.
+    auto spread = [](const std::vector<double>& v) {
+        const TSpread s = Spread(v);
+        char text[96];
+        std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", s.Median, s.Low, s.High);
+        return std::string(text);
+    };
+    std::printf("goal archive window's first paint after the click, 10^4 protocols: %s ms wall, %s ms of processor "
+                "time, median (IQR) of %zu runs (goal <= 50 ms)\n",
+                spread(archiveMs).c_str(), spread(archiveCpuMs).c_str(), archiveMs.size());
     std::printf("goal plain Qt window (tool bar, QTableView over a lazy QSqlQueryModel of the same list), first paint "
-                "after its show, same start: %.1f ms wall, %.1f ms of processor time, median of %zu runs (the same "
+                "after its show, same start: %s ms wall, %s ms of processor time, median (IQR) of %zu runs (the same "
                 "goal <= 50 ms: what any window pays)\n",
-                Median(peerMs), Median(peerCpuMs), peerMs.size());
-    std::printf("goal empty Qt window of the same size, first paint after its show, same start: %.1f ms wall, %.1f ms "
-                "of processor time, median of %zu runs (the same goal <= 50 ms: the platform's own part, a new "
+                spread(peerMs).c_str(), spread(peerCpuMs).c_str(), peerMs.size());
+    std::printf("goal empty Qt window of the same size, first paint after its show, same start: %s ms wall, %s ms "
+                "of processor time, median (IQR) of %zu runs (the same goal <= 50 ms: the platform's own part, a new "
                 "top-level window mapped and exposed)\n",
-                Median(bareMs), Median(bareCpuMs), bareMs.size());
-    PrintRatio("archive window's first paint after the click / plain Qt window's, wall time", Median(peerRatio),
-               peerRatio.size(), "goal: both <= 50 ms");
+                spread(bareMs).c_str(), spread(bareCpuMs).c_str(), bareMs.size());
+    PrintRatio("archive window's first paint after the click / plain Qt window's, wall time", peerRatio,
+               "goal: both <= 50 ms");
     std::printf("machine load (1 min) at the end: %.1f\n", LoadAverage());
     return 0;
 }

@@ -8,9 +8,13 @@
 // column (the same work: a loaded table is one that is kept), in vectors
 // reserved to the result's size told them beforehand (which the data set
 // is not told) or grown as the rows come; and, for information, against one
-// that only steps and reads (less work than loading). Each ratio is the median of
-// pairwise ratios of processor time, with its goal.
+// that only steps and reads (less work than loading). The work on rows in
+// memory is timed in fresh processes too: one loads the rows (untimed) and
+// times the sort, the filter, the locate and the walk, the other runs the
+// bare statements; the two run in turn. Each ratio is the median and
+// interquartile range of pairwise ratios of processor time, with its goal.
 
+#include "bench/BareKeep.h"
 #include "bench/BenchRun.h"
 #include "platform/db/SqliteDataSet.h"
 
@@ -25,10 +29,11 @@
 #include <string>
 
 using namespace benchrun;
+using namespace barekeep;
 
 namespace {
 
-int Rounds = 5;
+int Rounds = MinPairs;
 QString SmallPath;  // the 10^5 file, for the Google Benchmark table
 
 void CreateFile(const QString& Path, int Rows) {
@@ -90,84 +95,6 @@ std::int64_t StepAll(sqlite3* db, const char* sql, const char* text = nullptr) {
     }
     sqlite3_finalize(st);
     return sum;
-}
-
-// What a program that knows nothing of the result in advance keeps of it:
-// each column's values in a vector of their type grown as the rows come,
-// texts in one buffer a column with their ends, a flag for empty cells.
-struct TKeptColumn {
-    std::vector<std::uint8_t> Null;
-    std::vector<std::int64_t> Ints;
-    std::vector<double> Floats;
-    std::vector<std::uint32_t> Ends;
-    std::string Text;
-};
-
-// The size of a result: its rows, and each column's text bytes.
-struct TResultSize {
-    std::size_t Rows = 0;
-    std::vector<std::size_t> TextBytes;
-};
-
-TResultSize MeasureResult(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    TResultSize r;
-    r.TextBytes.assign(static_cast<std::size_t>(sqlite3_column_count(st)), 0);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++r.Rows;
-        for (std::size_t i = 0; i < r.TextBytes.size(); ++i)
-            if (sqlite3_column_type(st, static_cast<int>(i)) == SQLITE_TEXT)
-                r.TextBytes[i] += static_cast<std::size_t>(sqlite3_column_bytes(st, static_cast<int>(i)));
-    }
-    sqlite3_finalize(st);
-    return r;
-}
-
-// Keeps every cell of the result; with Size, in vectors reserved to it
-// beforehand (as a program that knew the result's size would).
-std::size_t KeepAll(sqlite3* db, const char* sql, const TResultSize* Size = nullptr) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    const int n = sqlite3_column_count(st);
-    std::vector<TKeptColumn> cols(static_cast<std::size_t>(n));
-    if (Size)
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            TKeptColumn& c = cols[i];
-            c.Null.reserve(Size->Rows);
-            if (Size->TextBytes[i]) {
-                c.Ends.reserve(Size->Rows);
-                c.Text.reserve(Size->TextBytes[i]);
-            } else {
-                // Whole numbers or floats: which, the first row tells.
-                c.Ints.reserve(i == 0 ? Size->Rows : 0);
-                c.Floats.reserve(i == 0 ? 0 : Size->Rows);
-            }
-        }
-    std::size_t rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            TKeptColumn& c = cols[static_cast<std::size_t>(i)];
-            sqlite3_value* v = sqlite3_column_value(st, i);
-            const int type = sqlite3_value_type(v);
-            c.Null.push_back(type == SQLITE_NULL);
-            switch (type) {
-            case SQLITE_INTEGER: c.Ints.push_back(sqlite3_value_int64(v)); break;
-            case SQLITE_FLOAT: c.Floats.push_back(sqlite3_value_double(v)); break;
-            case SQLITE_TEXT:
-                c.Text.append(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<std::size_t>(sqlite3_value_bytes(v)));
-                c.Ends.push_back(static_cast<std::uint32_t>(c.Text.size()));
-                break;
-            default: break;
-            }
-        }
-        ++rows;
-    }
-    sqlite3_finalize(st);
-    std::size_t bytes = 0;
-    for (const TKeptColumn& c : cols)
-        bytes += c.Null.capacity() + (c.Ints.capacity() + c.Floats.capacity()) * 8 + c.Ends.capacity() * 4 + c.Text.capacity();
-    return rows ? bytes / rows : 0;
 }
 
 struct TLoaded {
@@ -264,6 +191,50 @@ int ChildLoad(const std::string& Side, const QString& Path) {
     return 0;
 }
 
+// The work on rows in memory, in a process of its own: the data set's rows
+// loaded before the clock starts, or the bare statements from the file;
+// each action is repeated (RepeatRuns) and its repeated time emitted, as
+// the actions were once timed over and over in one process.
+int ChildInMemory(const std::string& Side, const QString& Path, int Rows) {
+    const int runs = RepeatRuns(Rows);
+    if (Side == "dataset") {
+        TLoaded o(Path);
+        TField* a = o.q.FieldByName("a");
+        Emit("sort", Repeated(runs, [&](int) { o.q.SetSort("[b]"); }, [&](int) { o.q.SetSort(""); }).Again);
+        o.q.SetSort("");
+        o.q.SetFilter(FilterText);
+        Emit("filter", Repeated(
+                           runs,
+                           [&](int) {
+                               o.q.SetFiltered(true);
+                               benchmark::DoNotOptimize(o.q.RecordCount());
+                           },
+                           [&](int) { o.q.SetFiltered(false); })
+                           .Again);
+        o.q.SetFiltered(false);
+        Emit("locate", Repeated(runs, [&](int) {
+                           o.q.First();
+                           benchmark::DoNotOptimize(o.q.Locate("name", Variant("needle in the haystack"), {}));
+                       }).Again);
+        Emit("walk", Repeated(runs, [&](int) {
+                         double sum = 0;
+                         for (o.q.First(); !o.q.Eof(); o.q.Next()) sum += a->AsFloat();
+                         benchmark::DoNotOptimize(sum);
+                     }).Again);
+        return 0;
+    }
+    sqlite3* db = RawOpen(Path);
+    auto run = [&](const char* Sql, const char* Text = nullptr) {
+        return Repeated(runs, [&](int) { benchmark::DoNotOptimize(StepAll(db, Sql, Text)); }).Again;
+    };
+    Emit("sort", run("SELECT * FROM t ORDER BY b"));
+    Emit("filter", run(WhereSql));
+    Emit("locate", run("SELECT * FROM t WHERE name = ?", "needle in the haystack"));
+    Emit("walk", run("SELECT * FROM t"));
+    sqlite3_close(db);
+    return 0;
+}
+
 double RawBytesPerRow(const QString& Path) {
     sqlite3* db = RawOpen(Path);
     sqlite3_stmt* st = nullptr;
@@ -278,77 +249,45 @@ double RawBytesPerRow(const QString& Path) {
 
 // ---------------------------------------------------------------- ratios
 
-void Ratios(const QString& Path, const std::string& Size) {
+void Ratios(const QString& Path, const std::string& Size, int Rows) {
     // The same work: every cell kept, in vectors reserved beforehand to the
     // result's size (which the data set does not know), and grown as read.
     const auto keptPairs =
         RunPairs({"load", "dataset", Path.toStdString()}, {"load", "kept-reserved", Path.toStdString()}, Rounds);
-    const auto kept = benchrun::Ratios(keptPairs, [](const TChild& c) { return c.Value("cpu"); });
     PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping every cell, sizes known",
-               Median(kept), kept.size(), "goal <= 1.5");
+               benchrun::Ratios(keptPairs, ValueOf("cpu")), "goal <= 1.5");
     const auto grownPairs = RunPairs({"load", "dataset", Path.toStdString()}, {"load", "kept", Path.toStdString()}, Rounds);
-    const auto grown = benchrun::Ratios(grownPairs, [](const TChild& c) { return c.Value("cpu"); });
     PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping every cell, vectors grown",
-               Median(grown), grown.size(), "for information: the bare side as most programs keep rows");
+               benchrun::Ratios(grownPairs, ValueOf("cpu")), "for information: the bare side as most programs keep rows");
     const auto pairs = RunPairs({"load", "dataset", Path.toStdString()}, {"load", "bare", Path.toStdString()}, Rounds);
-    const auto load = benchrun::Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
-    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping nothing", Median(load),
-               load.size(), "for information: the bare side stores no value");
+    PrintRatio("load every row " + Size + " (fresh process each): data set / bare step keeping nothing",
+               benchrun::Ratios(pairs, ValueOf("cpu")), "for information: the bare side stores no value");
     std::vector<double> resident, stored;
+    const double raw = RawBytesPerRow(Path);
     for (const auto& p : pairs) {
         resident.push_back(p.first.Value("resident_per_row"));
         stored.push_back(p.first.Value("stored_per_row"));
     }
     std::vector<double> keptBytes;
     for (const auto& p : grownPairs) keptBytes.push_back(p.second.Value("kept_per_row"));
-    const double raw = RawBytesPerRow(Path);
     std::printf("memory per loaded row %s: %.1f bytes resident (stored rows %.1f), raw data %.1f bytes, kept by the bare "
                 "loop %.1f bytes\n",
                 Size.c_str(), Median(resident), Median(stored), raw, Median(keptBytes));
-    PrintRatio("memory per loaded row " + Size + ": resident growth / raw data", Median(resident) / raw, resident.size(),
-               "goal <= 2");
+    std::vector<double> perRaw;
+    for (double r : resident) perRaw.push_back(r / raw);
+    PrintRatio("memory per loaded row " + Size + ": resident growth / raw data", perRaw, "goal <= 2");
 
-    TLoaded o(Path);
-    sqlite3* db = RawOpen(Path);
-    std::vector<double> sort, filter, locate, walk;
-    TField* a = o.q.FieldByName("a");
-    for (int k = 0; k < Rounds; ++k) {
-        const double s = Seconds([&] { o.q.SetSort("[b]"); });
-        o.q.SetSort("");
-        const double sb = Seconds([&] { benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t ORDER BY b")); });
-        o.q.SetFilter(FilterText);
-        const double f = Seconds([&] {
-            o.q.SetFiltered(true);
-            benchmark::DoNotOptimize(o.q.RecordCount());
-        });
-        o.q.SetFiltered(false);
-        const double fb = Seconds([&] { benchmark::DoNotOptimize(StepAll(db, WhereSql)); });
-        const double l = Seconds([&] {
-            o.q.First();
-            benchmark::DoNotOptimize(o.q.Locate("name", Variant("needle in the haystack"), {}));
-        });
-        const double lb =
-            Seconds([&] { benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t WHERE name = ?", "needle in the haystack")); });
-        const double w = Seconds([&] {
-            double sum = 0;
-            for (o.q.First(); !o.q.Eof(); o.q.Next()) sum += a->AsFloat();
-            benchmark::DoNotOptimize(sum);
-        });
-        const double wb = Seconds([&] { benchmark::DoNotOptimize(StepAll(db, "SELECT * FROM t")); });
-        sort.push_back(s / sb);
-        filter.push_back(f / fb);
-        locate.push_back(l / lb);
-        walk.push_back(w / wb);
-    }
-    sqlite3_close(db);
-    PrintRatio("sort by a number " + Size + ": rows in memory / bare ORDER BY run from the file", Median(sort), sort.size(),
+    const auto inMemory = RunPairs({"in-memory", "dataset", Path.toStdString(), std::to_string(Rows)},
+                                   {"in-memory", "bare", Path.toStdString(), std::to_string(Rows)}, Rounds);
+    PrintRatio("sort by a number " + Size + ": rows in memory / bare ORDER BY run from the file (repeated)",
+               benchrun::Ratios(inMemory, ValueOf("sort")), "goal <= 1.0");
+    PrintRatio("filter " + Size + ": rows in memory / bare WHERE run from the file (repeated)",
+               benchrun::Ratios(inMemory, ValueOf("filter")),
                "goal <= 1.0");
-    PrintRatio("filter " + Size + ": rows in memory / bare WHERE run from the file", Median(filter), filter.size(),
-               "goal <= 1.0");
-    PrintRatio("locate a text " + Size + ": rows in memory / bare WHERE run from the file", Median(locate), locate.size(),
-               "for information: a scan against an unindexed scan");
-    PrintRatio("walk every record " + Size + ": rows in memory / bare step run from the file", Median(walk), walk.size(),
-               "for information: record by record through fields");
+    PrintRatio("locate a text " + Size + ": rows in memory / bare WHERE run from the file (repeated)",
+               benchrun::Ratios(inMemory, ValueOf("locate")), "for information: a scan against an unindexed scan");
+    PrintRatio("walk every record " + Size + ": rows in memory / bare step run from the file (repeated)",
+               benchrun::Ratios(inMemory, ValueOf("walk")), "for information: record by record through fields");
 }
 
 }  // namespace
@@ -356,9 +295,11 @@ void Ratios(const QString& Path, const std::string& Size) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SetFormatSettings(TFormatSettings::Russian());
-    if (argc > 3 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "load")
+    if (argc > 4 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "load")
         return ChildLoad(argv[3], QString::fromUtf8(argv[4]));
-    if (const QByteArray r = qgetenv("BENCH_DB_ROUNDS"); !r.isEmpty()) Rounds = std::max(1, r.toInt());
+    if (argc > 5 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "in-memory")
+        return ChildInMemory(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
+    Rounds = PairCount("BENCH_DB_ROUNDS");
     QTemporaryDir dir;
     SmallPath = dir.filePath("bench-100000.sqlite");
     const QString large = dir.filePath("bench-1000000.sqlite");
@@ -369,8 +310,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Ratios(SmallPath, "10^5");
-    if (both) Ratios(large, "10^6");
+    Ratios(SmallPath, "10^5", 100000);
+    if (both) Ratios(large, "10^6", 1000000);
     std::printf("machine load (1 min) at the end: %.1f\n", LoadAverage());
     return 0;
 }

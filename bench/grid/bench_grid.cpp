@@ -1,11 +1,11 @@
 // The data grid over an SQLite table against what a Linux user would
 // otherwise pick, at 10^5 and 10^6 rows (10^7 for the open):
-// - opening to the first painted page, each side in a fresh process: the
-//   grid over its query data set against QTableView over a lazy
-//   QSqlQueryModel (held to goals: time and memory growth), and for
-//   information over a typed vector model reserved to the row count and
-//   over a vector of QVariant; then the memory after browsing a hundred
-//   pages;
+// - opening to the first page painted as the event loop delivers it to the
+//   screen, each side in a fresh process: the grid over its query data set
+//   against QTableView over a lazy QSqlQueryModel (held to goals: time and
+//   memory growth), and for information over a typed vector model reserved
+//   to the row count and over a vector of QVariant; then the memory after
+//   browsing a hundred pages;
 // - paging down through every record and painting one page (10^5 rows,
 //   against QTableView over the typed vector model);
 // - the first sort and the first filter a user waits for, each the first
@@ -17,14 +17,20 @@
 //   edit and a QTableView over a lazy QSqlQueryModel given the typed WHERE
 //   (each painting its frame; the bare WHERE's first rows for information);
 //   the memory a finished sort keeps;
-// - sorting and filtering repeated in one process: rows in memory against
-//   a bare statement run from the file (information), against std::sort
-//   and a loop over the same rows held typed, and the reopening ways.
-// The bare SQLite side opens its connection with the flags of the data
-// set's (no mutex) and reads each cell once, as the data set does. Every
-// ratio is the median of pairwise ratios of processor time, with its goal.
+// - sorting and filtering repeated (the second time in a process): rows in
+//   memory against a bare statement run from the file (information),
+//   against std::sort and a loop over the same rows held typed, and the
+//   reopening ways.
+// Every side runs in a fresh process of its own, the sides in turn (A B,
+// B A), and what it waits for is timed there. The bare SQLite side opens
+// its connection with the flags of the data set's (no mutex) and reads
+// each cell once, as the data set does. Every ratio is the median and
+// interquartile range of pairwise ratios of processor time, of at least
+// 15 pairs (BENCH_GRID_ROUNDS, BENCH_GRID_FIRST_ROUNDS), with its goal.
 
+#include "bench/BareKeep.h"
 #include "bench/BenchRun.h"
+#include "bench/app/StartWatch.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "gridcore/LxLibADO.h"
@@ -64,9 +70,9 @@ namespace {
 const int Width = 1024, Height = 768;
 // The grid's data row step, so that both sides show as many rows a page.
 int RowStep = 18;
-int Rounds = 7;
+int Rounds = MinPairs;
 // Pairs of fresh processes for the first sort and filter.
-int FirstRounds = 9;
+int FirstRounds = MinPairs;
 
 String FileFor(const QString& Dir, int Rows) { return Dir + QStringLiteral("/bench-%1.sqlite").arg(Rows); }
 
@@ -120,7 +126,9 @@ struct TGridSide {
     TDataSource* Source = nullptr;
     TDBGridLx* Grid = nullptr;
 
+    // Made, shown and painted as the event loop delivers the paint.
     void Open(const String& Path, const char* Sql = "select * from t") {
+        startwatch::TPaintWatch watch;
         Form = std::make_unique<TForm>(nullptr);
         Form->SetBorderStyle(bsNone);
         Form->SetBounds(0, 0, Width, Height);
@@ -137,7 +145,7 @@ struct TGridSide {
         Grid->SetBounds(0, 0, Width, Height);
         Grid->SetDataSource(Source);
         Form->Show();
-        Paint();
+        startwatch::RunUntilPainted(watch, [&] { return Grid->HandleAllocated() ? Grid->Handle() : nullptr; });
     }
     // A whole paint of the window into an image, as the screen would get it.
     void Paint() { benchmark::DoNotOptimize(Grid->Handle()->grab()); }
@@ -272,7 +280,9 @@ private:
 struct TQtSide {
     std::unique_ptr<QAbstractItemModel> Model;
     std::unique_ptr<QTableView> View;
+    // Made, shown and painted as the event loop delivers the paint.
     void Open(std::unique_ptr<QAbstractItemModel> M) {
+        startwatch::TPaintWatch watch;
         Model = std::move(M);
         View = std::make_unique<QTableView>();
         View->setModel(Model.get());
@@ -281,7 +291,7 @@ struct TQtSide {
         View->resize(Width, Height);
         View->show();
         View->setCurrentIndex(Model->index(0, 0));
-        Paint();
+        startwatch::RunUntilPainted(watch, [&] { return View->viewport(); });
     }
     void Paint() { benchmark::DoNotOptimize(View->grab()); }
     void PageDown() {
@@ -318,9 +328,11 @@ std::unique_ptr<QAbstractItemModel> LazySqlModel(const String& Path) {
 // ---------------------------------------------------------------- children
 
 // One side of an opening, in a process of its own: the time from nothing
-// to the first painted page, the memory then, and after browsing.
+// to the first page painted as the event loop delivers it, the memory
+// then, and after browsing.
 int ChildOpen(const std::string& Side, const String& Path, int BrowsePages) {
     const double rss0 = ResidentKiB();
+    const TUsageSince usage;
     const double c0 = CpuSeconds(), w0 = WallSeconds();
     TGridSide grid;
     TQtSide qt;
@@ -330,6 +342,7 @@ int ChildOpen(const std::string& Side, const String& Path, int BrowsePages) {
     else qt.Open(std::make_unique<TVariantModel>(Path));
     Emit("cpu", CpuSeconds() - c0);
     Emit("wall", WallSeconds() - w0);
+    usage.Emit();
     Emit("rss", ResidentKiB());
     Emit("growth", ResidentKiB() - rss0);
     for (int i = 0; i < BrowsePages; ++i) {
@@ -441,9 +454,12 @@ void StdSort(std::vector<TRow>& Rows, const TSortKind& K) {
     }
 }
 
-// Loading every row and sorting, in a process of its own.
+// Loading every row and sorting, in a process of its own, until the
+// sorted rows are there (what is freed afterwards is not timed on either
+// side).
 int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
     const TSortKind& K = SortKinds[Kind];
+    const TUsageSince usage;
     const double c0 = CpuSeconds();
     if (Side == "dataset") {
         TSqliteConnection conn(nullptr);
@@ -455,12 +471,17 @@ int ChildLoadSort(const std::string& Side, const String& Path, int Kind) {
                            : QStringLiteral("[%1]").arg(QString::fromLatin1(K.Column)));
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
+        Emit("cpu", CpuSeconds() - c0);
+        usage.Emit();
     } else {
         sqlite3* db = BareOpen(Path);
-        benchmark::DoNotOptimize(BareQuery(db, QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy)));
+        const String sql = QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy);
+        if (Side == "kept") benchmark::DoNotOptimize(barekeep::KeepAll(db, sql.toUtf8().constData()));
+        else benchmark::DoNotOptimize(BareQuery(db, sql));
+        Emit("cpu", CpuSeconds() - c0);
+        usage.Emit();
         sqlite3_close(db);
     }
-    Emit("cpu", CpuSeconds() - c0);
     return 0;
 }
 
@@ -474,62 +495,103 @@ double Batched(const std::function<void(int)>& f) {
 
 std::string Rows10(int Rows) { return Rows >= 10000000 ? "10^7" : Rows >= 1000000 ? "10^6" : "10^5"; }
 
+// A sort repeated in a process of its own, each kind of sort RepeatRuns
+// times and the repeated time emitted as "cpuK" (K the kind's index): the
+// grid sorting its loaded rows ("local"), std::sort of the same rows held
+// typed ("std"), the bare ORDER BY of every row ("bare"), the grid's ORDER
+// BY and reopen ("reopen") and the bare ORDER BY's first rows
+// ("bare-first").
+int ChildSortRepeat(const std::string& Side, const String& Path, int Rows) {
+    const int runs = RepeatRuns(Rows);
+    auto emitKind = [](std::size_t Kind, const TRepeated& R) { Emit(("cpu" + std::to_string(Kind)).c_str(), R.Again); };
+    auto orderBy = [](const TSortKind& K) { return QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy); };
+    if (Side == "local" || Side == "reopen") {
+        const bool local = Side == "local";
+        TGridSide g;
+        g.Open(Path);
+        PrepareSortGrid(g, local);
+        if (local) g.Query->Last();  // every row in memory
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
+            emitKind(k, Repeated(runs, [&](int) { GridSort(g, SortKinds[k]); }, [&](int) {
+                         if (local) UnsortGrid(g);
+                     }));
+        g.Close();
+    } else if (Side == "std") {
+        const std::vector<TRow> stored = ReadTypedRows(Path);
+        std::vector<TRow> typed;
+        // The copy is not timed: the sort is.
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
+            emitKind(k, Repeated(runs, [&](int) { StdSort(typed, SortKinds[k]); }, [&](int) { typed = stored; }));
+    } else {
+        sqlite3* db = BareOpen(Path);
+        const int limit = Side == "bare-first" ? FirstRows : -1;
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
+            emitKind(k, Repeated(runs, [&](int) { benchmark::DoNotOptimize(BareQuery(db, orderBy(SortKinds[k]), limit)); }));
+        sqlite3_close(db);
+    }
+    return 0;
+}
+
 // Sort of loaded rows, of the same rows in a typed vector, through the
-// grid's ORDER BY and reopen, all against the bare ORDER BY; in-memory
-// times are returned for the growth between the sizes.
-std::vector<double> SortRatios(const String& Path, int Rows) {
-    std::vector<double> inMemory;
-    const std::string size = Rows10(Rows);
-    TGridSide local, reopen;
-    local.Open(Path);
-    PrepareSortGrid(local, true);
-    reopen.Open(Path);
-    PrepareSortGrid(reopen, false);
-    local.Query->Last();  // every row in memory
-    std::vector<TRow> typed = ReadTypedRows(Path);
-    const std::vector<TRow> stored = typed;
-    sqlite3* db = BareOpen(Path);
-    for (const TSortKind& K : SortKinds) {
-        std::vector<double> mem, vsStd, viaSql, memTimes;
-        const String orderBy = QStringLiteral("select * from t order by ") + QString::fromLatin1(K.OrderBy);
-        for (int k = 0; k < Rounds; ++k) {
-            UnsortGrid(local);
-            typed = stored;
-            const double g = Seconds([&] { GridSort(local, K); });
-            const double s = Seconds([&] { StdSort(typed, K); });
-            const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, orderBy)); });
-            const double r = Seconds([&] { GridSort(reopen, K); });
-            const double bf = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, orderBy, FirstRows)); });
-            mem.push_back(g / b);
-            vsStd.push_back(g / s);
-            viaSql.push_back(r / bf);
-            memTimes.push_back(g);
+// grid's ORDER BY and reopen, all against the bare ORDER BY, each side in a
+// process of its own; with both sizes, the growth of the in-memory sort's
+// time from the one to the other, the two sizes run in the same rounds.
+void SortRatios(const std::vector<std::pair<String, int>>& Files) {
+    const char* sides[] = {"local", "std", "bare", "reopen", "bare-first"};
+    const std::size_t n = std::size(sides);
+    std::vector<TSide> all;
+    for (const auto& [path, rows] : Files)
+        for (const char* side : sides) all.push_back({{"sort-repeat", side, path.toStdString(), std::to_string(rows)}});
+    const auto rounds = RunRounds(all, Rounds);
+    for (std::size_t f = 0; f < Files.size(); ++f) {
+        const std::string size = Rows10(Files[f].second);
+        const std::size_t local = f * n, std = local + 1, bare = local + 2, reopen = local + 3, bareFirst = local + 4;
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
+            const auto cpu = ValueOf("cpu" + std::to_string(k));
+            const std::string what = "sort " + std::string(SortKinds[k].Label) + " " + size + ": ";
+            PrintRatio(what + "rows in memory / bare ORDER BY run from the file, every row (repeated)",
+                       RoundRatios(rounds, local, bare, cpu), "information");
+            // Repeated in one process, where a sort may find the memory the
+            // last one freed: the sorts a user waits for are the first ones.
+            PrintRatio(what + "rows in memory / std::sort of the same typed rows (repeated)", RoundRatios(rounds, local, std, cpu),
+                       "information");
+            PrintRatio(what + "ORDER BY and reopen, first rows / bare ORDER BY, as many rows (repeated)",
+                       RoundRatios(rounds, reopen, bareFirst, cpu), "goal <= 1.5");
         }
-        inMemory.push_back(Median(memTimes));
-        const std::string what = "sort " + std::string(K.Label) + " " + size + ": ";
-        PrintRatio(what + "rows in memory / bare ORDER BY run from the file, every row (repeated)", Median(mem), mem.size(),
-                   "information");
-        // Repeated in one process, where a sort may find the memory the last
-        // one freed: the sorts a user waits for are the first ones, above.
-        PrintRatio(what + "rows in memory / std::sort of the same typed rows (repeated)", Median(vsStd), vsStd.size(),
-                   "information");
-        PrintRatio(what + "ORDER BY and reopen, first rows / bare ORDER BY, as many rows", Median(viaSql), viaSql.size(),
-                   "goal <= 1.5");
     }
-    sqlite3_close(db);
-    local.Close();
-    reopen.Close();
-    for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
+    if (Files.size() == 2)
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
+            PrintRatio(std::string("sort ") + SortKinds[k].Label + " rows in memory, repeated: time at 10^6 / time at 10^5",
+                       RoundRatios(rounds, n, 0, ValueOf("cpu" + std::to_string(k))), "information");
+    for (const auto& [path, rows] : Files) {
         // A process each side, a tenth of a second at 10^5 rows: a pause of
-        // the machine's own moves a pair, so three times the pairs.
-        const auto pairs = RunPairs({"load-sort", "dataset", Path.toStdString(), std::to_string(k)},
-                                    {"load-sort", "bare", Path.toStdString(), std::to_string(k)}, 3 * Rounds);
-        const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
-        PrintRatio("sort " + std::string(SortKinds[k].Label) + " " + size +
-                       ": load and sort (fresh process) / bare ORDER BY (fresh process)",
-                   Median(r), r.size(), "goal <= 1.0");
+        // the machine's own moves a pair, so there three times the pairs.
+        const int pairs = rows > 100000 ? Rounds : 3 * Rounds;
+        for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
+            const std::string p = path.toStdString(), kind = std::to_string(k);
+            const auto rounds = RunRounds({{{"load-sort", "dataset", p, kind}}, {{"load-sort", "bare", p, kind}},
+                                           {{"load-sort", "kept", p, kind}}},
+                                          pairs);
+            const std::string what = "sort " + std::string(SortKinds[k].Label) + " " + Rows10(rows) + ": load and sort ";
+            std::vector<double> faults, bareFaults, keptFaults;
+            for (const auto& r : rounds) {
+                faults.push_back(r[0].Value("faults"));
+                bareFaults.push_back(r[1].Value("faults"));
+                keptFaults.push_back(r[2].Value("faults"));
+            }
+            std::printf("%s(fresh process): %.0f page faults; bare ORDER BY keeping nothing %.0f, keeping every cell %.0f "
+                        "(medians)\n",
+                        what.c_str(), Median(faults), Median(bareFaults), Median(keptFaults));
+            // The rows a data set loads are kept: the bare statement's peer
+            // that keeps as much is the one the goal is held against (as
+            // the loading's own is); the one that keeps nothing writes a
+            // tenth of the memory.
+            PrintRatio(what + "(fresh process) / bare ORDER BY keeping every cell (fresh process)", RoundRatios(rounds, 0, 2, ValueOf("cpu")),
+                       "goal <= 1.0");
+            PrintRatio(what + "(fresh process) / bare ORDER BY keeping nothing (fresh process)", RoundRatios(rounds, 0, 1, ValueOf("cpu")),
+                       "information: the bare side keeps no row");
+        }
     }
-    return inMemory;
 }
 
 // ---------------------------------------------------------------- filtering
@@ -589,98 +651,117 @@ struct TFilterCondition {
     }
 };
 
-void FilterRatios(const String& Path, int Rows) {
-    const std::string size = Rows10(Rows);
-    sqlite3* db = BareOpen(Path);
-    struct TResults {
-        std::vector<double> mem, vsLoop, viaSql, vsLazy, reopenMs, bareFirstMs;
-        int shown = 0;
-    };
-    TResults results[std::size(FilterKinds)];
-    // Filtering the rows in memory, against the bare WHERE and a loop over
-    // the same rows held typed.
-    {
-        TGridSide local;
-        local.Open(Path);
-        PrepareFilterGrid(local, true);
-        const std::vector<TRow> typed = ReadTypedRows(Path);
-        for (std::size_t kind = 0; kind < std::size(FilterKinds); ++kind) {
-            const TFilterKind& K = FilterKinds[kind];
-            TResults& res = results[kind];
-            const bool number = std::string(K.Field) == "n";
-            for (int k = 0; k < Rounds; ++k) {
-                const TFilterCondition c(K, k);
-                const double g = Seconds([&] { res.shown = GridFilter(local, K.Field, c.Text); });
-                const double s = Seconds([&] {
-                    std::vector<const TRow*> kept;
-                    for (const TRow& r : typed)
-                        if (number ? r.N > c.Limit : r.Name.startsWith(c.Prefix, Qt::CaseInsensitive)) kept.push_back(&r);
-                    benchmark::DoNotOptimize(kept.size());
-                });
-                const double b = Seconds([&] { benchmark::DoNotOptimize(BareQuery(db, c.Where)); });
-                res.mem.push_back(g / b);
-                res.vsLoop.push_back(g / s);
-            }
+// A filter repeated in a process of its own, each kind of condition set
+// RepeatRuns times (the round's condition in turn), the repeated time
+// emitted as "cpuK": the grid filtering its loaded rows ("local"), a loop
+// over the same rows held typed ("loop"), the bare WHERE over every row
+// ("bare"); and the reopening ways, each run timed over a batch of
+// reopenings with the kind's two conditions in turn: the grid's WHERE and
+// reopen ("reopen"), the bare WHERE's first rows ("bare-first"), and a lazy
+// QSqlQueryModel given the new statement in a QTableView laid out again
+// ("lazy").
+int ChildFilterRepeat(const std::string& Side, const String& Path, int Rows) {
+    const int runs = RepeatRuns(Rows);
+    auto emitKind = [](std::size_t Kind, double Seconds_) { Emit(("cpu" + std::to_string(Kind)).c_str(), Seconds_); };
+    if (Side == "local") {
+        TGridSide g;
+        g.Open(Path);
+        PrepareFilterGrid(g, true);
+        for (std::size_t k = 0; k < std::size(FilterKinds); ++k) {
+            const TFilterKind& K = FilterKinds[k];
+            int shown = 0;
+            emitKind(k, Repeated(runs, [&](int j) { shown = GridFilter(g, K.Field, TFilterCondition(K, j).Text); }).Again);
+            Emit(("shown" + std::to_string(k)).c_str(), shown);
         }
-        local.Close();
-    }
-    // Reopening with the new WHERE, once the rows above are freed: neither
-    // side then works beside hundreds of megabytes the other sides held.
-    // The same reopening as a Linux user would otherwise do it: a lazy
-    // QSqlQueryModel given the new statement (it describes the columns and
-    // fetches the first rows) and its QTableView laid out again.
-    {
+        g.Close();
+    } else if (Side == "loop") {
+        const std::vector<TRow> typed = ReadTypedRows(Path);
+        for (std::size_t k = 0; k < std::size(FilterKinds); ++k) {
+            const TFilterKind& K = FilterKinds[k];
+            const bool number = std::string(K.Field) == "n";
+            emitKind(k, Repeated(runs, [&](int j) {
+                            const TFilterCondition c(K, j);
+                            std::vector<const TRow*> kept;
+                            for (const TRow& r : typed)
+                                if (number ? r.N > c.Limit : r.Name.startsWith(c.Prefix, Qt::CaseInsensitive)) kept.push_back(&r);
+                            benchmark::DoNotOptimize(kept.size());
+                        }).Again);
+        }
+    } else if (Side == "bare") {
+        sqlite3* db = BareOpen(Path);
+        for (std::size_t k = 0; k < std::size(FilterKinds); ++k)
+            emitKind(k, Repeated(runs, [&](int j) {
+                            benchmark::DoNotOptimize(BareQuery(db, TFilterCondition(FilterKinds[k], j).Where));
+                        }).Again);
+        sqlite3_close(db);
+    } else {
+        // A reopening lasts a tenth of a millisecond: each run is timed over
+        // a batch of them, the kind's two conditions in turn.
         TGridSide reopen;
-        reopen.Open(Path);
-        PrepareFilterGrid(reopen, false);
         TQtSide lazy;
-        lazy.Open(LazySqlModel(Path));
+        sqlite3* db = nullptr;
+        if (Side == "reopen") {
+            reopen.Open(Path);
+            PrepareFilterGrid(reopen, false);
+        } else if (Side == "lazy") {
+            lazy.Open(LazySqlModel(Path));
+        } else {
+            db = BareOpen(Path);
+        }
         auto* lazyModel = static_cast<QSqlQueryModel*>(lazy.Model.get());
-        for (std::size_t kind = 0; kind < std::size(FilterKinds); ++kind) {
-            const TFilterKind& K = FilterKinds[kind];
-            TResults& res = results[kind];
-            for (int k = 0; k < Rounds; ++k) {
-                // A reopening lasts a tenth of a millisecond: each side is
-                // timed over a batch of them, the round's two conditions in
-                // turn, and the sides take turns at going first, so that
-                // neither meets caches the other has just warmed.
-                const TFilterCondition c[2] = {TFilterCondition(K, k), TFilterCondition(K, k, true)};
-                double r = 0, bf = 0, lq = 0;
+        for (std::size_t k = 0; k < std::size(FilterKinds); ++k) {
+            const TFilterKind& K = FilterKinds[k];
+            std::vector<double> batches;
+            for (int run = 0; run < runs; ++run) {
+                const TFilterCondition c[2] = {TFilterCondition(K, run), TFilterCondition(K, run, true)};
                 // The grid lays itself out at once; the view's layout, put
                 // off to its next events, is done at once too (no side paints).
-                const std::function<void()> sides[3] = {
-                    [&] { r = Batched([&](int j) { GridFilter(reopen, K.Field, c[j % 2].Text, false); }); },
-                    [&] { bf = Batched([&](int j) { benchmark::DoNotOptimize(BareQuery(db, c[j % 2].Where, FirstRows)); }); },
-                    [&] {
-                        lq = Batched([&](int j) {
-                            lazyModel->setQuery(c[j % 2].Where, QSqlDatabase::database());
-                            lazy.View->doItemsLayout();
-                        });
-                    }};
-                for (int i = 0; i < 3; ++i) sides[(i + k) % 3]();
-                res.viaSql.push_back(r / bf);
-                res.vsLazy.push_back(r / lq);
-                res.reopenMs.push_back(r * 1000);
-                res.bareFirstMs.push_back(bf * 1000);
+                const double t = Batched([&](int j) {
+                    if (Side == "reopen") {
+                        GridFilter(reopen, K.Field, c[j % 2].Text, false);
+                    } else if (Side == "lazy") {
+                        lazyModel->setQuery(c[j % 2].Where, QSqlDatabase::database());
+                        lazy.View->doItemsLayout();
+                    } else {
+                        benchmark::DoNotOptimize(BareQuery(db, c[j % 2].Where, FirstRows));
+                    }
+                });
+                if (run > 0 || runs == 1) batches.push_back(t);
             }
+            emitKind(k, Median(batches));
         }
+        if (db) sqlite3_close(db);
         reopen.Close();
         lazy.Close();
     }
-    sqlite3_close(db);
-    for (std::size_t kind = 0; kind < std::size(FilterKinds); ++kind) {
-        const TResults& res = results[kind];
-        const std::string what = "filter " + std::string(FilterKinds[kind].Label) + " " + size + ": ";
-        std::printf("%s%d rows shown at the last round; WHERE and reopen %.3f ms, bare WHERE's first rows %.3f ms (medians)\n",
-                    what.c_str(), res.shown, Median(res.reopenMs), Median(res.bareFirstMs));
-        PrintRatio(what + "rows in memory / bare WHERE run from the file, every row (repeated)", Median(res.mem),
-                   res.mem.size(), "information");
-        PrintRatio(what + "rows in memory / a loop over the same typed rows", Median(res.vsLoop), res.vsLoop.size(),
+    return 0;
+}
+
+void FilterRatios(const String& Path, int Rows) {
+    const std::string size = Rows10(Rows), path = Path.toStdString();
+    const char* sides[] = {"local", "loop", "bare", "reopen", "bare-first", "lazy"};
+    std::vector<TSide> all;
+    for (const char* side : sides) all.push_back({{"filter-repeat", side, path, std::to_string(Rows)}});
+    const auto rounds = RunRounds(all, Rounds);
+    for (std::size_t k = 0; k < std::size(FilterKinds); ++k) {
+        const auto cpu = ValueOf("cpu" + std::to_string(k));
+        const std::string what = "filter " + std::string(FilterKinds[k].Label) + " " + size + ": ";
+        std::vector<double> reopenMs, bareFirstMs;
+        for (const auto& r : rounds) {
+            reopenMs.push_back(cpu(r[3]) * 1000);
+            bareFirstMs.push_back(cpu(r[4]) * 1000);
+        }
+        std::printf("%s%.0f rows shown; WHERE and reopen %.3f ms, bare WHERE's first rows %.3f ms (medians)\n", what.c_str(),
+                    rounds.empty() ? 0.0 : rounds.front()[0].Value("shown" + std::to_string(k)), Median(reopenMs),
+                    Median(bareFirstMs));
+        PrintRatio(what + "rows in memory / bare WHERE run from the file, every row (repeated)", RoundRatios(rounds, 0, 2, cpu),
+                   "information");
+        PrintRatio(what + "rows in memory / a loop over the same typed rows (repeated)", RoundRatios(rounds, 0, 1, cpu),
                    "goal <= 3.0");
-        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows (repeated)", Median(res.viaSql),
-                   res.viaSql.size(), "information");
-        PrintRatio(what + "WHERE and reopen / a lazy QSqlQueryModel given the same WHERE, in a QTableView",
-                   Median(res.vsLazy), res.vsLazy.size(), "goal <= 1.0");
+        PrintRatio(what + "WHERE and reopen, first rows / bare WHERE, as many rows (repeated)", RoundRatios(rounds, 3, 4, cpu),
+                   "information");
+        PrintRatio(what + "WHERE and reopen / a lazy QSqlQueryModel given the same WHERE, in a QTableView (repeated)",
+                   RoundRatios(rounds, 3, 5, cpu), "goal <= 1.0");
     }
 }
 
@@ -783,32 +864,40 @@ int ChildSortFirst(const std::string& Side, const String& Path, int Kind) {
     return 0;
 }
 
-std::vector<double> SortFirstRatios(const String& Path, int Rows) {
-    std::vector<double> firstMs;
-    const std::string size = Rows10(Rows), path = Path.toStdString();
+// The first title click against the bare ORDER BY, each kind at every
+// size in the same rounds, so that the growth from 10^5 to 10^6 rows is a
+// ratio of pairs run in turn too.
+void SortFirstRatios(const std::vector<std::pair<String, int>>& Files) {
     for (std::size_t k = 0; k < std::size(SortKinds); ++k) {
-        const auto pairs = RunPairs({"sort-first", "grid", path, std::to_string(k)},
-                                    {"sort-first", "bare", path, std::to_string(k)}, FirstRounds);
-        const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
-        std::vector<double> ms, bareMs, kept;
-        bool ok = true;
-        for (const auto& [a, b] : pairs) {
-            ms.push_back(a.Value("cpu") * 1000);
-            bareMs.push_back(b.Value("cpu") * 1000);
-            kept.push_back(a.Value("kept"));
-            ok = ok && a.Value("marked") == 1 && a.Value("first_ok") == 1;
+        std::vector<TSide> all;
+        for (const auto& [path, rows] : Files)
+            for (const char* side : {"grid", "bare"}) all.push_back({{"sort-first", side, path.toStdString(), std::to_string(k)}});
+        const auto rounds = RunRounds(all, FirstRounds);
+        for (std::size_t f = 0; f < Files.size(); ++f) {
+            const std::size_t grid = 2 * f, bare = grid + 1;
+            std::vector<double> ms, bareMs, kept;
+            bool ok = true;
+            for (const auto& r : rounds) {
+                ms.push_back(r[grid].Value("cpu") * 1000);
+                bareMs.push_back(r[bare].Value("cpu") * 1000);
+                kept.push_back(r[grid].Value("kept"));
+                ok = ok && r[grid].Value("marked") == 1 && r[grid].Value("first_ok") == 1;
+            }
+            const std::string what = "sort " + std::string(SortKinds[k].Label) + " " + Rows10(Files[f].second) + ": ";
+            std::printf("%sfirst title click %.1f ms of processor time, bare ORDER BY %.1f ms (medians)%s\n", what.c_str(),
+                        Median(ms), Median(bareMs), ok ? "" : "; THE GRID DID NOT SHOW THE ORDER");
+            PrintRatio(what + "first title click over loaded rows, to the painted frame / bare ORDER BY (fresh processes)",
+                       RoundRatios(rounds, grid, bare, ValueOf("cpu")), "goal <= 0.5");
+            const TSpread k0 = Spread(kept);
+            std::printf("goal %skept after the first sort %.1f (%.1f-%.1f) bytes a row, median (IQR) of %zu (goal <= 16: the "
+                        "row order and 8 bytes a row)\n",
+                        what.c_str(), k0.Median, k0.Low, k0.High, k0.Count);
         }
-        const std::string what = "sort " + std::string(SortKinds[k].Label) + " " + size + ": ";
-        std::printf("%sfirst title click %.1f ms of processor time, bare ORDER BY %.1f ms (medians)%s\n", what.c_str(),
-                    Median(ms), Median(bareMs), ok ? "" : "; THE GRID DID NOT SHOW THE ORDER");
-        PrintRatio(what + "first title click over loaded rows, to the painted frame / bare ORDER BY (fresh processes)",
-                   Median(r), r.size(), "goal <= 0.5");
-        std::printf("goal %skept after the first sort %.1f bytes a row, median of %zu (goal <= 16: the row order "
-                    "and 8 bytes a row)\n",
-                    what.c_str(), Median(kept), kept.size());
-        firstMs.push_back(Median(ms));
+        // n log n from 10^5 to 10^6 rows: 10 * 6 / 5.
+        if (Files.size() == 2)
+            PrintRatio(std::string("sort ") + SortKinds[k].Label + " first title click: time at 10^6 / time at 10^5",
+                       RoundRatios(rounds, 2, 0, ValueOf("cpu")), "goal <= 13.2, n log n gives 12.0");
     }
-    return firstMs;
 }
 
 [[gnu::noinline]] void EnterToPaint(const TPaintCount& Paints) {
@@ -933,7 +1022,7 @@ void FilterFirstRatios(const String& Path, int Rows) {
             const bool text = std::string(FilterKinds[k].Field) == "name";
             const auto pairs = RunPairs({"filter-first", "grid", path, std::to_string(k), way},
                                         {"filter-first", "bare", path, std::to_string(k), way}, FirstRounds);
-            const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
+            const auto r = Ratios(pairs, ValueOf("cpu"));
             std::vector<double> ms, inputMs, paintMs, bareMs;
             bool ok = true;
             for (const auto& [a, b] : pairs) {
@@ -949,7 +1038,7 @@ void FilterFirstRatios(const String& Path, int Rows) {
             if (!local && !text) {
                 const auto viewPairs = RunPairs({"filter-first", "grid", path, std::to_string(k), way},
                                                 {"filter-first", "view", path, std::to_string(k), way}, FirstRounds);
-                const auto rv = Ratios(viewPairs, [](const TChild& c) { return c.Value("cpu"); });
+                const auto rv = Ratios(viewPairs, ValueOf("cpu"));
                 std::vector<double> gridMs, viewMs;
                 bool viewOk = true;
                 for (const auto& [a, b] : viewPairs) {
@@ -962,7 +1051,7 @@ void FilterFirstRatios(const String& Path, int Rows) {
                             what.c_str(), Median(gridMs), Median(viewMs), viewOk ? "" : "; THE VIEW DID NOT SHOW THE ROWS");
                 PrintRatio(what + "first typed condition, WHERE and reopen, Enter to the painted frame / the same in a "
                                   "QTableView over a lazy QSqlQueryModel (fresh processes)",
-                           Median(rv), rv.size(), "goal <= 1.2");
+                           rv, "goal <= 1.2");
             }
             std::printf("%sfirst typed condition %s: from Enter to the painted frame %.2f ms of processor time (from the "
                         "click into the filter cell %.2f ms; a paint of the grid alone %.2f ms), bare %.2f ms (medians)%s\n",
@@ -970,11 +1059,11 @@ void FilterFirstRatios(const String& Path, int Rows) {
                         Median(paintMs), Median(bareMs), ok ? "" : "; THE GRID DID NOT SHOW THE ROWS");
             if (local)
                 PrintRatio(what + "first typed condition over loaded rows, Enter to the painted frame / bare WHERE scan (fresh processes)",
-                           Median(r), r.size(), text ? "goal <= 1.0" : "information");
+                           r, text ? "goal <= 1.0" : "information");
             else
                 PrintRatio(what + "first typed condition, WHERE and reopen, Enter to the painted frame / bare WHERE's first rows, "
                                   "which paints nothing",
-                           Median(r), r.size(), "information");
+                           r, "information");
         }
 }
 
@@ -990,19 +1079,14 @@ void OpenRatios(const String& Path, int Rows) {
         const bool lazy = std::string(p[0]) == "sqlmodel";
         if (!lazy && Rows > 1000000) continue;
         const auto pairs = RunPairs({"open", "grid", path, "100"}, {"open", p[0], path, "100"}, Rounds);
-        const auto cpu = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
-        const auto wall = Ratios(pairs, [](const TChild& c) { return c.Value("wall"); });
-        const auto rss = Ratios(pairs, [](const TChild& c) { return c.Value("rss"); });
-        const auto growth = Ratios(pairs, [](const TChild& c) { return c.Value("growth"); });
-        const auto browsed = Ratios(pairs, [](const TChild& c) { return c.Value("browsed"); });
         const std::string who = std::string(" / QTableView over a ") + p[1];
-        const char* timeGoal = lazy ? "goal <= 1.0" : "information";
-        PrintRatio("open to first paint " + size + ", processor time: grid" + who, Median(cpu), cpu.size(), timeGoal);
-        PrintRatio("open to first paint " + size + ", wall time: grid" + who, Median(wall), wall.size(), "information");
-        PrintRatio("open to first paint " + size + ", memory growth: grid" + who, Median(growth), growth.size(),
-                   lazy ? "goal <= 1.1" : "information");
-        PrintRatio("open to first paint " + size + ", resident memory: grid" + who, Median(rss), rss.size(), "information");
-        PrintRatio("after 100 pages down " + size + ", resident memory: grid" + who, Median(browsed), browsed.size(),
+        PrintRatio("open to first paint " + size + ", processor time: grid" + who, Ratios(pairs, ValueOf("cpu")),
+                   lazy ? "goal <= 0.9" : "information");
+        PrintRatio("open to first paint " + size + ", wall time: grid" + who, Ratios(pairs, ValueOf("wall")), "information");
+        PrintRatio("open to first paint " + size + ", memory growth: grid" + who, Ratios(pairs, ValueOf("growth")),
+                   lazy ? "goal <= 1.0" : "information");
+        PrintRatio("open to first paint " + size + ", resident memory: grid" + who, Ratios(pairs, ValueOf("rss")), "information");
+        PrintRatio("after 100 pages down " + size + ", resident memory: grid" + who, Ratios(pairs, ValueOf("browsed")),
                    lazy ? "goal <= 1.0" : "information");
         if (lazy) {
             std::vector<double> ms, peerMs, kb, peerKb;
@@ -1012,9 +1096,20 @@ void OpenRatios(const String& Path, int Rows) {
                 kb.push_back(pr.first.Value("growth"));
                 peerKb.push_back(pr.second.Value("growth"));
             }
-            std::printf("open to first paint %s: grid %.1f ms of processor time, +%.0f KiB; lazy QSqlQueryModel %.1f ms, "
+            std::vector<double> user, peerUser, system, peerSystem, faults, peerFaults;
+            for (const auto& pr : pairs) {
+                user.push_back(pr.first.Value("user") * 1000);
+                peerUser.push_back(pr.second.Value("user") * 1000);
+                system.push_back(pr.first.Value("system") * 1000);
+                peerSystem.push_back(pr.second.Value("system") * 1000);
+                faults.push_back(pr.first.Value("faults"));
+                peerFaults.push_back(pr.second.Value("faults"));
+            }
+            std::printf("open to first paint %s: grid %.1f ms of processor time (%.0f ms user, %.0f ms system, %.0f page "
+                        "faults), +%.0f KiB; lazy QSqlQueryModel %.1f ms (%.0f ms user, %.0f ms system, %.0f page faults), "
                         "+%.0f KiB (medians)\n",
-                        size.c_str(), Median(ms), Median(kb), Median(peerMs), Median(peerKb));
+                        size.c_str(), Median(ms), Median(user), Median(system), Median(faults), Median(kb), Median(peerMs),
+                        Median(peerUser), Median(peerSystem), Median(peerFaults), Median(peerKb));
         }
     }
 }
@@ -1026,39 +1121,44 @@ void BrowseGrowth(const String& Small, const String& Large) {
     // more than noise: three times the pairs, for a steady median.
     const auto pairs =
         RunPairs({"open", "grid", Large.toStdString(), "100"}, {"open", "grid", Small.toStdString(), "100"}, 3 * Rounds);
-    const auto r = Ratios(pairs, [](const TChild& c) { return c.Value("browsed"); });
-    PrintRatio("after 100 pages down, resident memory: grid over 10^6 rows / grid over 10^5 rows", Median(r), r.size(),
+    PrintRatio("after 100 pages down, resident memory: grid over 10^6 rows / grid over 10^5 rows", Ratios(pairs, ValueOf("browsed")),
                "goal <= 1.1");
-    const auto t = Ratios(pairs, [](const TChild& c) { return c.Value("cpu"); });
-    PrintRatio("open to first paint, processor time: grid over 10^6 rows / grid over 10^5 rows", Median(t), t.size(),
+    PrintRatio("open to first paint, processor time: grid over 10^6 rows / grid over 10^5 rows", Ratios(pairs, ValueOf("cpu")),
                "goal <= 1.1");
 }
 
 // ---------------------------------------------------------------- paging
 
+// Paging down to the end and painting one page fifty times, in a process
+// of its own, the rows (held typed, for the view) read beforehand.
+int ChildPage(const std::string& Side, const String& Path) {
+    TGridSide g;
+    TQtSide q;
+    if (Side == "grid") g.Open(Path);
+    else q.Open(std::make_unique<TTypedModel>(Path));
+    int pages = 0;
+    Emit("page", Seconds([&] { pages = Side == "grid" ? g.PageDownToEnd() : q.PageDownToEnd(); }));
+    Emit("pages", pages);
+    Emit("paint", Seconds([&] {
+             for (int i = 0; i < 50; ++i) {
+                 if (Side == "grid") g.Paint();
+                 else q.Paint();
+             }
+         }));
+    g.Close();
+    q.Close();
+    return 0;
+}
+
 void PagingRatios(const String& Path) {
-    std::vector<double> page, paint;
-    for (int k = 0; k < Rounds; ++k) {
-        TGridSide g;
-        TQtSide q;
-        g.Open(Path);
-        q.Open(std::make_unique<TTypedModel>(Path));
-        int gPages = 0, qPages = 0;
-        const double gp = Seconds([&] { gPages = g.PageDownToEnd(); });
-        const double qp = Seconds([&] { qPages = q.PageDownToEnd(); });
-        if (k == 0) std::printf("pages to the end: grid %d, QTableView %d\n", gPages, qPages);
-        page.push_back(gp / qp);
-        const int n = 50;
-        const double gt = Seconds([&] { for (int i = 0; i < n; ++i) g.Paint(); });
-        const double qt = Seconds([&] { for (int i = 0; i < n; ++i) q.Paint(); });
-        paint.push_back(gt / qt);
-        g.Close();
-        q.Close();
-    }
-    PrintRatio("page down to the end 10^5: grid / QTableView over the typed vector model", Median(page), page.size(),
-               "goal <= 1.0");
-    PrintRatio("paint one page 10^5: grid / QTableView over the typed vector model", Median(paint), paint.size(),
-               "goal <= 1.0");
+    const auto pairs = RunPairs({"page", "grid", Path.toStdString()}, {"page", "typed", Path.toStdString()}, Rounds);
+    if (!pairs.empty())
+        std::printf("pages to the end: grid %.0f, QTableView %.0f\n", pairs.front().first.Value("pages"),
+                    pairs.front().second.Value("pages"));
+    PrintRatio("page down to the end 10^5: grid / QTableView over the typed vector model (fresh processes)",
+               Ratios(pairs, ValueOf("page")), "goal <= 1.0");
+    PrintRatio("paint one page 10^5: grid / QTableView over the typed vector model (fresh processes)",
+               Ratios(pairs, ValueOf("paint")), "goal <= 1.0");
 }
 
 void BM_GridPaintPage(benchmark::State& state, const String& Path) {
@@ -1073,6 +1173,10 @@ int Child(int argc, char** argv) {
     if (what == "open" && argc > 5) return ChildOpen(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
     if (what == "load-sort" && argc > 5) return ChildLoadSort(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
     if (what == "sort-first" && argc > 5) return ChildSortFirst(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
+    if (what == "sort-repeat" && argc > 5) return ChildSortRepeat(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
+    if (what == "filter-repeat" && argc > 5)
+        return ChildFilterRepeat(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]));
+    if (what == "page" && argc > 4) return ChildPage(argv[3], QString::fromUtf8(argv[4]));
     if (what == "filter-first" && argc > 6)
         return ChildFilterFirst(argv[3], QString::fromUtf8(argv[4]), std::atoi(argv[5]), argv[6]);
     std::fprintf(stderr, "unknown child %s\n", what.c_str());
@@ -1088,8 +1192,8 @@ int main(int argc, char** argv) {
     InitLxLibADO();
     if (argc > 1 && std::string(argv[1]) == "--child") return Child(argc, argv);
 
-    if (const QByteArray r = qgetenv("BENCH_GRID_ROUNDS"); !r.isEmpty()) Rounds = std::max(1, r.toInt());
-    if (const QByteArray r = qgetenv("BENCH_GRID_FIRST_ROUNDS"); !r.isEmpty()) FirstRounds = std::max(1, r.toInt());
+    Rounds = PairCount("BENCH_GRID_ROUNDS");
+    FirstRounds = PairCount("BENCH_GRID_FIRST_ROUNDS");
     const QByteArray only = qgetenv("BENCH_GRID_ONLY");  // open, browse, page, sort, filter; empty: all
     auto want = [&](const char* part) { return only.isEmpty() || only.split(',').contains(part); };
     QTemporaryDir temp;
@@ -1127,27 +1231,12 @@ int main(int argc, char** argv) {
     if (huge) OpenRatios(FileFor(dir.path(), 10000000), 10000000);
     if (want("browse") && sizes.size() > 1) BrowseGrowth(small, FileFor(dir.path(), 1000000));
     if (want("page")) PagingRatios(small);
-    std::vector<std::vector<double>> firstSorts;
-    for (int rows : sizes)
-        if (want("sort")) firstSorts.push_back(SortFirstRatios(FileFor(dir.path(), rows), rows));
-    if (firstSorts.size() == 2) {
-        // n log n from 10^5 to 10^6 rows: 10 * 6 / 5.
-        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
-            PrintRatio(std::string("sort ") + SortKinds[k].Label + " first title click: time at 10^6 / time at 10^5",
-                       firstSorts[1][k] / firstSorts[0][k], static_cast<std::size_t>(FirstRounds),
-                       "goal <= 13.2, n log n gives 12.0");
-    }
+    std::vector<std::pair<String, int>> files;
+    for (int rows : sizes) files.emplace_back(FileFor(dir.path(), rows), rows);
+    if (want("sort")) SortFirstRatios(files);
     for (int rows : sizes)
         if (want("filter")) FilterFirstRatios(FileFor(dir.path(), rows), rows);
-    std::vector<std::vector<double>> sortTimes;
-    for (int rows : sizes)
-        if (want("sort")) sortTimes.push_back(SortRatios(FileFor(dir.path(), rows), rows));
-    if (sortTimes.size() == 2) {
-        // n log n from 10^5 to 10^6 rows: 10 * 6 / 5.
-        for (std::size_t k = 0; k < std::size(SortKinds); ++k)
-            PrintRatio(std::string("sort ") + SortKinds[k].Label + " rows in memory, repeated: time at 10^6 / time at 10^5",
-                       sortTimes[1][k] / sortTimes[0][k], static_cast<std::size_t>(Rounds), "information");
-    }
+    if (want("sort")) SortRatios(files);
     for (int rows : sizes)
         if (want("filter")) FilterRatios(FileFor(dir.path(), rows), rows);
     std::printf("machine load (1 min) at the end: %.1f\n", LoadAverage());

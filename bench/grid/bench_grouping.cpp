@@ -1,8 +1,11 @@
 // Grouping 10^5 records of an in-memory table by two columns in a data grid
 // (building the group tree) and expanding every group, against sorting the
-// same records by the same two columns. The two run alternately and the
-// median of the pairwise ratios is printed.
+// same records by the same two columns. Each side is the first action of a
+// fresh process that has filled its table beforehand; the two run in turn,
+// and the median and interquartile range of the pairwise ratios of
+// processor time are printed (BENCH_GROUPING_ROUNDS pairs, 15).
 
+#include "bench/BenchRun.h"
 #include "grid/DBGridLx.h"
 #include "grid/DBGridLxGroups.h"
 #include "gridcore/DBGridLxGrouping.h"
@@ -17,6 +20,7 @@
 #include <functional>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,24 +103,37 @@ void BM_SortTwoColumns(benchmark::State& state) {
 BENCHMARK(BM_GroupTwoColumnsAndExpandAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortTwoColumns)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double Seconds(const std::function<void()>& f) {
+double WallSeconds(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// One side in a process of its own: the table filled and shown, then the
+// grouping or the sort, done again as a user does it again (the repeated
+// time), the first time for information.
+int Child(const std::string& Side) {
+    TFixture fixture;
+    const bool group = Side == "group";
+    const benchrun::TRepeated r = benchrun::Repeated(
+        benchrun::RepeatRuns(Rows), [&](int) { group ? fixture.GroupAndExpand() : fixture.Sort(); },
+        [&](int Run) {
+            if (Run == 0) return;
+            if (group) fixture.Ungroup();
+            else fixture.Unsort();
+        });
+    benchrun::Emit("first", r.First);
+    benchrun::Emit("cpu", r.Again);
+    return 0;
+}
+
 void AlternatingRatio() {
-    std::vector<double> ratios;
-    for (int i = 0; i < 7; ++i) {
-        const double g = Seconds([] { Fix->GroupAndExpand(); });
-        Fix->Ungroup();
-        const double s = Seconds([] { Fix->Sort(); });
-        Fix->Unsort();
-        ratios.push_back(g / s);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("ratio group-two-columns+expand-all grid/sort median %.3f over %zu pairs (goal <= 2.0)\n",
-                ratios[ratios.size() / 2], ratios.size());
+    const auto pairs = benchrun::RunPairs({"group"}, {"sort"}, benchrun::PairCount("BENCH_GROUPING_ROUNDS"));
+    benchrun::PrintRatio("group by two columns and expand all 10^5 records / sort by the same two columns (repeated)",
+                         benchrun::Ratios(pairs, benchrun::ValueOf("cpu")), "goal <= 2.0");
+    benchrun::PrintRatio("group by two columns and expand all 10^5 records / sort by the same two columns, the first time "
+                         "in a fresh process",
+                         benchrun::Ratios(pairs, benchrun::ValueOf("first")), "information");
 }
 
 }  // namespace
@@ -124,24 +141,29 @@ void AlternatingRatio() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--child") return Child(argv[2]);
     benchmark::Initialize(&argc, argv);
-    TFixture fixture;
-    Fix = &fixture;
     if (qgetenv("BENCH_GROUPING_PHASES") == "1") {
+        TFixture fixture;
+        Fix = &fixture;
         for (int k = 0; k < 3; ++k) {
-            const double a = Seconds([] { Fix->Grid->DataGrouping()->SetActive(true); });
-            const double b = Seconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->ExpandLevel(1); });
-            const double c = Seconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->ExpandLevel(2); });
-            const double d = Seconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->RebuildFlatVisibleList(); });
+            const double a = WallSeconds([] { Fix->Grid->DataGrouping()->SetActive(true); });
+            const double b = WallSeconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->ExpandLevel(1); });
+            const double c = WallSeconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->ExpandLevel(2); });
+            const double d = WallSeconds([] { Fix->Grid->DataGrouping()->GroupDataTree()->RebuildFlatVisibleList(); });
             Fix->Ungroup();
             std::printf("phases: build %.1f ms, expand 1 %.1f ms, expand 2 %.1f ms, flat list %.1f ms\n", a * 1e3,
                         b * 1e3, c * 1e3, d * 1e3);
         }
         return 0;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    AlternatingRatio();
-    Fix = nullptr;
+    {
+        TFixture fixture;
+        Fix = &fixture;
+        benchmark::RunSpecifiedBenchmarks();
+        Fix = nullptr;
+    }
     benchmark::Shutdown();
+    AlternatingRatio();
     return 0;
 }

@@ -1,7 +1,10 @@
 // The operator waits for these: the extended protocol of a comparison with
 // 1000 readings laid out and written as PDF, and as XLSX; and a long text
-// without a blank (a memo of the header pasted whole) broken into lines.
+// without a blank (a memo of the header pasted whole) broken into lines,
+// whose time a character is compared at two lengths, each length in a
+// fresh process, the two in turn (BENCH_REPORT_ROUNDS pairs, 15).
 #include "archive/Reports.h"
+#include "bench/BenchRun.h"
 #include "platform/core/SysUtils.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
@@ -12,8 +15,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -60,16 +64,15 @@ void BM_WrapUnbrokenText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Seconds per character of the best of a few runs.
+// Processor seconds per character of the best of a few runs, the font's
+// set-up made before them.
 double WrapSecondsPerChar(int Length) {
     const report::TTextMeasure m(QStringLiteral("Arial"), 10, false, false);
+    benchmark::DoNotOptimize(m.Wrap(QStringLiteral("АБВ"), 170).size());
     const String text = Unbroken(Length);
     double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(m.Wrap(text, 170).size());
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+    for (int run = 0; run < 5; ++run)
+        best = std::min(best, benchrun::Seconds([&] { benchmark::DoNotOptimize(m.Wrap(text, 170).size()); }));
     return best / Length;
 }
 
@@ -84,14 +87,25 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetFormatSettings(TFormatSettings::Russian());
+    if (argc > 3 && std::string(argv[1]) == "--child" && std::string(argv[2]) == "wrap") {
+        benchrun::Emit("per_char", WrapSecondsPerChar(std::atoi(argv[3])));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // Breaking grows linearly with the length: the time per character of a
     // ten times longer text stays about the same.
-    const double perChar4k = WrapSecondsPerChar(4000), perChar40k = WrapSecondsPerChar(40000);
-    std::printf("ratio wrap time per character, 40000 / 4000 characters without a blank: %.2f "
-                "(%.1f ms and %.1f ms in all; goal <= 2, linear)\n",
-                perChar40k / perChar4k, perChar4k * 4000 * 1e3, perChar40k * 40000 * 1e3);
+    const auto pairs = benchrun::RunPairs({"wrap", "40000"}, {"wrap", "4000"}, benchrun::PairCount("BENCH_REPORT_ROUNDS"));
+    std::vector<double> ms4k, ms40k;
+    for (const auto& [a, b] : pairs) {
+        ms40k.push_back(a.Value("per_char") * 40000 * 1e3);
+        ms4k.push_back(b.Value("per_char") * 4000 * 1e3);
+    }
+    std::printf("wrap of a text without a blank: 4000 characters %.1f ms, 40000 characters %.1f ms of processor time "
+                "(medians of the best of five)\n",
+                benchrun::Median(ms4k), benchrun::Median(ms40k));
+    benchrun::PrintRatio("wrap time per character, 40000 / 4000 characters without a blank (fresh processes)",
+                         benchrun::Ratios(pairs, benchrun::ValueOf("per_char")), "goal <= 2, linear");
     return 0;
 }

@@ -306,19 +306,39 @@ void TMemDataSet::InternalRefilter() {
     }
     std::vector<TRowId> rows;
     const std::size_t stored = FOrderIsStored ? static_cast<std::size_t>(FRowCount) : FOrder.size();
-    rows.reserve(stored);
-    for (std::size_t i = 0; i < stored; ++i) {
-        const TRowId r = FOrderIsStored ? static_cast<TRowId>(i) : FOrder[i];
-        if (ranged && !InMasterRange(r)) continue;
-        if (expr && !expr->Matches(src, r)) continue;
-        if (handler && !RecordAccepted(r)) continue;
-        rows.push_back(r);
+    // Unless a handler or a master's range looks at the data set while the
+    // new view is made, nothing reads the old one meanwhile: its room takes
+    // the new view, rather than the room of every row's place being given
+    // back to the system and taken from it anew at each filter.
+    const bool reuse = !handler && !ranged;
+    if (reuse) {
+        rows.swap(FView);
+        rows.clear();
     }
-    ApplySort(rows);
-    ArrangeView(rows);
+    try {
+        rows.reserve(stored);
+        for (std::size_t i = 0; i < stored; ++i) {
+            const TRowId r = FOrderIsStored ? static_cast<TRowId>(i) : FOrder[i];
+            if (ranged && !InMasterRange(r)) continue;
+            if (expr && !expr->Matches(src, r)) continue;
+            if (handler && !RecordAccepted(r)) continue;
+            rows.push_back(r);
+        }
+        ApplySort(rows);
+        ArrangeView(rows);
+    } catch (...) {
+        // Out of memory half way: the old view is gone, so none is shown
+        // rather than one that is half made.
+        if (reuse) {
+            FViewIsOrder = false;
+            FViewPos.assign(static_cast<std::size_t>(FRowCount), -1);
+        }
+        throw;
+    }
     FView.swap(rows);
     FViewIsOrder = false;
-    FViewPos.assign(static_cast<std::size_t>(FRowCount), -1);
+    // Every place is set anew: the positions are filled once.
+    FViewPos.resize(static_cast<std::size_t>(FRowCount));
     RebuildViewPos(0);
 }
 

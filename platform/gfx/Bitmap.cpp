@@ -2,10 +2,14 @@
 
 #include "platform/gfx/CanvasPrivate.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -147,12 +151,34 @@ void TBitmap::SaveToFile(const String& FileName) const {
     if (!ToQImage().save(FileName, fmt)) throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FileName));
 }
 
+bool ReadPictureOfKind(QImage& Image, const QString& Path, const QByteArray* Data) {
+    // The kinds Qt reads itself, without a plugin (asking which kinds the
+    // plugins read loads them all too).
+    static const QByteArray BuiltIn[] = {"png", "bmp", "ppm", "pgm", "pbm", "xpm", "xbm"};
+    const QByteArray kind = QFileInfo(Path).suffix().toLower().toLatin1();
+    if (std::find(std::begin(BuiltIn), std::end(BuiltIn), kind) != std::end(BuiltIn)) {
+        QBuffer bytes;
+        QFile file(Path);
+        QImageReader reader;
+        if (Data) {
+            bytes.setData(*Data);
+            reader.setDevice(&bytes);
+        } else {
+            reader.setDevice(&file);
+        }
+        reader.setFormat(kind);
+        reader.setAutoDetectImageFormat(false);
+        if (reader.read(&Image)) return true;
+    }
+    return Data ? Image.loadFromData(*Data) : Image.load(Path);
+}
+
 void TBitmap::LoadFromResourceName(std::uintptr_t, const String& Name) {
     for (const QString& path : {QStringLiteral(":/") + Name, QStringLiteral(":/") + Name + QStringLiteral(".bmp"),
                                 QStringLiteral(":/") + Name + QStringLiteral(".png")}) {
         if (!QFile::exists(path)) continue;
         QImage img;
-        if (img.load(path)) {
+        if (ReadPictureOfKind(img, path)) {
             FromQImage(img);
             return;
         }

@@ -249,6 +249,7 @@ QFont TCanvasPrivate::Font(TCanvas* c) {
                 s.font = std::move(f);
                 s.widthCount = s.widthNext = 0;
                 s.metrics.reset();
+                if (s.shaped) s.shaped->Clear();
             }
             s.fontKey = std::move(key);
             s.fontKeyValid = true;

@@ -4,13 +4,26 @@
 
 #include "platform/gfx/Graphics.h"
 
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QSet>
 #include <QTransform>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
+
+// Reads a picture of the kind its name tells (".png", ".bmp", ".cur", ...)
+// as that kind alone, Data being its bytes when already read (else the file
+// at Path is read): guessing the kind, or letting the reader guess when it
+// is given, loads every image plugin the system has to ask them first. A
+// name that tells nothing, or a picture its kind does not read, is left to
+// the guess.
+bool ReadPictureOfKind(QImage& Image, const QString& Path, const QByteArray* Data = nullptr);
 
 struct TSavedCanvasState {
     bool clipping = false;
@@ -21,6 +34,59 @@ struct TSavedCanvasState {
     std::unique_ptr<TFont> font;
     std::unique_ptr<TPen> pen;
     std::unique_ptr<TBrush> brush;
+};
+
+// Lines of text shaped in a canvas's font, by their text: a table printed
+// or painted shows a few texts again and again (a date, a type, a name),
+// and shaping them is most of drawing them. A text is kept shaped once it
+// is drawn a second time; what is kept and what was seen are held in two
+// generations each, so a text drawn again while its generation lasts
+// stays, and a column of ever new numbers passes through without pushing
+// the repeated texts out.
+struct TShapedLines {
+    struct TLine {
+        QList<QGlyphRun> Runs;  // from the line's top left, its baseline at Ascent
+        int Width = 0;
+        qreal Ascent = 0;
+    };
+    static constexpr qsizetype Generation = 256;
+    // Only a canvas that has drawn this many lines keeps any (a table, a
+    // print): a button or a label draws its few once or twice.
+    static constexpr std::size_t BusyCanvas = 1024;
+    // Longer texts are rarely repeated and cost more to keep.
+    static constexpr qsizetype LongestText = 80;
+
+    const TLine* Find(const QString& Text) {
+        if (const auto it = FRecent.constFind(Text); it != FRecent.cend()) return &*it;
+        const auto old = FOlder.find(Text);
+        if (old == FOlder.end()) return nullptr;
+        TLine line = std::move(*old);
+        FOlder.erase(old);
+        return &Keep(Text, std::move(line));
+    }
+    // The reference lasts until the next Keep or Find.
+    const TLine& Keep(const QString& Text, TLine Line) {
+        if (FRecent.size() >= Generation) FOlder = std::exchange(FRecent, {});
+        return *FRecent.insert(Text, std::move(Line));
+    }
+    // Whether Text was drawn before and not kept; a text seen for the first
+    // time is noted.
+    bool SeenBefore(const QString& Text) {
+        if (FSeenRecent.remove(Text) || FSeenOlder.remove(Text)) return true;
+        if (FSeenRecent.size() >= Generation) FSeenOlder = std::exchange(FSeenRecent, {});
+        FSeenRecent.insert(Text);
+        return false;
+    }
+    void Clear() {
+        FRecent.clear();
+        FOlder.clear();
+        FSeenRecent.clear();
+        FSeenOlder.clear();
+    }
+
+private:
+    QHash<QString, TLine> FRecent, FOlder;
+    QSet<QString> FSeenRecent, FSeenOlder;
 };
 
 struct TCanvas::TState {
@@ -56,6 +122,10 @@ struct TCanvas::TState {
     };
     std::array<TWidth, 8> widths;
     std::size_t widthCount = 0, widthNext = 0;
+    // Made once the canvas has drawn many lines, emptied when the font
+    // changes.
+    std::unique_ptr<TShapedLines> shaped;
+    std::size_t linesDrawn = 0;
     std::vector<TSavedCanvasState> saved;
 };
 

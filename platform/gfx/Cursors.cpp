@@ -1,6 +1,7 @@
 // The cursor table and cursors from our resources.
 
 #include "platform/gfx/Cursors.h"
+#include "platform/gfx/CanvasPrivate.h"
 
 #include <QCursor>
 #include <QFile>
@@ -91,7 +92,7 @@ HCURSOR LoadCursorFromResource(const String& Name) {
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QByteArray data = f.readAll();
         QImage img;
-        if (!img.loadFromData(data)) continue;
+        if (!ReadPictureOfKind(img, path, &data)) continue;
         QPoint hot(img.width() / 2, img.height() / 2);
         auto it = Table().hotSpots.find(Name.toUpper());
         if (it != Table().hotSpots.end()) hot = it.value();

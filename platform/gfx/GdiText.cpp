@@ -7,6 +7,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <optional>
+
 namespace {
 
 struct TLine {
@@ -132,25 +134,50 @@ bool DrawOneLine(HDC DC, const QString& text, TRect& R, UINT Format, TDrawTextPa
     const bool calc = (Format & DT_CALCRECT) != 0;
     if (!calc && DC->Mirrored()) return false;
     const QFont font = TCanvasPrivate::Font(DC);
-    const QFontMetrics fm(font);
-    QTextLayout layout(text, font);
-    // Keeps the glyphs shaped for the width to draw them.
-    layout.setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0);
-    layout.endLayout();
-    if (layout.lineCount() != 1) return false;
-    const int w = qRound(line.naturalTextWidth());
+    const auto& metrics = TCanvasPrivate::LineMetrics(DC);
+    // A font with lines through or along its text draws them with the text's
+    // layout: such a text is shaped each time.
+    const bool plain = !font.underline() && !font.strikeOut() && !font.overline();
+    TShapedLines* cache = nullptr;
+    if (plain && text.size() <= TShapedLines::LongestText) {
+        auto& state = TCanvasPrivate::State(DC);
+        if (!state.shaped && ++state.linesDrawn >= TShapedLines::BusyCanvas)
+            state.shaped = std::make_unique<TShapedLines>();
+        cache = state.shaped.get();
+    }
+    const TShapedLines::TLine* shaped = cache ? cache->Find(text) : nullptr;
+    // Drawn from the kept glyphs, or else by the layout made here (the same
+    // glyphs at the same places).
+    const bool kept = shaped != nullptr;
+    std::optional<QTextLayout> layout;
+    TShapedLines::TLine made;
+    if (!kept) {
+        layout.emplace(text, font);
+        // Keeps the glyphs shaped for the width to draw them.
+        layout->setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0);
+        layout->endLayout();
+        if (layout->lineCount() != 1) return false;
+        made.Width = qRound(line.naturalTextWidth());
+        made.Ascent = line.ascent();
+        shaped = &made;
+        if (cache && cache->SeenBefore(text)) {
+            made.Runs = line.glyphRuns();
+            shaped = &cache->Keep(text, std::move(made));
+        }
+    }
+    const int w = shaped->Width;
     const int leftMargin = Params ? Params->iLeftMargin : 0;
     const int rightMargin = Params ? Params->iRightMargin : 0;
     const int width = R.Width() - leftMargin - rightMargin;
     const bool single = (Format & DT_SINGLELINE) != 0;
     if (w > width && (((Format & DT_WORDBREAK) && !single) || (Format & DT_END_ELLIPSIS))) return false;
-    const int lineHeight = fm.height() + ((Format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
+    const int lineHeight = metrics.height + ((Format & DT_EXTERNALLEADING) ? std::max(0, metrics.leading) : 0);
     if (calc) {
         R.Right = R.Left + leftMargin + w + rightMargin;
         R.Bottom = R.Top + lineHeight;
@@ -171,12 +198,17 @@ bool DrawOneLine(HDC DC, const QString& text, TRect& R, UINT Format, TDrawTextPa
     const QColor textColor = ColorToQColor(DC->Font()->Color());
     if (DC->Brush()->Style() == bsSolid && w > 0)
         p->fillRect(QRect(x, top, w, lineHeight), ColorToQColor(DC->Brush()->Color()));
-    // The layout carries the font; the painter's own font is left alone
+    // The glyphs carry their font; the painter's own font is left alone
     // (setting it resolves a new font for the device every time).
     const QPen pen = p->pen();
     p->setPen(textColor);
     // The baseline where a drawn text of this font has it.
-    layout.draw(p, QPointF(x, top + fm.ascent() - line.ascent()));
+    const QPointF at(x, top + metrics.ascent - shaped->Ascent);
+    if (layout) {
+        layout->draw(p, at);
+    } else {
+        for (const QGlyphRun& run : shaped->Runs) p->drawGlyphRun(at, run);
+    }
     p->setPen(pen);
     Height = (single && (Format & (DT_VCENTER | DT_BOTTOM))) ? top - R.Top + lineHeight : lineHeight;
     return true;

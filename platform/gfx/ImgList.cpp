@@ -185,7 +185,7 @@ int TCustomImageList::AddImage(const QImage& Image) {
 
 int TCustomImageList::AddResource(const String& Name) {
     QImage img;
-    if (Name.isEmpty() || !img.load(QStringLiteral(":/") + Name)) return -1;
+    if (Name.isEmpty() || !ReadPictureOfKind(img, QStringLiteral(":/") + Name)) return -1;
     return AddImage(img);
 }
 
