@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <optional>
+#include <span>
 #include <sys/stat.h>
 
 namespace {
@@ -82,22 +84,30 @@ bool ParseIniInt(const String& text, int& out) {
     return true;
 }
 
-// A line is a piece of the file's text as long as it is unchanged, so that
-// reading a large file costs no copy per line; a changed or added line
-// carries its own text, kept beside the file's. A line is kept in as few
-// bytes as the reading allows (a file of short lines has many): its key
-// and value are found again from the place of its '='.
-struct TIniLine {
-    int at = 0;    // >= 0: the line's place in the file's text; < 0: -1 - its number among the own texts
-    int len = 0;   // its length in the file's text
-    int eq = -1;   // a key line: the place of its '=' in the line; -1: no key
+// Unchanged lines are the file's text itself, and a stretch of them, however
+// many, is one piece of it: a file of short lines (blank lines, a short key
+// a line) then costs its text and hardly more, and a line's key and value
+// are found again by reading it. A changed or added line is a piece of its
+// own, with its own text kept beside the file's.
+struct TIniPiece {
+    int at = 0;   // >= 0: where the stretch starts in the file's text; < 0: -1 - the line's number among the own texts
+    int len = 0;  // the stretch's length: its lines and the breaks between them, not the last one's break
+    int eq = -1;  // an own line: the place of its '='; -1: no key
+};
+
+// A line as a walk over pieces finds it.
+struct TIniLineAt {
+    std::size_t piece = 0;  // the piece that holds it
+    qsizetype at = -1;      // where it starts in the file's text; -1: an own line
+    QStringView line;       // without its line break
+    qsizetype eq = -1;      // a key line: the place of its '=' in the line; -1: no key
     bool IsKey() const { return eq >= 0; }
 };
 
 struct TIniSection {
     String name;
-    TIniLine header;  // "[name]" line as in the file
-    std::vector<TIniLine> lines;
+    TIniPiece header;  // "[name]" line as in the file
+    std::vector<TIniPiece> lines;
 };
 
 QStringView TrimView(QStringView s) {
@@ -192,7 +202,7 @@ String LineNumbers(const std::vector<int>& lines) {
 struct TMemIniFile::Impl {
     String text;                     // the file as read; unchanged lines are pieces of it
     std::vector<String> own;         // the texts of changed and added lines
-    std::vector<TIniLine> preamble;  // lines before the first section; keys there are not read
+    std::vector<TIniPiece> preamble;  // lines before the first section; keys there are not read
     std::vector<TIniSection> sections;
     // TIniFile: the file is the truth; it is read again whenever it has been
     // replaced or changed since this object last read or wrote it.
@@ -215,25 +225,95 @@ struct TMemIniFile::Impl {
         raw.clear();
     }
 
-    QStringView Line(const TIniLine& l) const {
+    // An own line's text, or a stretch's lines with the breaks between them.
+    QStringView Text(const TIniPiece& l) const {
         return l.at < 0 ? QStringView(own[static_cast<std::size_t>(-1 - l.at)]) : QStringView(text).mid(l.at, l.len);
     }
-    QStringView Key(const TIniLine& l) const { return TrimView(Line(l).left(l.eq)); }
+    static QStringView Key(const TIniLineAt& l) { return TrimView(l.line.left(l.eq)); }
     // As written, quotes not yet stripped.
-    QStringView Value(const TIniLine& l) const { return TrimView(Line(l).mid(l.eq + 1)); }
+    static QStringView Value(const TIniLineAt& l) { return TrimView(l.line.mid(l.eq + 1)); }
 
-    TIniLine Own(const String& line) {
-        own.push_back(line);
-        return TIniLine{-static_cast<int>(own.size()), 0, -1};
+    // The place of a line's '=' when the line, in a section, is a key line; else -1.
+    static qsizetype KeyEq(QStringView line) {
+        const QStringView t = TrimView(line);
+        // Blanks come before any '=', so the first '=' of the trimmed line is the first of the line.
+        const qsizetype eq = t.indexOf(u'=');
+        if (eq > 0 && !t.startsWith(u';') && !TrimView(t.left(eq)).isEmpty()) return t.data() + eq - line.data();
+        return -1;
     }
-    TIniLine Pair(const String& key, const String& value) {
-        TIniLine l = Own(key + u'=' + value);
+    // Where the line after the break at `end` starts.
+    static qsizetype AfterBreak(QStringView all, qsizetype end) {
+        return end + (all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n' ? 2 : 1);
+    }
+
+    // Calls take(line) for every line of the pieces, in order, until it
+    // returns true; true when one did. `keys`: whether the file's lines there
+    // are read for keys (not before the first section).
+    template <typename Take>
+    bool Walk(std::span<const TIniPiece> pieces, bool keys, Take take) const {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const TIniPiece& p = pieces[i];
+            if (p.at < 0) {
+                if (take(TIniLineAt{i, -1, Text(p), p.eq})) return true;
+                continue;
+            }
+            const QStringView run = Text(p);
+            for (qsizetype b = 0;;) {
+                qsizetype e = b;
+                while (e < run.size() && run[e] != u'\r' && run[e] != u'\n') ++e;
+                const QStringView line = run.mid(b, e - b);
+                if (take(TIniLineAt{i, p.at + b, line, keys ? KeyEq(line) : -1})) return true;
+                if (e == run.size()) break;
+                b = AfterBreak(run, e);
+            }
+        }
+        return false;
+    }
+
+    // Cuts the stretch that holds the line so that the line is a piece of
+    // its own, and tells that piece's place.
+    std::size_t Isolate(std::vector<TIniPiece>& pieces, const TIniLineAt& l) const {
+        const TIniPiece p = pieces[l.piece];
+        if (p.at < 0) return l.piece;
+        const QStringView all(text);
+        const int start = static_cast<int>(l.at), end = start + static_cast<int>(l.line.size()), last = p.at + p.len;
+        TIniPiece parts[3];
+        std::size_t n = 0;
+        if (start > p.at) {
+            const int brk = all[start - 1] == u'\n' && start - 2 >= p.at && all[start - 2] == u'\r' ? 2 : 1;
+            parts[n++] = TIniPiece{p.at, start - brk - p.at, -1};
+        }
+        const std::size_t mine = n;
+        parts[n++] = TIniPiece{start, end - start, -1};
+        if (end < last) {
+            const int next = static_cast<int>(AfterBreak(all, end));
+            parts[n++] = TIniPiece{next, last - next, -1};
+        }
+        pieces[l.piece] = parts[0];
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(l.piece) + 1, parts + 1, parts + n);
+        return l.piece + mine;
+    }
+
+    // The last line of the pieces (there is one).
+    QStringView LastLine(const std::vector<TIniPiece>& pieces) const {
+        const QStringView run = Text(pieces.back());
+        qsizetype b = run.size();
+        while (b > 0 && run[b - 1] != u'\r' && run[b - 1] != u'\n') --b;
+        return run.mid(b);
+    }
+
+    TIniPiece Own(const String& line) {
+        own.push_back(line);
+        return TIniPiece{-static_cast<int>(own.size()), 0, -1};
+    }
+    TIniPiece Pair(const String& key, const String& value) {
+        TIniPiece l = Own(key + u'=' + value);
         l.eq = static_cast<int>(key.size());
         return l;
     }
     // A line rewritten again and again (a window's place at every close)
     // keeps one own text, not one per writing.
-    void SetPair(TIniLine& l, const String& key, const String& value) {
+    void SetPair(TIniPiece& l, const String& key, const String& value) {
         if (l.at >= 0) {
             l = Pair(key, value);
             return;
@@ -250,10 +330,14 @@ struct TMemIniFile::Impl {
         return nullptr;
     }
 
-    TIniLine* FindKey(TIniSection& s, QStringView key) {
-        for (TIniLine& l : s.lines)
-            if (l.IsKey() && SameName(Key(l), key)) return &l;
-        return nullptr;
+    std::optional<TIniLineAt> FindKey(const TIniSection& s, QStringView key) const {
+        std::optional<TIniLineAt> found;
+        Walk(s.lines, true, [&](const TIniLineAt& l) {
+            if (!l.IsKey() || !SameName(Key(l), key)) return false;
+            found = l;
+            return true;
+        });
+        return found;
     }
 
     // Calls take(at, len) for every line of the text, without its line break.
@@ -275,45 +359,38 @@ struct TMemIniFile::Impl {
         Clear();
         text = source;
         const QStringView all(text);
-        // The lines are counted first, so that each list takes the room it
-        // needs and no more: a file of many short lines is mostly its list.
-        std::vector<int> counts;
-        qsizetype before = 0;
+        // The sections are counted first, so that their list takes the room
+        // it needs and no more.
+        qsizetype count = 0;
         EachTextLine(all, [&](qsizetype at, qsizetype len) {
-            if (TrimView(all.mid(at, len)).startsWith(u'[')) counts.push_back(0);
-            else if (counts.empty()) ++before;
-            else ++counts.back();
+            if (TrimView(all.mid(at, len)).startsWith(u'[')) ++count;
         });
-        preamble.reserve(before);
-        sections.reserve(counts.size());
-        TIniSection* cur = nullptr;
+        sections.reserve(count);
+        std::vector<TIniPiece>* cur = &preamble;
         EachTextLine(all, [&](qsizetype at, qsizetype len) {
-            const QStringView line = all.mid(at, len);
-            const QStringView t = TrimView(line);
-            TIniLine l{static_cast<int>(at), static_cast<int>(len), -1};
+            const QStringView t = TrimView(all.mid(at, len));
             if (t.startsWith(u'[')) {
                 const qsizetype close = t.lastIndexOf(u']');
                 const QStringView name = TrimView(close > 0 ? t.mid(1, close - 1) : t.mid(1));
-                sections.push_back(TIniSection{name.toString(), l, {}});
-                cur = &sections.back();
-                cur->lines.reserve(counts[sections.size() - 1]);
+                sections.push_back(TIniSection{name.toString(), TIniPiece{static_cast<int>(at), static_cast<int>(len), -1}, {}});
+                cur = &sections.back().lines;
                 return;
             }
-            // Blanks come before any '=', so the first '=' of the trimmed
-            // line is the first of the line.
-            const qsizetype eq = t.indexOf(u'=');
-            if (cur && eq > 0 && !t.startsWith(u';') && !TrimView(t.left(eq)).isEmpty())
-                l.eq = static_cast<int>(t.data() + eq - line.data());
-            (cur ? cur->lines : preamble).push_back(l);
+            if (cur->empty()) cur->push_back(TIniPiece{static_cast<int>(at), static_cast<int>(len), -1});
+            else cur->back().len = static_cast<int>(at + len) - cur->back().at;
         });
     }
 
     template <typename Put>
     void EachLine(Put put) const {
-        for (const TIniLine& l : preamble) put(l);
+        const auto each = [&](const TIniLineAt& l) {
+            put(l);
+            return false;
+        };
+        Walk(preamble, false, each);
         for (const TIniSection& s : sections) {
-            put(s.header);
-            for (const TIniLine& l : s.lines) put(l);
+            Walk(std::span(&s.header, 1), false, each);
+            Walk(s.lines, false, each);
         }
     }
 
@@ -324,8 +401,8 @@ struct TMemIniFile::Impl {
     bool KeptBytesOutweighUtf8() const {
         if (raw.isEmpty()) return false;
         qsizetype characters = 0, stray = 0;
-        EachLine([&](const TIniLine& l) {
-            const auto kept = l.at >= 0 ? raw.constFind(l.at) : raw.cend();
+        EachLine([&](const TIniLineAt& l) {
+            const auto kept = l.at >= 0 ? raw.constFind(static_cast<int>(l.at)) : raw.cend();
             if (kept != raw.cend()) {
                 const TUtf8Count c = CountUtf8(kept->constData(), kept->size());
                 characters += c.Characters;
@@ -333,7 +410,7 @@ struct TMemIniFile::Impl {
                 return;
             }
             // A lone half of a character is written as '?'.
-            const QStringView line = Line(l);
+            const QStringView line = l.line;
             for (qsizetype i = 0; i < line.size(); ++i) {
                 if (line[i].unicode() < 0x80) continue;
                 if (!line[i].isSurrogate()) ++characters;
@@ -371,10 +448,10 @@ struct TMemIniFile::Impl {
         };
         if (utf16) out += encoding == ieUtf16LE ? QByteArrayView("\xFF\xFE", 2) : QByteArrayView("\xFE\xFF", 2);
         if (encoding == ieUtf8Bom || (encoding == ieUtf8 && KeptBytesOutweighUtf8())) out += "\xEF\xBB\xBF";
-        EachLine([&](const TIniLine& l) {
-            const auto kept = l.at >= 0 && !raw.isEmpty() ? raw.constFind(l.at) : raw.cend();
+        EachLine([&](const TIniLineAt& l) {
+            const auto kept = l.at >= 0 && !raw.isEmpty() ? raw.constFind(static_cast<int>(l.at)) : raw.cend();
             if (kept != raw.cend()) out += *kept;
-            else append(Line(l));
+            else append(l.line);
             append(u"\n");
         });
         flush(true);
@@ -649,8 +726,8 @@ String TMemIniFile::ReadString(const String& section, const String& ident, const
     TIniSection* s = FImpl->Find(section);
     if (!s) return def;
     const String key = OneLine(ident);
-    TIniLine* l = FImpl->FindKey(*s, TrimView(key));
-    return l ? StripQuotes(FImpl->Value(*l).toString()) : def;
+    const std::optional<TIniLineAt> l = FImpl->FindKey(*s, TrimView(key));
+    return l ? StripQuotes(Impl::Value(*l).toString()) : def;
 }
 
 void TMemIniFile::WriteString(const String& section, const String& ident, const String& value) {
@@ -659,28 +736,33 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
     TIniSection* s = FImpl->Find(sec);
     if (!s) {
         // A new section goes to the end, after a blank line.
-        std::vector<TIniLine>& last = FImpl->sections.empty() ? FImpl->preamble : FImpl->sections.back().lines;
+        std::vector<TIniPiece>& last = FImpl->sections.empty() ? FImpl->preamble : FImpl->sections.back().lines;
         const bool anything = !FImpl->preamble.empty() || !FImpl->sections.empty();
-        if (anything && (last.empty() || !TrimView(FImpl->Line(last.back())).isEmpty())) {
-            const TIniLine blank = FImpl->Own(String());
+        if (anything && (last.empty() || !TrimView(FImpl->LastLine(last)).isEmpty())) {
+            const TIniPiece blank = FImpl->Own(String());
             last.push_back(blank);
         }
         const String name = TrimBlanks(sec);
-        const TIniLine header = FImpl->Own(u'[' + name + u']');
+        const TIniPiece header = FImpl->Own(u'[' + name + u']');
         FImpl->sections.push_back(TIniSection{name, header, {}});
         s = &FImpl->sections.back();
     }
     const String k = TrimBlanks(key);
     const String v = TrimBlanks(val);
-    if (TIniLine* l = FImpl->FindKey(*s, k)) {
-        if (FImpl->Value(*l) == v) return;
-        FImpl->SetPair(*l, FImpl->Key(*l).toString(), v);
+    if (const std::optional<TIniLineAt> l = FImpl->FindKey(*s, k)) {
+        if (Impl::Value(*l) == v) return;
+        const String name = Impl::Key(*l).toString();
+        FImpl->SetPair(s->lines[FImpl->Isolate(s->lines, *l)], name, v);
     } else {
         // Before the blank lines that end the section.
-        auto at = s->lines.end();
-        while (at != s->lines.begin() && TrimView(FImpl->Line(*(at - 1))).isEmpty()) --at;
-        const TIniLine pair = FImpl->Pair(k, v);
-        s->lines.insert(at, pair);
+        std::optional<TIniLineAt> full;
+        FImpl->Walk(s->lines, false, [&](const TIniLineAt& l) {
+            if (!TrimView(l.line).isEmpty()) full = l;
+            return false;
+        });
+        const std::size_t at = full ? FImpl->Isolate(s->lines, *full) + 1 : 0;
+        const TIniPiece pair = FImpl->Pair(k, v);
+        s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), pair);
     }
     FModified = true;
 }
@@ -691,13 +773,12 @@ void TMemIniFile::ReadSection(const String& section, TStrings* strings) {
         TIniSection* s = FImpl->Find(section);
         if (!s) return;
         TIniSeenNames seen;
-        for (const TIniLine& l : s->lines) {
-            if (!l.IsKey()) continue;
-            const String key = FImpl->Key(l).toString();
-            const String fold = Fold(key);
-            if (!seen.First(fold)) continue;
-            strings->Add(key);
-        }
+        FImpl->Walk(s->lines, true, [&](const TIniLineAt& l) {
+            if (!l.IsKey()) return false;
+            const String key = Impl::Key(l).toString();
+            if (seen.First(Fold(key))) strings->Add(key);
+            return false;
+        });
     });
 }
 
@@ -719,13 +800,12 @@ void TMemIniFile::ReadSectionValues(const String& section, TStrings* strings) {
         TIniSection* s = FImpl->Find(section);
         if (!s) return;
         TIniSeenNames seen;
-        for (const TIniLine& l : s->lines) {
-            if (!l.IsKey()) continue;
-            const String key = FImpl->Key(l).toString();
-            const String fold = Fold(key);
-            if (!seen.First(fold)) continue;
-            strings->Add(key + u'=' + StripQuotes(FImpl->Value(l).toString()));
-        }
+        FImpl->Walk(s->lines, true, [&](const TIniLineAt& l) {
+            if (!l.IsKey()) return false;
+            const String key = Impl::Key(l).toString();
+            if (seen.First(Fold(key))) strings->Add(key + u'=' + StripQuotes(Impl::Value(l).toString()));
+            return false;
+        });
     });
 }
 
@@ -745,12 +825,13 @@ void TMemIniFile::DeleteKey(const String& section, const String& ident) {
     TIniSection* s = FImpl->Find(section);
     if (!s) return;
     const String key = TrimBlanks(OneLine(ident));
+    // Every copy goes, so that a later duplicate does not surface instead.
     auto& lines = s->lines;
-    const auto before = lines.size();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [&](const TIniLine& l) { return l.IsKey() && SameName(FImpl->Key(l), key); }),
-                lines.end());
-    if (lines.size() != before) FModified = true;
+    while (const std::optional<TIniLineAt> l = FImpl->FindKey(*s, key)) {
+        const std::size_t at = FImpl->Isolate(lines, *l);  // before the list is looked at: cutting may move it
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        FModified = true;
+    }
 }
 
 void TMemIniFile::UpdateFile() {
@@ -788,11 +869,7 @@ void TMemIniFile::Clear() {
 void TMemIniFile::GetStrings(TStrings* list) {
     FImpl->Refresh(FFileName);
     FillStrings(list, [&] {
-        for (const TIniLine& l : FImpl->preamble) list->Add(FImpl->Line(l).toString());
-        for (const TIniSection& s : FImpl->sections) {
-            list->Add(FImpl->Line(s.header).toString());
-            for (const TIniLine& l : s.lines) list->Add(FImpl->Line(l).toString());
-        }
+        FImpl->EachLine([&](const TIniLineAt& l) { list->Add(l.line.toString()); });
     });
 }
 

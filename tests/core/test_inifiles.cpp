@@ -578,6 +578,10 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
     const QByteArray longLine = head + ';' + QByteArray(size - head.size() - 2, 'x') + '\n';
     const QByteArray settings = fill("Rx number=№ 0042, мера сопротивления\n", size);
     const QByteArray comments = fill("; Настройки рабочего места поверителя\n", size);
+    // The shortest lines there are: a line's own bookkeeping must not
+    // outgrow its text.
+    const QByteArray keys = fill("k=v\n", size);
+    const QByteArray blanks = fill("\n", size);
     const struct {
         const char* Name;
         QByteArray File, After;  // After: the file written back, when it is the same but the changed line
@@ -585,6 +589,8 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
         {"one long line", longLine, changed(longLine)},
         {"settings lines", settings, changed(settings)},
         {"Russian comments", comments, changed(comments)},
+        {"short keys", keys, changed(keys)},
+        {"blank lines", blanks, changed(blanks)},
         {"UTF-16", utf16("12"), utf16("14")},
         // Of an earlier installation: written back as UTF-8, where each
         // Russian letter takes two bytes; the largest that reads back.
@@ -603,7 +609,8 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
             TIniFile ini(name);
             EXPECT_FALSE(ini.Refused()) << ini.Problem().toStdString();
             ini.WriteInteger("Data", "NumMeas", 14);
-            EXPECT_LE(heap.PeakBytes(), 4 * c.File.size());
+            EXPECT_LE(heap.PeakBytes(), 4 * c.File.size())
+                << "peak " << double(heap.PeakBytes()) / double(c.File.size()) << " times the file";
         }
         TMemIniFile back(name);
         EXPECT_EQ(back.ReadInteger("Data", "NumMeas", 8), 14);
