@@ -11,7 +11,6 @@
 
 namespace {
 
-TPoint MidOf(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
 class TGridReviewGapsTest : public TGridTest {
 protected:
@@ -49,7 +48,7 @@ protected:
     // A detail button stands at the reading start of the row's first cell.
     TPoint DetailButton(int DataRow) {
         const TRect c = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow);
-        return TPoint(Grid->UseRightToLeftAlignment() ? c.Right - 9 : c.Left + 9, MidOf(c).Y);
+        return TPoint(Grid->UseRightToLeftAlignment() ? c.Right - 9 : c.Left + 9, Centre(c).Y);
     }
     void TearDown() override {
         TGridTest::TearDown();
@@ -154,7 +153,7 @@ TEST_F(TGridReviewGapsTest, ARightPressOnATitlesFilterButtonOpensTheList) {
         TRect b;
         Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
         ASSERT_GT(b.Width(), 0);
-        TestHooks::Click(Grid, MidOf(b), mbRight);
+        TestHooks::Click(Grid, Centre(b), mbRight);
         TestHooks::ProcessEvents();
         EXPECT_TRUE(Grid->STFilterListVisible());
         TearDown();
@@ -215,7 +214,7 @@ TEST_F(TGridReviewGapsTest, ATitleButtonClickNamesTheColumnsPlaceAmongTheShownOn
         clicked = c;
     };
     // Shown: the indicator, name, val.
-    TestHooks::Click(Grid, MidOf(Grid->CellBoundsRect(2, 0)));
+    TestHooks::Click(Grid, Centre(Grid->CellBoundsRect(2, 0)));
     EXPECT_EQ(clicked, Grid->Columns()->GetColumn(2));
     EXPECT_EQ(place, 1);
 }
@@ -229,7 +228,7 @@ TEST_F(TGridReviewGapsTest, ShiftOnTheCurrentRecordsSelectBoxChangesNothing) {
     TestHooks::ProcessEvents();
     ASSERT_FALSE(Grid->SelectedRows()->CurrentRowSelected());
     const TRect b = Grid->RowselCheckboxRect(Grid->CellBoundsRect(0, Grid->TopDataOffset()));
-    TestHooks::Click(Grid, MidOf(b), mbLeft, TShiftState{ssShift});
+    TestHooks::Click(Grid, Centre(b), mbLeft, TShiftState{ssShift});
     EXPECT_FALSE(Grid->SelectedRows()->CurrentRowSelected());
     EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
 }
@@ -258,7 +257,7 @@ TEST_F(TGridReviewGapsTest, RightToLeftTitleFramesAreLitAsLeftToRightOnes) {
             // scroll bar before the client area.
             const int ox = Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
             const TRect t = Title(1);
-            const int y = MidOf(t).Y;
+            const int y = Centre(t).Y;
             edge[rtl][0] = At(img, t.Left + ox, y);
             edge[rtl][1] = At(img, t.Right - 1 + ox, y);
         }

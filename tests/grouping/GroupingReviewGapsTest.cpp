@@ -10,7 +10,6 @@
 
 namespace {
 
-TPoint MidOf(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
 class TGroupingReviewGapsTest : public TGridTest {
 protected:
@@ -96,7 +95,7 @@ TEST_F(TGroupingReviewGapsTest, ThePanelsPressesAndReleasesReachTheProgram) {
         // program hears the press and the release.
         downs = ups = 0;
         const TSortOrderLx order = Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder();
-        TestHooks::Click(Grid, MidOf(Box(0)));
+        TestHooks::Click(Grid, Centre(Box(0)));
         EXPECT_NE(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), order);
         EXPECT_EQ(downs, 1);
         EXPECT_EQ(ups, 1);
@@ -121,7 +120,7 @@ TEST_F(TGroupingReviewGapsTest, APressInANestedGroupRowsIndentChangesNothing) {
         const int before = CurrentDataRow();
         ASSERT_NE(before, 1);
         const TRect row = Grid->CellRangeRect(Grid->IndicatorOffset(), top + 1, Grid->TotalColCount() - 1, top + 1);
-        TestHooks::Click(Grid, TPoint(rtl ? row.Right - 9 : row.Left + 9, MidOf(row).Y));
+        TestHooks::Click(Grid, TPoint(rtl ? row.Right - 9 : row.Left + 9, Centre(row).Y));
         EXPECT_EQ(CurrentDataRow(), before);
         EXPECT_FALSE(n->Expanded());
         TGridTest::TearDown();
@@ -161,7 +160,7 @@ TEST_F(TGroupingReviewGapsTest, ABoxDraggedToThePanelsLowerEdgeStaysOverThePanel
     Grid->DataGrouping()->AddLevel(Grid->FindFieldColumn("city"));
     TestHooks::ProcessEvents();
     const int h = Grid->OutBoundaryData()->TopIndent();
-    const TPoint from = MidOf(Box(0));
+    const TPoint from = Centre(Box(0));
     TestHooks::MouseDown(Grid, from);
     TestHooks::MouseMove(Grid, TPoint(from.X + 6, from.Y), TShiftState{ssLeft});
     ASSERT_EQ(Grid->DBGridLxState(), dgsGroupPanelTitleMoving);
