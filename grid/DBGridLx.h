@@ -770,6 +770,10 @@ public:
     void SetCheckboxState(TCheckBoxState v);
     void FillColCellParams(TColCellParamsLx* Params);
     virtual void GetColCellParams(bool EditMode, TColCellParamsLx* Params);
+    // Whether the cell parameters are what FillColCellParams reads alone:
+    // no handler and no column class that changes them in GetColCellParams
+    // (the grid's own column classes do not).
+    bool PlainCellParams() const;
     bool CanModify(bool TryEdit);
     bool IsTabStop();
     bool CanEditAcceptKey(QChar Key);

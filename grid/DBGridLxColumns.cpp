@@ -1351,6 +1351,10 @@ void TColumnLx::GetColCellParams(bool EditMode, TColCellParamsLx* Params) {
     if (OnGetCellParams) OnGetCellParams(this, EditMode, Params);
 }
 
+bool TColumnLx::PlainCellParams() const {
+    return !OnGetCellParams && (typeid(*this) == typeid(TColumnLx) || typeid(*this) == typeid(TDBGridColumnLx));
+}
+
 bool TColumnLx::CurrentCellTextEditing() {
     TColCellParamsLx p;
     FillColCellParams(&p);

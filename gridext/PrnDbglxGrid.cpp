@@ -202,16 +202,18 @@ struct TGridPrintJob {
         if (p.InDS) {
             TColor back = colored ? c->Color() : clWhite;
             Owner->AssignCanvasFont(S, c->Font());
-            if (!c->OnGetCellParams && !Grid->OnGetCellParams) {
-                // No handler sees the cell's parameters: only what the print
-                // shows of the cell is read, a picture's index where the
-                // column has pictures, a box's state where it shows boxes.
+            if (c->PlainCellParams()) {
+                // Nothing reads the column's cell parameters: only what the
+                // print shows of the cell is read, a picture's index where
+                // the column has pictures, a box's state where it shows
+                // boxes. The grid's handler colours the cell as ever.
                 r.Text = c->DisplayText();
-                r.Background = back;
                 r.Alignment = c->Alignment();
                 if (c->ImageList()) r.ImageIndex = c->GetImageIndex();
                 if (c->GetColumnType() == ctCheckboxes) r.CheckState = c->CheckboxState();
+                Grid->FireGetCellParams(c, S.Canvas->Font(), TGridDrawState(), back);
                 Owner->ApplyPrintFont(S.Canvas->Font());
+                r.Background = colored ? back : clWhite;
                 r.EndEllipsis = c->EndEllipsis();
                 return r;
             }
