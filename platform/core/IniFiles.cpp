@@ -18,7 +18,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <optional>
-#include <span>
 #include <sys/stat.h>
 
 namespace {
@@ -86,14 +85,18 @@ bool ParseIniInt(const String& text, int& out) {
 
 // Unchanged lines are the file's text itself, and a stretch of them, however
 // many, is one piece of it: a file of short lines (blank lines, a short key
-// a line) then costs its text and hardly more, and a line's key and value
+// a line, section headers alone) then costs its text and hardly more, and a
+// line's key and value, and where a section starts and what it is named,
 // are found again by reading it. A changed or added line is a piece of its
 // own, with its own text kept beside the file's.
 struct TIniPiece {
     int at = 0;   // >= 0: where the stretch starts in the file's text; < 0: -1 - the line's number among the own texts
     int len = 0;  // the stretch's length: its lines and the breaks between them, not the last one's break
-    int eq = -1;  // an own line: the place of its '='; -1: no key
+    int eq = -1;  // an own line: the place of its '='; -1: no key; IniOwnHeader: a section header
 };
+
+// An own line that heads a section (its text is "[name]").
+constexpr int IniOwnHeader = -2;
 
 // A line as a walk over pieces finds it.
 struct TIniLineAt {
@@ -101,13 +104,8 @@ struct TIniLineAt {
     qsizetype at = -1;      // where it starts in the file's text; -1: an own line
     QStringView line;       // without its line break
     qsizetype eq = -1;      // a key line: the place of its '=' in the line; -1: no key
+    bool header = false;    // the line heads a section
     bool IsKey() const { return eq >= 0; }
-};
-
-struct TIniSection {
-    String name;
-    TIniPiece header;  // "[name]" line as in the file
-    std::vector<TIniPiece> lines;
 };
 
 QStringView TrimView(QStringView s) {
@@ -200,10 +198,11 @@ String LineNumbers(const std::vector<int>& lines) {
 }  // namespace
 
 struct TMemIniFile::Impl {
-    String text;                     // the file as read; unchanged lines are pieces of it
-    std::vector<String> own;         // the texts of changed and added lines
-    std::vector<TIniPiece> preamble;  // lines before the first section; keys there are not read
-    std::vector<TIniSection> sections;
+    String text;              // the file as read; unchanged lines are pieces of it
+    std::vector<String> own;  // the texts of changed and added lines
+    // The file's lines in order: the lines before the first section (keys
+    // there are not read), then each section's header and its lines.
+    std::vector<TIniPiece> pieces;
     // TIniFile: the file is the truth; it is read again whenever it has been
     // replaced or changed since this object last read or wrote it.
     bool live = false;
@@ -218,8 +217,7 @@ struct TMemIniFile::Impl {
     bool refused = false;  // the file is not read and never written
 
     void Clear() {
-        preamble.clear();
-        sections.clear();
+        pieces.clear();
         text.clear();
         own.clear();
         raw.clear();
@@ -241,38 +239,107 @@ struct TMemIniFile::Impl {
         if (eq > 0 && !t.startsWith(u';') && !TrimView(t.left(eq)).isEmpty()) return t.data() + eq - line.data();
         return -1;
     }
+    static bool HeadsSection(QStringView line) { return TrimView(line).startsWith(u'['); }
+    // The name a header line gives its section: up to the last ']', or the
+    // rest of the line when there is none.
+    static QStringView SectionName(QStringView header) {
+        const QStringView t = TrimView(header);
+        const qsizetype close = t.lastIndexOf(u']');
+        return TrimView(close > 0 ? t.mid(1, close - 1) : t.mid(1));
+    }
     // Where the line after the break at `end` starts.
     static qsizetype AfterBreak(QStringView all, qsizetype end) {
         return end + (all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n' ? 2 : 1);
     }
 
-    // Calls take(line) for every line of the pieces, in order, until it
-    // returns true; true when one did. `keys`: whether the file's lines there
-    // are read for keys (not before the first section).
+    // Calls take(line) for every line of the file, in order, until it
+    // returns true; true when one did. A line's key is not looked for here
+    // (eq is -1 but for own lines): only the lines of the section sought
+    // need it. From the start, or from the line at `b` in piece `from`.
     template <typename Take>
-    bool Walk(std::span<const TIniPiece> pieces, bool keys, Take take) const {
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
+    bool Walk(Take take, std::size_t from = 0, qsizetype b0 = 0) const {
+        for (std::size_t i = from; i < pieces.size(); ++i) {
             const TIniPiece& p = pieces[i];
             if (p.at < 0) {
-                if (take(TIniLineAt{i, -1, Text(p), p.eq})) return true;
+                const bool header = p.eq == IniOwnHeader;
+                TIniLineAt l{i, -1, Text(p), header ? -1 : p.eq, header};
+                if (take(l)) return true;
                 continue;
             }
             const QStringView run = Text(p);
-            for (qsizetype b = 0;;) {
-                qsizetype e = b;
-                while (e < run.size() && run[e] != u'\r' && run[e] != u'\n') ++e;
+            for (qsizetype b = i == from ? b0 : 0;;) {
+                const qsizetype e = LineEnd(run, b);
                 const QStringView line = run.mid(b, e - b);
-                if (take(TIniLineAt{i, p.at + b, line, keys ? KeyEq(line) : -1})) return true;
+                TIniLineAt l{i, p.at + b, line, -1, HeadsSection(line)};
+                if (take(l)) return true;
                 if (e == run.size()) break;
                 b = AfterBreak(run, e);
             }
         }
         return false;
     }
+    static qsizetype LineEnd(QStringView run, qsizetype b) {
+        while (b < run.size() && run[b] != u'\r' && run[b] != u'\n') ++b;
+        return b;
+    }
+
+    // The header of the first section of the name. The file keeps no list
+    // of its sections: a header is found by its '[', which a search finds
+    // without reading the lines in between.
+    std::optional<TIniLineAt> FindHeader(QStringView name) const {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const TIniPiece& p = pieces[i];
+            if (p.at < 0) {
+                if (p.eq == IniOwnHeader && SameName(SectionName(Text(p)), name)) return TIniLineAt{i, -1, Text(p), -1, true};
+                continue;
+            }
+            const QStringView run = Text(p);
+            for (qsizetype open = run.indexOf(u'['); open >= 0; open = run.indexOf(u'[', open + 1)) {
+                // Only blanks may stand before it on its line.
+                qsizetype b = open;
+                while (b > 0 && run[b - 1].unicode() <= u' ' && run[b - 1] != u'\r' && run[b - 1] != u'\n') --b;
+                if (b > 0 && run[b - 1] != u'\r' && run[b - 1] != u'\n') continue;
+                const qsizetype e = LineEnd(run, open);
+                const QStringView line = run.mid(b, e - b);
+                if (SameName(SectionName(line), name)) return TIniLineAt{i, p.at + b, line, -1, true};
+                open = e;  // a '[' further on the line heads nothing
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Calls take(line) for every line of the first section of the name
+    // (without its header), the keys found, until it returns true. Whether
+    // there is such a section; `header` gets its header line.
+    template <typename Take>
+    bool WalkSection(QStringView name, Take take, TIniLineAt* header = nullptr) const {
+        const std::optional<TIniLineAt> h = FindHeader(name);
+        if (!h) return false;
+        if (header) *header = *h;
+        // From the line after the header.
+        std::size_t from = h->piece + 1;
+        qsizetype b = 0;
+        if (h->at >= 0) {
+            const TIniPiece& p = pieces[h->piece];
+            const qsizetype e = h->at + h->line.size() - p.at;
+            if (e < p.len) {
+                from = h->piece;
+                b = AfterBreak(Text(p), e);
+            }
+        }
+        Walk(
+            [&](TIniLineAt& l) {
+                if (l.header) return true;
+                if (l.at >= 0) l.eq = KeyEq(l.line);
+                return take(static_cast<const TIniLineAt&>(l));
+            },
+            from, b);
+        return true;
+    }
 
     // Cuts the stretch that holds the line so that the line is a piece of
     // its own, and tells that piece's place.
-    std::size_t Isolate(std::vector<TIniPiece>& pieces, const TIniLineAt& l) const {
+    std::size_t Isolate(const TIniLineAt& l) {
         const TIniPiece p = pieces[l.piece];
         if (p.at < 0) return l.piece;
         const QStringView all(text);
@@ -294,8 +361,42 @@ struct TMemIniFile::Impl {
         return l.piece + mine;
     }
 
-    // The last line of the pieces (there is one).
-    QStringView LastLine(const std::vector<TIniPiece>& pieces) const {
+    // Drops the lines that keep(line) refuses, in one pass however many
+    // they are; the lines kept that follow each other in the file's text
+    // join into one stretch again. How many lines went.
+    template <typename Keep>
+    std::size_t Drop(Keep keep) {
+        std::vector<TIniPiece> kept;
+        std::size_t dropped = 0;
+        const QStringView all(text);
+        Walk([&](const TIniLineAt& l) {
+            if (!keep(l)) {
+                ++dropped;
+                return false;
+            }
+            const TIniPiece& p = pieces[l.piece];
+            if (l.at < 0) {
+                kept.push_back(p);
+                return false;
+            }
+            const int at = static_cast<int>(l.at), len = static_cast<int>(l.line.size());
+            if (!kept.empty() && kept.back().at >= 0) {
+                TIniPiece& run = kept.back();
+                const int end = run.at + run.len;
+                if (end < at && AfterBreak(all, end) == at) {
+                    run.len = at + len - run.at;
+                    return false;
+                }
+            }
+            kept.push_back(TIniPiece{at, len, -1});
+            return false;
+        });
+        if (dropped > 0) pieces = std::move(kept);
+        return dropped;
+    }
+
+    // The last line of the file (there is one).
+    QStringView LastLine() const {
         const QStringView run = Text(pieces.back());
         qsizetype b = run.size();
         while (b > 0 && run[b - 1] != u'\r' && run[b - 1] != u'\n') --b;
@@ -322,17 +423,12 @@ struct TMemIniFile::Impl {
         l.eq = static_cast<int>(key.size());
     }
 
-    TIniSection* Find(const String& name) {
-        const String one = OneLine(name);
-        const QStringView n = TrimView(one);
-        for (TIniSection& s : sections)
-            if (SameName(s.name, n)) return &s;
-        return nullptr;
-    }
+    // A section name as the caller gave it, as the file would hold it.
+    static String NameOf(const String& name) { return TrimBlanks(OneLine(name)); }
 
-    std::optional<TIniLineAt> FindKey(const TIniSection& s, QStringView key) const {
+    std::optional<TIniLineAt> FindKey(QStringView section, QStringView key) const {
         std::optional<TIniLineAt> found;
-        Walk(s.lines, true, [&](const TIniLineAt& l) {
+        WalkSection(section, [&](const TIniLineAt& l) {
             if (!l.IsKey() || !SameName(Key(l), key)) return false;
             found = l;
             return true;
@@ -340,58 +436,24 @@ struct TMemIniFile::Impl {
         return found;
     }
 
-    // Calls take(at, len) for every line of the text, without its line break.
-    template <typename Take>
-    static void EachTextLine(QStringView all, Take take) {
-        const qsizetype n = all.size();
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const QChar c = all[i];
-            if (c != u'\r' && c != u'\n') continue;
-            take(start, i - start);
-            if (c == u'\r' && i + 1 < n && all[i + 1] == u'\n') ++i;
-            start = i + 1;
-        }
-        if (start < n) take(start, n - start);
-    }
-
     void Parse(const String& source) {
         Clear();
         text = source;
-        const QStringView all(text);
-        // The sections are counted first, so that their list takes the room
-        // it needs and no more.
-        qsizetype count = 0;
-        EachTextLine(all, [&](qsizetype at, qsizetype len) {
-            if (TrimView(all.mid(at, len)).startsWith(u'[')) ++count;
-        });
-        sections.reserve(count);
-        std::vector<TIniPiece>* cur = &preamble;
-        EachTextLine(all, [&](qsizetype at, qsizetype len) {
-            const QStringView t = TrimView(all.mid(at, len));
-            if (t.startsWith(u'[')) {
-                const qsizetype close = t.lastIndexOf(u']');
-                const QStringView name = TrimView(close > 0 ? t.mid(1, close - 1) : t.mid(1));
-                sections.push_back(TIniSection{name.toString(), TIniPiece{static_cast<int>(at), static_cast<int>(len), -1}, {}});
-                cur = &sections.back().lines;
-                return;
-            }
-            if (cur->empty()) cur->push_back(TIniPiece{static_cast<int>(at), static_cast<int>(len), -1});
-            else cur->back().len = static_cast<int>(at + len) - cur->back().at;
-        });
+        // One stretch: up to the end of the last line, its break left out.
+        const QStringView all(text);  // not text[]: that would copy the text it shares with the source
+        if (all.isEmpty()) return;
+        qsizetype end = all.size();
+        if (all[end - 1] == u'\n' || all[end - 1] == u'\r')
+            end -= all[end - 1] == u'\n' && end >= 2 && all[end - 2] == u'\r' ? 2 : 1;  // "\r\n" is one break
+        pieces.push_back(TIniPiece{0, static_cast<int>(end), -1});
     }
 
     template <typename Put>
     void EachLine(Put put) const {
-        const auto each = [&](const TIniLineAt& l) {
+        Walk([&](const TIniLineAt& l) {
             put(l);
             return false;
-        };
-        Walk(preamble, false, each);
-        for (const TIniSection& s : sections) {
-            Walk(std::span(&s.header, 1), false, each);
-            Walk(s.lines, false, each);
-        }
+        });
     }
 
     // Whether the lines kept byte for byte hold more stray bytes than the
@@ -433,27 +495,59 @@ struct TMemIniFile::Impl {
         const bool utf16 = encoding == ieUtf16LE || encoding == ieUtf16BE;
         QStringEncoder enc(encoding == ieUtf16BE ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
                            QStringEncoder::Flag::Stateless);
-        // A long line goes in pieces too; a piece never ends between the two
-        // halves of a character.
+        // The text is encoded a piece at a time, however short or long its
+        // lines; a piece never ends between the two halves of a character.
+        constexpr qsizetype Chars = 16384;
+        String pending;
+        pending.reserve(Chars + 1);
+        const auto encode = [&] {
+            if (pending.isEmpty()) return;
+            if (utf16) out += enc.encode(pending);
+            else out += pending.toUtf8();
+            pending.resize(0);  // the room stays for the next piece
+            flush(false);
+        };
         const auto append = [&](QStringView line) {
-            constexpr qsizetype Chars = 16384;
             while (!line.isEmpty()) {
-                qsizetype n = std::min(Chars, line.size());
+                qsizetype n = std::min(Chars - pending.size(), line.size());
                 if (n < line.size() && line[n - 1].isHighSurrogate() && line[n].isLowSurrogate()) ++n;
-                if (utf16) out += enc.encode(line.left(n));
-                else out += line.left(n).toUtf8();
+                pending += line.left(n);
                 line = line.mid(n);
-                flush(false);
+                if (pending.size() >= Chars) encode();
             }
         };
         if (utf16) out += encoding == ieUtf16LE ? QByteArrayView("\xFF\xFE", 2) : QByteArrayView("\xFE\xFF", 2);
         if (encoding == ieUtf8Bom || (encoding == ieUtf8 && KeptBytesOutweighUtf8())) out += "\xEF\xBB\xBF";
-        EachLine([&](const TIniLineAt& l) {
-            const auto kept = l.at >= 0 && !raw.isEmpty() ? raw.constFind(static_cast<int>(l.at)) : raw.cend();
-            if (kept != raw.cend()) out += *kept;
-            else append(l.line);
+        if (!raw.isEmpty()) {
+            EachLine([&](const TIniLineAt& l) {
+                const auto kept = l.at >= 0 ? raw.constFind(static_cast<int>(l.at)) : raw.cend();
+                if (kept != raw.cend()) {
+                    encode();
+                    out += *kept;
+                } else {
+                    append(l.line);
+                }
+                append(u"\n");
+            });
+            encode();
+            flush(true);
+            return;
+        }
+        // Nothing kept byte for byte: a stretch of lines goes as one text,
+        // each of its breaks written as '\n', rather than a line at a time.
+        for (const TIniPiece& p : pieces) {
+            QStringView run = Text(p);
+            if (p.at >= 0) {
+                for (qsizetype cr = run.indexOf(u'\r'); cr >= 0; cr = run.indexOf(u'\r')) {
+                    append(run.left(cr));
+                    append(u"\n");
+                    run = run.mid(cr + (cr + 1 < run.size() && run[cr + 1] == u'\n' ? 2 : 1));
+                }
+            }
+            append(run);
             append(u"\n");
-        });
+        }
+        encode();
         flush(true);
     }
 
@@ -723,46 +817,48 @@ void TMemIniFile::LoadValues() {
 
 String TMemIniFile::ReadString(const String& section, const String& ident, const String& def) {
     FImpl->Refresh(FFileName);
-    TIniSection* s = FImpl->Find(section);
-    if (!s) return def;
     const String key = OneLine(ident);
-    const std::optional<TIniLineAt> l = FImpl->FindKey(*s, TrimView(key));
+    const std::optional<TIniLineAt> l = FImpl->FindKey(Impl::NameOf(section), TrimView(key));
     return l ? StripQuotes(Impl::Value(*l).toString()) : def;
 }
 
 void TMemIniFile::WriteString(const String& section, const String& ident, const String& value) {
     FImpl->Refresh(FFileName);
-    const String sec = OneLine(section), key = OneLine(ident), val = OneLine(value);
-    TIniSection* s = FImpl->Find(sec);
-    if (!s) {
-        // A new section goes to the end, after a blank line.
-        std::vector<TIniPiece>& last = FImpl->sections.empty() ? FImpl->preamble : FImpl->sections.back().lines;
-        const bool anything = !FImpl->preamble.empty() || !FImpl->sections.empty();
-        if (anything && (last.empty() || !TrimView(FImpl->LastLine(last)).isEmpty())) {
-            const TIniPiece blank = FImpl->Own(String());
-            last.push_back(blank);
-        }
-        const String name = TrimBlanks(sec);
-        const TIniPiece header = FImpl->Own(u'[' + name + u']');
-        FImpl->sections.push_back(TIniSection{name, header, {}});
-        s = &FImpl->sections.back();
-    }
-    const String k = TrimBlanks(key);
-    const String v = TrimBlanks(val);
-    if (const std::optional<TIniLineAt> l = FImpl->FindKey(*s, k)) {
-        if (Impl::Value(*l) == v) return;
-        const String name = Impl::Key(*l).toString();
-        FImpl->SetPair(s->lines[FImpl->Isolate(s->lines, *l)], name, v);
-    } else {
-        // Before the blank lines that end the section.
-        std::optional<TIniLineAt> full;
-        FImpl->Walk(s->lines, false, [&](const TIniLineAt& l) {
+    const String name = Impl::NameOf(section);
+    const String k = TrimBlanks(OneLine(ident));
+    const String v = TrimBlanks(OneLine(value));
+    // The key's line, or else the section's last line that is not blank.
+    std::optional<TIniLineAt> key, full;
+    TIniLineAt header;
+    const bool exists = FImpl->WalkSection(
+        name,
+        [&](const TIniLineAt& l) {
+            if (l.IsKey() && SameName(Impl::Key(l), k)) {
+                key = l;
+                return true;
+            }
             if (!TrimView(l.line).isEmpty()) full = l;
             return false;
-        });
-        const std::size_t at = full ? FImpl->Isolate(s->lines, *full) + 1 : 0;
+        },
+        &header);
+    std::vector<TIniPiece>& pieces = FImpl->pieces;
+    if (!exists) {
+        // A new section goes to the end, after a blank line.
+        if (!pieces.empty() && !TrimView(FImpl->LastLine()).isEmpty()) pieces.push_back(FImpl->Own(String()));
+        TIniPiece h = FImpl->Own(u'[' + name + u']');
+        h.eq = IniOwnHeader;
+        pieces.push_back(h);
+        header = TIniLineAt{pieces.size() - 1, -1, FImpl->Text(h), -1, true};
+    }
+    if (key) {
+        if (Impl::Value(*key) == v) return;
+        const String was = Impl::Key(*key).toString();
+        FImpl->SetPair(pieces[FImpl->Isolate(*key)], was, v);
+    } else {
+        // Before the blank lines that end the section.
+        const std::size_t at = FImpl->Isolate(full ? *full : header) + 1;
         const TIniPiece pair = FImpl->Pair(k, v);
-        s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), pair);
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at), pair);
     }
     FModified = true;
 }
@@ -770,10 +866,8 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
 void TMemIniFile::ReadSection(const String& section, TStrings* strings) {
     FImpl->Refresh(FFileName);
     FillStrings(strings, [&] {
-        TIniSection* s = FImpl->Find(section);
-        if (!s) return;
         TIniSeenNames seen;
-        FImpl->Walk(s->lines, true, [&](const TIniLineAt& l) {
+        FImpl->WalkSection(Impl::NameOf(section), [&](const TIniLineAt& l) {
             if (!l.IsKey()) return false;
             const String key = Impl::Key(l).toString();
             if (seen.First(Fold(key))) strings->Add(key);
@@ -786,21 +880,19 @@ void TMemIniFile::ReadSections(TStrings* strings) {
     FImpl->Refresh(FFileName);
     FillStrings(strings, [&] {
         TIniSeenNames seen;
-        for (const TIniSection& s : FImpl->sections) {
-            const String fold = Fold(s.name);
-            if (!seen.First(fold)) continue;
-            strings->Add(s.name);
-        }
+        FImpl->EachLine([&](const TIniLineAt& l) {
+            if (!l.header) return;
+            const String name = Impl::SectionName(l.line).toString();
+            if (seen.First(Fold(name))) strings->Add(name);
+        });
     });
 }
 
 void TMemIniFile::ReadSectionValues(const String& section, TStrings* strings) {
     FImpl->Refresh(FFileName);
     FillStrings(strings, [&] {
-        TIniSection* s = FImpl->Find(section);
-        if (!s) return;
         TIniSeenNames seen;
-        FImpl->Walk(s->lines, true, [&](const TIniLineAt& l) {
+        FImpl->WalkSection(Impl::NameOf(section), [&](const TIniLineAt& l) {
             if (!l.IsKey()) return false;
             const String key = Impl::Key(l).toString();
             if (seen.First(Fold(key))) strings->Add(key + u'=' + StripQuotes(Impl::Value(l).toString()));
@@ -811,27 +903,34 @@ void TMemIniFile::ReadSectionValues(const String& section, TStrings* strings) {
 
 void TMemIniFile::EraseSection(const String& section) {
     FImpl->Refresh(FFileName);
-    const String name = TrimBlanks(OneLine(section));
-    auto& secs = FImpl->sections;
-    const auto before = secs.size();
+    const String name = Impl::NameOf(section);
     // Every copy goes, so that a later duplicate does not surface instead.
-    secs.erase(std::remove_if(secs.begin(), secs.end(), [&](const TIniSection& s) { return SameName(s.name, name); }),
-               secs.end());
-    if (secs.size() != before) FModified = true;
+    bool in = false;
+    const std::size_t dropped = FImpl->Drop([&](const TIniLineAt& l) {
+        if (l.header) in = SameName(Impl::SectionName(l.line), name);
+        return !in;
+    });
+    if (dropped > 0) FModified = true;
 }
 
 void TMemIniFile::DeleteKey(const String& section, const String& ident) {
     FImpl->Refresh(FFileName);
-    TIniSection* s = FImpl->Find(section);
-    if (!s) return;
+    const String name = Impl::NameOf(section);
     const String key = TrimBlanks(OneLine(ident));
-    // Every copy goes, so that a later duplicate does not surface instead.
-    auto& lines = s->lines;
-    while (const std::optional<TIniLineAt> l = FImpl->FindKey(*s, key)) {
-        const std::size_t at = FImpl->Isolate(lines, *l);  // before the list is looked at: cutting may move it
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-        FModified = true;
-    }
+    // Every copy goes, so that a later duplicate does not surface instead:
+    // of the first section of the name, the one read.
+    enum { Before, In, After } where = Before;
+    const std::size_t dropped = FImpl->Drop([&](const TIniLineAt& l) {
+        if (l.header) {
+            if (where == In) where = After;
+            else if (where == Before && SameName(Impl::SectionName(l.line), name)) where = In;
+            return true;
+        }
+        if (where != In) return true;
+        const qsizetype eq = l.at >= 0 ? Impl::KeyEq(l.line) : l.eq;
+        return eq < 0 || !SameName(TrimView(l.line.left(eq)), key);
+    });
+    if (dropped > 0) FModified = true;
 }
 
 void TMemIniFile::UpdateFile() {
@@ -861,7 +960,7 @@ String TMemIniFile::Problem() const { return FImpl->problem; }
 bool TMemIniFile::Refused() const { return FImpl->refused; }
 
 void TMemIniFile::Clear() {
-    if (FImpl->preamble.empty() && FImpl->sections.empty()) return;
+    if (FImpl->pieces.empty()) return;
     FImpl->Clear();
     FModified = true;
 }

@@ -562,10 +562,22 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
     if (!THeapWatch::Available()) GTEST_SKIP() << "the heap is watched in sanitized builds";
     const qsizetype size = TMemIniFile::MaxFileSize - 1;
     const QByteArray head = "[Data]\nNumMeas=12\n";
-    auto fill = [&](const QByteArray& line, qsizetype to) {
+    // The head, then line(0), line(1)... as long as they fit, then a comment to the size.
+    const auto lines = [&](const std::function<QByteArray(int)>& line, qsizetype to) {
         QByteArray b = head;
-        while (b.size() + line.size() < to) b += line;
+        for (int i = 0;; ++i) {
+            const QByteArray l = line(i);
+            if (b.size() + l.size() >= to) break;
+            b += l;
+        }
         return b + QByteArray(to - b.size() - 1, ';') + '\n';
+    };
+    const auto fill = [&](const QByteArray& line, qsizetype to) { return lines([&](int) { return line; }, to); };
+    // a, b, ... z, aa, ab...: the shortest names that are all different.
+    const auto letters = [](int i) {
+        QByteArray n;
+        for (++i; i > 0; i = (i - 1) / 26) n.prepend(char('a' + (i - 1) % 26));
+        return n;
     };
     const auto utf16 = [&](const char* number) {
         String t = QStringLiteral("[Data]\nNumMeas=%1\n").arg(QString::fromLatin1(number));
@@ -582,6 +594,14 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
     // outgrow its text.
     const QByteArray keys = fill("k=v\n", size);
     const QByteArray blanks = fill("\n", size);
+    // Sections: each one's own bookkeeping must not outgrow its header.
+    const QByteArray headers = lines([&](int i) { return '[' + letters(i) + "]\n"; }, size);
+    const QByteArray oneHeader = fill("[a]\n", size);
+    const QByteArray headersCrLf = fill("[a]\r\n", size);
+    const QByteArray bracketsOnly = fill("[\n", size);  // a header without ']' names its section by the rest of the line
+    const QByteArray emptyKeys = lines([&](int i) { return '[' + letters(i) + "]\nk=\n"; }, size);
+    const QByteArray letterKeys = fill("[ab]\na=\nb=\nc=\n", size);
+    const QByteArray blanksBetween = fill("[a]\n\n", size);
     const struct {
         const char* Name;
         QByteArray File, After;  // After: the file written back, when it is the same but the changed line
@@ -592,6 +612,13 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
         {"short keys", keys, changed(keys)},
         {"blank lines", blanks, changed(blanks)},
         {"UTF-16", utf16("12"), utf16("14")},
+        {"section headers", headers, changed(headers)},
+        {"one section header again and again", oneHeader, changed(oneHeader)},
+        {"section headers ending in CR LF", headersCrLf, changed(headersCrLf).replace("\r\n", "\n")},
+        {"headers of a bracket alone", bracketsOnly, changed(bracketsOnly)},
+        {"sections of one empty key", emptyKeys, changed(emptyKeys)},
+        {"one-letter keys under many sections", letterKeys, changed(letterKeys)},
+        {"blank lines between headers", blanksBetween, changed(blanksBetween)},
         // Of an earlier installation: written back as UTF-8, where each
         // Russian letter takes two bytes; the largest that reads back.
         {"Windows-1251",
