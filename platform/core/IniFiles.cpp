@@ -13,7 +13,6 @@
 #include "platform/core/Utf8.h"
 
 #include <QFile>
-#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -188,11 +187,11 @@ String SizeText(qint64 bytes) {
 }
 
 // The numbers of the lines named in a message: the first few of them.
+constexpr std::size_t LinesNamed = 10;
 String LineNumbers(const std::vector<int>& lines) {
-    constexpr std::size_t Named = 10;
     QStringList n;
-    for (std::size_t i = 0; i < lines.size() && i < Named; ++i) n << QString::number(lines[i]);
-    return n.join(QStringLiteral(", ")) + (lines.size() > Named ? QStringLiteral(" и других") : String());
+    for (std::size_t i = 0; i < lines.size() && i < LinesNamed; ++i) n << QString::number(lines[i]);
+    return n.join(QStringLiteral(", ")) + (lines.size() > LinesNamed ? QStringLiteral(" и других") : String());
 }
 
 }  // namespace
@@ -209,10 +208,12 @@ struct TMemIniFile::Impl {
     TFileStamp stamp;
     bool stampValid = false;
     TIniEncoding encoding = ieUtf8;
-    // The lines of a UTF-8 file that hold bytes that are no UTF-8, as they
-    // were in the file, by where they start in `text`: written back as they
-    // were while unchanged.
-    QHash<int, QByteArray> raw;
+    // A UTF-8 file some of whose lines hold bytes that are no UTF-8: its
+    // bytes as read (without the byte-order mark), so that those lines are
+    // written back as they were while unchanged. Empty for any other file.
+    // A line of the text and the same line of the bytes have the same
+    // breaks before them, so the one is found from the other by counting.
+    QByteArray raw;
     String problem;        // what the reading found wrong, for the user
     bool refused = false;  // the file is not read and never written
 
@@ -456,6 +457,37 @@ struct TMemIniFile::Impl {
         });
     }
 
+    // The bytes of the file's lines that hold bytes that are no UTF-8, asked
+    // for in the order of the file: the lines of the file never change
+    // places, so one pass over the text and the bytes finds them all.
+    class TRawLines {
+    public:
+        explicit TRawLines(const Impl& ini) : FText(ini.text), FBytes(ini.raw) {}
+        // The line's bytes as the file held them, when they are to be written so.
+        std::optional<QByteArrayView> Kept(const TIniLineAt& l) {
+            if (l.at < 0) return std::nullopt;
+            while (FTextAt < l.at) {
+                FTextAt = AfterBreak(FText, LineEnd(FText, FTextAt));
+                FByteAt = ByteAfterBreak(ByteLineEnd(FByteAt));
+            }
+            const QByteArrayView line = FBytes.sliced(FByteAt, ByteLineEnd(FByteAt) - FByteAt);
+            if (CountUtf8(line.data(), line.size()).Stray == 0) return std::nullopt;
+            return line;
+        }
+
+    private:
+        QStringView FText;
+        QByteArrayView FBytes;
+        qsizetype FTextAt = 0, FByteAt = 0;  // where the same line starts in each
+        qsizetype ByteLineEnd(qsizetype b) const {
+            while (b < FBytes.size() && FBytes[b] != '\r' && FBytes[b] != '\n') ++b;
+            return b;
+        }
+        qsizetype ByteAfterBreak(qsizetype end) const {
+            return end + (FBytes[end] == '\r' && end + 1 < FBytes.size() && FBytes[end + 1] == '\n' ? 2 : 1);
+        }
+    };
+
     // Whether the lines kept byte for byte hold more stray bytes than the
     // file would hold UTF-8 characters: the file written so would read as
     // Windows-1251 (its last Russian letters rewritten in Latin, say), and
@@ -463,10 +495,10 @@ struct TMemIniFile::Impl {
     bool KeptBytesOutweighUtf8() const {
         if (raw.isEmpty()) return false;
         qsizetype characters = 0, stray = 0;
+        TRawLines rawLines(*this);
         EachLine([&](const TIniLineAt& l) {
-            const auto kept = l.at >= 0 ? raw.constFind(static_cast<int>(l.at)) : raw.cend();
-            if (kept != raw.cend()) {
-                const TUtf8Count c = CountUtf8(kept->constData(), kept->size());
+            if (const std::optional<QByteArrayView> kept = rawLines.Kept(l)) {
+                const TUtf8Count c = CountUtf8(kept->data(), kept->size());
                 characters += c.Characters;
                 stray += c.Stray;
                 return;
@@ -519,9 +551,9 @@ struct TMemIniFile::Impl {
         if (utf16) out += encoding == ieUtf16LE ? QByteArrayView("\xFF\xFE", 2) : QByteArrayView("\xFE\xFF", 2);
         if (encoding == ieUtf8Bom || (encoding == ieUtf8 && KeptBytesOutweighUtf8())) out += "\xEF\xBB\xBF";
         if (!raw.isEmpty()) {
+            TRawLines rawLines(*this);
             EachLine([&](const TIniLineAt& l) {
-                const auto kept = l.at >= 0 ? raw.constFind(static_cast<int>(l.at)) : raw.cend();
-                if (kept != raw.cend()) {
+                if (const std::optional<QByteArrayView> kept = rawLines.Kept(l)) {
                     encode();
                     out += *kept;
                 } else {
@@ -604,15 +636,11 @@ struct TMemIniFile::Impl {
         }
         String decoded;
         decoded.reserve(data.size());
-        QHash<int, QByteArray> kept;
-        std::vector<int> damaged;
+        std::vector<int> damaged;  // as many as the message names, and one more
         int number = 1;
         auto line = [&](qsizetype at, qsizetype len) {
             const QByteArrayView piece = data.sliced(at, len);
-            if (CountUtf8(piece.data(), piece.size()).Stray > 0) {
-                kept.insert(static_cast<int>(decoded.size()), piece.toByteArray());
-                damaged.push_back(number);
-            }
+            if (damaged.size() <= LinesNamed && CountUtf8(piece.data(), piece.size()).Stray > 0) damaged.push_back(number);
             decoded += IniUtf8Text(piece);
         };
         const qsizetype n = data.size();
@@ -630,8 +658,10 @@ struct TMemIniFile::Impl {
             ++number;
         }
         if (start < n) line(start, n - start);
-        parse(decoded);
-        raw = std::move(kept);
+        const qsizetype mark = data.data() - bytes.constData();
+        QByteArray kept = std::move(bytes);
+        Parse(decoded);
+        raw = std::move(kept.remove(0, mark));  // in place: no second copy of the file
         problem = QStringLiteral("В файле настроек «%1» %2 %3 байты, которые не являются текстом UTF-8: они прочитаны "
                                  "как «\uFFFD», а %4 в файле как есть.")
                       .arg(fileName,

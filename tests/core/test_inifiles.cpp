@@ -602,6 +602,10 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
     const QByteArray emptyKeys = lines([&](int i) { return '[' + letters(i) + "]\nk=\n"; }, size);
     const QByteArray letterKeys = fill("[ab]\na=\nb=\nc=\n", size);
     const QByteArray blanksBetween = fill("[a]\n\n", size);
+    // Lines kept byte for byte, as short as they come: a stray byte each,
+    // in a file marked UTF-8, or beside a Russian letter in one that is not.
+    const QByteArray strayBytes = "\xEF\xBB\xBF" + fill("\xFF\n", size - 3);
+    const QByteArray strayAndLetters = fill("\xD1\x8F\xFF\n", size);
     const struct {
         const char* Name;
         QByteArray File, After;  // After: the file written back, when it is the same but the changed line
@@ -619,6 +623,8 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
         {"sections of one empty key", emptyKeys, changed(emptyKeys)},
         {"one-letter keys under many sections", letterKeys, changed(letterKeys)},
         {"blank lines between headers", blanksBetween, changed(blanksBetween)},
+        {"lines of a stray byte", strayBytes, changed(strayBytes)},
+        {"lines of a letter and a stray byte", strayAndLetters, changed(strayAndLetters)},
         // Of an earlier installation: written back as UTF-8, where each
         // Russian letter takes two bytes; the largest that reads back.
         {"Windows-1251",
