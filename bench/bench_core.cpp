@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -48,33 +49,49 @@ void BM_FormatFloat(benchmark::State& state) {
 BENCHMARK(BM_FormatFloat)->Arg(0)->Arg(1)->Arg(2);
 
 
-// A settings file of a million lines (another tool's leftovers, or a file
-// grown by hand): opening it and reading a key.
-String BigIniFile(int Lines) {
+// The largest settings file the program takes (another tool's leftovers, or
+// a file grown by hand), in two shapes: settings lines, and nothing but
+// one-letter section headers, the shape with the most sections a byte.
+// Opening it and reading a key, then changing one and writing it back.
+String LargestIniFile(bool Headers) {
     static QTemporaryDir dir;
-    const String name = dir.filePath(QStringLiteral("big%1.ini").arg(Lines));
-    if (QFile::exists(name)) return name;
+    const String name = dir.filePath(Headers ? QStringLiteral("headers.ini") : QStringLiteral("lines.ini"));
+    const qsizetype size = TMemIniFile::MaxFileSize - 1;
     QByteArray text;
-    text.reserve(Lines * 24);
-    for (int i = 0; i < Lines; ++i) {
-        if (i % 100 == 0) text += "[Section" + QByteArray::number(i / 100) + "]\n";
+    text.reserve(size);
+    for (int i = 0; text.size() < size - 40; ++i) {
+        if (Headers) text += "[" + QByteArray(1, char('a' + i % 26)) + "]\n";
+        else if (i % 100 == 0) text += "[Section" + QByteArray::number(i / 100) + "]\n";
         else text += "Key" + QByteArray::number(i) + "=Значение " + QByteArray::number(i) + "\n";
     }
+    text += QByteArray(size - text.size() - 1, ';') + '\n';
     QFile f(name);
-    f.open(QIODevice::WriteOnly);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(text);
     return name;
 }
 
-void BM_IniFileOpenAndRead(benchmark::State& state) {
-    const String name = BigIniFile(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        TIniFile ini(name);
-        benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("Section9999"), QStringLiteral("Key999950"), String()));
+// Seconds to open the file, read a key, change one and write it back.
+double ReadAndWriteBack(const String& Name) {
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        TMemIniFile ini(Name);
+        benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("Section99"), QStringLiteral("Key9950"), String()));
+        ini.WriteString(QStringLiteral("Data"), QStringLiteral("NumMeas"), QStringLiteral("12"));
+        ini.UpdateFile();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
-BENCHMARK(BM_IniFileOpenAndRead)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_IniFileReadAndWriteBack(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const String name = LargestIniFile(state.range(0) != 0);
+        state.ResumeTiming();
+        ReadAndWriteBack(name);
+    }
+}
+BENCHMARK(BM_IniFileReadAndWriteBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -82,15 +99,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The goal: a file of a million lines opens in well under a second.
-    const String name = BigIniFile(1000000);
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TIniFile ini(name);
-        benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("Section9999"), QStringLiteral("Key999950"), String()));
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    // The goal: the largest file taken is read and written back in well
+    // under a second (the median of 15, each on a fresh copy of the file).
+    for (const bool headers : {false, true}) {
+        std::vector<double> times;
+        for (int run = 0; run < 15; ++run) times.push_back(ReadAndWriteBack(LargestIniFile(headers)));
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        std::printf("ratio largest settings file taken (%s), read and written back / 1 s: %.3f (%.0f ms, "
+                    "interquartile range %.0f-%.0f ms, n = %zu; goal <= 0.5)\n",
+                    headers ? "section headers" : "settings lines", median, median * 1e3, times[times.size() / 4] * 1e3,
+                    times[times.size() * 3 / 4] * 1e3, times.size());
     }
-    std::printf("ratio settings file of 10^6 lines opened and read / 1 s: %.2f (%.0f ms; goal <= 0.5)\n", best, best * 1e3);
     return 0;
 }
