@@ -344,8 +344,17 @@ public:
     // ------------------------------------------------------ statistics and result
     void CalcMean();
     void CalcMiss();
+    // Rx from Z, Rоп and the temperatures. An Rоп the range's window
+    // refuses never enters it: the one the result was last worked out with
+    // stands in, and without one Rx stays as it is (the stored result).
     void CalcRx();
     void print_Rx();
+    // Whether R lies in the window of Rоп for the chosen range.
+    bool RrefInWindow(double R) const;
+    // The Rоп the result stands on: the edit's, unless its range refuses
+    // it; then the Rоп the result was last worked out with, or else the one
+    // the result itself implies (Rx / (1 + Z/100)).
+    double ResultRref() const;
     // The text of the uncertainty of the comparison for the shown Rx, had it
     // been measured on the meter's range MeterRange.
     String UncertaintyText(int MeterRange) const;
@@ -476,6 +485,8 @@ public:
     // Refuses an Rоп outside its range's window with the error box and
     // gives the focus back; false then.
     bool FE_R20Exit(TObject* Sender);
+    // The error box's text for an Rоп outside the chosen range's window.
+    String RrefWindowText() const;
     void CB_TermostatedClick(TObject* Sender);
     void FE_AlphaRrefChange(TObject* Sender);
     void CB_SetZeroClick(TObject* Sender);
@@ -524,6 +535,9 @@ public:
     // changed since the start.
     double FStartRref = 0;
     int FStartRange = -1;
+    // The Rоп the shown result was last worked out with (0: none in this
+    // range yet).
+    double FResultRref = 0;
 
     // ------------------------------------------------------ the archive
     // (UnitMainArchive.cpp) The finished comparison stored as a protocol
@@ -664,5 +678,3 @@ private:
 
 extern TFormMain* FormMain;
 
-// "Comparison.ini" in the program's folder.
-String SettingsFileName();

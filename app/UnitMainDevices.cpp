@@ -12,32 +12,20 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 
-namespace {
-
-TMenuItem* NewItem(const String& name, const String& caption, TNotifyEvent onClick = nullptr) {
-    auto* i = new TMenuItem(nullptr);
-    i->SetName(name);
-    i->SetCaption(caption);
-    i->OnClick = std::move(onClick);
-    return i;
-}
-
-}  // namespace
-
 void TFormMain::BuildDeviceItems() {
-    NParams = NewItem(QStringLiteral("NParams"), QStringLiteral("Параметры прибора"),
-                      [this](TObject* s) { NParamsClick(s); });
+    NParams = NewNamedItem(QStringLiteral("NParams"), QStringLiteral("Параметры прибора"),
+                           [this](TObject* s) { NParamsClick(s); });
     NMain->Add(NParams);
-    NShowParcels = NewItem(QStringLiteral("NShowParcels"), QStringLiteral("Показывать посылки"),
-                           [this](TObject* s) { NShowParcelsClick(s); });
+    NShowParcels = NewNamedItem(QStringLiteral("NShowParcels"), QStringLiteral("Показывать посылки"),
+                                [this](TObject* s) { NShowParcelsClick(s); });
     NShowParcels->SetAutoCheck(true);
     NShowParcels->SetShortCut(ShortCut('Q', TShiftState{ssCtrl}));
     NMain->Add(NShowParcels);
 
     // The meter's port menu opens with its address and a separator.
-    N26 = NewItem(QStringLiteral("N26"), QStringLiteral("Адрес..."), [this](TObject* s) { N26Click(s); });
+    N26 = NewNamedItem(QStringLiteral("N26"), QStringLiteral("Адрес..."), [this](TObject* s) { N26Click(s); });
     NCOM_U->Insert(0, N26);
-    NCOM_U->Insert(1, NewItem(QStringLiteral("N27"), QStringLiteral("-")));
+    NCOM_U->Insert(1, NewNamedItem(QStringLiteral("N27"), QStringLiteral("-")));
 }
 
 void TFormMain::HookDeviceWindows() {

@@ -189,7 +189,29 @@ void TFormMain::CalcRx() {
     t.TempRx = FE_TempRx->Value();
     t.AlphaRx = FE_AlphaRx->Value();
     t.BetaRx = FE_BetaRx->Value();
-    ResultRx = ComputeRx(FE_R20->Value(), ComparisonState.NoThermostat, t, ResultZ);
+    double rref = FE_R20->Value();
+    if (!RrefInWindow(rref)) {
+        // A refused Rоп never enters the result: the one the result was
+        // last worked out with in this range stands in; without one (a
+        // refused Rоп the settings file kept, say) the stored Rx stands.
+        if (!(FResultRref > 0)) return;
+        rref = FResultRref;
+    }
+    FResultRref = rref;
+    ResultRx = ComputeRx(rref, ComparisonState.NoThermostat, t, ResultZ);
+}
+
+bool TFormMain::RrefInWindow(double R) const {
+    const double nom = Dig[ChosenRange()].nom;
+    return 0.09 * nom <= R && R <= 1.01 * nom;
+}
+
+double TFormMain::ResultRref() const {
+    const double typed = FE_R20->Value();
+    if (RrefInWindow(typed)) return typed;
+    if (FResultRref > 0) return FResultRref;
+    const double scale = 1 + ResultZ / 100;
+    return scale != 0 ? ResultRx / scale : 0.0;
 }
 
 void TFormMain::print_Rx() {
@@ -221,7 +243,7 @@ String TFormMain::UncertaintyText(int MeterRange) const {
     const double rx = ResultRx;
     const int count = ComparisonState.ReadingCount > 0 ? ComparisonState.ReadingCount : 1;
     // The voltages over the two measures.
-    const double rref = FE_R20->Value();
+    const double rref = ResultRref();
     const int row = CompRowIndex(range, Combo_Current->ItemIndex());
     double ux = 0, uref = 0;
     if (row >= 0 && Comp[row].mode == 1) {

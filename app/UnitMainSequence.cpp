@@ -76,13 +76,8 @@ void TFormMain::SkipBeforeZero() {
 void TFormMain::NStart_CompareClick(TObject*) {
     TComparisonState& c = ComparisonState;
     if (Phase == 3) return;
-    const int range = ChosenRange();
-    const TDig& dig = Dig[range];
-    const double r = FE_R20->Value();
-    if (!(0.09 * dig.nom <= r && r <= 1.01 * dig.nom)) {
-        MessageDlg(QStringLiteral("Rоп действительное должно находиться\nв пределах от ") + FloatToStr(0.09 * dig.nom) +
-                       dig.pref + QStringLiteral(" до ") + FloatToStr(1.01 * dig.nom) + dig.pref,
-                   mtError, TMsgDlgButtons{mbOK});
+    if (!RrefInWindow(FE_R20->Value())) {
+        MessageDlg(RrefWindowText(), mtError, TMsgDlgButtons{mbOK});
         if (FE_R20->CanFocus()) FE_R20->SetFocus();
         return;
     }

@@ -4,6 +4,7 @@
 // reads on, and the error of the comparison the operator can expect.
 #include "app/UnitMain.h"
 
+#include "app/UnitMeter.h"
 #include "archive/DataBase.h"
 #include "numedits/FlEdit.h"
 #include "numedits/NumEdit.h"
@@ -58,19 +59,8 @@ TEdit* NewEdit(TComponent* owner, TWinControl* parent, const String& name, int l
     return e;
 }
 
-TMenuItem* NewItem(const String& name, const String& caption, TNotifyEvent onClick = nullptr) {
-    auto* i = new TMenuItem(nullptr);
-    i->SetName(name);
-    i->SetCaption(caption);
-    i->OnClick = std::move(onClick);
-    return i;
-}
-
 }  // namespace
 
-String SettingsFileName() {
-    return ProgramFolder() + QStringLiteral("Comparison.ini");
-}
 
 // ------------------------------------------------------------------ building
 
@@ -82,15 +72,15 @@ void TFormMain::BuildSettingsControls() {
 
     // "Главная": the settings before the device parameters; the protocol
     // items and the exit after the exchange display.
-    N12 = NewItem(QStringLiteral("N12"), QStringLiteral("Настройки..."), [this](TObject* s) { N12Click(s); });
+    N12 = NewNamedItem(QStringLiteral("N12"), QStringLiteral("Настройки..."), [this](TObject* s) { N12Click(s); });
     NMain->Insert(NMain->IndexOf(NParams), N12);
-    NExtRep = NewItem(QStringLiteral("NExtRep"), QStringLiteral("Использовать расширенный протокол"));
+    NExtRep = NewNamedItem(QStringLiteral("NExtRep"), QStringLiteral("Использовать расширенный протокол"));
     NExtRep->SetAutoCheck(true);
     NMain->Add(NExtRep);
-    NCSMData = NewItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."),
-                       [this](TObject* s) { NCSMdataClick(s); });
+    NCSMData = NewNamedItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."),
+                            [this](TObject* s) { NCSMdataClick(s); });
     NMain->Add(NCSMData);
-    N16 = NewItem(QStringLiteral("N16"), QStringLiteral("Выход"), [this](TObject* s) { N16Click(s); });
+    N16 = NewNamedItem(QStringLiteral("N16"), QStringLiteral("Выход"), [this](TObject* s) { N16Click(s); });
     NMain->Add(N16);
 
     // The measures: range and Rоп, current and power, then the identities
@@ -201,6 +191,9 @@ void TFormMain::FillCurrentLists(int Range) {
 void TFormMain::Combo_ResChange(TObject*) {
     const int range = ChosenRange();
     if (PreviousRange >= 0 && PreviousRange < RangeCount) Rnom[PreviousRange] = FE_R20->Value();
+    // An Rоп of another range, in another unit perhaps, is nothing to work
+    // a result of this range out from.
+    FResultRref = 0;
     Label6->SetCaption(Dig[range].pref);
     const int kept = Combo_Current->ItemIndex();
     FillCurrentLists(range);
@@ -220,6 +213,7 @@ void TFormMain::Combo_ResChange(TObject*) {
     }
     PreviousRange = static_cast<signed char>(range);
     FE_R20Change(FE_R20);
+    if (FormOhmmeter && FormOhmmeter->Visible()) FormOhmmeter->ShowRange();
 }
 
 void TFormMain::Combo_CurrentChange(TObject* Sender) {
@@ -300,13 +294,15 @@ void TFormMain::ApplyChosenSettings() {
 }
 
 bool TFormMain::FE_R20Exit(TObject*) {
-    const TDig& dig = Dig[ChosenRange()];
-    const double r = FE_R20->Value();
-    if (0.09 * dig.nom <= r && r <= 1.01 * dig.nom) return true;
-    MessageDlg(QStringLiteral("Rоп действительное должно находиться\nв пределах от ") + FloatToStr(0.09 * dig.nom) +
-                   dig.pref + QStringLiteral(" до ") + FloatToStr(1.01 * dig.nom) + dig.pref,
-               mtError, TMsgDlgButtons{mbOK});
+    if (RrefInWindow(FE_R20->Value())) return true;
+    MessageDlg(RrefWindowText(), mtError, TMsgDlgButtons{mbOK});
     return false;
+}
+
+String TFormMain::RrefWindowText() const {
+    const TDig& dig = Dig[ChosenRange()];
+    return QStringLiteral("Rоп действительное должно находиться\nв пределах от ") + FloatToStr(0.09 * dig.nom) +
+           dig.pref + QStringLiteral(" до ") + FloatToStr(1.01 * dig.nom) + dig.pref;
 }
 
 // ------------------------------------------------------------------ the other settings

@@ -23,17 +23,13 @@ const String TFormOhmmeter::StopCaption = QStringLiteral("Остановить")
 
 namespace {
 
-const String Section = QStringLiteral("Ohmmeter");
+const String OhmmeterSection = QStringLiteral("Ohmmeter");
 const String Waiting = QStringLiteral("---------");
 constexpr int HeightResistance = 135;
 constexpr int HeightPercent = 159;
 // Pixels kept free beside the widest text, so that a bold last glyph is
 // not clipped at the label's edge.
 constexpr int ValueMargin = 4;
-
-String IniPath() {
-    return ProgramFolder() + QStringLiteral("Comparison.ini");
-}
 
 // The unit of the main window's range ("Ом" while there is no main window).
 String RangeUnit() {
@@ -175,19 +171,21 @@ void TFormOhmmeter::CB_ModeChange(TObject*) {
 }
 
 void TFormOhmmeter::FormCreate(TObject*) {
-    TIniFile ini(IniPath());
-    int mode = ini.ReadInteger(Section, QStringLiteral("Ohmmeter Mode"), 0);
+    TIniFile ini(SettingsFileName());
+    int mode = ini.ReadInteger(OhmmeterSection, QStringLiteral("Ohmmeter Mode"), 0);
     // A mode the list does not have reads as the first.
     if (mode < 0 || mode >= CB_Mode->Items()->Count()) mode = 0;
     CB_Mode->SetItemIndex(mode);
-    const double nominal = ini.ReadFloat(Section, QStringLiteral("Rnom Ohmmeter"), 100);
+    const double nominal = ini.ReadFloat(OhmmeterSection, QStringLiteral("Rnom Ohmmeter"), 100);
     FNominalUnset = !(nominal > 0);
     // A nominal the edit cannot show is taken at its nearest limit, as
     // before, without the refusal meant for what is typed.
     if (!FNominalUnset) SFE_Nom->SetValue(std::clamp(nominal, SFE_Nom->Min(), SFE_Nom->Max()));
-    if (ini.ValueExists(Section, QStringLiteral("Top")) || ini.ValueExists(Section, QStringLiteral("Left"))) {
-        const TPoint place = VisibleWindowPlace(ini.ReadInteger(Section, QStringLiteral("Left"), 0),
-                                                ini.ReadInteger(Section, QStringLiteral("Top"), 0), Width(), Height());
+    if (ini.ValueExists(OhmmeterSection, QStringLiteral("Top")) ||
+        ini.ValueExists(OhmmeterSection, QStringLiteral("Left"))) {
+        const TPoint place =
+            VisibleWindowPlace(ini.ReadInteger(OhmmeterSection, QStringLiteral("Left"), 0),
+                               ini.ReadInteger(OhmmeterSection, QStringLiteral("Top"), 0), Width(), Height());
         SetTop(place.Y);
         SetLeft(place.X);
     } else {
@@ -209,6 +207,14 @@ void TFormOhmmeter::PlaceBesideMainWindow() {
 }
 
 void TFormOhmmeter::FormShow(TObject*) {
+    if (FNominalUnset || !(SFE_Nom->Value() > 0)) {
+        if (FormMain) SFE_Nom->SetValue(std::clamp(FormMain->FE_R20->Value(), SFE_Nom->Min(), SFE_Nom->Max()));
+        FNominalUnset = false;
+    }
+    ShowRange();
+}
+
+void TFormOhmmeter::ShowRange() {
     const int range = FormMain ? FormMain->ChosenRange() : 0;
     // The two lowest ranges show more digits.
     const int w = range == 0 ? 66 : (range == 1 ? 33 : 0);
@@ -216,10 +222,6 @@ void TFormOhmmeter::FormShow(TObject*) {
     S_Visual->SetLeft(262 + w);
     L_Ohm->SetLeft(8);
     L_Ohm->SetWidth(248 + w);
-    if (FNominalUnset || !(SFE_Nom->Value() > 0)) {
-        if (FormMain) SFE_Nom->SetValue(std::clamp(FormMain->FE_R20->Value(), SFE_Nom->Min(), SFE_Nom->Max()));
-        FNominalUnset = false;
-    }
     const String unit = Dig[range].pref;
     ShowValue(PercentMode() ? Waiting + u'%' : Waiting + unit);
     Label3->SetCaption(unit);
@@ -227,11 +229,11 @@ void TFormOhmmeter::FormShow(TObject*) {
 
 void TFormOhmmeter::FormClose(TObject*, TCloseAction&) {
     try {
-        TIniFile ini(IniPath());
-        ini.WriteInteger(Section, QStringLiteral("Ohmmeter Mode"), CB_Mode->ItemIndex());
-        ini.WriteFloat(Section, QStringLiteral("Rnom Ohmmeter"), SFE_Nom->Value());
-        ini.WriteInteger(Section, QStringLiteral("Top"), Top());
-        ini.WriteInteger(Section, QStringLiteral("Left"), Left());
+        TIniFile ini(SettingsFileName());
+        ini.WriteInteger(OhmmeterSection, QStringLiteral("Ohmmeter Mode"), CB_Mode->ItemIndex());
+        ini.WriteFloat(OhmmeterSection, QStringLiteral("Rnom Ohmmeter"), SFE_Nom->Value());
+        ini.WriteInteger(OhmmeterSection, QStringLiteral("Top"), Top());
+        ini.WriteInteger(OhmmeterSection, QStringLiteral("Left"), Left());
     } catch (const Exception&) {
         // The window still closes and its run still stops.
         MessageDlg(QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"), mtError,

@@ -44,6 +44,10 @@ public:
     void ShowValue(const String& Text);
     // The button reads "Запустить" again; every stop of a run ends here.
     void RunStopped();
+    // The width, unit and "---------" of the main window's range: shown
+    // when the window is, and again whenever the range changes while it
+    // is open, since a value of another range says nothing of this one.
+    void ShowRange();
 
     void B_OhmMeterClick(TObject* Sender);
     void CB_ModeChange(TObject* Sender);

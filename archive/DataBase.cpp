@@ -251,7 +251,7 @@ void TDataBase::Close() {
 }
 
 void TDataBase::RaiseEngineError() {
-    throw EDatabaseError(Handle() ? QString::fromUtf8(sqlite3_errmsg(Handle())) : QStringLiteral("out of memory"));
+    FConnection->RaiseError(Handle() ? sqlite3_extended_errcode(Handle()) : SQLITE_NOMEM);
 }
 
 String TDataBase::ReadOnlyNotice() const { return ReadOnlyMessage(FFileName); }
@@ -367,7 +367,7 @@ std::vector<TColumnInfo> TableColumns(sqlite3* db, const String& table) {
     sqlite3_stmt* raw = nullptr;
     const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + QuoteName(table) + u')').toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &raw, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw EDatabaseError(SqliteResultText(sqlite3_extended_errcode(db), db));
     TStmt stmt(raw);
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -379,7 +379,7 @@ std::vector<TColumnInfo> TableColumns(sqlite3* db, const String& table) {
         c.Pk = sqlite3_column_int(raw, 5);
         cols.push_back(c);
     }
-    if (rc != SQLITE_DONE) throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (rc != SQLITE_DONE) throw EDatabaseError(SqliteResultText(rc, db));
     return cols;
 }
 

@@ -21,6 +21,7 @@
 #include "resources/ToolPictures.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 TFormArchive* FormArchive = nullptr;
@@ -30,53 +31,50 @@ std::function<void(TDataSet*, TDataSet*)> TFormArchive::ExtractTarget;
 
 static const String LayoutSection = QStringLiteral("ArchiveParams");
 
-String ArchiveIniFileName() {
-    return ProgramFolder() + QStringLiteral("Comparison.ini");
-}
-
 namespace {
 
-const String Section = QStringLiteral("FormArchive");
+const String ArchiveSection = QStringLiteral("FormArchive");
 const String RefField = QStringLiteral("Rref_pref");
 
 // One column of the grid: field, title (none: the field's name), width
-// (0: the grid's default), alignment of the cells.
+// (0: the grid's default), alignment of the cells (none: the field's own,
+// so numbers stand at the right and texts at the left).
 struct TColumnDef {
     const char* Field;
     const char16_t* Title;
     int Width;
-    TAlignment Alignment;
+    std::optional<TAlignment> Alignment;
     bool CentredTitle;
 };
 
 const TColumnDef Columns[] = {
-    {"numb", u"№", 0, taLeftJustify, true},
-    {"date1", u"Дата", 65, taLeftJustify, false},
-    {"Rx_type", u"Тип меры", 75, taLeftJustify, false},
-    {"Rx_num", u"№ меры", 0, taLeftJustify, false},
+    {"numb", u"№", 0, {}, true},
+    {"date1", u"Дата", 65, {}, false},
+    {"Rx_type", u"Тип меры", 75, {}, false},
+    {"Rx_num", u"№ меры", 0, {}, false},
     {"Rx", u"Rx, Ом", 93, taLeftJustify, true},
     {"Rx_alpha", u"α Rx", 0, taLeftJustify, true},
     {"Rx_beta", u"β Rx", 0, taLeftJustify, true},
     {"A", nullptr, 0, taLeftJustify, false},
-    {"description", u"Принадлежит", 312, taLeftJustify, false},
-    {"name", u"Поверитель", 0, taLeftJustify, false},
-    {"Rref_type", u"Тип Rоп", 0, taLeftJustify, false},
-    {"Rref_num", u"№ Rоп", 0, taLeftJustify, false},
+    {"description", u"Принадлежит", 312, {}, false},
+    {"name", u"Поверитель", 0, {}, false},
+    {"Rref_type", u"Тип Rоп", 0, {}, false},
+    {"Rref_num", u"№ Rоп", 0, {}, false},
     {"Rref_temp", u"t° Rоп", 0, taLeftJustify, false},
     {"Rref_alpha", u"α Rоп", 0, taLeftJustify, false},
     {"Rref_beta", u"β Rоп", 0, taLeftJustify, false},
     {"num_meas", u"N измер.", 0, taLeftJustify, false},
-    {"Rx_power", u"P Rx, Вт", 0, taLeftJustify, false},
+    {"Rx_power", u"P Rx, Вт", 0, {}, false},
     {"Rx_temp", u"t° Rx", 0, taLeftJustify, false},
-    {"sigma", u"Z, %", 0, taLeftJustify, false},
-    {"sigmacompare", u"σ, %", 0, taLeftJustify, false},
-    {"Rref_pref", u"Rоп", 0, taLeftJustify, false},
+    {"sigma", u"Z, %", 0, {}, false},
+    {"sigmacompare", u"σ, %", 0, {}, false},
+    {"Rref_pref", u"Rоп", 0, {}, false},
     {"decade", u"Декада", 0, taCenter, false},
     {"stage", u"Ступень", 0, taCenter, false},
     {"error", u"Погрешность, %", 0, taLeftJustify, false},
     {"correction", u"Поправка, Ом", 0, taLeftJustify, false},
-    {"Ro", u"Ro, Ом", 0, taLeftJustify, false},
-    {"RoAdd", u"Учитывать Ro", 0, taLeftJustify, false},
+    {"Ro", u"Ro, Ом", 0, {}, false},
+    {"RoAdd", u"Учитывать Ro", 0, {}, false},
 };
 
 // The characters the result texts of a protocol take at most.
@@ -211,7 +209,7 @@ void TFormArchive::BuildGrid() {
         c->Title()->SetCaption(d.Title ? String::fromUtf16(d.Title) : field);
         if (d.CentredTitle) c->Title()->SetAlignment(taCenter);
         if (d.Width > 0) c->SetWidth(d.Width);
-        c->SetAlignment(d.Alignment);
+        if (d.Alignment) c->SetAlignment(*d.Alignment);
         // The calculated reference has no order of its own to sort by.
         c->Title()->SetTitleButton(field != RefField);
     }
@@ -314,14 +312,15 @@ void TFormArchive::AttachDataSets(TDataBase* Db) {
 }
 
 void TFormArchive::FormCreate(TObject*) {
-    TIniFile ini(ArchiveIniFileName());
+    TIniFile ini(SettingsFileName());
     InitLxLibADO();
     // Order, widths, sort markers, visibility and the drop-down rows and
     // width, before the data sets open.
-    DBGridLx->RestoreColumnsLayoutIni(ArchiveIniFileName(), LayoutSection, 63);
-    SetBounds(ini.ReadInteger(Section, QStringLiteral("Left"), 0), ini.ReadInteger(Section, QStringLiteral("Top"), 0),
-              ini.ReadInteger(Section, QStringLiteral("Width"), 970),
-              ini.ReadInteger(Section, QStringLiteral("Height"), 300));
+    DBGridLx->RestoreColumnsLayoutIni(SettingsFileName(), LayoutSection, 63);
+    SetBounds(ini.ReadInteger(ArchiveSection, QStringLiteral("Left"), 0),
+              ini.ReadInteger(ArchiveSection, QStringLiteral("Top"), 0),
+              ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970),
+              ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300));
     FKeptRecNo = ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0);
 }
 
@@ -399,7 +398,7 @@ void TFormArchive::FormShow(TObject*) {
 void TFormArchive::FormClose(TObject*, TCloseAction& Action) {
     Action = caHide;
     try {
-        DBGridLx->SaveColumnsLayoutIni(ArchiveIniFileName(), LayoutSection, false);
+        DBGridLx->SaveColumnsLayoutIni(SettingsFileName(), LayoutSection, false);
     } catch (const Exception& e) {
         // The window still closes; the layout is only a convenience.
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});

@@ -122,5 +122,3 @@ private:
 
 extern TFormArchive* FormArchive;
 
-// The name of the settings file the archive windows read.
-String ArchiveIniFileName();

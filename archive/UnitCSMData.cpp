@@ -85,10 +85,6 @@ private:
     bool FShowing = false;
 };
 
-String IniFileName() {
-    return ProgramFolder() + QStringLiteral("Comparison.ini");
-}
-
 // Width of the dialog's client area and of its full-width lines.
 constexpr int ClientW = 452;
 constexpr int LineW = ClientW - 16;
@@ -208,7 +204,7 @@ void TFormCSMData::FormCreate(TObject*) {
         if (q->Active() && !q->UpdatesPending()) q->Close();
         if (!q->Active()) q->Open();
         DataSource->SetDataSet(q);
-        TIniFile ini(IniFileName());
+        TIniFile ini(SettingsFileName());
         const int recNo = ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoCSM"), -1);
         // A record that is no longer there is the first one as well.
         if (recNo < 1 || recNo > q->RecordCount()) q->First();

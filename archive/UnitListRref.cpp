@@ -21,7 +21,7 @@ std::function<void(const TReferenceMeasure&)> TFormListRref::ReferenceTarget;
 
 namespace {
 
-const String Section = QStringLiteral("FormListRref");
+const String ListSection = QStringLiteral("FormListRref");
 
 void ShowError(const String& Text) {
     MessageDlg(Text, mtError, TMsgDlgButtons{mbOK});
@@ -109,9 +109,9 @@ TSqliteQuery* TFormListRref::OpenList(bool Say) {
 }
 
 void TFormListRref::FormCreate(TObject*) {
-    TIniFile ini(ArchiveIniFileName());
-    SetLeft(ini.ReadInteger(Section, QStringLiteral("Left"), 0));
-    SetTop(ini.ReadInteger(Section, QStringLiteral("Top"), 0));
+    TIniFile ini(SettingsFileName());
+    SetLeft(ini.ReadInteger(ListSection, QStringLiteral("Left"), 0));
+    SetTop(ini.ReadInteger(ListSection, QStringLiteral("Top"), 0));
     try {
         // Without a database the start has said why already.
         OpenList(false);

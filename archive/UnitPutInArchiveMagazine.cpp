@@ -17,12 +17,8 @@ std::function<void()> TFormPutInArchiveMagazine::StoreRo;
 
 namespace {
 
-const String Section = QStringLiteral("FormPutInArchiveMagazine");
+const String MagazineSection = QStringLiteral("FormPutInArchiveMagazine");
 constexpr int StageCount = 12;
-
-String IniFileName() {
-    return ProgramFolder() + QStringLiteral("Comparison.ini");
-}
 
 // The information sign of message boxes: a blue disc with a white "i".
 void DrawInformationSign(TImage* Image) {
@@ -73,8 +69,8 @@ TFormPutInArchiveMagazine::TFormPutInArchiveMagazine(TComponent* AOwner) : TForm
     CB_Decades->SetParent(this);
     CB_Decades->SetStyle(csDropDownList);
     CB_Decades->SetBounds(64, 62, 105, 21);
-    for (const char* d : {"0,001 Ом", "0,01 Ом", "0,1 Ом", "1 Ом", "10 Ом", "100 Ом", "1кОм", "10кОм", "100кОм",
-                          "1МОм", "10МОм"})
+    for (const char* d :
+         {"0,001 Ом", "0,01 Ом", "0,1 Ом", "1 Ом", "10 Ом", "100 Ом", "1кОм", "10кОм", "100кОм", "1МОм", "10МОм"})
         CB_Decades->Items()->Add(QString::fromUtf8(d));
 
     CB_Stage = new TComboBox(this);
@@ -157,13 +153,13 @@ bool TFormPutInArchiveMagazine::ChoiceComplete() const {
 
 void TFormPutInArchiveMagazine::FormCreate(TObject*) {
     DrawInformationSign(Image1);
-    TIniFile ini(IniFileName());
-    SetLeft(ini.ReadInteger(Section, QStringLiteral("Left"), 100));
-    SetTop(ini.ReadInteger(Section, QStringLiteral("Top"), 100));
+    TIniFile ini(SettingsFileName());
+    SetLeft(ini.ReadInteger(MagazineSection, QStringLiteral("Left"), 100));
+    SetTop(ini.ReadInteger(MagazineSection, QStringLiteral("Top"), 100));
     // A remembered decade outside the list is not one: the first is taken.
-    const int decade = ini.ReadInteger(Section, QStringLiteral("Decade"), 0);
+    const int decade = ini.ReadInteger(MagazineSection, QStringLiteral("Decade"), 0);
     CB_Decades->SetItemIndex(IsValidRange(decade) ? decade : 0);
-    const bool remember = ini.ReadBool(Section, QStringLiteral("AutoDetect/RememberDecade"), false);
+    const bool remember = ini.ReadBool(MagazineSection, QStringLiteral("AutoDetect/RememberDecade"), false);
     RB_autodetect->SetChecked(!remember);
     RB_rememberdecade->SetChecked(remember);
     Ro = ini.ReadFloat(QStringLiteral("Data"), QStringLiteral("Ro"), 0);
@@ -178,8 +174,8 @@ void TFormPutInArchiveMagazine::RB_autodetectClick(TObject*) {
 void TFormPutInArchiveMagazine::RB_rememberdecadeClick(TObject*) {
     if (!RB_rememberdecade->Checked()) return;
     RB_autodetect->SetChecked(false);
-    TIniFile ini(IniFileName());
-    ini.WriteInteger(Section, QStringLiteral("Decade"), CB_Decades->ItemIndex());
+    TIniFile ini(SettingsFileName());
+    ini.WriteInteger(MagazineSection, QStringLiteral("Decade"), CB_Decades->ItemIndex());
 }
 
 void TFormPutInArchiveMagazine::B_YesClick(TObject*) {

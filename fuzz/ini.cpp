@@ -5,7 +5,9 @@
 #include "platform/core/IniFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 namespace {
 
@@ -26,7 +28,18 @@ QStringList Snapshot(TMemIniFile& ini) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Folder = new QTemporaryDir();
+    // Every input writes the file back, and each writing is synced to the
+    // disk: in memory that costs nothing, and the fuzzer runs the reader
+    // rather than waiting for the disk.
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    Folder = memory.isDir() && memory.isWritable() ? new QTemporaryDir(QStringLiteral("/dev/shm/fuzz_ini-XXXXXX"))
+                                                   : new QTemporaryDir();
+    if (!Folder->isValid()) {
+        delete Folder;
+        Folder = new QTemporaryDir();
+    }
+    // A folder in memory would stay there until the machine stops.
+    std::atexit([] { delete Folder; });
     return 0;
 }
 
@@ -37,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const String name = Folder->filePath(QStringLiteral("Comparison.ini"));
     {
         QFile f(name);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return 0;
         f.write(content.data(), static_cast<qint64>(content.size()));
     }
     TMemIniFile ini(name);

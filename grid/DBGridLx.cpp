@@ -853,8 +853,9 @@ bool TCustomDBGridLx::IsEditCharAccepted(WideChar Key) {
     if (i < 0 || i >= FColumns->Count()) return stored && !e->ReadOnly();
     TColumnLx* c = FColumns->GetColumn(i);
     TField* f = c->Field();
-    // An unbound column takes what its OnUpdateData is given.
-    if (!FDataLink->Active() || !f) return stored ? !e->ReadOnly() : c->CanEditAcceptKey(Key);
+    // Without a field nothing typed could be kept (the cell is not
+    // modifiable), unless the program opened the editor to typing.
+    if (!FDataLink->Active() || !f) return stored && !e->ReadOnly();
     const bool provisional = stored ? !e->ReadOnly() : true;
     // A key list is typed as its pick texts, whatever the key field takes.
     if (c->KeyList()->Count() > 0) return provisional;

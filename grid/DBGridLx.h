@@ -1751,9 +1751,9 @@ public:
     bool SortMarking() const { return FSortMarking; }
     virtual void DefaultApplySorting();
     virtual void FireTitleBtnClick(int DataCol, TColumnLx* Column);
-    // What a click released over a column's title button does: the event,
-    // the next marker (kept with the others while Ctrl is held) and, without
-    // Ctrl, the sort at once.
+    // What a click released over a column's title button does: the event
+    // (with the column's place among the shown ones), the next marker (kept
+    // with the others while Ctrl is held) and, without Ctrl, the sort at once.
     void TitleButtonClick(TColumnLx* Column, bool CtrlHeld);
     // Ctrl released or the focus gone: a marking in progress is applied once.
     void EndSortMarking();
@@ -2026,6 +2026,10 @@ public:
     // bit sets: column order 1, widths 2, sort markers 4, visibility 8,
     // drop-down rows 16, drop-down width 32, row-panel placement 64; the
     // grid variants put the row height at bit 4 and shift the rest up.
+    // Widths, heights and drop-down sizes a stored layout or column set may
+    // hold; beyond this they are damage, not a user's layout (the grid adds
+    // widths up, and a sum past the integer range would go wrong).
+    static constexpr int MaxStoredExtent = 100000;
     void SaveColumnsLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
     void RestoreColumnsLayoutIni(const String& IniFileName, const String& Section, int RestoreParams);
     void SaveColumnsLayout(TCustomIniFile* ACustIni, const String& Section);
@@ -2679,8 +2683,10 @@ protected:
                           TCellTypeLx CellType);
     // Mouse on the grouping panel and on group rows; true when used.
     bool GroupingMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-    // A press on a group row: its sign opens or closes the group, elsewhere
-    // the row becomes current.
+    // A press on a box of the grouping panel.
+    virtual void MouseDownInGroupPanel(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A press on a group row: its sign opens or closes the group, further
+    // in the row becomes current; the outer levels' indent does nothing.
     virtual void ClickGroupRow(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeLx* Node, int X, int Y);
     bool IsOnGroupRowSign(TGroupDataTreeNodeLx* Node, int GridRow, int X);
     bool GroupingMouseMove(TShiftState Shift, int X, int Y);

@@ -10,6 +10,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Focus.h"
 
 #include <algorithm>
 
@@ -350,9 +351,11 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
               static_cast<TWMKillFocus&>(Message).FocusedWnd() == FMRUListControl->Handle()))
             MRUListCloseUp(false);
         if (FListVisible && FActiveList) {
-            bool toList = false;
-            for (TControl* ctl = TWinControl::FindControl(static_cast<TWMKillFocus&>(Message).FocusedWnd()); ctl;
-                 ctl = ctl->Parent())
+            const HWND next = static_cast<TWMKillFocus&>(Message).FocusedWnd();
+            // A part of the list that is no control of its own, or a pop-up
+            // one opened (a calendar's list of months), keeps it open too.
+            bool toList = IsWindowOrChild(FActiveList, next);
+            for (TControl* ctl = TWinControl::FindControl(next); ctl; ctl = ctl->Parent())
                 if (ctl == FActiveList) toList = true;
             if (!toList) CloseUp(false);
         }

@@ -970,7 +970,9 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     const bool down =
         FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown && FGroupPanelPressOn;
     // Drawn as its column's title: hot while the mouse is inside the box,
-    // with the column's filter button when the filter row is in the titles.
+    // with the column's filter button when the filter row is in the titles,
+    // and the level's order as the title's arrow, which keeps the caption
+    // out of its place and goes down with the pressed box.
     TDBGirdDrawTitleStateLx ds;
     ds.Down = down;
     ds.The3DRect = FOptionsLx.Contains(dghFixed3D);
@@ -978,22 +980,12 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     ds.Caption = col->Title()->Caption();
     ds.BackColor = col->Title()->Color();
     ds.DrawFilterButton = IsFilterButtonInTitle(col);
-    ds.SortMarker = smNoneLx;  // the level's own order is drawn below
+    ds.SortMarker = l->SortOrder() == soAscLx ? smDownLx : smUpLx;
     ds.DrawSortIndex = false;
     ds.TakeFont(Font());
     TGridDrawState state{gdFixed};
     if (FDataGrouping->FHotTrackGroupLevelIdx == LevelIndex) state.Include(gdHotTrack);
     DrawTitleCaption(col, inner, state, ds);
-    int markerRight = inner.Right;
-    if (ds.DrawFilterButton) {
-        TRect button;
-        GetTitleFilterButtonRect(TPoint(-1, -1), inner, button);
-        // The painter draws the button on the right, the mirror shows it on
-        // the left, where the button's screen place lies.
-        markerRight = UseRightToLeftAlignment() ? inner.Left + inner.Right - button.Right : button.Left;
-    }
-    DrawSortMarker(markerRight - 12, inner.Top + (inner.Height() - 8) / 2,
-                   l->SortOrder() == soAscLx ? smDownLx : smUpLx);
 }
 
 namespace {
@@ -1069,8 +1061,9 @@ void TCustomDBGridLx::BeginGroupPanelTitleMoving(TShiftState Shift, int X, int Y
 }
 
 bool TCustomDBGridLx::TrackGroupPanelTitleMove(TShiftState Shift, int X, int Y) {
+    // The panel reaches down to its lower edge.
     const int panelH = OutBoundaryData()->TopIndent();
-    if (Y < panelH) {
+    if (Y <= panelH) {
         int drop = 0, height = 0;
         TPoint at;
         CalcGroupPanelDropPos(X, drop, height, at);
@@ -1114,52 +1107,11 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
     if (!FDataGrouping) return false;
     const int panelH = OutBoundaryData()->TopIndent();
     if (FDataGrouping->GroupPanelVisible() && Y < panelH) {
-        if (Button != mbLeft) return true;
-        const int i = GroupPanelLevelAt(X, Y);
-        if (i < 0) return true;
-        TGridDataGroupLevelLx* level = FDataGrouping->GetActiveGroupLevels(i);
-        TColumnLx* col = level->Column();
-        const TRect box = GroupBoxOnScreen(level->GroupPanelRect(), UseRightToLeftAlignment(), ClientWidth());
-        const TRect inner(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
-        TRect button;
-        if (col && IsFilterButtonInTitle(col) && !ComponentState().Contains(csDesigning) &&
-            GetTitleFilterButtonRect(TPoint(X, Y), inner, button)) {
-            // The box's filter button: the column's list drops under the box.
-            FTrackingStateRect = button;
-            if (InTitleFilterListboxVisible()) {
-                HideInTitleFilterList(false);
-            } else {
-                ShowInTitleFilterList(col);
-                FInTitleFilterListboxGroupLevel = level;
-                if (TPopupListboxLx* list = InTitleFilterListbox()) {
-                    const TPoint tl = ClientToScreen(TPoint(box.Left, box.Top));
-                    const TPoint br = ClientToScreen(TPoint(box.Right, box.Bottom));
-                    TPoint at;
-                    PlaceDropDownNearRect(TRect(tl.X, tl.Y, br.X, br.Y), list,
-                                          UseRightToLeftAlignment() ? daRight : daLeft, at);
-                    list->SetBounds(at.X, at.Y, list->Width(), list->Height());
-                }
-            }
-            const TRect panel(0, 0, ClientWidth(), panelH);
-            InvalidateRect(&panel, false);
-            return true;
-        }
-        bool titleButton = col && col->Title()->TitleButton();
-        if (col) FireCheckButton(col->Index(), col, titleButton);
-        const TRect panel(0, 0, ClientWidth(), panelH);
-        if (!titleButton || ComponentState().Contains(csDesigning)) {
-            // A box that is no button moves from the press on.
-            FGroupDataMovingIndex = i;
-            BeginGroupPanelTitleMoving(Shift, X, Y);
-            return true;
-        }
-        FGroupPanelPressedLevel = i;
-        FGroupPanelPressOn = true;
-        FGroupDataMovingIndex = -1;
-        FPressedCol = -1;
-        FPressedDataCol = col->Index();
-        FDBGridLxState = dgsGroupPanelTitleDown;
-        InvalidateRect(&panel, false);
+        MouseDownInGroupPanel(Button, Shift, X, Y);
+        // The press is the grid's as anywhere else: the program hears it,
+        // and a double click as one.
+        if (Button == mbLeft && Shift.Contains(ssDouble)) DblClick();
+        TCustomControl::MouseDown(Button, Shift, X, Y);
         return true;
     }
     if (!IsGroupingWorks()) return false;
@@ -1171,6 +1123,59 @@ bool TCustomDBGridLx::GroupingMouseDown(TMouseButton Button, TShiftState Shift, 
     // opens or closes at each, the text only makes the row current.
     ClickGroupRow(Button, Shift, node, X, Y);
     return true;
+}
+
+// The boxes answer the left button: a box's filter button opens its
+// column's list, a box that is a button is pressed, any other box is
+// dragged from the press on.
+void TCustomDBGridLx::MouseDownInGroupPanel(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button != mbLeft) return;
+    const int panelH = OutBoundaryData()->TopIndent();
+    const int i = GroupPanelLevelAt(X, Y);
+    if (i < 0) return;
+    TGridDataGroupLevelLx* level = FDataGrouping->GetActiveGroupLevels(i);
+    TColumnLx* col = level->Column();
+    const TRect box = GroupBoxOnScreen(level->GroupPanelRect(), UseRightToLeftAlignment(), ClientWidth());
+    const TRect inner(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1);
+    TRect button;
+    if (col && IsFilterButtonInTitle(col) && !ComponentState().Contains(csDesigning) &&
+        GetTitleFilterButtonRect(TPoint(X, Y), inner, button)) {
+        // The box's filter button: the column's list drops under the box.
+        FTrackingStateRect = button;
+        if (InTitleFilterListboxVisible()) {
+            HideInTitleFilterList(false);
+        } else {
+            ShowInTitleFilterList(col);
+            FInTitleFilterListboxGroupLevel = level;
+            if (TPopupListboxLx* list = InTitleFilterListbox()) {
+                const TPoint tl = ClientToScreen(TPoint(box.Left, box.Top));
+                const TPoint br = ClientToScreen(TPoint(box.Right, box.Bottom));
+                TPoint at;
+                PlaceDropDownNearRect(TRect(tl.X, tl.Y, br.X, br.Y), list,
+                                      UseRightToLeftAlignment() ? daRight : daLeft, at);
+                list->SetBounds(at.X, at.Y, list->Width(), list->Height());
+            }
+        }
+        const TRect panel(0, 0, ClientWidth(), panelH);
+        InvalidateRect(&panel, false);
+        return;
+    }
+    bool titleButton = col && col->Title()->TitleButton();
+    if (col) FireCheckButton(col->Index(), col, titleButton);
+    const TRect panel(0, 0, ClientWidth(), panelH);
+    if (!titleButton || ComponentState().Contains(csDesigning)) {
+        // A box that is no button moves from the press on.
+        FGroupDataMovingIndex = i;
+        BeginGroupPanelTitleMoving(Shift, X, Y);
+        return;
+    }
+    FGroupPanelPressedLevel = i;
+    FGroupPanelPressOn = true;
+    FGroupDataMovingIndex = -1;
+    FPressedCol = -1;
+    FPressedDataCol = col->Index();
+    FDBGridLxState = dgsGroupPanelTitleDown;
+    InvalidateRect(&panel, false);
 }
 
 // The expand sign takes the first 18 pixels of the group row after the
@@ -1188,7 +1193,12 @@ void TCustomDBGridLx::ClickGroupRow(TMouseButton Button, TShiftState Shift, TGro
     if (!Node) return;
     const int gridRow = MouseCoord(X, Y).Y;
     if (!IsOnGroupRowSign(Node, gridRow, X)) {
-        MoveBy(gridRow - Row());
+        // The indent of the outer levels in front of the sign belongs to
+        // those levels, not to this row: a press there does nothing.
+        const TRect row = CellRangeRect(FIndicatorOffset, gridRow, TotalColCount() - 1, gridRow);
+        const int indent = (Node->Level() - 1) * GroupIndentStep;
+        const bool inIndent = UseRightToLeftAlignment() ? X >= row.Right - indent : X < row.Left + indent;
+        if (!inIndent) MoveBy(gridRow - Row());
         return;
     }
     // The sign opens or closes its group where it stands: the current row
@@ -1209,7 +1219,7 @@ void TCustomDBGridLx::ClickGroupRow(TMouseButton Button, TShiftState Shift, TGro
 bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
     if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return false;
     const int panelH = OutBoundaryData()->TopIndent();
-    const bool inPanel = Y >= 0 && Y < panelH;
+    const bool inPanel = Y >= 0 && Y <= panelH;  // its lower edge included
     if (FRowPanelColMoving && inPanel) {
         // A cell dragged in a record's panel comes into the grouping panel:
         // the drag goes on there (a box dragged out and back is a box drag
@@ -1246,10 +1256,13 @@ bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
 
 bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (!FDataGrouping) return false;
+    // A box clicked or a drop on the panel: the release then goes on as
+    // any release of the grid's (the program hears it).
     if (FDBGridLxState == dgsGroupPanelTitleDown) {
         const int i = FGroupPanelPressedLevel;
         FDBGridLxState = dgsNormal;
         FGroupPanelPressedLevel = -1;
+        FPressedDataCol = -1;
         if (i >= 0 && i == GroupPanelLevelAt(X, Y) && i < FDataGrouping->ActiveGroupLevelsCount()) {
             TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
             if (l->Column()) FireTitleBtnClick(l->Column()->Index(), l->Column());
@@ -1257,11 +1270,11 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
             if (TGroupDataTreeNodeLx* cur = CurrentGroupNode()) GoToVisibleAncestor(cur, true);
         }
         Invalidate();
-        return true;
+        return false;
     }
     if (FDBGridLxState == dgsGroupPanelTitleMoving) {
         EndGroupPanelTitleMoving(X, Y, true);
-        return true;
+        return false;
     }
     // A group row acts on the press: a release on it clicks nothing, and a
     // press begun elsewhere ends there as given up.
@@ -1302,7 +1315,7 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
     if (moving >= 0) {
         if (moving >= FDataGrouping->ActiveGroupLevelsCount()) return;
         TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(moving);
-        if (Y >= panelH) {
+        if (Y > panelH) {
             // A box dropped out of the panel: the column is back among the
             // columns and its level goes.
             TColumnLx* col = l->Column();
@@ -1317,7 +1330,7 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
             l->SetIndex(levels->Count() - 1);
         return;
     }
-    if (movedCol < 0 || Y >= panelH || Y < 0) return;
+    if (movedCol < 0 || Y > panelH || Y < 0) return;
     TColumnLx* col = FColumns->GetColumn(movedCol);
     for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i)
         if (FDataGrouping->GetActiveGroupColumns(i) == col) {

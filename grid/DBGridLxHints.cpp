@@ -124,11 +124,9 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         info->CursorRect = r;
         return;
     }
-    // Tool tips stay away while something is dragged or Ctrl is held.
-    if (GetCaptureControl() || KeyboardShiftState().Contains(ssCtrl)) {
-        info->HintStr.clear();
-        return;
-    }
+    // The grid's own tool tips stay away while something is dragged or Ctrl
+    // is held; the hint the grid carries as a control is left as it is.
+    if (GetCaptureControl() || KeyboardShiftState().Contains(ssCtrl)) return;
     const bool mirrored = c->UseRightToLeftAlignment();
     if (mirrored) r = TRect(ClientWidth() - r.Right, r.Top, ClientWidth() - r.Left, r.Bottom);
     int rightEdge = r.Left + c->Width();
@@ -207,25 +205,28 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         wrap = multi || FTitleHeight != 0 || FTitleLines != 0;
         align = c->Title()->Alignment();
         font->Assign(c->Title()->Font());
+        canvas->Font()->Assign(font);
         // A vertical title is measured along its turned cell, in one line.
         if (c->Title()->Orientation() == tohVertical) {
             wrap = false;
             SwapRectExtent(r);
         }
     } else if (kind.Vert == gctFooterLx && c->UsedFooter(areaRow)->ToolTips()) {
-        // A footer's text as it is painted, after the program had its say.
+        // A footer's text as it is painted, after the program had its say:
+        // what its handler makes of the font measures the text, the tip
+        // itself keeps the footer's own font.
         TColumnFooterLx* footer = c->UsedFooter(areaRow);
         font->Assign(footer->Font());
+        canvas->Font()->Assign(font);
         wrap = footer->WordWrap();
         align = footer->Alignment();
         TColor back = footer->Color();
         GetFooterValue(areaRow, c, text);
-        FireGetFooterParams(c->Index(), areaRow, c, font, back, align, TGridDrawState(), text);
+        FireGetFooterParams(c->Index(), areaRow, c, canvas->Font(), back, align, TGridDrawState(), text);
     } else {
         info->HintStr.clear();
         return;
     }
-    canvas->Font()->Assign(font);
     int th = 0, tw = 0;
     const TRect fit(r.Left, r.Top, r.Right, r.Bottom - FInterlinear + 1);
     const bool notFit = MeasureCellText(canvas, wrap ? 2 : 0, th, tw, wrap, fit, text);

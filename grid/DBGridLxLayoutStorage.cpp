@@ -45,8 +45,6 @@ String ColumnKey(TCustomDBGridLx* Grid, TColumnLx* Column) {
     return Grid->Name() + u'.' + Column->FieldName();
 }
 
-// Widths and drop-down sizes beyond this are damage, not a user's layout.
-constexpr int MaxStoredExtent = 100000;
 // A panel is laid out line by line: a line number beyond this is damage
 // that would only cost memory.
 constexpr int MaxStoredPanelLines = 1000;
@@ -123,7 +121,7 @@ static void ReadColumnsLayoutFrom(TCustomDBGridLx* Grid, TCustomIniFile* Storage
         w.EndIndex = LayoutWord(value, 1, c->Index());
         if (Params & RestoreColWidths) {
             const int width = LayoutWord(value, 2, c->Width());
-            if (width >= 0 && width <= MaxStoredExtent) c->SetWidth(width);
+            if (width >= 0 && width <= TCustomDBGridLx::MaxStoredExtent) c->SetWidth(width);
         }
         if (Params & RestoreSortMarker) {
             const int marker = LayoutWord(value, 3, int(c->Title()->SortMarker()));
@@ -136,11 +134,11 @@ static void ReadColumnsLayoutFrom(TCustomDBGridLx* Grid, TCustomIniFile* Storage
         if (Params & RestoreSortMarker) w.SortIndex = std::max(0, LayoutWord(value, 5, 0));
         if (Params & RestoreDropDownRows) {
             const int rows = LayoutWord(value, 6, c->DropDownRows());
-            if (rows >= 0 && rows <= MaxStoredExtent) c->SetDropDownRows(rows);
+            if (rows >= 0 && rows <= TCustomDBGridLx::MaxStoredExtent) c->SetDropDownRows(rows);
         }
         if (Params & RestoreDropDownWidth) {
             const int width = LayoutWord(value, 7, c->DropDownWidth());
-            if (width >= -1 && width <= MaxStoredExtent) c->SetDropDownWidth(width);
+            if (width >= -1 && width <= TCustomDBGridLx::MaxStoredExtent) c->SetDropDownWidth(width);
         }
         if (Params & RestoreRowPanelPlacement) {
             // A layout written before the panel lines were kept has seven
@@ -171,8 +169,8 @@ static void ReadGridLayoutFrom(TCustomDBGridLx* Grid, TCustomIniFile* Storage, c
     const String value = Storage->ReadString(Section, QStringLiteral("(Default)"), String());
     if (Params & GridRestoreRowHeight) {
         const int height = LayoutWord(value, 1, 0), lines = LayoutWord(value, 2, 0);
-        Grid->SetRowHeight(height >= 0 && height <= MaxStoredExtent ? height : 0);
-        Grid->SetRowLines(lines >= 0 && lines <= MaxStoredExtent ? lines : 0);
+        Grid->SetRowHeight(height >= 0 && height <= TCustomDBGridLx::MaxStoredExtent ? height : 0);
+        Grid->SetRowLines(lines >= 0 && lines <= TCustomDBGridLx::MaxStoredExtent ? lines : 0);
     }
 }
 

@@ -91,20 +91,23 @@ void TCustomDBGridLx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     const int dataCol = GridColToColumnIndex(cell.X);
     const int top = TopDataOffset();
 
-    // A double click on a cell border in a record panel's title fits the
-    // cell; the panel's title press reports no press of the grid's own.
-    if (Button == mbLeft && Shift.Contains(ssDouble) && RowPanelActive() && cell.X >= FIndicatorOffset &&
-        cell.Y >= 0 && cell.Y < TitleRowCount()) {
+    // A record panel's title has presses of its own, none of them the
+    // grid's: a double click on a cell border fits the cell, elsewhere each
+    // press of it presses the title again (a title button clicks twice).
+    const bool panelTitle =
+        RowPanelActive() && cell.X >= FIndicatorOffset && cell.Y >= 0 && cell.Y < TitleRowCount();
+    if (Button == mbLeft && Shift.Contains(ssDouble) && panelTitle) {
         TGridState st = gsNormal;
         int index = -1, pos = 0, ofs = 0;
         DetectRowPanelCellSizing(X, Y, st, index, pos, ofs);
-        if (st == gsColSizing && index >= 0 && index < FColumns->Count()) {
+        if (st != gsNormal) {
             FPressedCell = TGridCoord(-1, -1);
-            FitRowPanelCellWidth(FColumns->GetColumn(index));
+            if (st == gsColSizing && index >= 0 && index < FColumns->Count())
+                FitRowPanelCellWidth(FColumns->GetColumn(index));
             return;
         }
     }
-    if (Button == mbLeft && Shift.Contains(ssDouble)) {
+    if (Button == mbLeft && Shift.Contains(ssDouble) && !panelTitle) {
         FPressedCell = TGridCoord(-1, -1);  // a double click toggles no check box on release
         TGridLayoutLx l;
         CalcAxisLayout(l);
@@ -212,15 +215,13 @@ void TCustomDBGridLx::MouseTitlePress(TMouseButton Button, TShiftState Shift, in
                                       bool& Done) {
     const int dataCol = GridColToColumnIndex(Cell.X);
     if (dataCol < 0 || ComponentState().Contains(csDesigning)) return;
-    if (Button == mbRight && FOptionsLx.Contains(dghColumnMove)) {
-        Button = mbLeft;
-        FSwapButtons = true;
-    }
-    if (Button != mbLeft) return;
-    TColumnLx* col = FColumns->GetColumn(dataCol);
+    // A record panel's titles answer the left button only (the right one
+    // comes here when it moves no columns).
+    if (RowPanelActive() && Button != mbLeft) return;
     {
-        // The filter button inside the title: shown pressed while the mouse
-        // stays on it; it neither clicks the title nor moves the column.
+        // The filter button inside the title, whichever button presses it:
+        // shown pressed while the mouse stays on it; it neither clicks the
+        // title nor moves the column.
         TRect button, cellRect;
         TColumnLx* filtered = nullptr;
         if (TitleFilterButtonHit(Cell, TPoint(X, Y), button, filtered, cellRect) == 8) {
@@ -235,6 +236,12 @@ void TCustomDBGridLx::MouseTitlePress(TMouseButton Button, TShiftState Shift, in
             return;
         }
     }
+    if (Button == mbRight && FOptionsLx.Contains(dghColumnMove)) {
+        Button = mbLeft;
+        FSwapButtons = true;
+    }
+    if (Button != mbLeft) return;
+    TColumnLx* col = FColumns->GetColumn(dataCol);
     bool button = col->Title()->TitleButton();
     FireCheckButton(dataCol, col, button);
     if (!button) return;
@@ -353,9 +360,10 @@ void TCustomDBGridLx::MouseDataPress(TMouseButton Button, TShiftState Shift, int
             const TRect box = checkBoxes && indicator ? RowselCheckboxRect(CellBoundsRect(Cell.X, Cell.Y)) : TRect();
             if (checkBoxes) {
                 // Only the box itself selects: Shift spans from the current
-                // record, a plain press toggles the pressed record.
+                // record (to itself on its own box, which changes nothing),
+                // a plain press toggles the pressed record.
                 if (X >= box.Left && X < box.Right && Y >= box.Top && Y < box.Bottom) {
-                    if (shift && Cell.Y != Row()) {
+                    if (shift) {
                         FSelecting = FAntiSelection = true;
                         SelectionMoveBy(true, Cell.Y - Row(), true, false);
                     } else {
@@ -646,7 +654,11 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         return;
     }
     const int dataCol = GridColToColumnIndex(cell.X);
-    if (Button == mbLeft && dataCol >= 0 && cell.Y >= 0) {
+    int areaCol = 0, areaRow = 0;
+    const TCellTypeLx area =
+        cell.X >= 0 && cell.Y >= 0 ? GetCellType(cell.X, cell.Y, areaCol, areaRow) : TCellTypeLx();
+    // A footer shows sums, not a record: a click there is no cell's.
+    if (Button == mbLeft && dataCol >= 0 && cell.Y >= 0 && area.Vert != gctFooterLx) {
         TColumnLx* col = FColumns->GetColumn(dataCol);
         if (cell.Y < TopDataOffset()) {
             if (OnTitleClick) OnTitleClick(col);
@@ -660,11 +672,18 @@ void TCustomDBGridLx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         }
     }
     FDefaultRowChanged = false;
-    // A check box changes on the release over the cell it was pressed on,
-    // unless the release is on the row's detail button, which the press
-    // already worked.
+    // A check box changes on the release over the cell it was pressed on
+    // (in a record's panel, which is one grid cell, over the box's own cell
+    // of the panel), unless the release is on the row's detail button, which
+    // the press already worked.
+    const auto onPressedPanelCell = [&] {
+        if (!RowPanelActive()) return true;
+        const TPoint in = RowPanelPointAt(CellBoundsRect(cell.X, cell.Y), TPoint(X, Y));
+        TColumnLx* at = GetColumnInRowPanelAtPos(in, false);
+        return at && at->Index() == dataCol;
+    };
     if (FPressedCell.X >= 0 && cell.X == FPressedCell.X && cell.Y == FPressedCell.Y && dataCol >= 0 &&
-        cell.Y >= TopDataOffset() && !IsMouseOnRowDetailButton(Button, Shift, X, Y)) {
+        cell.Y >= TopDataOffset() && !IsMouseOnRowDetailButton(Button, Shift, X, Y) && onPressedPanelCell()) {
         TColumnLx* col = FColumns->GetColumn(dataCol);
         const TColumnLxType t = col->GetColumnType();
         if ((t == ctKeyImageList || t == ctCheckboxes) && !col->DblClickNextVal() && !Shift.Contains(ssDouble) &&

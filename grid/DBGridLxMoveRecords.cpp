@@ -240,21 +240,30 @@ bool TCustomDBGridLx::PaintCellPanels(int ACol, int ARow, const TRect& ARect, TG
 bool TCustomDBGridLx::MouseDownPanels(TMouseButton Button, TShiftState Shift, int X, int Y, TGridCoord Cell) {
     if (RowPanelActive() && Cell.X >= FIndicatorOffset && Cell.Y >= 0 && Cell.Y < TitleRowCount())
         return RowPanelTitleMouseDown(Button, Shift, X, Y, Cell);
-    if (Button != mbLeft || Shift.Contains(ssDouble)) return false;
-    if (IsMouseOnRowDetailButton(Button, Shift, X, Y)) {
+    const bool leftDouble = Button == mbLeft && Shift.Contains(ssDouble);
+    // Outside a record's panel any button opens or closes a row's details;
+    // inside it the left one does, as it picks the panel's cells.
+    if (!leftDouble && (Button == mbLeft || !RowPanelActive()) && IsMouseOnRowDetailButton(Button, Shift, X, Y)) {
+        // What was typed in the cell is written first and its editor goes,
+        // as at a press anywhere else in the rows.
+        FDataLink->UpdateData();
+        if (EditorMode()) LeaveEditorMode();
+        HideInplaceEditor();
         const int dataRow = Cell.Y - TopDataOffset();
         // The pressed row is counted from the current one as the rows show
         // it (the group tree's rows while grouping works).
         const int current = DetailPanelDataRow();
         if (current != dataRow) {
-            FDataLink->UpdateData();
             if (MoveBy(dataRow - current) == 0) return true;
             FRowDetailPanel->SetVisible(true);
         } else {
             FRowDetailPanel->SetVisible(!FRowDetailPanel->Visible());
         }
+        // An editor that is always shown comes back over the record.
+        if (IsAlwaysShowEditorActive()) EnterEditorMode();
         return true;
     }
+    if (Button != mbLeft || leftDouble) return false;
     if (Cell.X >= 0 && Cell.X < FIndicatorOffset && TryBeginRowMoving(X, Y, false)) return true;
     if (Cell.Y >= TopDataOffset() && ClickTreeNodeButton(X, Y, false)) return true;
     if (!RowPanelActive() || Cell.X < FIndicatorOffset) return false;

@@ -53,6 +53,23 @@ int CalcTextWidth(TCanvas* Canvas, const String& Text) {
 // The detail panel's button in front of the first column.
 constexpr int RowDetailButtonWidthLx = 18;
 
+// A data cell's check box stands in its middle, the odd pixel of the room
+// left over falling after it; a cell narrower or lower than the box gives
+// it all it has.
+TRect DataCellCheckBoxRect(const TRect& Cell) {
+    const int cw = DefaultCheckBoxWidth(), ch = DefaultCheckBoxHeight();
+    TRect r = Cell;
+    if (r.Width() >= cw) {
+        r.Left += (Cell.Width() - cw) / 2;
+        r.Right = r.Left + cw;
+    }
+    if (r.Height() >= ch) {
+        r.Top += (Cell.Height() - ch) / 2;
+        r.Bottom = r.Top + ch;
+    }
+    return r;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- text routines
@@ -639,21 +656,28 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
     const TColor columnColor = FStyle ? FStyle->GetColumnColor(col) : col->Color();
     c->Brush()->SetColor(columnColor);
     // 2.
+    // A data set without records still has its one row, the current one: it
+    // is painted as a cell of a record, highlight and focus included, with
+    // nothing to read.
     TDataSet* ds = DataSet();
     const bool empty = ds && ds->IsEmpty() && ds->State() != dsInsert;
-    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= ShownRecordCount() && !empty) || empty) {
+    if (!FDataLink->Active() || AreaRow < 0 || (AreaRow >= ShownRecordCount() && !empty)) {
         c->FillRect(ARect);
         return;
     }
     // 3.
-    if (!EnterInstantReadRow(AreaRow)) {
+    const bool read = EnterInstantReadRow(AreaRow);
+    if (!read && !(empty && AreaRow == 0)) {
         c->FillRect(ARect);
         return;
     }
     struct TLeave {
         TCustomDBGridLx* G;
-        ~TLeave() { G->LeaveInstantReadRow(); }
-    } leave{this};
+        bool Read;
+        ~TLeave() {
+            if (Read) G->LeaveInstantReadRow();
+        }
+    } leave{this, read};
     ++FPaintedDataCells;
     TRect r = ARect;
     // 6. Alternating rows count the records as the sum list does.
@@ -673,10 +697,9 @@ void TCustomDBGridLx::DrawDataCell(int ACol, int ARow, int AreaCol, int AreaRow,
     p->FSuppressActiveCellColor = false;
     p->FText = col->DisplayText();
     p->FImageIndex = col->GetImageIndex();
-    const TColumnLxType type = col->GetColumnType();
-    // Only a check-box cell shows its state; other columns are spared the
-    // text conversion the state needs.
-    p->FCheckboxState = type == ctCheckboxes ? col->CheckboxState() : cbUnchecked;
+    // Every column hands its check state on: a program's handler may show
+    // a value as checked in a column the grid shows as text.
+    p->FCheckboxState = col->CheckboxState();
     p->FBlankCell = false;
     p->FReadOnly = !col->CanModify(false);
     p->FCol = ACol;
@@ -793,14 +816,18 @@ bool TCustomDBGridLx::CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TC
     const bool hotRow = Cell.Y == FHotTrackCell.Y;
     const bool themes = AreThemesActive();
     const bool showSelection = FOptions.Contains(dgAlwaysShowSelection) || Focused();
+    // The lighter look lays its own background over every cell filled here.
+    auto filledCell = [&] {
+        if (IsAlternateDrawStyle()) PaintThemedCellBackground(AreaRect);
+        return true;
+    };
     auto direct = [&] {
         if (st.Contains(gdFocused))
             c->FillRect(AreaRect);
         else
             FillGradientRect(c, AreaRect, BlendColors(c->Brush()->Color(), clBtnHighlight, 85),
                              c->Brush()->Color());
-        if (IsAlternateDrawStyle()) PaintThemedCellBackground(AreaRect);
-        return true;
+        return filledCell();
     };
     if (IsAlternateDrawStyle() && showSelection &&
         ((FOptionsLx.Contains(dghRowHighlight) && currentRow) || st.Contains(gdSelected)))
@@ -813,7 +840,7 @@ bool TCustomDBGridLx::CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TC
                                             AreaCell.Y, AreaCell.X);
     if (is3D && !st.Contains(gdSelected) && (themed || (Flat() && themes))) {
         PaintCellBackground(themed, AreaRect, false, st.Contains(gdSelected), TRect(), is3D);
-        return true;
+        return filledCell();
     }
     return false;
 }
@@ -984,16 +1011,18 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
     if (!Params->FBlankCell && FDBDefaultDrawing && fill.Width() > 0) {
         const bool filled = CheckFillDataCell(Cell, AreaCell, Column, fill, Params);
         const TColumnLxType type = Column->GetColumnType();
-        TRect tr = fill;
+        // The picture keeps its box; the text, the required mark, the
+        // program's painting and the search letters go beside it.
         if (Column->ImageList() && Column->ShowImageAndText()) {
             TCustomImageList* il = Column->ImageList();
-            const TRect box(tr.Left, tr.Top, tr.Left + il->Width() + 4, tr.Bottom);
+            const TRect box(fill.Left, fill.Top, fill.Left + il->Width() + 4, fill.Bottom);
             c->Brush()->SetColor(FStyle ? FStyle->GetColumnColor(Column) : Column->Color());
             if (!filled) c->FillRect(box);
             DrawImageCentered(c->Handle(), box, il, false, Params->FImageIndex);
             c->Brush()->SetColor(Params->FBackground);
-            tr.Left = box.Right + 1;
+            fill.Left = box.Right + 1;
         }
+        const TRect tr = fill;
         switch (type) {
             case ctKeyImageList:
                 if (!filled) c->FillRect(tr);
@@ -1001,9 +1030,8 @@ void TCustomDBGridLx::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
                 break;
             case ctCheckboxes: {
                 if (!filled) c->FillRect(tr);
-                TRect box = tr;
-                CenterCheckBoxRect(box);
-                PaintCheckBoxButton(c->Handle(), box, Params->FCheckboxState, false, false, Flat(), true);
+                PaintCheckBoxButton(c->Handle(), DataCellCheckBoxRect(tr), Params->FCheckboxState, false, false, Flat(),
+                                    true);
                 break;
             }
             case ctGraphicData:
@@ -1110,9 +1138,8 @@ void TCustomDBGridLx::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TCol
         }
         case ctCheckboxes: {
             c->FillRect(r);
-            TRect box = r;
-            CenterCheckBoxRect(box);
-            PaintCheckBoxButton(c->Handle(), box, Column->CheckboxState(), false, false, Flat(), true);
+            PaintCheckBoxButton(c->Handle(), DataCellCheckBoxRect(r), Column->CheckboxState(), false, false, Flat(),
+                                true);
             break;
         }
         case ctGraphicData:
@@ -1198,23 +1225,45 @@ void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool Highlight, bool D
 }
 
 // Leading sides are the left and the top, trailing ones the right and the
-// bottom; a mirrored canvas turns them to the reading order by itself.
+// bottom. A right-to-left grid's frame is drawn on the device as seen there,
+// so its light still falls from the top left: its leading sides are the top
+// and the right, its trailing ones the left and the bottom.
 void TCustomDBGridLx::DrawCellFrame3D(const TRect& ARect, bool TrailingEdge, bool LeadingEdge, bool Down,
                                       bool Pressed) {
     TCanvas* c = Canvas();
     const UINT edge = Down || Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
+    const bool rtl = c->Mirrored();
     TRect r = ARect;
+    if (rtl) {
+        const auto toDevice = [c](int X) { return (X - c->WindowOrg().X) * c->ViewportExt().cx / c->WindowExt().cx; };
+        r = TRect(toDevice(ARect.Right), ARect.Top, toDevice(ARect.Left), ARect.Bottom);
+    }
+    TCanvasDeviceMapping device(c);
     if (!Flat()) {
+        const UINT leading = rtl ? UINT(BF_TOPRIGHT) : UINT(BF_TOPLEFT);
+        const UINT trailing = rtl ? UINT(BF_BOTTOMLEFT) : UINT(BF_BOTTOMRIGHT);
         const UINT flags = LeadingEdge && TrailingEdge
                                ? UINT(BF_RECT)
-                               : UINT((LeadingEdge ? BF_TOPLEFT : BF_TOP) | (TrailingEdge ? BF_BOTTOMRIGHT : BF_BOTTOM));
+                               : UINT((LeadingEdge ? leading : BF_TOP) | (TrailingEdge ? trailing : BF_BOTTOM));
         DrawEdge(c->Handle(), r, edge, flags);
         return;
     }
-    // A flat cell keeps the background on its trailing sides and shows the
-    // edge on its leading ones only.
+    // A flat cell keeps the background on its right and bottom sides and
+    // shows the edge on its top and left ones.
     const TColor oldPen = c->Pen()->Color();
     c->Pen()->SetColor(c->Brush()->Color());
+    if (rtl) {
+        c->MoveTo(r.Left, r.Bottom - 1);
+        c->LineTo(r.Right, r.Bottom - 1);
+        if (TrailingEdge) DrawEdge(c->Handle(), r, edge, BF_LEFT);
+        DrawEdge(c->Handle(), r, edge, BF_TOP);
+        if (LeadingEdge) {
+            c->MoveTo(r.Right - 1, r.Bottom - 1);
+            c->LineTo(r.Right - 1, r.Top - 1);
+        }
+        c->Pen()->SetColor(oldPen);
+        return;
+    }
     if (TrailingEdge) {
         const TPoint pts[3] = {TPoint(r.Left, r.Bottom - 1), TPoint(r.Right - 1, r.Bottom - 1),
                                TPoint(r.Right - 1, r.Top - 1)};

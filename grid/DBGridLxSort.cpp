@@ -22,7 +22,10 @@ void TCustomDBGridLx::FireTitleBtnClick(int DataCol, TColumnLx* Column) {
 
 void TCustomDBGridLx::TitleButtonClick(TColumnLx* Column, bool CtrlHeld) {
     if (!Column) return;
-    FireTitleBtnClick(Column->Index(), Column);
+    // The program counts the columns it sees: the place among the shown ones
+    // (a column that is not shown keeps its place in the whole list).
+    const int shown = FVisibleColumns.IndexOf(Column);
+    FireTitleBtnClick(shown >= 0 ? shown : Column->Index(), Column);
     FSortMarking = CtrlHeld;
     if (FOptionsLx.Contains(dghAutoSortMarking)) Column->Title()->SetNextSortMarkerValue(FSortMarking);
     if (!FSortMarking) FireSortMarkingChanged();

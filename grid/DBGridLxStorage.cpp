@@ -132,11 +132,10 @@ struct TPropDefiner {
     }
 };
 
-// Widths beyond this are damage, not a user's column set; the grid adds
-// them up, and a sum past the integer range would go wrong.
-constexpr std::int64_t MaxStoredExtent = 100000;
 
-int ClampExtent(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -1, MaxStoredExtent)); }
+int ClampExtent(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, -1, TCustomDBGridLx::MaxStoredExtent));
+}
 
 int ClampInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));

@@ -126,7 +126,8 @@ String TextCellText(TCustomDBGridLx* Grid, TColumnLx* Column, TColCellParamsLx* 
 std::vector<TExportCellLx> TitleCells(TColumnsLxList* Cols) {
     std::vector<TExportCellLx> cells;
     for (TColumnLx* c : *Cols)
-        cells.push_back({c->Title()->Caption(), c->Title()->Alignment(), c->Title()->Color(), c->Title()->Font()});
+        cells.push_back(
+            {c->Title()->Caption(), c->Title()->Alignment(), c->Title()->Color(), c->Title()->Font(), false, String()});
     return cells;
 }
 
@@ -364,7 +365,7 @@ void TDBGridLxExportAsRTF::WriteTitle(TColumnsLxList* ColumnsList) { FFormat.Wri
 void TDBGridLxExportAsRTF::KeepCell(const String& Text, TAlignment Alignment, TColor Background, const TFont* Font) {
     auto font = std::make_unique<TFont>();
     if (Font) font->Assign(const_cast<TFont*>(Font));
-    FBand.push_back({Text, Alignment, Background, font.get()});
+    FBand.push_back({Text, Alignment, Background, font.get(), false, String()});
     FBandFonts.push_back(std::move(font));
 }
 

@@ -1219,6 +1219,7 @@ bool TDBLookupGridLx::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 // ---------------------------------------------------------------- drop-down list
 
 TPopupDataGridLx::TPopupDataGridLx(TComponent* AOwner) : TDBLookupGridLx(AOwner) {
+    FControlStyle.Include(csReplicatable);
     SetPopupMode(true);
     FQuietListErrors = true;
     SetVisible(false);

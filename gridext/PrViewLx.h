@@ -220,7 +220,7 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void Changed();
+    void Changed() override;
     // Panel placement at scroll positions 0.
     void PlacePanel(int L, int T, int W, int H);
     void SetRanges(int Horz, int Vert);

@@ -248,7 +248,8 @@ struct TGridPrintJob {
     // A cell's content read once a block: measuring row Row reads it and
     // keeps it, drawing that row takes what was kept. A cell whose look the
     // program sets in a cell-params event is read each time, as the event
-    // may answer differently; footers sum as the rows are drawn.
+    // may answer differently; a footer row shows the totals of the records
+    // taken before it.
     TCellContent BlockContent(TPrintJobState& S, int Col, int Row, bool Measure) {
         TColumnLx* c = Columns[Col];
         if (!Pos.InDS || Row < 0 || c->OnGetCellParams || Grid->OnGetCellParams) return Content(S, Col, Pos);
@@ -282,7 +283,8 @@ struct TGridPrintJob {
         return field ? FooterSumText(field, f->DisplayFormat(), total) : String();
     }
 
-    // Only rows that are printed count.
+    // A record counts as it is taken into a block: only rows that are
+    // printed count, each once.
     void AddTotals() {
         const int n = static_cast<int>(Columns.size());
         for (int row = 0; row < FooterRows(); ++row)
@@ -888,6 +890,9 @@ struct TGridPrintJob {
                 bottom += h;
                 if ((bottom > Bottom || Pos.Eof) && !RowHeights.empty()) break;
                 const bool eof = Pos.Eof;
+                // A footer row measured further down this block must hold
+                // the total of every record taken above it.
+                if (Pos.InDS && !Pos.Eof && !IsGroupRow(Pos)) AddTotals();
                 Advance(Pos);
                 const int over = std::max(0, bottom - Bottom);
                 Cut = over > 0;
@@ -919,7 +924,6 @@ struct TGridPrintJob {
         int y = S.PrintArea.Top + S.VertOffset;
         for (std::size_t row = 0; row < RowHeights.size(); ++row) {
             const int bottom = y + RowHeights[row];
-            if (Pos.InDS && !Pos.Eof) AddTotals();
             for (int i = 0; i < static_cast<int>(Columns.size()); ++i) {
                 const TColumnLx::TInRowPanelPlacement& p = Columns[static_cast<std::size_t>(i)]->RowPlacement();
                 TRect cell = PanelCell(S, i, x0, y);
@@ -967,8 +971,6 @@ struct TGridPrintJob {
                         AddLine({TPoint(R.Left, R.Top), TPoint(R.Left, R.Bottom)});
                         AddLine({TPoint(R.Right, R.Top), TPoint(R.Right, R.Bottom)});
                     } else {
-                        // Totals count each printed record once.
-                        if (page == 0 && Pos.InDS && !Pos.Eof) AddTotals();
                         int x = x0;
                         const int indent = Pos.InDS ? RecordIndent(S) : 0;
                         for (int i = first; i <= last; ++i) {
@@ -1210,6 +1212,10 @@ void TPrintDBGridLx::GridPrintRows(TPrintJobState& S) {
     }
     for (;;) {
         bool cut = false;
+        // Measuring the block again on a fresh page takes the same records
+        // again: they count once.
+        std::vector<Currency> totals;
+        if (S.VertOffset > 0) totals = j.Totals;
         TPrintPos next = j.MeasureBlock(S, start, S.PrintArea.Top + S.VertOffset, S.PrintArea.Bottom, cut);
         // A row that does not fit below the text above the grid starts the
         // grid on a new page rather than being cut; only a row taller than
@@ -1218,6 +1224,7 @@ void TPrintDBGridLx::GridPrintRows(TPrintJobState& S) {
             StartNewPage(S);
             S.FirstPage = true;
             S.VertOffset = 0;
+            j.Totals = std::move(totals);
             next = j.MeasureBlock(S, start, S.PrintArea.Top, S.PrintArea.Bottom, cut);
         }
         const int used = j.PrintBlock(S, start);

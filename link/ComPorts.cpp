@@ -16,6 +16,6 @@ String ComPortDevice(int n, TCustomIniFile& settings) {
 
 String ComPortDevice(int n) {
     if (n < 1) return String();
-    TMemIniFile settings(ProgramFolder() + QStringLiteral("Comparison.ini"));
+    TMemIniFile settings(SettingsFileName());
     return ComPortDevice(n, settings);
 }

@@ -55,12 +55,13 @@ void TFormCOM::FormActivate(TObject*) {
 void TFormCOM::FormCloseQuery(TObject*, bool& CanClose) {
     if (ModalResult() != mrOk) return;
     // A number the port table cannot hold would name some other port once
-    // cut to a byte; the operator corrects it instead.
+    // cut to a byte; the operator corrects it instead, told what is taken.
     // (A text that is no number reads as 0, which is refused as well.)
     const Int64 n = IntEdit1->Value();
     if (n >= MinPort && n <= MaxPort) return;
     CanClose = false;
     MessageBeep(MB_ICONEXCLAMATION);
+    ShowMessage(QStringLiteral("Введите число от %1 до %2.").arg(MinPort).arg(MaxPort));
     FormActivate(this);
 }
 

@@ -102,7 +102,9 @@ int CompRowIndex(int range, int item) {
 
 double MeterRelError(int meterRange, double u) {
     if (meterRange < 0 || meterRange >= MeterRangeCount)
-        throw ERangeError(QStringLiteral("Meter range %1 out of bounds").arg(meterRange));
+        throw ERangeError(QStringLiteral("Код предела вольтметра %1 вне пределов от 0 до %2.")
+                              .arg(meterRange)
+                              .arg(MeterRangeCount - 1));
     const TMeterAccuracy& m = MeterAccuracy[meterRange];
     return (u * m.a + m.c * m.b) / u;
 }

@@ -31,6 +31,11 @@ String DecodeWindows1251(QByteArrayView bytes);
 // A file without any write permission bit is refused like one the system
 // will not let us write (root included): it is not replaced.
 bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String* error);
+// The same for a content made piece by piece: `produce` hands each piece to
+// the function it is given, so a large content is never held whole. After a
+// failed write the pieces that follow are dropped.
+using TFileContent = std::function<void(const std::function<void(QByteArrayView)>& put)>;
+bool WriteFileAtomically(const String& fileName, const TFileContent& produce, String* error);
 // Removes the temporary files a killed WriteFileAtomically of this file left
 // behind: those of processes that are gone, and this process's own from
 // before it started. Files of a live writer stay.

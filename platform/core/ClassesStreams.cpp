@@ -12,6 +12,7 @@
 #include <limits>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,10 @@ const std::time_t processStarted = std::time(nullptr);
 // can report success after a short write (a full disk, a file size limit)
 // and then put the truncated file in place of the good one.
 bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String* error) {
+    return WriteFileAtomically(fileName, [&](const std::function<void(QByteArrayView)>& put) { put(bytes); }, error);
+}
+
+bool WriteFileAtomically(const String& fileName, const TFileContent& produce, String* error) {
     auto fail = [&](int err) {
         if (error) *error = qt_error_string(err);
         return false;
@@ -100,18 +105,28 @@ bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String
     };
     // Best effort: someone else's file may not let us copy its mode.
     if (existed) (void)::fchmod(fd, old.st_mode & 07777);
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
+    int writeError = 0;
+    const auto put = [&](QByteArrayView piece) {
+        const char* p = piece.data();
+        qsizetype left = piece.size();
+        while (left > 0 && writeError == 0) {
+            const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
+            if (n < 0) {
+                if (errno != EINTR) writeError = errno;
+                continue;
+            }
+            if (n == 0) writeError = EIO;
+            p += n;
+            left -= n;
         }
-        if (n == 0) return abandon(EIO);
-        p += n;
-        left -= n;
+    };
+    try {
+        produce(put);
+    } catch (...) {
+        abandon(EIO);  // no half-made file stays behind
+        throw;
     }
+    if (writeError != 0) return abandon(writeError);
     if (::fsync(fd) != 0) return abandon(errno);
     const int closed = ::close(fd);
     fd = -1;
@@ -129,32 +144,65 @@ bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String
 
 std::uint64_t AtomicWritesDone() { return writesDone.load(); }
 
+namespace {
+
+// The number a run of digits (and nothing else) writes; false when it is
+// no such run or does not fit.
+bool TemporaryNumber(const char* from, const char* to, unsigned long long& out) {
+    if (from == to) return false;
+    out = 0;
+    for (const char* c = from; c != to; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        const unsigned digit = static_cast<unsigned>(*c - '0');
+        if (out > (std::numeric_limits<unsigned long long>::max() - digit) / 10) return false;
+        out = out * 10 + digit;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Every settings file is opened this way, each time it is read: the folder
+// is listed straight from the system into a buffer on the stack, at a
+// fraction of the cost of a listing through Qt or the C library's own.
 void RemoveStaleTemporaries(const String& fileName) {
     const QFileInfo info(fileName);
-    const QDir dir = info.absoluteDir();
-    const String prefix = info.fileName() + QStringLiteral(".tmp");
-    // The names are matched by their beginning here: a name filter would
-    // build a regular expression for it.
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const String& name : names) {
-        if (!name.startsWith(prefix)) continue;
-        // "<pid>_<n>" and nothing else: any other file is not ours.
-        const QStringList parts = name.mid(prefix.size()).split(u'_');
-        bool okPid = false, okN = false;
-        const qlonglong pid = parts.size() == 2 ? parts[0].toLongLong(&okPid) : 0;
-        if (parts.size() == 2) parts[1].toULongLong(&okN);
-        if (!okPid || !okN || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        if (pid == ::getpid()) {
-            // Ours only when written before this process started: a pid
-            // comes back after a restart, a container gives the same one.
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray prefix = QFile::encodeName(info.fileName()) + ".tmp";
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::vector<QByteArray> stale;
+    alignas(8) char entries[4096];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (std::strncmp(name, prefix.constData(), static_cast<std::size_t>(prefix.size())) != 0) continue;
+            // "<pid>_<n>" and nothing else: any other file is not ours.
+            const char* rest = name + prefix.size();
+            const char* end = rest + std::strlen(rest);
+            const char* underscore = std::strchr(rest, '_');
+            unsigned long long pid = 0, n = 0;
+            if (!underscore || !TemporaryNumber(rest, underscore, pid) || !TemporaryNumber(underscore + 1, end, n)) continue;
+            if (pid == 0 || pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) continue;
+            const QByteArray path = folder + '/' + name;
             struct stat st {};
-            if (::stat(path.constData(), &st) != 0 || st.st_mtime >= processStarted) continue;
-        } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
-            continue;  // a live writer (or one we may not ask about)
+            if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (static_cast<pid_t>(pid) == ::getpid()) {
+                // Ours only when written before this process started: a pid
+                // comes back after a restart, a container gives the same one.
+                if (st.st_mtime >= processStarted) continue;
+            } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+                continue;  // a live writer (or one we may not ask about)
+            }
+            stale.push_back(path);
         }
-        ::unlink(path.constData());
     }
+    ::close(fd);
+    for (const QByteArray& path : stale) ::unlink(path.constData());
 }
 
 // ------------------------------------------------------------------ TStream

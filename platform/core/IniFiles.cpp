@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <optional>
+#include <span>
 #include <sys/stat.h>
 
 namespace {
@@ -82,34 +84,30 @@ bool ParseIniInt(const String& text, int& out) {
     return true;
 }
 
-// A line is a piece of the file's text as long as it is unchanged, so that
-// reading a large file costs no copy per line; a changed or added line
-// carries its own text. Key and value are places within the line.
-struct TIniLine {
-    int at = -1, len = 0;  // the line in the file's text; at < 0: the line is `own`
-    String own;
-    bool isKey = false;
-    int keyAt = 0, keyLen = 0, valueAt = 0, valueLen = 0;  // value as written, quotes not yet stripped
+// Unchanged lines are the file's text itself, and a stretch of them, however
+// many, is one piece of it: a file of short lines (blank lines, a short key
+// a line) then costs its text and hardly more, and a line's key and value
+// are found again by reading it. A changed or added line is a piece of its
+// own, with its own text kept beside the file's.
+struct TIniPiece {
+    int at = 0;   // >= 0: where the stretch starts in the file's text; < 0: -1 - the line's number among the own texts
+    int len = 0;  // the stretch's length: its lines and the breaks between them, not the last one's break
+    int eq = -1;  // an own line: the place of its '='; -1: no key
+};
 
-    static TIniLine Own(const String& text) {
-        TIniLine l;
-        l.own = text;
-        return l;
-    }
-    static TIniLine Pair(const String& key, const String& value) {
-        TIniLine l = Own(key + u'=' + value);
-        l.isKey = true;
-        l.keyLen = key.size();
-        l.valueAt = key.size() + 1;
-        l.valueLen = value.size();
-        return l;
-    }
+// A line as a walk over pieces finds it.
+struct TIniLineAt {
+    std::size_t piece = 0;  // the piece that holds it
+    qsizetype at = -1;      // where it starts in the file's text; -1: an own line
+    QStringView line;       // without its line break
+    qsizetype eq = -1;      // a key line: the place of its '=' in the line; -1: no key
+    bool IsKey() const { return eq >= 0; }
 };
 
 struct TIniSection {
     String name;
-    TIniLine header;  // "[name]" line as in the file
-    std::vector<TIniLine> lines;
+    TIniPiece header;  // "[name]" line as in the file
+    std::vector<TIniPiece> lines;
 };
 
 QStringView TrimView(QStringView s) {
@@ -174,6 +172,23 @@ TUtf8Count CountUtf8(const char* data, qsizetype n) {
     return c;
 }
 
+// UTF-8 as text, a U+FEFF at the start kept: QString::fromUtf8 drops it as
+// a byte-order mark, and a line starting with one would lose it when the
+// file is written back (the file's own mark is taken off before).
+String IniUtf8Text(QByteArrayView bytes) {
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(bytes);
+}
+
+// A file's size as a person reads it: whole megabytes from ten on, else
+// kilobytes, rounded up so that a file just over a limit never reads as
+// the limit itself.
+String SizeText(qint64 bytes) {
+    constexpr qint64 KiB = 1024, MiB = 1024 * KiB;
+    if (bytes % MiB == 0 || bytes >= 10 * MiB) return QStringLiteral("%1 МБ").arg(bytes / MiB);
+    return QStringLiteral("%1 КБ").arg((bytes + KiB - 1) / KiB);
+}
+
 // The numbers of the lines named in a message: the first few of them.
 String LineNumbers(const std::vector<int>& lines) {
     constexpr std::size_t Named = 10;
@@ -186,7 +201,8 @@ String LineNumbers(const std::vector<int>& lines) {
 
 struct TMemIniFile::Impl {
     String text;                     // the file as read; unchanged lines are pieces of it
-    std::vector<TIniLine> preamble;  // lines before the first section; keys there are not read
+    std::vector<String> own;         // the texts of changed and added lines
+    std::vector<TIniPiece> preamble;  // lines before the first section; keys there are not read
     std::vector<TIniSection> sections;
     // TIniFile: the file is the truth; it is read again whenever it has been
     // replaced or changed since this object last read or wrote it.
@@ -205,12 +221,106 @@ struct TMemIniFile::Impl {
         preamble.clear();
         sections.clear();
         text.clear();
+        own.clear();
         raw.clear();
     }
 
-    QStringView Line(const TIniLine& l) const { return l.at < 0 ? QStringView(l.own) : QStringView(text).mid(l.at, l.len); }
-    QStringView Key(const TIniLine& l) const { return Line(l).mid(l.keyAt, l.keyLen); }
-    QStringView Value(const TIniLine& l) const { return Line(l).mid(l.valueAt, l.valueLen); }
+    // An own line's text, or a stretch's lines with the breaks between them.
+    QStringView Text(const TIniPiece& l) const {
+        return l.at < 0 ? QStringView(own[static_cast<std::size_t>(-1 - l.at)]) : QStringView(text).mid(l.at, l.len);
+    }
+    static QStringView Key(const TIniLineAt& l) { return TrimView(l.line.left(l.eq)); }
+    // As written, quotes not yet stripped.
+    static QStringView Value(const TIniLineAt& l) { return TrimView(l.line.mid(l.eq + 1)); }
+
+    // The place of a line's '=' when the line, in a section, is a key line; else -1.
+    static qsizetype KeyEq(QStringView line) {
+        const QStringView t = TrimView(line);
+        // Blanks come before any '=', so the first '=' of the trimmed line is the first of the line.
+        const qsizetype eq = t.indexOf(u'=');
+        if (eq > 0 && !t.startsWith(u';') && !TrimView(t.left(eq)).isEmpty()) return t.data() + eq - line.data();
+        return -1;
+    }
+    // Where the line after the break at `end` starts.
+    static qsizetype AfterBreak(QStringView all, qsizetype end) {
+        return end + (all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n' ? 2 : 1);
+    }
+
+    // Calls take(line) for every line of the pieces, in order, until it
+    // returns true; true when one did. `keys`: whether the file's lines there
+    // are read for keys (not before the first section).
+    template <typename Take>
+    bool Walk(std::span<const TIniPiece> pieces, bool keys, Take take) const {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const TIniPiece& p = pieces[i];
+            if (p.at < 0) {
+                if (take(TIniLineAt{i, -1, Text(p), p.eq})) return true;
+                continue;
+            }
+            const QStringView run = Text(p);
+            for (qsizetype b = 0;;) {
+                qsizetype e = b;
+                while (e < run.size() && run[e] != u'\r' && run[e] != u'\n') ++e;
+                const QStringView line = run.mid(b, e - b);
+                if (take(TIniLineAt{i, p.at + b, line, keys ? KeyEq(line) : -1})) return true;
+                if (e == run.size()) break;
+                b = AfterBreak(run, e);
+            }
+        }
+        return false;
+    }
+
+    // Cuts the stretch that holds the line so that the line is a piece of
+    // its own, and tells that piece's place.
+    std::size_t Isolate(std::vector<TIniPiece>& pieces, const TIniLineAt& l) const {
+        const TIniPiece p = pieces[l.piece];
+        if (p.at < 0) return l.piece;
+        const QStringView all(text);
+        const int start = static_cast<int>(l.at), end = start + static_cast<int>(l.line.size()), last = p.at + p.len;
+        TIniPiece parts[3];
+        std::size_t n = 0;
+        if (start > p.at) {
+            const int brk = all[start - 1] == u'\n' && start - 2 >= p.at && all[start - 2] == u'\r' ? 2 : 1;
+            parts[n++] = TIniPiece{p.at, start - brk - p.at, -1};
+        }
+        const std::size_t mine = n;
+        parts[n++] = TIniPiece{start, end - start, -1};
+        if (end < last) {
+            const int next = static_cast<int>(AfterBreak(all, end));
+            parts[n++] = TIniPiece{next, last - next, -1};
+        }
+        pieces[l.piece] = parts[0];
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(l.piece) + 1, parts + 1, parts + n);
+        return l.piece + mine;
+    }
+
+    // The last line of the pieces (there is one).
+    QStringView LastLine(const std::vector<TIniPiece>& pieces) const {
+        const QStringView run = Text(pieces.back());
+        qsizetype b = run.size();
+        while (b > 0 && run[b - 1] != u'\r' && run[b - 1] != u'\n') --b;
+        return run.mid(b);
+    }
+
+    TIniPiece Own(const String& line) {
+        own.push_back(line);
+        return TIniPiece{-static_cast<int>(own.size()), 0, -1};
+    }
+    TIniPiece Pair(const String& key, const String& value) {
+        TIniPiece l = Own(key + u'=' + value);
+        l.eq = static_cast<int>(key.size());
+        return l;
+    }
+    // A line rewritten again and again (a window's place at every close)
+    // keeps one own text, not one per writing.
+    void SetPair(TIniPiece& l, const String& key, const String& value) {
+        if (l.at >= 0) {
+            l = Pair(key, value);
+            return;
+        }
+        own[static_cast<std::size_t>(-1 - l.at)] = key + u'=' + value;
+        l.eq = static_cast<int>(key.size());
+    }
 
     TIniSection* Find(const String& name) {
         const String one = OneLine(name);
@@ -220,45 +330,20 @@ struct TMemIniFile::Impl {
         return nullptr;
     }
 
-    TIniLine* FindKey(TIniSection& s, QStringView key) {
-        for (TIniLine& l : s.lines)
-            if (l.isKey && SameName(Key(l), key)) return &l;
-        return nullptr;
+    std::optional<TIniLineAt> FindKey(const TIniSection& s, QStringView key) const {
+        std::optional<TIniLineAt> found;
+        Walk(s.lines, true, [&](const TIniLineAt& l) {
+            if (!l.IsKey() || !SameName(Key(l), key)) return false;
+            found = l;
+            return true;
+        });
+        return found;
     }
 
-    void Parse(const String& source) {
-        Clear();
-        text = source;
-        const QStringView all(text);
-        TIniSection* cur = nullptr;
+    // Calls take(at, len) for every line of the text, without its line break.
+    template <typename Take>
+    static void EachTextLine(QStringView all, Take take) {
         const qsizetype n = all.size();
-        auto take = [&](qsizetype at, qsizetype len) {
-            const QStringView line = all.mid(at, len);
-            const QStringView t = TrimView(line);
-            TIniLine l;
-            l.at = static_cast<int>(at);
-            l.len = static_cast<int>(len);
-            if (t.startsWith(u'[')) {
-                const qsizetype close = t.lastIndexOf(u']');
-                const QStringView name = TrimView(close > 0 ? t.mid(1, close - 1) : t.mid(1));
-                sections.push_back(TIniSection{name.toString(), l, {}});
-                cur = &sections.back();
-                return;
-            }
-            const qsizetype eq = t.indexOf(u'=');
-            if (cur && eq > 0 && !t.startsWith(u';')) {
-                const QStringView key = TrimView(t.left(eq));
-                if (!key.isEmpty()) {
-                    const QStringView value = TrimView(t.mid(eq + 1));
-                    l.isKey = true;
-                    l.keyAt = static_cast<int>(key.data() - line.data());
-                    l.keyLen = static_cast<int>(key.size());
-                    l.valueAt = static_cast<int>(value.data() - line.data());
-                    l.valueLen = static_cast<int>(value.size());
-                }
-            }
-            (cur ? cur->lines : preamble).push_back(std::move(l));
-        };
         qsizetype start = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const QChar c = all[i];
@@ -270,46 +355,106 @@ struct TMemIniFile::Impl {
         if (start < n) take(start, n - start);
     }
 
+    void Parse(const String& source) {
+        Clear();
+        text = source;
+        const QStringView all(text);
+        // The sections are counted first, so that their list takes the room
+        // it needs and no more.
+        qsizetype count = 0;
+        EachTextLine(all, [&](qsizetype at, qsizetype len) {
+            if (TrimView(all.mid(at, len)).startsWith(u'[')) ++count;
+        });
+        sections.reserve(count);
+        std::vector<TIniPiece>* cur = &preamble;
+        EachTextLine(all, [&](qsizetype at, qsizetype len) {
+            const QStringView t = TrimView(all.mid(at, len));
+            if (t.startsWith(u'[')) {
+                const qsizetype close = t.lastIndexOf(u']');
+                const QStringView name = TrimView(close > 0 ? t.mid(1, close - 1) : t.mid(1));
+                sections.push_back(TIniSection{name.toString(), TIniPiece{static_cast<int>(at), static_cast<int>(len), -1}, {}});
+                cur = &sections.back().lines;
+                return;
+            }
+            if (cur->empty()) cur->push_back(TIniPiece{static_cast<int>(at), static_cast<int>(len), -1});
+            else cur->back().len = static_cast<int>(at + len) - cur->back().at;
+        });
+    }
+
     template <typename Put>
     void EachLine(Put put) const {
-        for (const TIniLine& l : preamble) put(l);
+        const auto each = [&](const TIniLineAt& l) {
+            put(l);
+            return false;
+        };
+        Walk(preamble, false, each);
         for (const TIniSection& s : sections) {
-            put(s.header);
-            for (const TIniLine& l : s.lines) put(l);
+            Walk(std::span(&s.header, 1), false, each);
+            Walk(s.lines, false, each);
         }
     }
 
-    String SerializeText() const {
-        String out;
-        out.reserve(text.size() + 64);
-        EachLine([&](const TIniLine& l) {
-            out += Line(l);
-            out += u'\n';
+    // Whether the lines kept byte for byte hold more stray bytes than the
+    // file would hold UTF-8 characters: the file written so would read as
+    // Windows-1251 (its last Russian letters rewritten in Latin, say), and
+    // is written with the UTF-8 mark instead, which keeps it UTF-8.
+    bool KeptBytesOutweighUtf8() const {
+        if (raw.isEmpty()) return false;
+        qsizetype characters = 0, stray = 0;
+        EachLine([&](const TIniLineAt& l) {
+            const auto kept = l.at >= 0 ? raw.constFind(static_cast<int>(l.at)) : raw.cend();
+            if (kept != raw.cend()) {
+                const TUtf8Count c = CountUtf8(kept->constData(), kept->size());
+                characters += c.Characters;
+                stray += c.Stray;
+                return;
+            }
+            // A lone half of a character is written as '?'.
+            const QStringView line = l.line;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (line[i].unicode() < 0x80) continue;
+                if (!line[i].isSurrogate()) ++characters;
+                else if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) ++characters, ++i;
+            }
         });
-        return out;
+        return characters < stray;
     }
 
-    // The file's bytes, in the encoding it was read in.
-    QByteArray Serialize() const {
-        switch (encoding) {
-        case ieUtf16LE:
-        case ieUtf16BE: {
-            QStringEncoder enc(encoding == ieUtf16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
-            const QByteArray bom = encoding == ieUtf16LE ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
-            return bom + QByteArray(enc.encode(SerializeText()));
-        }
-        default: break;
-        }
-        const QByteArray bom = encoding == ieUtf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-        if (raw.isEmpty()) return bom + SerializeText().toUtf8();
-        QByteArray out = bom;
-        out.reserve(text.size() * 2 + 64);
-        EachLine([&](const TIniLine& l) {
-            const auto kept = l.at >= 0 ? raw.constFind(l.at) : raw.cend();
-            out += kept != raw.cend() ? *kept : Line(l).toUtf8();
-            out += '\n';
+    // The file's bytes, in the encoding it was read in, handed to `put` a
+    // piece at a time: writing a large file holds no second copy of it.
+    void Serialize(const std::function<void(QByteArrayView)>& put) const {
+        constexpr qsizetype Piece = 65536;
+        QByteArray out;  // grows to a piece at most, and only as large a file needs
+        const auto flush = [&](bool always) {
+            if (out.size() < Piece && !always) return;
+            put(out);
+            out.resize(0);  // the room stays for the next piece
+        };
+        const bool utf16 = encoding == ieUtf16LE || encoding == ieUtf16BE;
+        QStringEncoder enc(encoding == ieUtf16BE ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                           QStringEncoder::Flag::Stateless);
+        // A long line goes in pieces too; a piece never ends between the two
+        // halves of a character.
+        const auto append = [&](QStringView line) {
+            constexpr qsizetype Chars = 16384;
+            while (!line.isEmpty()) {
+                qsizetype n = std::min(Chars, line.size());
+                if (n < line.size() && line[n - 1].isHighSurrogate() && line[n].isLowSurrogate()) ++n;
+                if (utf16) out += enc.encode(line.left(n));
+                else out += line.left(n).toUtf8();
+                line = line.mid(n);
+                flush(false);
+            }
+        };
+        if (utf16) out += encoding == ieUtf16LE ? QByteArrayView("\xFF\xFE", 2) : QByteArrayView("\xFE\xFF", 2);
+        if (encoding == ieUtf8Bom || (encoding == ieUtf8 && KeptBytesOutweighUtf8())) out += "\xEF\xBB\xBF";
+        EachLine([&](const TIniLineAt& l) {
+            const auto kept = l.at >= 0 && !raw.isEmpty() ? raw.constFind(static_cast<int>(l.at)) : raw.cend();
+            if (kept != raw.cend()) out += *kept;
+            else append(l.line);
+            append(u"\n");
         });
-        return out;
+        flush(true);
     }
 
     void Refuse(const String& why) {
@@ -325,7 +470,13 @@ struct TMemIniFile::Impl {
     // in which stray bytes outnumber the UTF-8 characters are a text of the
     // earlier Windows installations, Windows-1251, where a valid UTF-8
     // sequence is a rare accident.
-    void Decode(QByteArrayView data, const String& fileName) {
+    // The bytes are let go of once they are text, before the lines are found.
+    void Decode(QByteArray& bytes, const String& fileName) {
+        QByteArrayView data(bytes);
+        const auto parse = [&](const String& decoded) {
+            bytes = QByteArray();
+            Parse(decoded);
+        };
         if (data.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)) || data.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4))) {
             Refuse(QStringLiteral("Файл настроек «%1» записан в кодировке UTF-32, которую программа не читает.")
                        .arg(fileName));
@@ -335,12 +486,12 @@ struct TMemIniFile::Impl {
             encoding = data.startsWith("\xFF\xFE") ? ieUtf16LE : ieUtf16BE;
             QStringDecoder dec(encoding == ieUtf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                                QStringDecoder::Flag::Stateless);
-            const String text = dec.decode(data.sliced(2));
+            const String decoded = dec.decode(data.sliced(2));
             if (dec.hasError() || data.size() % 2 != 0) {
                 Refuse(QStringLiteral("Файл настроек «%1» в кодировке UTF-16 повреждён.").arg(fileName));
                 return;
             }
-            Parse(text);
+            parse(decoded);
             return;
         }
         if (data.startsWith("\xEF\xBB\xBF")) {
@@ -349,12 +500,12 @@ struct TMemIniFile::Impl {
         }
         const TUtf8Count count = CountUtf8(data.data(), data.size());
         if (count.Stray == 0) {
-            Parse(QString::fromUtf8(data));
+            parse(IniUtf8Text(data));
             return;
         }
         if (encoding != ieUtf8Bom && count.Characters < count.Stray) {
             encoding = ieCp1251;
-            Parse(DecodeWindows1251(data));
+            parse(DecodeWindows1251(data));
             return;
         }
         String decoded;
@@ -368,7 +519,7 @@ struct TMemIniFile::Impl {
                 kept.insert(static_cast<int>(decoded.size()), piece.toByteArray());
                 damaged.push_back(number);
             }
-            decoded += QString::fromUtf8(piece);
+            decoded += IniUtf8Text(piece);
         };
         const qsizetype n = data.size();
         qsizetype start = 0;
@@ -385,7 +536,7 @@ struct TMemIniFile::Impl {
             ++number;
         }
         if (start < n) line(start, n - start);
-        Parse(decoded);
+        parse(decoded);
         raw = std::move(kept);
         problem = QStringLiteral("В файле настроек «%1» %2 %3 байты, которые не являются текстом UTF-8: они прочитаны "
                                  "как «\uFFFD», а %4 в файле как есть.")
@@ -405,16 +556,28 @@ struct TMemIniFile::Impl {
         QFile f(fileName);
         // A missing or unreadable file reads as an empty one: every value
         // then takes its default, as the profile API answers.
-        if (!f.open(QIODevice::ReadOnly)) return;
-        // Read no further than the limit: a file that grows, or one that
-        // tells no size, is refused all the same.
-        const QByteArray bytes = f.size() > MaxFileSize ? QByteArray() : f.read(MaxFileSize + 1);
-        if (f.size() > MaxFileSize || bytes.size() > MaxFileSize) {
-            constexpr double MiB = 1024.0 * 1024.0;
-            Refuse(QStringLiteral("Файл настроек «%1» слишком велик: %2 МБ (файл настроек программы не бывает больше %3 МБ).")
-                       .arg(fileName)
-                       .arg(QString::number(std::max<qint64>(f.size(), bytes.size()) / MiB, 'f', 0))
-                       .arg(MaxFileSize / (1024 * 1024)));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return;
+        // What the file holds, and never more than the limit: a file that
+        // grows while read, or one that tells no size, is refused all the same.
+        const qint64 told = f.size();
+        QByteArray bytes;
+        if (told <= MaxFileSize) {
+            // Of the size told, not of the next power of two a growing array takes.
+            if (told > 0) {
+                bytes = QByteArray(told, Qt::Uninitialized);
+                const qint64 n = f.read(bytes.data(), told);
+                bytes.truncate(std::max<qint64>(n, 0));
+            }
+            char piece[4096];
+            for (qint64 room = MaxFileSize + 1 - bytes.size(); room > 0; room = MaxFileSize + 1 - bytes.size()) {
+                const qint64 n = f.read(piece, std::min<qint64>(sizeof piece, room));
+                if (n <= 0) break;
+                bytes.append(piece, n);
+            }
+        }
+        if (told > MaxFileSize || bytes.size() > MaxFileSize) {
+            Refuse(QStringLiteral("Файл настроек «%1» слишком велик: %2 (файл настроек программы не бывает больше %3).")
+                       .arg(fileName, SizeText(std::max<qint64>(told, bytes.size())), SizeText(MaxFileSize)));
             return;
         }
         Decode(bytes, fileName);
@@ -493,6 +656,32 @@ bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
 
 namespace {
 
+// The names a listing has given, folded: a section holds a few keys, whose
+// list is searched; a hash is made only for a long one.
+class TIniSeenNames {
+public:
+    // True for a name not given before, which is then remembered.
+    bool First(const String& fold) {
+        if (FSet.isEmpty()) {
+            if (std::find(FFew.begin(), FFew.end(), fold) != FFew.end()) return false;
+            FFew.push_back(fold);
+            if (FFew.size() > Few) {
+                FSet = QSet<String>(FFew.begin(), FFew.end());
+                FFew.clear();
+            }
+            return true;
+        }
+        if (FSet.contains(fold)) return false;
+        FSet.insert(fold);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t Few = 32;
+    std::vector<String> FFew;
+    QSet<String> FSet;
+};
+
 // Fills a list inside one update bracket; the bracket closes on errors too.
 template <typename Fill>
 void FillStrings(TStrings* strings, Fill fill) {
@@ -537,8 +726,8 @@ String TMemIniFile::ReadString(const String& section, const String& ident, const
     TIniSection* s = FImpl->Find(section);
     if (!s) return def;
     const String key = OneLine(ident);
-    TIniLine* l = FImpl->FindKey(*s, TrimView(key));
-    return l ? StripQuotes(FImpl->Value(*l).toString()) : def;
+    const std::optional<TIniLineAt> l = FImpl->FindKey(*s, TrimView(key));
+    return l ? StripQuotes(Impl::Value(*l).toString()) : def;
 }
 
 void TMemIniFile::WriteString(const String& section, const String& ident, const String& value) {
@@ -547,23 +736,33 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
     TIniSection* s = FImpl->Find(sec);
     if (!s) {
         // A new section goes to the end, after a blank line.
-        std::vector<TIniLine>& last = FImpl->sections.empty() ? FImpl->preamble : FImpl->sections.back().lines;
+        std::vector<TIniPiece>& last = FImpl->sections.empty() ? FImpl->preamble : FImpl->sections.back().lines;
         const bool anything = !FImpl->preamble.empty() || !FImpl->sections.empty();
-        if (anything && (last.empty() || !TrimView(FImpl->Line(last.back())).isEmpty())) last.push_back(TIniLine::Own(String()));
+        if (anything && (last.empty() || !TrimView(FImpl->LastLine(last)).isEmpty())) {
+            const TIniPiece blank = FImpl->Own(String());
+            last.push_back(blank);
+        }
         const String name = TrimBlanks(sec);
-        FImpl->sections.push_back(TIniSection{name, TIniLine::Own(u'[' + name + u']'), {}});
+        const TIniPiece header = FImpl->Own(u'[' + name + u']');
+        FImpl->sections.push_back(TIniSection{name, header, {}});
         s = &FImpl->sections.back();
     }
     const String k = TrimBlanks(key);
     const String v = TrimBlanks(val);
-    if (TIniLine* l = FImpl->FindKey(*s, k)) {
-        if (FImpl->Value(*l) == v) return;
-        *l = TIniLine::Pair(FImpl->Key(*l).toString(), v);
+    if (const std::optional<TIniLineAt> l = FImpl->FindKey(*s, k)) {
+        if (Impl::Value(*l) == v) return;
+        const String name = Impl::Key(*l).toString();
+        FImpl->SetPair(s->lines[FImpl->Isolate(s->lines, *l)], name, v);
     } else {
         // Before the blank lines that end the section.
-        auto at = s->lines.end();
-        while (at != s->lines.begin() && TrimView(FImpl->Line(*(at - 1))).isEmpty()) --at;
-        s->lines.insert(at, TIniLine::Pair(k, v));
+        std::optional<TIniLineAt> full;
+        FImpl->Walk(s->lines, false, [&](const TIniLineAt& l) {
+            if (!TrimView(l.line).isEmpty()) full = l;
+            return false;
+        });
+        const std::size_t at = full ? FImpl->Isolate(s->lines, *full) + 1 : 0;
+        const TIniPiece pair = FImpl->Pair(k, v);
+        s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), pair);
     }
     FModified = true;
 }
@@ -573,26 +772,23 @@ void TMemIniFile::ReadSection(const String& section, TStrings* strings) {
     FillStrings(strings, [&] {
         TIniSection* s = FImpl->Find(section);
         if (!s) return;
-        QSet<String> seen;
-        for (const TIniLine& l : s->lines) {
-            if (!l.isKey) continue;
-            const String key = FImpl->Key(l).toString();
-            const String fold = Fold(key);
-            if (seen.contains(fold)) continue;
-            seen.insert(fold);
-            strings->Add(key);
-        }
+        TIniSeenNames seen;
+        FImpl->Walk(s->lines, true, [&](const TIniLineAt& l) {
+            if (!l.IsKey()) return false;
+            const String key = Impl::Key(l).toString();
+            if (seen.First(Fold(key))) strings->Add(key);
+            return false;
+        });
     });
 }
 
 void TMemIniFile::ReadSections(TStrings* strings) {
     FImpl->Refresh(FFileName);
     FillStrings(strings, [&] {
-        QSet<String> seen;
+        TIniSeenNames seen;
         for (const TIniSection& s : FImpl->sections) {
             const String fold = Fold(s.name);
-            if (seen.contains(fold)) continue;
-            seen.insert(fold);
+            if (!seen.First(fold)) continue;
             strings->Add(s.name);
         }
     });
@@ -603,15 +799,13 @@ void TMemIniFile::ReadSectionValues(const String& section, TStrings* strings) {
     FillStrings(strings, [&] {
         TIniSection* s = FImpl->Find(section);
         if (!s) return;
-        QSet<String> seen;
-        for (const TIniLine& l : s->lines) {
-            if (!l.isKey) continue;
-            const String key = FImpl->Key(l).toString();
-            const String fold = Fold(key);
-            if (seen.contains(fold)) continue;
-            seen.insert(fold);
-            strings->Add(key + u'=' + StripQuotes(FImpl->Value(l).toString()));
-        }
+        TIniSeenNames seen;
+        FImpl->Walk(s->lines, true, [&](const TIniLineAt& l) {
+            if (!l.IsKey()) return false;
+            const String key = Impl::Key(l).toString();
+            if (seen.First(Fold(key))) strings->Add(key + u'=' + StripQuotes(Impl::Value(l).toString()));
+            return false;
+        });
     });
 }
 
@@ -631,12 +825,13 @@ void TMemIniFile::DeleteKey(const String& section, const String& ident) {
     TIniSection* s = FImpl->Find(section);
     if (!s) return;
     const String key = TrimBlanks(OneLine(ident));
+    // Every copy goes, so that a later duplicate does not surface instead.
     auto& lines = s->lines;
-    const auto before = lines.size();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [&](const TIniLine& l) { return l.isKey && SameName(FImpl->Key(l), key); }),
-                lines.end());
-    if (lines.size() != before) FModified = true;
+    while (const std::optional<TIniLineAt> l = FImpl->FindKey(*s, key)) {
+        const std::size_t at = FImpl->Isolate(lines, *l);  // before the list is looked at: cutting may move it
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        FModified = true;
+    }
 }
 
 void TMemIniFile::UpdateFile() {
@@ -645,7 +840,8 @@ void TMemIniFile::UpdateFile() {
     // renamed over the old one: a crash leaves either file, never half of one.
     String error;
     if (FImpl->refused) throw EIniFileException(FImpl->problem);
-    if (!WriteFileAtomically(FFileName, FImpl->Serialize(), &error))
+    const TFileContent content = [&](const std::function<void(QByteArrayView)>& put) { FImpl->Serialize(put); };
+    if (!WriteFileAtomically(FFileName, content, &error))
         throw EIniFileException(QStringLiteral("Невозможно записать файл \"%1\": %2").arg(FFileName, error));
     FModified = false;
     FImpl->stamp = TFileStamp::Of(FFileName);
@@ -673,11 +869,7 @@ void TMemIniFile::Clear() {
 void TMemIniFile::GetStrings(TStrings* list) {
     FImpl->Refresh(FFileName);
     FillStrings(list, [&] {
-        for (const TIniLine& l : FImpl->preamble) list->Add(FImpl->Line(l).toString());
-        for (const TIniSection& s : FImpl->sections) {
-            list->Add(FImpl->Line(s.header).toString());
-            for (const TIniLine& l : s.lines) list->Add(FImpl->Line(l).toString());
-        }
+        FImpl->EachLine([&](const TIniLineAt& l) { list->Add(l.line.toString()); });
     });
 }
 

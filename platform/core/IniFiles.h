@@ -79,9 +79,12 @@ public:
     String Problem() const override;
     bool Refused() const override;
 
-    // Larger than any settings file the program writes (a long text of
-    // every edit included) by far; a file beyond it is refused unread.
-    static constexpr long long MaxFileSize = 64LL * 1024 * 1024;
+    // A settings file the program writes holds a few kilobytes (its
+    // edits' texts are as short as the archive's columns, a grid's layout a
+    // line a column); a file beyond this is no settings file and is refused
+    // unread. Small enough that any file taken is read and written back at
+    // once and in a few times its size of memory.
+    static constexpr long long MaxFileSize = 1024LL * 1024;
 
 protected:
     struct Impl;

@@ -280,6 +280,8 @@ String ProgramFolder() {
     return IncludeTrailingPathDelimiter(dir);
 }
 
+String SettingsFileName() { return ProgramFolder() + QStringLiteral("Comparison.ini"); }
+
 bool QueryPlatformVersion(TPlatformVersion& Version) {
     Version.Family = TPlatformVersion::pfNT;
     Version.Major = 10;

@@ -327,3 +327,6 @@ bool QueryPlatformVersion(TPlatformVersion& Version);
 // The program's folder: COMPARISON_HOME when set, otherwise the folder of
 // the executable; always with a trailing '/'.
 String ProgramFolder();
+
+// "Comparison.ini", the settings file in the program's folder.
+String SettingsFileName();

@@ -29,6 +29,12 @@ String ExhaustedCounter(sqlite3* Db) {
     return table;
 }
 
+// The folder a file lies in, as its name gives it.
+String FolderOf(const String& FileName) {
+    const qsizetype slash = FileName.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : FileName.left(slash);
+}
+
 int Digits(const char* s, int n) {
     int v = 0;
     for (int i = 0; i < n; ++i) {
@@ -41,6 +47,25 @@ int Digits(const char* s, int n) {
 }  // namespace
 
 // ----------------------------------------------------------------- helpers
+
+String SqliteResultText(int Code, sqlite3* Db) {
+    switch (Code & 0xFF) {
+    case SQLITE_FULL: return QStringLiteral("база данных или диск заполнены");
+    case SQLITE_READONLY: return QStringLiteral("попытка записи в базу данных, открытую только для чтения");
+    case SQLITE_CANTOPEN: return QStringLiteral("файл базы данных не удаётся открыть");
+    case SQLITE_BUSY: return QStringLiteral("база данных занята другой программой");
+    case SQLITE_LOCKED: return QStringLiteral("таблица базы данных заблокирована");
+    case SQLITE_CORRUPT: return QStringLiteral("файл базы данных повреждён");
+    case SQLITE_NOTADB: return QStringLiteral("файл не является базой данных");
+    case SQLITE_IOERR: return QStringLiteral("ошибка чтения или записи диска");
+    case SQLITE_PERM: return QStringLiteral("нет разрешения на доступ к файлу");
+    case SQLITE_NOMEM: return QStringLiteral("не хватает памяти");
+    default: break;
+    }
+    // A result met only through a fault of the program: the engine's own
+    // words name what it could not do (a missing table, a failed constraint).
+    return QString::fromUtf8(Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Code));
+}
 
 String QuoteIdent(const String& Name) {
     String n = Name;
@@ -184,14 +209,27 @@ void TSqliteConnection::CheckConnected() const {
 }
 
 void TSqliteConnection::RaiseError(int Code, const String& Context) const {
-    String detail = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(Code));
+    const String detail = SqliteResultText(Code, FDb);
     String msg;
+    if (Code == SQLITE_READONLY_ROLLBACK) {
+        // A store cut short by a crash left its journal; the engine undoes
+        // the store before anything is read, and may not write here.
+        throw EDatabaseError(
+            QStringLiteral("База данных «%1» не открыта: запись в неё была прервана сбоем и ждёт завершения, а для "
+                           "этого программе нужно право записи в папку «%2» и в файл базы данных. Ничего не потеряно: "
+                           "всё, что было записано до сбоя, цело, а прерванную запись хранит файл «%1-journal» — не "
+                           "удаляйте его. Разрешите запись и запустите программу снова: запись будет завершена, и "
+                           "база данных откроется.")
+                .arg(FFileName, FolderOf(FFileName)));
+    }
     if ((Code & 0xFF) == SQLITE_NOTADB)
         msg = QStringLiteral("Файл «%1» не является базой данных").arg(FFileName);
+    else if ((Code & 0xFF) == SQLITE_CORRUPT)
+        msg = QStringLiteral("Файл базы данных «%1» повреждён").arg(FFileName);
     else if (IsBusy(Code))
         msg = QStringLiteral("База данных «%1» заблокирована другой программой; повторите действие позже").arg(FFileName);
     else if (IsNotWritable(Code)) {
-        // What the user can act on first; the engine's own words only as a detail.
+        // What the user can act on first; the engine's result only as a detail.
         const int primary = Code & 0xFF;
         const String exhausted = primary == SQLITE_FULL ? ExhaustedCounter(FDb) : String();
         const String why = !exhausted.isEmpty()
@@ -207,7 +245,8 @@ void TSqliteConnection::RaiseError(int Code, const String& Context) const {
     else
         msg = QStringLiteral("Ошибка базы данных «%1»: %2").arg(FFileName, detail);
     // The statement helps with a fault of the program, not with a full disk.
-    if (!Context.isEmpty() && !IsBusy(Code) && (Code & 0xFF) != SQLITE_NOTADB && !IsNotWritable(Code))
+    if (!Context.isEmpty() && !IsBusy(Code) && (Code & 0xFF) != SQLITE_NOTADB && (Code & 0xFF) != SQLITE_CORRUPT &&
+        !IsNotWritable(Code))
         msg += QStringLiteral("\nЗапрос: ") + Context;
     throw EDatabaseError(msg);
 }
@@ -234,7 +273,7 @@ void TSqliteConnection::Open() {
     const int mode = FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(name.constData(), &db, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        String detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const String detail = SqliteResultText(rc, db);
         sqlite3_close(db);
         throw EDatabaseError(QStringLiteral("Невозможно открыть или создать файл базы данных «%1» (%2)").arg(FFileName, detail));
     }

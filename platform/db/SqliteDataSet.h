@@ -17,6 +17,12 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// What an engine result means, in the user's words for the results a user
+// meets (a full disk, a read-only file, a file that does not open, a busy
+// or damaged database, a file that is no database); the engine's own text
+// for any other. Db, when given, supplies that text.
+String SqliteResultText(int Code, sqlite3* Db = nullptr);
+
 class TSqliteQuery;
 class TSqliteStmt;
 

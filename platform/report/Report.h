@@ -48,6 +48,8 @@ struct TTextObject {
     bool Stretch = false;
     // A framed table cell: its texts keep 1 mm from the frame.
     bool Frame = false;
+    // The room (mm) across and down between a framed text and its frame.
+    static constexpr double FramePadX = 1.0, FramePadY = 0.6;
     // printf-like format ("%2.5f", "%8.8g ") for the numeric values of the
     // placeholders; empty: numbers in the general format.
     String DisplayFormat;

@@ -217,8 +217,6 @@ std::vector<TCrossRow> BuildCrossRows(const TCrossTab& ct) {
 
 namespace {
 
-constexpr double FramePadX = 1.0, FramePadY = 0.6;
-
 String NormaliseBreaks(String s) {
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
@@ -350,7 +348,7 @@ private:
                 TTextMeasure m(t.FontName, t.FontSize, t.Bold, t.Italic);
                 String text;
                 for (const TRun& run : t.Runs) text += run.Text;
-                const double pad = t.Frame ? FramePadX : 0;
+                const double pad = t.Frame ? TTextObject::FramePadX : 0;
                 double indent = 0;
                 if (!t.Label.isEmpty()) {
                     TTextMeasure lb(t.FontName, t.FontSize, true, t.Italic);
@@ -362,7 +360,7 @@ private:
                 }
                 t.Lines = o.WordWrap ? m.Wrap(text, t.W - 2 * pad, indent) : SplitLines(text);
                 if (o.Stretch) {
-                    const double need = double(t.Lines.size()) * m.LineHeight() + (t.Frame ? 2 * FramePadY : 0);
+                    const double need = double(t.Lines.size()) * m.LineHeight() + (t.Frame ? 2 * TTextObject::FramePadY : 0);
                     if (need > t.H) {
                         growth[texts.size()] = need - t.H;
                         t.H = need;
@@ -529,8 +527,8 @@ private:
         for (const TCrossCell& c : ct.Cells) titles.push_back(NormaliseBreaks(c.Title));
         int titleLines = 1;
         for (const String& t : titles) titleLines = std::max(titleLines, int(t.count(u'\n')) + 1);
-        const double titleH = titleLines * mb.LineHeight() + 2 * FramePadY;
-        const double rowH = m.LineHeight() + 2 * FramePadY;
+        const double titleH = titleLines * mb.LineHeight() + 2 * TTextObject::FramePadY;
+        const double rowH = m.LineHeight() + 2 * TTextObject::FramePadY;
 
         auto cell = [&](const String& name, const TColumn& col, double y, double h, const String& text, bool bold,
                         TTextAlign align) {

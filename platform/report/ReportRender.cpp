@@ -20,8 +20,6 @@ namespace report {
 
 namespace {
 
-constexpr double FramePadX = 1.0, FramePadY = 0.6;
-
 struct TScale {
     double s;  // device pixels per millimetre
     double operator()(double mm) const { return mm * s; }
@@ -50,13 +48,13 @@ void DrawText(QPainter& p, const TPlacedText& t, TScale sc) {
         p.drawRect(box);
     }
     p.setPen(Qt::black);
-    const double padX = t.Frame ? sc(FramePadX) : 0;
+    const double padX = t.Frame ? sc(TTextObject::FramePadX) : 0;
     const QFont font = ReportFont(t.FontName, t.FontSize, t.Bold, t.Italic);
     p.setFont(font);
     const QFontMetricsF fm(font, p.device());
     const double lineH = fm.height();
     const int lineCount = t.Lines.empty() ? 1 : int(t.Lines.size());
-    double top = box.top() + (t.Frame ? sc(FramePadY) : 0);
+    double top = box.top() + (t.Frame ? sc(TTextObject::FramePadY) : 0);
     if (t.Frame) top = std::max(top, box.top() + (box.height() - lineCount * lineH) / 2);
     auto startX = [&](double width) {
         switch (t.Align) {

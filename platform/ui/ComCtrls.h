@@ -195,7 +195,7 @@ protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     bool FocusOnClick() const override { return true; }
     void WMGetDlgCode(TMessage& Message) override;
-    virtual void Changed();
+    void Changed() override;
     void SyncWidget();
     int FMin = 0, FMax = 10, FPosition = 0, FFrequency = 1, FLineSize = 1, FPageSize = 2;
     TTrackBarOrientation FOrientation = trHorizontal;

@@ -277,7 +277,15 @@ TWinControl* FindFocusedControl() { return TControlHost::WinControlAt(QApplicati
 bool IsWindowOrChild(TWinControl* Control, HWND Wnd) {
     if (!Control || !Wnd || !Control->HandleAllocated()) return false;
     QWidget* own = Control->Handle();
-    return Wnd == own || own->isAncestorOf(Wnd);
+    // A pop-up that a part of the window opened (a calendar's list of
+    // months) belongs to that part, though it is a window of its own.
+    for (QWidget* w = Wnd; w;) {
+        if (w == own || own->isAncestorOf(w)) return true;
+        QWidget* top = w->window();
+        if (top->windowType() != Qt::Popup) return false;
+        w = top->parentWidget();
+    }
+    return false;
 }
 
 bool FocusIsIn(TWinControl* Control) { return IsWindowOrChild(Control, QApplication::focusWidget()); }
@@ -2667,6 +2675,11 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
             case QEvent::FocusOut: {
                 if (!wc) return host->NativeEvent(e);
                 QWidget* next = QApplication::focusWidget();
+                // A menu or list that pops up leaves the focus widget as it
+                // is, yet takes the keys until it closes: the focus goes to
+                // the pop-up meanwhile.
+                if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
+                    if (QWidget* popup = QApplication::activePopupWidget()) next = popup;
                 TMessage m(WM_KILLFOCUS, reinterpret_cast<WPARAM>(next == w ? nullptr : next));
                 performNative(wc, m);
                 return true;

@@ -7,7 +7,8 @@
 
 class TWinControl;
 
-// Is Wnd the control's window or a window inside it?
+// Is Wnd the control's window, a window inside it, or a pop-up (a menu, a
+// list) opened from either?
 bool IsWindowOrChild(TWinControl* Control, HWND Wnd);
 // Is the keyboard focus in the control's window or in a window inside it?
 bool FocusIsIn(TWinControl* Control);

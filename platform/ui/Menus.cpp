@@ -484,6 +484,10 @@ TMenuItem* NewItem(const String& ACaption, TShortCut AShortCut, bool AChecked, b
     return i;
 }
 
+TMenuItem* NewNamedItem(const String& AName, const String& ACaption, TNotifyEvent AOnClick) {
+    return NewItem(ACaption, 0, false, true, std::move(AOnClick), 0, AName);
+}
+
 TMenuItem* NewLine() {
     auto* i = new TMenuItem(nullptr);
     i->SetCaption(QStringLiteral("-"));

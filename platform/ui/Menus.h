@@ -202,3 +202,5 @@ private:
 TMenuItem* NewItem(const String& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,
                    TNotifyEvent AOnClick, int AHelpContext = 0, const String& AName = String());
 TMenuItem* NewLine();
+// An enabled, unchecked item without a shortcut, found by its name.
+TMenuItem* NewNamedItem(const String& AName, const String& ACaption, TNotifyEvent AOnClick = nullptr);

@@ -161,6 +161,58 @@ TEST_F(ArchiveWindowTest, ListsTheStoredProtocolsWithTheirTexts) {
     Snapshot(Archive, "archive-window");
 }
 
+// A column that names no alignment shows its cells as its field does: the
+// float Ro at the right, like any number; "A", set left, at the left. The
+// person walks to the column with Tab and reads the row below.
+TEST_F(ArchiveWindowTest, RoKeepsItsNumbersAlignmentAndASetColumnItsOwn) {
+    Start();
+    for (const char* numb : {"17", "18"}) Store(5, 100, 100.01, 2, 2, numb);
+    Main->DataBase().ExecSQL(QStringLiteral("update archive set Ro = 1.5, A = 1.5"));
+    Restart();
+    OpenArchive();
+    TDBGridLx* grid = Archive->DBGridLx;
+    ASSERT_EQ(grid->DataRowCount(), 2);
+    const struct {
+        const char* Field;
+        bool Right;
+    } cases[] = {{"Ro", true}, {"A", false}};
+    const int top = grid->TopDataOffset();
+    const TRect first = grid->CellRect(1, top);
+    Click(grid, TPoint(first.Left + 3, first.Top + first.Height() / 2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        const String field = QString::fromLatin1(c.Field);
+        const int target = grid->FindFieldColumn(field)->Index();
+        for (int i = 0; i < 30 && grid->SelectedField()->FieldName() != field; ++i) {
+            const bool back = grid->SelectedIndex() > target;
+            PressKey(VK_TAB, back ? TShiftState{ssShift} : TShiftState());
+        }
+        ASSERT_EQ(grid->SelectedField()->FieldName(), field);
+        ProcessEvents();
+        // The other row's cell, clear of the focus and the selection.
+        const TRect r = grid->CellRect(grid->Col(), top + 1);
+        const TPoint at = grid->ClientToScreen(TPoint(r.Left, r.Top));
+        const QImage img = GrabScreen(TRect(at.X, at.Y, at.X + r.Width() - 1, at.Y + r.Height() - 1));
+        int left = img.width(), right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "the cell shows its number";
+        const int gapLeft = left, gapRight = img.width() - 1 - right;
+        if (c.Right) {
+            EXPECT_LT(gapRight, 6);
+            EXPECT_GT(gapLeft, gapRight);
+        } else {
+            EXPECT_LT(gapLeft, 6);
+            EXPECT_GT(gapRight, gapLeft);
+        }
+        Snapshot(Archive, c.Right ? "archive-ro-right" : "archive-a-left");
+    }
+}
+
 // The indicator title shows a drop-down sign and, pressed, opens the grid's
 // menu under itself; the window holds a printing component for its grid.
 TEST_F(ArchiveWindowTest, IndicatorTitleMenuAndThePrintingComponent) {
@@ -219,7 +271,7 @@ TEST_F(ArchiveWindowTest, StartsOnTheKeptRecordOrTheFirst) {
         Archive = nullptr;
         Db().DataSet_Archive()->Close();
         {
-            TIniFile ini(ArchiveIniFileName());
+            TIniFile ini(SettingsFileName());
             ini.WriteInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), c.Kept);
         }
         Archive = TCustomForm::Create<TFormArchive>(nullptr);
@@ -516,7 +568,7 @@ TEST_F(ArchiveWindowTest, AProtocolStoredBeforeTheWindowShowsIsItsCurrentRecord)
     EXPECT_EQ(Archive->DataSet_DataArchive()->RecordCount(), 5);
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("Rref_pref"))->AsString().isEmpty(), false);
     Quit();
-    EXPECT_EQ(TIniFile(ArchiveIniFileName()).ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 4);
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 4);
 }
 
 TEST_F(ArchiveWindowTest, ARefusedExtractionChangesNothing) {
@@ -913,7 +965,7 @@ TEST_F(ArchiveWindowTest, WindowPlacesAndTheRecordAreKeptInTheSettings) {
     for (int i = 0; i < 3; ++i) Store(3, 1, 1, 4, 4);
     Quit();
     {
-        TIniFile ini(ArchiveIniFileName());
+        TIniFile ini(SettingsFileName());
         ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), 800);
         ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Height"), 350);
         ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Left"), 20);
@@ -928,7 +980,7 @@ TEST_F(ArchiveWindowTest, WindowPlacesAndTheRecordAreKeptInTheSettings) {
     Archive->SetBounds(30, 40, 900, 320);
     Rows()->SetRecNo(3);
     Quit();
-    TIniFile ini(ArchiveIniFileName());
+    TIniFile ini(SettingsFileName());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), 0), 900);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("FormArchive"), QStringLiteral("Top"), 0), 40);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0), 3);
@@ -955,7 +1007,7 @@ TEST_F(ArchiveWindowTest, TheColumnLayoutAndItsSortAreKeptAcrossARestart) {
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("numb"))->AsString(), "1");
     Archive->Close();
     Quit();
-    EXPECT_FALSE(TIniFile(ArchiveIniFileName()).ReadString(QStringLiteral("ArchiveParams"),
+    EXPECT_FALSE(TIniFile(SettingsFileName()).ReadString(QStringLiteral("ArchiveParams"),
                                                            QStringLiteral("DBGridLx.numb"), String()).isEmpty());
     // At the next start the width and the marker come back, and the rows are
     // in the marker's order, not in the order they were stored.
@@ -1233,7 +1285,7 @@ TEST_F(ArchiveWindowTest, ADamagedLayoutIsIgnored) {
     Store(3, 1, 1, 4, 4);
     Quit();
     {
-        TIniFile ini(ArchiveIniFileName());
+        TIniFile ini(SettingsFileName());
         const char* const damaged[][2] = {{"DBGridLx.numb", "x,y,z"},         {"DBGridLx.Rx", "0,-40,9,7"},
                                           {"DBGridLx.date1", "99,99999999999"}, {"DBGridLx", "\x01\x02"},
                                           {"DBGridLx.nosuch", "0,10,0,0,0,7,0,0,1"}};

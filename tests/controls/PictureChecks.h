@@ -4,10 +4,14 @@
 
 #include "platform/core/Types.h"
 #include "platform/gfx/Colors.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
 
 #include <QImage>
 #include <QWidget>
+
+// The colour at a point of a bitmap a control painted into.
+inline TColor Px(TBitmap& b, int x, int y) { return b.Canvas()->Pixels(x, y); }
 
 inline TColor PictureColor(const QImage& Picture, int X, int Y) {
     return QColorToColor(Picture.pixelColor(X, Y));

@@ -13,7 +13,12 @@
 #include "tests/support/FormFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
 #include <QImage>
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -100,6 +105,62 @@ TEST_F(PopupWindowsTest, TheCalendarDropsDownAsAWindowAndTakesAClickedDay) {
     EXPECT_FALSE(e->CalendarVisible());
     EXPECT_FALSE(cal->Handle()->isVisible());
     EXPECT_DOUBLE_EQ(e->Value().AsDateTime(), EncodeDate(2026, 3, 20));
+}
+
+// The month's name in the dropped calendar's title is a part of the
+// calendar: a click on it lists the months, and the month chosen there is
+// shown in the calendar, which stays open until a day is clicked.
+TEST_F(PopupWindowsTest, TheMonthNameInTheCalendarsTitleChoosesAMonthAndTheCalendarStays) {
+    auto* e = new TDBDateTimeEditLx(Form);
+    e->SetParent(Form);
+    e->SetBounds(10, 40, 150, 21);
+    e->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    Form->Show();
+    e->SetFocus();
+    ProcessEvents();
+    ClickMainButton(e);
+    ProcessEvents();
+    ASSERT_TRUE(e->CalendarVisible());
+    auto* cal = static_cast<TPopupMonthCalendarLx*>(e->DropDownCalendar());
+    QCalendarWidget* w = cal->Calendar();
+    ASSERT_NE(w, nullptr);
+    QWidget* name = w->findChild<QWidget*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_TRUE(name && name->isVisible());
+    // The list of months waits for its choice: "май" is clicked once it shows.
+    struct TChooseMay : QObject {
+        bool Shown = false;
+        bool eventFilter(QObject* o, QEvent* ev) override {
+            auto* menu = qobject_cast<QMenu*>(o);
+            if (menu && ev->type() == QEvent::Show && !Shown) {
+                Shown = true;
+                QTimer::singleShot(0, menu, [menu] {
+                    for (QAction* a : menu->actions())
+                        if (a->text() == QStringLiteral("май")) {
+                            const QPoint at = menu->mapToGlobal(menu->actionGeometry(a).center());
+                            QueueClickScreen(TPoint(at.x(), at.y()));
+                        }
+                });
+            }
+            return false;
+        }
+    } chooser;
+    qApp->installEventFilter(&chooser);
+    const QPoint at = name->mapToGlobal(name->rect().center());
+    ASSERT_TRUE(QueueClickScreen(TPoint(at.x(), at.y())));
+    WaitFor([&] { return chooser.Shown && !QApplication::activePopupWidget(); });
+    qApp->removeEventFilter(&chooser);
+    ASSERT_TRUE(chooser.Shown) << "the months are listed";
+    ProcessEvents();
+    EXPECT_TRUE(e->CalendarVisible()) << "the calendar stays open";
+    EXPECT_EQ(w->monthShown(), 5);
+    EXPECT_DOUBLE_EQ(e->Value().AsDateTime(), EncodeDate(2026, 3, 15)) << "nothing chosen yet";
+    if (!e->CalendarVisible()) return;
+    const TPoint day = CalendarDayPoint(cal, EncodeDate(2026, 5, 20));
+    ASSERT_GE(day.X, 0);
+    ASSERT_TRUE(ClickScreen(cal->ClientToScreen(day)));
+    ProcessEvents();
+    EXPECT_FALSE(e->CalendarVisible());
+    EXPECT_DOUBLE_EQ(e->Value().AsDateTime(), EncodeDate(2026, 5, 20));
 }
 
 TEST_F(PopupWindowsTest, TheCalculatorDropsDownAsAWindowAndTakesClickedKeys) {

@@ -1,6 +1,7 @@
 // Button faces, check boxes, their cache and the measures fixed at start.
 
 #include "controls/ToolCtrlsLx.h"
+#include "tests/controls/PictureChecks.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -16,7 +17,6 @@ std::unique_ptr<TBitmap> Filled(int w, int h, TColor c) {
     return b;
 }
 
-TColor Px(TBitmap& b, int x, int y) { return b.Canvas()->Pixels(x, y); }
 TColor Sys(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
 
 int Count(TBitmap& b, const TRect& r, TColor c) {

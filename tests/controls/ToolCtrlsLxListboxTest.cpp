@@ -23,10 +23,10 @@ struct TClockScope {
 
 LPARAM At(int X, int Y) { return MakeLParam(Word(X), Word(Y)); }
 
-struct TList {
+struct TListProbe {
     TComponent Owner{nullptr};
     TPopupListboxLx* List;
-    explicit TList(std::initializer_list<const char*> Items = {}, int Rows = 5) {
+    explicit TListProbe(std::initializer_list<const char*> Items = {}, int Rows = 5) {
         List = new TPopupListboxLx(&Owner);
         for (const char* s : Items) List->Items()->Add(QString::fromUtf8(s));
         List->SetBounds(10, 10, 150, 0);
@@ -73,7 +73,7 @@ TEST(PopupListbox, HeightIsAWholeNumberOfRows) {
         int Requested, Rows, Height;
     };
     const TCase cases[] = {{100, 6, 100}, {10, 1, 20}, {101, 6, 100}, {116, 7, 116}, {0, 1, 20}};
-    TList l;
+    TListProbe l;
     for (const TCase& c : cases) {
         l.List->SetHeight(c.Requested);
         EXPECT_EQ(l.List->RowCount(), c.Rows) << c.Requested;
@@ -89,7 +89,7 @@ TEST(PopupListbox, HeightIsAWholeNumberOfRows) {
 
 TEST(PopupListbox, TypeAheadResetsAfterTwoSeconds) {
     TClockScope clock;
-    TList l({"alpha", "abacus", "abc", "beta", "cat", "cab"});
+    TListProbe l({"alpha", "abacus", "abc", "beta", "cat", "cab"});
     struct TStep {
         int After;  // ms since the previous key
         ushort Key;
@@ -112,7 +112,7 @@ TEST(PopupListbox, TypeAheadResetsAfterTwoSeconds) {
 
 TEST(PopupListbox, TypeAheadKeepsAtMost32Characters) {
     TClockScope clock;
-    TList l({"aaaa", "bbbb"});
+    TListProbe l({"aaaa", "bbbb"});
     for (int i = 0; i < 32; ++i) l.List->Perform(WM_CHAR, 'b');
     EXPECT_EQ(l.List->SearchText().size(), 32);
     l.List->SetItemIndex(0);
@@ -123,7 +123,7 @@ TEST(PopupListbox, TypeAheadKeepsAtMost32Characters) {
 }
 
 TEST(PopupListbox, HotTrackingFollowsTheMouseButNotADrag) {
-    TList l({"zero", "one", "two", "three"});
+    TListProbe l({"zero", "one", "two", "three"});
     int moves = 0;
     l.List->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++moves; };
     l.List->Perform(WM_MOUSEMOVE, 0, At(5, l.RowY(0)));
@@ -141,7 +141,7 @@ TEST(PopupListbox, HotTrackingFollowsTheMouseButNotADrag) {
 }
 
 TEST(PopupListbox, WheelScrollsOneRowPerNotch) {
-    TList l({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 4);
+    TListProbe l({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 4);
     l.List->Perform(WM_MOUSEWHEEL, MakeWParam(0, Word(-120)), 0);
     EXPECT_EQ(l.List->TopIndex(), 1);
     l.List->Perform(WM_MOUSEWHEEL, MakeWParam(0, Word(-240)), 0);
@@ -156,7 +156,7 @@ TEST(PopupListbox, WheelScrollsOneRowPerNotch) {
 }
 
 TEST(PopupListbox, SideMessageMovesTheGrip) {
-    TList l({"a"});
+    TListProbe l({"a"});
     l.List->Perform(WM_DROPDOWNSIDELX, sgcpToTop);
     EXPECT_EQ(l.List->SizeGrip()->Position(), sgpTopRight);
     l.List->Perform(WM_DROPDOWNSIDELX, sgcpToLeft);
@@ -194,7 +194,7 @@ public:
 
 TEST(PopupListbox, ItemObjectsHandleTheirItems) {
     TRecordingItem item;
-    TList l({"plain", "special"});
+    TListProbe l({"plain", "special"});
     l.List->Items()->PutObject(1, &item);
     int ups = 0;
     l.List->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
@@ -228,7 +228,7 @@ TEST(PopupListbox, ItemObjectsHandleTheirItems) {
 
 TEST(PopupListbox, UnselectableItemIsPaintedWithoutFocus) {
     TRecordingItem item;
-    TList l({"plain", "separator"});
+    TListProbe l({"plain", "separator"});
     l.List->Items()->PutObject(1, &item);
     l.List->SetUseItemObjects(true);
     l.List->SetItemIndex(1);
@@ -249,7 +249,7 @@ TEST(PopupListbox, ExtItemsAreShownWithoutCopies) {
     TStringList outside;
     outside.Add("first");
     outside.AddObject("second", &item);
-    TList l;
+    TListProbe l;
     l.List->SetExtItems(&outside);
     EXPECT_EQ(l.List->Style(), lbVirtualOwnerDraw);
     l.List->SetCount(outside.Count());
@@ -273,7 +273,7 @@ TEST(PopupListbox, ImagesAskTheOwnerForTheirIndex) {
     FillRect(blue.Canvas(), TRect(0, 0, 16, 16), clBlue);
     images.Add(&red, nullptr);
     images.Add(&blue, nullptr);
-    TList l({"first", "second", "third"});
+    TListProbe l({"first", "second", "third"});
     l.List->SetImageList(&images);
     std::vector<std::pair<TObject*, int>> asked;
     l.List->OnGetImageIndex = [&](TObject* Sender, int Index, int& Image) {
@@ -291,7 +291,7 @@ TEST(PopupListbox, ImagesAskTheOwnerForTheirIndex) {
 
 TEST(PopupListbox, Snapshot) {
     const String folder = SnapshotFolder();
-    TList l({"Москва", "Санкт-Петербург", "Новосибирск", "Екатеринбург", "Казань", "Самара", "Омск"}, 5);
+    TListProbe l({"Москва", "Санкт-Петербург", "Новосибирск", "Екатеринбург", "Казань", "Самара", "Омск"}, 5);
     l.List->SetItemIndex(2);
     l.List->Perform(WM_DROPDOWNSIDELX, sgcpToBottom);
     l.List->Show();
@@ -316,7 +316,7 @@ TEST(PopupListbox, Snapshot) {
         FillRect(b.Canvas(), TRect(3, 3, 13, 13), c);
         images.AddMasked(&b, clWhite);
     }
-    TList withImages({"красный", "зелёный", "синий"}, 3);
+    TListProbe withImages({"красный", "зелёный", "синий"}, 3);
     withImages.List->SetImageList(&images);
     withImages.List->SetItemIndex(1);
     withImages.List->Perform(WM_DROPDOWNSIDELX, sgcpToTop);

@@ -1,6 +1,7 @@
 // The shared drawing routines, pixel by pixel.
 
 #include "controls/ToolCtrlsLx.h"
+#include "tests/controls/PictureChecks.h"
 
 #include <QImage>
 #include <algorithm>
@@ -14,7 +15,6 @@ std::unique_ptr<TBitmap> White(int w, int h) {
     return b;
 }
 
-TColor Px(TBitmap& b, int x, int y) { return b.Canvas()->Pixels(x, y); }
 
 // The inked (not white) pixels of a rectangle, as (x, y) pairs.
 std::vector<TPoint> Ink(TBitmap& b, const TRect& r) {

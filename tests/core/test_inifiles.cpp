@@ -7,11 +7,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define INI_TEST_HEAP_WATCH 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define INI_TEST_HEAP_WATCH 1
+#endif
+#ifdef INI_TEST_HEAP_WATCH
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -92,7 +104,7 @@ TEST(IniFileTest, RoundTripOfAwkwardKeysAndValues) {
 }
 
 TEST(IniFileTest, ReadingMalformedAndUnusualFiles) {
-    QByteArray huge(10 * 1024 * 1024, 'a');
+    QByteArray huge(TMemIniFile::MaxFileSize / 2, 'a');  // a line of half the largest file taken
     const struct {
         QByteArray file;
         String section, key, expected;
@@ -331,6 +343,24 @@ TEST(IniFileTest, StaleTemporariesOfKilledWritesAreRemoved) {
     for (const String& f : foreign) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
 }
 
+// A UTF-8 file with a damaged byte stays UTF-8 when the last of its Russian
+// letters is written away: the damaged line still reads as damaged, not as
+// a Windows-1251 letter.
+TEST(IniFileTest, AFileWithADamagedByteStaysUtf8WhenItsLettersAreWrittenAway) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    WriteAll(name, "[Rx]\nRx type=Р331\nRx number=\xBB" "42\n");
+    {
+        TIniFile ini(name);
+        ini.WriteString("Rx", "Rx type", "P331");  // Latin
+    }
+    TMemIniFile back(name);
+    EXPECT_EQ(back.ReadString("Rx", "Rx type", ""), "P331");
+    EXPECT_EQ(back.ReadString("Rx", "Rx number", ""), QStringLiteral("\uFFFD42"));
+    EXPECT_TRUE(back.Problem().contains(QStringLiteral("в строке 3"))) << back.Problem().toStdString();
+    EXPECT_TRUE(ReadAll(name).endsWith("\nRx number=\xBB" "42\n"));
+}
+
 // A settings file made read-only is not replaced behind the user's back:
 // the write fails and the file stays, for root too.
 TEST(IniFileTest, ReadOnlyFileIsNotReplaced) {
@@ -393,6 +423,10 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
         // ... and in the very line that is read.
         {"UTF-8, a stray byte in the value", "[Rx]\nRx type=Р331\xFF\nRx number=№7\n", u"Р331\uFFFD", true, false,
          "[Rx]\nRx type=Р331\xFF\nRx number=№7\nN=5\n"},
+        // A line that starts with a byte-order mark keeps it: without it the
+        // file written back would hold no UTF-8 and read as Windows-1251.
+        {"UTF-8, a mark starting a line", "[Rx]\nRx type=P331\n\xEF\xBB\xBF; note\n[\xBB]\n", u"P331", true, false,
+         "[Rx]\nRx type=P331\n\xEF\xBB\xBF; note\nN=5\n[\xBB]\n"},
         {"Windows-1251", "[Rx]\nRx type=\xD0" "331\n", u"Р331", false, false, "[Rx]\nRx type=Р331\nN=5\n"},
         {"UTF-16 LE", utf16le, u"Р331", false, false, utf16(QStringLiteral("[Rx]\nRx type=Р331\nN=5\n"), true)},
         {"UTF-16 BE", utf16(text16, false), u"Р331", false, false,
@@ -455,6 +489,168 @@ TEST(IniFileTest, FilesBeyondTheSizeLimitAreRefusedUnread) {
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(after.lastModified(), before.lastModified());
     EXPECT_TRUE(ReadAll(name).startsWith("[Data]\nNumMeas=12\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// What the heap holds while a piece of work runs: its largest block and its
+// peak above where it stood at the start, as the sanitizer's allocator
+// tells them. Only sanitized builds can watch; elsewhere the watch is off.
+class THeapWatch {
+public:
+    static bool Available() {
+#ifdef INI_TEST_HEAP_WATCH
+        return true;
+#else
+        return false;
+#endif
+    }
+    THeapWatch() {
+#ifdef INI_TEST_HEAP_WATCH
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&Allocated, &Freed) != 0;
+        (void)installed;
+#endif
+        Now = Peak = Largest = 0;
+        On = true;
+    }
+    ~THeapWatch() { On = false; }
+    std::int64_t PeakBytes() const { return Peak; }
+    std::int64_t LargestBlock() const { return Largest; }
+
+private:
+    static inline std::atomic<bool> On{false};
+    static inline std::atomic<std::int64_t> Now{0}, Peak{0}, Largest{0};
+    static void Allocated(const volatile void*, std::size_t size) {
+        if (!On) return;
+        const std::int64_t n = Now += static_cast<std::int64_t>(size);
+        for (std::int64_t p = Peak; n > p && !Peak.compare_exchange_weak(p, n);) {
+        }
+        for (std::int64_t l = Largest; static_cast<std::int64_t>(size) > l && !Largest.compare_exchange_weak(l, size);) {
+        }
+    }
+    static void Freed(const volatile void* ptr) {
+#ifdef INI_TEST_HEAP_WATCH
+        if (On && ptr) Now -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(ptr)));
+#else
+        (void)ptr;
+#endif
+    }
+};
+
+// A settings file of a few lines takes a few kilobytes to read, not room
+// for the largest file the reader would take.
+TEST(IniFileSizeTest, ASmallFileIsReadInLittleMemory) {
+    if (!THeapWatch::Available()) GTEST_SKIP() << "the heap is watched in sanitized builds";
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    WriteAll(name, "[Data]\nNumMeas=12\n");
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory);
+        THeapWatch heap;
+        std::unique_ptr<TMemIniFile> ini = memory ? std::make_unique<TMemIniFile>(name) : std::make_unique<TIniFile>(name);
+        EXPECT_EQ(ini->ReadInteger("Data", "NumMeas", 8), 12);
+        EXPECT_LT(heap.LargestBlock(), 64 * 1024);
+        EXPECT_LT(heap.PeakBytes(), 256 * 1024);
+    }
+}
+
+// Any file the reader takes, up to the largest, is read and written back
+// in at most four times its size of memory, whatever its lines are like.
+TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
+    if (!THeapWatch::Available()) GTEST_SKIP() << "the heap is watched in sanitized builds";
+    const qsizetype size = TMemIniFile::MaxFileSize - 1;
+    const QByteArray head = "[Data]\nNumMeas=12\n";
+    auto fill = [&](const QByteArray& line, qsizetype to) {
+        QByteArray b = head;
+        while (b.size() + line.size() < to) b += line;
+        return b + QByteArray(to - b.size() - 1, ';') + '\n';
+    };
+    const auto utf16 = [&](const char* number) {
+        String t = QStringLiteral("[Data]\nNumMeas=%1\n").arg(QString::fromLatin1(number));
+        const String line = QStringLiteral("Rx type=Р331, мера сопротивления\n");
+        while ((t.size() + line.size()) * 2 + 2 < size) t += line;
+        t += String((size - 2) / 2 - t.size() - 1, u';') + u'\n';
+        return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+    };
+    const auto changed = [](QByteArray b) { return b.replace("NumMeas=12", "NumMeas=14"); };
+    const QByteArray longLine = head + ';' + QByteArray(size - head.size() - 2, 'x') + '\n';
+    const QByteArray settings = fill("Rx number=№ 0042, мера сопротивления\n", size);
+    const QByteArray comments = fill("; Настройки рабочего места поверителя\n", size);
+    // The shortest lines there are: a line's own bookkeeping must not
+    // outgrow its text.
+    const QByteArray keys = fill("k=v\n", size);
+    const QByteArray blanks = fill("\n", size);
+    const struct {
+        const char* Name;
+        QByteArray File, After;  // After: the file written back, when it is the same but the changed line
+    } cases[] = {
+        {"one long line", longLine, changed(longLine)},
+        {"settings lines", settings, changed(settings)},
+        {"Russian comments", comments, changed(comments)},
+        {"short keys", keys, changed(keys)},
+        {"blank lines", blanks, changed(blanks)},
+        {"UTF-16", utf16("12"), utf16("14")},
+        // Of an earlier installation: written back as UTF-8, where each
+        // Russian letter takes two bytes; the largest that reads back.
+        {"Windows-1251",
+         fill("; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF0\xE0\xE1\xEE\xF7\xE5\xE3\xEE \xEC\xE5\xF1\xF2\xE0\n", size / 2),
+         QByteArray()},
+    };
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_LE(c.File.size(), size);
+        WriteAll(name, c.File);
+        {
+            THeapWatch heap;
+            TIniFile ini(name);
+            EXPECT_FALSE(ini.Refused()) << ini.Problem().toStdString();
+            ini.WriteInteger("Data", "NumMeas", 14);
+            EXPECT_LE(heap.PeakBytes(), 4 * c.File.size())
+                << "peak " << double(heap.PeakBytes()) / double(c.File.size()) << " times the file";
+        }
+        TMemIniFile back(name);
+        EXPECT_EQ(back.ReadInteger("Data", "NumMeas", 8), 14);
+        if (!c.After.isEmpty()) EXPECT_TRUE(ReadAll(name) == c.After);
+    }
+}
+
+// A file beyond the limit is refused unread, the message says the limit,
+// and the file stays as it was, byte for byte.
+TEST(IniFileSizeTest, TheRefusalSaysTheLimit) {
+    const struct {
+        qint64 Size;
+        const char* Says;
+    } cases[] = {
+        {TMemIniFile::MaxFileSize + 1, "слишком велик: 1025 КБ (файл настроек программы не бывает больше 1 МБ)."},
+        {100LL * 1024 * 1024, "слишком велик: 100 МБ (файл настроек программы не бывает больше 1 МБ)."},
+    };
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Size);
+        WriteAll(name, "[Data]\nNumMeas=12\n;");
+        {
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(c.Size));
+        }
+        const QByteArray before = ReadAll(name);
+        TIniFile ini(name);
+        EXPECT_TRUE(ini.Refused());
+        EXPECT_EQ(ini.Problem(), QStringLiteral("Файл настроек «%1» ").arg(name) + QString::fromUtf8(c.Says) +
+                                     QStringLiteral("\nФайл не прочитан и оставлен без изменений: действуют настройки по "
+                                                    "умолчанию, и в этот файл они не записываются."));
+        EXPECT_THROW(ini.WriteInteger("Data", "NumMeas", 20), EIniFileException);
+        EXPECT_TRUE(ReadAll(name) == before);
+    }
+    // A file that tells no size and never ends is refused once it passes the limit.
+    TMemIniFile endless(QStringLiteral("/dev/zero"));
+    EXPECT_TRUE(endless.Refused());
+    EXPECT_TRUE(endless.Problem().contains(QStringLiteral("1025 КБ"))) << endless.Problem().toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -483,6 +484,89 @@ TEST(SqliteConnectionErrors, ReadOnlyFile) {
         EXPECT_EQ(e.Message(), QStringLiteral("Файл базы данных «%1» доступен только для чтения: изменения в него записать нельзя").arg(db.path));
     }
     MakeUnwritable(db.path, false);
+}
+
+// Each result of the engine a user meets reads in Russian, with nothing of
+// the engine's English; a result met only through a fault of the program
+// keeps the engine's words, which name what failed.
+TEST(SqliteConnectionErrors, ResultsAUserMeetsAreSaidInRussian) {
+    const struct {
+        const char* Name;
+        std::function<void(TDbFile&, String&)> Fail;  // raises; may name another file
+        const char* Says;                            // %1: the file
+    } cases[] = {
+        {"full disk",
+         [](TDbFile& db, String&) {
+             db.conn.ExecSQL("PRAGMA max_page_count = 3");
+             db.conn.ExecSQL("INSERT INTO archive (numb) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 2000) SELECT printf('%.100d', i) FROM n");
+         },
+         "Данные не записаны в базу данных «%1»: на диске нет места.\nПодробности: база данных или диск заполнены"},
+        {"read-only",
+         [](TDbFile& db, String&) {
+             db.conn.Close();
+             db.conn.SetReadOnly(true);
+             db.conn.Open();
+             db.conn.ExecSQL("INSERT INTO archive (numb) VALUES ('x')");
+         },
+         "Данные не записаны в базу данных «%1»: файл доступен только для чтения.\nПодробности: попытка записи в базу "
+         "данных, открытую только для чтения"},
+        {"cannot open",
+         [](TDbFile& db, String& file) {
+             file = db.folder.File("нет такой папки/db.sqlite");
+             TSqliteConnection c(nullptr);
+             c.Open(file);
+         },
+         "Невозможно открыть или создать файл базы данных «%1» (файл базы данных не удаётся открыть)"},
+        {"busy",
+         [](TDbFile& db, String&) {
+             db.conn.ExecSQL("BEGIN EXCLUSIVE");
+             db.conn.ExecSQL("INSERT INTO archive (numb) VALUES ('z')");
+             TSqliteConnection other(nullptr);
+             other.SetBusyTimeout(0);
+             other.Open(db.path);
+         },
+         "База данных «%1» заблокирована другой программой; повторите действие позже"},
+        {"damaged",
+         [](TDbFile& db, String&) {
+             db.conn.ExecSQL("INSERT INTO archive (numb) VALUES ('x')");
+             db.conn.Close();
+             QFile f(db.path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(4096));  // every page past the header and the schema
+             f.write(QByteArray(f.size() - 4096, '\xFF'));
+             f.close();
+             db.conn.Open();
+             db.conn.ExecSQL("SELECT count(*) FROM archive");
+         },
+         "Файл базы данных «%1» повреждён"},
+        {"not a database",
+         [](TDbFile& db, String& file) {
+             file = db.folder.File("notes.sqlite");
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("This is a text file, not a database at all.\n");
+             f.close();
+             TSqliteConnection c(nullptr);
+             c.Open(file);
+         },
+         "Файл «%1» не является базой данных"},
+        {"another result",
+         [](TDbFile& db, String&) { db.conn.ExecSQL("SELECT * FROM nowhere"); },
+         "Ошибка базы данных «%1»: no such table: nowhere\nЗапрос: SELECT * FROM nowhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDbFile db;
+        String file = db.path;
+        try {
+            c.Fail(db, file);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Says).arg(file)) << e.Message().toStdString();
+        }
+        if (db.conn.Connected() && db.conn.InTransaction()) db.conn.ExecSQL("ROLLBACK");
+    }
 }
 
 }  // namespace

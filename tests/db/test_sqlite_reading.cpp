@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Rows = 5000;
+constexpr int FileRows = 5000;
 
 struct TBigFile {
     TTempFolder folder;
@@ -28,7 +28,7 @@ struct TBigFile {
         // reverses the stored one.
         conn.ExecSQL("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < ?) "
                      "INSERT INTO t (n, name) SELECT ? + 1 - i, 'r' || i FROM c",
-                     {Variant(Rows), Variant(Rows)});
+                     {Variant(FileRows), Variant(FileRows)});
     }
     // What another program reading the file sees now.
     int CountInFile(const char* Where = "1") {
@@ -51,7 +51,7 @@ void OpenAll(TSqliteQuery& q, TSqliteConnection& c) {
 }
 
 bool PartlyRead(const TSqliteQuery& q) {
-    return !q.AllRecordsFetched() && q.FetchedRecordCount() > 0 && q.FetchedRecordCount() < Rows;
+    return !q.AllRecordsFetched() && q.FetchedRecordCount() > 0 && q.FetchedRecordCount() < FileRows;
 }
 
 TEST(SqliteReading, OpeningReadsTheFirstRowsAndWalkingReadsTheRest) {
@@ -67,9 +67,9 @@ TEST(SqliteReading, OpeningReadsTheFirstRowsAndWalkingReadsTheRest) {
         ++seen;
         ASSERT_EQ(q.FieldByName("id")->AsInteger(), seen);
     }
-    EXPECT_EQ(seen, Rows);
+    EXPECT_EQ(seen, FileRows);
     EXPECT_TRUE(q.AllRecordsFetched());
-    EXPECT_EQ(q.RecNo(), Rows);
+    EXPECT_EQ(q.RecNo(), FileRows);
     // Memory follows what was read: the first rows take a small part.
     EXPECT_LT(partBytes * 5, q.StorageBytes());
 }
@@ -81,8 +81,8 @@ TEST(SqliteReading, WhatNeedsEveryRowReadsTheRest) {
         const char* Name_;  // the current record's name afterwards
         int Shown;          // records shown
     } cases[] = {
-        {"RecordCount", [](TSqliteQuery& q) { EXPECT_EQ(q.RecordCount(), Rows); }, "r1", Rows},
-        {"Last", [](TSqliteQuery& q) { q.Last(); }, "r5000", Rows},
+        {"RecordCount", [](TSqliteQuery& q) { EXPECT_EQ(q.RecordCount(), FileRows); }, "r1", FileRows},
+        {"Last", [](TSqliteQuery& q) { q.Last(); }, "r5000", FileRows},
         {"SetRecNo beyond the rows read", [](TSqliteQuery& q) { q.SetRecNo(4000); }, "r4000", -1},
         {"Locate beyond the rows read", [](TSqliteQuery& q) { EXPECT_TRUE(q.Locate("name", Variant("r4321"), {})); }, "r4321", -1},
         {"Lookup beyond the rows read",
@@ -90,7 +90,7 @@ TEST(SqliteReading, WhatNeedsEveryRowReadsTheRest) {
         {"Sort", [](TSqliteQuery& q) {
              q.SetSort("[n]");
              q.First();
-         }, "r5000", Rows},
+         }, "r5000", FileRows},
         {"Filter", [](TSqliteQuery& q) {
              q.SetFilter("[n] < 3");
              q.SetFiltered(true);
@@ -100,8 +100,8 @@ TEST(SqliteReading, WhatNeedsEveryRowReadsTheRest) {
              q.FieldByName("name")->SetAsString("new");
              q.Post();
              q.Prior();
-         }, "r5000", Rows + 1},
-        {"Delete", [](TSqliteQuery& q) { q.Delete(); }, "r2", Rows - 1},
+         }, "r5000", FileRows + 1},
+        {"Delete", [](TSqliteQuery& q) { q.Delete(); }, "r2", FileRows - 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -126,11 +126,11 @@ TEST(SqliteReading, FetchMoreReadsOnlyWhatIsAskedFor) {
     const int came = q.FetchMoreRecords(1);
     EXPECT_GE(came, 1);
     EXPECT_EQ(q.FetchedRecordCount(), before + came);
-    EXPECT_LT(q.FetchedRecordCount(), Rows);
+    EXPECT_LT(q.FetchedRecordCount(), FileRows);
     while (q.FetchMoreRecords(1000) > 0) {
     }
     EXPECT_TRUE(q.AllRecordsFetched());
-    EXPECT_EQ(q.FetchedRecordCount(), Rows);
+    EXPECT_EQ(q.FetchedRecordCount(), FileRows);
     EXPECT_EQ(q.FetchMoreRecords(10), 0);
 }
 
@@ -149,13 +149,13 @@ TEST(SqliteReading, AWriteThroughTheConnectionFindsNoReadOpen) {
     EXPECT_TRUE(q.AllRecordsFetched());
     EXPECT_TRUE(other.AllRecordsFetched());
     // In the file at once, for any other program to read.
-    EXPECT_EQ(f.CountInFile(), Rows + 1);
+    EXPECT_EQ(f.CountInFile(), FileRows + 1);
     // The data sets show the result of their opening, each row once.
-    EXPECT_EQ(q.RecordCount(), Rows);
+    EXPECT_EQ(q.RecordCount(), FileRows);
     EXPECT_FALSE(q.Locate("name", Variant("written"), {}));
     q.Close();
     q.Open();
-    EXPECT_EQ(q.RecordCount(), Rows + 1);
+    EXPECT_EQ(q.RecordCount(), FileRows + 1);
 }
 
 TEST(SqliteReading, APostedRowIsWrittenAndShownOnce) {
@@ -170,8 +170,8 @@ TEST(SqliteReading, APostedRowIsWrittenAndShownOnce) {
     q.Post();
     EXPECT_EQ(f.CountInFile("name = 'changed'"), 1);
     EXPECT_TRUE(other.AllRecordsFetched());
-    EXPECT_EQ(other.RecordCount(), Rows);
-    EXPECT_EQ(q.RecordCount(), Rows);
+    EXPECT_EQ(other.RecordCount(), FileRows);
+    EXPECT_EQ(q.RecordCount(), FileRows);
     EXPECT_EQ(q.FieldByName("name")->AsString(), "changed");
 }
 
@@ -182,7 +182,7 @@ TEST(SqliteReading, ClosingTheConnectionKeepsEveryRow) {
     ASSERT_TRUE(PartlyRead(q));
     f.conn.Close();
     EXPECT_TRUE(q.Active());
-    EXPECT_EQ(q.RecordCount(), Rows);
+    EXPECT_EQ(q.RecordCount(), FileRows);
     q.Last();
     EXPECT_EQ(q.FieldByName("name")->AsString(), "r5000");
 }

@@ -14,12 +14,6 @@
 
 namespace {
 
-int CountWhere(const QImage& Img, const TRect& R, const std::function<bool(QRgb)>& Test) {
-    int n = 0;
-    for (int y = std::max(0, R.Top); y < std::min(Img.height(), R.Bottom); ++y)
-        for (int x = std::max(0, R.Left); x < std::min(Img.width(), R.Right); ++x) n += Test(Img.pixel(x, y));
-    return n;
-}
 
 TColor ColorOf(QRgb p) { return TColor(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16)); }
 

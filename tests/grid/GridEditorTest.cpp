@@ -1085,6 +1085,35 @@ TEST_F(TGridEditorTest, AMissingRequiredValueOpensItsCell) {
 
 // The calendar opens at the size a month needs, however narrow the cell,
 // each time it opens.
+// The month's name in the title of a date cell's calendar lists the months;
+// the calendar stays open on the month chosen there, and a day clicked in it
+// is written.
+TEST_F(TGridEditorTest, TheMonthNameInTheCalendarsTitleChoosesAMonthAndTheCalendarStays) {
+    MakeData(2);
+    Data->Edit();
+    Data->FieldByName("d")->SetAsDateTime(EncodeDate(2026, 3, 15));
+    Data->Post();
+    MakeGrid();
+    auto* e = OpenEditor(Grid->Columns()->Count() - 1);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->EditStyle(), esDateCalendar);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    ASSERT_TRUE(e->ListVisible());
+    TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+    ASSERT_TRUE(ChooseMonthFromCalendarTitle(cal, QStringLiteral("май"))) << "the months are listed";
+    EXPECT_TRUE(e->ListVisible()) << "the calendar stays open";
+    EXPECT_EQ(cal->Calendar()->monthShown(), 5);
+    EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2026, 3, 15)) << "nothing chosen yet";
+    if (!e->ListVisible()) return;
+    const TPoint day = CalendarDayPoint(cal, EncodeDate(2026, 5, 20));
+    ASSERT_GE(day.X, 0);
+    ASSERT_TRUE(ClickScreen(cal->ClientToScreen(day)));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2026, 5, 20));
+}
+
 TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
     MakeData(2);
     MakeGrid(500, 200);
@@ -1103,5 +1132,31 @@ TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
         PressKey(VK_ESCAPE);
         ProcessEvents();
         EXPECT_FALSE(e->ListVisible());
+    }
+}
+
+// A column without a field takes no typed key, even with a write handler
+// of its own: the key is refused with a beep. Only a program that opens the
+// cell to typing (the editor made writable in edit mode) gets its keys.
+TEST_F(TGridEditorTest, AColumnWithoutAFieldRefusesTypedKeysUnlessTheProgramOpensIt) {
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened by the program" : "left as it is");
+        MakeData(2);
+        MakeGrid();
+        Grid->Columns()->SetState(csCustomized);
+        TColumnLx* c = Grid->Columns()->Add();
+        ASSERT_EQ(c->Field(), nullptr);
+        c->OnUpdateData = [](TObject*, String&, Variant&, bool&, bool&) {};
+        if (opened)
+            c->OnGetCellParams = [](TObject*, bool EditMode, TColCellParamsLx* Params) {
+                if (EditMode) Params->FReadOnly = false;
+            };
+        auto* e = OpenEditor(c->Index());
+        ASSERT_TRUE(e);
+        const int beeps = MessageBeepCount();
+        TypeText("x");
+        EXPECT_EQ(MessageBeepCount(), beeps + (opened ? 0 : 1));
+        EXPECT_EQ(e->Text(), opened ? "x" : "");
+        TGridTest::TearDown();
     }
 }

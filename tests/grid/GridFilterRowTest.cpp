@@ -22,7 +22,6 @@
 
 namespace {
 
-std::string S(const String& s) { return s.toStdString(); }
 
 class TGridFilterRowTest : public TGridFilterTest {
 protected:

@@ -19,6 +19,20 @@
 #include <QStyleOptionSlider>
 #include <QWidget>
 
+// The middle of a rectangle.
+inline TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+
+// How many points of R in a picture pass Test.
+inline int CountWhere(const QImage& Img, const TRect& R, const std::function<bool(QRgb)>& Test) {
+    int n = 0;
+    for (int y = std::max(0, R.Top); y < std::min(Img.height(), R.Bottom); ++y)
+        for (int x = std::max(0, R.Left); x < std::min(Img.width(), R.Right); ++x) n += Test(Img.pixel(x, y));
+    return n;
+}
+
+// A text as gtest prints it readably.
+inline std::string S(const String& s) { return s.toStdString(); }
+
 // The protected surface the tests look at.
 class TTestDBGrid : public TDBGridLx {
 public:

@@ -9,7 +9,6 @@
 #include "platform/gfx/Graphics.h"
 
 namespace {
-std::string S(const String& s) { return s.toStdString(); }
 }
 
 class TGridFootersTest : public TGridTest {

@@ -21,7 +21,6 @@
 
 namespace {
 
-TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 int Gray(const QImage& Img, int X, int Y) { return qGray(Img.pixel(X, Y)); }
 // The character a key of the numeric keypad types.
 String KeypadText(Word Key) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
 }  // namespace
 

@@ -28,7 +28,6 @@
 
 namespace {
 
-TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
 // A right-to-left system, as long as a test runs.
 struct TMiddleEastLocale {

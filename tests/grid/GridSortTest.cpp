@@ -26,7 +26,6 @@ public:
     bool Instant = true;
 };
 
-std::string S(const String& s) { return s.toStdString(); }
 
 TSTFilterExpressionLx Equals(const String& Text) {
     TSTFilterExpressionLx e;

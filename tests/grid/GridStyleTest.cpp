@@ -19,7 +19,6 @@
 
 namespace {
 
-TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
 constexpr TColor Tint = TColor(0xEACACA);       // white lightened through the selection colour
 constexpr TColor GreyTint = TColor(0xD4D4D4);   // white lightened through the button shadow

@@ -24,7 +24,6 @@
 
 namespace {
 
-std::string S(const String& s) { return s.toStdString(); }
 
 QByteArray Utf16(const String& Text) {
     return QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);

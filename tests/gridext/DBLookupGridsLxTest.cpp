@@ -178,6 +178,13 @@ std::unique_ptr<TMemTableLx> MakeMeasureTable(bool Tree, const std::vector<std::
 
 }  // namespace
 
+// The drop-down list may be painted as a copy of itself, as other windows
+// of the library are.
+TEST(PopupDataGrid, IsMadeReplicatable) {
+    TPopupDataGridLx list(nullptr);
+    EXPECT_TRUE(list.ControlStyle().Contains(csReplicatable));
+}
+
 TEST_F(TLookupTest, LookupColumnDropsItsListUnderTheCellAndKeysPickTheKey) {
     TColumnLx* c = MakeLookupGrid(9);
     ASSERT_TRUE(c);

@@ -26,6 +26,8 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -851,7 +853,7 @@ TEST_F(PrintDBGrid, LinesMeetInSharpCornersAndStayBlackRoundColouredCells) {
 namespace {
 
 // A text engine of fixed metrics that notes where each text is drawn.
-class TPlacedTextEngine : public TFixedMetricsEngine {
+class TTextRectEngine : public TFixedMetricsEngine {
 public:
     std::map<String, TRect> Placed;
     int WriteText(TCanvas* ACanvas, const TRect& ARect, bool FillRect, int HorzInset, int VertInset,
@@ -873,7 +875,7 @@ public:
 // the tree; a grid with footer rows keeps the room blank.
 TEST(PrintDBGridTree, TheMemoryTablesTreeStandsInFrontOfTheFirstColumn) {
     TFixedPreview P;
-    TPlacedTextEngine engine;
+    TTextRectEngine engine;
     auto* table = new TMemTableLx(nullptr);
     table->FieldDefs()->Add("id", ftInteger);
     table->FieldDefs()->Add("parent", ftInteger);
@@ -1253,4 +1255,124 @@ TEST(PrintDBGridOutput, PreviewOfPageTwoAtPageWidth) {
     PreviewPageTwoAtPageWidth(g, QStringLiteral("Протоколы компарирования"), QStringLiteral("preview_grid_page2"));
     delete form;
     delete data;
+}
+
+namespace {
+
+// A text engine of fixed metrics that wraps at spaces what does not fit its
+// rectangle when asked to, and notes where each text is drawn.
+class TWrappingTextEngine : public TFixedMetricsEngine {
+public:
+    std::map<String, TRect> Placed;
+    std::vector<std::pair<String, TRect>> Drawn;  // every text drawn, in order
+    int WriteText(TCanvas* ACanvas, const TRect& ARect, bool, int HorzInset, int VertInset, const String& Text,
+                  TAlignment, TTextLayout, bool WordWrap, bool, int, int, bool MeasureOnly, bool, bool) override {
+        QStringList lines = Text.split(QLatin1Char('\n'));
+        if (WordWrap && static_cast<int>(Text.size()) * Char > ARect.Width() - 2 * HorzInset)
+            lines = Text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (MeasureOnly) return Text.isEmpty() ? 2 * VertInset : static_cast<int>(lines.size()) * Line + 2 * VertInset;
+        Placed[Text] = ARect;
+        Drawn.emplace_back(Text, ARect);
+        int y = ARect.Top + VertInset;
+        for (const QString& l : lines) {
+            ACanvas->TextOut(ARect.Left + HorzInset, y, l);
+            y += Line;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+// Rows that grow to hold their wrapped texts: the footer row under them
+// grows to hold its total, summed over every record above it. Its total
+// "Итого: 370370367,75" needs two lines in the narrow column (the total
+// of no record yet, "Итого: 0,00", would fit one), and both show.
+TEST_F(PrintDBGrid, AStretchedFooterRowHoldsTheWholeTotalOfTheRowsAboveIt) {
+    TRussianProfile russian;
+    Make(3, 1);
+    for (Data->First(); !Data->Eof(); Data->Next()) {
+        Data->Edit();
+        Data->FieldByName("val")->SetAsFloat(123456789.25);
+        Data->Post();
+    }
+    Data->First();
+    TWrappingTextEngine engine;
+    G.SetTextEngine(&engine);
+    Col(0)->SetFieldName(QStringLiteral("val"));
+    Col(0)->SetWidth(25);
+    Grid->SetFooterRowCount(1);
+    Col(0)->Footer()->SetValueType(fvtSum);
+    Col(0)->Footer()->SetDisplayFormat(QStringLiteral("\"Итого: \"0.00"));
+    G.SetOptions(TPrintDBGridLxOptions{pghRowAutoStretch});
+    G.PrintTo(&P);
+    ASSERT_EQ(P.RecordedCount(), 1);
+    const String total = QStringLiteral("Итого: 370370367,75");
+    ASSERT_EQ(engine.Placed.count(total), 1u) << "the footer prints the sum of the three records";
+    ASSERT_EQ(engine.Placed.count(QStringLiteral("123456789,25")), 1u);
+    EXPECT_LT(engine.Placed[QStringLiteral("123456789,25")].Height(), 2 * engine.Line) << "one line a record";
+    EXPECT_GE(engine.Placed[total].Height(), 2 * engine.Line) << "room for both lines of the total";
+}
+
+// However the job goes, each printed record counts once in the footer's
+// total, and the stretched footer row holds both lines of it: records in
+// one block; a block that does not fit below the text before the grid and
+// is measured again on the next page; the pages counted first; columns on
+// two pages side by side, a total on each; several blocks; records printed
+// as panels.
+TEST_F(PrintDBGrid, EveryPrintedRecordCountsOnceInTheFooterTotals) {
+    const struct {
+        const char* Name;
+        int Records, Cols, BeforeLines;
+        bool CountPages, Panels;
+        int Pages;
+        const char* Total;
+        int Footers;  // footers drawn with the total
+    } cases[] = {
+        {"one block", 3, 1, 0, false, false, 1, "Итого: 370370367,75", 1},
+        {"measured again below the text", 3, 1, 115, false, false, 2, "Итого: 370370367,75", 1},
+        {"pages counted first", 3, 1, 0, true, false, 1, "Итого: 370370367,75", 1},
+        {"columns side by side", 3, 5, 0, false, false, 2, "Итого: 370370367,75", 2},
+        {"several blocks", 100, 1, 0, true, false, 2, "Итого: 12345678925,00", 1},
+        {"panels", 3, 1, 0, false, true, 1, "Итого: 370370367,75", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        TRussianProfile russian;
+        Make(c.Records, c.Cols);
+        for (Data->First(); !Data->Eof(); Data->Next()) {
+            Data->Edit();
+            Data->FieldByName("val")->SetAsFloat(123456789.25);
+            Data->Post();
+        }
+        Data->First();
+        TWrappingTextEngine engine;
+        G.SetTextEngine(&engine);
+        Grid->SetFooterRowCount(1);
+        // The first column, and with columns side by side the last one on
+        // the second page, sum the records.
+        for (int i : {0, c.Cols - 1}) {
+            Col(i)->SetFieldName(QStringLiteral("val"));
+            Col(i)->SetWidth(25);
+            Col(i)->Footer()->SetValueType(fvtSum);
+            Col(i)->Footer()->SetDisplayFormat(QStringLiteral("\"Итого: \"0.00"));
+        }
+        if (c.Panels) Grid->RowPanel()->SetActive(true);
+        QStringList lines;
+        for (int i = 1; i <= c.BeforeLines; ++i) lines << QStringLiteral("Абзац %1").arg(i);
+        G.BeforeGridText()->SetText(lines.join(QLatin1Char('\n')));
+        G.PageHeader()->CenterText()->SetText(c.CountPages ? QStringLiteral("&[Page] из &[Pages]") : String());
+        G.SetOptions(TPrintDBGridLxOptions{pghRowAutoStretch});
+        G.PrintTo(&P);
+        G.SetTextEngine(&Engine);
+        EXPECT_EQ(P.RecordedCount(), c.Pages);
+        std::vector<std::string> totals;
+        for (const auto& [text, rect] : engine.Drawn)
+            if (text.startsWith(QStringLiteral("Итого"))) {
+                totals.push_back(text.toStdString());
+                if (!c.Panels) EXPECT_GE(rect.Height(), 2 * engine.Line) << "room for both lines of the total";
+            }
+        EXPECT_EQ(totals, std::vector<std::string>(static_cast<std::size_t>(c.Footers), c.Total));
+    }
 }

@@ -19,11 +19,11 @@
 
 #include <QImage>
 #include <algorithm>
+#include <climits>
 #include <QWidget>
 
 namespace {
 
-TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
 struct TRec {
     int Id;
@@ -1010,6 +1010,46 @@ TEST_F(TGroupPanelTest, ABoxIsAButtonOnlyWhenItsTitleIsOne) {
         Drag(Centre(Box(0)), TPoint(Box(1).Right + 10, Centre(Box(1)).Y));
         EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind", "city"}));
         TGridTest::TearDown();
+    }
+}
+
+// A box that is a button goes down when pressed, its order arrow with it:
+// one pixel down and one towards the box's end, as a pressed title's arrow,
+// in either reading direction.
+TEST_F(TGroupPanelTest, APressedBoxsArrowGoesDownWithIt) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        city->Title()->SetTitleButton(true);
+        Grid->DataGrouping()->AddLevel(city);
+        TestHooks::ProcessEvents();
+        const TRect box = Box(0);
+        // The arrow's black pixels at the box's end: their top left corner
+        // (top right from right to left).
+        auto arrowCorner = [&](const QImage& Img) {
+            const int from = rtl ? box.Left + 2 : box.Right - 16, to = rtl ? box.Left + 16 : box.Right - 2;
+            TPoint corner(rtl ? -1 : INT_MAX, INT_MAX);
+            for (int y = box.Top + 2; y < box.Bottom - 2; ++y)
+                for (int x = from; x < to; ++x)
+                    if (At(Img, x, y) == clBlack) {
+                        corner.X = rtl ? std::max(corner.X, x) : std::min(corner.X, x);
+                        corner.Y = std::min(corner.Y, y);
+                    }
+            return corner;
+        };
+        const TPoint up = arrowCorner(Picture());
+        ASSERT_NE(up.Y, INT_MAX) << "the arrow is at the box's end";
+        TestHooks::MouseDown(Grid, Centre(box));
+        ASSERT_EQ(Grid->DBGridLxState(), dgsGroupPanelTitleDown);
+        const QImage pressed = Picture();
+        Snapshot(rtl ? "grouping-box-pressed-right-to-left" : "grouping-box-pressed");
+        const TPoint down = arrowCorner(pressed);
+        TestHooks::MouseUp(Grid, Centre(box));
+        EXPECT_EQ(down.X, up.X + (rtl ? -1 : 1));
+        EXPECT_EQ(down.Y, up.Y + 1);
+        TGridTest::TearDown();
+        SetSysLocaleMiddleEast(false);
     }
 }
 

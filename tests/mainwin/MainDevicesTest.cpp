@@ -15,7 +15,6 @@ using namespace TestHooks;
 
 namespace {
 
-const String MeterLost = QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора.");
 
 class MainDevicesTest : public MainWindowTest {
 protected:
@@ -390,6 +389,43 @@ TEST_F(MainDevicesTest, PortNumberDialogChoosesAPortWithinItsRange) {
     Main->COM_Ix->Click();
     EXPECT_EQ(Main->PortNumberI, 0);
     EXPECT_FALSE(Main->COM_Ix->Checked());
+}
+
+// A number that names no port is refused with the reason, as the other
+// number fields give theirs; far beyond the 32-bit integers too. The dialog
+// stays open with the number selected for the correction.
+TEST_F(MainDevicesTest, PortNumberDialogSaysWhyANumberIsRefused) {
+    const char* const refused[] = {"0", "256", "3000000000", "-5", ""};
+    std::size_t step = 0;
+    int boxes = Boxes.Count();
+    std::function<void()> next = [&] {
+        if (step > 0) {
+            // What the last try met, once the dialog had taken the Enter.
+            SCOPED_TRACE(refused[step - 1]);
+            EXPECT_TRUE(FormCOM->Visible());
+            EXPECT_TRUE(FormCOM->IntEdit1->Focused());
+            EXPECT_EQ(FormCOM->IntEdit1->SelLength(), FormCOM->IntEdit1->Text().length());
+            if (Boxes.Count() == boxes + 1) {
+                EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Введите число от 1 до 255."));
+            } else {
+                ADD_FAILURE() << "no message, " << Boxes.Count() - boxes << " boxes";
+            }
+            boxes = Boxes.Count();
+        }
+        if (step == std::size(refused)) {
+            PressKey(VK_ESCAPE);
+            return;
+        }
+        TypeText(QString::fromUtf8(refused[step++]));
+        PressKey(VK_RETURN);
+        Later(next);
+    };
+    TCustomForm::ModalFormHook = [&](TCustomForm*) { next(); };
+    Main->COM_Ux->Click();
+    TCustomForm::ModalFormHook = nullptr;
+    EXPECT_EQ(step, std::size(refused));
+    EXPECT_FALSE(FormCOM->Visible());
+    EXPECT_EQ(Main->PortNumberU, 0);
 }
 
 // ------------------------------------------------------------------ monitor

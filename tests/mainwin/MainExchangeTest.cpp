@@ -12,7 +12,6 @@
 
 namespace {
 
-const String MeterLost = QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора.");
 const String CalibratorLost = QStringLiteral("Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!");
 
 // What the answer label shows after a good answer to each command.

@@ -313,6 +313,48 @@ TEST_F(OhmmeterTest, TheComparisonsResultOutlastsAnOhmmeterRun) {
     r.Close();
 }
 
+// A value shown stays the value of its range only: the range changed on the
+// main window while the window is open gives "---------" with the new
+// unit (and the new width) at once, and "Режим омметра" pressed then keeps
+// it, until "Запустить" brings readings of the new range.
+TEST_F(OhmmeterTest, ARangeChangedWhileOpenShowsNoValueOfTheOldRange) {
+    MakeWindows();
+    Connect(trUsb);
+    Choose(5, 100);
+    Main->Show();
+    auto press = [](TControl* Button) { TestHooks::Click(Button, TPoint(Button->Width() / 2, Button->Height() / 2)); };
+    press(Main->TB_Meter);
+    ASSERT_TRUE(Meter->Visible());
+    press(Meter->B_OhmMeter);
+    ASSERT_TRUE(Blinks(2));
+    press(Meter->B_OhmMeter);
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Settled(); }, 10000));
+    ASSERT_TRUE(Meter->L_Ohm->Caption().startsWith(QStringLiteral("100,01"))) << Meter->L_Ohm->Caption().toStdString();
+
+    const struct {
+        const char* Name;
+        Word Key;
+        int Range;
+        int Width;
+    } steps[] = {{"the highest range", VK_END, 10, 293}, {"the lowest range", VK_HOME, 0, 293 + 66}};
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.Name);
+        Main->Combo_Res->SetFocus();
+        TestHooks::PressKey(st.Key);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Main->Combo_Res->ItemIndex(), st.Range);
+        const String unit = Dig[st.Range].pref;
+        EXPECT_EQ(Meter->L_Ohm->Caption(), QStringLiteral("---------") + unit);
+        EXPECT_EQ(Meter->Label3->Caption(), unit);
+        EXPECT_EQ(Meter->Width(), st.Width);
+        press(Main->TB_Meter);
+        EXPECT_TRUE(Meter->Visible());
+        EXPECT_EQ(Meter->L_Ohm->Caption(), QStringLiteral("---------") + unit);
+        EXPECT_EQ(Meter->B_OhmMeter->Caption(), QStringLiteral("Запустить"));
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
 struct TWidthCase {
     int Range;
     int Extra;

@@ -399,6 +399,66 @@ TEST_F(MainRestoreTest, LastResultIsShownAgainAsTheRunShowedIt) {
     Main->Hide();
 }
 
+// Rоп taken out of the edit is refused there (0 is outside the range's
+// window), and stays out of the result: the close that writes it leaves
+// the stored result as it was, the next start shows that result beside the
+// refused 0, and a temperature edited then works nothing out from it. The
+// start after that still shows the readings' result.
+TEST_F(MainRestoreTest, ARefusedRrefNeverEntersTheStoredResult) {
+    StoreRun();
+    WriteKeys({{u"Data", u"Sigma", u"0,01"},
+               {u"Data", u"Rx_real", u"100,01"},
+               {u"Data", u"Resistance", u"5"},
+               {u"Data", u"R20 Value", u"100"},
+               {u"Data", u"Termostated", u"1"},
+               {u"Data", u"NumMeas", u"5"}});
+    Restart();
+    Main->Show();
+    ProcessEvents();
+    ASSERT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    const String delta = Main->L_SigmaCompare->Caption();
+    ASSERT_NE(delta, QStringLiteral("???????"));
+    auto press = [](TControl* c) { Click(c, TPoint(c->Width() / 2, c->Height() / 2)); };
+    const String refusal = QStringLiteral("Rоп действительное должно находиться\nв пределах от 9Ом до 101Ом");
+
+    press(Main->FE_R20);
+    PressKey(VK_END);
+    for (int i = 0; i < 12; ++i) PressKey(VK_BACK);
+    press(Main->FE_TempRx);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, refusal);
+    ASSERT_EQ(Main->FE_R20->Text(), QStringLiteral("0,00000"));
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(TMemIniFile(IniPath()).ReadString(QStringLiteral("Data"), QStringLiteral("Rx_real"), String()),
+              QStringLiteral("100,01"));
+
+    // The next start shows 0 in the edit, refused as before, and the result.
+    Restart();
+    Connect(trUsb);
+    Main->Show();
+    ProcessEvents();
+    ASSERT_DOUBLE_EQ(Main->FE_R20->Value(), 0);
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    EXPECT_EQ(Main->L_SigmaCompare->Caption(), delta);
+    ASSERT_TRUE(Main->TB_Compare->Enabled());
+    press(Main->FE_TempRx);
+    PressKey(VK_END);
+    for (int i = 0; i < 8; ++i) PressKey(VK_BACK);
+    TypeText(QStringLiteral("21"));
+    PressKey(VK_TAB);
+    ASSERT_DOUBLE_EQ(Main->FE_TempRx->Value(), 21);
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    EXPECT_EQ(Main->L_SigmaCompare->Caption(), delta);
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(TMemIniFile(IniPath()).ReadString(QStringLiteral("Data"), QStringLiteral("Rx_real"), String()),
+              QStringLiteral("100,01"));
+
+    Restart();
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    EXPECT_EQ(Main->L_Sigma->Caption(), QStringLiteral("0,01%"));
+}
+
 TEST_F(MainRestoreTest, NoResultIsShownWithoutRowsOrWithoutAResult) {
     // Rows, but the last close left no result.
     StoreRun();

@@ -28,10 +28,9 @@
 
 enum TTransport { trCom, trUsb };
 
-// Texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+// What the program says when the meter stops answering.
+inline const String MeterLost =
+    QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте адрес прибора.");
 
 inline const std::string SerialU = "TZ2024U17";
 inline const std::string SerialI = "TZ2024I42";

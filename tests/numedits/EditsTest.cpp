@@ -14,10 +14,6 @@
 
 using namespace TestHooks;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
 
 const String ErrorText = QStringLiteral("Значение вне допустимого диапазона");

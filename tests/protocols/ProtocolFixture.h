@@ -18,7 +18,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // A preview as the test saw it.
 struct TShownReport {

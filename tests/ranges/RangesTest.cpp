@@ -157,4 +157,22 @@ TEST(Ranges, MeterAccuracy) {
     EXPECT_THROW(MeterRelError(-1, 1), ERangeError);
 }
 
+// A code outside the table is told in the users' language, as every other
+// refused value is.
+TEST(Ranges, MeterRangeOutsideTheTableIsToldInRussian) {
+    const struct {
+        int Code;
+        const char16_t* Text;
+    } cases[] = {{3, u"Код предела вольтметра 3 вне пределов от 0 до 2."},
+                 {-1, u"Код предела вольтметра -1 вне пределов от 0 до 2."}};
+    for (const auto& c : cases) {
+        try {
+            MeterRelError(c.Code, 1);
+            ADD_FAILURE() << c.Code;
+        } catch (const ERangeError& e) {
+            EXPECT_EQ(e.Message().toStdString(), String::fromUtf16(c.Text).toStdString()) << c.Code;
+        }
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
 
+#include <cstdio>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +145,79 @@ TEST_F(DamagedFilesAtStart, ReadOnlyFolderIsNamed) {
     ::chmod(folder.constData(), 0755);
 }
 
+// What a crash in the middle of a store leaves: the database with some of
+// the store's pages already written, and beside it the journal that undoes
+// them. Taken from a real store, stopped while its pages spill to the file.
+void LeaveAStoreCutShort(const String& db, QByteArray& file, QByteArray& journal) {
+    TSqlProbe store(db);
+    store.Exec(QStringLiteral("PRAGMA cache_size = 1"));
+    store.Exec(QStringLiteral("BEGIN"));
+    store.Exec(QStringLiteral("INSERT INTO data (num, U20, Uizm, miss) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                              "SELECT i + 1 FROM n WHERE i < 20000) SELECT i, 0.001, 0.002, 0 FROM n"));
+    file = ReadFileBytes(db);
+    journal = ReadFileBytes(db + QStringLiteral("-journal"));
+    store.Exec(QStringLiteral("ROLLBACK"));
+}
+
+// A store cut short in a place the program may not write (a read-only
+// file, a read-only folder): the engine must undo it before anything is
+// read, so the archive cannot open. The message says what waits and what
+// it needs, the files stay as they were, and once writing is allowed the
+// next start completes it with nothing lost.
+TEST_F(DamagedFilesAtStart, AStoreCutShortWhereNothingMayBeWrittenIsExplained) {
+    FirstStartFiles();
+    const String journalPath = DbPath() + QStringLiteral("-journal");
+    const String folder = DbPath().left(DbPath().lastIndexOf(u'/'));
+    const struct {
+        const char* Name;
+        String Path;
+        mode_t Locked, Open;
+        bool RootWritesAnyway;
+    } cases[] = {
+        {"read-only file", DbPath(), 0444, 0644, false},
+        {"read-only folder", folder, 0555, 0755, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.RootWritesAnyway && geteuid() == 0) {
+            std::printf("[  NOTE    ] %s: permissions do not stop root; tried by other users\n", c.Name);
+            continue;
+        }
+        const String before = TSqlProbe(DbPath()).Value(QStringLiteral("select count(*) from data"));
+        QByteArray file, journal;
+        LeaveAStoreCutShort(DbPath(), file, journal);
+        ASSERT_FALSE(journal.isEmpty());
+        ASSERT_NE(journal.at(0), '\0');  // a journal the engine must play back
+        Put(DbPath(), file);
+        Put(journalPath, journal);
+        const QByteArray path = QFile::encodeName(c.Path);
+        ASSERT_EQ(::chmod(path.constData(), c.Locked), 0);
+        Restart();
+        ASSERT_EQ(Boxes.Count(), 1);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_EQ(Boxes.Last().Text,
+                  QStringLiteral("База данных «%1» не открыта: запись в неё была прервана сбоем и ждёт завершения, а для "
+                                 "этого программе нужно право записи в папку «%2» и в файл базы данных. Ничего не "
+                                 "потеряно: всё, что было записано до сбоя, цело, а прерванную запись хранит файл "
+                                 "«%1-journal» — не удаляйте его. Разрешите запись и запустите программу снова: запись "
+                                 "будет завершена, и база данных откроется.")
+                      .arg(DbPath(), folder));
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 8);  // the rest of the start was done
+        ASSERT_TRUE(Main->CloseQuery());
+        LetGoOfDataBase();
+        EXPECT_TRUE(Bytes(DbPath()) == file);
+        EXPECT_TRUE(Bytes(journalPath) == journal);
+        ASSERT_EQ(::chmod(path.constData(), c.Open), 0);
+        Restart();
+        EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+        ASSERT_TRUE(Main->CloseQuery());
+        LetGoOfDataBase();
+        EXPECT_FALSE(QFile::exists(journalPath));
+        EXPECT_EQ(TSqlProbe(DbPath()).Value(QStringLiteral("select count(*) from data")), before);
+        EXPECT_EQ(TSqlProbe(DbPath()).Value(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    }
+}
+
 // A settings file of garbage reads as defaults without a word, and the start
 // leaves it as it was (the close writes the window's settings, as always).
 TEST_F(DamagedFilesAtStart, GarbageSettingsFileGivesTheDefaults) {
@@ -268,11 +342,12 @@ TEST_F(DamagedFilesAtStart, WindowPlacesOffEveryScreenAreMadeVisible) {
     }
 }
 
-// A text longer than its edit can hold (ten million characters) is shown
+// A text longer than its edit can hold (two hundred thousand characters;
+// two such texts still fit in the largest settings file taken) is shown
 // cut, but goes back to the file whole when the user leaves it alone; a
 // changed text is written as typed.
 TEST_F(DamagedFilesAtStart, TextTooLongForItsEditIsLeftWholeInTheFile) {
-    const String huge = String(10 * 1000 * 1000, u'Ж');
+    const String huge = String(200 * 1000, u'Ж');
     {
         TMemIniFile ini(IniPath());
         ini.WriteString(QStringLiteral("Rx"), QStringLiteral("Rx type"), huge);

@@ -13,8 +13,6 @@
 
 using namespace report;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 TReportDataSet Rows(int n) {

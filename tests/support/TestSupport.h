@@ -6,6 +6,11 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Texts in failure messages, quoted.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 // A throw-away folder; removed with the object.
 class TTempFolder {
 public:

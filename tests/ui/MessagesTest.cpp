@@ -23,10 +23,6 @@
 
 using namespace TestHooks;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
 
 String Hex(unsigned v) { return QString::number(v, 16).toUpper(); }

@@ -1,0 +1,304 @@
+// Gaps a review found in the data grid's mouse, hints and cell frames: each
+// test shows what a person should get and fails on today's code.
+
+#include "GridFixture.h"
+
+#include "grid/DBGridLxDetail.h"
+#include "grid/DBGridLxFilterRow.h"
+#include "grid/DBGridLxSelection.h"
+#include "gridcore/LxLibADO.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+
+
+class TGridReviewGapsTest : public TGridTest {
+protected:
+    void SetUp() override { InitLxLibADO(); }
+    void Ready(int Rows = 10, int W = 420, int H = 240) {
+        MakeData(Rows);
+        MakeGrid(W, H);
+        Grid->SetFocus();
+        TestHooks::ProcessEvents();
+    }
+    TRect Title(int DataCol) { return Grid->CellBoundsRect(DataCol + Grid->IndicatorOffset(), 0); }
+    TColumnLx* Col(const char* F) { return Grid->FindFieldColumn(QString::fromUtf8(F)); }
+    // Where a column's title and its data cell of a record stand in a
+    // record panel (read from the right in a right-to-left grid).
+    TPoint PanelTitle(TColumnLx* c) {
+        const TRect r = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        const auto& p = c->RowPlacement();
+        const int x = p.Left + p.Width / 2;
+        return TPoint(Grid->UseRightToLeftAlignment() ? r.Right - x : r.Left + x, r.Top + p.Top + p.Height / 2);
+    }
+    TPoint PanelData(TColumnLx* c, int DataRow) {
+        const TRect r = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow);
+        const auto& p = c->RowPlacement();
+        const int x = p.DataCellLeft + p.DataCellWidth / 2;
+        return TPoint(Grid->UseRightToLeftAlignment() ? r.Right - x : r.Left + x, r.Top + p.Top + p.Height / 2);
+    }
+    // The grid of a test read in the given direction (the locale lets a
+    // grid read from the right).
+    void ReadyIn(bool Rtl, int Rows) {
+        SetSysLocaleMiddleEast(Rtl);
+        Ready(Rows);
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        TestHooks::ProcessEvents();
+    }
+    // A detail button stands at the reading start of the row's first cell.
+    TPoint DetailButton(int DataRow) {
+        const TRect c = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow);
+        return TPoint(Grid->UseRightToLeftAlignment() ? c.Right - 9 : c.Left + 9, Centre(c).Y);
+    }
+    void TearDown() override {
+        TGridTest::TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+    THintInfo AskHint(TPoint At, const String& Inherited = String()) {
+        THintInfo info;
+        info.HintControl = Grid;
+        info.CursorPos = At;
+        info.CursorRect = Grid->ClientRect();
+        info.HintPos = Grid->ClientToScreen(TPoint(At.X, At.Y + 20));
+        info.HintMaxWidth = 300;
+        info.HintStr = Inherited;
+        Grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+        return info;
+    }
+};
+
+}  // namespace
+
+// Each press of a double click on a record panel's title button is a press
+// of that title: the button clicks twice, and no double click of the grid is
+// reported.
+TEST_F(TGridReviewGapsTest, ADoubleClickOnARecordPanelsTitleButtonClicksItTwice) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 5);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->Columns()->SetState(csCustomized);
+        Grid->Columns()->GetColumn(1)->Title()->SetTitleButton(true);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        int clicks = 0, dbl = 0, downs = 0;
+        Grid->OnTitleBtnClick = [&](TObject*, int, TColumnLx*) { ++clicks; };
+        Grid->OnDblClick = [&](TObject*) { ++dbl; };
+        Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+        TestHooks::DoubleClick(Grid, PanelTitle(Grid->Columns()->GetColumn(1)));
+        EXPECT_EQ(clicks, 2);
+        EXPECT_EQ(dbl, 0);
+        EXPECT_EQ(downs, 0);
+        TearDown();
+    }
+}
+
+// The detail button of a row opens its panel whichever button presses it.
+TEST_F(TGridReviewGapsTest, ARightPressOnARowsDetailButtonOpensItsPanel) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 5);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->RowDetailPanel()->SetActive(true);
+        Grid->RowDetailPanel()->SetHeight(40);
+        TestHooks::ProcessEvents();
+        TestHooks::Click(Grid, DetailButton(0), mbRight);
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+        TearDown();
+    }
+}
+
+// A press on the current row's detail button first writes the text typed
+// in its cell and closes the cell's editor, as a press on any row does.
+TEST_F(TGridReviewGapsTest, ThePressOnADetailButtonWritesTheTypedTextAndClosesTheEditor) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 5);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->RowDetailPanel()->SetActive(true);
+        Grid->RowDetailPanel()->SetHeight(40);
+        Grid->SetSelectedIndex(0);
+        TestHooks::ProcessEvents();
+        TestHooks::PressKey(VK_F2);
+        TestHooks::TypeText("7");
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Grid->EditorMode());
+        const String typed = Grid->InplaceEditor()->Text();
+        ASSERT_NE(typed, Data->FieldByName("id")->AsString());
+        TestHooks::Click(Grid, DetailButton(0));
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+        EXPECT_FALSE(Grid->EditorMode());
+        EXPECT_EQ(Data->FieldByName("id")->AsString(), typed);
+        TearDown();
+    }
+}
+
+// A title's filter button opens its list whichever button presses it, also
+// where a right press does not move columns.
+TEST_F(TGridReviewGapsTest, ARightPressOnATitlesFilterButtonOpensTheList) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 4);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->STFilter()->SetVisible(true);
+        Grid->STFilter()->SetLocal(true);
+        Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+        TDBGridLxOptions o = Grid->OptionsLx();
+        o.Exclude(dghColumnMove);
+        Grid->SetOptionsLx(o);
+        TestHooks::ProcessEvents();
+        const TRect title = Grid->CellRect(Grid->DataToGridColumn(1), Grid->TopDataOffset() - 1);
+        TRect b;
+        Grid->GetTitleFilterButtonRect(TPoint(-1, -1), title, b);
+        ASSERT_GT(b.Width(), 0);
+        TestHooks::Click(Grid, Centre(b), mbRight);
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(Grid->STFilterListVisible());
+        TearDown();
+    }
+}
+
+// A click on a footer is no click on a data cell.
+TEST_F(TGridReviewGapsTest, AClickOnAFooterReportsNoCellClick) {
+    Ready(3);
+    Grid->SetFooterRowCount(1);
+    TestHooks::ProcessEvents();
+    int clicks = 0;
+    Grid->OnCellClick = [&](TColumnLx*) { ++clicks; };
+    const int y = Grid->ClientHeight() - 4;
+    const TRect c1 = Grid->CellBoundsRect(Grid->DataToGridColumn(1), Grid->MouseCoord(3, y).Y);
+    int ac = 0, ar = 0;
+    const TGridCoord cell = Grid->MouseCoord(c1.Left + 3, y);
+    ASSERT_EQ(Grid->GetCellType(cell.X, cell.Y, ac, ar).Vert, gctFooterLx);
+    TestHooks::Click(Grid, TPoint(c1.Left + 3, y));
+    EXPECT_EQ(clicks, 0);
+}
+
+// In a record panel a check box changes only when the press and the
+// release are on its own cell, as outside the panel.
+TEST_F(TGridReviewGapsTest, ARecordPanelsCheckBoxStaysWhenReleasedOnAnotherCell) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ReadyIn(rtl, 5);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        TColumnLx* flag = Col("flag");
+        ASSERT_EQ(flag->GetColumnType(), ctCheckboxes);
+        TField* f = Data->FieldByName("flag");
+        const bool before = f->AsBoolean();
+        TestHooks::MouseDown(Grid, PanelData(flag, 0));
+        TestHooks::MouseUp(Grid, PanelData(Col("name"), 0));
+        EXPECT_EQ(f->AsBoolean(), before);
+        // Released on its own cell it changes.
+        TestHooks::MouseDown(Grid, PanelData(flag, 0));
+        TestHooks::MouseUp(Grid, PanelData(flag, 0));
+        EXPECT_NE(f->AsBoolean(), before);
+        TearDown();
+    }
+}
+
+// A title click names the column by its place among the shown columns.
+TEST_F(TGridReviewGapsTest, ATitleButtonClickNamesTheColumnsPlaceAmongTheShownOnes) {
+    Ready(3);
+    Grid->Columns()->SetState(csCustomized);
+    Grid->Columns()->GetColumn(0)->SetVisible(false);
+    Grid->Columns()->GetColumn(2)->Title()->SetTitleButton(true);
+    TestHooks::ProcessEvents();
+    int place = -99;
+    TColumnLx* clicked = nullptr;
+    Grid->OnTitleBtnClick = [&](TObject*, int ACol, TColumnLx* c) {
+        place = ACol;
+        clicked = c;
+    };
+    // Shown: the indicator, name, val.
+    TestHooks::Click(Grid, Centre(Grid->CellBoundsRect(2, 0)));
+    EXPECT_EQ(clicked, Grid->Columns()->GetColumn(2));
+    EXPECT_EQ(place, 1);
+}
+
+// Shift on the box of the current record spans from that record to
+// itself: its mark stays as it was.
+TEST_F(TGridReviewGapsTest, ShiftOnTheCurrentRecordsSelectBoxChangesNothing) {
+    Ready(5);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetIndicatorOptions(Grid->IndicatorOptions() + TDBGridLxIndicatorOptions{gioShowRowselCheckboxesLx});
+    TestHooks::ProcessEvents();
+    ASSERT_FALSE(Grid->SelectedRows()->CurrentRowSelected());
+    const TRect b = Grid->RowselCheckboxRect(Grid->CellBoundsRect(0, Grid->TopDataOffset()));
+    TestHooks::Click(Grid, Centre(b), mbLeft, TShiftState{ssShift});
+    EXPECT_FALSE(Grid->SelectedRows()->CurrentRowSelected());
+    EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+}
+
+// The raised title frames are lit from the top left in either reading
+// direction, flat or not: a right-to-left grid draws them on the screen as
+// a left-to-right one does.
+TEST_F(TGridReviewGapsTest, RightToLeftTitleFramesAreLitAsLeftToRightOnes) {
+    const bool was = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TBack {
+        bool W;
+        ~TBack() { SetSysLocaleMiddleEast(W); }
+    } back{was};
+    Ready(3);
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "raised");
+        TColor edge[2][2];
+        for (const bool rtl : {false, true}) {
+            Grid->SetFlat(flat);
+            Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            TestHooks::ProcessEvents();
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            const QImage img = Picture();
+            // The picture is the window's: a right-to-left grid has its
+            // scroll bar before the client area.
+            const int ox = Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
+            const TRect t = Title(1);
+            const int y = Centre(t).Y;
+            edge[rtl][0] = At(img, t.Left + ox, y);
+            edge[rtl][1] = At(img, t.Right - 1 + ox, y);
+        }
+        EXPECT_EQ(edge[true][0], edge[false][0]) << "left side";
+        EXPECT_EQ(edge[true][1], edge[false][1]) << "right side";
+    }
+}
+
+// Ctrl held keeps the grid's own tool tips away, not the hint the grid
+// carries as a control.
+TEST_F(TGridReviewGapsTest, WithCtrlHeldTheGridsOwnHintStays) {
+    Ready(3);
+    Grid->SetHint("Таблица");
+    Grid->SetShowHint(true);
+    TestHooks::ProcessEvents();
+    const TRect c = Grid->CellBoundsRect(Grid->DataToGridColumn(1), Grid->TopDataOffset());
+    NoteInputModifiers(Qt::ControlModifier);
+    ASSERT_TRUE(KeyboardShiftState().Contains(ssCtrl));
+    const THintInfo info = AskHint(TPoint(c.Left + 3, c.Top + 3), "Таблица");
+    NoteInputModifiers(Qt::NoModifier);
+    EXPECT_EQ(info.HintStr, "Таблица");
+}
+
+// A footer's tool tip is written in the footer's own font; what the
+// program's footer handler changes is the measuring only.
+TEST_F(TGridReviewGapsTest, AFootersToolTipKeepsTheFootersFont) {
+    MakeData(3);
+    MakeGrid();
+    Grid->SetFooterRowCount(1);
+    TColumnLx* c = Grid->Columns()->GetColumn(1);
+    c->SetWidth(40);
+    c->Footer()->SetValueType(fvtStaticText);
+    c->Footer()->SetValue("Итого за смену");
+    c->Footer()->SetToolTips(true);
+    Grid->OnGetFooterParams = [](TObject*, int, int, TColumnLx*, TFont* F, TColor&, TAlignment&, TGridDrawState,
+                                 String&) { F->SetStyle(TFontStyles{fsBold}); };
+    TestHooks::ProcessEvents();
+    const int y = Grid->ClientHeight() - 4;
+    const TRect c1 = Grid->CellBoundsRect(Grid->DataToGridColumn(1), Grid->MouseCoord(3, y).Y);
+    const THintInfo info = AskHint(TPoint(c1.Left + 3, y));
+    ASSERT_EQ(info.HintStr, "Итого за смену");
+    ASSERT_NE(info.HintData, nullptr);
+    EXPECT_FALSE(static_cast<TFont*>(info.HintData)->Style().Contains(fsBold));
+}
