@@ -20,12 +20,14 @@ constexpr int PictureSize = 16;
 // greys, so that dark lines stay darker than the fills around them.
 QImage DisabledPicture(const QImage& Picture) {
     QImage out = Picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y)
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            const QRgb c = out.pixel(x, y);
+            const QRgb c = line[x];
             const int g = 0x80 + qGray(c) * 0x68 / 0xFF;
-            out.setPixel(x, y, qRgba(g, g, g, qAlpha(c)));
+            line[x] = qRgba(g, g, g, qAlpha(c));
         }
+    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "app/ProgramWindows.h"
 #include "app/UnitMain.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Heap.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -46,6 +47,7 @@ void CloseWhenLinked(TFormMain* main, int limitMs) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("COMPARISON_EXIT_AT_ONCE")) return 0;
+    SetUpProgramHeap();
     InstallTranslations();
 
     CreateProgramWindows();

@@ -1,10 +1,13 @@
 // Float formatting sits on every grid repaint and report line; the settings
 // file is read at every start.
 
+#include "bench/BenchRun.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -100,16 +103,28 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The goal: the largest file taken is read and written back in well
-    // under a second (the median of 15, each on a fresh copy of the file).
+    // under a second (each run on a fresh copy of the file).
     for (const bool headers : {false, true}) {
         std::vector<double> times;
-        for (int run = 0; run < 15; ++run) times.push_back(ReadAndWriteBack(LargestIniFile(headers)));
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        std::printf("ratio largest settings file taken (%s), read and written back / 1 s: %.3f (%.0f ms, "
-                    "interquartile range %.0f-%.0f ms, n = %zu; goal <= 0.5)\n",
-                    headers ? "section headers" : "settings lines", median, median * 1e3, times[times.size() / 4] * 1e3,
-                    times[times.size() * 3 / 4] * 1e3, times.size());
+        for (int run = 0; run < benchrun::MinPairs; ++run) times.push_back(ReadAndWriteBack(LargestIniFile(headers)));
+        benchrun::PrintRatio(headers ? "largest settings file taken (section headers), read and written back / 1 s"
+                                     : "largest settings file taken (settings lines), read and written back / 1 s",
+                             times, "goal <= 0.5");
     }
+    // A file of 10^6 lines is refused by its size, unread.
+    const String huge = QDir(QFileInfo(LargestIniFile(false)).path()).filePath(QStringLiteral("huge.ini"));
+    {
+        QFile f(huge);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (int i = 0; i < 1000000; ++i) f.write("Key=Значение\n");
+    }
+    std::vector<double> refused;
+    for (int run = 0; run < benchrun::MinPairs; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TMemIniFile ini(huge);
+        benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("Data"), QStringLiteral("NumMeas"), String()));
+        refused.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    benchrun::PrintRatio("settings file of 10^6 lines opened (refused by its size) / 1 s", refused, "goal <= 0.5");
     return 0;
 }

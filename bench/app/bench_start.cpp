@@ -29,6 +29,7 @@
 #include "bench/BenchRun.h"
 #include "bench/app/StartWatch.h"
 #include "grid/DBGridLx.h"
+#include "platform/core/Heap.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
@@ -134,6 +135,7 @@ struct TPeerWindow {
 int ChildStart(const QString& Home, double AskedAt, const std::string& Then, int argc, char** argv) {
     qputenv("COMPARISON_HOME", Home.toUtf8());
     QApplication app(argc, argv);
+    SetUpProgramHeap();
     TPaintWatch watch;
     CreateProgramWindows();
     FormMain->Show();

@@ -9,6 +9,7 @@
 #include "app/UnitMain.h"
 #include "bench/BenchRun.h"
 #include "bench/app/StartWatch.h"
+#include "platform/core/Heap.h"
 #include "platform/ui/Forms.h"
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     qputenv("COMPARISON_HOME", argv[2]);
     const double askedAt = std::atof(argv[3]);
     QApplication app(argc, argv);
+    SetUpProgramHeap();
     startwatch::TPaintWatch watch;
     InstallTranslations();
     CreateProgramWindows();

@@ -10,7 +10,8 @@
 // fresh process of its own, the two in turn, from a process that has
 // touched no font: each side's font set-up (the font database, the font
 // and its metrics) is inside its timing, and so is the grid's own making
-// over its query. The median and interquartile range of the pairwise
+// over its query; the grid's process has the heap the program sets at its
+// start (SetUpProgramHeap), the loop's the system's own. The median and interquartile range of the pairwise
 // ratios of processor time are printed with the goal. BENCH_PRINT_ROUNDS
 // sets the number of pairs (15); BENCH_PRINT_FOLDER keeps the two PDFs and
 // the file there to be looked at, and the loop's geometry is printed, so
@@ -21,6 +22,7 @@
 #include "grid/DBGridLx.h"
 #include "gridext/PrnDbglx.h"
 #include "gridext/PrntsLx.h"
+#include "platform/core/Heap.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Forms.h"
@@ -289,6 +291,8 @@ int Child(int argc, char** argv) {
     const std::string side = argv[2];
     const QString path = QString::fromUtf8(argv[3]), out = QString::fromUtf8(argv[4]);
     if (side == "grid") {
+        // The heap as the program sets it at its start.
+        SetUpProgramHeap();
         const TUsageSince usage;
         const double c0 = CpuSeconds();
         TGridData data(path);

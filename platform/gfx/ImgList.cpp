@@ -25,14 +25,21 @@ std::vector<QImage> Cut(const QImage& src, int w, int h, F transparent) {
     std::vector<QImage> out;
     if (src.isNull() || w <= 0 || h <= 0) return out;
     const int n = std::max(1, src.width() / w);
+    // Pictures of 32 bits a pixel are read by lines (a tool bar's are, at
+    // every start); others a pixel at a time, as their colours are told.
+    const bool lines = src.format() == QImage::Format_ARGB32 || src.format() == QImage::Format_RGB32;
     for (int i = 0; i < n; ++i) {
         QImage piece = Blank(w, h);
-        for (int y = 0; y < h && y < src.height(); ++y)
+        for (int y = 0; y < h && y < src.height(); ++y) {
+            const QRgb* from = lines ? reinterpret_cast<const QRgb*>(src.constScanLine(y)) : nullptr;
+            QRgb* to = reinterpret_cast<QRgb*>(piece.scanLine(y));
             for (int x = 0; x < w && i * w + x < src.width(); ++x) {
                 const int sx = i * w + x;
-                const QRgb c = src.pixel(sx, y);
-                piece.setPixel(x, y, transparent(sx, y, c) ? 0u : (c | 0xFF000000u));
+                QRgb c = from ? from[sx] : src.pixel(sx, y);
+                if (src.format() == QImage::Format_RGB32) c |= 0xFF000000u;
+                to[x] = transparent(sx, y, c) ? 0u : (c | 0xFF000000u);
             }
+        }
         out.push_back(piece);
     }
     return out;
@@ -176,7 +183,7 @@ int TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
 int TCustomImageList::AddImage(const QImage& Image) {
     if (Image.isNull()) return -1;
     const QImage src = Image.convertToFormat(QImage::Format_ARGB32);
-    auto pieces = Cut(src, FWidth, FHeight, [&](int x, int y, QRgb) { return qAlpha(src.pixel(x, y)) == 0; });
+    auto pieces = Cut(src, FWidth, FHeight, [](int, int, QRgb c) { return qAlpha(c) == 0; });
     const int first = Count();
     for (auto& p : pieces) FItems->images.push_back(p);
     Change();

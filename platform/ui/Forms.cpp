@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -30,10 +32,41 @@ void FreeFormsAtExit() {
     Application->DestroyComponents();
     while (Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
 }
+// Qt's Windows style, the dotted groove of a scroll bar filled band by band:
+// Qt shares one fill of a tall dotted area out among threads, and the first
+// such fill starts a pool of them (one a processor) to fill a strip of
+// pixels. The dots stand where one fill puts them: the pattern follows the
+// painter's origin, not the band's.
+class TClassicStyle : public QProxyStyle {
+public:
+    TClassicStyle() : QProxyStyle(QStringLiteral("Windows")) {}
+    void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                     const QWidget* Widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(Option);
+        // The pages, and the whole groove of a disabled bar (its slider).
+        const bool groove = Element == CE_ScrollBarAddPage || Element == CE_ScrollBarSubPage ||
+                            (Element == CE_ScrollBarSlider && !(Option->state & State_Enabled));
+        if (!bar || !groove || Option->rect.height() <= GrooveBand) {
+            QProxyStyle::drawControl(Element, Option, Painter, Widget);
+            return;
+        }
+        QStyleOptionSlider band(*bar);
+        const QRect whole = Option->rect;
+        for (int top = whole.top(); top <= whole.bottom(); top += GrooveBand) {
+            band.rect = QRect(whole.left(), top, whole.width(), std::min(GrooveBand, whole.bottom() + 1 - top));
+            QProxyStyle::drawControl(Element, &band, Painter, Widget);
+        }
+    }
+
+private:
+    // Fewer rows than Qt shares out.
+    static constexpr int GrooveBand = 64;
+};
+
 // The classic look: Qt's Windows style with the fixed classic palette, so
 // pictures of windows are the same on every machine.
 void ApplyClassicLook() {
-    QApplication::setStyle(QStringLiteral("Windows"));
+    QApplication::setStyle(new TClassicStyle);
     QPalette p;
     auto set = [&p](QPalette::ColorRole role, TColor c) { p.setColor(role, ColorToQColor(c)); };
     set(QPalette::Window, clBtnFace);

@@ -829,10 +829,14 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
 
 TLabel* NewLabel(TWinControl* Parent, int Left, int Top, const String& Caption, bool Bold) {
     auto* l = new TLabel(Parent);
+    // Measured once, with its parent's font, its caption and its style all
+    // set: each of them would measure the text anew.
+    l->SetAutoSize(false);
     l->SetParent(Parent);
     l->SetLeft(Left);
     l->SetTop(Top);
     l->SetCaption(Caption);
     if (Bold) l->Font()->SetStyle(TFontStyles{fsBold});
+    l->SetAutoSize(true);
     return l;
 }
