@@ -21,6 +21,10 @@
 // "Painted" is the paint the screen gets, driven by the event loop: the
 // loop runs until the window's paint has been delivered, as a person waits
 // for it; nothing is painted a second time to measure it.
+//
+// BENCH_START_ROUNDS sets the pairs of the program against the plain
+// window and of the windows' first paints (15); the program with a large
+// archive against itself with an empty one has three times as many.
 
 #include "app/ProgramWindows.h"
 #include "app/UnitMain.h"
@@ -235,23 +239,32 @@ int main(int argc, char** argv) {
                    "goal <= 1.1");
     }
     std::vector<double> time, cpu, memory, archiveMs, archiveCpuMs, peerMs, peerCpuMs, peerRatio, bareMs, bareCpuMs;
-    for (int k = 0; k < rounds; ++k) {
+    // The program against itself differs by little next to what a busy
+    // machine adds to a start's wall time: three times as many pairs, the
+    // windows' first paints in the first rounds only.
+    const int selfRounds = 3 * rounds;
+    for (int k = 0; k < selfRounds; ++k) {
         auto run = [&](const QString& Home, const char* Then) {
             char at[64];
             std::snprintf(at, sizeof at, "%.9f", WallSeconds());
             return RunChild({"start", Home.toStdString(), at, Then});
         };
         TChild a, b, peer, bare;
+        const bool windows = k < rounds;
         if (k % 2 == 0) {
-            a = run(large.path(), "click");
+            a = run(large.path(), windows ? "click" : "no");
             b = run(empty.path(), "no");
-            peer = run(large.path(), "peer");
-            bare = run(large.path(), "bare");
+            if (windows) {
+                peer = run(large.path(), "peer");
+                bare = run(large.path(), "bare");
+            }
         } else {
-            bare = run(large.path(), "bare");
-            peer = run(large.path(), "peer");
+            if (windows) {
+                bare = run(large.path(), "bare");
+                peer = run(large.path(), "peer");
+            }
             b = run(empty.path(), "no");
-            a = run(large.path(), "click");
+            a = run(large.path(), windows ? "click" : "no");
         }
         if (bare.Ok) {
             bareMs.push_back(bare.Value("bare_wall") * 1000);
@@ -266,8 +279,10 @@ int main(int argc, char** argv) {
         time.push_back(a.Value("shown_wall") / b.Value("shown_wall"));
         cpu.push_back(a.Value("shown_cpu") / b.Value("shown_cpu"));
         memory.push_back(a.Value("idle_rss") / b.Value("idle_rss"));
-        archiveMs.push_back(a.Value("archive_wall") * 1000);
-        archiveCpuMs.push_back(a.Value("archive_cpu") * 1000);
+        if (windows) {
+            archiveMs.push_back(a.Value("archive_wall") * 1000);
+            archiveCpuMs.push_back(a.Value("archive_cpu") * 1000);
+        }
         if (k == 0)
             std::printf("start with %d protocols: main window painted after %.0f ms (%.0f ms of processor time), %.0f KiB "
                         "resident when idle; with an empty archive %.0f ms (%.0f ms), %.0f KiB; the archive window showed "

@@ -11,7 +11,9 @@
 // touched no font: each side's font set-up (the font database, the font
 // and its metrics) is inside its timing, and so is the grid's own making
 // over its query; the grid's process has the heap the program sets at its
-// start (SetUpProgramHeap), the loop's the system's own. The median and interquartile range of the pairwise
+// start (SetUpProgramHeap), the loop's the system's own unless
+// BENCH_PRINT_PEER_HEAP=program gives it the same, to see how much of the
+// difference the heap makes. The median and interquartile range of the pairwise
 // ratios of processor time are printed with the goal. BENCH_PRINT_ROUNDS
 // sets the number of pairs (15); BENCH_PRINT_FOLDER keeps the two PDFs and
 // the file there to be looked at, and the loop's geometry is printed, so
@@ -303,6 +305,7 @@ int Child(int argc, char** argv) {
         Emit("made", made);
     } else {
         const TPlainGeometry g = TPlainGeometry::Load(argv[5]);
+        if (qEnvironmentVariable("BENCH_PRINT_PEER_HEAP") == QLatin1String("program")) SetUpProgramHeap();
         const TUsageSince usage;
         const double c0 = CpuSeconds();
         const int pages = PrintPlain(path, out, g);
