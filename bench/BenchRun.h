@@ -12,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,13 @@
 #include <vector>
 
 namespace benchrun {
+
+// A Qt application takes the desktop's language for the C library too,
+// which would write "0,832" in the reports and in the values a child hands
+// its parent: their numbers are written and read alike whatever the
+// language (the program's own formatting does not go through the C library).
+inline void NumbersAsWritten() { std::setlocale(LC_NUMERIC, "C"); }
+Q_COREAPP_STARTUP_FUNCTION(NumbersAsWritten)
 
 // Processor time of this process (all threads), in seconds: on a shared,
 // loaded machine it varies far less than the wall clock.
