@@ -8,10 +8,14 @@
 
 #include <QCalendarWidget>
 #include <QScrollBar>
+#include <QProxyStyle>
 #include <QSlider>
+#include <QStyleFactory>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "tests/support/FormFixture.h"
+#include "tests/support/TestSupport.h"
 
 using namespace TestHooks;
 
@@ -171,6 +175,53 @@ TEST_F(RangeTest, MonthCalendarClickLimitsAndWheel) {
     c->SetDate(EncodeDate(2026, 11, 5));
     EXPECT_EQ(c->Date(), EncodeDate(2026, 12, 1));
     EXPECT_THROW(c->SetMinDate(EncodeDate(2027, 1, 1)), EInvalidOperation);
+}
+
+// A tall scroll bar's dotted groove, as the program's style paints it band
+// by band, shows dot for dot what Qt's own Windows style paints in one go:
+// the pages of an enabled bar and the whole groove of a disabled one, in
+// both reading directions.
+TEST_F(RangeTest, ATallGrooveShowsTheSameDotsAsOneFill) {
+    for (const TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode == bdLeftToRight ? "left to right" : "right to left");
+        Form->SetBiDiMode(mode);
+        TScrollBar* bars[2];
+        for (int i = 0; i < 2; ++i) {
+            bars[i] = new TScrollBar(Form);
+            bars[i]->SetParent(Form);
+            bars[i]->SetKind(sbVertical);
+            // An odd top, so that a pattern begun anew at each band would show.
+            bars[i]->SetBounds(20 + 40 * i, 13, 17, 261);
+            bars[i]->SetParams(50, 0, 100);
+            bars[i]->SetLargeChange(10);
+        }
+        bars[1]->SetEnabled(false);
+        Form->Show();
+        TestHooks::ProcessEvents();
+        for (TScrollBar* bar : bars) {
+            QWidget* w = bar->Handle();
+            ASSERT_NE(qobject_cast<QProxyStyle*>(w->style()), nullptr) << "the program's own style paints the bar";
+            const TPoint at = bar->ClientToScreen(TPoint(0, 0));
+            const TRect place(at.X, at.Y, at.X + bar->Width(), at.Y + bar->Height());
+            const QImage banded = TestHooks::GrabScreen(place);
+            if (!SnapshotFolder().isEmpty())
+                banded.save(SnapshotFolder() + QStringLiteral("ui_groove_%1_%2.png")
+                                                   .arg(mode == bdLeftToRight ? QStringLiteral("ltr") : QStringLiteral("rtl"),
+                                                        bar == bars[0] ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+            // The groove is dotted: two colours in turn along its middle column.
+            const int x = banded.width() / 2, y = banded.height() / 4;
+            EXPECT_NE(banded.pixel(x, y), banded.pixel(x, y + 1));
+            std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Windows")));
+            w->setStyle(plain.get());
+            w->update();
+            TestHooks::ProcessEvents();
+            const QImage once = TestHooks::GrabScreen(place);
+            w->setStyle(nullptr);
+            EXPECT_EQ(banded, once) << (bar == bars[0] ? "enabled" : "disabled");
+        }
+        for (TScrollBar* bar : bars) delete bar;
+        Form->Hide();
+    }
 }
 
 }  // namespace
