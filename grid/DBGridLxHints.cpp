@@ -23,6 +23,22 @@ int HintLeft(TAlignment Alignment, const TRect& R, int RightEdge, int TextWidth)
     }
 }
 
+// A right-to-left grid paints its cells laid out left to right through a
+// mirrored canvas: a rectangle of that layout stands on the screen at its
+// mirror image in the client area, and the other way round.
+TRect MirroredIn(const TRect& R, int ClientWidth) {
+    return TRect(ClientWidth - R.Right, R.Top, ClientWidth - R.Left, R.Bottom);
+}
+
+// The tool tip of a right-to-left grid is the mirror image of the one a
+// left-to-right grid shows: the edge where its text begins stands at the
+// mirrored left, so the window's own left lies its width further on. The
+// width is the one the tool-tips window will take for the text.
+int MirroredHintLeft(int Left, int ClientWidth, int MaxWidth, const String& Text, TFont* Font) {
+    TToolTipsWindow measure(nullptr);
+    return ClientWidth - Left - measure.CalcHintRect(MaxWidth, Text, Font).Width();
+}
+
 }  // namespace
 
 TFont* TCustomDBGridLx::HintFont() {
@@ -61,15 +77,20 @@ bool TCustomDBGridLx::HintCellAt(TPoint P, TGridCoord& Cell, TColumnLx*& Column,
     Kind = GetCellType(Cell.X, Cell.Y, areaCol, AreaRow);
     R = CellBoundsRect(Cell.X, Cell.Y);
     if (RowPanelActive()) {
-        // The panel's own column under the point, its title or data place.
+        // The panel's own column under the point, its title or data place,
+        // placed in the panel as it is painted: laid out from the left and
+        // mirrored with the rest of a right-to-left grid.
         const bool titleType = Kind.Vert != gctDataRowLx;
         Column = GetColumnInRowPanelAtPos(RowPanelPointAt(R, P), titleType);
         if (!Column) return false;
         const TColumnLx::TInRowPanelPlacement& pl = Column->RowPlacement();
         const int left = titleType ? pl.Left : pl.DataCellLeft;
         const int width = titleType ? pl.Width : pl.DataCellWidth;
-        R = TRect(R.Left + left - LeftColOffset(), R.Top + pl.Top, R.Left + left - LeftColOffset() + width,
-                  R.Top + pl.Top + pl.Height);
+        const bool mirrored = UseRightToLeftAlignment();
+        const TRect cell = mirrored ? MirroredIn(R, ClientWidth()) : R;
+        R = TRect(cell.Left + left - LeftColOffset(), cell.Top + pl.Top, cell.Left + left - LeftColOffset() + width,
+                  cell.Top + pl.Top + pl.Height);
+        if (mirrored) R = MirroredIn(R, ClientWidth());
         return true;
     }
     const int ci = GridColToColumnIndex(Cell.X);
@@ -127,8 +148,13 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
     // The grid's own tool tips stay away while something is dragged or Ctrl
     // is held; the hint the grid carries as a control is left as it is.
     if (GetCaptureControl() || KeyboardShiftState().Contains(ssCtrl)) return;
-    const bool mirrored = c->UseRightToLeftAlignment();
-    if (mirrored) r = TRect(ClientWidth() - r.Right, r.Top, ClientWidth() - r.Left, r.Bottom);
+    // The cell is measured as it is laid out for painting; what goes back
+    // to the hint machinery (the rectangle the tip stays for, its place) is
+    // where the cell and its text show.
+    const TRect shownCell = r;
+    const bool mirrored = UseRightToLeftAlignment();
+    const int cw = ClientWidth();
+    if (mirrored) r = MirroredIn(r, cw);
     int rightEdge = r.Left + c->Width();
     TFont* font = HintFont();
     TCanvas* canvas = Canvas();
@@ -155,10 +181,10 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         params.HintColor = info->HintColor;
         params.ReshowTimeout = info->ReshowTimeout;
         params.HideTimeout = info->HideTimeout;
-        params.CursorRect = r;
+        params.CursorRect = mirrored ? MirroredIn(r, cw) : r;
         font->Assign(Screen->HintFont());
         params.HintFont = font;
-        const TPoint inCell(p.X - r.Left, p.Y - r.Top);
+        const TPoint inCell(p.X - shownCell.Left, p.Y - shownCell.Top);
         bool processed = false;
         try {
             if (OnDataHintShow) OnDataHintShow(this, p, cell, inCell, c, params, processed);
@@ -235,11 +261,11 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         return;
     }
     info->HintStr = text;
-    info->CursorRect = r;
-    int left = HintLeft(align, r, rightEdge, tw);
-    if (mirrored) left = ClientWidth() - left;
-    info->HintPos = ClientToScreen(TPoint(left, r.Top - (Flat() ? 2 : 1)));
+    info->CursorRect = mirrored ? MirroredIn(r, cw) : r;
     if (wrap) info->HintMaxWidth = r.Width() - 4;
+    int left = HintLeft(align, r, rightEdge, tw);
+    if (mirrored) left = MirroredHintLeft(left, cw, info->HintMaxWidth, text, font);
+    info->HintPos = ClientToScreen(TPoint(left, r.Top - (Flat() ? 2 : 1)));
     info->HintData = font;
     info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
 }
@@ -247,7 +273,15 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
 void TCustomDBGridLx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord Cell, TDBGridLxDataHintParams& Params,
                                                   TColumnLx* Column) {
     String text = CellHintText(Column);
+    // The rectangle and the mouse come as they show; the cell is measured
+    // as it is laid out for painting (mirrored back in a right-to-left grid).
+    const bool mirrored = UseRightToLeftAlignment();
+    const int cw = ClientWidth();
     TRect r = Params.CursorRect;
+    if (mirrored) {
+        r = MirroredIn(r, cw);
+        CursorPos.X = cw - 1 - CursorPos.X;
+    }
     int rightEdge;
     if (Column->AlwaysShowEditButton()) {
         const int buttonsLeft = r.Left + Column->Width() - Column->EditButtonsWidth();
@@ -294,10 +328,10 @@ void TCustomDBGridLx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
         return;
     }
     Params.HintStr = text;
-    Params.CursorRect = r;
+    Params.CursorRect = mirrored ? MirroredIn(r, cw) : r;
+    if (wrap) Params.HintMaxWidth = r.Width() - 4;
     int left = HintLeft(align, r, rightEdge, tw);
-    if (Column->UseRightToLeftAlignment()) left = ClientWidth() - left;
+    if (mirrored) left = MirroredHintLeft(left, cw, Params.HintMaxWidth, text, Params.HintFont ? Params.HintFont : font);
     Params.X = left;
     Params.Y = r.Top - (Flat() ? 2 : 1);
-    if (wrap) Params.HintMaxWidth = r.Width() - 4;
 }

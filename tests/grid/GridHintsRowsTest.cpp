@@ -247,6 +247,128 @@ TEST_F(TGridHintsTest, AToolTipIsAskedAgainAfterItsReshowTimeOut) {
     EXPECT_TRUE(WaitFor([] { return ToolTipShown() && Application->HintWindow()->Caption() == "показание 3"; }, 3000));
 }
 
+namespace {
+
+// Counts the times a widget is hidden: a tool tip that goes and comes back
+// between two looks still counts.
+class THideCounter : public QObject {
+public:
+    int Hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) ++Hides;
+        return false;
+    }
+};
+
+// The tool tip on the screen, in the grid's client coordinates.
+TRect ToolTipPlace(TControl* Grid) {
+    QWidget* tip = Application->HintWindow()->View();
+    const TPoint o = Grid->ClientToScreen(TPoint(0, 0));
+    const QPoint p = tip->mapToGlobal(QPoint(0, 0));
+    return TRect(p.x() - o.X, p.y() - o.Y, p.x() - o.X + tip->width(), p.y() - o.Y + tip->height());
+}
+
+}  // namespace
+
+// The tool tip of a cut cell and of a cut title stands over its cell, its
+// text where the cell's begins (at the cell's left, or at its right when
+// the grid reads from the right), and stays while the mouse moves on inside
+// the cell, without going away for a moment; in another cell it goes.
+TEST_F(TGridHintsTest, AToolTipStaysOverItsCellWhileTheMouseMovesInsideInBothDirections) {
+    const struct {
+        const char* Name;
+        bool Rtl;
+        int Row;  // 0 the title, 1 the first record
+        const char* Text;
+    } cases[] = {
+        {"data cell, left to right", false, 1, "очень длинное имя"},
+        {"title, left to right", false, 0, "Наименование прибора"},
+        {"data cell, right to left", true, 1, "очень длинное имя"},
+        {"title, right to left", true, 0, "Наименование прибора"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THintSettings keep;
+        SetSysLocaleMiddleEast(c.Rtl);
+        MakeGridWithName(2, "очень длинное имя");
+        Grid->SetBiDiMode(c.Rtl ? bdRightToLeft : bdLeftToRight);
+        Col(1)->SetWidth(40);
+        Col(1)->SetToolTips(true);
+        Col(1)->Title()->SetCaption("Наименование прибора");
+        Col(1)->Title()->SetToolTips(true);
+        Grid->SetShowHint(true);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), c.Rtl);
+        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), c.Row);
+        const TPoint at = Grid->ClientToScreen(Centre(cell));
+        MoveMouseScreen(at);
+        ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+        EXPECT_EQ(Application->HintWindow()->Caption(), QString::fromUtf8(c.Text));
+        const TRect tip = ToolTipPlace(Grid);
+        if (c.Rtl) EXPECT_EQ(tip.Right, cell.Right + 1);
+        else EXPECT_EQ(tip.Left, cell.Left - 1);
+        EXPECT_EQ(tip.Top, cell.Top - 1);
+        THideCounter hides;
+        Application->HintWindow()->View()->installEventFilter(&hides);
+        for (const int dx : {2, -3, 4, -8}) {
+            MoveMouseScreen(TPoint(at.X + dx, at.Y + (dx > 0 ? 1 : -1)));
+            ProcessEvents();
+            EXPECT_TRUE(ToolTipShown()) << "moved by " << dx;
+        }
+        EXPECT_EQ(hides.Hides, 0) << "the tip never went";
+        EXPECT_EQ(ToolTipPlace(Grid).Left, tip.Left);
+        MoveMouseScreen(Grid->ClientToScreen(CellPoint(0, 2)));
+        EXPECT_TRUE(WaitFor([] { return !ToolTipShown(); }, 3000));
+        Application->HintWindow()->View()->removeEventFilter(&hides);
+        TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
+// A cell whose edit button always shows gives the tool tip of its cut text
+// over the text, none over the button: the button stands at the cell's
+// right end, or at its left end when the grid reads from the right.
+TEST_F(TGridHintsTest, NoToolTipOverACellsButtonInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        THintSettings keep;
+        SetSysLocaleMiddleEast(rtl);
+        MakeGridWithName(2, "очень длинное имя");
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        TColumnLx* name = Col(1);
+        name->PickList()->Add("n1");
+        name->SetAlwaysShowEditButton(true);
+        name->SetWidth(70);
+        name->SetToolTips(true);
+        Grid->SetShowHint(true);
+        ProcessEvents();
+        const int bw = name->EditButtonsWidth();
+        ASSERT_GT(bw, 0);
+        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1);
+        const int y = Centre(cell).Y;
+        const int overButton = rtl ? cell.Left + bw / 2 : cell.Right - bw / 2;
+        const int overText = rtl ? cell.Right - 10 : cell.Left + 10;
+        // The button is where the mouse is meant to be over it: its face
+        // there, not the cell's white.
+        const QImage img = Picture();
+        const int ox = Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
+        EXPECT_NE(At(img, overButton + ox, cell.Top + 3), ColorToRGB(clWindow));
+        EXPECT_EQ(At(img, overText + ox, cell.Top + 3), ColorToRGB(clWindow));
+        Snapshot(rtl ? "grid-tool-tip-button-rtl" : "grid-tool-tip-button-ltr");
+        MoveMouseScreen(Grid->ClientToScreen(TPoint(overText, y)));
+        ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+        EXPECT_EQ(Application->HintWindow()->Caption(), "очень длинное имя");
+        const TRect tip = ToolTipPlace(Grid);
+        if (rtl) EXPECT_EQ(tip.Right, cell.Right + 1);
+        else EXPECT_EQ(tip.Left, cell.Left - 1);
+        MoveMouseScreen(Grid->ClientToScreen(TPoint(overButton, y)));
+        EXPECT_TRUE(WaitFor([] { return !ToolTipShown(); }, 3000));
+        EXPECT_FALSE(WaitFor(ToolTipShown, 300)) << "no tip comes over the button";
+        TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
 TEST_F(TGridHintsTest, CheckBoxCellsShowTheirStatesText) {
     MakeData(2);
     MakeGrid();
