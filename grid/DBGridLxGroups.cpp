@@ -1273,6 +1273,13 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
         return false;
     }
     if (FDBGridLxState == dgsGroupPanelTitleMoving) {
+        if (Y > OutBoundaryData()->TopIndent()) {
+            // Let go under the panel before a move there was told: the drag
+            // goes on from the panel as it would have on that move, and the
+            // release ends it as a column drag at this point.
+            TrackGroupPanelTitleMove(Shift, X, Y);
+            return false;
+        }
         EndGroupPanelTitleMoving(X, Y, true);
         return false;
     }
@@ -1315,14 +1322,6 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
     if (moving >= 0) {
         if (moving >= FDataGrouping->ActiveGroupLevelsCount()) return;
         TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(moving);
-        if (Y > panelH) {
-            // A box dropped out of the panel: the column is back among the
-            // columns and its level goes.
-            TColumnLx* col = l->Column();
-            levels->Delete(l->Index());
-            if (col && !col->Visible()) col->SetVisible(true);
-            return;
-        }
         if (moving < drop) --drop;
         if (drop != moving && drop < FDataGrouping->ActiveGroupLevelsCount())
             l->SetIndex(FDataGrouping->GetActiveGroupLevels(drop)->Index());
@@ -1381,6 +1380,7 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
         const TRect title = CellBoundsRect(FIndicatorOffset, 0);
         const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
         StartColumnMove(TShiftState(), X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
+        TrackColumnMove(TShiftState(), X, Y);
         return true;
     }
     const int gc = ColumnIndexToGridCol(col->Index());
@@ -1407,17 +1407,18 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
 bool TCustomDBGridLx::ConfirmColumnDrop(int& Origin, int& Destination, const TPoint& MousePt) {
     const bool ok = TCustomGridLx::ConfirmColumnDrop(Origin, Destination, MousePt);
     const int moving = FGroupDataMovingIndex;
+    const int shownID = FGroupDragShownColumnID;
     FGroupDataMovingIndex = -1;
     FGroupDragShownColumnID = -1;
     if (moving >= 0 && FDataGrouping && moving < FDataGrouping->ActiveGroupLevelsCount()) {
-        // The column leaves the grouping where it was dropped.
-        TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(moving);
-        TColumnLx* col = l->Column();
+        // A box's column dropped among the columns stands where it was
+        // dropped; its level stays, the records stay grouped by it. A drop
+        // refused is a drag given up: the grouped column is hidden again.
+        TColumnLx* col = FDataGrouping->GetActiveGroupLevels(moving)->Column();
         const int index = col ? col->Index() : -1;
         LockPainting();
         try {
-            FDataGrouping->GroupLevels()->Delete(l->Index());
-            if (col && !col->Visible()) col->SetVisible(true);
+            if (!ok && col && shownID >= 0) col->SetVisible(false);
             UpdateColWidthsFromColumns();  // its room back
         } catch (...) {
             UnlockPainting();
@@ -1426,7 +1427,7 @@ bool TCustomDBGridLx::ConfirmColumnDrop(int& Origin, int& Destination, const TPo
         UnlockPainting();
         // The grid columns were laid out anew: the move goes from where the
         // column is now.
-        if (index >= 0) Origin = ColumnIndexToGridCol(index);
+        if (ok && index >= 0) Origin = ColumnIndexToGridCol(index);
         Invalidate();
     }
     return ok;

@@ -639,9 +639,7 @@ void TCustomDBGridLx::FinishColumnMove(TShiftState Shift, int X, bool Apply, int
         throw;
     }
     FColumns->EndUpdate();
-    // Dropped among the cells, the column leaves the grouping.
-    if (level >= 0 && FDataGrouping && level < FDataGrouping->ActiveGroupLevelsCount()) {
-        col->SetVisible(true);
-        FDataGrouping->GroupLevels()->Delete(FDataGrouping->GetActiveGroupLevels(level)->Index());
-    }
+    // A grouping box's column dropped among the cells stands there, shown;
+    // its level stays.
+    if (level >= 0) col->SetVisible(true);
 }

@@ -733,14 +733,17 @@ TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
         EXPECT_EQ(Rows()[0], "city: Tula (2)");
         TestHooks::Click(Grid, Centre(Box(0)));
         EXPECT_EQ(Grid->DataGrouping()->GetActiveGroupLevels(0)->SortOrder(), soAscLx);
-        // A box dragged out of the panel: the level goes, the column is back.
+        // A box dragged down out of the panel goes on as a drag of its
+        // column: dropped among the columns, the column shows there again
+        // and the records stay grouped by its level.
         Drag(Centre(Box(1)), TPoint(Centre(Box(1)).X, PanelHeight() + 40));
-        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
         EXPECT_TRUE(Grid->FindFieldColumn("kind")->Visible());
         Drag(Centre(Box(0)), TPoint(Centre(Box(0)).X, PanelHeight() + 40));
-        EXPECT_TRUE(LevelFields().empty());
-        EXPECT_FALSE(Grid->IsGroupingWorks());
-        EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 6);
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
+        EXPECT_TRUE(Grid->FindFieldColumn("city")->Visible());
+        EXPECT_TRUE(Grid->IsGroupingWorks());
+        EXPECT_EQ(Rows()[0], "city: Kazan (1)");
         TearDown();
     }
 }
@@ -798,8 +801,8 @@ TEST_F(TGroupPanelTest, RightToLeftPanelStandsMirrored) {
     }
 }
 
-// A box dropped on a title brings its column back there, ungrouped: in
-// front of a title on its left, behind the last title on the right.
+// A box dropped on a title brings its column back there, in front of a
+// title on its left, behind the last title on the right; its level stays.
 TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
     const struct {
         const char* Name;
@@ -819,7 +822,8 @@ TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
         ASSERT_FALSE(city->Visible());
         const TRect title = Title(c.Last ? Grid->Columns()->Count() - 1 : 0);
         Drag(Centre(Box(0)), TPoint(c.Last ? Trailing(title, 3) : Leading(title, 3), Centre(title).Y));
-        EXPECT_TRUE(LevelFields().empty());
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        EXPECT_TRUE(Grid->IsGroupingWorks());
         ASSERT_TRUE(city->Visible());
         EXPECT_EQ(city->Index(), c.Index);
         EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset() + c.Index);
@@ -829,7 +833,7 @@ TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
 
 // A box dragged down out of the panel goes on as a drag of its column: the
 // level stays while it is dragged, Esc gives the drag up, a drop among the
-// titles puts the column there and ends its grouping.
+// titles puts the column there and the level still stays.
 TEST_F(TGroupPanelTest, BoxDraggedOutOfThePanelGoesOnAsAColumnDrag) {
     Ready();
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
@@ -860,20 +864,20 @@ TEST_F(TGroupPanelTest, BoxDraggedOutOfThePanelGoesOnAsAColumnDrag) {
     EXPECT_EQ(Grid->GridState(), gsNormal);
     EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
     EXPECT_FALSE(city->Visible());
-    // Dropped on the first title: the column stands first, ungrouped.
+    // Dropped on the first title: the column stands first, still grouped.
     dragOut();
     const TPoint first = Centre(Title(0));
     TestHooks::MouseMove(Grid, TPoint(first.X - 10, first.Y), TShiftState{ssLeft});
     TestHooks::MouseUp(Grid, TPoint(first.X - 10, first.Y));
     TestHooks::ProcessEvents();
-    EXPECT_TRUE(LevelFields().empty());
+    EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
     EXPECT_TRUE(city->Visible());
     EXPECT_EQ(city->Index(), 0);
 }
 
 // In a record's panel a box dragged out of the grouping panel goes on as
-// its cell dragged in the panel: dropped, the column stands there and
-// leaves the grouping; given up, it stays grouped and hidden.
+// its cell dragged in the panel: dropped, the column stands there, shown;
+// given up, it stays hidden. Either way its level stays.
 TEST_F(TGroupPanelTest, BoxDraggedOutIntoARecordPanel) {
     const struct {
         const char* Name;
@@ -919,7 +923,7 @@ TEST_F(TGroupPanelTest, BoxDraggedOutIntoARecordPanel) {
             order.push_back(Grid->Columns()->GetColumn(i)->FieldName().toStdString());
         EXPECT_EQ(order, c.Order);
         EXPECT_EQ(city->Visible(), c.After != -2);
-        EXPECT_EQ(LevelFields().empty(), c.After != -2);
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
         TGridTest::TearDown();
     }
 }
@@ -1234,7 +1238,7 @@ TEST_F(TGroupingTest, InsertMakesTheRecordInTheGroupOfTheCurrentOne) {
 
 // While a box dragged out of the panel goes on as a column drag, the red
 // arrow marks where the column will land among the titles; the drop takes it
-// away and brings the column back there, ungrouped.
+// away and brings the column back there, its level kept.
 TEST_F(TGroupPanelTest, ABoxDraggedAmongTheTitlesShowsWhereItWillLand) {
     Ready();
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
@@ -1257,9 +1261,62 @@ TEST_F(TGroupPanelTest, ABoxDraggedAmongTheTitlesShowsWhereItWillLand) {
     TestHooks::MouseUp(Grid, TPoint(first.Left + 3, Centre(first).Y));
     TestHooks::ProcessEvents();
     EXPECT_FALSE(arrow->Visible());
-    EXPECT_TRUE(LevelFields().empty());
+    EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
     EXPECT_EQ(Grid->FindFieldColumn("city")->Index(), 0);
     EXPECT_EQ(Grid->GridState(), gsNormal);
+}
+
+// A box a person drags down out of the panel onto the first title goes on
+// as a drag of its column: the drop puts the column there, shown again, and
+// its level stays, the records grouped as before. The same when the release
+// comes under the panel before any move there was told. Both reading
+// directions.
+TEST_F(TGroupPanelTest, ABoxDraggedOutOntoATitleKeepsItsLevelInBothDirections) {
+    const struct {
+        const char* Name;
+        bool Rtl;
+        bool MoveUnder;  // moves under the panel are told before the release
+    } cases[] = {
+        {"left to right", false, true},
+        {"right to left", true, true},
+        {"left to right, let go at once", false, false},
+        {"right to left, let go at once", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready(c.Rtl);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), c.Rtl);
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Grid->DataGrouping()->AddLevel(city);
+        city->SetVisible(false);
+        TestHooks::ProcessEvents();
+        const Lines grouped = Rows();
+        ASSERT_EQ(grouped[0], "city: Kazan (1)");
+        const TRect first = Title(0);
+        const TPoint from = Grid->ClientToScreen(Centre(Box(0)));
+        const TPoint to = Grid->ClientToScreen(TPoint(Leading(first, 3), Centre(first).Y));
+        ASSERT_TRUE(TestHooks::PressScreen(from));
+        TestHooks::DragScreen(TPoint(from.X + 6, from.Y + 2));
+        ASSERT_EQ(Grid->DBGridLxState(), dgsGroupPanelTitleMoving);
+        if (c.MoveUnder) {
+            TestHooks::DragScreen(TPoint(to.X, Grid->ClientToScreen(TPoint(0, PanelHeight() + 4)).Y));
+            EXPECT_EQ(Grid->GridState(), gsColMoving);
+            EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"})) << "while it is dragged";
+            TestHooks::DragScreen(to);
+        }
+        TestHooks::ReleaseScreen(to);
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        EXPECT_TRUE(Grid->IsGroupingWorks());
+        EXPECT_EQ(Rows(), grouped);
+        EXPECT_TRUE(city->Visible());
+        EXPECT_EQ(city->Index(), 0);
+        EXPECT_EQ(Grid->ColumnIndexToGridCol(city->Index()), Grid->IndicatorOffset());
+        EXPECT_EQ(Grid->GridState(), gsNormal);
+        EXPECT_EQ(Grid->DBGridLxState(), dgsNormal);
+        if (c.MoveUnder) Snapshot(c.Rtl ? "grouping-box-dropped-on-title-rtl" : "grouping-box-dropped-on-title");
+        TearDown();
+    }
 }
 
 namespace {
