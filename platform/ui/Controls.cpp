@@ -2011,6 +2011,12 @@ void TWinControl::UpdateBar(int Bar) {
     if (shown && FHandle && !b.Widget) {
         auto* w = new QScrollBar(Bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, FHandle.data());
         w->setFocusPolicy(Qt::NoFocus);
+        // A window's scroll bars are the system's, as every other scroll bar
+        // of the program: the control's colour and font colour, which its
+        // window carries for its own painting, do not reach them.
+        QPalette system = QApplication::palette();
+        system.setResolveMask(~QPalette::ResolveMask(0));
+        w->setPalette(system);
         QObject::connect(w, &QScrollBar::actionTriggered, w, [this, Bar](int a) {
             GuardedCall([&] { ScrollAction(Bar, a); });
         });

@@ -29,6 +29,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWidget>
 #include <QTimer>
 #include <QApplication>
@@ -1656,4 +1658,76 @@ TEST_F(ArchiveWindowTest, PickedProtocolsAreTintedAndGreyWithoutTheFocus) {
     EXPECT_EQ(colour(img, 0), TColor(0xD4D4D4));
     EXPECT_EQ(colour(img, 2), TColor(0xD4D4D4));
     EXPECT_EQ(colour(img, 1), TColor(ColorToRGB(clWindow)));
+}
+
+// The archive grid's own scroll bars look like every other scroll bar of
+// the program: along each bar the groove shows the button highlight and the
+// button face dot by dot in turn, not the grid's white, whichever side the
+// window reads from (the vertical bar then stands at the grid's left).
+TEST_F(ArchiveWindowTest, TheGridsScrollBarsShowADottedGrooveInBothDirections) {
+    Start();
+    for (int i = 0; i < 40; ++i) Store(3, 1.00003, 0.99998, 2, 2, "18");
+    const QRgb light = ColorToQColor(clBtnHighlight).rgb(), face = ColorToQColor(clBtnFace).rgb();
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        SetSysLocaleMiddleEast(rtl);
+        OpenArchive();
+        Archive->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        TDBGridLx* grid = Archive->DBGridLx;
+        ASSERT_EQ(grid->UseRightToLeftAlignment(), rtl);
+        Snapshot(Archive, rtl ? "archive-scroll-bars-rtl" : "archive-scroll-bars");
+        for (const int kind : {SB_VERT, SB_HORZ}) {
+            SCOPED_TRACE(kind == SB_VERT ? "vertical" : "horizontal");
+            QScrollBar* bar = grid->ScrollBarWidget(kind);
+            ASSERT_NE(bar, nullptr);
+            ASSERT_TRUE(bar->isVisible());
+            const QPoint o = bar->mapToGlobal(QPoint(0, 0));
+            const QImage img = GrabScreen(TRect(o.x(), o.y(), o.x() + bar->width(), o.y() + bar->height()));
+            if (kind == SB_VERT) {
+                const int gridLeft = grid->ClientToScreen(TPoint(0, 0)).X;
+                if (rtl) EXPECT_LT(o.x(), gridLeft);
+                else EXPECT_GE(o.x(), gridLeft + grid->ClientWidth());
+            }
+            // Along the bar's middle line, past its arrow buttons: the two
+            // colours in turn wherever the thumb is not.
+            const bool vert = kind == SB_VERT;
+            const int length = vert ? img.height() : img.width(), across = vert ? img.width() : img.height();
+            auto at = [&](int i) { return vert ? img.pixel(across / 2, i) : img.pixel(i, across / 2); };
+            int turns = 0, white = 0;
+            for (int i = across + 1; i + 1 < length - across; ++i) {
+                const QRgb a = at(i), b = at(i + 1);
+                if ((a == light && b == face) || (a == face && b == light)) ++turns;
+                if (a == ColorToQColor(clWindow).rgb() && b == a) ++white;
+            }
+            EXPECT_GT(turns, length / 4) << "a dotted groove";
+            EXPECT_EQ(white, 0) << "no plain white";
+            // A scroll bar of the program's own of the same size, standing
+            // where the grid's bar is, shows the same pixels.
+            TForm other(nullptr);
+            other.SetBorderStyle(bsNone);
+            other.SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            other.SetBounds(o.x(), o.y(), bar->width(), bar->height());
+            auto* alone = new TScrollBar(&other);
+            alone->SetParent(&other);
+            alone->SetKind(vert ? sbVertical : sbHorizontal);
+            alone->SetBounds(0, 0, bar->width(), bar->height());
+            other.Show();
+            ProcessEvents();
+            QScrollBar* w = alone->Bar();
+            {
+                QSignalBlocker block(w);
+                w->setRange(bar->minimum(), bar->maximum());
+                w->setPageStep(bar->pageStep());
+                w->setValue(bar->value());
+                w->setLayoutDirection(bar->layoutDirection());
+            }
+            ProcessEvents();
+            EXPECT_EQ(w->grab().toImage(), bar->grab().toImage());
+        }
+        delete Archive;
+        Archive = nullptr;
+        FormArchive = nullptr;
+        SetSysLocaleMiddleEast(false);
+    }
 }
