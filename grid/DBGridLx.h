@@ -2696,7 +2696,11 @@ protected:
     virtual void BeginGroupPanelTitleMoving(TShiftState Shift, int X, int Y);
     // The drag over the panel goes on; true when the panel took the move.
     bool TrackGroupPanelTitleMove(TShiftState Shift, int X, int Y);
-    void EndGroupPanelTitleMoving(int X, int Y, bool Drop);
+    // The drag over the panel ends: dropped there (Drop) or given up.
+    void EndGroupPanelTitleMoving(TShiftState Shift, int X, bool Drop, int Y);
+    // A box pressed as a button is let go at (X, Y): over the pressed box
+    // it is a click that turns the level's order round.
+    void GroupPanelTitleClick(int X, int Y);
     bool EnterInstantReadGroupRow(int DataRow);
     // True when a group row's read was left.
     bool LeaveInstantReadGroupRow();

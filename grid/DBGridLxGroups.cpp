@@ -966,6 +966,7 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     TCanvas* c = Canvas();
     c->Brush()->SetColor(GridLineColors()->GetDarkColor());
     c->FrameRect(ARect);
+    c->Brush()->SetColor(Color());
     TRect inner(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1);
     const bool down =
         FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown && FGroupPanelPressOn;
@@ -999,6 +1000,8 @@ TRect GroupBoxOnScreen(const TRect& Box, bool Mirrored, int Width) {
 int TCustomDBGridLx::GroupPanelLevelAt(int X, int Y) {
     if (!FDataGrouping || !FDataGrouping->GroupPanelVisible()) return -1;
     for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i) {
+        // A level without a column has no box.
+        if (!FDataGrouping->GetActiveGroupLevels(i)->Column()) continue;
         const TRect r = GroupBoxOnScreen(FDataGrouping->GetActiveGroupLevels(i)->GroupPanelRect(),
                                          UseRightToLeftAlignment(), ClientWidth());
         if (X > r.Left && X < r.Right - 1 && Y > r.Top && Y < r.Bottom - 1) return i;
@@ -1259,17 +1262,7 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
     // A box clicked or a drop on the panel: the release then goes on as
     // any release of the grid's (the program hears it).
     if (FDBGridLxState == dgsGroupPanelTitleDown) {
-        const int i = FGroupPanelPressedLevel;
-        FDBGridLxState = dgsNormal;
-        FGroupPanelPressedLevel = -1;
-        FPressedDataCol = -1;
-        if (i >= 0 && i == GroupPanelLevelAt(X, Y) && i < FDataGrouping->ActiveGroupLevelsCount()) {
-            TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
-            if (l->Column()) FireTitleBtnClick(l->Column()->Index(), l->Column());
-            l->SetSortOrder(l->SortOrder() == soAscLx ? soDescLx : soAscLx);
-            if (TGroupDataTreeNodeLx* cur = CurrentGroupNode()) GoToVisibleAncestor(cur, true);
-        }
-        Invalidate();
+        GroupPanelTitleClick(X, Y);
         return false;
     }
     if (FDBGridLxState == dgsGroupPanelTitleMoving) {
@@ -1280,7 +1273,7 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
             TrackGroupPanelTitleMove(Shift, X, Y);
             return false;
         }
-        EndGroupPanelTitleMoving(X, Y, true);
+        EndGroupPanelTitleMoving(Shift, X, true, Y);
         return false;
     }
     // A group row acts on the press: a release on it clicks nothing, and a
@@ -1304,7 +1297,22 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
     return false;
 }
 
-void TCustomDBGridLx::EndGroupPanelTitleMoving(int X, int Y, bool Drop) {
+void TCustomDBGridLx::GroupPanelTitleClick(int X, int Y) {
+    const int i = FGroupPanelPressedLevel;
+    FDBGridLxState = dgsNormal;
+    FGroupPanelPressedLevel = -1;
+    FPressedDataCol = -1;
+    if (i >= 0 && i == GroupPanelLevelAt(X, Y) && i < FDataGrouping->ActiveGroupLevelsCount()) {
+        TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
+        if (l->Column()) FireTitleBtnClick(l->Column()->Index(), l->Column());
+        l->SetSortOrder(l->SortOrder() == soAscLx ? soDescLx : soAscLx);
+        if (TGroupDataTreeNodeLx* cur = CurrentGroupNode()) GoToVisibleAncestor(cur, true);
+    }
+    Invalidate();
+}
+
+void TCustomDBGridLx::EndGroupPanelTitleMoving(TShiftState Shift, int X, bool Drop, int Y) {
+    (void)Shift;
     const int panelH = OutBoundaryData()->TopIndent();
     const int moving = FGroupDataMovingIndex;
     // A title dragged in: a title among the titles, or a cell of a record's

@@ -109,7 +109,9 @@ void TCustomDBGridLx::CMHintShowPause(TMessage& Message) {
     TCellTypeLx kind;
     int areaRow = 0;
     if (!HintCellAt(p, cell, c, r, kind, areaRow)) return;
-    const TPoint inCell(p.X - r.Left, p.Y - r.Top);
+    // The mouse within the grid's cell (the whole record panel in that mode).
+    const TRect cellRect = CellBoundsRect(cell.X, cell.Y);
+    const TPoint inCell(p.X - cellRect.Left, p.Y - cellRect.Top);
     bool processed = false;
     int hintPause = Application->HintPause();
     if (OnHintShowPause) OnHintShowPause(this, p, cell, inCell, c, hintPause, processed);
@@ -136,7 +138,9 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
     TCellTypeLx kind;
     int areaRow = 0;
     if (!HintCellAt(p, cell, c, r, kind, areaRow)) {
-        if (RowPanelActive()) info->HintStr.clear();
+        // In a record panel between its columns: no hint. Outside the data
+        // columns the control's own hint stays.
+        if (RowPanelActive() && cell.X >= FIndicatorOffset && cell.Y >= 0) info->HintStr.clear();
         return;
     }
     const bool titleCell = FOptions.Contains(dgTitles) && cell.Y + 1 == TitleRowCount();
@@ -151,7 +155,7 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
     // The cell is measured as it is laid out for painting; what goes back
     // to the hint machinery (the rectangle the tip stays for, its place) is
     // where the cell and its text show.
-    const TRect shownCell = r;
+    const TRect shownCell = CellBoundsRect(cell.X, cell.Y);
     const bool mirrored = UseRightToLeftAlignment();
     const int cw = ClientWidth();
     if (mirrored) r = MirroredIn(r, cw);

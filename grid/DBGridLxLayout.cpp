@@ -436,6 +436,9 @@ void TCustomDBGridLx::InternalLayout() {
             }
             if (RowPanelActive()) FTitleRowHeight = std::max(1, FGridMasterCellHeight);
         }
+        // The grouping panel's boxes hold their columns' captions and filter
+        // buttons as they are now, and the panel its boxes.
+        if (HandleAllocated()) UpdateGroupPanelIndent();
         UpdateColWidthsFromColumns();
         UpdateRowCountAndHeights();
         SyncCurrentRowWithDataSet();

@@ -836,7 +836,7 @@ void TCustomDBGridLx::CancelGridState() {
         if (FFrozenSizingLineShown) XorFrozenSizingLine();
     } else if (FDBGridLxState == dgsGroupPanelTitleMoving) {
         // Given up over the grouping panel: its move line goes, nothing moves.
-        EndGroupPanelTitleMoving(0, 0, false);
+        EndGroupPanelTitleMoving(TShiftState(), 0, false, 0);
     } else if (FDBGridLxState != dgsNormal) {
         StopGridTimer();
     }

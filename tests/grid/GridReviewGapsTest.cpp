@@ -302,3 +302,86 @@ TEST_F(TGridReviewGapsTest, AFootersToolTipKeepsTheFootersFont) {
     ASSERT_NE(info.HintData, nullptr);
     EXPECT_FALSE(static_cast<TFont*>(info.HintData)->Style().Contains(fsBold));
 }
+
+namespace {
+
+// The application's hint pause shortened while a test lives; no hint left
+// on the screen afterwards.
+struct TQuickHints {
+    int Pause = Application->HintPause();
+    TQuickHints() { Application->SetHintPause(10); }
+    ~TQuickHints() {
+        Application->CancelHint();
+        Application->SetHintPause(Pause);
+    }
+};
+
+bool HintShown() {
+    THintWindow* w = Application->HintWindow();
+    return w && w->View() && w->View()->isVisible();
+}
+
+}  // namespace
+
+// In a record panel the program's hint-pause handler hears where the mouse
+// stands in the grid's cell, and a cut text's tool tip stands over its
+// column's place in the panel (its text where the place's begins) and stays
+// while the mouse moves inside it, in both reading directions.
+TEST_F(TGridReviewGapsTest, ARecordPanelsToolTipStandsOverItsPlaceInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        TQuickHints quick;
+        ReadyIn(rtl, 3);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        Data->Edit();
+        Data->FieldByName("name")->SetAsString("очень длинное имя");
+        Data->Post();
+        TColumnLx* name = Col("name");
+        name->SetWidth(40);
+        name->SetToolTips(true);
+        Grid->RowPanel()->SetActive(true);
+        Grid->SetShowHint(true);
+        TPoint heard(-1, -1);
+        Grid->OnHintShowPause = [&](TCustomDBGridLx*, TPoint, TGridCoord, TPoint InCell, TColumnLx* C, int&, bool&) {
+            if (C == name) heard = InCell;
+        };
+        TestHooks::ProcessEvents();
+        const TPoint at = PanelData(name, 0);
+        TestHooks::MoveMouseScreen(Grid->ClientToScreen(at));
+        ASSERT_TRUE(TestHooks::WaitFor(HintShown, 3000));
+        EXPECT_EQ(Application->HintWindow()->Caption(), "очень длинное имя");
+        const TRect cell = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset());
+        EXPECT_EQ(heard, TPoint(at.X - cell.Left, at.Y - cell.Top));
+        // The column's data place in the panel, as it shows.
+        const auto& p = name->RowPlacement();
+        const int left = rtl ? cell.Right - p.DataCellLeft - p.DataCellWidth : cell.Left + p.DataCellLeft;
+        QWidget* tip = Application->HintWindow()->View();
+        const int tipLeft = tip->mapToGlobal(QPoint(0, 0)).x() - Grid->ClientToScreen(TPoint(0, 0)).X;
+        if (rtl) EXPECT_EQ(tipLeft + tip->width(), left + p.DataCellWidth + 1);
+        else EXPECT_EQ(tipLeft, left - 1);
+        TestHooks::MoveMouseScreen(Grid->ClientToScreen(TPoint(at.X + 2, at.Y + 1)));
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(HintShown()) << "the tip stays while the mouse is on its place";
+        TearDown();
+    }
+}
+
+// Over the indicator of a record panel the hint the grid carries as a
+// control shows: the panel's tool tips concern its columns only.
+TEST_F(TGridReviewGapsTest, TheGridsOwnHintShowsOverARecordPanelsIndicator) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        TQuickHints quick;
+        ReadyIn(rtl, 3);
+        Grid->RowPanel()->SetActive(true);
+        Grid->SetHint("Таблица");
+        Grid->SetShowHint(true);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->IndicatorOffset(), 1);
+        const TRect ind = Grid->CellBoundsRect(0, Grid->TopDataOffset());
+        TestHooks::MoveMouseScreen(Grid->ClientToScreen(Centre(ind)));
+        EXPECT_TRUE(TestHooks::WaitFor(HintShown, 3000));
+        if (HintShown()) EXPECT_EQ(Application->HintWindow()->Caption(), "Таблица");
+        TearDown();
+    }
+}

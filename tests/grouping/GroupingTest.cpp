@@ -801,6 +801,42 @@ TEST_F(TGroupPanelTest, RightToLeftPanelStandsMirrored) {
     }
 }
 
+// A grouped column's caption made longer, then its filter button come into
+// the titles: its box grows at once to hold them, its frame drawn at its
+// new edges, in both reading directions.
+TEST_F(TGroupPanelTest, ABoxGrowsWithItsColumnsCaptionAndFilterButtonInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Grid->DataGrouping()->AddLevel(city);
+        TestHooks::ProcessEvents();
+        // The box's frame as a person sees it: dark at both its ends.
+        auto framed = [&] {
+            const QImage img = Picture();
+            const int dx = Grid->ClientToScreen(TPoint(0, 0)).X - Grid->Handle()->mapToGlobal(QPoint(0, 0)).x();
+            const TRect b = Box(0);
+            const QRgb tint = img.pixel((rtl ? 2 : Grid->ClientWidth() - 3) + dx, 2);
+            const int y = Centre(b).Y;
+            return img.pixel(b.Left + dx, y) != tint && img.pixel(b.Right - 1 + dx, y) != tint &&
+                   img.pixel((rtl ? b.Left - 2 : b.Right + 1) + dx, y) == tint;
+        };
+        const int before = Box(0).Width();
+        city->Title()->SetCaption("Город, где стоит прибор");
+        TestHooks::ProcessEvents();
+        const int longer = Box(0).Width();
+        EXPECT_GT(longer, before + 40);
+        EXPECT_TRUE(framed());
+        Grid->STFilter()->SetVisible(true);
+        Grid->STFilter()->SetLocation(stflInTitleFilterLx);
+        TestHooks::ProcessEvents();
+        ASSERT_GT(city->Title()->GetFilterButtonAreaWidth(), 0);
+        EXPECT_EQ(Box(0).Width(), longer + city->Title()->GetFilterButtonAreaWidth());
+        EXPECT_TRUE(framed());
+        TearDown();
+    }
+}
+
 // A box dropped on a title brings its column back there, in front of a
 // title on its left, behind the last title on the right; its level stays.
 TEST_F(TGroupPanelTest, ABoxDroppedOnATitleBringsTheColumnBackThere) {
