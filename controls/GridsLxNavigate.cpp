@@ -385,19 +385,32 @@ void TCustomGridLx::ApplyScrollBarAction(int ScrollBar, int ScrollCode, int Pos,
     const int Min = horz ? FFixedCols : FFixedRows;
     const TGridCoord maxTL = CalcMaxTopLeft(TGridCoord(FColCount - 1, FRowCount - 1), l);
     const int Max = horz ? maxTL.X : maxTL.Y;
-    const int dir = horz ? direction : 1;
+    // Read from the right, the bar's left arrow and groove go on and its
+    // right ones go back: a mirrored bar's codes are the other way round,
+    // and a page on is as long as it is from left to right.
+    const bool mirrored = horz && direction < 0;
+    int code = ScrollCode;
+    if (mirrored) {
+        switch (code) {
+            case SB_LINEUP: code = SB_LINEDOWN; break;
+            case SB_LINEDOWN: code = SB_LINEUP; break;
+            case SB_PAGEUP: code = SB_PAGEDOWN; break;
+            case SB_PAGEDOWN: code = SB_PAGEUP; break;
+            default: break;
+        }
+    }
     auto step = [&](int T) {
-        switch (ScrollCode) {
+        switch (code) {
             case SB_LINEUP:
-                return T - dir;
+                return T - 1;
             case SB_LINEDOWN:
-                return T + dir;
+                return T + 1;
             case SB_PAGEUP: {
                 const TGridCoord m = CalcMaxTopLeft(TGridCoord(T, T), l);
-                return T - dir * std::max(1, T - (horz ? m.X : m.Y));
+                return T - std::max(1, T - (horz ? m.X : m.Y));
             }
             case SB_PAGEDOWN:
-                return T + dir * std::max(1, A.LastFullVisibleCell - T);
+                return T + std::max(1, A.LastFullVisibleCell - T);
             case SB_TOP:
                 return Min;
             case SB_BOTTOM:
@@ -405,7 +418,7 @@ void TCustomGridLx::ApplyScrollBarAction(int ScrollBar, int ScrollCode, int Pos,
             default:
                 if (thumb) {
                     const int d = MulDiv(Pos, Max - Min, LineModeRange);
-                    return (horz && dir < 0) ? Max - d : Min + d;
+                    return mirrored ? Max - d : Min + d;
                 }
                 return T;
         }

@@ -2752,6 +2752,8 @@ protected:
 private:
     // Range, page and position handed to an external bar.
     static void FeedExtScrollBar(TScrollBar* Bar, int Min, int Max, int Page, int Pos);
+    // A scroll of an external bar as the grid's own bar would report it.
+    static void ExtBarScrollAsOwn(TScrollBar* Bar, int& Code, int& Pos);
 
     // --- window frame, size changes, cancelling and scaling (DBGridLxMessages.cpp)
 public:

@@ -15,6 +15,14 @@ namespace {
 // Horizontal positions by whole columns are spread over this range, as the
 // grid's own bar does it.
 constexpr int ColumnModeRange = 127;
+
+// The grid counts a bar's positions from its left end, as its own bar runs
+// in either reading direction; a bar that reads from the right counts them
+// from its right end: the place at the other end of the thumb's way.
+int TurnedRound(int Min, int Max, int Page, int Pos) {
+    const int top = Page > 0 ? std::max(Min, Max - Page + 1) : Max;
+    return Min + top - Pos;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- the settings object
@@ -90,11 +98,24 @@ void TDBGridLxScrollBar::ExtScrollBarScrolled(TWMScroll& Message) {
 void TCustomDBGridLx::FeedExtScrollBar(TScrollBar* Bar, int Min, int Max, int Page, int Pos) {
     Min = std::min(Min, Max);
     Page = std::clamp(Page, 0, Max - Min + 1);
+    if (Bar->ReadsFromTheRight()) Pos = TurnedRound(Min, Max, Page, Pos);
     if (Bar->Min() == Min && Bar->Max() == Max && Bar->PageSize() == Page && Bar->Position() == Pos) return;
     // The page goes last: it must fit the new range.
     Bar->SetPageSize(0);
     Bar->SetParams(Pos, Min, Max);
     Bar->SetPageSize(Page);
+}
+
+void TCustomDBGridLx::ExtBarScrollAsOwn(TScrollBar* Bar, int& Code, int& Pos) {
+    if (!Bar->ReadsFromTheRight()) return;
+    Pos = TurnedRound(Bar->Min(), Bar->Max(), Bar->PageSize(), Pos);
+    switch (Code) {
+        case SB_LINEUP: Code = SB_LINEDOWN; break;
+        case SB_LINEDOWN: Code = SB_LINEUP; break;
+        case SB_PAGEUP: Code = SB_PAGEDOWN; break;
+        case SB_PAGEDOWN: Code = SB_PAGEUP; break;
+        default: break;  // its ends are the first and the last column still
+    }
 }
 
 void TCustomDBGridLx::UpdateHorzScrollBarInfo() {

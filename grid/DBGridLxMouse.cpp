@@ -876,8 +876,9 @@ void TCustomDBGridLx::WMHScroll(TWMScroll& Message) {
         if (code == SB_THUMBTRACK && !HorzScrollBar()->Tracking()) return;
         if (code == SB_ENDSCROLL) return;
         const bool thumb = code == SB_THUMBTRACK || code == SB_THUMBPOSITION;
-        ApplyScrollBarAction(SB_HORZ, thumb ? SB_THUMBPOSITION : code, HorzScrollBar()->ExtScrollBar()->TrackPosition(),
-                             true);
+        int ownCode = thumb ? SB_THUMBPOSITION : code, pos = HorzScrollBar()->ExtScrollBar()->TrackPosition();
+        ExtBarScrollAsOwn(HorzScrollBar()->ExtScrollBar(), ownCode, pos);
+        ApplyScrollBarAction(SB_HORZ, ownCode, pos, true);
         UpdateHorzScrollBarInfo();
         return;
     }

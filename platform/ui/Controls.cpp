@@ -2017,6 +2017,11 @@ void TWinControl::UpdateBar(int Bar) {
         QPalette system = QApplication::palette();
         system.setResolveMask(~QPalette::ResolveMask(0));
         w->setPalette(system);
+        // Its positions run from left to right whichever way the window
+        // reads: a control that shows its content from the right mirrors the
+        // positions it gives its bar itself (the grid does), so Qt must not
+        // mirror them once more. Only the vertical bar changes sides.
+        w->setLayoutDirection(Qt::LeftToRight);
         QObject::connect(w, &QScrollBar::actionTriggered, w, [this, Bar](int a) {
             GuardedCall([&] { ScrollAction(Bar, a); });
         });
@@ -2077,8 +2082,9 @@ void TWinControl::ScrollAction(int Bar, int Action) {
     int track = w->sliderPosition();
     b.Info.nTrackPos = track;
     QPointer<QScrollBar> guard(w);
-    Perform(Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MakeWParam(Word(code), Word(track)),
-            reinterpret_cast<LPARAM>(static_cast<QWidget*>(w)));
+    // A window's own bar names no control in the message (a scroll-bar
+    // control names itself): the window scrolls itself.
+    Perform(Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MakeWParam(Word(code), Word(track)), 0);
     // The control decides the position (through SetScrollInfo), as on Windows.
     if (guard && code != SB_THUMBTRACK) guard->setSliderPosition(b.Info.nPos);
 }

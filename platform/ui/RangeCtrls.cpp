@@ -72,6 +72,9 @@ void TScrollBar::SyncWidget() {
     b->setValue(FPosition);
 }
 
+// The same rule as the direction its window is given.
+bool TScrollBar::ReadsFromTheRight() const { return FKind == sbHorizontal && UseRightToLeftReading(); }
+
 void TScrollBar::SetKind(TScrollBarKind v) {
     if (v == FKind) return;
     FKind = v;

@@ -490,6 +490,9 @@ public:
     // a time): it gets every scroll notification after the bar has taken
     // its new position, and may set the bar's range and position itself.
     std::function<void(TWMScroll& Message)> ScrollHook;
+    // A horizontal bar of a control read from the right shows Min at its
+    // right end, and its arrows and groove run the other way round.
+    bool ReadsFromTheRight() const;
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;

@@ -9,6 +9,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/QtHost.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/support/ScrollBarParts.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -207,27 +208,6 @@ inline void SaveDropDownScreen(TWinControl* Grid, TWinControl* List, const char*
     TestHooks::GrabScreen(TRect(g.X, g.Y, std::max(g.X + 400, r.Right + 4), std::max(g.Y + 200, r.Bottom + 4)))
         .save(folder + "/" + Name + ".png");
 }
-
-// A part of a window's own scroll bar (arrow, groove, thumb) in screen
-// coordinates, as the style draws it.
-inline QRect ScrollBarPart(QScrollBar* W, QStyle::SubControl Part) {
-    QStyleOptionSlider opt;
-    opt.initFrom(W);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = W->orientation();
-    opt.minimum = W->minimum();
-    opt.maximum = W->maximum();
-    opt.sliderPosition = W->sliderPosition();
-    opt.sliderValue = W->value();
-    opt.singleStep = W->singleStep();
-    opt.pageStep = W->pageStep();
-    opt.upsideDown = W->invertedAppearance();
-    if (W->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-    const QRect r = W->style()->subControlRect(QStyle::CC_ScrollBar, &opt, Part, W);
-    return QRect(W->mapToGlobal(r.topLeft()), r.size());
-}
-
-inline TPoint CentreOf(const QRect& R) { return TPoint(R.center().x(), R.center().y()); }
 
 // A click on a part of the grid's own vertical or horizontal bar.
 inline void ClickScrollBarPart(TWinControl* Grid, int Which, QStyle::SubControl Part) {

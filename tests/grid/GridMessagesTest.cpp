@@ -585,3 +585,121 @@ TEST_F(TGridMessagesTest, WheelWhileTypingAConditionLeavesTheRecords) {
     EXPECT_EQ(Data->FieldByName("id")->AsInteger(), 2);
     EXPECT_TRUE(Grid->FilterEditing());
 }
+
+
+// The horizontal bar reads the way the grid does: read from the right, the
+// first column stands at the right and so does the thumb while it is shown;
+// the left arrow, the groove left of the thumb and the thumb dragged to the
+// left bring the further columns in, which stand to the left, and the right
+// arrow and the thumb dragged back to the right bring the first column back.
+// Left to right all of it mirrored; by columns or by pixels. The vertical bar
+// runs down in both directions.
+TEST_F(TGridMessagesTest, TheScrollBarsReadTheWayTheGridDoes) {
+    const struct {
+        const char* Name;
+        bool Rtl, Smooth;
+    } cases[] = {
+        {"left to right, by pixels", false, true},
+        {"right to left, by pixels", true, true},
+        {"left to right, by columns", false, false},
+        {"right to left, by columns", true, false},
+    };
+    int paged[2] = {-1, -1};  // a page on from left to right, by columns and by pixels
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } localeBack;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool rtl = c.Rtl;
+        SetSysLocaleMiddleEast(rtl);
+        MakeData(40);
+        MakeGrid(330, 200);
+        if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+        Grid->HorzScrollBar()->SetSmoothStep(c.Smooth);
+        for (const char* f : {"id", "name", "val", "flag", "d"}) Col(f)->SetWidth(90);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        ASSERT_TRUE(Grid->ScrollBarVisible(SB_HORZ));
+        // How far the columns are scrolled, in pixels from the first.
+        auto scrolled = [&] {
+            int x = Grid->LeftColOffset();
+            for (int i = Grid->FixedCols(); i < Grid->LeftCol(); ++i) x += Grid->GetColWidths(i) + Grid->GridLineWidth();
+            return x;
+        };
+        QScrollBar* bar = Bar(SB_HORZ);
+        // The arrows by where they stand on the screen.
+        QRect left = ScrollBarPart(bar, QStyle::SC_ScrollBarSubLine);
+        QRect right = ScrollBarPart(bar, QStyle::SC_ScrollBarAddLine);
+        if (left.left() > right.left()) std::swap(left, right);
+        const QRect& forth = rtl ? left : right;  // towards the further columns
+        const QRect& back = rtl ? right : left;
+        const int y = CentreOf(forth).Y;
+        ASSERT_EQ(scrolled(), 0);
+        Snapshot(rtl ? "grid-horizontal-bar-at-the-start-rtl" : "grid-horizontal-bar-at-the-start");
+        // The thumb stands at the end the first column stands at.
+        TThumbSpan t = ShownThumb(bar);
+        ASSERT_GE(t.First, 0);
+        if (rtl) EXPECT_LE(right.left() - t.Last, 3) << "at the right, beside the right arrow";
+        else EXPECT_LE(t.First - left.right(), 3) << "at the left, beside the left arrow";
+        // One arrow step towards the further columns, and back.
+        ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(forth)));
+        TestHooks::ProcessEvents();
+        const int step = scrolled();
+        EXPECT_GT(step, 0);
+        if (!c.Smooth) EXPECT_EQ(Grid->LeftCol(), Grid->FixedCols() + 1);
+        const TThumbSpan stepped = ShownThumb(bar);
+        if (rtl) EXPECT_LT(stepped.Centre(), t.Centre());
+        else EXPECT_GT(stepped.Centre(), t.Centre());
+        ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(back)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(scrolled(), 0);
+        // The groove on the far side of the thumb pages on, as far as the
+        // other way round.
+        t = ShownThumb(bar);
+        const TPoint groove(rtl ? (left.right() + t.First) / 2 : (t.Last + right.left()) / 2, y);
+        ASSERT_TRUE(TestHooks::ClickScreen(groove));
+        TestHooks::ProcessEvents();
+        EXPECT_GT(scrolled(), step);
+        if (!rtl) paged[c.Smooth] = scrolled();
+        else EXPECT_EQ(scrolled(), paged[c.Smooth]);
+        for (int i = 0; i < 100 && scrolled() > 0; ++i) ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(back)));
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(scrolled(), 0);
+        // The thumb dragged all the way to the far end brings the last
+        // column wholly in, and dragged back the first.
+        auto dragThumbTo = [&](int X) {
+            const TPoint p(ShownThumb(bar).Centre(), y);
+            ASSERT_TRUE(TestHooks::PressScreen(p));
+            for (int i = 1; i <= 8; ++i) TestHooks::DragScreen(TPoint(p.X + (X - p.X) * i / 8, y));
+            TestHooks::ReleaseScreen(TPoint(X, y));
+            TestHooks::ProcessEvents();
+        };
+        dragThumbTo(rtl ? left.left() : right.right());
+        const int lastCol = Grid->ColCount() - 1;
+        EXPECT_GT(scrolled(), 0);
+        const TRect lastTitle = Grid->CellBoundsRect(lastCol, 0);
+        EXPECT_EQ(lastTitle.Width(), Grid->GetColWidths(lastCol)) << "the last column wholly in sight";
+        t = ShownThumb(bar);
+        if (rtl) EXPECT_LE(t.First - left.right(), 3) << "at the left";
+        else EXPECT_LE(right.left() - t.Last, 3) << "at the right";
+        Snapshot(rtl ? "grid-horizontal-bar-at-the-end-rtl" : "grid-horizontal-bar-at-the-end");
+        dragThumbTo(rtl ? right.right() : left.left());
+        EXPECT_EQ(scrolled(), 0);
+        // The vertical bar: its thumb at the top with the first record, its
+        // lower arrow scrolls the records on.
+        QScrollBar* vert = Bar(SB_VERT);
+        ASSERT_NE(vert, nullptr);
+        const TThumbSpan top = ShownThumb(vert);
+        const QRect down = ScrollBarPart(vert, QStyle::SC_ScrollBarAddLine);
+        const QRect up = ScrollBarPart(vert, QStyle::SC_ScrollBarSubLine);
+        ASSERT_GT(down.top(), up.top());
+        EXPECT_LE(top.First - up.bottom(), 3);
+        ASSERT_EQ(ShownId(0), 1);
+        ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(down)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(ShownId(0), 2);
+        EXPECT_GT(ShownThumb(vert).Centre(), top.Centre());
+        TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}

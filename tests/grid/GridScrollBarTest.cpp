@@ -280,3 +280,68 @@ TEST_F(GridScrollBarTest, HorizontalBarFollowsTheColumns) {
 }
 
 }  // namespace
+namespace {
+
+// A scroll bar of the window serving as the grid's horizontal bar reads the
+// way the grid does: read from the right, its thumb stands at the right
+// while the first column (at the right) shows, its left arrow and its thumb
+// dragged to the left bring the further columns in, and its right arrow
+// brings the first column back. Left to right all of it mirrored.
+TEST_F(GridScrollBarTest, AnAttachedHorizontalBarReadsTheWayTheGridDoes) {
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } localeBack;
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        SetSysLocaleMiddleEast(rtl);
+        MakeData(5);
+        MakeGrid(150, 120);
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) Grid->Columns()->GetColumn(i)->SetWidth(90);
+        TScrollBar* bar = NewBar("Bar2", sbHorizontal, 0, Grid->Height() + 4, Grid->Width(), 17);
+        Grid->HorzScrollBar()->SetExtScrollBar(bar);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        ASSERT_EQ(bar->UseRightToLeftAlignment(), rtl);
+        auto scrolled = [&] {
+            int x = Grid->LeftColOffset();
+            for (int i = Grid->FixedCols(); i < Grid->LeftCol(); ++i) x += Grid->GetColWidths(i) + Grid->GridLineWidth();
+            return x;
+        };
+        QScrollBar* w = bar->Bar();
+        QRect left = ScrollBarPart(w, QStyle::SC_ScrollBarSubLine), right = ScrollBarPart(w, QStyle::SC_ScrollBarAddLine);
+        if (left.left() > right.left()) std::swap(left, right);
+        const QRect& forth = rtl ? left : right;  // towards the further columns
+        const QRect& back = rtl ? right : left;
+        const int y = CentreOf(forth).Y;
+        ASSERT_EQ(scrolled(), 0);
+        const TThumbSpan start = ShownThumb(w);
+        ASSERT_GE(start.First, 0);
+        if (rtl) EXPECT_LE(right.left() - start.Last, 3) << "at the right";
+        else EXPECT_LE(start.First - left.right(), 3) << "at the left";
+        ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(forth)));
+        TestHooks::ProcessEvents();
+        EXPECT_GT(scrolled(), 0);
+        if (rtl) EXPECT_LT(ShownThumb(w).Centre(), start.Centre());
+        else EXPECT_GT(ShownThumb(w).Centre(), start.Centre());
+        ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(back)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(scrolled(), 0);
+        // The thumb dragged to the far end brings the last column wholly in.
+        const TPoint p(start.Centre(), y);
+        const int to = rtl ? left.left() : right.right();
+        ASSERT_TRUE(TestHooks::PressScreen(p));
+        for (int i = 1; i <= 8; ++i) TestHooks::DragScreen(TPoint(p.X + (to - p.X) * i / 8, y));
+        TestHooks::ReleaseScreen(TPoint(to, y));
+        TestHooks::ProcessEvents();
+        const int last = Grid->ColCount() - 1;
+        EXPECT_EQ(Grid->CellBoundsRect(last, 0).Width(), Grid->GetColWidths(last)) << "the last column wholly in sight";
+        const TThumbSpan end = ShownThumb(w);
+        if (rtl) EXPECT_LE(end.First - left.right(), 3) << "at the left";
+        else EXPECT_LE(right.left() - end.Last, 3) << "at the right";
+        TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "platform/gfx/Graphics.h"
 #include "tests/gridext_print/PdfTools.h"
 #include "tests/gridext_print/PreviewFixture.h"
+#include "tests/support/ScrollBarParts.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/ui/TestHooks.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
@@ -310,6 +312,76 @@ TEST_F(PreviewBox, ThinLinesStayVisibleAtEveryZoom) {
             if (x + dx >= 0 && x + dx < shown.width() && y < shown.height())
                 darkest = std::min(darkest, qGray(shown.pixel(x + dx, y)));
         EXPECT_LT(darkest, 128) << "frame at " << x << "," << y << " of " << shown.width() << "x" << shown.height();
+    }
+}
+
+// The page is shown the same way round in a window read from the right,
+// and so is its horizontal bar: the thumb stands at the left while the
+// page's left side shows, the right arrow and the groove right of the thumb
+// bring its right side in, the thumb dragged to the right end shows the
+// page's right edge, and dragged back its left one. The vertical bar's
+// lower arrow scrolls the page up in both directions.
+TEST_F(PreviewBox, TheScrollBarsReadAsThePageInBothDirections) {
+    RecordPages(1);
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } back;
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        SetSysLocaleMiddleEast(rtl);
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Box->SetViewMode(vm100);
+        Box->UpdatePageSetup();
+        Box->SetHorzPosition(0);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Box->UseRightToLeftReading(), rtl);
+        ASSERT_TRUE(Box->ScrollBarVisible(SB_HORZ));
+        QScrollBar* bar = Box->ScrollBarWidget(SB_HORZ);
+        QRect left = ScrollBarPart(bar, QStyle::SC_ScrollBarSubLine), right = ScrollBarPart(bar, QStyle::SC_ScrollBarAddLine);
+        if (left.left() > right.left()) std::swap(left, right);
+        const int y = left.center().y();
+        const int maxH = Box->HorzRange() - Box->ClientWidth();
+        ASSERT_GT(maxH, TPreviewBox::Increment);
+        EXPECT_EQ(Panel().Left, 8);
+        TThumbSpan t = ShownThumb(bar);
+        EXPECT_LE(t.First - left.right(), 3) << "the thumb at the left";
+        ASSERT_TRUE(TestHooks::ClickScreen(TPoint(right.center().x(), y)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Box->HorzPosition(), TPreviewBox::Increment);
+        EXPECT_EQ(Panel().Left, 8 - TPreviewBox::Increment);
+        EXPECT_GT(ShownThumb(bar).First, t.First);
+        t = ShownThumb(bar);
+        ASSERT_TRUE(TestHooks::ClickScreen(TPoint((t.Last + right.left()) / 2, y)));
+        TestHooks::ProcessEvents();
+        EXPECT_GT(Box->HorzPosition(), TPreviewBox::Increment);
+        auto dragThumbTo = [&](int X) {
+            const TPoint p(ShownThumb(bar).Centre(), y);
+            ASSERT_TRUE(TestHooks::PressScreen(p));
+            for (int i = 1; i <= 8; ++i) TestHooks::DragScreen(TPoint(p.X + (X - p.X) * i / 8, y));
+            TestHooks::ReleaseScreen(TPoint(X, y));
+            TestHooks::ProcessEvents();
+        };
+        dragThumbTo(right.right());
+        EXPECT_EQ(Box->HorzPosition(), maxH);
+        EXPECT_EQ(Panel().Left, 8 - maxH);
+        EXPECT_LE(right.left() - ShownThumb(bar).Last, 3) << "the thumb at the right";
+        dragThumbTo(left.left());
+        EXPECT_EQ(Box->HorzPosition(), 0);
+        EXPECT_EQ(Panel().Left, 8);
+        QScrollBar* vert = Box->ScrollBarWidget(SB_VERT);
+        ASSERT_NE(vert, nullptr);
+        const QRect down = ScrollBarPart(vert, QStyle::SC_ScrollBarAddLine);
+        ASSERT_TRUE(TestHooks::ClickScreen(CentreOf(down)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Box->VertPosition(), TPreviewBox::Increment);
+        EXPECT_EQ(Panel().Top, 8 - TPreviewBox::Increment);
+        // The groove under the thumb: a page further down, the thumb with it.
+        const TThumbSpan shown = ShownThumb(vert);
+        ASSERT_TRUE(TestHooks::ClickScreen(TPoint(CentreOf(down).X, (shown.Last + down.top()) / 2)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Box->VertPosition(), TPreviewBox::Increment + Box->ClientHeight());
+        EXPECT_GT(ShownThumb(vert).First, shown.Last);
+        Box->SetVertPosition(0);
     }
 }
 

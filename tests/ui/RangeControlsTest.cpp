@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/FormFixture.h"
+#include "tests/support/ScrollBarParts.h"
 #include "tests/support/TestSupport.h"
 
 using namespace TestHooks;
@@ -61,6 +62,61 @@ TEST_F(RangeTest, ScrollBarCodesThroughTheParent) {
     EXPECT_THROW(sb->SetParams(0, 10, 5), EInvalidOperation);
     sb->SetKind(sbVertical);
     EXPECT_EQ(sb->Bar()->orientation(), Qt::Vertical);
+}
+
+// A horizontal scroll bar on a window read from the right reads from the
+// right: Min puts its thumb at the right end, the left arrow and the thumb
+// dragged to the left end go towards Max. Left to right the other way round;
+// the reading direction does not turn a vertical bar.
+TEST_F(RangeTest, AScrollBarReadsTheWayItsWindowDoes) {
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } back;
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        SetSysLocaleMiddleEast(rtl);
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        auto* h = new TScrollBar(Form);
+        h->SetParent(Form);
+        h->SetBounds(10, 10, 200, 17);
+        h->SetParams(0, 0, 100);
+        h->SetPageSize(10);
+        auto* v = new TScrollBar(Form);
+        v->SetParent(Form);
+        v->SetKind(sbVertical);
+        v->SetBounds(250, 10, 17, 200);
+        v->SetParams(0, 0, 100);
+        v->SetPageSize(10);
+        Form->Show();
+        ProcessEvents();
+        ASSERT_EQ(h->ReadsFromTheRight(), rtl);
+        EXPECT_FALSE(v->ReadsFromTheRight());
+        QRect left = ScrollBarPart(h->Bar(), QStyle::SC_ScrollBarSubLine);
+        QRect right = ScrollBarPart(h->Bar(), QStyle::SC_ScrollBarAddLine);
+        if (left.left() > right.left()) std::swap(left, right);
+        const TThumbSpan start = ShownThumb(h->Bar());
+        if (rtl) EXPECT_LE(right.left() - start.Last, 3) << "at the right";
+        else EXPECT_LE(start.First - left.right(), 3) << "at the left";
+        ASSERT_TRUE(ClickScreen(CentreOf(rtl ? left : right)));
+        ProcessEvents();
+        EXPECT_EQ(h->Position(), 1);
+        const int y = CentreOf(left).Y, to = rtl ? left.left() : right.right();
+        const TPoint p(ShownThumb(h->Bar()).Centre(), y);
+        ASSERT_TRUE(PressScreen(p));
+        for (int i = 1; i <= 8; ++i) DragScreen(TPoint(p.X + (to - p.X) * i / 8, y));
+        ReleaseScreen(TPoint(to, y));
+        ProcessEvents();
+        EXPECT_EQ(h->Position(), 91);  // Max less the page, less one
+        // The vertical bar runs down either way.
+        const TThumbSpan top = ShownThumb(v->Bar());
+        ASSERT_TRUE(ClickScreen(CentreOf(ScrollBarPart(v->Bar(), QStyle::SC_ScrollBarAddLine))));
+        ProcessEvents();
+        EXPECT_EQ(v->Position(), 1);
+        EXPECT_LE(top.First - ScrollBarPart(v->Bar(), QStyle::SC_ScrollBarSubLine).bottom(), 3) << "at the top";
+        delete h;
+        delete v;
+        Form->Hide();
+    }
 }
 
 TEST_F(RangeTest, ScrollBarThumbBeyondSixteenBitsAndItsFollower) {
