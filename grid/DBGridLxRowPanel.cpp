@@ -218,9 +218,10 @@ bool TCustomDBGridLx::UpdateRowPanelColWidths() {
 // ---------------------------------------------------------------- hit testing
 
 TPoint TCustomDBGridLx::RowPanelPointAt(const TRect& Cell, TPoint P) {
-    // Right to left the panel reads from the cell's right edge, and the
-    // place is mirrored back by the hit test.
-    const int x = UseRightToLeftAlignment() ? FGridMasterCellWidth - (Cell.Right + LeftColOffset() - P.X)
+    // Right to left the panel reads from the cell's right edge, pixel for
+    // pixel the mirror of left to right: the cell's last pixel shows the
+    // panel's first. The hit test mirrors the place back.
+    const int x = UseRightToLeftAlignment() ? FGridMasterCellWidth - (Cell.Right - 1 + LeftColOffset() - P.X)
                                             : P.X + LeftColOffset() - Cell.Left;
     return TPoint(x, P.Y - Cell.Top);
 }

@@ -48,6 +48,7 @@ public:
     using TCustomGridLx::SetEditorMode;
     using TCustomGridLx::ColWidthsUpdated;
     using TCustomGridLx::ContraRowCount;
+    using TCustomGridLx::ScrollDataPixels;
     void AcceptCellEditTextForTest(const String& Text) { AcceptCellEditText(Col(), Row(), Text); }
     TGridState GridState() const { return FGridState; }
     // The base grid's confirmation of a row drop, when a test decides it.

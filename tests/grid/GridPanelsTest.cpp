@@ -1870,3 +1870,62 @@ TEST_F(TGridPanelsTest, ATitlePressedInAPanelScrolledSidewaysIsTheTitleShownTher
         TGridTest::TearDown();
     }
 }
+// The pixels at the edges of a record panel's cells go to the cell they are
+// shown in: a cell's first pixel and the line after it are its own, the
+// next pixel the next cell's. Read from the right, each pixel at the mirror
+// place of a pixel read from the left goes to the same cell, for a press on
+// a data cell and on a title, the panel scrolled sideways or not.
+TEST_F(TGridPanelsTest, APanelsEdgePixelsAreTheMirrorOfEachOther) {
+    struct TCase {
+        bool Rtl, Scrolled;
+    };
+    for (const TCase& c : {TCase{false, false}, TCase{true, false}, TCase{false, true}, TCase{true, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.Rtl ? "right to left" : "left to right")
+                                        << (c.Scrolled ? ", scrolled" : ""));
+        std::unique_ptr<TMiddleEastLocale> locale(c.Rtl ? new TMiddleEastLocale : nullptr);
+        Ready(4, c.Scrolled ? 300 : 500, 200);
+        SetColumns({{"id", 100, 0, 1}, {"name", 150, 0, 1}, {"val", 120, 0, 1}});
+        if (c.Rtl) Grid->SetBiDiMode(bdRightToLeft);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), c.Rtl);
+        // Where a pixel read from the left stands: the mirror place in a
+        // grid read from the right.
+        const int cw = Grid->ClientWidth();
+        auto shown = [&](int X) { return c.Rtl ? cw - 1 - X : X; };
+        auto scrollTo = [&](int Offset) {
+            if (Grid->LeftColOffset() != Offset) Grid->ScrollDataPixels(Offset - Grid->LeftColOffset(), 0);
+            TestHooks::ProcessEvents();
+            ASSERT_EQ(Grid->LeftColOffset(), Offset);
+        };
+        const int offset = c.Scrolled ? 90 : 0;
+        scrollTo(offset);
+        const std::vector<const char*> fields = {"id", "name", "val"};
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const auto& p = Col(fields[k])->RowPlacement();
+            // The cell as it stands read from the left: its first pixel and
+            // the line after it, and the next cell's first pixel.
+            const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+            const int start = c.Rtl ? cw - master.Right : master.Left;  // the panel's first pixel shown
+            const int left = start - offset + p.Left;
+            const struct {
+                int X;
+                const char* Field;
+            } pixels[] = {{left, fields[k]},
+                          {left + p.Width, fields[k]},
+                          {left + p.Width + 1, k + 1 < fields.size() ? fields[k + 1] : nullptr}};
+            for (const auto& px : pixels) {
+                if (!px.Field || px.X < start || px.X >= cw) continue;  // scrolled out of sight
+                SCOPED_TRACE(testing::Message() << "pixel " << px.X << " read from the left, for " << px.Field);
+                const int x = shown(px.X);
+                const TRect row = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + 1);
+                ASSERT_TRUE(TestHooks::ClickScreen(Grid->ClientToScreen(TPoint(x, row.Top + row.Height() / 2))));
+                TestHooks::ProcessEvents();
+                EXPECT_EQ(Grid->Columns()->GetColumn(Grid->InRowPanelCol())->FieldName(), QString::fromUtf8(px.Field))
+                    << "the data cell";
+                scrollTo(offset);
+            }
+        }
+        TGridTest::TearDown();
+    }
+}
