@@ -609,12 +609,15 @@ void TCustomDBGridLx::FinishColumnMove(TShiftState Shift, int X, bool Apply, int
     FGroupDataMovingIndex = -1;
     const int shownID = FGroupDragShownColumnID;
     FGroupDragShownColumnID = -1;
-    if (!Apply || dragged < 0 || FToMoveColumnIndex == dragged) {
+    if (!Apply || dragged < 0) {
         // Given up: a grouped column is hidden again.
         if (level >= 0 && shownID >= 0)
             if (auto* c = static_cast<TColumnLx*>(FColumns->FindItemID(shownID))) c->SetVisible(false);
         return;
     }
+    // Dropped back on its own place: nothing moves. A grouping box's column
+    // stays shown there, as on the plain grid.
+    if (FToMoveColumnIndex == dragged) return;
     TColumnLx* col = FColumns->GetColumn(dragged);
     FColumns->BeginUpdate();
     try {

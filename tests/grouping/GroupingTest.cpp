@@ -1355,6 +1355,66 @@ TEST_F(TGroupPanelTest, ABoxDraggedOutOntoATitleKeepsItsLevelInBothDirections) {
     }
 }
 
+// In a record's panel as on the plain grid: a box dragged down out of the
+// panel and let go over its column's own place in the panel shows the
+// column there again, its level kept, the records grouped as before; also
+// when the release comes under the panel before a move there was told. Both
+// reading directions.
+TEST_F(TGroupPanelTest, ABoxDroppedOnItsOwnPlaceInARecordPanelShowsItsColumn) {
+    const struct {
+        const char* Name;
+        bool Rtl;
+        bool MoveUnder;
+    } cases[] = {
+        {"left to right", false, true},
+        {"right to left", true, true},
+        {"left to right, let go at once", false, false},
+        {"right to left, let go at once", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ready(c.Rtl);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), c.Rtl);
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        ASSERT_EQ(city->Index(), 1);
+        Grid->DataGrouping()->AddLevel(city);
+        city->SetVisible(false);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        const Lines grouped = Rows();
+        ASSERT_EQ(grouped[0], "city: Kazan (1)");
+        // Its own place: just behind its cell as it stands when shown, after
+        // id's cell and before kind's right edge.
+        const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        const auto& id = Grid->FindFieldColumn("id")->RowPlacement();
+        const int lw = Grid->GridLineWidth();
+        const int behind = id.Left + id.Width + lw + city->Width() + lw + 3;
+        ASSERT_LT(behind, id.Left + id.Width + lw + city->Width() + lw + Grid->FindFieldColumn("kind")->Width());
+        const int y = master.Top + Grid->InRowPanelLineHeight() / 2;
+        const TPoint own = Grid->ClientToScreen(TPoint(c.Rtl ? master.Right - 1 - behind : master.Left + behind, y));
+        const TPoint from = Grid->ClientToScreen(Centre(Box(0)));
+        ASSERT_TRUE(TestHooks::PressScreen(from));
+        TestHooks::DragScreen(TPoint(from.X + 6, from.Y + 2));
+        ASSERT_EQ(Grid->DBGridLxState(), dgsGroupPanelTitleMoving);
+        if (c.MoveUnder) {
+            TestHooks::DragScreen(own);
+            EXPECT_TRUE(city->Visible()) << "its cell is dragged";
+            EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"})) << "while it is dragged";
+        }
+        TestHooks::ReleaseScreen(own);
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(city->Visible());
+        EXPECT_EQ(city->Index(), 1);
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        EXPECT_TRUE(Grid->IsGroupingWorks());
+        EXPECT_EQ(Rows(), grouped);
+        EXPECT_EQ(Grid->GridState(), gsNormal);
+        EXPECT_EQ(Grid->DBGridLxState(), dgsNormal);
+        if (c.MoveUnder) Snapshot(c.Rtl ? "grouping-box-dropped-on-its-panel-place-rtl" : "grouping-box-dropped-on-its-panel-place");
+        TearDown();
+    }
+}
+
 namespace {
 
 // Do two strips of pictures show the same pixels?
