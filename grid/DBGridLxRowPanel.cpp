@@ -482,7 +482,9 @@ namespace {
 struct TPanelDragMirror {
     bool Rtl;
     int Width;
-    int X(int x) const { return Rtl ? Width - x : x; }
+    // The pointer's pixel: pixel x read from the right is pixel x read from
+    // the left at the mirror place, so the line after a cell decides alike.
+    int X(int x) const { return Rtl ? Width - 1 - x : x; }
     TRect Rect(const TRect& r) const { return Rtl ? TRect(Width - r.Right, r.Top, Width - r.Left, r.Bottom) : r; }
     // The shown left edge of a box laid out at r.
     int BoxLeft(const TRect& r) const { return Rtl ? Width - r.Right : r.Left; }

@@ -1929,3 +1929,52 @@ TEST_F(TGridPanelsTest, APanelsEdgePixelsAreTheMirrorOfEachOther) {
         TGridTest::TearDown();
     }
 }
+
+// A column dragged by its title inside a record panel lands after the cell
+// the pointer has passed: on the line after a cell the pointer is still on
+// that cell, one pixel further it has passed it. Read from the right, the
+// pixel at the mirror place decides the same, at every cell's edge.
+TEST_F(TGridPanelsTest, ADraggedColumnLandsByTheEdgePixelsInBothDirections) {
+    struct TCase {
+        const char* After;            // the cell whose edge the drop is at
+        int Past;                     // 0: on the line after the cell, 1: the pixel after
+        std::vector<String> Order;    // the columns then
+    };
+    const std::vector<TCase> cases = {
+        {"id", 0, {"val", "id", "name"}},
+        {"id", 1, {"id", "val", "name"}},
+        {"name", 0, {"id", "val", "name"}},
+        {"name", 1, {"id", "name", "val"}},
+    };
+    for (const bool rtl : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << (rtl ? "right to left, " : "left to right, ") << "after " << c.After
+                                            << (c.Past ? ", the pixel after its line" : ", on its line"));
+            std::unique_ptr<TMiddleEastLocale> locale(rtl ? new TMiddleEastLocale : nullptr);
+            Ready(4, 420, 240);
+            Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+            SetColumns({{"id", 60, 0, 1}, {"name", 80, 0, 1}, {"val", 70, 0, 1}});
+            if (rtl) Grid->SetBiDiMode(bdRightToLeft);
+            Grid->RowPanel()->SetActive(true);
+            TestHooks::ProcessEvents();
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            const int cw = Grid->ClientWidth();
+            auto shown = [&](int X) { return rtl ? cw - 1 - X : X; };
+            // Places as they stand read from the left.
+            const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+            const int start = rtl ? cw - master.Right : master.Left;
+            const auto& v = Col("val")->RowPlacement();
+            const auto& a = Col(c.After)->RowPlacement();
+            const int y = master.Top + v.Top + v.Height / 2;
+            const TPoint press(shown(start + v.Left + 10), y);
+            const TPoint drop(shown(start + a.Left + a.Width + c.Past), y);
+            ASSERT_TRUE(TestHooks::PressScreen(Grid->ClientToScreen(press)));
+            TestHooks::DragScreen(Grid->ClientToScreen(drop));
+            ASSERT_TRUE(Grid->ColumnMovingInRowPanel());
+            TestHooks::ReleaseScreen(Grid->ClientToScreen(drop));
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(Order(), c.Order);
+            TGridTest::TearDown();
+        }
+    }
+}
