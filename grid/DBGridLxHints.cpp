@@ -206,7 +206,10 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         info->ReshowTimeout = params.ReshowTimeout;
         info->HideTimeout = params.HideTimeout;
         info->HintStr = params.HintStr;
-        info->HintData = params.HintFont;
+        // The tip is written in the grid's hint font, which the program may
+        // change through Params; a font of its own put there may not outlive
+        // the handler.
+        info->HintData = font;
         info->HintWindowClass = &MakeHintWindow<TToolTipsWindow>;
         return;
     }
@@ -335,7 +338,7 @@ void TCustomDBGridLx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
     Params.CursorRect = mirrored ? MirroredIn(r, cw) : r;
     if (wrap) Params.HintMaxWidth = r.Width() - 4;
     int left = HintLeft(align, r, rightEdge, tw);
-    if (mirrored) left = MirroredHintLeft(left, cw, Params.HintMaxWidth, text, Params.HintFont ? Params.HintFont : font);
+    if (mirrored) left = MirroredHintLeft(left, cw, Params.HintMaxWidth, text, font);
     Params.X = left;
     Params.Y = r.Top - (Flat() ? 2 : 1);
 }

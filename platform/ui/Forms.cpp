@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
@@ -935,6 +936,15 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     FHintWindow->SetColor(info.HintColor);
     TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     r.Offset(info.HintPos.X, info.HintPos.Y);
+    // A hint asked for beyond an edge of the screen the mouse is on (the
+    // hidden end of a cut cell) is shown at that edge, whole.
+    QScreen* screen = QGuiApplication::screenAt(QPoint(CursorPos.X, CursorPos.Y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect g = screen->geometry();
+        r.Offset(std::max(g.left() - r.Left, std::min(0, g.right() + 1 - r.Right)),
+                 std::max(g.top() - r.Top, std::min(0, g.bottom() + 1 - r.Bottom)));
+    }
     FHintWindow->ActivateHintData(r, info.HintStr, info.HintData);
     const TPoint o = c->ClientToScreen(TPoint(0, 0));
     st.CursorRect = info.CursorRect;

@@ -7,6 +7,9 @@
 #include "grid/DBGridLxEditor.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 using namespace TestHooks;
 
 namespace {
@@ -367,6 +370,79 @@ TEST_F(TGridHintsTest, NoToolTipOverACellsButtonInBothDirections) {
         TearDown();
         SetSysLocaleMiddleEast(false);
     }
+}
+
+// A right-aligned value in a column that the grid's far edge cuts shows its
+// tool tip though the text would fit the whole column; where the grid ends
+// at the edge of the screen, the tip asked for beyond it shows whole at
+// that edge, over the cell's row. Read from the right, the far edge is the
+// left one.
+TEST_F(TGridHintsTest, ARightAlignedValueCutByTheGridsEdgeShowsItsTipOnTheScreenInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        THintSettings keep;
+        Application->SetHintPause(10);
+        SetSysLocaleMiddleEast(rtl);
+        MakeData(3);
+        const int W = 400;
+        MakeGrid(W, 200);
+        // The grid's far edge on the screen's edge.
+        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        const TRect screen(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+        Form->SetBounds(rtl ? screen.Left : screen.Right - W, 50, W + 40, 240);
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Grid->SetShowHint(true);
+        for (int i = 0; i < 3; ++i) Col(i)->SetWidth(150);
+        TColumnLx* val = Col(2);
+        val->SetAlignment(taRightJustify);
+        val->SetToolTips(true);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(2), 1);
+        ASSERT_LT(cell.Width(), 150) << "the grid's edge cuts the column";
+        MoveMouseScreen(Grid->ClientToScreen(Centre(cell)));
+        ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+        EXPECT_EQ(Application->HintWindow()->Caption(), "1,5");
+        const TRect tip = ScreenRectOfWidget(Application->HintWindow()->View());
+        EXPECT_GE(tip.Left, screen.Left);
+        EXPECT_LE(tip.Right, screen.Right);
+        EXPECT_EQ(rtl ? tip.Left : tip.Right, rtl ? screen.Left : screen.Right) << "at the screen's edge";
+        EXPECT_EQ(tip.Top, Grid->ClientToScreen(TPoint(0, cell.Top - 1)).Y);
+        // A value that fits a column the edge does not cut: no tip.
+        Col(0)->SetAlignment(taRightJustify);
+        Col(0)->SetToolTips(true);
+        MoveMouseScreen(Grid->ClientToScreen(Centre(Grid->CellBoundsRect(Grid->DataToGridColumn(0), 1))));
+        EXPECT_TRUE(WaitFor([] { return !ToolTipShown(); }, 3000));
+        EXPECT_FALSE(WaitFor(ToolTipShown, 300));
+        TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
+// The tool tip of a data cell is written in the grid's hint font: a
+// program's handler changes that font through Params; a font of its own
+// put in its place is not used.
+TEST_F(TGridHintsTest, ADataCellsTipIsWrittenInTheGridsHintFont) {
+    THintSettings keep;
+    Application->SetHintPause(10);
+    MakeGridWithName(3, "n");
+    Grid->SetShowHint(true);
+    TFont own;
+    own.SetSize(30);
+    Grid->OnDataHintShow = [&](TCustomDBGridLx*, TPoint, TGridCoord, TPoint, TColumnLx*, TDBGridLxDataHintParams& P,
+                               bool& Processed) {
+        P.HintStr = "показание";
+        P.HintFont->SetStyle(TFontStyles{fsBold});
+        P.HintFont = &own;
+        Processed = true;
+    };
+    ProcessEvents();
+    MoveMouseScreen(Grid->ClientToScreen(CellPoint(1, 1)));
+    ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+    EXPECT_EQ(Application->HintWindow()->Caption(), "показание");
+    TFont* shown = Application->HintWindow()->Font();
+    EXPECT_EQ(shown->Size(), Screen->HintFont()->Size());
+    EXPECT_TRUE(shown->Style().Contains(fsBold));
 }
 
 TEST_F(TGridHintsTest, CheckBoxCellsShowTheirStatesText) {
