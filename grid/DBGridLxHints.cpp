@@ -90,6 +90,10 @@ bool TCustomDBGridLx::HintCellAt(TPoint P, TGridCoord& Cell, TColumnLx*& Column,
         const TRect cell = mirrored ? MirroredIn(R, ClientWidth()) : R;
         R = TRect(cell.Left + left - LeftColOffset(), cell.Top + pl.Top, cell.Left + left - LeftColOffset() + width,
                   cell.Top + pl.Top + pl.Height);
+        // The grid's far edges cut a place of the panel as they cut a plain
+        // cell: what lies beyond them is not shown.
+        R.Right = std::min(R.Right, cell.Right);
+        R.Bottom = std::min(R.Bottom, cell.Bottom);
         if (mirrored) R = MirroredIn(R, ClientWidth());
         return true;
     }
@@ -137,10 +141,13 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
     TRect r;
     TCellTypeLx kind;
     int areaRow = 0;
+    // The grid's own tool tips stay away while something is dragged or Ctrl
+    // is held; the hint the grid carries as a control is left as it is.
+    const bool toolTipsAway = GetCaptureControl() || KeyboardShiftState().Contains(ssCtrl);
     if (!HintCellAt(p, cell, c, r, kind, areaRow)) {
         // In a record panel between its columns: no hint. Outside the data
         // columns the control's own hint stays.
-        if (RowPanelActive() && cell.X >= FIndicatorOffset && cell.Y >= 0) info->HintStr.clear();
+        if (RowPanelActive() && cell.X >= FIndicatorOffset && cell.Y >= 0 && !toolTipsAway) info->HintStr.clear();
         return;
     }
     const bool titleCell = FOptions.Contains(dgTitles) && cell.Y + 1 == TitleRowCount();
@@ -149,9 +156,7 @@ void TCustomDBGridLx::CMHintShow(TCMHintShow& Message) {
         info->CursorRect = r;
         return;
     }
-    // The grid's own tool tips stay away while something is dragged or Ctrl
-    // is held; the hint the grid carries as a control is left as it is.
-    if (GetCaptureControl() || KeyboardShiftState().Contains(ssCtrl)) return;
+    if (toolTipsAway) return;
     // The cell is measured as it is laid out for painting; what goes back
     // to the hint machinery (the rectangle the tip stays for, its place) is
     // where the cell and its text show.

@@ -385,3 +385,72 @@ TEST_F(TGridReviewGapsTest, TheGridsOwnHintShowsOverARecordPanelsIndicator) {
         TearDown();
     }
 }
+
+// In a record panel as on the plain grid, a right-aligned value whose place
+// the grid's far edge cuts shows its tool tip, though the text would fit
+// the whole place; read from the right the far edge is the left one.
+TEST_F(TGridReviewGapsTest, ARecordPanelsValueCutByTheGridsEdgeShowsItsTipInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        TQuickHints quick;
+        ReadyIn(rtl, 3);
+        Col("flag")->SetVisible(false);
+        Col("d")->SetVisible(false);
+        for (const char* f : {"id", "name", "val"}) Col(f)->SetWidth(150);
+        TColumnLx* val = Col("val");
+        val->SetAlignment(taRightJustify);
+        val->SetToolTips(true);
+        Grid->RowPanel()->SetActive(true);
+        Grid->SetShowHint(true);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        // The part of the value's place that shows, read from the left.
+        const int cw = Grid->ClientWidth();
+        const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset());
+        const int start = rtl ? cw - master.Right : master.Left;
+        const auto& p = val->RowPlacement();
+        const int from = start + p.DataCellLeft, to = std::min(from + p.DataCellWidth, rtl ? cw - master.Left : master.Right);
+        ASSERT_LT(to - from, p.DataCellWidth) << "the grid's edge cuts the place";
+        const int x = (from + to) / 2;
+        const TPoint at(rtl ? cw - 1 - x : x, master.Top + p.Top + p.Height / 2);
+        TestHooks::MoveMouseScreen(Grid->ClientToScreen(at));
+        ASSERT_TRUE(TestHooks::WaitFor(HintShown, 3000));
+        EXPECT_EQ(Application->HintWindow()->Caption(), "1,5");
+        TearDown();
+    }
+}
+
+// Between the columns of a record panel no tool tip shows; with Ctrl held,
+// when the cells' tool tips stay away, the hint the grid carries as a
+// control shows there as it does over any cell.
+TEST_F(TGridReviewGapsTest, WithCtrlHeldTheGridsOwnHintShowsBetweenARecordPanelsColumns) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        TQuickHints quick;
+        ReadyIn(rtl, 3);
+        Col("flag")->SetVisible(false);
+        Col("d")->SetVisible(false);
+        Col("id")->SetWidth(60);
+        Col("name")->SetWidth(80);
+        Col("val")->SetWidth(70);
+        Col("val")->SetInRowLinePos(1);
+        Grid->RowPanel()->SetActive(true);
+        Grid->SetHint("Таблица");
+        Grid->SetShowHint(true);
+        TestHooks::ProcessEvents();
+        // On the second line, right of "val": no column there.
+        const int cw = Grid->ClientWidth();
+        const TRect master = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset());
+        const int start = rtl ? cw - master.Right : master.Left;
+        const auto& p = Col("val")->RowPlacement();
+        const int x = start + p.Left + p.Width + 20;
+        const TPoint gap(rtl ? cw - 1 - x : x, master.Top + p.Top + p.Height / 2);
+        ASSERT_TRUE(master.Contains(gap));
+        TestHooks::MoveMouseScreen(Grid->ClientToScreen(gap));
+        EXPECT_FALSE(TestHooks::WaitFor(HintShown, 300)) << "no hint between the columns";
+        TestHooks::MouseMove(Grid, gap, TShiftState{ssCtrl});
+        ASSERT_TRUE(TestHooks::WaitFor(HintShown, 3000)) << "Ctrl held";
+        EXPECT_EQ(Application->HintWindow()->Caption(), "Таблица");
+        TearDown();
+    }
+}
