@@ -311,7 +311,10 @@ void TCustomDBGridLx::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
     if (Column->ImageList() && Column->ShowImageAndText()) r.Left += Column->ImageList()->Width() + 5;
     const TColumnLxType type = Column->GetColumnType();
     TAlignment align = type == ctKeyImageList || type == ctCheckboxes ? taLeftJustify : Column->Alignment();
-    const bool wrap = Column->WordWrap() && Column->CurLineWordWrap(GetRowHeights(Cell.Y));
+    // The row's own height: an open detail panel under it adds no lines.
+    int rowHeight = GetRowHeights(Cell.Y);
+    if (RowDetailPanel()->Visible() && Cell.Y == Row()) rowHeight = CalcDataRowHeight(Cell.Y - TopDataOffset());
+    const bool wrap = Column->WordWrap() && Column->CurLineWordWrap(rowHeight);
     TFont* font = HintFont();
     font->Assign(Column->Font());
     TColCellParamsLx* cp = FColCellParamsLx.get();

@@ -454,3 +454,40 @@ TEST_F(TGridReviewGapsTest, WithCtrlHeldTheGridsOwnHintShowsBetweenARecordPanels
         TearDown();
     }
 }
+
+// A wrapping column's cell of one line shows its cut text on one line, and
+// its tool tip is one line too, the row's detail panel open under it or not.
+TEST_F(TGridReviewGapsTest, AOneLineCellsToolTipIsOneLineWithTheDetailPanelOpen) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        TQuickHints quick;
+        ReadyIn(rtl, 3);
+        Data->Edit();
+        Data->FieldByName("name")->SetAsString("один два три четыре");
+        Data->Post();
+        TColumnLx* name = Col("name");
+        name->SetWidth(60);
+        name->SetWordWrap(true);
+        name->SetToolTips(true);
+        Grid->RowDetailPanel()->SetActive(true);
+        Grid->RowDetailPanel()->SetHeight(60);
+        Grid->SetShowHint(true);
+        TestHooks::ProcessEvents();
+        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), Grid->TopDataOffset());
+        auto tipHeight = [&]() {
+            Application->CancelHint();
+            TestHooks::MoveMouseScreen(Grid->ClientToScreen(TPoint(cell.Left + 2, cell.Top + 2)));
+            TestHooks::MoveMouseScreen(Grid->ClientToScreen(Centre(TRect(cell.Left, cell.Top, cell.Right, cell.Top + 16))));
+            if (!TestHooks::WaitFor(HintShown, 3000)) return -1;
+            EXPECT_EQ(Application->HintWindow()->Caption(), "один два три четыре");
+            return Application->HintWindow()->View()->height();
+        };
+        const int closed = tipHeight();
+        ASSERT_GT(closed, 0);
+        TestHooks::Click(Grid, DetailButton(0));
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Grid->RowDetailPanel()->Visible());
+        EXPECT_EQ(tipHeight(), closed);
+        TearDown();
+    }
+}
