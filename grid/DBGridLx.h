@@ -293,6 +293,14 @@ using TDrawColumnLxCellEvent = std::function<void(TObject* Sender, const TRect& 
                                                   TColumnLx* Column, TGridDrawState State)>;
 using TGetCellLxParamsEvent = std::function<void(TObject* Sender, TColumnLx* Column, TFont* AFont,
                                                  TColor& Background, TGridDrawState State)>;
+// The hint's pause and the tool tip of a data cell, asked of the grid and
+// then of the cell's column.
+using TDBGridLxHintShowPauseEvent = std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell,
+                                                       TPoint InCellCursorPos, TColumnLx* Column, int& HintPause,
+                                                       bool& Processed)>;
+using TDBGridLxDataHintShowEvent =
+    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                       TColumnLx* Column, TDBGridLxDataHintParams& Params, bool& Processed)>;
 using TDBGridLxClickEvent = std::function<void(TColumnLx* Column)>;
 using TTitleLxClickEvent = std::function<void(TObject* Sender, int ACol, TColumnLx* Column)>;
 using TCheckTitleLxBtnEvent = std::function<void(TObject* Sender, int ACol, TColumnLx* Column, bool& Enabled)>;
@@ -852,12 +860,8 @@ public:
     int CalcRowHeight();
 
     // --- hints
-    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
-                       TColumnLx* Column, int& HintPause, bool& Processed)>
-        OnHintShowPause;
-    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
-                       TColumnLx* Column, TDBGridLxDataHintParams& Params, bool& Processed)>
-        OnDataHintShow;
+    TDBGridLxHintShowPauseEvent OnHintShowPause;
+    TDBGridLxDataHintShowEvent OnDataHintShow;
 
     // --- the grid's bookkeeping
     bool FStored = false;
@@ -1961,12 +1965,8 @@ public:
     void UpdateExtraFirstColumnWidth();
 
     // --- cell hints and tool tips
-    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
-                       TColumnLx* Column, int& HintPause, bool& Processed)>
-        OnHintShowPause;
-    std::function<void(TCustomDBGridLx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
-                       TColumnLx* Column, TDBGridLxDataHintParams& Params, bool& Processed)>
-        OnDataHintShow;
+    TDBGridLxHintShowPauseEvent OnHintShowPause;
+    TDBGridLxDataHintShowEvent OnDataHintShow;
     void DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord Cell, TDBGridLxDataHintParams& Params,
                                      TColumnLx* Column);
     virtual void FireGetCellParams(TColumnLx* Column, TFont* AFont, TGridDrawState State, TColor& Background);
