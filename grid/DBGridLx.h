@@ -2732,7 +2732,7 @@ private:
     std::vector<TGroupDataTreeNodeLx*> FDrawnGroupList;
     std::vector<TGroupDataTreeNodeLx*> FInstantReadDataNodes;
     int FGroupDataMovingIndex = -1;
-    int FGroupPanelPressedLevel = -1;
+    int FPressedDataGroupLevelIdx = -1;
     bool FGroupPanelPressOn = false;  // the pointer is still on the pressed box
 
     // --- graphic cells (DBGridLxGraphic.cpp)
@@ -2778,7 +2778,7 @@ protected:
     // After an update lock that saw a size change.
     virtual void ApplySizeChange();
     // A box dragged out of the grouping panel and dropped as a column:
-    // its level goes.
+    // the column stands there, its level stays.
     bool ConfirmColumnDrop(int& Origin, int& Destination, const TPoint& MousePt) override;
     // The borders of the cells in a record panel's title are sizing zones.
     void DetectRowPanelCellSizing(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs);
@@ -2789,6 +2789,8 @@ private:
     bool FinishRowPanelCellSizing(TShiftState Shift, int X, int Y);
     // A grouping-panel box dragged below the panel goes on as a column drag.
     bool ContinueGroupBoxAsColumnDrag(int X, int Y);
+    // In a record's panel Column's cell goes on being dragged from (X, Y).
+    void DragRowPanelCellFrom(TColumnLx* Column, TShiftState Shift, int X, int Y);
     int FGroupDragShownColumnID = -1;
     // The point of the grid's own press while it cancels other modes.
     bool FPressCancelling = false;

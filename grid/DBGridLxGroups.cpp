@@ -969,7 +969,7 @@ void TCustomDBGridLx::DrawGroupPanelLevelBox(const TRect& ARect, int LevelIndex)
     c->Brush()->SetColor(Color());
     TRect inner(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1);
     const bool down =
-        FGroupPanelPressedLevel == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown && FGroupPanelPressOn;
+        FPressedDataGroupLevelIdx == LevelIndex && DBGridLxState() == dgsGroupPanelTitleDown && FGroupPanelPressOn;
     // Drawn as its column's title: hot while the mouse is inside the box,
     // with the column's filter button when the filter row is in the titles,
     // and the level's order as the title's arrow, which keeps the caption
@@ -1052,7 +1052,7 @@ void TCustomDBGridLx::BeginGroupPanelTitleMoving(TShiftState Shift, int X, int Y
     const int moving = FGroupDataMovingIndex;
     CancelGridState();
     FGroupDataMovingIndex = moving;
-    FGroupPanelPressedLevel = -1;
+    FPressedDataGroupLevelIdx = -1;
     int drop = 0, height = 0;
     TPoint at;
     CalcGroupPanelDropPos(X, drop, height, at);
@@ -1086,14 +1086,7 @@ bool TCustomDBGridLx::TrackGroupPanelTitleMove(TShiftState Shift, int X, int Y) 
         if (FPressedDataCol < 0 || FPressedDataCol >= FColumns->Count()) return true;
         // The title's cell follows the pointer once more.
         Invalidate();
-        TColumnLx* col = FColumns->GetColumn(FPressedDataCol);
-        FMoveIndex = FPressedDataCol;
-        FDownMousePos = FMoveMousePos = TPoint(X, Y);
-        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
-        const TRect title = CellBoundsRect(FIndicatorOffset, 0);
-        const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
-        StartColumnMove(Shift, X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
-        TrackColumnMove(Shift, X, Y);
+        DragRowPanelCellFrom(FColumns->GetColumn(FPressedDataCol), Shift, X, Y);
         return true;
     }
     if (FMoveIndex >= FixedCols() && FMoveIndex < ColCount()) {
@@ -1172,7 +1165,7 @@ void TCustomDBGridLx::MouseDownInGroupPanel(TMouseButton Button, TShiftState Shi
         BeginGroupPanelTitleMoving(Shift, X, Y);
         return;
     }
-    FGroupPanelPressedLevel = i;
+    FPressedDataGroupLevelIdx = i;
     FGroupPanelPressOn = true;
     FGroupDataMovingIndex = -1;
     FPressedCol = -1;
@@ -1234,16 +1227,16 @@ bool TCustomDBGridLx::GroupingMouseMove(TShiftState Shift, int X, int Y) {
         BeginGroupPanelTitleMoving(Shift, X, Y);
         return true;
     }
-    if (FDBGridLxState == dgsGroupPanelTitleDown && FGroupPanelPressedLevel >= 0) {
+    if (FDBGridLxState == dgsGroupPanelTitleDown && FPressedDataGroupLevelIdx >= 0) {
         // The pressed box shows pressed while the pointer stays on it.
-        const bool on = GroupPanelLevelAt(X, Y) == FGroupPanelPressedLevel;
+        const bool on = GroupPanelLevelAt(X, Y) == FPressedDataGroupLevelIdx;
         if (on != FGroupPanelPressOn) {
             FGroupPanelPressOn = on;
             const TRect panel(0, 0, ClientWidth(), panelH);
             InvalidateRect(&panel, false);
         }
         if (std::abs(X - FDownMousePos.X) <= 3 && std::abs(Y - FDownMousePos.Y) <= 3) return false;
-        FGroupDataMovingIndex = FGroupPanelPressedLevel;
+        FGroupDataMovingIndex = FPressedDataGroupLevelIdx;
         BeginGroupPanelTitleMoving(Shift, X, Y);
         return TrackGroupPanelTitleMove(Shift, X, Y);
     }
@@ -1298,9 +1291,9 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
 }
 
 void TCustomDBGridLx::GroupPanelTitleClick(int X, int Y) {
-    const int i = FGroupPanelPressedLevel;
+    const int i = FPressedDataGroupLevelIdx;
     FDBGridLxState = dgsNormal;
-    FGroupPanelPressedLevel = -1;
+    FPressedDataGroupLevelIdx = -1;
     FPressedDataCol = -1;
     if (i >= 0 && i == GroupPanelLevelAt(X, Y) && i < FDataGrouping->ActiveGroupLevelsCount()) {
         TGridDataGroupLevelLx* l = FDataGrouping->GetActiveGroupLevels(i);
@@ -1337,7 +1330,7 @@ void TCustomDBGridLx::EndGroupPanelTitleMoving(TShiftState Shift, int X, bool Dr
             l->SetIndex(levels->Count() - 1);
         return;
     }
-    if (movedCol < 0 || Y > panelH || Y < 0) return;
+    if (movedCol < 0 || Y > panelH) return;
     TColumnLx* col = FColumns->GetColumn(movedCol);
     for (int i = 0; i < FDataGrouping->ActiveGroupLevelsCount(); ++i)
         if (FDataGrouping->GetActiveGroupColumns(i) == col) {
@@ -1379,23 +1372,18 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
         col->SetVisible(true);
     }
     if (RowPanelActive()) {
-        // In a record's panel the column's cell follows the pointer, centred
-        // on it, as a title dragged inside the panel does.
-        FPressedDataCol = col->Index();
-        FMoveIndex = FPressedDataCol;
-        FDownMousePos = FMoveMousePos = TPoint(X, Y);
-        const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
-        const TRect title = CellBoundsRect(FIndicatorOffset, 0);
-        const int left = X - title.Left - p.Width / 2, top = Y - title.Top - p.Height / 2;
-        StartColumnMove(TShiftState(), X, TRect(left, top, left + p.Width, top + p.Height), col->Index(), Y);
-        TrackColumnMove(TShiftState(), X, Y);
+        // In a record's panel the column's cell follows the pointer, as a
+        // title dragged inside the panel does.
+        DragRowPanelCellFrom(col, TShiftState(), X, Y);
         return true;
     }
     const int gc = ColumnIndexToGridCol(col->Index());
     if (gc >= FixedCols()) {
-        // While it is dragged it takes no room: the titles stay where the
-        // user sees them, and the drop goes where the pointer is.
-        {
+        // A column shown only for the drag takes no room while it is
+        // dragged: the titles stay where the user sees them, and the drop
+        // goes where the pointer is. A column that was shown already keeps
+        // its place and width, as any column dragged.
+        if (FGroupDragShownColumnID >= 0) {
             TFlagScope inLayout(FInLayout);  // the column keeps its own width
             SetColWidths(gc, gc == FIndicatorOffset ? FExtraFirstColumnWidth : FOptions.Contains(dgColLines) ? -1 : 0);
         }
@@ -1410,6 +1398,21 @@ bool TCustomDBGridLx::ContinueGroupBoxAsColumnDrag(int X, int Y) {
         FGroupDataMovingIndex = -1;
     }
     return true;
+}
+
+// In a record's panel the cell of Column is dragged on from the pointer,
+// centred on it. The panel is laid out from where its reading starts: from
+// the title cell's right end in a right-to-left grid.
+void TCustomDBGridLx::DragRowPanelCellFrom(TColumnLx* Column, TShiftState Shift, int X, int Y) {
+    FPressedDataCol = Column->Index();
+    FMoveIndex = FPressedDataCol;
+    FDownMousePos = FMoveMousePos = TPoint(X, Y);
+    const TColumnLx::TInRowPanelPlacement& p = Column->FRowPlacement;
+    const TRect title = CellBoundsRect(FIndicatorOffset, 0);
+    const int along = UseRightToLeftAlignment() ? title.Right - X : X - title.Left;
+    const int left = along - p.Width / 2, top = Y - title.Top - p.Height / 2;
+    StartColumnMove(Shift, X, TRect(left, top, left + p.Width, top + p.Height), Column->Index(), Y);
+    TrackColumnMove(Shift, X, Y);
 }
 
 bool TCustomDBGridLx::ConfirmColumnDrop(int& Origin, int& Destination, const TPoint& MousePt) {

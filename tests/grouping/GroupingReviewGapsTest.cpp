@@ -1,6 +1,7 @@
 // Gaps a review found in the grouping panel and on group rows: each test
 // shows what a person should get and fails on today's code.
 
+#include "controls/GridsLxDrag.h"
 #include "grid/DBGridLxGroups.h"
 #include "gridcore/DBGridLxGrouping.h"
 #include "tests/grid/GridFixture.h"
@@ -53,6 +54,16 @@ protected:
         TestHooks::ProcessEvents();
     }
     int CurrentDataRow() { return Grid->Row() - Grid->TopDataOffset(); }
+    int PanelHeight() { return Grid->OutBoundaryData()->TopIndent(); }
+    TRect Title(int DataCol) { return Grid->CellBoundsRect(Grid->ColumnIndexToGridCol(DataCol), 0); }
+    TPoint Screen(TPoint P) { return Grid->ClientToScreen(P); }
+    std::vector<std::string> LevelFields() {
+        std::vector<std::string> out;
+        TDBGridLxDataGroupsLx* g = Grid->DataGrouping();
+        for (int i = 0; i < g->ActiveGroupLevelsCount(); ++i)
+            out.push_back(g->GetActiveGroupColumns(i)->FieldName().toStdString());
+        return out;
+    }
     TRect Box(int i) {
         const TRect r = Grid->DataGrouping()->GetActiveGroupLevels(i)->GroupPanelRect();
         if (!Grid->UseRightToLeftAlignment()) return r;
@@ -169,4 +180,155 @@ TEST_F(TGroupingReviewGapsTest, ABoxDraggedToThePanelsLowerEdgeStaysOverThePanel
     EXPECT_EQ(static_cast<TTestDBGrid*>(Grid)->GridState(), gsNormal);
     TestHooks::MouseMove(Grid, TPoint(from.X + 6, h - 1), TShiftState{ssLeft});
     TestHooks::MouseUp(Grid, TPoint(from.X + 6, h - 1));
+}
+
+// In a record panel a box, or a title cell brought into the grouping panel,
+// dragged down out of it goes on as its cell: the floating cell follows the
+// pointer, centred on it, in either reading direction.
+TEST_F(TGroupingReviewGapsTest, ACellDraggedOutOfThePanelIntoARecordPanelFollowsThePointer) {
+    for (const bool title : {false, true})
+        for (const bool rtl : {false, true}) {
+            SCOPED_TRACE(std::string(title ? "a title cell" : "a box") + (rtl ? ", right to left" : ""));
+            Ready(rtl);
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            ShowPanel();
+            Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+            TColumnLx* city = Grid->FindFieldColumn("city");
+            if (!title) {
+                Grid->DataGrouping()->AddLevel(city);
+                city->SetVisible(false);
+            }
+            Grid->RowPanel()->SetActive(true);
+            TestHooks::ProcessEvents();
+            if (title) {
+                // The city cell of the panel's title taken up into the grouping panel.
+                const TRect t = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+                const auto& p = city->RowPlacement();
+                const TPoint from(rtl ? t.Right - p.Left - 10 : t.Left + p.Left + 10, t.Top + p.Top + 4);
+                ASSERT_TRUE(TestHooks::PressScreen(Screen(from)));
+                TestHooks::DragScreen(Screen(TPoint(from.X + 6, from.Y)));
+                TestHooks::DragScreen(Screen(TPoint(from.X + 6, PanelHeight() / 2)));
+            } else {
+                const TPoint from = Centre(Box(0));
+                ASSERT_TRUE(TestHooks::PressScreen(Screen(from)));
+                TestHooks::DragScreen(Screen(TPoint(from.X + 6, from.Y + 2)));
+            }
+            ASSERT_EQ(Grid->DBGridLxState(), dgsGroupPanelTitleMoving);
+            for (const int x : {80, 200, 320}) {
+                SCOPED_TRACE(x);
+                const TPoint at = Screen(TPoint(x, PanelHeight() + 25));
+                TestHooks::DragScreen(at);
+                TestHooks::ProcessEvents();
+                // The cell as it stands in the panel, shown while it is dragged.
+                ASSERT_TRUE(city->Visible());
+                const int w = city->RowPlacement().Width, h = city->RowPlacement().Height;
+                QWidget* cell = GetSharedGridDragBox()->Handle();
+                ASSERT_TRUE(cell->isVisible());
+                const TRect r = ScreenRectOfWidget(cell);
+                EXPECT_EQ(r.Width(), w);
+                EXPECT_NEAR(r.Left + w / 2, at.X, 1);
+                EXPECT_NEAR(r.Top + h / 2, at.Y, 1);
+                EXPECT_EQ(TestHooks::WindowAtScreen(TPoint(r.Left + 2, r.Top + 2)), cell);
+            }
+            TestHooks::PressKey(VK_ESCAPE);
+            TestHooks::ReleaseScreen(Screen(TPoint(210, PanelHeight() + 25)));
+            TestHooks::ProcessEvents();
+            TGridTest::TearDown();
+            SetSysLocaleMiddleEast(false);
+        }
+}
+
+// A grouped column the program left shown keeps its place among the titles
+// while its box is dragged out of the panel: the titles stand still, a drag
+// given up leaves the column as it was, and one dropped on a title moves it
+// there, its level kept. Either reading direction.
+TEST_F(TGroupingReviewGapsTest, AShownGroupedColumnsBoxDraggedOutKeepsItsTitle) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        ShowPanel();
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Grid->DataGrouping()->AddLevel(city);
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(city->Visible());
+        const TRect cityTitle = Title(1), kindTitle = Title(2);
+        ASSERT_EQ(cityTitle.Width(), city->Width());
+        // Out of the panel just above the titles at X.
+        auto dragOut = [&](int X) {
+            const TPoint from = Centre(Box(0));
+            ASSERT_TRUE(TestHooks::PressScreen(Screen(from)));
+            TestHooks::DragScreen(Screen(TPoint(from.X + 6, from.Y + 2)));
+            TestHooks::DragScreen(Screen(TPoint(X, PanelHeight() + 4)));
+            ASSERT_EQ(Grid->GridState(), gsColMoving);
+        };
+        dragOut(Centre(kindTitle).X);
+        EXPECT_EQ(Title(1).Left, cityTitle.Left);
+        EXPECT_EQ(Title(1).Right, cityTitle.Right);
+        EXPECT_EQ(Title(2).Left, kindTitle.Left);
+        EXPECT_EQ(Title(2).Right, kindTitle.Right);
+        // Given up: the column stands as it stood.
+        TestHooks::PressKey(VK_ESCAPE);
+        TestHooks::ReleaseScreen(Screen(TPoint(Centre(kindTitle).X, PanelHeight() + 4)));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Grid->GridState(), gsNormal);
+        EXPECT_TRUE(city->Visible());
+        EXPECT_EQ(Title(1).Left, cityTitle.Left);
+        EXPECT_EQ(Title(1).Right, cityTitle.Right);
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        // Dropped on the first title: the column stands first.
+        const TRect first = Title(0);
+        const TPoint to(rtl ? first.Right - 3 : first.Left + 3, Centre(first).Y);
+        dragOut(to.X);
+        TestHooks::DragScreen(Screen(to));
+        TestHooks::ReleaseScreen(Screen(to));
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(city->Index(), 0);
+        EXPECT_TRUE(city->Visible());
+        // First, it carries the records' group indent in front.
+        EXPECT_EQ(Title(0).Width(), city->Width() + 18);
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+        TGridTest::TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
+// A title dragged over the grouping panel and on up above the grid still
+// shows the move line at its place in the panel: let go there, it groups by
+// its column, as a box let go there moves. Plain grid and record panel,
+// either reading direction.
+TEST_F(TGroupingReviewGapsTest, ATitleLetGoAboveTheGridWhereTheMoveLineShowsGroupsByIt) {
+    for (const bool panel : {false, true})
+        for (const bool rtl : {false, true}) {
+            SCOPED_TRACE(std::string(panel ? "record panel" : "plain grid") + (rtl ? ", right to left" : ""));
+            Ready(rtl);
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            ShowPanel();
+            Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+            if (panel) Grid->RowPanel()->SetActive(true);
+            TestHooks::ProcessEvents();
+            TColumnLx* kind = Grid->FindFieldColumn("kind");
+            TPoint from = Centre(Title(kind->Index()));
+            if (panel) {
+                const TRect t = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+                const auto& p = kind->RowPlacement();
+                from = TPoint(rtl ? t.Right - p.Left - 10 : t.Left + p.Left + 10, t.Top + p.Top + 4);
+            }
+            ASSERT_TRUE(TestHooks::PressScreen(Screen(from)));
+            TestHooks::DragScreen(Screen(TPoint(from.X + 8, from.Y)));
+            TestHooks::DragScreen(Screen(TPoint(from.X + 8, PanelHeight() / 2)));
+            ASSERT_EQ(Grid->DBGridLxState(), dgsGroupPanelTitleMoving);
+            const TPoint above = Screen(TPoint(from.X + 8, -12));
+            TestHooks::DragScreen(above);
+            TestHooks::ProcessEvents();
+            ASSERT_TRUE(GetSharedGridMoveLine()->Handle()->isVisible()) << "the line marks the place";
+            TestHooks::ReleaseScreen(above);
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind"}));
+            EXPECT_FALSE(kind->Visible());
+            EXPECT_FALSE(GetSharedGridMoveLine()->Handle()->isVisible());
+            EXPECT_EQ(Grid->DBGridLxState(), dgsNormal);
+            TGridTest::TearDown();
+            SetSysLocaleMiddleEast(false);
+        }
 }
