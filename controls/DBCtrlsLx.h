@@ -743,9 +743,6 @@ protected:
     void CMEnter(TMessage& Message) override;
 
     bool FCalendarVisible = false;
-    // Enter or Esc went to the calendar's year box: its character goes there
-    // too, so that it does not close the calendar.
-    mutable ushort FYearBoxKey = 0;
     TWinControl* FDropDownCalendar = nullptr;
     bool FEditValidating = false;
     bool FInternalTextSetting = false;

@@ -545,6 +545,12 @@ public:
     // The smallest size that shows a whole month in the current font, the
     // frame included (the window is made first when it is not yet).
     TSize MinRequiredSize();
+    // Whether a key message its owner's edit received (by its code) is the
+    // open year box's: the keys that type, correct, take or give up a year,
+    // and then the character of the Enter or Esc that took or gave it up
+    // (the box is closed by the time it comes). The edit keeps the keyboard
+    // while the calendar is down and hands such keys over.
+    bool YearBoxTakesKey(ushort Code);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -561,6 +567,7 @@ protected:
     void UpdateBorderWidth();
     IComboEditLx* ComboOwner() const;
     int FDownViewType = 0;
+    ushort FYearBoxKey = 0;  // the Enter or Esc the year box took
 };
 
 // ================================================================ drop-down list box

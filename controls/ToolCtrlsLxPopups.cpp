@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------- placement
 
@@ -309,6 +310,15 @@ void TPopupMonthCalendarLx::Dispatch(TMessage& Message) {
     case WM_CALENDARCLOSELX:
         if (IComboEditLx* combo = ComboOwner()) combo->CloseUp(false);
         return;
+    case CM_VISIBLECHANGED:
+        TMonthCalendar::Dispatch(Message);
+        // A calendar closed while its year box was open (by its button, a
+        // click elsewhere, Alt+Up) opens again on its days.
+        if (Message.WParam == 0) {
+            CloseYearBox();
+            FYearBoxKey = 0;
+        }
+        return;
     case CM_CTL3DCHANGED:
         TMonthCalendar::Dispatch(Message);
         UpdateBorderWidth();
@@ -347,6 +357,18 @@ void TPopupMonthCalendarLx::KeyDown(Word& Key, TShiftState Shift) {
         if (IComboEditLx* combo = ComboOwner()) combo->CloseUp(key == VK_RETURN);
         Key = 0;
     }
+}
+
+bool TPopupMonthCalendarLx::YearBoxTakesKey(ushort Code) {
+    const bool open = YearBoxOpen();
+    if (const ushort took = std::exchange(FYearBoxKey, 0); took != 0 && took == Code && !open) return true;
+    if (!open) return false;
+    if (Code == VK_RETURN || Code == VK_ESCAPE) {
+        FYearBoxKey = Code;
+        return true;
+    }
+    return (Code >= '0' && Code <= '9') || (Code >= VK_NUMPAD0 && Code <= VK_NUMPAD9) || Code == VK_BACK ||
+           Code == VK_DELETE || Code == VK_HOME || Code == VK_END;
 }
 
 void TPopupMonthCalendarLx::CMWantSpecialKey(TWMKey& Message) {

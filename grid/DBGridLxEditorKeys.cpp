@@ -278,6 +278,15 @@ void TDBGridInplaceEdit::DoDropDownKeys(Word& Key, TShiftState Shift) {
 
 void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
     const UINT msg = Message.Msg;
+    // The calendar's open year box takes what types, corrects, takes or
+    // gives up a year, as under a date edit: the cell's text and the open
+    // calendar stay as they are.
+    if ((msg == WM_KEYDOWN || msg == WM_CHAR || msg == WM_SYSKEYDOWN) && FListVisible && FActiveList &&
+        FActiveList == FPopupMonthCalendar && FPopupMonthCalendar->YearBoxTakesKey(Word(Message.WParam))) {
+        FSwallowChar = false;
+        FPopupMonthCalendar->Perform(msg, Message.WParam, Message.LParam);
+        return;
+    }
     if (!FListVisible && HandleMRUListKey(Message)) return;
     if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
         Word key = Word(Message.WParam);

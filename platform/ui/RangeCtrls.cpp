@@ -453,6 +453,18 @@ bool TMonthCalendar::YearBoxOpen() const {
     return box && box->isVisible();
 }
 
+void TMonthCalendar::CloseYearBox() {
+    QWidget* box = YearBox();
+    QCalendarWidget* w = Calendar();
+    // A hidden calendar hides its parts with it: the box's own flag tells
+    // whether it is open.
+    if (!box || !w || box->isHidden()) return;
+    // Giving up is taking the year shown; Return is what ends the box.
+    if (auto* spin = qobject_cast<QSpinBox*>(box)) spin->setValue(w->yearShown());
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    static_cast<QObject*>(box)->event(&e);
+}
+
 void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params) {
     auto* w = new TQtWindow<QCalendarWidget>(this, FParent ? FParent->Handle() : nullptr);
     w->setGridVisible(false);
@@ -493,14 +505,13 @@ void TMonthCalendar::DefaultHandler(TMessage& Message) {
         // calendar, which would take Enter and Esc for its own.
         QObject* box = YearBox();
         if (Message.Msg == WM_KEYDOWN) {
-            int key = QtKeyFromVirtualKey(Message.WParamLo());
+            const int key = QtKeyFromVirtualKey(Message.WParamLo());
             if (key == Qt::Key_Escape) {
-                // Giving up is taking the year shown.
-                if (auto* spin = qobject_cast<QSpinBox*>(box)) spin->setValue(w->yearShown());
-                key = Qt::Key_Return;
+                CloseYearBox();
+            } else {
+                QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+                box->event(&e);
             }
-            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-            box->event(&e);
         } else if (const QChar ch(Message.WParamLo()); ch.isPrint()) {
             QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             box->event(&e);

@@ -366,6 +366,50 @@ TEST_F(DBDateTimeEditTest, TheCalendarsYearBoxTakesTheKeysTypedInTheEdit) {
     EXPECT_EQ(Edit->Text(), "15.03.2026");
 }
 
+// A calendar closed while its year box is open (by the edit's button, or by
+// a click elsewhere) gives up the year typed there and opens again on its
+// days, with its keys its own. In both reading directions.
+TEST_F(DBDateTimeEditTest, ACalendarClosedWithItsYearBoxOpenOpensOnItsDays) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    Edit->EditButton()->SetVisible(true);
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    for (const bool rtl : {false, true}) {
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                         (byButton ? "closed by the button" : "closed by a click elsewhere"));
+            Enter();
+            PressKey(VK_DOWN, TShiftState{ssAlt});
+            ASSERT_TRUE(Edit->CalendarVisible());
+            auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+            ASSERT_TRUE(OpenCalendarYearBox(cal));
+            TypeText("1987");
+            TControl* to = byButton ? static_cast<TControl*>(Edit->EditButtonControls()[0].EditButtonControl) : Other;
+            ASSERT_TRUE(ClickScreen(to->ClientToScreen(TPoint(to->Width() / 2, to->Height() / 2))));
+            ProcessEvents();
+            ASSERT_FALSE(Edit->CalendarVisible());
+            Enter();
+            PressKey(VK_DOWN, TShiftState{ssAlt});
+            ASSERT_TRUE(Edit->CalendarVisible());
+            EXPECT_FALSE(cal->YearBoxOpen()) << "the calendar opens on its days";
+            EXPECT_EQ(cal->Calendar()->yearShown(), 2026);
+            // Its keys are the days' again: Page Down turns the month.
+            PressKey(VK_NEXT);
+            EXPECT_EQ(cal->Calendar()->monthShown(), 4);
+            PressKey(VK_ESCAPE);
+            EXPECT_FALSE(Edit->CalendarVisible());
+            EXPECT_EQ(Edit->Text(), "15.03.2026");
+        }
+    }
+}
+
 // Keys typed into the edit while the calendar is open move the calendar's
 // day; Enter takes the day into the edit.
 TEST_F(DBDateTimeEditTest, KeysPickADayInTheOpenCalendar) {

@@ -1114,6 +1114,106 @@ TEST_F(TGridEditorTest, TheMonthNameInTheCalendarsTitleChoosesAMonthAndTheCalend
     EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2026, 5, 20));
 }
 
+// A date cell's calendar whose year box is open (a click on its year) keeps
+// the keys for that box, as the date edit's calendar does: the digits typed
+// in the cell are the year's, Enter takes the typed year and Esc gives it
+// up, both leaving the calendar open and the cell as it was; a calendar
+// closed with its year box open opens on its days. In both reading
+// directions.
+TEST_F(TGridEditorTest, ADateCellsCalendarYearBoxTakesTheKeysTypedInTheCell) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        MakeData(2);
+        Data->Edit();
+        Data->FieldByName("d")->SetAsDateTime(EncodeDate(2024, 3, 15));
+        Data->Post();
+        MakeGrid();
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        // The cell is clicked where it shows and opened with F2.
+        TColumnLx* c = Grid->FindFieldColumn("d");
+        const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset());
+        ASSERT_TRUE(ClickScreen(Grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+        ProcessEvents();
+        ASSERT_EQ(Grid->SelectedField(), Data->FieldByName("d"));
+        PressKey(VK_F2);
+        ProcessEvents();
+        auto* e = Grid->CellEditor();
+        ASSERT_TRUE(e && e->Visible());
+        ASSERT_EQ(e->EditStyle(), esDateCalendar);
+        ASSERT_EQ(e->Text(), "15.03.2024");
+        PressKey(VK_DOWN, {ssAlt});
+        ProcessEvents();
+        ASSERT_TRUE(e->ListVisible());
+        TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+        ASSERT_TRUE(OpenCalendarYearBox(cal));
+        EXPECT_TRUE(e->Focused()) << "the keyboard stays in the cell";
+        TypeText("2029");
+        PressKey(VK_BACK);
+        TypeText("5");
+        EXPECT_EQ(e->Text(), "15.03.2024") << "the digits are the year box's";
+        PressKey(VK_RETURN);
+        ProcessEvents();
+        EXPECT_TRUE(e->ListVisible()) << "Enter finishes the year, the calendar stays";
+        EXPECT_FALSE(cal->YearBoxOpen());
+        EXPECT_EQ(cal->Calendar()->yearShown(), 2025);
+        EXPECT_EQ(e->Text(), "15.03.2024");
+        EXPECT_TRUE(Grid->EditorMode());
+        EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2024, 3, 15));
+        // The calendar's own keys work again: the month moves on.
+        PressKey(VK_NEXT);
+        EXPECT_EQ(cal->Calendar()->monthShown(), 4);
+        // Esc in the year box gives up the typed year; the calendar stays.
+        const int shown = cal->Calendar()->yearShown();
+        ASSERT_TRUE(OpenCalendarYearBox(cal));
+        TypeText("1999");
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_TRUE(e->ListVisible()) << "Esc closes the year box only";
+        EXPECT_FALSE(cal->YearBoxOpen());
+        EXPECT_EQ(cal->Calendar()->yearShown(), shown);
+        EXPECT_EQ(e->Text(), "15.03.2024");
+        // Closed with its year box open, by its button or by Alt+Up, the
+        // calendar opens again on its days, and Esc closes it.
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(byButton ? "closed by its button" : "closed by Alt+Up");
+            ASSERT_TRUE(e->ListVisible());
+            ASSERT_TRUE(OpenCalendarYearBox(cal));
+            TypeText("1987");
+            if (byButton) {
+                TControl* b = e->ButtonControl(0);
+                ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+            } else {
+                PressKey(VK_UP, {ssAlt});
+            }
+            ProcessEvents();
+            ASSERT_FALSE(e->ListVisible());
+            PressKey(VK_DOWN, {ssAlt});
+            ProcessEvents();
+            ASSERT_TRUE(e->ListVisible());
+            EXPECT_FALSE(cal->YearBoxOpen()) << "the calendar opens on its days";
+            EXPECT_NE(cal->Calendar()->yearShown(), 1987);
+        }
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_FALSE(e->ListVisible());
+        // Alt+Up took the calendar's day (it opened again on the cell's);
+        // the year typed in the box was given up.
+        EXPECT_EQ(e->Text(), "15.03.2024");
+        EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2024, 3, 15));
+        PressKey(VK_ESCAPE);  // the cell ends
+        ProcessEvents();
+        TGridTest::TearDown();
+    }
+}
+
 TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
     MakeData(2);
     MakeGrid(500, 200);
