@@ -407,15 +407,12 @@ void TCustomDBComboBoxLx::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomDBComboBoxLx::WndProc(TMessage& Message) {
-    if (FListVisible && FPopupListbox && (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN)) {
-        // Only key presses: a typed '!', '"', '&' or '(' carries the same
-        // code as a paging or arrow key and belongs to the edit.
+    // Keys move the open list; typed characters are the text's.
+    if (FListVisible && FPopupListbox) {
         const Word key = Message.WParamLo();
         const TShiftState shift = KeyboardShiftState();
-        const bool toList = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN ||
-                            ((key == VK_END || key == VK_HOME) && shift.Contains(ssCtrl));
         int index = -1;
-        if (toList && !FindEditButtonByShortCut(ShortCut(key, shift), index)) {
+        if (IsDropDownListKeyLx(Message.Msg, key, shift) && !FindEditButtonByShortCut(ShortCut(key, shift), index)) {
             FPopupListbox->Perform(Message.Msg, Message.WParam, Message.LParam);
             return;
         }

@@ -774,6 +774,21 @@ protected:
 void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& ScreenRect, int Rows, int Width,
                         TColor Color, TFont* Font);
 
+// Whether a key message an edit receives while its drop-down list is open
+// moves that list: a key press (WM_KEYDOWN, WM_SYSKEYDOWN) of Page Up, Page
+// Down, Up or Down, or of Home or End with Ctrl. A typed character (WM_CHAR)
+// never does: "!", "\"", "&" and "(" carry the codes of those four keys, and
+// they belong to the edit's text.
+bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift);
+
+// The keys of an edit whose MRU list is dropped down: the list's keys (the
+// four without Alt) go to the list box; Enter closes it taking the chosen
+// text and Esc closes it without (CloseUp), and their characters go nowhere;
+// everything else, typed characters included, is the edit's (false).
+// ConsumedChar keeps the Enter or Esc whose character is still to come.
+bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,
+                           const std::function<void(bool Accept)>& CloseUp);
+
 
 // ================================================================ bookmark list
 

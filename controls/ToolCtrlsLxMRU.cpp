@@ -311,3 +311,35 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
     List->UpdateScrollBar();
     MRU->SetDroppedDown(true);
 }
+
+bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift) {
+    if (Msg != WM_KEYDOWN && Msg != WM_SYSKEYDOWN) return false;
+    return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
+           ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssCtrl));
+}
+
+bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,
+                           const std::function<void(bool Accept)>& CloseUp) {
+    const UINT msg = Message.Msg;
+    if (msg != WM_KEYDOWN && msg != WM_CHAR && msg != WM_SYSKEYDOWN) return false;
+    const Word key = Message.WParamLo();
+    if (msg == WM_CHAR && ConsumedChar != 0) {
+        // The character of the key that closed the list goes nowhere either.
+        const bool same = key == ConsumedChar;
+        ConsumedChar = 0;
+        if (same) return true;
+    }
+    if (!MRU || !MRU->DroppedDown() || !List) return false;
+    const TShiftState shift = KeyboardShiftState();
+    const bool paging = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
+    if (IsDropDownListKeyLx(msg, key, shift) && !(paging && shift.Contains(ssAlt))) {
+        List->Perform(msg, Message.WParam, Message.LParam);
+        return true;
+    }
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+        if (msg != WM_CHAR) ConsumedChar = key;
+        CloseUp(key == VK_RETURN);
+        return true;
+    }
+    return false;
+}

@@ -672,6 +672,83 @@ TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
     EXPECT_GE(mru->Items()->IndexOf("Гамма"), 0);
 }
 
+// Typed punctuation is the cell's text while the column's MRU list is open,
+// though "!", """, "&" and "(" carry the codes of Page Up, Page Down, Up and
+// Down; those keys still move the list. Typed at full speed and key by key
+// alike, in both reading directions.
+TEST_F(TGridEditorTest, TypedPunctuationEntersTheCellWhileKeysMoveTheOpenMRUList) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    auto typeKeyByKey = [](const String& Text) {
+        for (const QChar ch : Text) {
+            Word vk = 0;
+            switch (ch.unicode()) {
+                case u'!': vk = '1'; break;
+                case u'"': vk = VK_OEM_7; break;
+                case u'&': vk = '7'; break;
+                case u'(': vk = '9'; break;
+                default: break;
+            }
+            if (vk != 0) PressKey(vk, TShiftState{ssShift}, String(ch));
+            else TypeText(String(ch));
+            ProcessEvents();
+        }
+    };
+    const struct {
+        const char* Typed;
+        int Matches;  // 0: the list closes
+    } cases[] = {{"Иванов (", 1}, {"Петров &", 1}, {"Сидоров \"", 1}, {"Ура!", 1}, {"Иванов !", 0}, {"Иванов", 2}};
+    for (const bool rtl : {false, true}) {
+        MakeData(2);
+        MakeGrid();
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        TMRUListLx* mru = Col(1)->MRUList();
+        mru->Items()->SetText(QStringLiteral("Иванов (ст.)\nИванов А.\nПетров & сын\nСидоров \"Б\"\nУра!\n"));
+        mru->SetActive(true);
+        auto* e = OpenEditor(1);
+        ASSERT_TRUE(e);
+        for (const bool fast : {true, false}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                             (fast ? "typed at full speed: " : "key by key: ") + c.Typed);
+                e->SelectAll();
+                const String typed = String::fromUtf8(c.Typed);
+                if (fast) TypeText(typed);
+                else typeKeyByKey(typed);
+                ProcessEvents();
+                EXPECT_EQ(e->Text(), typed) << "every character is in the cell";
+                EXPECT_EQ(mru->DroppedDown(), c.Matches > 0);
+                if (!mru->DroppedDown()) continue;
+                TMRUListboxLx* list = e->MRUListBox();
+                EXPECT_EQ(list->Items()->Count(), c.Matches);
+                // The keys move the list.
+                PressKey(VK_DOWN);
+                EXPECT_EQ(list->ItemIndex(), 0);
+                if (c.Matches > 1) {
+                    PressKey(VK_NEXT);
+                    EXPECT_EQ(list->ItemIndex(), c.Matches - 1);
+                    PressKey(VK_PRIOR);
+                    EXPECT_EQ(list->ItemIndex(), 0);
+                }
+                const String chosen = list->Items()->Strings(0);
+                PressKey(VK_RETURN);
+                EXPECT_FALSE(mru->DroppedDown());
+                EXPECT_EQ(e->Text(), chosen);
+                EXPECT_TRUE(Grid->EditorMode());
+            }
+        }
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        TGridTest::TearDown();
+    }
+}
+
 TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
     TUnitLookup lookup;
     TColumnLx* c = MakeLookupGrid(lookup);
