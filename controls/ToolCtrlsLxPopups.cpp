@@ -319,6 +319,14 @@ void TPopupMonthCalendarLx::Dispatch(TMessage& Message) {
             FYearBoxKey = 0;
         }
         return;
+    case CM_FONTCHANGED:
+        TMonthCalendar::Dispatch(Message);
+        // The calendar sizes itself to a whole month in its font.
+        if (HandleAllocated()) {
+            const TSize need = MinRequiredSize();
+            SetBounds(FLeft, FTop, need.cx, need.cy);
+        }
+        return;
     case CM_CTL3DCHANGED:
         TMonthCalendar::Dispatch(Message);
         UpdateBorderWidth();

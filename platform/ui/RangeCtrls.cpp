@@ -429,6 +429,48 @@ public:
     }
     TMonthCalendar* FCalendar;
 };
+
+// With the keyboard in the open year box itself, Enter takes the typed year
+// and Esc gives it up; neither travels on to the calendar, whose own Enter
+// and Esc end a drop-down.
+class TYearBoxKeyFilter : public QObject {
+public:
+    explicit TYearBoxKeyFilter(TMonthCalendar* c, QObject* parent) : QObject(parent), FCalendar(c) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* box = qobject_cast<QWidget*>(o);
+        if (e->type() != QEvent::KeyPress || !box || box->isHidden()) return QObject::eventFilter(o, e);
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Escape) {
+            FCalendar->CloseYearBox();
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            o->event(e);
+        } else {
+            return QObject::eventFilter(o, e);
+        }
+        e->accept();
+        // The keyboard goes on to the days, where Enter and Esc end the
+        // calendar again.
+        if (box->hasFocus() && FCalendar->View()) FCalendar->View()->setFocus();
+        return true;
+    }
+    TMonthCalendar* FCalendar;
+};
+
+// The day table with the keyboard in it keeps Enter from the calendar (it
+// would only report it): the calendar's own key handling hears it, as it
+// hears Esc, which the table leaves alone.
+class TCalendarViewKeyFilter : public QObject {
+public:
+    explicit TCalendarViewKeyFilter(QWidget* host) : QObject(host), FHost(host) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return QObject::eventFilter(o, e);
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return QObject::eventFilter(o, e);
+        QCoreApplication::sendEvent(FHost, e);
+        return true;
+    }
+    QWidget* FHost;
+};
 }  // namespace
 
 TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
@@ -475,8 +517,14 @@ void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params) {
     w->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     SetHandleWidget(w);
     auto* wheel = new TCalendarWheelFilter(this, w);
-    if (auto* view = w->findChild<QAbstractItemView*>()) view->viewport()->installEventFilter(wheel);
-    if (QWidget* box = YearBoxOf(w)) box->installEventFilter(wheel);
+    if (auto* view = w->findChild<QAbstractItemView*>()) {
+        view->viewport()->installEventFilter(wheel);
+        view->installEventFilter(new TCalendarViewKeyFilter(w));
+    }
+    if (QWidget* box = YearBoxOf(w)) {
+        box->installEventFilter(wheel);
+        box->installEventFilter(new TYearBoxKeyFilter(this, w));
+    }
     SyncWidget();
     // Whatever moves the selection (keys, a press on a day) moves Date.
     QObject::connect(w, &QCalendarWidget::selectionChanged, w, [this, w] {

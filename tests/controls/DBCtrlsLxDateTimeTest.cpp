@@ -288,8 +288,9 @@ TEST_F(DBDateTimeEditTest, DatePickedInTheCalendarKeepsTheTime) {
 
 // The keyboard may land in a part of the open calendar (a window system
 // that activates a clicked pop-up puts it into the year box the calendar
-// opens for a click on its year): the calendar stays open, and when it
-// closes from there the keyboard is the edit's again.
+// opens for a click on its year): the calendar stays open, the year box
+// keeps Enter and Esc for itself there too, and when the calendar closes
+// from inside it the keyboard is the edit's again.
 TEST_F(DBDateTimeEditTest, ClosingTheCalendarGivesTheKeyboardBackFromInsideIt) {
     Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
     Enter();
@@ -307,7 +308,25 @@ TEST_F(DBDateTimeEditTest, ClosingTheCalendarGivesTheKeyboardBackFromInsideIt) {
     QWidget* inside = QApplication::focusWidget();
     ASSERT_TRUE(inside && !cal->Focused() && cal->Handle()->isAncestorOf(inside)) << "a part, not the day table";
     EXPECT_TRUE(Edit->CalendarVisible()) << "the keyboard inside the calendar keeps it open";
-    // Enter there closes the calendar, taking its date.
+    // Esc there gives up the year typed, Enter takes it; the calendar stays.
+    TypeText("1999");
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_TRUE(Edit->CalendarVisible()) << "the year box keeps Esc";
+    EXPECT_FALSE(cal->YearBoxOpen());
+    EXPECT_EQ(cal->Calendar()->yearShown(), 2026);
+    ASSERT_TRUE(ClickScreen(TPoint(yearAt.x(), yearAt.y())));
+    ProcessEvents();
+    ASSERT_TRUE(cal->YearBoxOpen());
+    ASSERT_TRUE(inside->hasFocus());
+    TypeText("2027");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_TRUE(Edit->CalendarVisible()) << "the year box keeps Enter";
+    EXPECT_FALSE(cal->YearBoxOpen());
+    EXPECT_EQ(cal->Calendar()->yearShown(), 2027);
+    EXPECT_EQ(Edit->Text(), "15.03.2026");
+    // The next Enter closes the calendar, taking its date.
     PressKey(VK_RETURN);
     ProcessEvents();
     EXPECT_FALSE(Edit->CalendarVisible());
@@ -407,6 +426,48 @@ TEST_F(DBDateTimeEditTest, ACalendarClosedWithItsYearBoxOpenOpensOnItsDays) {
             EXPECT_FALSE(Edit->CalendarVisible());
             EXPECT_EQ(Edit->Text(), "15.03.2026");
         }
+    }
+}
+
+// The calendar sizes itself to a whole month in its font: after the edit's
+// font grows, the next drop-down still shows the month's last week to its
+// Sunday. In both reading directions.
+TEST_F(DBDateTimeEditTest, TheCalendarShowsAWholeMonthInTheEditsNewFont) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Edit->Font()->SetSize(8);
+        ProcessEvents();
+        ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+        Enter();
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_TRUE(Edit->CalendarVisible());
+        auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+        const int small = cal->Width();
+        PressKey(VK_ESCAPE);
+        Edit->Font()->SetSize(16);
+        ProcessEvents();
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ProcessEvents();
+        ASSERT_TRUE(Edit->CalendarVisible());
+        EXPECT_GT(cal->Width(), small);
+        const TSize need = cal->MinRequiredSize();
+        EXPECT_EQ(cal->Width(), need.cx);
+        EXPECT_EQ(cal->Height(), need.cy);
+        EXPECT_GE(CalendarDayPoint(cal, EncodeDate(2026, 3, 29)).X, 0) << "the last Sunday shows";
+        const String folder = SnapshotFolder();
+        if (!folder.isEmpty())
+            GrabScreen(TRect(0, 0, 500, 400)).save(folder + (rtl ? "/dateedit_calendar_big_font_rtl.png"
+                                                                : "/dateedit_calendar_big_font.png"));
+        PressKey(VK_ESCAPE);
+        EXPECT_FALSE(Edit->CalendarVisible());
     }
 }
 
