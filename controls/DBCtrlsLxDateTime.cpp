@@ -633,11 +633,12 @@ TWinControl* TCustomDBDateTimeEditLx::ShownDropDownWindow() const {
 }
 
 // The keys that move the calendar's day and month; while its year box is
-// open, also the keys that type, correct, take or give up a year.
-bool TCustomDBDateTimeEditLx::DropDownWindowTakesKey(ushort Code) const {
-    if (FCalendarVisible && static_cast<TPopupMonthCalendarLx*>(FDropDownCalendar)->YearBoxTakesKey(Code)) return true;
-    return Code == 33 || Code == 34 || (Code >= 37 && Code <= 40) ||
-           ((Code == 35 || Code == 36) && GetKeyState(VK_CONTROL) < 0);
+// open, also the keys and digits that type, correct, take or give up a year.
+// Other typed characters are the edit's text.
+bool TCustomDBDateTimeEditLx::DropDownWindowTakesKey(UINT Msg, Word Code) const {
+    if (FCalendarVisible && static_cast<TPopupMonthCalendarLx*>(FDropDownCalendar)->YearBoxTakesKey(Msg, Code))
+        return true;
+    return IsDropDownListKeyLx(Msg, Code, KeyboardShiftState(), true);
 }
 
 // ---------------------------------------------------------------- streaming

@@ -545,12 +545,15 @@ public:
     // The smallest size that shows a whole month in the current font, the
     // frame included (the window is made first when it is not yet).
     TSize MinRequiredSize();
-    // Whether a key message its owner's edit received (by its code) is the
-    // open year box's: the keys that type, correct, take or give up a year,
-    // and then the character of the Enter or Esc that took or gave it up
-    // (the box is closed by the time it comes). The edit keeps the keyboard
-    // while the calendar is down and hands such keys over.
-    bool YearBoxTakesKey(ushort Code);
+    // Whether a key message its owner's edit received is the open year
+    // box's: the key presses that type, correct, take or give up a year,
+    // every character typed (the box takes the digits and refuses the
+    // rest), and then the character of the Enter or Esc that took or gave it
+    // up (the box is closed by the time it comes). A character is judged as
+    // the character it is: "`", "a" to "i", ".", "#" and "$" carry the codes
+    // of the keypad's digits, Delete, End and Home. The edit keeps the
+    // keyboard while the calendar is down and hands such keys over.
+    bool YearBoxTakesKey(UINT Msg, Word Code);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -567,7 +570,7 @@ protected:
     void UpdateBorderWidth();
     IComboEditLx* ComboOwner() const;
     int FDownViewType = 0;
-    ushort FYearBoxKey = 0;  // the Enter or Esc the year box took
+    Word FYearBoxKey = 0;  // the Enter or Esc the year box took
 };
 
 // ================================================================ drop-down list box
@@ -774,12 +777,13 @@ protected:
 void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& ScreenRect, int Rows, int Width,
                         TColor Color, TFont* Font);
 
-// Whether a key message an edit receives while its drop-down list is open
-// moves that list: a key press (WM_KEYDOWN, WM_SYSKEYDOWN) of Page Up, Page
-// Down, Up or Down, or of Home or End with Ctrl. A typed character (WM_CHAR)
-// never does: "!", "\"", "&" and "(" carry the codes of those four keys, and
-// they belong to the edit's text.
-bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift);
+// Whether a key message an edit receives while its drop-down is open moves
+// that drop-down: a key press (WM_KEYDOWN, WM_SYSKEYDOWN) of Page Up, Page
+// Down, Up or Down, of Home or End with Ctrl, and, with Sideways (a drop-down
+// laid out in rows and columns, as a calendar's days), of Left or Right. A
+// typed character (WM_CHAR) never does: "!", "\"", "#", "$", "%", "&", "'"
+// and "(" carry the codes of those keys, and they belong to the edit's text.
+bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift, bool Sideways = false);
 
 // The keys of an edit whose MRU list is dropped down: the list's keys (the
 // four without Alt) go to the list box; Enter closes it taking the chosen

@@ -312,10 +312,11 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
     MRU->SetDroppedDown(true);
 }
 
-bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift) {
+bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift, bool Sideways) {
     if (Msg != WM_KEYDOWN && Msg != WM_SYSKEYDOWN) return false;
     return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
-           ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssCtrl));
+           ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssCtrl)) ||
+           (Sideways && (Key == VK_LEFT || Key == VK_RIGHT));
 }
 
 bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,

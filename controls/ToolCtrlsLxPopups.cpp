@@ -367,14 +367,21 @@ void TPopupMonthCalendarLx::KeyDown(Word& Key, TShiftState Shift) {
     }
 }
 
-bool TPopupMonthCalendarLx::YearBoxTakesKey(ushort Code) {
+bool TPopupMonthCalendarLx::YearBoxTakesKey(UINT Msg, Word Code) {
     const bool open = YearBoxOpen();
-    if (const ushort took = std::exchange(FYearBoxKey, 0); took != 0 && took == Code && !open) return true;
+    const bool press = Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN;
+    if (!press && Msg != WM_CHAR) return false;
+    if (const Word took = std::exchange(FYearBoxKey, 0); Msg == WM_CHAR && took != 0 && took == Code && !open)
+        return true;
     if (!open) return false;
     if (Code == VK_RETURN || Code == VK_ESCAPE) {
-        FYearBoxKey = Code;
+        if (press) FYearBoxKey = Code;
         return true;
     }
+    // A character is judged as the character it is, a key press as its key:
+    // every character typed is the box's (it takes the digits and refuses
+    // the rest), so that nothing typed there lands in the edit behind it.
+    if (!press) return Code >= 32 || Code == VK_BACK;
     return (Code >= '0' && Code <= '9') || (Code >= VK_NUMPAD0 && Code <= VK_NUMPAD9) || Code == VK_BACK ||
            Code == VK_DELETE || Code == VK_HOME || Code == VK_END;
 }

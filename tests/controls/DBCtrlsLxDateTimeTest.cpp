@@ -11,6 +11,7 @@
 #include "tests/controls/PictureChecks.h"
 #include "tests/support/CalendarDay.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/KeyByKey.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -502,6 +503,97 @@ TEST_F(DBDateTimeEditTest, KeysPickADayInTheOpenCalendar) {
         EXPECT_FALSE(Edit->CalendarVisible());
         EXPECT_EQ(Edit->Text(), FormatDateTime("dd.mm.yyyy", EncodeDate(c.Year, c.Month, c.Day)));
     }
+}
+
+// Typed while the calendar is down, every character is the edit's, though
+// "!", """, "%", "&", "'" and "(" carry the codes of the calendar's Page Up,
+// Page Down, Left, Up, Right and Down; those keys still move the calendar
+// (Right to the day shown right of the chosen one). With its year box open
+// every character typed is the box's, which takes the digits only: the text
+// behind stays as it was. A free-text edit, and a masked one whose mask
+// refuses the marks; typed at full speed and key by key alike, in both
+// reading directions.
+TEST_F(DBDateTimeEditTest, TypedCharactersAreTheEditsWhileKeysMoveTheOpenCalendar) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    const String marks = QStringLiteral(" (пт) \"15%\" & 'март'!");
+    const String yearMarks = QStringLiteral(".a$ф");
+    for (const bool masked : {false, true}) {
+        if (masked)
+            Edit->SetKind(dtkDateLx);
+        else
+            Edit->SetEditFormat(String());
+        for (const bool rtl : {false, true}) {
+            Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            ProcessEvents();
+            ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+            String typedTexts[2];
+            for (const bool fast : {true, false}) {
+                SCOPED_TRACE(std::string(masked ? "masked, " : "free text, ") +
+                             (rtl ? "right to left, " : "left to right, ") +
+                             (fast ? "typed at full speed" : "key by key"));
+                auto type = [fast](const String& Text) {
+                    if (fast)
+                        TypeText(Text);
+                    else
+                        TypeKeyByKey(Text);
+                    ProcessEvents();
+                };
+                Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+                Enter();
+                ASSERT_EQ(Edit->Text(), "15.03.2026");
+                PressKey(VK_DOWN, TShiftState{ssAlt});
+                ASSERT_TRUE(Edit->CalendarVisible());
+                auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+                ASSERT_TRUE(cal->Handle()->isVisible());
+                PressKey(VK_END);
+                type(marks);
+                const String text = masked ? String("15.03.2026") : "15.03.2026" + marks;
+                EXPECT_EQ(Edit->Text(), text) << "every character is the edit's";
+                EXPECT_TRUE(Edit->CalendarVisible());
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 3, 15)) << "the calendar stays on its day";
+                EXPECT_EQ(cal->Calendar()->monthShown(), 3);
+                // The keys move the calendar.
+                PressKey(VK_NEXT);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 15));
+                PressKey(VK_DOWN);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 22));
+                // Right goes to the day shown right of the chosen one.
+                const int right = cal->Calendar()->layoutDirection() == Qt::RightToLeft ? -1 : 1;
+                PressKey(VK_RIGHT);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 22 + right));
+                PressKey(VK_LEFT);
+                PressKey(VK_LEFT);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 22 - right));
+                PressKey(VK_UP);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 15 - right));
+                PressKey(VK_PRIOR);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 3, 15 - right));
+                EXPECT_EQ(Edit->Text(), text) << "the keys leave the text alone";
+                // The open year box takes what is typed, the digits only.
+                ASSERT_TRUE(OpenCalendarYearBox(cal));
+                type("20" + yearMarks + "29");
+                EXPECT_TRUE(cal->YearBoxOpen());
+                EXPECT_EQ(Edit->Text(), text) << "nothing typed in the year box reaches the edit";
+                PressKey(VK_RETURN);
+                ProcessEvents();
+                EXPECT_TRUE(Edit->CalendarVisible());
+                EXPECT_FALSE(cal->YearBoxOpen());
+                EXPECT_EQ(cal->Calendar()->yearShown(), 2029);
+                PressKey(VK_ESCAPE);
+                EXPECT_FALSE(Edit->CalendarVisible());
+                EXPECT_EQ(Edit->Text(), text);
+                typedTexts[fast ? 0 : 1] = Edit->Text();
+            }
+            EXPECT_EQ(typedTexts[0], typedTexts[1]) << "typed fast and key by key alike";
+        }
+    }
+    // A text no date can be read from is not left behind.
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
 }
 
 // A press on the button opens the calendar; dragging on into it and

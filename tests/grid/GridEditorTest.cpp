@@ -14,6 +14,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Menus.h"
 #include "tests/support/CalendarDay.h"
+#include "tests/support/KeyByKey.h"
 
 using namespace TestHooks;
 
@@ -1288,6 +1289,103 @@ TEST_F(TGridEditorTest, ADateCellsCalendarYearBoxTakesTheKeysTypedInTheCell) {
         PressKey(VK_ESCAPE);  // the cell ends
         ProcessEvents();
         TGridTest::TearDown();
+    }
+}
+
+// Typed while a date cell's calendar is down, every character is the
+// cell's, and the keys move the calendar (Right to the day shown right of
+// the chosen one); with the calendar's year box open every character typed
+// is the box's, which takes the digits only, so the cell stays as it was
+// (a letter used to enter the cell while "." "a" and "$", by their codes,
+// went to the box). Typed at full speed and key by key alike, in both
+// reading directions.
+TEST_F(TGridEditorTest, TypedCharactersAreTheCellsWhileKeysMoveItsOpenCalendar) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    const String marks = QStringLiteral(" (пт) \"15%\" & 'март'!");
+    for (const bool rtl : {false, true}) {
+        String typedTexts[2];
+        for (const bool fast : {true, false}) {
+            SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                         (fast ? "typed at full speed" : "key by key"));
+            auto type = [fast](const String& Text) {
+                if (fast)
+                    TypeText(Text);
+                else
+                    TypeKeyByKey(Text);
+                ProcessEvents();
+            };
+            MakeData(2);
+            Data->Edit();
+            Data->FieldByName("d")->SetAsDateTime(EncodeDate(2024, 3, 15));
+            Data->Post();
+            MakeGrid();
+            Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            ProcessEvents();
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            TColumnLx* c = Grid->FindFieldColumn("d");
+            const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset());
+            ASSERT_TRUE(
+                ClickScreen(Grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+            ProcessEvents();
+            PressKey(VK_F2);
+            ProcessEvents();
+            auto* e = Grid->CellEditor();
+            ASSERT_TRUE(e && e->Visible());
+            ASSERT_EQ(e->EditStyle(), esDateCalendar);
+            ASSERT_EQ(e->Text(), "15.03.2024");
+            PressKey(VK_DOWN, {ssAlt});
+            ProcessEvents();
+            ASSERT_TRUE(e->ListVisible());
+            TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+            ASSERT_TRUE(cal->Handle()->isVisible());
+            PressKey(VK_END);
+            type(marks);
+            const String text = "15.03.2024" + marks;
+            EXPECT_EQ(e->Text(), text) << "every character is the cell's";
+            EXPECT_TRUE(e->ListVisible());
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 3, 15)) << "the calendar stays on its day";
+            // The keys move the calendar.
+            // Right goes to the day shown right of the chosen one.
+            const int right = cal->Calendar()->layoutDirection() == Qt::RightToLeft ? -1 : 1;
+            PressKey(VK_NEXT);
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 4, 15));
+            PressKey(VK_DOWN);
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 4, 22));
+            PressKey(VK_RIGHT);
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 4, 22 + right));
+            PressKey(VK_LEFT);
+            PressKey(VK_LEFT);
+            PressKey(VK_UP);
+            PressKey(VK_PRIOR);
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 3, 15 - right));
+            EXPECT_EQ(e->Text(), text) << "the keys leave the text alone";
+            // The open year box takes what is typed, the digits only.
+            ASSERT_TRUE(OpenCalendarYearBox(cal));
+            type(QStringLiteral("20.a$ф29"));
+            EXPECT_TRUE(cal->YearBoxOpen());
+            EXPECT_EQ(e->Text(), text) << "nothing typed in the year box reaches the cell";
+            PressKey(VK_RETURN);
+            ProcessEvents();
+            EXPECT_TRUE(e->ListVisible());
+            EXPECT_FALSE(cal->YearBoxOpen());
+            EXPECT_EQ(cal->Calendar()->yearShown(), 2029);
+            PressKey(VK_ESCAPE);
+            ProcessEvents();
+            EXPECT_FALSE(e->ListVisible());
+            EXPECT_EQ(e->Text(), text);
+            typedTexts[fast ? 0 : 1] = e->Text();
+            PressKey(VK_ESCAPE);  // the typed text is given up
+            PressKey(VK_ESCAPE);  // the cell ends
+            ProcessEvents();
+            EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2024, 3, 15));
+            TGridTest::TearDown();
+        }
+        EXPECT_EQ(typedTexts[0], typedTexts[1]) << "typed fast and key by key alike";
     }
 }
 
