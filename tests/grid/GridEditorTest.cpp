@@ -1410,6 +1410,32 @@ TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
     }
 }
 
+// The calculator opens whole under a cell narrower than it, as the calendar
+// does: every key shows where it stands, and a click on its "Ok" there
+// takes the number typed.
+TEST_F(TGridEditorTest, TheCalculatorOpensWholeUnderANarrowCell) {
+    MakeData(2);
+    MakeGrid(500, 200);
+    Col(2)->SetButtonStyle(cbsDropDown);
+    Col(2)->SetWidth(70);
+    auto* e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    auto* calc = static_cast<TPopupCalculatorLx*>(e->PopupCalculator());
+    ASSERT_TRUE(calc && e->ListVisible());
+    const TPopupCalculatorLx whole(nullptr);
+    ExpectDropDownUnderCell(calc, e, TSize(whole.Width(), whole.Height()));
+    TypeText("7");
+    ProcessEvents();
+    ASSERT_EQ(calc->spEqual->Caption(), "Ok");
+    TControl* ok = calc->spEqual;
+    ASSERT_TRUE(ClickScreen(ok->ClientToScreen(TPoint(ok->Width() - 6, ok->Height() / 2))));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "7");
+}
+
 // A column without a field takes no typed key, even with a write handler
 // of its own: the key is refused with a beep. Only a program that opens the
 // cell to typing (the editor made writable in edit mode) gets its keys.
