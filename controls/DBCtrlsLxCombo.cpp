@@ -78,6 +78,9 @@ TPopupListboxLx* TCustomDBComboBoxLx::PopupListbox() {
         TPopupListboxLx* list = FPopupListboxClass ? FPopupListboxClass(this) : new TPopupListboxLx(this);
         list->SetVisible(false);
         list->SetCtl3D(true);
+        // The edit's child, though a window of its own: it reads in the
+        // edit's direction.
+        list->SetParent(this);
         list->OnMouseUp = [this](TObject* Sender, TMouseButton B, TShiftState Shift, int X, int Y) {
             ListMouseUp(Sender, B, Shift, X, Y);
         };

@@ -765,6 +765,7 @@ protected:
     // The bar's messages pass here first.
     void ScrollBarWndProc(TMessage& Message);
     void PlaceScrollBar(bool Repaint);
+    bool ScrollBarAtLeft() const;
 
     TScrollBar* FScrollBar = nullptr;  // owned as a component
     bool FScrollBarLockMove = false;

@@ -37,6 +37,7 @@ TMRUListboxLx* TDBGridInplaceEdit::NewMRUListbox() {
     list->SetCtl3D(false);
     list->SetParentCtl3D(false);
     list->SetSorted(true);
+    list->SetParent(this);
     list->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
         if (Button != mbLeft) return;
         auto* l = static_cast<TControl*>(Sender);
