@@ -182,9 +182,13 @@ int TCalculatorLx::WindowFrameHeight() {
     return Ctl3D() ? 2 * GetSystemMetrics(SM_CXEDGE) : 2 * GetSystemMetrics(SM_CXBORDER);
 }
 
-void TCalculatorLx::AutoSizeToClient() {
+void TCalculatorLx::AutoSizeToClient() { SetBounds(Left(), Top(), Width(), Height()); }
+
+void TCalculatorLx::SetBounds(int ALeft, int ATop, int, int) {
+    // The keypad sizes the control: a size asked for from outside (a cell
+    // editor makes its lists as wide as the cell) gives way to it.
     const int frame = WindowFrameHeight() + 2 * BorderWidth();
-    SetBounds(Left(), Top(), FClientWidth + frame, FClientHeight + frame);
+    TCustomControl::SetBounds(ALeft, ATop, FClientWidth + frame, FClientHeight + frame);
 }
 
 void TCalculatorLx::SetBorderStyle(TBorderStyle Value) {

@@ -41,6 +41,8 @@ public:
     double DisplayValue() const;
     void SetDisplayValue(double Value);
 
+    // The keypad sizes the control (auto-size): only the place is taken.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     virtual int WindowFrameHeight();
     virtual void ProcessKey(WideChar Key);
     void SpeedButtonClick(TObject* Sender);

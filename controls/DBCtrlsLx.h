@@ -280,7 +280,7 @@ public:
     // takes, Enter and Esc, and the wheel, and close it without accepting
     // when the focus or the mouse goes elsewhere.
     virtual TWinControl* ShownDropDownWindow() const { return nullptr; }
-    virtual bool DropDownWindowTakesKey(ushort Code) const { return false; }
+    virtual bool DropDownWindowTakesKey(UINT Msg, Word Code) const { return false; }
     virtual void DispatchEditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void HandleEditingChange();
     virtual void MRUItemMatches(const String& AText, bool& Accept);
@@ -634,7 +634,7 @@ protected:
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     TWinControl* ShownDropDownWindow() const override;
-    bool DropDownWindowTakesKey(ushort Code) const override;
+    bool DropDownWindowTakesKey(UINT Msg, Word Code) const override;
     void WMPaste(TMessage& Message) override;
 
     TDBNumberValues FAssignedValues;
@@ -739,13 +739,10 @@ protected:
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     TWinControl* ShownDropDownWindow() const override;
-    bool DropDownWindowTakesKey(ushort Code) const override;
+    bool DropDownWindowTakesKey(UINT Msg, Word Code) const override;
     void CMEnter(TMessage& Message) override;
 
     bool FCalendarVisible = false;
-    // Enter or Esc went to the calendar's year box: its character goes there
-    // too, so that it does not close the calendar.
-    mutable ushort FYearBoxKey = 0;
     TWinControl* FDropDownCalendar = nullptr;
     bool FEditValidating = false;
     bool FInternalTextSetting = false;

@@ -78,6 +78,9 @@ TPopupListboxLx* TCustomDBComboBoxLx::PopupListbox() {
         TPopupListboxLx* list = FPopupListboxClass ? FPopupListboxClass(this) : new TPopupListboxLx(this);
         list->SetVisible(false);
         list->SetCtl3D(true);
+        // The edit's child, though a window of its own: it reads in the
+        // edit's direction.
+        list->SetParent(this);
         list->OnMouseUp = [this](TObject* Sender, TMouseButton B, TShiftState Shift, int X, int Y) {
             ListMouseUp(Sender, B, Shift, X, Y);
         };
@@ -407,15 +410,12 @@ void TCustomDBComboBoxLx::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomDBComboBoxLx::WndProc(TMessage& Message) {
-    if (FListVisible && FPopupListbox && (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN)) {
-        // Only key presses: a typed '!', '"', '&' or '(' carries the same
-        // code as a paging or arrow key and belongs to the edit.
+    // Keys move the open list; typed characters are the text's.
+    if (FListVisible && FPopupListbox) {
         const Word key = Message.WParamLo();
         const TShiftState shift = KeyboardShiftState();
-        const bool toList = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN ||
-                            ((key == VK_END || key == VK_HOME) && shift.Contains(ssCtrl));
         int index = -1;
-        if (toList && !FindEditButtonByShortCut(ShortCut(key, shift), index)) {
+        if (IsDropDownListKeyLx(Message.Msg, key, shift) && !FindEditButtonByShortCut(ShortCut(key, shift), index)) {
             FPopupListbox->Perform(Message.Msg, Message.WParam, Message.LParam);
             return;
         }

@@ -633,19 +633,12 @@ TWinControl* TCustomDBDateTimeEditLx::ShownDropDownWindow() const {
 }
 
 // The keys that move the calendar's day and month; while its year box is
-// open, also the keys that type, correct, take or give up a year.
-bool TCustomDBDateTimeEditLx::DropDownWindowTakesKey(ushort Code) const {
-    const bool yearBox = FCalendarVisible && static_cast<TMonthCalendar*>(FDropDownCalendar)->YearBoxOpen();
-    if (const ushort took = std::exchange(FYearBoxKey, 0); took != 0 && took == Code && !yearBox) return true;
-    if (yearBox && (Code == VK_RETURN || Code == VK_ESCAPE)) {
-        FYearBoxKey = Code;
+// open, also the keys and digits that type, correct, take or give up a year.
+// Other typed characters are the edit's text.
+bool TCustomDBDateTimeEditLx::DropDownWindowTakesKey(UINT Msg, Word Code) const {
+    if (FCalendarVisible && static_cast<TPopupMonthCalendarLx*>(FDropDownCalendar)->YearBoxTakesKey(Msg, Code))
         return true;
-    }
-    if (yearBox && ((Code >= '0' && Code <= '9') || (Code >= VK_NUMPAD0 && Code <= VK_NUMPAD9) ||
-                    Code == VK_BACK || Code == VK_DELETE || Code == VK_HOME || Code == VK_END))
-        return true;
-    return Code == 33 || Code == 34 || (Code >= 37 && Code <= 40) ||
-           ((Code == 35 || Code == 36) && GetKeyState(VK_CONTROL) < 0);
+    return IsDropDownListKeyLx(Msg, Code, KeyboardShiftState(), true);
 }
 
 // ---------------------------------------------------------------- streaming

@@ -688,7 +688,7 @@ void TCustomDBEditLx::Dispatch(TMessage& Message) {
 void TCustomDBEditLx::WndProc(TMessage& Message) {
     if (TWinControl* w = ShownDropDownWindow();
         w && (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN) &&
-        DropDownWindowTakesKey(Message.WParamLo())) {
+        DropDownWindowTakesKey(Message.Msg, Message.WParamLo())) {
         Message.Result = w->Perform(Message.Msg, Message.WParam, Message.LParam);
         return;
     }

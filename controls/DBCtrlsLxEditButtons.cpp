@@ -272,33 +272,8 @@ void TCustomDBEditLx::MRUListMouseUp(TObject* Sender, TMouseButton Button, TShif
 }
 
 bool TCustomDBEditLx::HandleMRUListKey(TMessage& Message) {
-    if (Message.Msg == WM_CHAR && FMRUConsumedChar != 0) {
-        // The character of the key that closed the list goes nowhere either.
-        const bool same = Message.WParamLo() == FMRUConsumedChar;
-        FMRUConsumedChar = 0;
-        if (same) return true;
-    }
-    if (!FMRUList->DroppedDown() || !FMRUListControl) return false;
-    if (Message.Msg != WM_KEYDOWN && Message.Msg != WM_CHAR && Message.Msg != WM_SYSKEYDOWN) return false;
-    const Word key = Message.WParamLo();
-    const TShiftState shift = KeyboardShiftState();
-    // Characters are judged by their code like keys: "!" (33) and "(" (40)
-    // go to the open list as Page Up and Down would.
-    const bool toList = key == VK_PRIOR || key == VK_NEXT ||
-                        ((key == VK_UP || key == VK_DOWN) && !shift.Contains(ssAlt)) ||
-                        ((key == VK_HOME || key == VK_END) && shift.Contains(ssCtrl));
-    if (toList) {
-        FMRUListControl->Perform(Message.Msg, Message.WParam, Message.LParam);
-        return true;
-    }
-    if (key == VK_RETURN || key == VK_ESCAPE) {
-        if (Message.Msg != WM_CHAR) {
-            FMRUConsumedChar = key;
-            MRUListCloseUp(FMRUList, key == VK_RETURN);
-        }
-        return true;
-    }
-    return false;
+    return HandleMRUListboxKeyLx(Message, FMRUList, FMRUListControl, FMRUConsumedChar,
+                                 [this](bool Accept) { MRUListCloseUp(FMRUList, Accept); });
 }
 
 void TCustomDBEditLx::CMCancelMode(TCMCancelMode& Message) {

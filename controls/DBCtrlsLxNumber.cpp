@@ -509,7 +509,7 @@ TWinControl* TCustomDBNumberEditLx::ShownDropDownWindow() const {
 }
 
 // Digits, operators, Backspace and Enter work the calculator.
-bool TCustomDBNumberEditLx::DropDownWindowTakesKey(ushort Code) const {
+bool TCustomDBNumberEditLx::DropDownWindowTakesKey(UINT, Word Code) const {
     return Code == 8 || Code == 13 || (Code >= 32 && Code <= 126);
 }
 

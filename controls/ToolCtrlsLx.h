@@ -545,6 +545,15 @@ public:
     // The smallest size that shows a whole month in the current font, the
     // frame included (the window is made first when it is not yet).
     TSize MinRequiredSize();
+    // Whether a key message its owner's edit received is the open year
+    // box's: the key presses that type, correct, take or give up a year,
+    // every character typed (the box takes the digits and refuses the
+    // rest), and then the character of the Enter or Esc that took or gave it
+    // up (the box is closed by the time it comes). A character is judged as
+    // the character it is: "`", "a" to "i", ".", "#" and "$" carry the codes
+    // of the keypad's digits, Delete, End and Home. The edit keeps the
+    // keyboard while the calendar is down and hands such keys over.
+    bool YearBoxTakesKey(UINT Msg, Word Code);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -561,6 +570,7 @@ protected:
     void UpdateBorderWidth();
     IComboEditLx* ComboOwner() const;
     int FDownViewType = 0;
+    Word FYearBoxKey = 0;  // the Enter or Esc the year box took
 };
 
 // ================================================================ drop-down list box
@@ -755,6 +765,7 @@ protected:
     // The bar's messages pass here first.
     void ScrollBarWndProc(TMessage& Message);
     void PlaceScrollBar(bool Repaint);
+    bool ScrollBarAtLeft() const;
 
     TScrollBar* FScrollBar = nullptr;  // owned as a component
     bool FScrollBarLockMove = false;
@@ -766,6 +777,22 @@ protected:
 // keeping a size the user gave it with its grip.
 void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& ScreenRect, int Rows, int Width,
                         TColor Color, TFont* Font);
+
+// Whether a key message an edit receives while its drop-down is open moves
+// that drop-down: a key press (WM_KEYDOWN, WM_SYSKEYDOWN) of Page Up, Page
+// Down, Up or Down, of Home or End with Ctrl, and, with Sideways (a drop-down
+// laid out in rows and columns, as a calendar's days), of Left or Right. A
+// typed character (WM_CHAR) never does: "!", "\"", "#", "$", "%", "&", "'"
+// and "(" carry the codes of those keys, and they belong to the edit's text.
+bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift, bool Sideways = false);
+
+// The keys of an edit whose MRU list is dropped down: the list's keys (the
+// four without Alt) go to the list box; Enter closes it taking the chosen
+// text and Esc closes it without (CloseUp), and their characters go nowhere;
+// everything else, typed characters included, is the edit's (false).
+// ConsumedChar keeps the Enter or Esc whose character is still to come.
+bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,
+                           const std::function<void(bool Accept)>& CloseUp);
 
 
 // ================================================================ bookmark list

@@ -226,7 +226,7 @@ void TPopupListboxLx::DefaultDrawItem(int Index, TRect ARect, TOwnerDrawState St
     TCanvas* c = Canvas();
     if (!FImageList) {
         c->FillRect(ARect);
-        if (Index < Count()) c->TextOut(ARect.Left + 2, ARect.Top, ItemText(Index));
+        if (Index < Count()) DrawItemText(c, ARect, ItemText(Index));
         return;
     }
     // The image strip stands at the left, or at the right edge of a

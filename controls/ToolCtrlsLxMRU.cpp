@@ -237,19 +237,24 @@ void TMRUListboxLx::SideChanged(TMessage& Message) {
     UpdateScrollBar();
 }
 
+// The bar stands at the right edge, or at the left one in a list read from
+// the right, whose texts end at the right edge: the mirror image.
+bool TMRUListboxLx::ScrollBarAtLeft() const { return UseRightToLeftScrollBar(); }
+
 void TMRUListboxLx::PlaceScrollBar(bool Repaint) {
     const int B = FScrollBar->Width();
     const int ch = ClientHeight(), gh = FSizeGrip->Height();
+    const bool left = ScrollBarAtLeft();
     int top = 0, height = ch;
-    if (FSizeGrip->Position() == sgpBottomRight) {
+    if (FSizeGrip->Position() == (left ? sgpBottomLeft : sgpBottomRight)) {
         height = ch - gh;
-    } else if (FSizeGrip->Position() == sgpTopRight) {
+    } else if (FSizeGrip->Position() == (left ? sgpTopLeft : sgpTopRight)) {
         top = gh;
         height = ch - gh;
     }
     FScrollBarLockMove = true;
     try {
-        FScrollBar->SetBounds(ClientWidth() - B, top, B, std::max(0, height));
+        FScrollBar->SetBounds(left ? 0 : ClientWidth() - B, top, B, std::max(0, height));
     } catch (...) {
         FScrollBarLockMove = false;
         throw;
@@ -274,9 +279,11 @@ void TMRUListboxLx::UpdateScrollBar() {
         FScrollBar->SetParams(TopIndex(), 0, n - 1);
         FScrollBar->SetPageSize(visible);
         FScrollBar->Show();
-        // Beside the bar the grip is a square; in a left corner a triangle.
+        // Beside the bar the grip is a square; in a corner away from it a
+        // triangle.
         const TSizeGripPostion p = FSizeGrip->Position();
-        FSizeGrip->SetTriangleWindow(p == sgpTopLeft || p == sgpBottomLeft);
+        const bool gripAtLeft = p == sgpTopLeft || p == sgpBottomLeft;
+        FSizeGrip->SetTriangleWindow(gripAtLeft != ScrollBarAtLeft());
     } else {
         FScrollBar->Hide();
         FSizeGrip->SetTriangleWindow(true);
@@ -287,7 +294,9 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
                         TColor Color, TFont* Font) {
     auto place = [&] {
         TPoint at;
-        PlaceDropDownNearRect(ScreenRect, List, daLeft, at);
+        // A list read from the right opens from its edit's right edge and
+        // keeps its grip in a left corner, at the end of its bar.
+        PlaceDropDownNearRect(ScreenRect, List, List->UseRightToLeftAlignment() ? daRight : daLeft, at);
         List->SetBounds(at.X, at.Y, List->Width(), List->Height());
     };
     if (MRU->DroppedDown()) {
@@ -310,4 +319,37 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
     List->SizeGrip()->SetVisible(true);
     List->UpdateScrollBar();
     MRU->SetDroppedDown(true);
+}
+
+bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift, bool Sideways) {
+    if (Msg != WM_KEYDOWN && Msg != WM_SYSKEYDOWN) return false;
+    return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
+           ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssCtrl)) ||
+           (Sideways && (Key == VK_LEFT || Key == VK_RIGHT));
+}
+
+bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,
+                           const std::function<void(bool Accept)>& CloseUp) {
+    const UINT msg = Message.Msg;
+    if (msg != WM_KEYDOWN && msg != WM_CHAR && msg != WM_SYSKEYDOWN) return false;
+    const Word key = Message.WParamLo();
+    if (msg == WM_CHAR && ConsumedChar != 0) {
+        // The character of the key that closed the list goes nowhere either.
+        const bool same = key == ConsumedChar;
+        ConsumedChar = 0;
+        if (same) return true;
+    }
+    if (!MRU || !MRU->DroppedDown() || !List) return false;
+    const TShiftState shift = KeyboardShiftState();
+    const bool paging = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
+    if (IsDropDownListKeyLx(msg, key, shift) && !(paging && shift.Contains(ssAlt))) {
+        List->Perform(msg, Message.WParam, Message.LParam);
+        return true;
+    }
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+        if (msg != WM_CHAR) ConsumedChar = key;
+        CloseUp(key == VK_RETURN);
+        return true;
+    }
+    return false;
 }

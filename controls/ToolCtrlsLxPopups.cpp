@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------- placement
 
@@ -309,6 +310,23 @@ void TPopupMonthCalendarLx::Dispatch(TMessage& Message) {
     case WM_CALENDARCLOSELX:
         if (IComboEditLx* combo = ComboOwner()) combo->CloseUp(false);
         return;
+    case CM_VISIBLECHANGED:
+        TMonthCalendar::Dispatch(Message);
+        // A calendar closed while its year box was open (by its button, a
+        // click elsewhere, Alt+Up) opens again on its days.
+        if (Message.WParam == 0) {
+            CloseYearBox();
+            FYearBoxKey = 0;
+        }
+        return;
+    case CM_FONTCHANGED:
+        TMonthCalendar::Dispatch(Message);
+        // The calendar sizes itself to a whole month in its font.
+        if (HandleAllocated()) {
+            const TSize need = MinRequiredSize();
+            SetBounds(FLeft, FTop, need.cx, need.cy);
+        }
+        return;
     case CM_CTL3DCHANGED:
         TMonthCalendar::Dispatch(Message);
         UpdateBorderWidth();
@@ -347,6 +365,25 @@ void TPopupMonthCalendarLx::KeyDown(Word& Key, TShiftState Shift) {
         if (IComboEditLx* combo = ComboOwner()) combo->CloseUp(key == VK_RETURN);
         Key = 0;
     }
+}
+
+bool TPopupMonthCalendarLx::YearBoxTakesKey(UINT Msg, Word Code) {
+    const bool open = YearBoxOpen();
+    const bool press = Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN;
+    if (!press && Msg != WM_CHAR) return false;
+    if (const Word took = std::exchange(FYearBoxKey, 0); Msg == WM_CHAR && took != 0 && took == Code && !open)
+        return true;
+    if (!open) return false;
+    if (Code == VK_RETURN || Code == VK_ESCAPE) {
+        if (press) FYearBoxKey = Code;
+        return true;
+    }
+    // A character is judged as the character it is, a key press as its key:
+    // every character typed is the box's (it takes the digits and refuses
+    // the rest), so that nothing typed there lands in the edit behind it.
+    if (!press) return Code >= 32 || Code == VK_BACK;
+    return (Code >= '0' && Code <= '9') || (Code >= VK_NUMPAD0 && Code <= VK_NUMPAD9) || Code == VK_BACK ||
+           Code == VK_DELETE || Code == VK_HOME || Code == VK_END;
 }
 
 void TPopupMonthCalendarLx::CMWantSpecialKey(TWMKey& Message) {

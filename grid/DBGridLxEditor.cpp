@@ -96,11 +96,12 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner
 }
 
 TDBGridInplaceEdit::~TDBGridInplaceEdit() {
-    // The lookup list is the column's and outlives the editor: it is hidden
-    // and lets go of the editor's list source.
+    // The lookup list is the column's and outlives the editor: it is hidden,
+    // lets go of the editor's list source and is the editor's child no more.
     if (FDataList) {
         FDataList->RemoveFreeNotification(this);
         FDataList->SetVisible(false);
+        FDataList->SetParent(nullptr);
         FDataListIntf->SetListCloseUp(nullptr);
         FDataListIntf->SetListColumnMoved(nullptr);
         FDataListIntf->ReleaseList();
@@ -238,6 +239,7 @@ void TDBGridInplaceEdit::UpdateEditStyle() {
                 FPickList = new TPopupListboxLx(this);
                 FPickList->SetVisible(false);
                 FPickList->SetCtl3D(true);
+                FPickList->SetParent(this);
                 FPickList->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
                     if (Button == mbLeft && FPickList->IsMouseUpCloseListbox())
                         CloseUp(X >= 0 && Y >= 0 && X < FPickList->ClientWidth() && Y < FPickList->ClientHeight());

@@ -278,6 +278,15 @@ void TDBGridInplaceEdit::DoDropDownKeys(Word& Key, TShiftState Shift) {
 
 void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
     const UINT msg = Message.Msg;
+    // The calendar's open year box takes what types, corrects, takes or
+    // gives up a year, as under a date edit: the cell's text and the open
+    // calendar stay as they are.
+    if ((msg == WM_KEYDOWN || msg == WM_CHAR || msg == WM_SYSKEYDOWN) && FListVisible && FActiveList &&
+        FActiveList == FPopupMonthCalendar && FPopupMonthCalendar->YearBoxTakesKey(msg, Word(Message.WParam))) {
+        FSwallowChar = false;
+        FPopupMonthCalendar->Perform(msg, Message.WParam, Message.LParam);
+        return;
+    }
     if (!FListVisible && HandleMRUListKey(Message)) return;
     if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
         Word key = Word(Message.WParam);
@@ -297,11 +306,10 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
                     return;
                 }
             } else {
-                const bool calendar = FActiveList == FPopupMonthCalendar;
-                const bool toList = ((key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN) &&
-                                     !shift.Contains(ssShift)) ||
-                                    ((key == VK_END || key == VK_HOME) && shift.Contains(ssCtrl)) ||
-                                    (calendar && (key == VK_LEFT || key == VK_RIGHT));
+                // Shift with the paging and arrow keys stays the cell's.
+                const bool paging = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
+                const bool toList = IsDropDownListKeyLx(msg, key, shift, FActiveList == FPopupMonthCalendar) &&
+                                    !(paging && shift.Contains(ssShift));
                 if (toList) {
                     const Variant listKey = FActiveList == FDataList && FDataListIntf ? FDataListIntf->ListKeyValue()
                                                                                         : Variant();

@@ -116,10 +116,20 @@ void TDBGridInplaceEdit::UseDataList(TColumnLx* Column) {
     auto* intf = dynamic_cast<IDataListLx*>(list);
     if (!intf) list = nullptr;
     if (list != FDataList) {
+        // The column keeps its list: the editor lets go of the one it had.
+        if (FDataList) {
+            FDataList->RemoveFreeNotification(this);
+            FDataListIntf->SetListCloseUp(nullptr);
+            FDataListIntf->SetListColumnMoved(nullptr);
+            FDataList->SetParent(nullptr);
+        }
         FDataList = list;
         FDataListIntf = intf;
         if (list) {
             list->SetVisible(false);
+            // The editor's child while it serves the editor, though a window
+            // of its own: it reads in the editor's direction.
+            list->SetParent(this);
             intf->SetListCloseUp([this](bool Accept) { CloseUp(Accept); });
             intf->SetListColumnMoved([this] { FListColumnMoved = true; });
             list->FreeNotification(this);

@@ -37,6 +37,7 @@ TMRUListboxLx* TDBGridInplaceEdit::NewMRUListbox() {
     list->SetCtl3D(false);
     list->SetParentCtl3D(false);
     list->SetSorted(true);
+    list->SetParent(this);
     list->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
         if (Button != mbLeft) return;
         auto* l = static_cast<TControl*>(Sender);
@@ -110,29 +111,6 @@ void TDBGridInplaceEdit::MRUListCloseUp(bool Accept) {
 }
 
 bool TDBGridInplaceEdit::HandleMRUListKey(TMessage& Message) {
-    if (Message.Msg == WM_CHAR && FMRUConsumedChar != 0) {
-        // The character of the key that closed the list goes nowhere either.
-        const bool same = Message.WParamLo() == FMRUConsumedChar;
-        FMRUConsumedChar = 0;
-        if (same) return true;
-    }
-    if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListControl) return false;
-    if (Message.Msg != WM_KEYDOWN && Message.Msg != WM_CHAR && Message.Msg != WM_SYSKEYDOWN) return false;
-    const Word key = Message.WParamLo();
-    const TShiftState shift = KeyboardShiftState();
-    if (Message.Msg == WM_KEYDOWN) {
-        const bool toList = ((key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN) &&
-                             !shift.Contains(ssAlt)) ||
-                            ((key == VK_HOME || key == VK_END) && shift.Contains(ssCtrl));
-        if (toList) {
-            FMRUListControl->Perform(Message.Msg, Message.WParam, Message.LParam);
-            return true;
-        }
-        if (key == VK_RETURN || key == VK_ESCAPE) {
-            FMRUConsumedChar = key;
-            MRUListCloseUp(key == VK_RETURN);
-            return true;
-        }
-    }
-    return false;
+    return HandleMRUListboxKeyLx(Message, FMRUList, FMRUListControl, FMRUConsumedChar,
+                                 [this](bool Accept) { MRUListCloseUp(Accept); });
 }

@@ -865,6 +865,7 @@ void TCustomDBGridLx::ShowInTitleFilterList(TColumnLx* Column) {
         st.List = new TPopupListboxLx(this);
         st.List->SetVisible(false);
         st.List->SetCtl3D(true);
+        st.List->SetParent(this);
         st.List->SetUseItemObjects(true);
         st.List->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
             TPopupListboxLx* list = FSTFilterList->List;

@@ -283,6 +283,9 @@ public:
     class QCalendarWidget* Calendar() const;
     // The box a click on the shown year opens for typing another year.
     bool YearBoxOpen() const;
+    // Closes an open year box, giving up a year typed there (as Esc in it
+    // does); also when the calendar itself is hidden.
+    void CloseYearBox();
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void DefaultHandler(TMessage& Message) override;

@@ -819,11 +819,16 @@ UINT TControl::DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftR
 TAlignment TControl::GetControlsAlignment() const { return taLeftJustify; }
 
 // The widget reads its text in the control's direction; alignment stays the
-// control's own business (the styles), so it is not flipped twice.
+// control's own business (the styles), so it is not flipped twice. The
+// direction is always the widget's own, never one it merely inherits: Qt
+// takes an inherited direction anew whenever the widget's parent or window
+// kind changes, and a widget made a window of its own (every drop-down,
+// which starts as a child of its edit's window) would then take the
+// application's left-to-right instead of its control's.
 static void ApplyLayoutDirection(TControl* c, QWidget* w) {
     if (!w) return;
     const Qt::LayoutDirection d = c->UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight;
-    if (w->layoutDirection() != d) w->setLayoutDirection(d);
+    if (w->layoutDirection() != d || !w->testAttribute(Qt::WA_SetLayoutDirection)) w->setLayoutDirection(d);
 }
 
 void TControl::CMBiDiModeChanged(TMessage& Message) {

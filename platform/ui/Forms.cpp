@@ -751,6 +751,9 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) 
     if (auto* f = static_cast<TFont*>(AData)) c->Font()->Assign(f);
     else c->Font()->Assign(FFont.get());
     TRect r(0, 0, MaxWidth, 0);
+    // Measured as read from the left: a text takes the same room in either
+    // reading order, and a hint read from the right takes the size the same
+    // hint takes read from the left (the grid places its tool tips by it).
     DrawText(c, AHint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
     // Room for the border (one pixel a side) and the inset of the text in
     // Paint (2 pixels on every side and one more at the left).
@@ -785,7 +788,7 @@ void THintWindow::Paint() {
     r.Left += 1;
     c->Brush()->SetStyle(bsClear);
     c->Font()->Assign(FFont.get());
-    DrawText(c, GetText(), r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    DrawText(c, GetText(), r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DrawTextBiDiModeFlagsReadingOnly());
 }
 
 // ---------------------------------------------------------------- TApplication
@@ -934,6 +937,8 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
         st.ShownClass = cls;
     }
     FHintWindow->SetColor(info.HintColor);
+    // The hint reads in the direction of the control it tells about.
+    FHintWindow->SetBiDiMode(c->BiDiMode());
     TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     r.Offset(info.HintPos.X, info.HintPos.Y);
     // A hint asked for beyond an edge of the screen the mouse is on (the

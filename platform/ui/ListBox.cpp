@@ -275,7 +275,17 @@ void TCustomListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
     c->FillRect(Rect);
     c->Font()->SetColor(sel ? clHighlightText : (FEnabled ? FFont->Color() : clGrayText));
     c->Brush()->SetStyle(bsClear);
-    c->TextOut(Rect.Left + 2, Rect.Top, ItemText(Index));
+    DrawItemText(c, Rect, ItemText(Index));
+}
+
+void TCustomListBox::DrawItemText(TCanvas* Canvas, const TRect& Rect, const String& Text) const {
+    // A list read from the right ends its texts at the right edge.
+    if (!UseRightToLeftAlignment()) {
+        Canvas->TextOut(Rect.Left + 2, Rect.Top, Text);
+        return;
+    }
+    const UINT reading = UseRightToLeftReading() ? UINT(ETO_RTLREADING) : 0u;
+    ExtTextOut(Canvas, Rect.Right - 2 - Canvas->TextWidth(Text), Rect.Top, reading, nullptr, Text);
 }
 
 void TCustomListBox::SelectByUser(int Index, TShiftState Shift) {

@@ -432,6 +432,48 @@ public:
     }
     TMonthCalendar* FCalendar;
 };
+
+// With the keyboard in the open year box itself, Enter takes the typed year
+// and Esc gives it up; neither travels on to the calendar, whose own Enter
+// and Esc end a drop-down.
+class TYearBoxKeyFilter : public QObject {
+public:
+    explicit TYearBoxKeyFilter(TMonthCalendar* c, QObject* parent) : QObject(parent), FCalendar(c) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* box = qobject_cast<QWidget*>(o);
+        if (e->type() != QEvent::KeyPress || !box || box->isHidden()) return QObject::eventFilter(o, e);
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Escape) {
+            FCalendar->CloseYearBox();
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            o->event(e);
+        } else {
+            return QObject::eventFilter(o, e);
+        }
+        e->accept();
+        // The keyboard goes on to the days, where Enter and Esc end the
+        // calendar again.
+        if (box->hasFocus() && FCalendar->View()) FCalendar->View()->setFocus();
+        return true;
+    }
+    TMonthCalendar* FCalendar;
+};
+
+// The day table with the keyboard in it keeps Enter from the calendar (it
+// would only report it): the calendar's own key handling hears it, as it
+// hears Esc, which the table leaves alone.
+class TCalendarViewKeyFilter : public QObject {
+public:
+    explicit TCalendarViewKeyFilter(QWidget* host) : QObject(host), FHost(host) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return QObject::eventFilter(o, e);
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return QObject::eventFilter(o, e);
+        QCoreApplication::sendEvent(FHost, e);
+        return true;
+    }
+    QWidget* FHost;
+};
 }  // namespace
 
 TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
@@ -456,6 +498,18 @@ bool TMonthCalendar::YearBoxOpen() const {
     return box && box->isVisible();
 }
 
+void TMonthCalendar::CloseYearBox() {
+    QWidget* box = YearBox();
+    QCalendarWidget* w = Calendar();
+    // A hidden calendar hides its parts with it: the box's own flag tells
+    // whether it is open.
+    if (!box || !w || box->isHidden()) return;
+    // Giving up is taking the year shown; Return is what ends the box.
+    if (auto* spin = qobject_cast<QSpinBox*>(box)) spin->setValue(w->yearShown());
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    static_cast<QObject*>(box)->event(&e);
+}
+
 void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params) {
     auto* w = new TQtWindow<QCalendarWidget>(this, FParent ? FParent->Handle() : nullptr);
     w->setGridVisible(false);
@@ -466,8 +520,14 @@ void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params) {
     w->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     SetHandleWidget(w);
     auto* wheel = new TCalendarWheelFilter(this, w);
-    if (auto* view = w->findChild<QAbstractItemView*>()) view->viewport()->installEventFilter(wheel);
-    if (QWidget* box = YearBoxOf(w)) box->installEventFilter(wheel);
+    if (auto* view = w->findChild<QAbstractItemView*>()) {
+        view->viewport()->installEventFilter(wheel);
+        view->installEventFilter(new TCalendarViewKeyFilter(w));
+    }
+    if (QWidget* box = YearBoxOf(w)) {
+        box->installEventFilter(wheel);
+        box->installEventFilter(new TYearBoxKeyFilter(this, w));
+    }
     SyncWidget();
     // Whatever moves the selection (keys, a press on a day) moves Date.
     QObject::connect(w, &QCalendarWidget::selectionChanged, w, [this, w] {
@@ -496,14 +556,13 @@ void TMonthCalendar::DefaultHandler(TMessage& Message) {
         // calendar, which would take Enter and Esc for its own.
         QObject* box = YearBox();
         if (Message.Msg == WM_KEYDOWN) {
-            int key = QtKeyFromVirtualKey(Message.WParamLo());
+            const int key = QtKeyFromVirtualKey(Message.WParamLo());
             if (key == Qt::Key_Escape) {
-                // Giving up is taking the year shown.
-                if (auto* spin = qobject_cast<QSpinBox*>(box)) spin->setValue(w->yearShown());
-                key = Qt::Key_Return;
+                CloseYearBox();
+            } else {
+                QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+                box->event(&e);
             }
-            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-            box->event(&e);
         } else if (const QChar ch(Message.WParamLo()); ch.isPrint()) {
             QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             box->event(&e);

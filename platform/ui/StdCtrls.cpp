@@ -45,7 +45,8 @@ UINT TCustomLabel::DrawTextFlags() const {
     if (!FShowAccelChar) f |= DT_NOPREFIX;
     if (FAlignment == taRightJustify) f |= DT_RIGHT;
     else if (FAlignment == taCenter) f |= DT_CENTER;
-    return f;
+    // A label read from the right takes the mirrored side and the reading.
+    return DrawTextBiDiModeFlags(f);
 }
 
 void TCustomLabel::AdjustBounds() {
@@ -57,8 +58,10 @@ void TCustomLabel::AdjustBounds() {
     if (text.isEmpty() || (FShowAccelChar && text == QStringLiteral("&"))) text = QStringLiteral(" ");
     DrawText(c, text, r, DrawTextFlags() | DT_CALCRECT);
     int left = FLeft;
-    if (FAlignment == taRightJustify) left += FWidth - r.Right;
-    else if (FAlignment == taCenter) left += (FWidth - r.Right) / 2;
+    // The side the text keeps is the side it is aligned to as it shows.
+    const bool right = (FAlignment == taRightJustify) != UseRightToLeftAlignment();
+    if (FAlignment == taCenter) left += (FWidth - r.Right) / 2;
+    else if (right) left += FWidth - r.Right;
     SetBounds(left, FTop, r.Right, r.Bottom);
 }
 

@@ -353,6 +353,9 @@ protected:
     bool FocusOnClick() const override { return true; }
     void Paint() override;
     virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    // An item's text as the list draws it: from the left edge, or ending at
+    // the right edge in the list's reading order when the list is mirrored.
+    void DrawItemText(TCanvas* Canvas, const TRect& Rect, const String& Text) const;
     void Dispatch(TMessage& Message) override;
     void WMVScroll(TWMScroll& Message) override;
     void WMGetDlgCode(TMessage& Message) override;

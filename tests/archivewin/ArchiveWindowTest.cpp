@@ -10,6 +10,7 @@
 #include "archive/UnitListRref.h"
 #include "controls/DBCtrlsLx.h"
 #include "grid/DBGridLx.h"
+#include "grid/DBGridLxEditor.h"
 #include "grid/DBGridLxFilterRow.h"
 #include "grid/DBGridLxSelection.h"
 #include "gridext/DBGridLxFindDlgs.h"
@@ -25,6 +26,7 @@
 #include "tests/archive/SqlProbe.h"
 #include "tests/archivewin/RedText.h"
 #include "tests/grid/GridMenuWatch.h"
+#include "tests/support/CalendarDay.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -1089,6 +1091,91 @@ TEST_F(ArchiveWindowTest, AMeasureNumberTypedAtFullSpeedKeepsItsOrder) {
         Snapshot(Archive, queued ? "archive_typed_ahead_queued" : "archive_typed_ahead");
         Quit();
         EXPECT_EQ(Count(QStringLiteral("select Rx_num from archive")), QStringLiteral("qwerty"));
+        delete List;
+        delete Archive;
+        List = nullptr;
+        Archive = nullptr;
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// A protocol's date in the archive, as a person changes it: the cell's
+// calendar (Alt+Down) with its year box open (a click on the year) takes the
+// digits typed, Enter takes the typed year and Esc gives it up, the calendar
+// staying open; closed with the box open, it opens again on its days. The
+// cell and the stored date are left alone. In both reading directions.
+TEST_F(ArchiveWindowTest, ADateCellsCalendarYearBoxTakesTheKeysTypedInTheCell) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Quit();
+    const String stored = Count(QStringLiteral("select date1 from archive"));
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        StartAll();
+        Archive->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Main->TB_Archive->Click();
+        ProcessEvents();
+        TDBGridLx* grid = Archive->DBGridLx;
+        ASSERT_EQ(grid->UseRightToLeftAlignment(), rtl);
+        TColumnLx* c = grid->FindFieldColumn(QStringLiteral("date1"));
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->Title()->Caption(), QStringLiteral("Дата"));
+        const TRect cell = grid->CellRect(grid->DataToGridColumn(c->Index()), grid->TopDataOffset());
+        ASSERT_TRUE(
+            ClickScreen(grid->ClientToScreen(TPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2))));
+        ProcessEvents();
+        ASSERT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("date1"));
+        PressKey(VK_F2);
+        ProcessEvents();
+        auto* e = dynamic_cast<TDBGridInplaceEdit*>(grid->InplaceEditor());
+        ASSERT_TRUE(e && e->Visible());
+        const String shown = e->Text();
+        ASSERT_EQ(shown, QStringLiteral("05.03.2024"));
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ProcessEvents();
+        ASSERT_TRUE(e->ListVisible());
+        TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+        ASSERT_TRUE(cal && cal->Handle()->isVisible());
+        ASSERT_TRUE(OpenCalendarYearBox(cal));
+        TypeText(QStringLiteral("2025"));
+        EXPECT_EQ(e->Text(), shown) << "the digits are the year box's";
+        Snapshot(Archive, rtl ? "archive_date_year_box_rtl" : "archive_date_year_box");
+        PressKey(VK_RETURN);
+        ProcessEvents();
+        EXPECT_TRUE(e->ListVisible()) << "Enter finishes the year, the calendar stays";
+        EXPECT_FALSE(cal->YearBoxOpen());
+        EXPECT_EQ(cal->Calendar()->yearShown(), 2025);
+        ASSERT_TRUE(OpenCalendarYearBox(cal));
+        TypeText(QStringLiteral("1999"));
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_TRUE(e->ListVisible()) << "Esc closes the year box only";
+        EXPECT_FALSE(cal->YearBoxOpen());
+        EXPECT_EQ(cal->Calendar()->yearShown(), 2025);
+        // Closed by its button with the year box open, it opens on its days.
+        ASSERT_TRUE(OpenCalendarYearBox(cal));
+        TControl* b = e->ButtonControl(0);
+        ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+        ProcessEvents();
+        ASSERT_FALSE(e->ListVisible());
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ProcessEvents();
+        ASSERT_TRUE(e->ListVisible());
+        EXPECT_FALSE(cal->YearBoxOpen()) << "the calendar opens on its days";
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_FALSE(e->ListVisible());
+        EXPECT_EQ(e->Text(), shown);
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        Quit();
+        EXPECT_EQ(Count(QStringLiteral("select date1 from archive")), stored);
         delete List;
         delete Archive;
         List = nullptr;

@@ -11,6 +11,7 @@
 #include "tests/controls/PictureChecks.h"
 #include "tests/support/CalendarDay.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/KeyByKey.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -288,8 +289,9 @@ TEST_F(DBDateTimeEditTest, DatePickedInTheCalendarKeepsTheTime) {
 
 // The keyboard may land in a part of the open calendar (a window system
 // that activates a clicked pop-up puts it into the year box the calendar
-// opens for a click on its year): the calendar stays open, and when it
-// closes from there the keyboard is the edit's again.
+// opens for a click on its year): the calendar stays open, the year box
+// keeps Enter and Esc for itself there too, and when the calendar closes
+// from inside it the keyboard is the edit's again.
 TEST_F(DBDateTimeEditTest, ClosingTheCalendarGivesTheKeyboardBackFromInsideIt) {
     Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
     Enter();
@@ -307,7 +309,25 @@ TEST_F(DBDateTimeEditTest, ClosingTheCalendarGivesTheKeyboardBackFromInsideIt) {
     QWidget* inside = QApplication::focusWidget();
     ASSERT_TRUE(inside && !cal->Focused() && cal->Handle()->isAncestorOf(inside)) << "a part, not the day table";
     EXPECT_TRUE(Edit->CalendarVisible()) << "the keyboard inside the calendar keeps it open";
-    // Enter there closes the calendar, taking its date.
+    // Esc there gives up the year typed, Enter takes it; the calendar stays.
+    TypeText("1999");
+    PressKey(VK_ESCAPE);
+    ProcessEvents();
+    EXPECT_TRUE(Edit->CalendarVisible()) << "the year box keeps Esc";
+    EXPECT_FALSE(cal->YearBoxOpen());
+    EXPECT_EQ(cal->Calendar()->yearShown(), 2026);
+    ASSERT_TRUE(ClickScreen(TPoint(yearAt.x(), yearAt.y())));
+    ProcessEvents();
+    ASSERT_TRUE(cal->YearBoxOpen());
+    ASSERT_TRUE(inside->hasFocus());
+    TypeText("2027");
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    EXPECT_TRUE(Edit->CalendarVisible()) << "the year box keeps Enter";
+    EXPECT_FALSE(cal->YearBoxOpen());
+    EXPECT_EQ(cal->Calendar()->yearShown(), 2027);
+    EXPECT_EQ(Edit->Text(), "15.03.2026");
+    // The next Enter closes the calendar, taking its date.
     PressKey(VK_RETURN);
     ProcessEvents();
     EXPECT_FALSE(Edit->CalendarVisible());
@@ -366,6 +386,92 @@ TEST_F(DBDateTimeEditTest, TheCalendarsYearBoxTakesTheKeysTypedInTheEdit) {
     EXPECT_EQ(Edit->Text(), "15.03.2026");
 }
 
+// A calendar closed while its year box is open (by the edit's button, or by
+// a click elsewhere) gives up the year typed there and opens again on its
+// days, with its keys its own. In both reading directions.
+TEST_F(DBDateTimeEditTest, ACalendarClosedWithItsYearBoxOpenOpensOnItsDays) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    Edit->EditButton()->SetVisible(true);
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    for (const bool rtl : {false, true}) {
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                         (byButton ? "closed by the button" : "closed by a click elsewhere"));
+            Enter();
+            PressKey(VK_DOWN, TShiftState{ssAlt});
+            ASSERT_TRUE(Edit->CalendarVisible());
+            auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+            ASSERT_TRUE(OpenCalendarYearBox(cal));
+            TypeText("1987");
+            TControl* to = byButton ? static_cast<TControl*>(Edit->EditButtonControls()[0].EditButtonControl) : Other;
+            ASSERT_TRUE(ClickScreen(to->ClientToScreen(TPoint(to->Width() / 2, to->Height() / 2))));
+            ProcessEvents();
+            ASSERT_FALSE(Edit->CalendarVisible());
+            Enter();
+            PressKey(VK_DOWN, TShiftState{ssAlt});
+            ASSERT_TRUE(Edit->CalendarVisible());
+            EXPECT_FALSE(cal->YearBoxOpen()) << "the calendar opens on its days";
+            EXPECT_EQ(cal->Calendar()->yearShown(), 2026);
+            // Its keys are the days' again: Page Down turns the month.
+            PressKey(VK_NEXT);
+            EXPECT_EQ(cal->Calendar()->monthShown(), 4);
+            PressKey(VK_ESCAPE);
+            EXPECT_FALSE(Edit->CalendarVisible());
+            EXPECT_EQ(Edit->Text(), "15.03.2026");
+        }
+    }
+}
+
+// The calendar sizes itself to a whole month in its font: after the edit's
+// font grows, the next drop-down still shows the month's last week to its
+// Sunday. In both reading directions.
+TEST_F(DBDateTimeEditTest, TheCalendarShowsAWholeMonthInTheEditsNewFont) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Edit->Font()->SetSize(8);
+        ProcessEvents();
+        ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+        Enter();
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_TRUE(Edit->CalendarVisible());
+        auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+        const int small = cal->Width();
+        PressKey(VK_ESCAPE);
+        Edit->Font()->SetSize(16);
+        ProcessEvents();
+        PressKey(VK_DOWN, TShiftState{ssAlt});
+        ProcessEvents();
+        ASSERT_TRUE(Edit->CalendarVisible());
+        EXPECT_GT(cal->Width(), small);
+        const TSize need = cal->MinRequiredSize();
+        EXPECT_EQ(cal->Width(), need.cx);
+        EXPECT_EQ(cal->Height(), need.cy);
+        EXPECT_GE(CalendarDayPoint(cal, EncodeDate(2026, 3, 29)).X, 0) << "the last Sunday shows";
+        const String folder = SnapshotFolder();
+        if (!folder.isEmpty())
+            GrabScreen(TRect(0, 0, 500, 400)).save(folder + (rtl ? "/dateedit_calendar_big_font_rtl.png"
+                                                                : "/dateedit_calendar_big_font.png"));
+        PressKey(VK_ESCAPE);
+        EXPECT_FALSE(Edit->CalendarVisible());
+    }
+}
+
 // Keys typed into the edit while the calendar is open move the calendar's
 // day; Enter takes the day into the edit.
 TEST_F(DBDateTimeEditTest, KeysPickADayInTheOpenCalendar) {
@@ -397,6 +503,97 @@ TEST_F(DBDateTimeEditTest, KeysPickADayInTheOpenCalendar) {
         EXPECT_FALSE(Edit->CalendarVisible());
         EXPECT_EQ(Edit->Text(), FormatDateTime("dd.mm.yyyy", EncodeDate(c.Year, c.Month, c.Day)));
     }
+}
+
+// Typed while the calendar is down, every character is the edit's, though
+// "!", """, "%", "&", "'" and "(" carry the codes of the calendar's Page Up,
+// Page Down, Left, Up, Right and Down; those keys still move the calendar
+// (Right to the day shown right of the chosen one). With its year box open
+// every character typed is the box's, which takes the digits only: the text
+// behind stays as it was. A free-text edit, and a masked one whose mask
+// refuses the marks; typed at full speed and key by key alike, in both
+// reading directions.
+TEST_F(DBDateTimeEditTest, TypedCharactersAreTheEditsWhileKeysMoveTheOpenCalendar) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    const String marks = QStringLiteral(" (пт) \"15%\" & 'март'!");
+    const String yearMarks = QStringLiteral(".a$ф");
+    for (const bool masked : {false, true}) {
+        if (masked)
+            Edit->SetKind(dtkDateLx);
+        else
+            Edit->SetEditFormat(String());
+        for (const bool rtl : {false, true}) {
+            Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            ProcessEvents();
+            ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+            String typedTexts[2];
+            for (const bool fast : {true, false}) {
+                SCOPED_TRACE(std::string(masked ? "masked, " : "free text, ") +
+                             (rtl ? "right to left, " : "left to right, ") +
+                             (fast ? "typed at full speed" : "key by key"));
+                auto type = [fast](const String& Text) {
+                    if (fast)
+                        TypeText(Text);
+                    else
+                        TypeKeyByKey(Text);
+                    ProcessEvents();
+                };
+                Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+                Enter();
+                ASSERT_EQ(Edit->Text(), "15.03.2026");
+                PressKey(VK_DOWN, TShiftState{ssAlt});
+                ASSERT_TRUE(Edit->CalendarVisible());
+                auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+                ASSERT_TRUE(cal->Handle()->isVisible());
+                PressKey(VK_END);
+                type(marks);
+                const String text = masked ? String("15.03.2026") : "15.03.2026" + marks;
+                EXPECT_EQ(Edit->Text(), text) << "every character is the edit's";
+                EXPECT_TRUE(Edit->CalendarVisible());
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 3, 15)) << "the calendar stays on its day";
+                EXPECT_EQ(cal->Calendar()->monthShown(), 3);
+                // The keys move the calendar.
+                PressKey(VK_NEXT);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 15));
+                PressKey(VK_DOWN);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 22));
+                // Right goes to the day shown right of the chosen one.
+                const int right = cal->Calendar()->layoutDirection() == Qt::RightToLeft ? -1 : 1;
+                PressKey(VK_RIGHT);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 22 + right));
+                PressKey(VK_LEFT);
+                PressKey(VK_LEFT);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 22 - right));
+                PressKey(VK_UP);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 4, 15 - right));
+                PressKey(VK_PRIOR);
+                EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2026, 3, 15 - right));
+                EXPECT_EQ(Edit->Text(), text) << "the keys leave the text alone";
+                // The open year box takes what is typed, the digits only.
+                ASSERT_TRUE(OpenCalendarYearBox(cal));
+                type("20" + yearMarks + "29");
+                EXPECT_TRUE(cal->YearBoxOpen());
+                EXPECT_EQ(Edit->Text(), text) << "nothing typed in the year box reaches the edit";
+                PressKey(VK_RETURN);
+                ProcessEvents();
+                EXPECT_TRUE(Edit->CalendarVisible());
+                EXPECT_FALSE(cal->YearBoxOpen());
+                EXPECT_EQ(cal->Calendar()->yearShown(), 2029);
+                PressKey(VK_ESCAPE);
+                EXPECT_FALSE(Edit->CalendarVisible());
+                EXPECT_EQ(Edit->Text(), text);
+                typedTexts[fast ? 0 : 1] = Edit->Text();
+            }
+            EXPECT_EQ(typedTexts[0], typedTexts[1]) << "typed fast and key by key alike";
+        }
+    }
+    // A text no date can be read from is not left behind.
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
 }
 
 // A press on the button opens the calendar; dragging on into it and

@@ -287,17 +287,79 @@ TEST_F(DBEditMRUTest, KeysWhileOpen) {
     EXPECT_EQ(List()->ItemIndex(), -1);
 }
 
-TEST_F(DBEditMRUTest, CharactersGoToTheOpenListByTheirCode) {
-    // "!" " & ( carry the codes of Page Up, Page Down, Up and Down.
-    for (const char* ch : {"!", "\"", "&", "("}) {
-        SCOPED_TRACE(ch);
-        Edit->SetText("");
-        TypeText("a");
-        ASSERT_TRUE(Open());
-        TypeText(ch);
-        EXPECT_EQ(Edit->Text(), "a") << "the character does not reach the edit";
-        EXPECT_TRUE(Open());
-        PressKey(VK_ESCAPE);
+// Typed punctuation is text while the list is open, though "!", """, "&" and
+// "(" carry the codes of Page Up, Page Down, Up and Down; those keys still
+// move the list. Typed at full speed and key by key alike, in both reading
+// directions.
+TEST_F(DBEditMRUTest, TypedPunctuationEntersTheTextWhileKeysMoveTheOpenList) {
+    Edit->MRUList()->Items()->SetText(
+        QStringLiteral("Иванов (ст.)\nИванов А.\nПетров & сын\nСидоров \"Б\"\nУра!\n"));
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    // A person's keys for the marks: Shift with a digit or the quote key.
+    auto typeKeyByKey = [](const String& Text) {
+        for (const QChar ch : Text) {
+            Word vk = 0;
+            switch (ch.unicode()) {
+                case u'!': vk = '1'; break;
+                case u'"': vk = VK_OEM_7; break;
+                case u'&': vk = '7'; break;
+                case u'(': vk = '9'; break;
+                default: break;
+            }
+            if (vk != 0) PressKey(vk, TShiftState{ssShift}, String(ch));
+            else TypeText(String(ch));
+            ProcessEvents();
+        }
+    };
+    const struct {
+        const char* Typed;
+        int Matches;  // 0: the list closes
+        const char* Taken;  // Down, Enter
+    } cases[] = {
+        {"Иванов (", 1, "Иванов (ст.)"},   {"Петров &", 1, "Петров & сын"}, {"Сидоров \"", 1, "Сидоров \"Б\""},
+        {"Ура!", 1, "Ура!"},               {"Иванов !", 0, nullptr},        {"Иванов", 2, nullptr},
+    };
+    for (const bool rtl : {false, true}) {
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+        for (const bool fast : {true, false}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                             (fast ? "typed at full speed: " : "key by key: ") + c.Typed);
+                Edit->SetText("");
+                const String typed = String::fromUtf8(c.Typed);
+                if (fast) TypeText(typed);
+                else typeKeyByKey(typed);
+                ProcessEvents();
+                EXPECT_EQ(Edit->Text(), typed) << "every character is in the text";
+                EXPECT_EQ(Open(), c.Matches > 0);
+                if (!Open()) continue;
+                EXPECT_EQ(List()->Items()->Count(), c.Matches);
+                EXPECT_TRUE(List()->Handle()->isVisible());
+                // The keys move the list.
+                PressKey(VK_DOWN);
+                EXPECT_EQ(List()->ItemIndex(), 0);
+                if (c.Matches > 1) {
+                    PressKey(VK_NEXT);
+                    EXPECT_EQ(List()->ItemIndex(), c.Matches - 1);
+                    PressKey(VK_PRIOR);
+                    EXPECT_EQ(List()->ItemIndex(), 0);
+                    PressKey(VK_UP);
+                    EXPECT_EQ(List()->ItemIndex(), 0);
+                }
+                const String chosen = List()->Items()->Strings(0);
+                PressKey(VK_RETURN);
+                EXPECT_FALSE(Open());
+                EXPECT_EQ(Edit->Text(), chosen);
+                if (c.Taken) EXPECT_EQ(Edit->Text(), String::fromUtf8(c.Taken));
+            }
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Menus.h"
 #include "tests/support/CalendarDay.h"
+#include "tests/support/KeyByKey.h"
 
 using namespace TestHooks;
 
@@ -672,6 +673,83 @@ TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
     EXPECT_GE(mru->Items()->IndexOf("Гамма"), 0);
 }
 
+// Typed punctuation is the cell's text while the column's MRU list is open,
+// though "!", """, "&" and "(" carry the codes of Page Up, Page Down, Up and
+// Down; those keys still move the list. Typed at full speed and key by key
+// alike, in both reading directions.
+TEST_F(TGridEditorTest, TypedPunctuationEntersTheCellWhileKeysMoveTheOpenMRUList) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    auto typeKeyByKey = [](const String& Text) {
+        for (const QChar ch : Text) {
+            Word vk = 0;
+            switch (ch.unicode()) {
+                case u'!': vk = '1'; break;
+                case u'"': vk = VK_OEM_7; break;
+                case u'&': vk = '7'; break;
+                case u'(': vk = '9'; break;
+                default: break;
+            }
+            if (vk != 0) PressKey(vk, TShiftState{ssShift}, String(ch));
+            else TypeText(String(ch));
+            ProcessEvents();
+        }
+    };
+    const struct {
+        const char* Typed;
+        int Matches;  // 0: the list closes
+    } cases[] = {{"Иванов (", 1}, {"Петров &", 1}, {"Сидоров \"", 1}, {"Ура!", 1}, {"Иванов !", 0}, {"Иванов", 2}};
+    for (const bool rtl : {false, true}) {
+        MakeData(2);
+        MakeGrid();
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        TMRUListLx* mru = Col(1)->MRUList();
+        mru->Items()->SetText(QStringLiteral("Иванов (ст.)\nИванов А.\nПетров & сын\nСидоров \"Б\"\nУра!\n"));
+        mru->SetActive(true);
+        auto* e = OpenEditor(1);
+        ASSERT_TRUE(e);
+        for (const bool fast : {true, false}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                             (fast ? "typed at full speed: " : "key by key: ") + c.Typed);
+                e->SelectAll();
+                const String typed = String::fromUtf8(c.Typed);
+                if (fast) TypeText(typed);
+                else typeKeyByKey(typed);
+                ProcessEvents();
+                EXPECT_EQ(e->Text(), typed) << "every character is in the cell";
+                EXPECT_EQ(mru->DroppedDown(), c.Matches > 0);
+                if (!mru->DroppedDown()) continue;
+                TMRUListboxLx* list = e->MRUListBox();
+                EXPECT_EQ(list->Items()->Count(), c.Matches);
+                // The keys move the list.
+                PressKey(VK_DOWN);
+                EXPECT_EQ(list->ItemIndex(), 0);
+                if (c.Matches > 1) {
+                    PressKey(VK_NEXT);
+                    EXPECT_EQ(list->ItemIndex(), c.Matches - 1);
+                    PressKey(VK_PRIOR);
+                    EXPECT_EQ(list->ItemIndex(), 0);
+                }
+                const String chosen = list->Items()->Strings(0);
+                PressKey(VK_RETURN);
+                EXPECT_FALSE(mru->DroppedDown());
+                EXPECT_EQ(e->Text(), chosen);
+                EXPECT_TRUE(Grid->EditorMode());
+            }
+        }
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        TGridTest::TearDown();
+    }
+}
+
 TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
     TUnitLookup lookup;
     TColumnLx* c = MakeLookupGrid(lookup);
@@ -1114,6 +1192,203 @@ TEST_F(TGridEditorTest, TheMonthNameInTheCalendarsTitleChoosesAMonthAndTheCalend
     EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2026, 5, 20));
 }
 
+// A date cell's calendar whose year box is open (a click on its year) keeps
+// the keys for that box, as the date edit's calendar does: the digits typed
+// in the cell are the year's, Enter takes the typed year and Esc gives it
+// up, both leaving the calendar open and the cell as it was; a calendar
+// closed with its year box open opens on its days. In both reading
+// directions.
+TEST_F(TGridEditorTest, ADateCellsCalendarYearBoxTakesTheKeysTypedInTheCell) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        MakeData(2);
+        Data->Edit();
+        Data->FieldByName("d")->SetAsDateTime(EncodeDate(2024, 3, 15));
+        Data->Post();
+        MakeGrid();
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        // The cell is clicked where it shows and opened with F2.
+        TColumnLx* c = Grid->FindFieldColumn("d");
+        const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset());
+        ASSERT_TRUE(ClickScreen(Grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+        ProcessEvents();
+        ASSERT_EQ(Grid->SelectedField(), Data->FieldByName("d"));
+        PressKey(VK_F2);
+        ProcessEvents();
+        auto* e = Grid->CellEditor();
+        ASSERT_TRUE(e && e->Visible());
+        ASSERT_EQ(e->EditStyle(), esDateCalendar);
+        ASSERT_EQ(e->Text(), "15.03.2024");
+        PressKey(VK_DOWN, {ssAlt});
+        ProcessEvents();
+        ASSERT_TRUE(e->ListVisible());
+        TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+        ASSERT_TRUE(OpenCalendarYearBox(cal));
+        EXPECT_TRUE(e->Focused()) << "the keyboard stays in the cell";
+        TypeText("2029");
+        PressKey(VK_BACK);
+        TypeText("5");
+        EXPECT_EQ(e->Text(), "15.03.2024") << "the digits are the year box's";
+        PressKey(VK_RETURN);
+        ProcessEvents();
+        EXPECT_TRUE(e->ListVisible()) << "Enter finishes the year, the calendar stays";
+        EXPECT_FALSE(cal->YearBoxOpen());
+        EXPECT_EQ(cal->Calendar()->yearShown(), 2025);
+        EXPECT_EQ(e->Text(), "15.03.2024");
+        EXPECT_TRUE(Grid->EditorMode());
+        EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2024, 3, 15));
+        // The calendar's own keys work again: the month moves on.
+        PressKey(VK_NEXT);
+        EXPECT_EQ(cal->Calendar()->monthShown(), 4);
+        // Esc in the year box gives up the typed year; the calendar stays.
+        const int shown = cal->Calendar()->yearShown();
+        ASSERT_TRUE(OpenCalendarYearBox(cal));
+        TypeText("1999");
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_TRUE(e->ListVisible()) << "Esc closes the year box only";
+        EXPECT_FALSE(cal->YearBoxOpen());
+        EXPECT_EQ(cal->Calendar()->yearShown(), shown);
+        EXPECT_EQ(e->Text(), "15.03.2024");
+        // Closed with its year box open, by its button or by Alt+Up, the
+        // calendar opens again on its days, and Esc closes it.
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(byButton ? "closed by its button" : "closed by Alt+Up");
+            ASSERT_TRUE(e->ListVisible());
+            ASSERT_TRUE(OpenCalendarYearBox(cal));
+            TypeText("1987");
+            if (byButton) {
+                TControl* b = e->ButtonControl(0);
+                ASSERT_TRUE(ClickScreen(b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2))));
+            } else {
+                PressKey(VK_UP, {ssAlt});
+            }
+            ProcessEvents();
+            ASSERT_FALSE(e->ListVisible());
+            PressKey(VK_DOWN, {ssAlt});
+            ProcessEvents();
+            ASSERT_TRUE(e->ListVisible());
+            EXPECT_FALSE(cal->YearBoxOpen()) << "the calendar opens on its days";
+            EXPECT_NE(cal->Calendar()->yearShown(), 1987);
+        }
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_FALSE(e->ListVisible());
+        // Alt+Up took the calendar's day (it opened again on the cell's);
+        // the year typed in the box was given up.
+        EXPECT_EQ(e->Text(), "15.03.2024");
+        EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2024, 3, 15));
+        PressKey(VK_ESCAPE);  // the cell ends
+        ProcessEvents();
+        TGridTest::TearDown();
+    }
+}
+
+// Typed while a date cell's calendar is down, every character is the
+// cell's, and the keys move the calendar (Right to the day shown right of
+// the chosen one); with the calendar's year box open every character typed
+// is the box's, which takes the digits only, so the cell stays as it was
+// (a letter used to enter the cell while "." "a" and "$", by their codes,
+// went to the box). Typed at full speed and key by key alike, in both
+// reading directions.
+TEST_F(TGridEditorTest, TypedCharactersAreTheCellsWhileKeysMoveItsOpenCalendar) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TLocaleBack {
+        bool Was;
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack{wasMiddleEast};
+    const String marks = QStringLiteral(" (пт) \"15%\" & 'март'!");
+    for (const bool rtl : {false, true}) {
+        String typedTexts[2];
+        for (const bool fast : {true, false}) {
+            SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                         (fast ? "typed at full speed" : "key by key"));
+            auto type = [fast](const String& Text) {
+                if (fast)
+                    TypeText(Text);
+                else
+                    TypeKeyByKey(Text);
+                ProcessEvents();
+            };
+            MakeData(2);
+            Data->Edit();
+            Data->FieldByName("d")->SetAsDateTime(EncodeDate(2024, 3, 15));
+            Data->Post();
+            MakeGrid();
+            Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            ProcessEvents();
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            TColumnLx* c = Grid->FindFieldColumn("d");
+            const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset());
+            ASSERT_TRUE(
+                ClickScreen(Grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+            ProcessEvents();
+            PressKey(VK_F2);
+            ProcessEvents();
+            auto* e = Grid->CellEditor();
+            ASSERT_TRUE(e && e->Visible());
+            ASSERT_EQ(e->EditStyle(), esDateCalendar);
+            ASSERT_EQ(e->Text(), "15.03.2024");
+            PressKey(VK_DOWN, {ssAlt});
+            ProcessEvents();
+            ASSERT_TRUE(e->ListVisible());
+            TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+            ASSERT_TRUE(cal->Handle()->isVisible());
+            PressKey(VK_END);
+            type(marks);
+            const String text = "15.03.2024" + marks;
+            EXPECT_EQ(e->Text(), text) << "every character is the cell's";
+            EXPECT_TRUE(e->ListVisible());
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 3, 15)) << "the calendar stays on its day";
+            // The keys move the calendar.
+            // Right goes to the day shown right of the chosen one.
+            const int right = cal->Calendar()->layoutDirection() == Qt::RightToLeft ? -1 : 1;
+            PressKey(VK_NEXT);
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 4, 15));
+            PressKey(VK_DOWN);
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 4, 22));
+            PressKey(VK_RIGHT);
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 4, 22 + right));
+            PressKey(VK_LEFT);
+            PressKey(VK_LEFT);
+            PressKey(VK_UP);
+            PressKey(VK_PRIOR);
+            EXPECT_EQ(cal->Calendar()->selectedDate(), QDate(2024, 3, 15 - right));
+            EXPECT_EQ(e->Text(), text) << "the keys leave the text alone";
+            // The open year box takes what is typed, the digits only.
+            ASSERT_TRUE(OpenCalendarYearBox(cal));
+            type(QStringLiteral("20.a$ф29"));
+            EXPECT_TRUE(cal->YearBoxOpen());
+            EXPECT_EQ(e->Text(), text) << "nothing typed in the year box reaches the cell";
+            PressKey(VK_RETURN);
+            ProcessEvents();
+            EXPECT_TRUE(e->ListVisible());
+            EXPECT_FALSE(cal->YearBoxOpen());
+            EXPECT_EQ(cal->Calendar()->yearShown(), 2029);
+            PressKey(VK_ESCAPE);
+            ProcessEvents();
+            EXPECT_FALSE(e->ListVisible());
+            EXPECT_EQ(e->Text(), text);
+            typedTexts[fast ? 0 : 1] = e->Text();
+            PressKey(VK_ESCAPE);  // the typed text is given up
+            PressKey(VK_ESCAPE);  // the cell ends
+            ProcessEvents();
+            EXPECT_DOUBLE_EQ(Data->FieldByName("d")->AsDateTime(), EncodeDate(2024, 3, 15));
+            TGridTest::TearDown();
+        }
+        EXPECT_EQ(typedTexts[0], typedTexts[1]) << "typed fast and key by key alike";
+    }
+}
+
 TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
     MakeData(2);
     MakeGrid(500, 200);
@@ -1133,6 +1408,32 @@ TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
         ProcessEvents();
         EXPECT_FALSE(e->ListVisible());
     }
+}
+
+// The calculator opens whole under a cell narrower than it, as the calendar
+// does: every key shows where it stands, and a click on its "Ok" there
+// takes the number typed.
+TEST_F(TGridEditorTest, TheCalculatorOpensWholeUnderANarrowCell) {
+    MakeData(2);
+    MakeGrid(500, 200);
+    Col(2)->SetButtonStyle(cbsDropDown);
+    Col(2)->SetWidth(70);
+    auto* e = OpenEditor(2);
+    ASSERT_TRUE(e);
+    PressKey(VK_DOWN, {ssAlt});
+    ProcessEvents();
+    auto* calc = static_cast<TPopupCalculatorLx*>(e->PopupCalculator());
+    ASSERT_TRUE(calc && e->ListVisible());
+    const TPopupCalculatorLx whole(nullptr);
+    ExpectDropDownUnderCell(calc, e, TSize(whole.Width(), whole.Height()));
+    TypeText("7");
+    ProcessEvents();
+    ASSERT_EQ(calc->spEqual->Caption(), "Ok");
+    TControl* ok = calc->spEqual;
+    ASSERT_TRUE(ClickScreen(ok->ClientToScreen(TPoint(ok->Width() - 6, ok->Height() / 2))));
+    ProcessEvents();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "7");
 }
 
 // A column without a field takes no typed key, even with a write handler

@@ -12,6 +12,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
+#include "tests/support/ReadingSide.h"
 
 #include <QScrollBar>
 
@@ -987,6 +988,52 @@ TEST_F(TLookupTest, AListOpenedAboveItsCellKeepsItsGripInTheFarCorner) {
     ASSERT_TRUE(list);
     gripAt(false);
     PressKey(VK_ESCAPE);
+}
+
+// A lookup column's list reads the way its grid reads from its first
+// showing on: read from the right, its scroll bar stands at the left and its
+// names end at its right edge; from the left the other way round. The grid
+// reads so before the list is made, or turns so while it exists.
+TEST_F(TLookupTest, TheListReadsAsItsGrid) {
+    struct TLocaleBack {
+        bool Was = SysLocaleMiddleEast();
+        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
+    } localeBack;
+    SetSysLocaleMiddleEast(true);
+    for (const bool startRtl : {false, true}) {
+        TColumnLx* c = MakeLookupGrid(9);
+        ASSERT_TRUE(c);
+        c->SetDropDownRows(5);
+        c->SetWidth(150);
+        for (const bool rtl : {startRtl, !startRtl}) {
+            SCOPED_TRACE(std::string(startRtl ? "made right to left, " : "made left to right, ") +
+                         (rtl ? "read from the right" : "read from the left"));
+            Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            ProcessEvents();
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            // The cell clicked where it shows, its editor opened by F2 and
+            // its list by Alt+Down.
+            const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset());
+            ASSERT_TRUE(ClickScreen(Grid->ClientToScreen(Centre(r))));
+            ProcessEvents();
+            ASSERT_EQ(Grid->SelectedField(), c->Field());
+            if (!Grid->EditorMode()) PressKey(VK_F2);
+            PressKey(VK_DOWN, {ssAlt});
+            ProcessEvents();
+            auto* e = Grid->CellEditor();
+            ASSERT_TRUE(e && e->ListVisible());
+            auto* list = dynamic_cast<TPopupDataGridLx*>(e->ActiveList());
+            ASSERT_TRUE(list);
+            ExpectListReads(list, rtl, true, 2);
+            const String folder = SnapshotFolder();
+            if (!folder.isEmpty() && rtl && rtl == startRtl) SaveDropDownScreen(Grid, list, "lookup_list_right_to_left");
+            PressKey(VK_ESCAPE);
+            PressKey(VK_ESCAPE);
+            ProcessEvents();
+            EXPECT_FALSE(e->ListVisible());
+        }
+        TearDown();
+    }
 }
 
 // The dropped list stands out from the window under it: a raised edge

@@ -58,3 +58,15 @@ inline bool ChooseMonthFromCalendarTitle(TPopupMonthCalendarLx* Calendar, const 
     TestHooks::ProcessEvents();
     return clicked && chooser.Shown;
 }
+
+// A person clicks the year in the calendar's title: the year box opens
+// there for typing another year. Answers whether it opened.
+inline bool OpenCalendarYearBox(TPopupMonthCalendarLx* Calendar) {
+    QCalendarWidget* w = Calendar->Calendar();
+    QWidget* year = w ? w->findChild<QWidget*>(QStringLiteral("qt_calendar_yearbutton")) : nullptr;
+    if (!year || !year->isVisible()) return false;
+    const QPoint at = year->mapToGlobal(year->rect().center());
+    if (!TestHooks::ClickScreen(TPoint(at.x(), at.y()))) return false;
+    TestHooks::ProcessEvents();
+    return Calendar->YearBoxOpen();
+}
