@@ -352,16 +352,20 @@ TEST_F(MainStartTest, UsbDevicesOfTheLastRunAreLinkedAgainWhenFound) {
 
 class MainRestoreTest : public MainStartTest {
 protected:
-    // The readings of a finished run of N = 5 (seven rows): five of 0,01 %
-    // and two strays.
+    // The readings of a finished run of N = 5 (seven rows) as its end
+    // stored them: five of 0,01 % and two strays, which it rejected.
     static void StoreRun() {
         TDataBase db(DbPath());
         db.Open();
         const double u20[] = {0.01, 0.01, 0.01, 0.01, 0.01, 0.08, -0.03};
+        const double first = 0.1 / 7;  // the mean the rejection started from
         int num = 1;
-        for (double v : u20)
+        for (double v : u20) {
+            const bool rejected = num > 5;
+            const double dev = rejected ? (v - first) / (first / 100 + 1) : 0.0;
             db.ExecSQL(QStringLiteral("insert into data (num, U20, Uizm, miss) values (?, ?, ?, ?)"),
-                       {Variant(num++), Variant(v), Variant(0.0), Variant(false)});
+                       {Variant(num++), Variant(v), Variant(dev), Variant(rejected)});
+        }
         db.Close();
     }
     static std::vector<bool> FileMisses() {
@@ -388,7 +392,7 @@ TEST_F(MainRestoreTest, LastResultIsShownAgainAsTheRunShowedIt) {
                {u"Data", u"NumMeas", u"2"}});
     Restart();
     EXPECT_EQ(Boxes.Count(), 0);
-    EXPECT_EQ(Main->ComparisonState.ReadingCount, 7);
+    EXPECT_EQ(Main->RunResult.ReadingCount, 7);
     EXPECT_NEAR(Main->ResultZ, 0.01, 1e-12);
     EXPECT_EQ(Main->L_Sigma->Caption(), QStringLiteral("0,01%"));
     EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
@@ -400,10 +404,10 @@ TEST_F(MainRestoreTest, LastResultIsShownAgainAsTheRunShowedIt) {
 }
 
 // Rоп taken out of the edit is refused there (0 is outside the range's
-// window), and stays out of the result: the close that writes it leaves
-// the stored result as it was, the next start shows that result beside the
-// refused 0, and a temperature edited then works nothing out from it. The
-// start after that still shows the readings' result.
+// window), and stays out of the result and out of the settings file: the
+// close keeps the stored result and the last Rоп the edit took, the next
+// start shows them again, and a temperature edited then works the result
+// out from that Rоп. The start after that still shows the readings' result.
 TEST_F(MainRestoreTest, ARefusedRrefNeverEntersTheStoredResult) {
     StoreRun();
     WriteKeys({{u"Data", u"Sigma", u"0,01"},
@@ -433,12 +437,12 @@ TEST_F(MainRestoreTest, ARefusedRrefNeverEntersTheStoredResult) {
     EXPECT_EQ(TMemIniFile(IniPath()).ReadString(QStringLiteral("Data"), QStringLiteral("Rx_real"), String()),
               QStringLiteral("100,01"));
 
-    // The next start shows 0 in the edit, refused as before, and the result.
+    // The next start shows the Rоп the edit last took, and the result.
     Restart();
     Connect(trUsb);
     Main->Show();
     ProcessEvents();
-    ASSERT_DOUBLE_EQ(Main->FE_R20->Value(), 0);
+    ASSERT_DOUBLE_EQ(Main->FE_R20->Value(), 100);
     EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
     EXPECT_EQ(Main->L_SigmaCompare->Caption(), delta);
     ASSERT_TRUE(Main->TB_Compare->Enabled());
@@ -508,7 +512,8 @@ TEST_F(MainStartTest, CloseWritesTheSettingsEvenAfterTheRopBox) {
     Restart();
     ASSERT_TRUE(Main->CloseQuery());
     EXPECT_EQ(Boxes.Count(), 0);
-    // Changed and still outside: the box, and the settings are written.
+    // Changed and still outside: the box, and the settings are written;
+    // the refused value is not kept, the one the start read is.
     Main->FE_R20->SetValue(2);
     ASSERT_TRUE(Main->CloseQuery());
     ASSERT_EQ(Boxes.Count(), 1);
@@ -516,7 +521,7 @@ TEST_F(MainStartTest, CloseWritesTheSettingsEvenAfterTheRopBox) {
     TMemIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("NumMeas"), String()), QStringLiteral("8"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Form"), QStringLiteral("Height"), String()), QStringLiteral("700"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("R20 Value"), String()), QStringLiteral("2"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("R20 Value"), String()), QStringLiteral("1"));
 }
 
 TEST_F(MainStartTest, SettingsFileThatCannotBeReadGivesTheDefaultsQuietly) {
