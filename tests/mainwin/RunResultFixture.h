@@ -165,16 +165,19 @@ protected:
     // "Начать компарирование" pressed; the end's question (or the box
     // dialog, when the test drives it) answered. False when it did not end.
     bool Run(TModalResult EndAnswer = mrNo) {
-        const int before = Boxes.Count();
+        const int before = Boxes.Count(), shown = BoxShown;
         Boxes.Answers.push_back(EndAnswer);
         Press(FormMain->TB_Compare);
         return TestHooks::WaitFor(
             [&] {
+                const TLinkState& l = FormMain->LinkState;
                 return FormMain->Phase == 0 && !FormMain->TimerCommand->Enabled() &&
-                       (Boxes.Count() > before || BoxShown > 0);
+                       (Boxes.Count() > before || BoxShown > shown) && !l.ExchangingI && !l.ExchangingU &&
+                       !FormMain->TimerPrd->Enabled() && !FormMain->TimerPriem->Enabled();
             },
             60000);
     }
+    // The times the box's dialog showed (counted by the test's hook).
     int BoxShown = 0;
 
     // The store button, its question answered.
