@@ -599,7 +599,6 @@ protected:
         if (what == 2) {
             Restart();
             ++Restarts;
-            Ended = false;
             // The refused value was not kept; the one taken before is shown.
             EXPECT_NEAR(Main()->FE_R20->Value(), Rref, 1e-12);
             return;
@@ -789,7 +788,6 @@ protected:
         case 14:
             Restart();
             ++Restarts;
-            Ended = false;
             break;
         case 15:
             Extract();

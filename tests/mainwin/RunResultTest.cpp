@@ -190,8 +190,8 @@ TEST_F(RunResult, TheStartShowsTheLastResultAsTheRunHadIt) {
     const int before = Boxes.Count();
     StoreByButton();
     ASSERT_EQ(Boxes.Count(), before + 1);
-    EXPECT_EQ(Boxes.Last().Text,
-              QStringLiteral("Нет результатов завершённого компарирования.\nПротокол нельзя поместить в архив."));
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Для предела «100 Ом - 1кОм» нет результата компарирования.\n"
+                                                "Протокол нельзя поместить в архив."));
     EXPECT_EQ(Sql("SELECT count(*) FROM archive"), "1");
 }
 
