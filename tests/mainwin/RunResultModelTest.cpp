@@ -811,6 +811,8 @@ TEST_P(RunResultModel, EveryProtocolIsItsRunsOwn) {
     for (int i = 0; i < Steps; ++i) {
         const int action = Pick(17);
         SCOPED_TRACE(QStringLiteral("step %1: %2").arg(i).arg(QString::fromUtf8(Names[action])).toStdString());
+        // RUN_RESULT_MODEL_TRACE set: each step is written out, to follow a
+        // seed that fails.
         if (std::getenv("RUN_RESULT_MODEL_TRACE"))
             std::fprintf(stderr, "step %d: %s (range %d, item %d, complete %d, thermostat %d/%d, magazine %d)\n", i,
                          Names[action], Range, Item, int(Complete), int(Thermostat),

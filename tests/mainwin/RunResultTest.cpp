@@ -65,7 +65,7 @@ protected:
     }
 };
 
-// Item 1 and 2: a range chosen after the run ends the result: nothing of it
+// A range chosen after the run ends the result: nothing of it
 // is shown, corrected, stored or printed any more, not even when the range
 // of the run is chosen again; the stores and prints say why.
 TEST_F(RunResult, ARangeChosenAfterTheRunEndsItsResult) {
@@ -152,7 +152,7 @@ TEST_F(RunResult, SettingsOfTheNextRunLeaveTheResultItsOwn) {
     EXPECT_EQ(Text(p, "MemoTempRx"), QStringLiteral("<none>"));
 }
 
-// Item 3: the next start shows the last result with the run's own
+// The next start shows the last result with the run's own
 // parameters, whatever the window was set to for the next run at the close;
 // a result ended by a range change stays ended.
 TEST_F(RunResult, TheStartShowsTheLastResultAsTheRunHadIt) {
@@ -195,7 +195,7 @@ TEST_F(RunResult, TheStartShowsTheLastResultAsTheRunHadIt) {
     EXPECT_EQ(Sql("SELECT count(*) FROM archive"), "1");
 }
 
-// Item 4: an Rоп its range refuses stays out of the result, the protocol and
+// An Rоп its range refuses stays out of the result, the protocol and
 // the settings file: the store and the print refuse in the edit's own words,
 // the close keeps the last Rоп the edit took, and after the next start the
 // temperatures and coefficients typed correct the result. A temperature
@@ -254,7 +254,7 @@ TEST_F(RunResult, ARefusedValueEntersNoResultProtocolOrSettings) {
     EXPECT_NEAR(LastStored("Rx").toDouble(), rx, 1e-9);
 }
 
-// Item 6: the start puts every saved setting back as it was saved; no
+// The start puts every saved setting back as it was saved; no
 // change handler moves the current list of a half-restored window.
 TEST_F(RunResult, TheStartKeepsTheVoltageAsSaved) {
     StartOnHundredOhms();
@@ -273,7 +273,7 @@ TEST_F(RunResult, TheStartKeepsTheVoltageAsSaved) {
     EXPECT_EQ(Main()->Label2->Caption(), QStringLiteral("Напряжение"));
 }
 
-// Item 5: a protocol taken from the archive, and the last result at the next
+// A protocol taken from the archive, and the last result at the next
 // start, show exactly the rejections, Z and Rx they were stored with. These
 // seven readings of N = 5 lost the 4th and the 6th; a second rejection over
 // the stored flags would lose the 1st and the 6th and move Z.
@@ -341,7 +341,7 @@ TEST_F(RunResult, TheStoredRejectionsComeBackWithTheProtocol) {
     EXPECT_EQ(ListedReadings(Printed[1]), (std::vector<int>{1, 2, 3, 5, 7}));
 }
 
-// Item 7: a box's stage stored from the tool button is the stage measured:
+// A box's stage stored from the tool button is the stage measured:
 // the button offers the box's dialog with the decade and stage of the
 // result, not a choice left from an earlier measurement, and the box's
 // protocol prints it so.
