@@ -360,8 +360,7 @@ void TFormMain::ReadRunResult(TCustomIniFile& Ini, const std::vector<TReadingRow
     // The readings must be the ones the result was worked out from (a run
     // whose close never came leaves its readings beside an older result).
     r.Z = MeanOfKept(Rows);
-    if (static_cast<int>(Rows.size()) != r.ReadingCount || std::fabs(r.Z - z) > 1e-9 * std::max(1.0, std::fabs(z)))
-        return;
+    if (std::fabs(r.Z - z) > 1e-9 * std::max(1.0, std::fabs(z))) return;
     UpdateResultTexts(r);
     r.Complete = true;
     RunResult = r;

@@ -463,6 +463,35 @@ TEST_F(MainRestoreTest, ARefusedRrefNeverEntersTheStoredResult) {
     EXPECT_EQ(Main->L_Sigma->Caption(), QStringLiteral("0,01%"));
 }
 
+// The kept result comes back with its own range, Rоп and current whatever
+// the window was set to at the close, and only beside the readings it was
+// worked out from: readings of a run whose close never came (a crash after
+// the run) show no result rather than the older one.
+TEST_F(MainRestoreTest, TheKeptResultComesBackOnlyWithItsOwnReadings) {
+    StoreRun();
+    std::vector<TKey> keys = {{u"Data", u"Resistance", u"6"}, {u"Data", u"R20 Value", u"1"},
+                              {u"Data", u"Current", u"1"},    {u"Result", u"Complete", u"1"},
+                              {u"Result", u"Resistance", u"5"}, {u"Result", u"Current", u"0"},
+                              {u"Result", u"R20 Value", u"100"}, {u"Result", u"NumMeas", u"5"},
+                              {u"Result", u"Readings", u"7"},  {u"Result", u"Meter range", u"1"},
+                              {u"Result", u"Sigma", u"0,01"},  {u"Result", u"Rx_real", u"100,01"}};
+    for (const char16_t* k : {u"Temperature Rref", u"Alpha Rref", u"Beta Rref", u"Temperature Rx", u"Alpha Rx", u"Beta Rx"})
+        keys.push_back({u"Result", k, u"0"});
+    for (const TKey& k : keys) WriteKeys({k});
+    Restart();
+    EXPECT_EQ(Main->Combo_Res->ItemIndex(), 6);
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    EXPECT_EQ(Main->L_SigmaCompare->Caption(), QStringLiteral("0,000042%"));
+    EXPECT_EQ(Main->RunResult.Range, 5);
+    EXPECT_DOUBLE_EQ(Main->RunResult.Rref, 100);
+    // Another result than these readings give.
+    WriteKeys({{u"Result", u"Sigma", u"0,02"}, {u"Result", u"Rx_real", u"100,02"}});
+    Restart();
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("???????"));
+    EXPECT_FALSE(Main->RunResult.Complete);
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
 TEST_F(MainRestoreTest, NoResultIsShownWithoutRowsOrWithoutAResult) {
     // Rows, but the last close left no result.
     StoreRun();
