@@ -143,7 +143,10 @@ TRowError RowErrorOf(int Range, int Item);
 // from, as the run had it. The result shown, printed, stored and kept over a
 // restart is this one: a setting changed after the run is the next run's and
 // never mixes in. Only Rоп's value and the temperatures and coefficients of
-// the two measures correct it afterwards; a change of the range ends it.
+// the two measures correct it afterwards. It belongs to its range: while
+// another range is chosen it is neither shown, stored nor printed, and it
+// comes back when its range is chosen again; only a new run or a protocol
+// taken from the archive replaces it.
 struct TRunResult {
     bool Complete = false;
     int Range = 0;         // item of the range list
@@ -398,13 +401,16 @@ public:
     // The text of the uncertainty of the comparison for the run going, had
     // it been measured on the meter's range MeterRange.
     String UncertaintyText(int MeterRange) const;
-    // The kept result shown again after its texts were worked out anew.
+    // The kept result is there and its range is the one chosen: only then
+    // is it shown, stored or printed.
+    bool ResultShown() const;
+    // The kept result shown, or "???????" while another range is chosen.
     void ShowRunResult();
     // Rx of the kept result worked out again after a correction.
     void CorrectRunResult();
-    // A range other than the result's: the result ends, nothing of it is
-    // shown, printed or stored any more.
-    void EndRunResult();
+    // The kept result's range chosen again: it takes the Rоп that range
+    // brings back and the temperatures and coefficients as they stand now.
+    void ResultRangeChosenAgain();
     // Why there is no result to store or print ("…нельзя поместить в
     // архив.", "…нельзя напечатать." is Then).
     String NoResultText(const String& Then) const;
@@ -552,6 +558,9 @@ public:
     // kept in the settings, and the kept result of the range takes it as
     // its correction.
     void TakeEditValue(TFloatEdit* Edit);
+    // The shown result corrected with the value V of Edit (Rоп, or one of
+    // the temperatures and coefficients).
+    void CorrectResultWith(const TFloatEdit* Edit, double V);
     void CB_SetZeroClick(TObject* Sender);
     // N and the interval are brought within their limits.
     void IE_IntervalExit(TObject* Sender);
@@ -604,9 +613,6 @@ public:
     // Set while the settings file is read into the window: no change
     // handler works anything out from a half-restored window.
     bool FReadingSettings = false;
-    // The result ended with a change of the range (the stores and prints
-    // say so).
-    bool FResultEnded = false;
     // The kept result's part in the settings file.
     void ReadRunResult(TCustomIniFile& Ini, const std::vector<TReadingRow>& Rows);
     void WriteRunResult(TCustomIniFile& Ini);

@@ -58,7 +58,7 @@ void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
     if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя поместить в архив, пока идёт измерение."));
     // "???????" or the readings of a stopped comparison are no protocol.
-    if (!RunResult.Complete) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
+    if (!ResultShown()) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
     // Each value taken as its edit takes it; a refused one stores nothing.
     CheckProtocolValues();
     // The result with everything it was worked out from, as the run had it;
@@ -187,7 +187,7 @@ void TFormMain::PutRoInArchive() {
 
 void TFormMain::TB_PutInArchiveClick(TObject*) {
     // Nothing to ask about without a result, or with a value refused.
-    if (!RunResult.Complete && !Measuring()) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
+    if (!ResultShown() && !Measuring()) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
     if (!Measuring()) {
         CheckProtocolValues();
         // A box's stage is chosen for the result in the box's dialog, as at

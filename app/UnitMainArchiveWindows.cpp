@@ -371,7 +371,6 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet*) {
     UpdateResultTexts(r);
     r.Complete = true;
     RunResult = r;
-    FResultEnded = false;
     ShowRunResult();
     L_Unfinished->SetVisible(false);
 }

@@ -69,7 +69,7 @@ void TFormMain::PrintProtocol() {
     }
     // A protocol states the result of the readings it lists: without a
     // finished comparison's result there is none to print.
-    if (!RunResult.Complete) throw Exception(NoResultText(QStringLiteral("Протокол нельзя напечатать.")));
+    if (!ResultShown()) throw Exception(NoResultText(QStringLiteral("Протокол нельзя напечатать.")));
     // Each value taken as its edit takes it; a refused one prints nothing.
     CheckProtocolValues();
     // The readings that were not rejected, read where they are: reopening

@@ -360,15 +360,19 @@ void TFormMain::TakeRunResult() {
     RunResult.RxText = L_Rx->Caption();
     RunResult.UncertaintyText = L_SigmaCompare->Caption();
     RunResult.Complete = true;
-    FResultEnded = false;
+}
+
+bool TFormMain::ResultShown() const {
+    return RunResult.Complete && ChosenRange() == RunResult.Range;
 }
 
 void TFormMain::ShowRunResult() {
     const TRunResult& r = RunResult;
     const String none = QStringLiteral("???????");
-    L_Sigma->SetCaption(r.Complete ? r.ZText : none);
-    L_Rx->SetCaption(r.Complete ? r.RxText : none);
-    L_SigmaCompare->SetCaption(r.Complete ? r.UncertaintyText : none);
+    const bool shown = ResultShown();
+    L_Sigma->SetCaption(shown ? r.ZText : none);
+    L_Rx->SetCaption(shown ? r.RxText : none);
+    L_SigmaCompare->SetCaption(shown ? r.UncertaintyText : none);
     // An ohmmeter's run works with these for its own readings; its end
     // puts the kept result back.
     if (r.Complete && !(ComparisonState.OhmmeterMode && Phase != 0)) {
@@ -384,16 +388,20 @@ void TFormMain::CorrectRunResult() {
     ShowRunResult();
 }
 
-void TFormMain::EndRunResult() {
-    if (!RunResult.Complete) return;
-    RunResult.Complete = false;
-    FResultEnded = true;
-    ShowRunResult();
-    L_Unfinished->SetVisible(false);
+void TFormMain::ResultRangeChosenAgain() {
+    // Rоп as the range keeps it (never a refused one), and the temperatures
+    // and coefficients typed meanwhile: corrections the result would have
+    // taken had its range stayed chosen.
+    const double rref = AcceptedValue(FE_R20);
+    if (RrefInWindow(rref)) CorrectResultWith(FE_R20, rref);
+    for (const TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        CorrectResultWith(e, AcceptedValue(e));
 }
 
 String TFormMain::NoResultText(const String& Then) const {
-    if (FResultEnded)
+    // A result put aside on its own range is not lost: the message names
+    // the range chosen, which has none.
+    if (RunResult.Complete && !ResultShown())
         return QStringLiteral("Для предела «") + Combo_Res->Text() + QStringLiteral("» нет результата компарирования.\n") +
                Then;
     return QStringLiteral("Нет результатов завершённого компарирования.\n") + Then;
@@ -429,7 +437,7 @@ void TFormMain::CheckProtocolValues() {
     };
     double v = 0;
     // Rоп is the result's only on the result's range.
-    if (RunResult.Complete && ChosenRange() == RunResult.Range && !EditAccepts(FE_R20, v))
+    if (ResultShown() && !EditAccepts(FE_R20, v))
         refuse(FE_R20, RrefWindowText(), true);
     for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
         if (!EditAccepts(e, v)) refuse(e, e->ErrorMessage(), false);

@@ -115,7 +115,6 @@ void TFormMain::NStart_CompareClick(TObject*) {
         L_SigmaCompare->SetCaption(QStringLiteral("???????"));
         // The last result goes with the readings it was worked out from.
         RunResult.Complete = false;
-        FResultEnded = false;
         FComparisonRun = true;
         L_Unfinished->SetVisible(false);
     }

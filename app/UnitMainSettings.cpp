@@ -198,9 +198,6 @@ void TFormMain::FillCurrentLists(int Range) {
 
 void TFormMain::Combo_ResChange(TObject*) {
     const int range = ChosenRange();
-    // The result belongs to its range: its Rоп, current and voltage are
-    // that range's, and the window now shows another's for the next run.
-    if (RunResult.Complete && range != RunResult.Range) EndRunResult();
     // The range keeps the last Rоп its window took, never a refused one.
     if (PreviousRange >= 0 && PreviousRange < RangeCount) Rnom[PreviousRange] = AcceptedValue(FE_R20);
     Label6->SetCaption(Dig[range].pref);
@@ -224,6 +221,13 @@ void TFormMain::Combo_ResChange(TObject*) {
     }
     PreviousRange = static_cast<signed char>(range);
     FE_R20Change(FE_R20);
+    // The result belongs to its range: its Rоп, current and voltage are
+    // that range's. On another range it is put aside (the window shows the
+    // next run's settings), on its own it is back.
+    if (RunResult.Complete && !FReadingSettings) {
+        if (range == RunResult.Range) ResultRangeChosenAgain();
+        ShowRunResult();
+    }
     if (FormOhmmeter && FormOhmmeter->Visible()) FormOhmmeter->ShowRange();
 }
 
@@ -321,8 +325,13 @@ void TFormMain::TakeEditValue(TFloatEdit* Edit) {
     if (!EditAccepts(Edit, v)) return;
     FAccepted[Edit] = v;
     // The kept result takes it when it is the result's own: on the result's
-    // range (the only one it is shown on).
-    if (FReadingSettings || !RunResult.Complete || ChosenRange() != RunResult.Range) return;
+    // range (the only one it is shown on). On another range the result
+    // takes the values as they stand when its range is chosen again.
+    if (FReadingSettings || !ResultShown()) return;
+    CorrectResultWith(Edit, v);
+}
+
+void TFormMain::CorrectResultWith(const TFloatEdit* Edit, double v) {
     TRunResult& r = RunResult;
     if (Edit == FE_R20) {
         if (v == r.Rref) return;

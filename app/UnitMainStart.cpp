@@ -294,9 +294,9 @@ const String ResultSection = QStringLiteral("Result");
 
 void TFormMain::WriteRunResult(TCustomIniFile& Ini) {
     const TRunResult& r = RunResult;
+    // Kept also when another range is chosen at the close: choosing its own
+    // range after the start shows it again.
     Ini.WriteBool(ResultSection, QStringLiteral("Complete"), r.Complete);
-    // A result a range change ended is still named so after the start.
-    Ini.WriteBool(ResultSection, QStringLiteral("Ended"), !r.Complete && FResultEnded);
     if (!r.Complete) return;
     Ini.WriteInteger(ResultSection, QStringLiteral("Resistance"), r.Range);
     Ini.WriteInteger(ResultSection, QStringLiteral("Current"), r.Current);
@@ -319,10 +319,7 @@ void TFormMain::WriteRunResult(TCustomIniFile& Ini) {
 
 void TFormMain::ReadRunResult(TCustomIniFile& Ini, const std::vector<TReadingRow>& Rows) {
     const String& S = ResultSection;
-    if (!Ini.ReadBool(S, QStringLiteral("Complete"), false)) {
-        FResultEnded = Ini.ReadBool(S, QStringLiteral("Ended"), false);
-        return;
-    }
+    if (!Ini.ReadBool(S, QStringLiteral("Complete"), false)) return;
     TRunResult r;
     // A value missing or out of what it can be is a damaged result: none
     // is shown rather than one worked out from something else.
@@ -385,7 +382,6 @@ void TFormMain::RestoreLastResult(TCustomIniFile& Ini) {
         RunResult = r;
     }
     if (!RunResult.Complete) return;
-    FResultEnded = false;
     ShowRunResult();
 }
 

@@ -12,6 +12,8 @@
 #include "platform/db/SqliteDataSet.h"
 #include "ranges/Ranges.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -464,9 +466,10 @@ TEST_F(MainRestoreTest, ARefusedRrefNeverEntersTheStoredResult) {
 }
 
 // The kept result comes back with its own range, Rоп and current whatever
-// the window was set to at the close, and only beside the readings it was
-// worked out from: readings of a run whose close never came (a crash after
-// the run) show no result rather than the older one.
+// the window was set to at the close (shown once its range is chosen), and
+// only beside the readings it was worked out from: readings of a run whose
+// close never came (a crash after the run) show no result rather than the
+// older one.
 TEST_F(MainRestoreTest, TheKeptResultComesBackOnlyWithItsOwnReadings) {
     StoreRun();
     std::vector<TKey> keys = {{u"Data", u"Resistance", u"6"}, {u"Data", u"R20 Value", u"1"},
@@ -480,10 +483,24 @@ TEST_F(MainRestoreTest, TheKeptResultComesBackOnlyWithItsOwnReadings) {
     for (const TKey& k : keys) WriteKeys({k});
     Restart();
     EXPECT_EQ(Main->Combo_Res->ItemIndex(), 6);
-    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
-    EXPECT_EQ(Main->L_SigmaCompare->Caption(), QStringLiteral("0,000042%"));
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("???????"));
+    EXPECT_TRUE(Main->RunResult.Complete);
     EXPECT_EQ(Main->RunResult.Range, 5);
     EXPECT_DOUBLE_EQ(Main->RunResult.Rref, 100);
+    // Its range chosen: the list dropped down with a click, one item up.
+    Main->Show();
+    ProcessEvents();
+    QComboBox* list = Main->Combo_Res->ComboBox();
+    ASSERT_TRUE(ClickScreen(Main->Combo_Res->ClientToScreen(
+        TPoint(Main->Combo_Res->Width() / 2, Main->Combo_Res->Height() / 2))));
+    ASSERT_TRUE(WaitFor([list] { return list->view() && list->view()->isVisible(); }, 3000));
+    PressKey(VK_UP);
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    ASSERT_EQ(Main->Combo_Res->ItemIndex(), 5);
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    EXPECT_EQ(Main->L_SigmaCompare->Caption(), QStringLiteral("0,000042%"));
+    Main->Hide();
     // Another result than these readings give.
     WriteKeys({{u"Result", u"Sigma", u"0,02"}, {u"Result", u"Rx_real", u"100,02"}});
     Restart();

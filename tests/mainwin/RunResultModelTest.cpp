@@ -7,7 +7,8 @@
 // stored or printed is checked against the result worked out here again
 // from its own stored (or printed) readings and values with the
 // arithmetic of the comparison written out anew, and against the run it
-// came from, corrected only by what was typed and taken on its own range.
+// came from, corrected only by Rоп, the temperatures and the coefficients
+// taken on its own range (or standing when that range is chosen again).
 #include "tests/mainwin/RunResultFixture.h"
 
 #include "platform/report/ReportOutput.h"
@@ -191,10 +192,10 @@ protected:
     double Rref = 100;  // the Rоп the edit last took on the range shown
     bool Thermostat = false, Magazine = false;
     TThermal T;         // the values the six edits last took
-    // The result kept, and whether a range change ended one.
-    bool Complete = false, Ended = false;
+    // A result is kept (shown only on its own range).
+    bool Complete = false;
     TRecord Result;
-    int Stored = 0, PrintedCount = 0, Extracted = 0, Restarts = 0, RunsDone = 0, Refusals = 0;
+    int Stored = 0, PrintedCount = 0, Extracted = 0, Restarts = 0, RunsDone = 0, Refusals = 0, Returns = 0;
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Random); }
     double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(Random); }
@@ -219,7 +220,7 @@ protected:
     void ExpectShown(const char* After) {
         SCOPED_TRACE(After);
         TFormMain* m = Main();
-        if (!Complete) {
+        if (!OnResultsRange()) {
             EXPECT_EQ(m->L_Rx->Caption(), QStringLiteral("???????"));
             EXPECT_EQ(m->L_Sigma->Caption(), QStringLiteral("???????"));
             return;
@@ -450,18 +451,29 @@ protected:
         if (Item >= items) Item = 0;
         Range = r;
         Rref = Rnom[r];
-        if (Complete && r != Result.Range) {
-            Complete = false;
-            Ended = true;
+        if (TwentyVoltsRefused()) Item = 1;
+        // Its own range again: the result takes the Rоп the range keeps and
+        // the temperatures and coefficients as they stand.
+        if (OnResultsRange()) {
+            Result.Rref = Rref;
+            Result.T = T;
+            ++Returns;
         }
     }
+    // On "1кОм - 10кОм" and "10кОм - 100кОм" an Rоп below 9,6 кОм (96 кОм)
+    // takes 10 В rather than 20 В (item 1); every Rоп typed there passes one
+    // such on the way (its first digit).
+    bool TwentyVoltsRefused() const { return (Range == 7 && Rref < 9.6) || (Range == 8 && Rref < 96); }
+    static bool TwentyVoltsRange(int r) { return r == 7 || r == 8; }
     void ChooseItem(int k) {
+        if (k == 0 && TwentyVoltsRefused()) k = 1;
         Choose(Main()->Combo_Current, k);
         Item = k;
     }
     // A valid Rоп typed and left; the result of the range takes it.
     void TypeRref(double v) {
         TypeInto(Main()->FE_R20, Number(v, Dig[Range].decimal));
+        if (TwentyVoltsRange(Range)) Item = 1;
         Leave();
         Rref = std::round(v * std::pow(10.0, Dig[Range].decimal)) / std::pow(10.0, Dig[Range].decimal);
         if (OnResultsRange()) Result.Rref = Rref;
@@ -472,7 +484,7 @@ protected:
                d.pref + QStringLiteral(" до ") + FloatToStr(1.01 * d.nom) + d.pref;
     }
     String NoResult(const char* Then) const {
-        return (Ended ? QStringLiteral("Для предела «") + RangeNames[Range] +
+        return (Complete && !OnResultsRange() ? QStringLiteral("Для предела «") + RangeNames[Range] +
                             QStringLiteral("» нет результата компарирования.\n")
                       : QStringLiteral("Нет результатов завершённого компарирования.\n")) +
                QString::fromUtf8(Then);
@@ -504,7 +516,7 @@ protected:
     // The store button; Box chooses what the box's dialog does when it shows.
     void Store() {
         const int before = Boxes.Count();
-        if (!Complete) {
+        if (!OnResultsRange()) {
             Press(Main()->TB_PutInArchive);
             ASSERT_EQ(Boxes.Count(), before + 1);
             EXPECT_EQ(Boxes.Last().Text, NoResult("Протокол нельзя поместить в архив."));
@@ -565,7 +577,7 @@ protected:
             return;
         }
         Press(Main()->TB_Print);
-        if (!Complete) {
+        if (!OnResultsRange()) {
             ASSERT_EQ(Boxes.Count(), before + 1);
             EXPECT_EQ(Boxes.Last().Text, NoResult("Протокол нельзя напечатать."));
             EXPECT_EQ(Printed.size(), shown);
@@ -589,6 +601,7 @@ protected:
     void RefusedRref() {
         const double refused = Chance(0.5) ? 0 : 0.05 * Dig[Range].nom;
         TypeInto(Main()->FE_R20, Number(refused, Dig[Range].decimal));
+        if (TwentyVoltsRange(Range)) Item = 1;
         const int before = Boxes.Count();
         Leave();
         ASSERT_EQ(Boxes.Count(), before + 1);
@@ -610,7 +623,7 @@ protected:
         Press(what == 0 ? Main()->TB_PutInArchive : Main()->TB_Print);
         ASSERT_EQ(Boxes.Count(), at + 1);
         if (what == 0 || !Magazine)
-            EXPECT_EQ(Boxes.Last().Text, Complete ? RefusalText()
+            EXPECT_EQ(Boxes.Last().Text, OnResultsRange() ? RefusalText()
                                                   : NoResult(what == 0 ? "Протокол нельзя поместить в архив."
                                                                        : "Протокол нельзя напечатать."));
         EXPECT_EQ(Sql("SELECT count(*) FROM archive").toInt(), Stored);
@@ -627,8 +640,8 @@ protected:
         const int before = Boxes.Count();
         Press(Main()->TB_PutInArchive);
         ASSERT_EQ(Boxes.Count(), before + 1);
-        EXPECT_EQ(Boxes.Last().Text, Complete ? QStringLiteral("Введите число от -50 до 50.")
-                                              : NoResult("Протокол нельзя поместить в архив."));
+        EXPECT_EQ(Boxes.Last().Text, OnResultsRange() ? QStringLiteral("Введите число от -50 до 50.")
+                                                      : NoResult("Протокол нельзя поместить в архив."));
         EXPECT_EQ(Sql("SELECT count(*) FROM archive").toInt(), Stored);
         ++Refusals;
         TypeThermal(k, Uniform(15, 30));
@@ -659,7 +672,6 @@ protected:
         Rnom[Range] = Rref;
         Result = s.R;
         Complete = true;
-        Ended = false;
         Range = s.R.Range;
         Item = s.R.Item;
         Rref = s.R.Rref;
@@ -728,7 +740,6 @@ protected:
         }
         ASSERT_EQ(int(Result.U20.size()), Count(n));
         Complete = true;
-        Ended = false;
         if (stored) {
             ++Stored;
             ExpectStoredFromResult(false);
@@ -737,8 +748,8 @@ protected:
 
     void Step(int action) {
         switch (action) {
-        case 0:  // another range for the next run
-            ChooseRange(Pick(RangeCount - 2));
+        case 0:  // another range for the next run, or the result's own again
+            ChooseRange(Complete && Range != Result.Range && Chance(0.5) ? Result.Range : Pick(RangeCount - 2));
             break;
         case 1:  // another current
             ChooseItem(Pick(CompRowCount(Range)));
@@ -809,7 +820,9 @@ TEST_P(RunResultModel, EveryProtocolIsItsRunsOwn) {
                                         "refused Rоп", "refused t", "store", "store", "box stage", "магазины",
                                         "print",  "print",   "restart",   "extract", "run"};
     for (int i = 0; i < Steps; ++i) {
-        const int action = Pick(17);
+        // A range chosen weighs more: a result put aside is to come back.
+        int action = Pick(21);
+        if (action >= 17) action = 0;
         SCOPED_TRACE(QStringLiteral("step %1: %2").arg(i).arg(QString::fromUtf8(Names[action])).toStdString());
         // RUN_RESULT_MODEL_TRACE set: each step is written out, to follow a
         // seed that fails.
@@ -830,6 +843,7 @@ TEST_P(RunResultModel, EveryProtocolIsItsRunsOwn) {
     RecordProperty("restarts", Restarts);
     RecordProperty("extracted", Extracted);
     RecordProperty("refusals", Refusals);
+    RecordProperty("returns", Returns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RunResultModel, ::testing::Range(1, Seeds + 1));

@@ -65,44 +65,87 @@ protected:
     }
 };
 
-// A range chosen after the run ends the result: nothing of it
-// is shown, corrected, stored or printed any more, not even when the range
-// of the run is chosen again; the stores and prints say why.
-TEST_F(RunResult, ARangeChosenAfterTheRunEndsItsResult) {
-    StartOnHundredOhms();
+// A range chosen after the run puts its result aside: on the other range
+// nothing of it is shown, corrected, stored or printed, and the stores and
+// prints name the range that has no result. Its own range chosen again
+// brings it back, with the Rоп that range keeps and the temperatures and
+// coefficients as they stand then, to be stored and printed; so does a
+// restart on the other range followed by the run's range.
+TEST_F(RunResult, ARangeChosenAfterTheRunPutsItsResultAside) {
+    StartOnHundredOhms({{QStringLiteral("Termostated"), QStringLiteral("1")}});
+    ASSERT_TRUE(Main()->FE_TempRx->Visible());
     ASSERT_TRUE(Run(mrNo));
     ExpectTheRunsResult();
+    // Rоп corrected on the run's range: Rx = 100,02 · 1,0001.
+    TypeInto(Main()->FE_R20, QStringLiteral("100,02"));
+    Leave();
+    ASSERT_EQ(Main()->L_Rx->Caption(), QStringLiteral("100,030002Ом"));
 
     Choose(Main()->Combo_Res, 6);
     if (HasFatalFailure()) return;
     EXPECT_EQ(Main()->Label6->Caption(), QStringLiteral("кОм"));
     ExpectNoResult();
-    // A temperature typed then works nothing out from the other range's Rоп.
-    Press(Main()->CB_Termostated);
-    ASSERT_TRUE(Main()->FE_TempRref->Visible());
-    TypeInto(Main()->FE_TempRref, QStringLiteral("25"));
+    // What is typed on that range works nothing out from its Rоп; the
+    // temperature and α of Rx stand ready for the result's return.
+    TypeInto(Main()->FE_R20, QStringLiteral("0,99"));
+    Leave();
+    TypeInto(Main()->FE_TempRx, QStringLiteral("50"));
+    Leave();
+    TypeInto(Main()->FE_AlphaRx, QStringLiteral("99"));
     Leave();
     ExpectNoResult();
 
     const String why = QStringLiteral("Для предела «100 Ом - 1кОм» нет результата компарирования.\n");
-    const int before = Boxes.Count();
+    int before = Boxes.Count();
     StoreByButton();
     ASSERT_EQ(Boxes.Count(), before + 1);
     EXPECT_EQ(Boxes.Last().Text, why + QStringLiteral("Протокол нельзя поместить в архив."));
     PrintByButton();
     ASSERT_EQ(Boxes.Count(), before + 2);
     EXPECT_EQ(Boxes.Last().Text, why + QStringLiteral("Протокол нельзя напечатать."));
+    Boxes.Answers.clear();
     EXPECT_EQ(Sql("SELECT count(*) FROM archive"), "0");
     EXPECT_TRUE(Printed.empty());
 
-    // Its own range again: the result has ended.
+    // Its own range again: Rоп 100,02 as the range kept it, t 50 °C and
+    // α 99 of Rx: Rx = 100,02 · 1,0001 / (1 + 99 · 30 · 10⁻⁶).
+    const String rx = QStringLiteral("99,733793Ом");
     Choose(Main()->Combo_Res, 5);
     if (HasFatalFailure()) return;
-    ExpectNoResult();
+    EXPECT_DOUBLE_EQ(Main()->FE_R20->Value(), 100.02);
+    EXPECT_EQ(Main()->L_Rx->Caption(), rx);
+    EXPECT_EQ(Main()->L_Sigma->Caption(), QStringLiteral("0,01%"));
+    EXPECT_NE(Main()->L_SigmaCompare->Caption(), ResultUnknown);
     StoreByButton();
-    EXPECT_EQ(Boxes.Last().Text,
-              QStringLiteral("Для предела «10 Ом - 100 Ом» нет результата компарирования.\nПротокол нельзя поместить в архив."));
-    EXPECT_EQ(Sql("SELECT count(*) FROM archive"), "0");
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Поместить протокол в архив?"));
+    EXPECT_EQ(LastStored("Combo_Res || '|' || Combo_Current || '|' || Rref || '|' || Rx_temp || '|' || Rx_alpha || "
+                         "'|' || without_term || '|' || sigma"),
+              QStringLiteral("5|0|100.02|50.0|99.0|1|0,01%"));
+    EXPECT_NEAR(LastStored("Rx").toDouble(), 100.02 * 1.0001 / (1 + 99 * 30e-6), 1e-9);
+    PrintByButton();
+    ASSERT_EQ(Printed.size(), 1u);
+    EXPECT_EQ(Text(Printed[0], "MemoR20"), QStringLiteral("Rоп=100,02000 Ом"));
+    EXPECT_EQ(Text(Printed[0], "MemoResultRx"), QStringLiteral("Rx=") + rx);
+
+    // Closed on the other range and started again: put aside still, and
+    // back on its own range.
+    Choose(Main()->Combo_Res, 6);
+    if (HasFatalFailure()) return;
+    Restart();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Main()->Combo_Res->ItemIndex(), 6);
+    ExpectNoResult();
+    before = Boxes.Count();
+    StoreByButton();
+    ASSERT_EQ(Boxes.Count(), before + 1);
+    EXPECT_EQ(Boxes.Last().Text, why + QStringLiteral("Протокол нельзя поместить в архив."));
+    Boxes.Answers.clear();
+    Choose(Main()->Combo_Res, 5);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Main()->L_Rx->Caption(), rx);
+    StoreByButton();
+    EXPECT_EQ(Sql("SELECT count(*) FROM archive"), "2");
+    EXPECT_NEAR(LastStored("Rx").toDouble(), 100.02 * 1.0001 / (1 + 99 * 30e-6), 1e-9);
 }
 
 // The settings of the next run chosen after a run (current, N, the zero
