@@ -553,7 +553,7 @@ public:
     void CB_TermostatedClick(TObject* Sender);
     // A temperature or coefficient edited (Sender the edit).
     void FE_AlphaRrefChange(TObject* Sender);
-    // A float edit's value taken (set by the program, or the edit left, or
+    // A float edit's value taken (set by the program, typed, the edit left,
     // a store or print taking it): when the edit takes it, it is the value
     // kept in the settings, and the kept result of the range takes it as
     // its correction.

@@ -313,10 +313,11 @@ void TFormMain::CB_TermostatedClick(TObject*) {
 }
 
 void TFormMain::FE_AlphaRrefChange(TObject* Sender) {
-    // A value being typed is taken when the edit is left (or when a store
-    // or print takes it); one set otherwise, at once.
+    // The result follows every value typed that the edit takes, at once. A
+    // text the edit would refuse, or none yet, leaves it as it was; leaving
+    // the edit or a store or print deals with it.
     for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
-        if (e == Sender && !e->Focused()) TakeEditValue(e);
+        if (e == Sender && !e->Text().isEmpty()) TakeEditValue(e);
 }
 
 void TFormMain::TakeEditValue(TFloatEdit* Edit) {

@@ -491,7 +491,12 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     if (!(ChosenRange() == FStartRange && FE_R20->Value() == FStartRref)) FE_R20Exit(FE_R20);
     for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
     // A value typed and not left is kept as if left, when its edit takes
-    // it; a refused one is not.
+    // it; a refused one is not. A temperature or coefficient its edit
+    // refuses goes back to the value it had when entered, as leaving it
+    // would make it, and the result with it.
+    double taken = 0;
+    for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        if (!EditAccepts(e, taken)) e->SetValue(e->EntryValue());
     for (TFloatEdit* e : {FE_R20, FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
         TakeEditValue(e);
 

@@ -503,11 +503,13 @@ protected:
         Press(Main()->CB_Termostated);
         Thermostat = true;
     }
-    void TypeThermal(int k, double v) {
+    // Typed, and left or not: the result follows each value typed that
+    // the edit takes, before the edit is left.
+    void TypeThermal(int k, double v, bool Left = true) {
         ShowThermalPanel();
         const int decimals = k == 0 || k == 3 ? 2 : 5;
         TypeInto(ThermalEdit(k), Number(v, decimals));
-        Leave();
+        if (Left) Leave();
         const double taken = std::round(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
         ThermalField(T, k) = taken;
         if (OnResultsRange()) ThermalField(Result.T, k) = taken;
@@ -632,11 +634,21 @@ protected:
         TypeRref(Dig[Range].nom * Uniform(0.95, 1.005));
     }
 
-    // A temperature below its limit typed and not left, the store pressed.
+    // A temperature below its limit typed and not left, the store pressed;
+    // then a value the edit takes typed over it, or the program closed.
     void RefusedTemperature() {
         ShowThermalPanel();
         const int k = Pick(2) * 3;
+        // The edit entered afresh (from another field): leaving it with a
+        // value it refuses brings back the one it had then.
+        Press(Main()->Rx_Type);
+        const double entry = ThermalField(T, k);
         TypeInto(ThermalEdit(k), QStringLiteral("-60"));
+        // On the way "-0" and "-6" were taken, and the result with them;
+        // "-60" is not.
+        ThermalField(T, k) = -6;
+        if (OnResultsRange()) ThermalField(Result.T, k) = -6;
+        ExpectShown("-60 typed");
         const int before = Boxes.Count();
         Press(Main()->TB_PutInArchive);
         ASSERT_EQ(Boxes.Count(), before + 1);
@@ -644,6 +656,15 @@ protected:
                                                       : NoResult("Протокол нельзя поместить в архив."));
         EXPECT_EQ(Sql("SELECT count(*) FROM archive").toInt(), Stored);
         ++Refusals;
+        if (Chance(0.3)) {
+            // The close keeps it as leaving the edit makes it.
+            Restart();
+            ++Restarts;
+            ThermalField(T, k) = entry;
+            if (OnResultsRange()) ThermalField(Result.T, k) = entry;
+            EXPECT_DOUBLE_EQ(ThermalEdit(k)->Value(), entry);
+            return;
+        }
         TypeThermal(k, Uniform(15, 30));
     }
 
@@ -764,7 +785,7 @@ protected:
         case 4:  // a temperature or coefficient
         {
             const int k = Pick(6);
-            TypeThermal(k, k == 0 || k == 3 ? Uniform(-10, 40) : Uniform(-50, 50));
+            TypeThermal(k, k == 0 || k == 3 ? Uniform(-10, 40) : Uniform(-50, 50), Chance(0.5));
             break;
         }
         case 5:  // "без термостата"

@@ -148,6 +148,52 @@ TEST_F(RunResult, ARangeChosenAfterTheRunPutsItsResultAside) {
     EXPECT_NEAR(LastStored("Rx").toDouble(), 100.02 * 1.0001 / (1 + 99 * 30e-6), 1e-9);
 }
 
+// Each temperature or coefficient typed corrects the result at once, before
+// its edit is left. A text its edit refuses never enters it: the result
+// stays as the last value taken left it, the store and the print refuse in
+// the edit's own words, and the close keeps the value the edit had when it
+// was entered, as leaving it would, the result with it.
+TEST_F(RunResult, TemperaturesTypedCorrectTheResultAtOnce) {
+    StartOnHundredOhms({{QStringLiteral("Termostated"), QStringLiteral("1")}});
+    ASSERT_TRUE(Main()->FE_TempRx->Visible());
+    ASSERT_TRUE(Run(mrNo));
+    ExpectTheRunsResult();
+
+    TypeInto(Main()->FE_TempRx, QStringLiteral("50"));
+    TypeInto(Main()->FE_AlphaRx, QStringLiteral("99"));
+    ASSERT_TRUE(Main()->FE_AlphaRx->Focused());
+    // Rx = 100 · 1,0001 / (1 + 99 · 30 · 10⁻⁶)
+    EXPECT_EQ(Main()->L_Rx->Caption(), QStringLiteral("99,71385Ом"));
+    Leave();
+
+    // "-100" lies below α's limit; on the way "-10" was taken:
+    // Rx = 100 · 1,0001 / (1 − 10 · 30 · 10⁻⁶).
+    TypeInto(Main()->FE_AlphaRx, QStringLiteral("-100"));
+    ASSERT_EQ(Main()->FE_AlphaRx->Text(), QStringLiteral("-100"));
+    EXPECT_EQ(Main()->L_Rx->Caption(), QStringLiteral("100,040012Ом"));
+    const String refusal = QStringLiteral("Введите число от -99 до 99.");
+    const int before = Boxes.Count();
+    StoreByButton();
+    ASSERT_EQ(Boxes.Count(), before + 1);
+    EXPECT_EQ(Boxes.Last().Text, refusal);
+    PrintByButton();
+    ASSERT_EQ(Boxes.Count(), before + 2);
+    EXPECT_EQ(Boxes.Last().Text, refusal);
+    Boxes.Answers.clear();
+    EXPECT_EQ(Sql("SELECT count(*) FROM archive"), "0");
+    EXPECT_TRUE(Printed.empty());
+    EXPECT_TRUE(Main()->FE_AlphaRx->Focused());
+
+    Quit();
+    TMemIniFile ini(SettingsFileName());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Rx"), QStringLiteral("Alpha Rx"), String()), QStringLiteral("99"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Result"), QStringLiteral("Alpha Rx"), String()), QStringLiteral("99"));
+    Start();
+    if (HasFatalFailure()) return;
+    EXPECT_DOUBLE_EQ(Main()->FE_AlphaRx->Value(), 99);
+    EXPECT_EQ(Main()->L_Rx->Caption(), QStringLiteral("99,71385Ом"));
+}
+
 // The settings of the next run chosen after a run (current, N, the zero
 // setting, "без термостата") leave the result, its protocol and its print as
 // the run had them; Rоп typed and left on the run's range corrects it.
