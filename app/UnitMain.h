@@ -565,6 +565,10 @@ public:
     // N and the interval are brought within their limits.
     void IE_IntervalExit(TObject* Sender);
     void IE_NumMeasExit(TObject* Sender);
+    // N and the interval as leaving their edits makes them (what is kept
+    // of a value typed and not left).
+    int NumMeasAsLeft() const;
+    int IntervalAsLeft() const;
     void IE_NumMeasKeyPress(TObject* Sender, WideChar& Key);
     void N12Click(TObject* Sender);
     void N16Click(TObject* Sender);

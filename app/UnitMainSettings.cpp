@@ -384,6 +384,14 @@ void TFormMain::IE_NumMeasExit(TObject*) {
     KeepWithin(IE_NumMeas, MinNumMeas, MaxNumMeas);
 }
 
+int TFormMain::NumMeasAsLeft() const {
+    return static_cast<int>(std::clamp<Int64>(TypedWhole(IE_NumMeas), MinNumMeas, MaxNumMeas));
+}
+
+int TFormMain::IntervalAsLeft() const {
+    return static_cast<int>(std::clamp<Int64>(TypedWhole(IE_Interval), MinInterval, MaxInterval));
+}
+
 void TFormMain::IE_NumMeasKeyPress(TObject*, WideChar& Key) {
     // Ctrl+A (character 1) is the edit's select-all command, no character.
     if (Key == QChar(1) || Key == QChar(8) || (Key >= u'0' && Key <= u'9')) return;

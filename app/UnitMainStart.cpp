@@ -426,9 +426,11 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
     Ini.WriteInteger(Data, QStringLiteral("Current"), Combo_Current->ItemIndex());
     Ini.WriteBool(Data, QStringLiteral("Termostated"), CB_Termostated->Checked());
     Ini.WriteInteger(Data, QStringLiteral("U address"), LinkState.MeterAddress);
-    Ini.WriteInteger(Data, QStringLiteral("NumMeas"), static_cast<int>(IE_NumMeas->Value()));
+    // N and the interval typed and not left are kept as leaving their
+    // edits makes them: never a count the next start would refuse.
+    Ini.WriteInteger(Data, QStringLiteral("NumMeas"), NumMeasAsLeft());
     Ini.WriteBool(Data, QStringLiteral("SetZero"), CB_SetZero->Checked());
-    Ini.WriteInteger(Data, QStringLiteral("Interval"), static_cast<int>(IE_Interval->Value()));
+    Ini.WriteInteger(Data, QStringLiteral("Interval"), IntervalAsLeft());
     Ini.WriteInteger(Data, QStringLiteral("COM_U"), PortNumberU);
     Ini.WriteInteger(Data, QStringLiteral("COM_I"), PortNumberI);
     Ini.WriteInteger(Data, QStringLiteral("FormCOM_U"), FormCOMNumberU);

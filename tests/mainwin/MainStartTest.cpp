@@ -570,6 +570,65 @@ TEST_F(MainStartTest, CloseWritesTheSettingsEvenAfterTheRopBox) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("R20 Value"), String()), QStringLiteral("1"));
 }
 
+// A value typed into an edit and not left when the program closes is kept
+// as leaving the edit would make it: N below 2 as 2, beyond its maximum as
+// the maximum, the interval below 1 as 1, a temperature or coefficient its
+// edit refuses as the value the edit had when it was entered. The next
+// start then shows what the close kept.
+TEST_F(MainStartTest, AValueTypedAndNotLeftIsKeptAsLeavingMakesIt) {
+    const struct {
+        const char* Edit;
+        const char16_t* Typed;
+        const char16_t* Section;
+        const char16_t* Key;
+        const char16_t* Kept;
+        double Shown;  // by the edit after the next start
+    } cases[] = {
+        {"IE_NumMeas", u"0", u"Data", u"NumMeas", u"2", 2},
+        {"IE_NumMeas", u"1", u"Data", u"NumMeas", u"2", 2},
+        {"IE_NumMeas", u"99999999999", u"Data", u"NumMeas", u"1000000", 1000000},
+        {"IE_Interval", u"0", u"Data", u"Interval", u"1", 1},
+        {"IE_Interval", u"", u"Data", u"Interval", u"1", 1},
+        {"FE_TempRx", u"-60", u"Rx", u"Temperature Rx", u"19,75", 19.75},
+        {"FE_AlphaRref", u"-100", u"Rref", u"Alpha Rref", u"1,25", 1.25},
+    };
+    auto valueOf = [](TComponent* Edit) {
+        if (auto* i = dynamic_cast<TIntEdit*>(Edit)) return double(i->Value());
+        return dynamic_cast<TFloatEdit*>(Edit)->Value();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Edit << " " << String::fromUtf16(c.Typed).toStdString());
+        WriteKeys({{u"Data", u"NumMeas", u"12"},
+                   {u"Data", u"SetZero", u"0"},
+                   {u"Data", u"Interval", u"5"},
+                   {u"Data", u"Termostated", u"1"},
+                   {u"Rx", u"Temperature Rx", u"19,75"},
+                   {u"Rref", u"Alpha Rref", u"1,25"}});
+        Restart();
+        Main->Show();
+        ProcessEvents();
+        auto* edit = dynamic_cast<TWinControl*>(Main->FindComponent(QString::fromLatin1(c.Edit)));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->Visible());
+        ASSERT_TRUE(ClickScreen(edit->ClientToScreen(TPoint(edit->Width() / 2, edit->Height() / 2))));
+        ProcessEvents();
+        ASSERT_TRUE(edit->Focused());
+        PressKey(Word('A'), TShiftState{ssCtrl});
+        PressKey(VK_DELETE);
+        TypeText(String::fromUtf16(c.Typed));
+        ProcessEvents();
+        ASSERT_TRUE(edit->Focused());
+        ASSERT_TRUE(Main->CloseQuery());
+        EXPECT_EQ(Boxes.Count(), 0);
+        EXPECT_EQ(TMemIniFile(IniPath()).ReadString(String::fromUtf16(c.Section), String::fromUtf16(c.Key), String()),
+                  String::fromUtf16(c.Kept));
+        Main->Hide();
+        Restart();
+        EXPECT_EQ(Boxes.Count(), 0);
+        EXPECT_DOUBLE_EQ(valueOf(Main->FindComponent(QString::fromLatin1(c.Edit))), c.Shown);
+    }
+}
+
 TEST_F(MainStartTest, SettingsFileThatCannotBeReadGivesTheDefaultsQuietly) {
     ASSERT_TRUE(QDir().mkdir(IniPath()));
     Restart();
