@@ -129,6 +129,51 @@ double ComparisonUncertainty(double Ux, double Uref, int MeterRange);
 // tenths of the range's decade, to the nearest.
 int BoxStageOf(double Rx, int Range);
 
+// What a current row of a range gives the meter: the voltage expected over
+// each measure, the voltage the error is worked out for (V), the meter's
+// input range and the error of one reading (%).
+struct TRowError {
+    double ExpectedU = 0, ErrorU = 0;
+    int MeterRange = 0;
+    double CompError = 0;
+};
+TRowError RowErrorOf(int Range, int Item);
+
+// The result of one finished comparison with everything it was worked out
+// from, as the run had it. The result shown, printed, stored and kept over a
+// restart is this one: a setting changed after the run is the next run's and
+// never mixes in. Only Rоп's value and the temperatures and coefficients of
+// the two measures correct it afterwards. It belongs to its range: while
+// another range is chosen it is neither shown, stored nor printed, and it
+// comes back when its range is chosen again; only a new run or a protocol
+// taken from the archive replaces it.
+struct TRunResult {
+    bool Complete = false;
+    int Range = 0;         // item of the range list
+    int Current = 0;       // item of the range's current list
+    double Rref = 0;       // Rоп in the range's unit
+    int NumMeas = 0;       // N as asked for
+    int ReadingCount = 0;  // readings rejected by and divided by: N + 2 when N > 4
+    int Interval = 10;
+    bool SingleZero = true;
+    bool NoThermostat = false;  // "без термостата": Rx carries the temperature correction
+    int MeterRange = 0;         // the meter's input range of the readings
+    TThermalData Thermal;
+    double Z = 0;   // %
+    double Rx = 0;  // in the range's unit
+    // As shown: Z, Rx with its unit, the uncertainty of the comparison.
+    String ZText, RxText, UncertaintyText;
+};
+// The texts of a result from its numbers.
+String ResultZText(double Z);
+String ResultRxText(const TRunResult& R);
+// "???????" when the result gives no two positive voltages to compare.
+String ResultUncertaintyText(const TRunResult& R);
+void UpdateResultTexts(TRunResult& R);
+// The meter range on which a result states the uncertainty text Stored,
+// Own first; -1 when none does.
+int MeterRangeStating(TRunResult R, const String& Stored, int Own);
+
 class TFormMain : public TForm {
 public:
     explicit TFormMain(TComponent* AOwner);
@@ -165,15 +210,15 @@ public:
     double ResultRx = 0;
     double CompError = 0;
     double CurrentA = 0;
-    // The meter range a protocol taken from the archive was measured on,
-    // for its uncertainty; -1 while the result is the link's own (the range
-    // the meter reported, or the one the settings give).
-    int ResultMeterRange = -1;
-    // The result shown is that of the finished comparison whose readings
-    // the table holds (the end of a comparison, the last result restored at
-    // the start, a protocol taken from the archive). Only such a result is
-    // printed or stored as a protocol.
-    bool ResultComplete = false;
+    // The result shown: that of the finished comparison whose readings the
+    // table holds (the end of a comparison, the last result restored at the
+    // start, a protocol taken from the archive). Only such a result is
+    // printed or stored as a protocol, and always with what it was worked
+    // out from. ResultZ and ResultRx show its Z and Rx outside a run.
+    TRunResult RunResult;
+    // The result just worked out and shown (at the end of a run) becomes
+    // the run's own.
+    void TakeRunResult();
     // The settling pause after the DC-voltage mode is set, ms.
     int SettlingPauseMs = 2000;
     // The pause between two polls of the meter, ms.
@@ -344,20 +389,41 @@ public:
     // ------------------------------------------------------ statistics and result
     void CalcMean();
     void CalcMiss();
-    // Rx from Z, Rоп and the temperatures. An Rоп the range's window
-    // refuses never enters it: the one the result was last worked out with
-    // stands in, and without one Rx stays as it is (the stored result).
+    // Rx of the run going from Z, Rоп and the temperatures. An Rоп the
+    // range's window refuses never enters it: Rx then stays as it is.
     void CalcRx();
     void print_Rx();
     // Whether R lies in the window of Rоп for the chosen range.
     bool RrefInWindow(double R) const;
-    // The Rоп the result stands on: the edit's, unless its range refuses
-    // it; then the Rоп the result was last worked out with, or else the one
-    // the result itself implies (Rx / (1 + Z/100)).
-    double ResultRref() const;
-    // The text of the uncertainty of the comparison for the shown Rx, had it
-    // been measured on the meter's range MeterRange.
+    // The result of what the window and the run going hold now, as it would
+    // be kept (Z and Rx as worked out last).
+    TRunResult LiveResult() const;
+    // The text of the uncertainty of the comparison for the run going, had
+    // it been measured on the meter's range MeterRange.
     String UncertaintyText(int MeterRange) const;
+    // The kept result is there and its range is the one chosen: only then
+    // is it shown, stored or printed.
+    bool ResultShown() const;
+    // The kept result shown, or "???????" while another range is chosen.
+    void ShowRunResult();
+    // Rx of the kept result worked out again after a correction.
+    void CorrectRunResult();
+    // The kept result's range chosen again: it takes the Rоп that range
+    // brings back and the temperatures and coefficients as they stand now.
+    void ResultRangeChosenAgain();
+    // Why there is no result to store or print ("…нельзя поместить в
+    // архив.", "…нельзя напечатать." is Then).
+    String NoResultText(const String& Then) const;
+    // The values a protocol takes from the edits, each checked as its edit
+    // checks it when left: the first that its edit refuses is named in the
+    // edit's own words, the focus put into it, and the action ends (Abort).
+    void CheckProtocolValues();
+    // A float edit's text as the edit takes it when left: a number within
+    // its limits (and for Rоп within its range's window).
+    bool EditAccepts(const TFloatEdit* Edit, double& Value) const;
+    // The value the edit last held that it takes: what the settings file
+    // keeps of it, never a refused one.
+    double AcceptedValue(const TFloatEdit* Edit) const;
     // Drops the trailing zeros of a number text's decimals, then a trailing
     // decimal separator; a text without a separator stays as it is.
     static String CutZero(const String& Text);
@@ -427,9 +493,6 @@ public:
     // missing, values that are no numbers, a range or current not in the
     // tables); a refusal changes nothing.
     void ExtractProtocol(TDataSet* Protocol, TDataSet* Readings);
-    // The meter range on which the shown result states the uncertainty
-    // text Stored; -1 when no range does.
-    int MeterRangeOfUncertainty(const String& Stored) const;
 
     // ------------------------------------------------------ ohmmeter, settings and help windows
     // (UnitMainWindows.cpp)
@@ -488,11 +551,24 @@ public:
     // The error box's text for an Rоп outside the chosen range's window.
     String RrefWindowText() const;
     void CB_TermostatedClick(TObject* Sender);
+    // A temperature or coefficient edited (Sender the edit).
     void FE_AlphaRrefChange(TObject* Sender);
+    // A float edit's value taken (set by the program, typed, the edit left,
+    // a store or print taking it): when the edit takes it, it is the value
+    // kept in the settings, and the kept result of the range takes it as
+    // its correction.
+    void TakeEditValue(TFloatEdit* Edit);
+    // The shown result corrected with the value V of Edit (Rоп, or one of
+    // the temperatures and coefficients).
+    void CorrectResultWith(const TFloatEdit* Edit, double V);
     void CB_SetZeroClick(TObject* Sender);
     // N and the interval are brought within their limits.
     void IE_IntervalExit(TObject* Sender);
     void IE_NumMeasExit(TObject* Sender);
+    // N and the interval as leaving their edits makes them (what is kept
+    // of a value typed and not left).
+    int NumMeasAsLeft() const;
+    int IntervalAsLeft() const;
     void IE_NumMeasKeyPress(TObject* Sender, WideChar& Key);
     void N12Click(TObject* Sender);
     void N16Click(TObject* Sender);
@@ -527,7 +603,7 @@ public:
     void ReadEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit);
     void WriteEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit);
     // The last comparison's result shown again from `data`.
-    void RestoreLastResult();
+    void RestoreLastResult(TCustomIniFile& Ini);
     // The range and Rоп the start showed. An Rоп outside its window that
     // no one has changed since was put there by the program (the first
     // start's 1.0, or what a close wrote from it), never typed: the close
@@ -535,9 +611,15 @@ public:
     // changed since the start.
     double FStartRref = 0;
     int FStartRange = -1;
-    // The Rоп the shown result was last worked out with (0: none in this
-    // range yet).
-    double FResultRref = 0;
+    // The values the float edits last held that they take (Rоп: within
+    // its range's window, or the one the program put there).
+    std::map<const TFloatEdit*, double> FAccepted;
+    // Set while the settings file is read into the window: no change
+    // handler works anything out from a half-restored window.
+    bool FReadingSettings = false;
+    // The kept result's part in the settings file.
+    void ReadRunResult(TCustomIniFile& Ini, const std::vector<TReadingRow>& Rows);
+    void WriteRunResult(TCustomIniFile& Ini);
 
     // ------------------------------------------------------ the archive
     // (UnitMainArchive.cpp) The finished comparison stored as a protocol
@@ -550,7 +632,7 @@ public:
     // The end of a comparison offers the protocol to the archive: the
     // resistance-box dialog when boxes are verified, else a question.
     void OfferArchive();
-    // ResultRx in ohms.
+    // The kept result's Rx in ohms.
     double ResultRxOhms() const;
 
     // ------------------------------------------------------ printed protocols
@@ -647,7 +729,7 @@ private:
     // its own from each reading alone.
     struct TKeptResult {
         double Z = 0, Rx = 0;
-        int ResultMeterRange = -1, ReadingCount = 0;
+        int ReadingCount = 0;
         int MeterRange = 0;
         bool NoThermostat = false;
     };

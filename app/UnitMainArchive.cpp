@@ -23,13 +23,12 @@ void SetField(TDataSet* Row, const char* Name, const Variant& Value) {
     Row->FieldByName(QString::fromLatin1(Name))->SetAsVariant(Value);
 }
 
-const char16_t* const NoResultToStore =
-    u"Нет результатов завершённого компарирования.\nПротокол нельзя поместить в архив.";
+const char16_t* const NotToStore = u"Протокол нельзя поместить в архив.";
 
 }  // namespace
 
 double TFormMain::ResultRxOhms() const {
-    return RangeInOhms(ChosenRange()) ? ResultRx : ResultRx * 1000;
+    return RangeInOhms(RunResult.Range) ? RunResult.Rx : RunResult.Rx * 1000;
 }
 
 void TFormMain::HookBoxDialog(bool On) {
@@ -39,8 +38,14 @@ void TFormMain::HookBoxDialog(bool On) {
         return;
     }
     TFormPutInArchiveMagazine::ResultSource = [this](int& Range, double& Ohms) {
-        Range = Combo_Res->ItemIndex();
-        Ohms = ResultRxOhms();
+        if (RunResult.Complete) {
+            // The stage measured: the result's own range and Rx.
+            Range = RunResult.Range;
+            Ohms = ResultRxOhms();
+        } else {
+            Range = Combo_Res->ItemIndex();
+            Ohms = RangeInOhms(Range) ? ResultRx : ResultRx * 1000;
+        }
         return true;
     };
     TFormPutInArchiveMagazine::StoreRo = [this] { PutRoInArchive(); };
@@ -53,7 +58,12 @@ void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
     if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя поместить в архив, пока идёт измерение."));
     // "???????" or the readings of a stopped comparison are no protocol.
-    if (!ResultComplete) throw Exception(String::fromUtf16(NoResultToStore));
+    if (!ResultShown()) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
+    // Each value taken as its edit takes it; a refused one stores nothing.
+    CheckProtocolValues();
+    // The result with everything it was worked out from, as the run had it;
+    // the measures' names and the header as they stand.
+    const TRunResult& result = RunResult;
     // A refused or read-only file, a full disk, exhausted numbers: the
     // message says first that nothing was stored, then why.
     const String notStored = QStringLiteral("Протокол не помещён в архив.");
@@ -90,23 +100,23 @@ void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
         SetField(archive, "name", fromHeader("name"));
         SetField(archive, "Rref_type", Rref_Type->Text());
         SetField(archive, "Rref_num", Rref_Number->Text());
-        SetField(archive, "Rref", FE_R20->Value());
-        SetField(archive, "num_meas", static_cast<int>(IE_NumMeas->Value()));
-        SetField(archive, "interval", static_cast<int>(IE_Interval->Value()));
-        SetField(archive, "without_term", CB_Termostated->Checked());
-        SetField(archive, "single_zero", CB_SetZero->Checked());
-        SetField(archive, "sigma", L_Sigma->Caption());
+        SetField(archive, "Rref", result.Rref);
+        SetField(archive, "num_meas", result.NumMeas);
+        SetField(archive, "interval", result.Interval);
+        SetField(archive, "without_term", result.NoThermostat);
+        SetField(archive, "single_zero", result.SingleZero);
+        SetField(archive, "sigma", result.ZText);
         SetField(archive, "Rx_type", Rx_Type->Text());
         SetField(archive, "Rx_num", Rx_Number->Text());
         SetField(archive, "Rx", ResultRxOhms());
-        SetField(archive, "Rx_temp", FE_TempRx->Value());
-        SetField(archive, "Rref_temp", FE_TempRref->Value());
-        SetField(archive, "Rx_power", Combo_Power->Text());
-        const bool thermal = CB_Termostated->Checked();
-        SetField(archive, "Rref_alpha", thermal ? FE_AlphaRref->Value() : 0.0);
-        SetField(archive, "Rref_beta", thermal ? FE_BetaRref->Value() : 0.0);
-        SetField(archive, "Rx_alpha", thermal ? FE_AlphaRx->Value() : 0.0);
-        SetField(archive, "Rx_beta", thermal ? FE_BetaRx->Value() : 0.0);
+        SetField(archive, "Rx_temp", result.Thermal.TempRx);
+        SetField(archive, "Rref_temp", result.Thermal.TempRref);
+        SetField(archive, "Rx_power", Comp[CompRowIndex(result.Range, result.Current)].Pow_Str);
+        const bool thermal = result.NoThermostat;
+        SetField(archive, "Rref_alpha", thermal ? result.Thermal.AlphaRref : 0.0);
+        SetField(archive, "Rref_beta", thermal ? result.Thermal.BetaRref : 0.0);
+        SetField(archive, "Rx_alpha", thermal ? result.Thermal.AlphaRx : 0.0);
+        SetField(archive, "Rx_beta", thermal ? result.Thermal.BetaRx : 0.0);
         Fill(archive);
         archive->Post();
         const Variant id = archive->FieldByName(QStringLiteral("id"))->AsVariant();
@@ -146,9 +156,9 @@ void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
 
 void TFormMain::PutInArchive() {
     StoreProtocol([this](TDataSet* row) {
-        SetField(row, "Combo_Current", Combo_Current->ItemIndex());
-        SetField(row, "Combo_Res", Combo_Res->ItemIndex());
-        SetField(row, "sigmacompare", L_SigmaCompare->Caption());
+        SetField(row, "Combo_Current", RunResult.Current);
+        SetField(row, "Combo_Res", RunResult.Range);
+        SetField(row, "sigmacompare", RunResult.UncertaintyText);
         if (!CB_magazine->Checked() || !FormPutInArchiveMagazine) return;
         TFormPutInArchiveMagazine* box = FormPutInArchiveMagazine;
         const int d = box->CB_Decades->ItemIndex();
@@ -176,9 +186,18 @@ void TFormMain::PutRoInArchive() {
 }
 
 void TFormMain::TB_PutInArchiveClick(TObject*) {
-    // Nothing to ask about without a result.
-    if (!ResultComplete && !Measuring())
-        throw Exception(String::fromUtf16(NoResultToStore));
+    // Nothing to ask about without a result, or with a value refused.
+    if (!ResultShown() && !Measuring()) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
+    if (!Measuring()) {
+        CheckProtocolValues();
+        // A box's stage is chosen for the result in the box's dialog, as at
+        // the end of a run: a choice left from an earlier one is no stage of
+        // this measurement.
+        if (CB_magazine->Checked() && FormPutInArchiveMagazine) {
+            OfferArchive();
+            return;
+        }
+    }
     TMessageBoxInfo box;
     box.Caption = QStringLiteral("Подтвердите");
     box.Text = QStringLiteral("Поместить протокол в архив?");
@@ -192,7 +211,7 @@ void TFormMain::TB_PutInArchiveClick(TObject*) {
 void TFormMain::OfferArchive() {
     if (CB_magazine->Checked() && FormPutInArchiveMagazine) {
         TFormPutInArchiveMagazine* box = FormPutInArchiveMagazine;
-        if (box->RB_autodetect->Checked()) box->AutoChoose();
+        box->ChooseForResult();
         if (box->ShowModal() == mrYes) PutInArchive();
         return;
     }

@@ -319,6 +319,9 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet*) {
         throw;
     }
 
+    // The last result goes with the readings it stood on; nothing the
+    // window is set to below corrects it meanwhile.
+    RunResult.Complete = false;
     Rref_Type->SetText(p.RrefType);
     Rref_Number->SetText(p.RrefNum);
     FE_TempRref->SetValue(p.RrefTemp);
@@ -331,45 +334,43 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet*) {
     Combo_Power->SetItemIndex(p.Current);
     FE_R20Change(FE_R20);
     IE_NumMeas->SetValue(p.NumMeas);
-    // The count the run rejected by and divided by: the readings taken, two
-    // more than asked for when more than four were asked for.
-    ComparisonState.ReadingCount = p.NumMeas > 4 ? p.NumMeas + 2 : p.NumMeas;
     IE_Interval->SetValue(p.Interval);
     CB_Termostated->SetChecked(p.WithoutTerm);
     CB_TermostatedClick(CB_Termostated);
     CB_SetZero->SetChecked(p.SingleZero);
     CB_SetZeroClick(CB_SetZero);
-    ComparisonState.NoThermostat = p.WithoutTerm;
-    L_Sigma->SetCaption(p.Sigma);
-    const bool ohms = Dig[p.Range].pref == QStringLiteral("Ом");
-    L_Rx->SetCaption(ohms ? TFormArchive::ResistanceText(p.Rx) + QStringLiteral("Ом")
-                          : TFormArchive::ResistanceText(p.Rx / 1000) + QStringLiteral("кОм"));
     Rx_Type->SetText(p.RxType);
     Rx_Number->SetText(p.RxNum);
-    ResultRx = ohms ? p.Rx : p.Rx / 1000;
     FE_TempRx->SetValue(p.RxTemp);
     FE_AlphaRx->SetValue(p.RxAlpha);
     FE_BetaRx->SetValue(p.RxBeta);
 
-    CalcMiss();
-    if (data->UpdatesPending()) data->UpdateBatch();
-    L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
-    CalcRx();
-    ResultMeterRange = MeterRangeOfUncertainty(p.SigmaCompare);
-    print_Rx();
-    ResultComplete = true;
+    // The protocol's result as it was stored: its readings with the
+    // rejections they were stored with (a second rejection over them
+    // would pick others), its Z, its Rx, and what they stand on.
+    TRunResult r;
+    r.Range = p.Range;
+    r.Current = p.Current;
+    r.Rref = p.Rref;
+    r.NumMeas = p.NumMeas;
+    // The count the run rejected by and divided by: the readings taken, two
+    // more than asked for when more than four were asked for.
+    r.ReadingCount = p.NumMeas > 4 ? p.NumMeas + 2 : p.NumMeas;
+    r.Interval = p.Interval;
+    r.SingleZero = p.SingleZero;
+    r.NoThermostat = p.WithoutTerm;
+    r.Thermal = {p.RrefTemp, p.RrefAlpha, p.RrefBeta, p.RxTemp, p.RxAlpha, p.RxBeta};
+    r.Z = MeanOfKept(p.Rows);
+    r.Rx = Dig[p.Range].pref == QStringLiteral("Ом") ? p.Rx : p.Rx / 1000;
+    // The meter may have measured on another range than the settings give,
+    // and the protocol keeps only the uncertainty it stated: the range is
+    // the one that states it again, the settings' own first.
+    const int own = RowErrorOf(p.Range, p.Current).MeterRange;
+    const int stating = MeterRangeStating(r, p.SigmaCompare, own);
+    r.MeterRange = stating >= 0 ? stating : own;
+    UpdateResultTexts(r);
+    r.Complete = true;
+    RunResult = r;
+    ShowRunResult();
     L_Unfinished->SetVisible(false);
-}
-
-// The meter may have measured on another range than the settings give, and
-// the protocol keeps only the uncertainty it stated: the range is the one
-// that states it again, the settings' own first. -1 when none does (a
-// protocol stored without a result), and the settings' range stands.
-int TFormMain::MeterRangeOfUncertainty(const String& Stored) const {
-    if (Stored.isEmpty()) return -1;
-    const int own = Sources.MeterRange;
-    if (UncertaintyText(own) == Stored) return own;
-    for (int m = 0; m < MeterRangeCount; ++m)
-        if (m != own && UncertaintyText(m) == Stored) return m;
-    return -1;
 }

@@ -14,31 +14,42 @@
 #include "platform/ui/StdCtrls.h"
 #include "ranges/Ranges.h"
 
+#include <algorithm>
+#include <cmath>
+
 void TFormMain::TB_PrintClick(TObject*) { PrintProtocol(); }
 
 TProtocolMeasures TFormMain::ProtocolMeasures() const {
+    // The result with everything it was worked out from, as the run had it
+    // (corrected since perhaps); the measures' names as they stand.
+    const TRunResult& r = RunResult;
+    const int range = IsValidRange(r.Range) ? r.Range : 0;
+    const TComp& row = Comp[CompRowIndex(range, r.Current)];
+    const TRowError e = RowErrorOf(range, r.Current);
+    // A value as its edit shows it.
+    auto shown = [](double v, const TFloatEdit* Edit) { return CutZero(FloatToStrF(v, ffFixed, 18, Edit->Digits())); };
     TProtocolMeasures m;
     m.RrefType = Rref_Type->Text();
     m.RrefNumber = Rref_Number->Text();
     m.RxType = Rx_Type->Text();
     m.RxNumber = Rx_Number->Text();
-    m.PowerRx = Combo_Power->Text();
-    m.Current = Combo_Current->Text();
-    m.R20 = FE_R20->Text();
-    m.R20Unit = Dig[ChosenRange()].pref;
-    m.Error = L_Error->Caption();
-    m.ErrorN = L_ErrorN->Caption();
-    m.NumMeas = IE_NumMeas->Text();
-    m.TempRref = CutZero(FE_TempRref->Text());
-    m.AlphaRref = CutZero(FE_AlphaRref->Text());
-    m.BetaRref = CutZero(FE_BetaRref->Text());
-    m.TempRx = CutZero(FE_TempRx->Text());
-    m.AlphaRx = CutZero(FE_AlphaRx->Text());
-    m.BetaRx = CutZero(FE_BetaRx->Text());
-    m.SigmaX = L_Sigma->Caption();
-    m.SigmaCompare = L_SigmaCompare->Caption();
-    m.Rx = L_Rx->Caption();
-    m.Thermal = CB_Termostated->Checked();
+    m.PowerRx = row.Pow_Str;
+    m.Current = row.Curr_Str;
+    m.R20 = FloatToStrF(r.Rref, ffFixed, 18, TableDigits[range]);
+    m.R20Unit = Dig[range].pref;
+    m.Error = CutZero(FloatToStrF(e.CompError, ffFixed, 4, 5)) + u'%';
+    m.ErrorN = CutZero(FloatToStrF(e.CompError / std::sqrt(double(std::max(1, r.NumMeas))), ffFixed, 4, 7)) + u'%';
+    m.NumMeas = QString::number(r.NumMeas);
+    m.TempRref = shown(r.Thermal.TempRref, FE_TempRref);
+    m.AlphaRref = shown(r.Thermal.AlphaRref, FE_AlphaRref);
+    m.BetaRref = shown(r.Thermal.BetaRref, FE_BetaRref);
+    m.TempRx = shown(r.Thermal.TempRx, FE_TempRx);
+    m.AlphaRx = shown(r.Thermal.AlphaRx, FE_AlphaRx);
+    m.BetaRx = shown(r.Thermal.BetaRx, FE_BetaRx);
+    m.SigmaX = r.ZText;
+    m.SigmaCompare = r.UncertaintyText;
+    m.Rx = r.RxText;
+    m.Thermal = r.NoThermostat;
     return m;
 }
 
@@ -58,8 +69,9 @@ void TFormMain::PrintProtocol() {
     }
     // A protocol states the result of the readings it lists: without a
     // finished comparison's result there is none to print.
-    if (!ResultComplete)
-        throw Exception(QStringLiteral("Нет результатов завершённого компарирования.\nПротокол нельзя напечатать."));
+    if (!ResultShown()) throw Exception(NoResultText(QStringLiteral("Протокол нельзя напечатать.")));
+    // Each value taken as its edit takes it; a refused one prints nothing.
+    CheckProtocolValues();
     // The readings that were not rejected, read where they are: reopening
     // the query would drop readings not yet written to the file.
     TSqliteQuery* q = db.ADOQuery();

@@ -9,6 +9,7 @@
 #include "numedits/FlEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/SqliteDataSet.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 #include "ranges/Ranges.h"
 
@@ -44,11 +45,11 @@ double ReadingDeviation(double U20, double Z) {
 }
 
 double RejectOutliers(std::vector<TReadingRow>& Rows, int ReadingCount) {
+    // The rejection starts from all the readings: flags left from an
+    // earlier rejection would move the first mean and so pick others.
+    for (TReadingRow& r : Rows) r.miss = false;
     double z = MeanOfKept(Rows);
-    for (TReadingRow& r : Rows) {
-        r.Uizm = ReadingDeviation(r.U20, z);
-        r.miss = false;
-    }
+    for (TReadingRow& r : Rows) r.Uizm = ReadingDeviation(r.U20, z);
     if (ReadingCount > 4) {
         // Twice: the kept row farthest from the first mean; of equal ones the
         // first. The deviations stay those of the first mean meanwhile.
@@ -115,6 +116,31 @@ int BoxStageOf(double Rx, int Range) {
     return static_cast<int>(std::nearbyint(ohms / d.decade * 10));
 }
 
+TRowError RowErrorOf(int Range, int Item) {
+    if (!IsValidRange(Range)) Range = 0;
+    if (Item < 0 || Item >= CompRowCount(Range)) Item = 0;
+    const TComp& row = Comp[CompRowIndex(Range, Item)];
+    TRowError e;
+    if (row.mode == 0) {
+        e.ExpectedU = row.Pow_Float / row.Curr_Float;
+        e.ErrorU = e.ExpectedU;
+    } else if (Range == 9) {
+        // The meter reads the two voltages themselves here, and the error
+        // is that of the voltage over the small reference.
+        e.ExpectedU = row.Curr_Float / 1.01;
+        e.ErrorU = 0.1;
+    } else if (Range == 10) {
+        e.ExpectedU = row.Curr_Float / 1.001;
+        e.ErrorU = 0.01;
+    } else {
+        e.ExpectedU = row.Curr_Float / 2;
+        e.ErrorU = e.ExpectedU;
+    }
+    e.MeterRange = e.ExpectedU > 1.02 ? 2 : (e.ExpectedU > 0.102 ? 1 : 0);
+    e.CompError = MeterRelError(e.MeterRange, e.ErrorU);
+    return e;
+}
+
 // ------------------------------------------------------------------ texts
 
 String TFormMain::CutZero(const String& Text) {
@@ -131,6 +157,73 @@ String TFormMain::CutZero(const String& Text) {
 int TFormMain::ChosenRange() const {
     const int r = Combo_Res->ItemIndex();
     return IsValidRange(r) ? r : 0;
+}
+
+// ------------------------------------------------------------------ texts of a result
+
+String ResultZText(double Z) {
+    return TFormMain::CutZero(FloatToStrF(Z, ffFixed, 12, 7)) + u'%';
+}
+
+namespace {
+
+int CountOf(const TRunResult& R) {
+    return R.ReadingCount > 0 ? R.ReadingCount : 1;
+}
+
+int RowOf(const TRunResult& R) {
+    const int range = IsValidRange(R.Range) ? R.Range : 0;
+    return CompRowIndex(range, R.Current >= 0 && R.Current < CompRowCount(range) ? R.Current : 0);
+}
+
+}  // namespace
+
+String ResultRxText(const TRunResult& R) {
+    // As many decimals as the uncertainty of the readings lets mean
+    // something.
+    const int p = LeadingDigitPlace(R.Rx);
+    const int q = LeadingDigitPlace(RowErrorOf(R.Range, R.Current).CompError / std::sqrt(double(CountOf(R))));
+    const int range = IsValidRange(R.Range) ? R.Range : 0;
+    return TFormMain::CutZero(FloatToStrF(R.Rx, ffFixed, 20, p + q + 3)) + Dig[range].pref;
+}
+
+String ResultUncertaintyText(const TRunResult& R) {
+    const int range = IsValidRange(R.Range) ? R.Range : 0;
+    const TComp& row = Comp[RowOf(R)];
+    // The voltages over the two measures.
+    double ux = 0, uref = 0;
+    if (row.mode == 1) {
+        const double i = row.Curr_Float / (R.Rref + R.Rx);
+        ux = R.Rx * i;
+        uref = R.Rref * i;
+    } else {
+        const double f = Dig[range].pref == QStringLiteral("кОм") ? 1000.0 : 1.0;
+        ux = R.Rx * row.Curr_Float * f;
+        uref = R.Rref * row.Curr_Float * f;
+    }
+    const double delta = ComparisonUncertainty(ux, uref, R.MeterRange);
+    // Without two positive voltages there is nothing to state.
+    return std::isfinite(delta)
+               ? TFormMain::CutZero(FloatToStrF(delta / std::sqrt(double(CountOf(R))), ffFixed, 4, 6)) + u'%'
+               : QStringLiteral("???????");
+}
+
+void UpdateResultTexts(TRunResult& R) {
+    R.ZText = ResultZText(R.Z);
+    R.RxText = ResultRxText(R);
+    R.UncertaintyText = ResultUncertaintyText(R);
+}
+
+int MeterRangeStating(TRunResult R, const String& Stored, int Own) {
+    if (Stored.isEmpty()) return -1;
+    R.MeterRange = Own;
+    if (ResultUncertaintyText(R) == Stored) return Own;
+    for (int m = 0; m < MeterRangeCount; ++m) {
+        if (m == Own) continue;
+        R.MeterRange = m;
+        if (ResultUncertaintyText(R) == Stored) return m;
+    }
+    return -1;
 }
 
 // ------------------------------------------------------------------ the readings table
@@ -183,21 +276,16 @@ void TFormMain::CalcMiss() {
 
 void TFormMain::CalcRx() {
     TThermalData t;
-    t.TempRref = FE_TempRref->Value();
-    t.AlphaRref = FE_AlphaRref->Value();
-    t.BetaRref = FE_BetaRref->Value();
-    t.TempRx = FE_TempRx->Value();
-    t.AlphaRx = FE_AlphaRx->Value();
-    t.BetaRx = FE_BetaRx->Value();
-    double rref = FE_R20->Value();
-    if (!RrefInWindow(rref)) {
-        // A refused Rоп never enters the result: the one the result was
-        // last worked out with in this range stands in; without one (a
-        // refused Rоп the settings file kept, say) the stored Rx stands.
-        if (!(FResultRref > 0)) return;
-        rref = FResultRref;
-    }
-    FResultRref = rref;
+    t.TempRref = AcceptedValue(FE_TempRref);
+    t.AlphaRref = AcceptedValue(FE_AlphaRref);
+    t.BetaRref = AcceptedValue(FE_BetaRref);
+    t.TempRx = AcceptedValue(FE_TempRx);
+    t.AlphaRx = AcceptedValue(FE_AlphaRx);
+    t.BetaRx = AcceptedValue(FE_BetaRx);
+    // A refused Rоп never enters the result (a run starts only with one
+    // its window takes, and holds it).
+    const double rref = FE_R20->Value();
+    if (!RrefInWindow(rref)) return;
     ResultRx = ComputeRx(rref, ComparisonState.NoThermostat, t, ResultZ);
 }
 
@@ -206,57 +294,155 @@ bool TFormMain::RrefInWindow(double R) const {
     return 0.09 * nom <= R && R <= 1.01 * nom;
 }
 
-double TFormMain::ResultRref() const {
+TRunResult TFormMain::LiveResult() const {
+    TRunResult r;
+    r.Range = ChosenRange();
+    const int item = Combo_Current->ItemIndex();
+    r.Current = item >= 0 && item < CompRowCount(r.Range) ? item : 0;
     const double typed = FE_R20->Value();
-    if (RrefInWindow(typed)) return typed;
-    if (FResultRref > 0) return FResultRref;
-    const double scale = 1 + ResultZ / 100;
-    return scale != 0 ? ResultRx / scale : 0.0;
+    if (RrefInWindow(typed)) {
+        r.Rref = typed;
+    } else {
+        // No Rоп of the range to name: the one the result itself implies.
+        const double scale = 1 + ResultZ / 100;
+        r.Rref = scale != 0 ? ResultRx / scale : 0.0;
+    }
+    r.NumMeas = static_cast<int>(IE_NumMeas->Value());
+    r.ReadingCount = ComparisonState.ReadingCount;
+    r.Interval = static_cast<int>(IE_Interval->Value());
+    r.SingleZero = CB_SetZero->Checked();
+    r.NoThermostat = ComparisonState.NoThermostat;
+    r.MeterRange = Sources.MeterRange;
+    r.Thermal.TempRref = AcceptedValue(FE_TempRref);
+    r.Thermal.AlphaRref = AcceptedValue(FE_AlphaRref);
+    r.Thermal.BetaRref = AcceptedValue(FE_BetaRref);
+    r.Thermal.TempRx = AcceptedValue(FE_TempRx);
+    r.Thermal.AlphaRx = AcceptedValue(FE_AlphaRx);
+    r.Thermal.BetaRx = AcceptedValue(FE_BetaRx);
+    r.Z = ResultZ;
+    r.Rx = ResultRx;
+    return r;
 }
 
 void TFormMain::print_Rx() {
     // Only a run of the ohmmeter shows its result there; the mode alone
     // (the window open and waiting) leaves the main window's result its own.
     const bool ohmmeter = ComparisonState.OhmmeterMode && Phase != 0;
-    if (!ohmmeter) L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
+    if (!ohmmeter) L_Sigma->SetCaption(ResultZText(ResultZ));
     CalcRx();
-    const double rx = ResultRx;
-    const int count = ComparisonState.ReadingCount > 0 ? ComparisonState.ReadingCount : 1;
-    const int p = LeadingDigitPlace(rx);
-    const int q = LeadingDigitPlace(CompError / std::sqrt(double(count)));
-    const int range = ChosenRange();
-    const TDig& dig = Dig[range];
     if (ohmmeter) {
         // Only the ohmmeter window shows the result: Rx, or its deviation
         // from the window's nominal in per cent.
-        if (FormOhmmeter) FormOhmmeter->ShowValue(OhmmeterText(rx, p + q + 2, dig.pref));
+        const double rx = ResultRx;
+        const int count = ComparisonState.ReadingCount > 0 ? ComparisonState.ReadingCount : 1;
+        const int p = LeadingDigitPlace(rx);
+        const int q = LeadingDigitPlace(CompError / std::sqrt(double(count)));
+        if (FormOhmmeter) FormOhmmeter->ShowValue(OhmmeterText(rx, p + q + 2, Dig[ChosenRange()].pref));
         return;
     }
-    L_Rx->SetCaption(CutZero(FloatToStrF(rx, ffFixed, 20, p + q + 3)) + dig.pref);
-
-    L_SigmaCompare->SetCaption(UncertaintyText(ResultMeterRange >= 0 ? ResultMeterRange : Sources.MeterRange));
+    TRunResult r = LiveResult();
+    UpdateResultTexts(r);
+    L_Rx->SetCaption(r.RxText);
+    L_SigmaCompare->SetCaption(r.UncertaintyText);
 }
 
 String TFormMain::UncertaintyText(int MeterRange) const {
-    const int range = ChosenRange();
-    const TDig& dig = Dig[range];
-    const double rx = ResultRx;
-    const int count = ComparisonState.ReadingCount > 0 ? ComparisonState.ReadingCount : 1;
-    // The voltages over the two measures.
-    const double rref = ResultRref();
-    const int row = CompRowIndex(range, Combo_Current->ItemIndex());
-    double ux = 0, uref = 0;
-    if (row >= 0 && Comp[row].mode == 1) {
-        const double i = Comp[row].Curr_Float / (rref + rx);
-        ux = rx * i;
-        uref = rref * i;
-    } else {
-        const double f = dig.pref == QStringLiteral("кОм") ? 1000.0 : 1.0;
-        ux = rx * CurrentA * f;
-        uref = rref * CurrentA * f;
+    TRunResult r = LiveResult();
+    r.MeterRange = MeterRange;
+    return ResultUncertaintyText(r);
+}
+
+// ------------------------------------------------------------------ the kept result
+
+void TFormMain::TakeRunResult() {
+    RunResult = LiveResult();
+    RunResult.ZText = L_Sigma->Caption();
+    RunResult.RxText = L_Rx->Caption();
+    RunResult.UncertaintyText = L_SigmaCompare->Caption();
+    RunResult.Complete = true;
+}
+
+bool TFormMain::ResultShown() const {
+    return RunResult.Complete && ChosenRange() == RunResult.Range;
+}
+
+void TFormMain::ShowRunResult() {
+    const TRunResult& r = RunResult;
+    const String none = QStringLiteral("???????");
+    const bool shown = ResultShown();
+    L_Sigma->SetCaption(shown ? r.ZText : none);
+    L_Rx->SetCaption(shown ? r.RxText : none);
+    L_SigmaCompare->SetCaption(shown ? r.UncertaintyText : none);
+    // An ohmmeter's run works with these for its own readings; its end
+    // puts the kept result back.
+    if (r.Complete && !(ComparisonState.OhmmeterMode && Phase != 0)) {
+        ResultZ = r.Z;
+        ResultRx = r.Rx;
     }
-    const double delta = ComparisonUncertainty(ux, uref, MeterRange);
-    // Without two positive voltages there is nothing to state.
-    return std::isfinite(delta) ? CutZero(FloatToStrF(delta / std::sqrt(double(count)), ffFixed, 4, 6)) + u'%'
-                                : QStringLiteral("???????");
+}
+
+void TFormMain::CorrectRunResult() {
+    TRunResult& r = RunResult;
+    r.Rx = ComputeRx(r.Rref, r.NoThermostat, r.Thermal, r.Z);
+    UpdateResultTexts(r);
+    ShowRunResult();
+}
+
+void TFormMain::ResultRangeChosenAgain() {
+    // Rоп as the range keeps it (never a refused one), and the temperatures
+    // and coefficients typed meanwhile: corrections the result would have
+    // taken had its range stayed chosen.
+    const double rref = AcceptedValue(FE_R20);
+    if (RrefInWindow(rref)) CorrectResultWith(FE_R20, rref);
+    for (const TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        CorrectResultWith(e, AcceptedValue(e));
+}
+
+String TFormMain::NoResultText(const String& Then) const {
+    // A result put aside on its own range is not lost: the message names
+    // the range chosen, which has none.
+    if (RunResult.Complete && !ResultShown())
+        return QStringLiteral("Для предела «") + Combo_Res->Text() + QStringLiteral("» нет результата компарирования.\n") +
+               Then;
+    return QStringLiteral("Нет результатов завершённого компарирования.\n") + Then;
+}
+
+bool TFormMain::EditAccepts(const TFloatEdit* Edit, double& Value) const {
+    // As the edit itself takes its text when it is left: nothing is its
+    // minimum; a number within its limits.
+    const String t = Edit->Text();
+    if (t.isEmpty()) {
+        Value = Edit->Min();
+    } else if (!TryStrToFloat(t, Value)) {
+        return false;
+    }
+    if (!(Value >= Edit->Min() && Value <= Edit->Max())) return false;
+    return Edit != FE_R20 || RrefInWindow(Value);
+}
+
+double TFormMain::AcceptedValue(const TFloatEdit* Edit) const {
+    const auto a = FAccepted.find(Edit);
+    return a != FAccepted.end() ? a->second : Edit->Value();
+}
+
+void TFormMain::CheckProtocolValues() {
+    // Each in the words and the box its own refusal uses.
+    auto refuse = [](TFloatEdit* Edit, const String& Text, bool ErrorBox) {
+        if (ErrorBox)
+            MessageDlg(Text, mtError, TMsgDlgButtons{mbOK});
+        else
+            ShowMessage(Text);
+        if (Edit->CanFocus()) Edit->SetFocus();
+        Abort();
+    };
+    double v = 0;
+    // Rоп is the result's only on the result's range.
+    if (ResultShown() && !EditAccepts(FE_R20, v))
+        refuse(FE_R20, RrefWindowText(), true);
+    for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        if (!EditAccepts(e, v)) refuse(e, e->ErrorMessage(), false);
+    // What the edits show is what the protocol takes, a value typed and
+    // not left yet as well.
+    for (TFloatEdit* e : {FE_R20, FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        TakeEditValue(e);
 }

@@ -102,7 +102,7 @@ void TFormMain::NStart_CompareClick(TObject*) {
     // readings table to the last comparison: that comparison's result is
     // kept for its protocol and comes back when the ohmmeter stops.
     if (c.OhmmeterMode) {
-        FKeptResult = {ResultZ, ResultRx, ResultMeterRange, c.ReadingCount, Sources.MeterRange, c.NoThermostat};
+        FKeptResult = {ResultZ, ResultRx, c.ReadingCount, Sources.MeterRange, c.NoThermostat};
         FResultKept = true;
     }
     // The run works with what the window shows now, whatever was chosen
@@ -113,7 +113,8 @@ void TFormMain::NStart_CompareClick(TObject*) {
         L_Sigma->SetCaption(QStringLiteral("???????"));
         L_Rx->SetCaption(QStringLiteral("???????"));
         L_SigmaCompare->SetCaption(QStringLiteral("???????"));
-        ResultComplete = false;
+        // The last result goes with the readings it was worked out from.
+        RunResult.Complete = false;
         FComparisonRun = true;
         L_Unfinished->SetVisible(false);
     }
@@ -213,16 +214,20 @@ void TFormMain::RunEnded() {
     // table (unwritten) and say so; they make no protocol.
     if (FComparisonRun) {
         FComparisonRun = false;
-        L_Unfinished->SetVisible(!ResultComplete);
+        L_Unfinished->SetVisible(!RunResult.Complete);
     }
     if (FResultKept) {
         FResultKept = false;
         ResultZ = FKeptResult.Z;
         ResultRx = FKeptResult.Rx;
-        ResultMeterRange = FKeptResult.ResultMeterRange;
         ComparisonState.ReadingCount = FKeptResult.ReadingCount;
         ComparisonState.NoThermostat = FKeptResult.NoThermostat;
         Sources.MeterRange = FKeptResult.MeterRange;
+        // Corrected meanwhile, perhaps.
+        if (RunResult.Complete) {
+            ResultZ = RunResult.Z;
+            ResultRx = RunResult.Rx;
+        }
     }
 }
 
@@ -542,7 +547,9 @@ void TFormMain::EndComparison() {
     L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
     print_Rx();
     DataBase().ADOQuery()->UpdateBatch();
-    ResultComplete = true;
+    // From here the result keeps what the run had, whatever the window is
+    // set to next.
+    TakeRunResult();
     NStop->Click();
     OfferArchive();
 }

@@ -159,10 +159,16 @@ void TFormMain::BuildSettingsControls() {
     Combo_Res->OnChange = [this](TObject* s) { Combo_ResChange(s); };
     Combo_Current->OnChange = [this](TObject* s) { Combo_CurrentChange(s); };
     Combo_Power->OnChange = [this](TObject* s) { Combo_PowerChange(s); };
-    FE_R20->OnChange = [this](TObject* s) { FE_R20Change(s); };
+    FE_R20->OnChange = [this](TObject* s) {
+        FE_R20Change(s);
+        // A value being typed is taken when the edit is left: one passed on
+        // the way ("10" while "100" is cleared) is none.
+        if (!FChangingRange && !FE_R20->Focused()) TakeEditValue(FE_R20);
+    };
     FE_R20->OnExit = [this](TObject* s) {
         // A refused Rоп keeps the focus in the edit.
         if (!FE_R20Exit(s)) Abort();
+        TakeEditValue(FE_R20);
     };
     IE_NumMeas->OnChange = [this](TObject* s) { FE_R20Change(s); };
     IE_NumMeas->OnExit = [this](TObject* s) { IE_NumMeasExit(s); };
@@ -171,8 +177,10 @@ void TFormMain::BuildSettingsControls() {
         e->OnKeyPress = [this](TObject* s, WideChar& k) { IE_NumMeasKeyPress(s, k); };
     CB_Termostated->OnClick = [this](TObject* s) { CB_TermostatedClick(s); };
     CB_SetZero->OnClick = [this](TObject* s) { CB_SetZeroClick(s); };
-    for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+    for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx}) {
         e->OnChange = [this](TObject* s) { FE_AlphaRrefChange(s); };
+        e->OnExit = [this, e](TObject*) { TakeEditValue(e); };
+    }
 }
 
 // ------------------------------------------------------------------ range and current
@@ -190,10 +198,8 @@ void TFormMain::FillCurrentLists(int Range) {
 
 void TFormMain::Combo_ResChange(TObject*) {
     const int range = ChosenRange();
-    if (PreviousRange >= 0 && PreviousRange < RangeCount) Rnom[PreviousRange] = FE_R20->Value();
-    // An Rоп of another range, in another unit perhaps, is nothing to work
-    // a result of this range out from.
-    FResultRref = 0;
+    // The range keeps the last Rоп its window took, never a refused one.
+    if (PreviousRange >= 0 && PreviousRange < RangeCount) Rnom[PreviousRange] = AcceptedValue(FE_R20);
     Label6->SetCaption(Dig[range].pref);
     const int kept = Combo_Current->ItemIndex();
     FillCurrentLists(range);
@@ -210,9 +216,18 @@ void TFormMain::Combo_ResChange(TObject*) {
         } end{FChangingRange};
         FE_R20->SetDigits(TableDigits[range]);
         FE_R20->SetValue(Rnom[range]);
+        // What the program puts there counts as taken, as it was read.
+        FAccepted[FE_R20] = Rnom[range];
     }
     PreviousRange = static_cast<signed char>(range);
     FE_R20Change(FE_R20);
+    // The result belongs to its range: its Rоп, current and voltage are
+    // that range's. On another range it is put aside (the window shows the
+    // next run's settings), on its own it is back.
+    if (RunResult.Complete && !FReadingSettings) {
+        if (range == RunResult.Range) ResultRangeChosenAgain();
+        ShowRunResult();
+    }
     if (FormOhmmeter && FormOhmmeter->Visible()) FormOhmmeter->ShowRange();
 }
 
@@ -227,7 +242,9 @@ void TFormMain::Combo_PowerChange(TObject* Sender) {
 }
 
 void TFormMain::FE_R20Change(TObject*) {
-    if (FChangingRange) return;
+    // A half-restored window (Rоп still the start's while N is set) would
+    // move the current list; the settings are applied once all are read.
+    if (FChangingRange || FReadingSettings) return;
     // What a running comparison was started with stays as it was: the
     // sequence reads the count, the levels and the meter range as it goes.
     if (Phase != 0) return;
@@ -237,8 +254,6 @@ void TFormMain::FE_R20Change(TObject*) {
 }
 
 void TFormMain::ApplyChosenSettings() {
-    // From here on the meter measures with what the settings give.
-    ResultMeterRange = -1;
     const int range = ChosenRange();
     const double rref = FE_R20->Value();
     if ((range == 7 && rref < TwentyVoltLimit7) || (range == 8 && rref < TwentyVoltLimit8)) {
@@ -254,30 +269,14 @@ void TFormMain::ApplyChosenSettings() {
     Sources.CalLevel = row.mul;
     ComparisonState.ChosenLevel = row.mul;
 
-    if (row.mode == 0) {
-        ExpectedU = row.Pow_Float / row.Curr_Float;
-        Label2->SetCaption(QStringLiteral("Ток"));
-        ErrorU = ExpectedU;
-    } else {
-        Label2->SetCaption(QStringLiteral("Напряжение"));
-        const double v = row.Curr_Float;
-        if (range == 9) {
-            // The meter reads the two voltages themselves here, and the
-            // error is that of the voltage over the small reference.
-            ExpectedU = v / 1.01;
-            ErrorU = 0.1;
-        } else if (range == 10) {
-            ExpectedU = v / 1.001;
-            ErrorU = 0.01;
-        } else {
-            ExpectedU = v / 2;
-            ErrorU = ExpectedU;
-        }
-    }
-    const int meterRange = ExpectedU > 1.02 ? 2 : (ExpectedU > 0.102 ? 1 : 0);
+    Label2->SetCaption(row.mode == 0 ? QStringLiteral("Ток") : QStringLiteral("Напряжение"));
+    const TRowError e = RowErrorOf(range, item);
+    ExpectedU = e.ExpectedU;
+    ErrorU = e.ErrorU;
+    const int meterRange = e.MeterRange;
     Sources.MeterRange = static_cast<Byte>(meterRange);
 
-    CompError = MeterRelError(meterRange, ErrorU);
+    CompError = e.CompError;
     L_Error->SetCaption(CutZero(FloatToStrF(CompError, ffFixed, 4, 5)) + u'%');
 
     // A number typed beyond N's maximum counts as the maximum until the
@@ -313,8 +312,49 @@ void TFormMain::CB_TermostatedClick(TObject*) {
     Panel_WithoutTermostat->SetEnabled(on);
 }
 
-void TFormMain::FE_AlphaRrefChange(TObject*) {
-    if (ResultRx != 0 && TB_Compare->Enabled()) print_Rx();
+void TFormMain::FE_AlphaRrefChange(TObject* Sender) {
+    // The result follows every value typed that the edit takes, at once. A
+    // text the edit would refuse, or none yet, leaves it as it was; leaving
+    // the edit or a store or print deals with it.
+    for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        if (e == Sender && !e->Text().isEmpty()) TakeEditValue(e);
+}
+
+void TFormMain::TakeEditValue(TFloatEdit* Edit) {
+    // A value the edit refuses never enters anything.
+    double v = 0;
+    if (!EditAccepts(Edit, v)) return;
+    FAccepted[Edit] = v;
+    // The kept result takes it when it is the result's own: on the result's
+    // range (the only one it is shown on). On another range the result
+    // takes the values as they stand when its range is chosen again.
+    if (FReadingSettings || !ResultShown()) return;
+    CorrectResultWith(Edit, v);
+}
+
+void TFormMain::CorrectResultWith(const TFloatEdit* Edit, double v) {
+    TRunResult& r = RunResult;
+    if (Edit == FE_R20) {
+        if (v == r.Rref) return;
+        r.Rref = v;
+        CorrectRunResult();
+        return;
+    }
+    const struct {
+        TFloatEdit* Edit;
+        double TThermalData::*Field;
+    } edits[] = {{FE_TempRref, &TThermalData::TempRref}, {FE_AlphaRref, &TThermalData::AlphaRref},
+                 {FE_BetaRref, &TThermalData::BetaRref}, {FE_TempRx, &TThermalData::TempRx},
+                 {FE_AlphaRx, &TThermalData::AlphaRx},   {FE_BetaRx, &TThermalData::BetaRx}};
+    for (const auto& e : edits) {
+        if (e.Edit != Edit) continue;
+        double& field = r.Thermal.*e.Field;
+        if (field == v) return;
+        field = v;
+        // The temperatures correct Rx only when the run took them into
+        // account; they are kept with the result all the same.
+        if (r.NoThermostat) CorrectRunResult();
+    }
 }
 
 void TFormMain::CB_SetZeroClick(TObject*) {
@@ -342,6 +382,14 @@ void TFormMain::IE_IntervalExit(TObject*) {
 
 void TFormMain::IE_NumMeasExit(TObject*) {
     KeepWithin(IE_NumMeas, MinNumMeas, MaxNumMeas);
+}
+
+int TFormMain::NumMeasAsLeft() const {
+    return static_cast<int>(std::clamp<Int64>(TypedWhole(IE_NumMeas), MinNumMeas, MaxNumMeas));
+}
+
+int TFormMain::IntervalAsLeft() const {
+    return static_cast<int>(std::clamp<Int64>(TypedWhole(IE_Interval), MinInterval, MaxInterval));
 }
 
 void TFormMain::IE_NumMeasKeyPress(TObject*, WideChar& Key) {

@@ -25,6 +25,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "ranges/Ranges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -129,7 +130,7 @@ void TFormMain::FormCreate(TObject*) {
         return;
     }
     try {
-        RestoreLastResult();
+        RestoreLastResult(ini);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
     }
@@ -187,6 +188,13 @@ void TFormMain::WriteEditText(TCustomIniFile& Ini, const String& Section, const 
 }
 
 void TFormMain::ReadSettings(TCustomIniFile& Ini) {
+    // Every value goes in as it was saved; the settings are applied once,
+    // at the end, from all of them.
+    FReadingSettings = true;
+    struct TEnd {
+        bool& Flag;
+        ~TEnd() { Flag = false; }
+    } end{FReadingSettings};
     LinkState.RetryPause = ReadIntIn(Ini, Data, QStringLiteral("DELAY_REPEAT"), 1000, 0, TLinkState::MaxRetryPause);
     FormCOMNumberI = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_I"), 0, 0, 255));
     FormCOMNumberU = static_cast<Byte>(ReadIntIn(Ini, Data, QStringLiteral("FormCOM_U"), 0, 0, 255));
@@ -271,27 +279,110 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     // Without a value of its own (the first start) Rоп is 1.0.
     FE_R20->SetValue(ReadFloatIn(Ini, Data, QStringLiteral("R20 Value"), 1.0, FE_R20->Min(), FE_R20->Max()));
     FStartRref = FE_R20->Value();
+    FAccepted[FE_R20] = FStartRref;
     FStartRange = range;
+    FReadingSettings = false;
     FE_R20Change(FE_R20);
 }
 
-void TFormMain::RestoreLastResult() {
-    if (ResultZ == 0 || ResultRx == 0) return;
+// The kept result's own section: the result and everything it was worked
+// out from, as the run had it (the window's own keys hold what the window
+// showed at the close, which may already be the next run's).
+namespace {
+const String ResultSection = QStringLiteral("Result");
+}
+
+void TFormMain::WriteRunResult(TCustomIniFile& Ini) {
+    const TRunResult& r = RunResult;
+    // Kept also when another range is chosen at the close: choosing its own
+    // range after the start shows it again.
+    Ini.WriteBool(ResultSection, QStringLiteral("Complete"), r.Complete);
+    if (!r.Complete) return;
+    Ini.WriteInteger(ResultSection, QStringLiteral("Resistance"), r.Range);
+    Ini.WriteInteger(ResultSection, QStringLiteral("Current"), r.Current);
+    Ini.WriteFloat(ResultSection, QStringLiteral("R20 Value"), r.Rref);
+    Ini.WriteInteger(ResultSection, QStringLiteral("NumMeas"), r.NumMeas);
+    Ini.WriteInteger(ResultSection, QStringLiteral("Readings"), r.ReadingCount);
+    Ini.WriteInteger(ResultSection, QStringLiteral("Interval"), r.Interval);
+    Ini.WriteBool(ResultSection, QStringLiteral("SetZero"), r.SingleZero);
+    Ini.WriteBool(ResultSection, QStringLiteral("Termostated"), r.NoThermostat);
+    Ini.WriteInteger(ResultSection, QStringLiteral("Meter range"), r.MeterRange);
+    Ini.WriteFloat(ResultSection, QStringLiteral("Temperature Rref"), r.Thermal.TempRref);
+    Ini.WriteFloat(ResultSection, QStringLiteral("Alpha Rref"), r.Thermal.AlphaRref);
+    Ini.WriteFloat(ResultSection, QStringLiteral("Beta Rref"), r.Thermal.BetaRref);
+    Ini.WriteFloat(ResultSection, QStringLiteral("Temperature Rx"), r.Thermal.TempRx);
+    Ini.WriteFloat(ResultSection, QStringLiteral("Alpha Rx"), r.Thermal.AlphaRx);
+    Ini.WriteFloat(ResultSection, QStringLiteral("Beta Rx"), r.Thermal.BetaRx);
+    Ini.WriteFloat(ResultSection, QStringLiteral("Sigma"), r.Z);
+    Ini.WriteFloat(ResultSection, QStringLiteral("Rx_real"), r.Rx);
+}
+
+void TFormMain::ReadRunResult(TCustomIniFile& Ini, const std::vector<TReadingRow>& Rows) {
+    const String& S = ResultSection;
+    if (!Ini.ReadBool(S, QStringLiteral("Complete"), false)) return;
+    TRunResult r;
+    // A value missing or out of what it can be is a damaged result: none
+    // is shown rather than one worked out from something else.
+    const double none = std::nan("");
+    r.Range = ReadIntIn(Ini, S, QStringLiteral("Resistance"), -1, 0, RangeCount - 1);
+    if (r.Range < 0) return;
+    r.Current = ReadIntIn(Ini, S, QStringLiteral("Current"), -1, 0, CompRowCount(r.Range) - 1);
+    const double nom = Dig[r.Range].nom;
+    r.Rref = ReadFloatIn(Ini, S, QStringLiteral("R20 Value"), none, 0.09 * nom, 1.01 * nom);
+    r.NumMeas = ReadIntIn(Ini, S, QStringLiteral("NumMeas"), -1, 1, MaxNumMeas);
+    r.ReadingCount = ReadIntIn(Ini, S, QStringLiteral("Readings"), -1, 1, MaxNumMeas + 2);
+    r.Interval = ReadIntIn(Ini, S, QStringLiteral("Interval"), 10, MinInterval, MaxInterval);
+    r.SingleZero = Ini.ReadBool(S, QStringLiteral("SetZero"), true);
+    r.NoThermostat = Ini.ReadBool(S, QStringLiteral("Termostated"), false);
+    r.MeterRange = ReadIntIn(Ini, S, QStringLiteral("Meter range"), -1, 0, MeterRangeCount - 1);
+    const struct {
+        const char* Key;
+        double TThermalData::*Field;
+        const TFloatEdit* Edit;
+    } thermal[] = {{"Temperature Rref", &TThermalData::TempRref, FE_TempRref},
+                   {"Alpha Rref", &TThermalData::AlphaRref, FE_AlphaRref},
+                   {"Beta Rref", &TThermalData::BetaRref, FE_BetaRref},
+                   {"Temperature Rx", &TThermalData::TempRx, FE_TempRx},
+                   {"Alpha Rx", &TThermalData::AlphaRx, FE_AlphaRx},
+                   {"Beta Rx", &TThermalData::BetaRx, FE_BetaRx}};
+    for (const auto& t : thermal) {
+        r.Thermal.*t.Field = ReadFloatIn(Ini, S, QString::fromLatin1(t.Key), none, t.Edit->Min(), t.Edit->Max());
+        if (std::isnan(r.Thermal.*t.Field)) return;
+    }
+    const double z = Ini.ReadFloat(S, QStringLiteral("Sigma"), none);
+    r.Rx = Ini.ReadFloat(S, QStringLiteral("Rx_real"), none);
+    if (r.Current < 0 || std::isnan(r.Rref) || r.NumMeas < 0 || r.ReadingCount < 0 || r.MeterRange < 0 ||
+        !std::isfinite(z) || !std::isfinite(r.Rx))
+        return;
+    // The readings must be the ones the result was worked out from (a run
+    // whose close never came leaves its readings beside an older result).
+    r.Z = MeanOfKept(Rows);
+    if (std::fabs(r.Z - z) > 1e-9 * std::max(1.0, std::fabs(z))) return;
+    UpdateResultTexts(r);
+    r.Complete = true;
+    RunResult = r;
+}
+
+void TFormMain::RestoreLastResult(TCustomIniFile& Ini) {
     const std::vector<TReadingRow> rows = ReadRows();
     if (rows.empty()) return;
-    // The rows in the file are those of the finished run, N + 2 of them when
-    // more than four were asked for: their count, not today's N, is what the
-    // run rejected by and divided by. The thermostat option is the one shown.
-    ComparisonState.ReadingCount = static_cast<int>(rows.size());
-    ComparisonState.NoThermostat = CB_Termostated->Checked();
-    CalcMiss();
-    TSqliteQuery* q = DataBase().ADOQuery();
-    // The same rows as stored; nothing is left cached for the next start
-    // to find pending.
-    if (q->UpdatesPending()) q->UpdateBatch();
-    L_Sigma->SetCaption(CutZero(FloatToStrF(ResultZ, ffFixed, 12, 7)) + u'%');
-    print_Rx();
-    ResultComplete = true;
+    // The readings keep the rejections they were stored with: the result
+    // shown is the one the run showed, not a second rejection's.
+    if (Ini.ValueExists(ResultSection, QStringLiteral("Complete"))) {
+        ReadRunResult(Ini, rows);
+    } else if (ResultZ != 0 && ResultRx != 0) {
+        // A file of an older version keeps only Z and Rx; the rest is what
+        // the window showed at its close.
+        TRunResult r = LiveResult();
+        r.ReadingCount = static_cast<int>(rows.size());
+        r.NoThermostat = CB_Termostated->Checked();
+        r.Z = MeanOfKept(rows);
+        UpdateResultTexts(r);
+        r.Complete = true;
+        RunResult = r;
+    }
+    if (!RunResult.Complete) return;
+    ShowRunResult();
 }
 
 // ------------------------------------------------------------------ close
@@ -320,29 +411,33 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
 
     WriteEditText(Ini, RrefSection, QStringLiteral("Rref type"), Rref_Type);
     WriteEditText(Ini, RrefSection, QStringLiteral("Rref number"), Rref_Number);
-    Ini.WriteFloat(RrefSection, QStringLiteral("Temperature Rref"), FE_TempRref->Value());
-    Ini.WriteFloat(RrefSection, QStringLiteral("Alpha Rref"), FE_AlphaRref->Value());
-    Ini.WriteFloat(RrefSection, QStringLiteral("Beta Rref"), FE_BetaRref->Value());
+    // A value its edit refuses (typed and not left) is not kept: the last
+    // one it took is.
+    Ini.WriteFloat(RrefSection, QStringLiteral("Temperature Rref"), AcceptedValue(FE_TempRref));
+    Ini.WriteFloat(RrefSection, QStringLiteral("Alpha Rref"), AcceptedValue(FE_AlphaRref));
+    Ini.WriteFloat(RrefSection, QStringLiteral("Beta Rref"), AcceptedValue(FE_BetaRref));
     WriteEditText(Ini, RxSection, QStringLiteral("Rx type"), Rx_Type);
     WriteEditText(Ini, RxSection, QStringLiteral("Rx number"), Rx_Number);
-    Ini.WriteFloat(RxSection, QStringLiteral("Temperature Rx"), FE_TempRx->Value());
-    Ini.WriteFloat(RxSection, QStringLiteral("Alpha Rx"), FE_AlphaRx->Value());
-    Ini.WriteFloat(RxSection, QStringLiteral("Beta Rx"), FE_BetaRx->Value());
+    Ini.WriteFloat(RxSection, QStringLiteral("Temperature Rx"), AcceptedValue(FE_TempRx));
+    Ini.WriteFloat(RxSection, QStringLiteral("Alpha Rx"), AcceptedValue(FE_AlphaRx));
+    Ini.WriteFloat(RxSection, QStringLiteral("Beta Rx"), AcceptedValue(FE_BetaRx));
 
     Ini.WriteInteger(Data, QStringLiteral("Resistance"), Combo_Res->ItemIndex());
     Ini.WriteInteger(Data, QStringLiteral("Current"), Combo_Current->ItemIndex());
     Ini.WriteBool(Data, QStringLiteral("Termostated"), CB_Termostated->Checked());
     Ini.WriteInteger(Data, QStringLiteral("U address"), LinkState.MeterAddress);
-    Ini.WriteInteger(Data, QStringLiteral("NumMeas"), static_cast<int>(IE_NumMeas->Value()));
+    // N and the interval typed and not left are kept as leaving their
+    // edits makes them: never a count the next start would refuse.
+    Ini.WriteInteger(Data, QStringLiteral("NumMeas"), NumMeasAsLeft());
     Ini.WriteBool(Data, QStringLiteral("SetZero"), CB_SetZero->Checked());
-    Ini.WriteInteger(Data, QStringLiteral("Interval"), static_cast<int>(IE_Interval->Value()));
+    Ini.WriteInteger(Data, QStringLiteral("Interval"), IntervalAsLeft());
     Ini.WriteInteger(Data, QStringLiteral("COM_U"), PortNumberU);
     Ini.WriteInteger(Data, QStringLiteral("COM_I"), PortNumberI);
     Ini.WriteInteger(Data, QStringLiteral("FormCOM_U"), FormCOMNumberU);
     Ini.WriteInteger(Data, QStringLiteral("FormCOM_I"), FormCOMNumberI);
-    Ini.WriteFloat(Data, QStringLiteral("R20 Value"), FE_R20->Value());
-    Ini.WriteFloat(Data, QStringLiteral("Sigma"), ResultZ);
-    Ini.WriteFloat(Data, QStringLiteral("Rx_real"), ResultRx);
+    Ini.WriteFloat(Data, QStringLiteral("R20 Value"), AcceptedValue(FE_R20));
+    Ini.WriteFloat(Data, QStringLiteral("Sigma"), RunResult.Complete ? RunResult.Z : ResultZ);
+    Ini.WriteFloat(Data, QStringLiteral("Rx_real"), RunResult.Complete ? RunResult.Rx : ResultRx);
     Ini.WriteBool(Data, QStringLiteral("ExtRep"), NExtRep->Checked());
     Ini.WriteBool(Data, QStringLiteral("AutosearchUSB"), NAutosearchUSB->Checked());
     Ini.WriteBool(Data, QStringLiteral("Magazines"), CB_magazine->Checked());
@@ -385,6 +480,7 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
         Ini.WriteInteger(DigitsSection, n, TableDigits[r]);
     }
     Ini.WriteInteger(Data, QStringLiteral("RecNoArchive"), o.RecNoArchive);
+    WriteRunResult(Ini);
 }
 
 void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
@@ -396,6 +492,15 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     // was never the operator's to be told about, at this close or a later.
     if (!(ChosenRange() == FStartRange && FE_R20->Value() == FStartRref)) FE_R20Exit(FE_R20);
     for (TTimer* t : {TimerPrd, TimerTimeOutUSB, TimerPriem, TimerCommand, TimerUSBFind}) t->SetEnabled(false);
+    // A value typed and not left is kept as if left, when its edit takes
+    // it; a refused one is not. A temperature or coefficient its edit
+    // refuses goes back to the value it had when entered, as leaving it
+    // would make it, and the result with it.
+    double taken = 0;
+    for (TFloatEdit* e : {FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        if (!EditAccepts(e, taken)) e->SetValue(e->EntryValue());
+    for (TFloatEdit* e : {FE_R20, FE_TempRref, FE_AlphaRref, FE_BetaRref, FE_TempRx, FE_AlphaRx, FE_BetaRx})
+        TakeEditValue(e);
 
     // What is typed into the archive or the reference list and not left
     // yet is kept as if it had been left; what cannot be kept is named.

@@ -137,6 +137,20 @@ void TFormPutInArchiveMagazine::AutoChoose() {
     UpdateDefaultButton();
 }
 
+void TFormPutInArchiveMagazine::ChooseForResult() {
+    if (RB_autodetect->Checked()) {
+        AutoChoose();
+        return;
+    }
+    // The remembered decade stays; the stage is the one measured, never
+    // one left from an earlier measurement.
+    int range = 0;
+    double ohms = 0;
+    if (!ResultSource || !ResultSource(range, ohms)) return;
+    CB_Stage->SetItemIndex(StageOf(ohms, CB_Decades->ItemIndex()));
+    UpdateDefaultButton();
+}
+
 void TFormPutInArchiveMagazine::UpdateDefaultButton() {
     // A stage 0 row has no nominal; the box's protocol with Ro refuses it
     // later, so one Enter must not be enough to store it.

@@ -47,6 +47,10 @@ public:
     // The decade of the range and the stage the result lies at (none when
     // it lies outside 0..11).
     void AutoChoose();
+    // Before the dialog offers a result: with "Автовыбор декады" the
+    // automatic choice, else the stage the result lies at in the decade
+    // chosen (none when outside 0..11).
+    void ChooseForResult();
     // The stage Ohms lies at in the decade of a range: -1 outside the list.
     static int StageOf(double Ohms, int Range);
     // Both lists hold a choice that a protocol can be stored with.

@@ -19,6 +19,9 @@ public:
 
     // The edit's text as it stands.
     String ReadTextValue() const { return Text(); }
+    // The value the edit had when it last received the focus: the one that
+    // comes back when it is left with a value it refuses.
+    double EntryValue() const { return FOldVal; }
 
     // Enter (or Ctrl+Enter) in the edit; the key itself goes no further.
     TKeyPressEvent OnEnterPress;

@@ -527,8 +527,11 @@ void TCustomForm::SetFocus() {
 void TCustomForm::SetActiveControl(TWinControl* Control) {
     if (FActiveControl == Control) {
         // Asked for from the leaving control's own CM_EXIT: keeping the focus
-        // there refuses the change in progress.
-        if (Control && FFocusedControl != Control) {
+        // there refuses the change in progress. A control that lost the
+        // focus without leaving (disabled or hidden while it had it) takes
+        // it again: otherwise its next click would find it unfocused and be
+        // dropped.
+        if (Control && (FFocusedControl != Control || !Control->Focused())) {
             FFocusedControl = Control;
             if (Control->HandleAllocated()) Control->FHandle->setFocus(Qt::OtherFocusReason);
         }

@@ -78,7 +78,8 @@ protected:
     TDataBase& Db() { return Main->DataBase(); }
 
     // A protocol of the given range with Count readings, the first two of
-    // them far off; returns its id.
+    // them far off and, of more than four asked for, rejected as the run
+    // rejected them; returns its id.
     long long Store(int Range, double Rref, double Rx, int NumMeas, int Count, const char* Numb = "17") {
         Db().ExecSQL(QStringLiteral("insert into archive (date1, numb, description, name, Rref_type, Rref_num, Rref, "
                                     "Rref_temp, Rref_alpha, Rref_beta, num_meas, interval, without_term, "
@@ -91,8 +92,9 @@ protected:
         TSqlProbe probe(DataBaseFileName());
         const long long id = probe.Value(QStringLiteral("select max(id) from archive")).toLongLong();
         for (int i = 0; i < Count; ++i)
-            Db().ExecSQL(QStringLiteral("insert into data_archive (id_archive, U20, Uizm, miss, num) values (?, ?, 0, 0, ?)"),
-                         {Variant(id), Variant(i < 2 ? 0.5 + i : 0.001 * (i % 3)), Variant(i + 1)});
+            Db().ExecSQL(QStringLiteral("insert into data_archive (id_archive, U20, Uizm, miss, num) values (?, ?, 0, ?, ?)"),
+                         {Variant(id), Variant(i < 2 ? 0.5 + i : 0.001 * (i % 3)), Variant(NumMeas > 4 && i < 2),
+                          Variant(i + 1)});
         return id;
     }
 
@@ -394,7 +396,11 @@ TEST_F(ArchiveWindowTest, OddStoredValuesShowEmptyAndTheRestWorks) {
     }
     EXPECT_EQ(Rows()->FieldByName(QStringLiteral("Rx"))->AsFloat(), 1.0);
 
-    Main->ResultComplete = true;  // a finished comparison's result to store
+    // A finished comparison's result to store, on a range whose window
+    // takes the Rоп shown.
+    Main->Combo_Res->SetItemIndex(3);
+    Main->Combo_ResChange(Main->Combo_Res);
+    Main->TakeRunResult();
     Main->PutInArchive();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("3"));
     EXPECT_EQ(Count(QStringLiteral("select Combo_Res from archive where id = %1").arg(odd)), QStringLiteral("10000000000"));
@@ -454,11 +460,11 @@ TEST_F(ArchiveWindowTest, ExtractionMakesTheProtocolTheCurrentComparison) {
     EXPECT_EQ(Main->IE_NumMeas->Value(), 16);
     EXPECT_TRUE(Main->CB_Termostated->Checked());
     EXPECT_DOUBLE_EQ(Main->FE_TempRx->Value(), 22.5);
-    // Rx is computed again from Rоп and the readings, in kilo-ohms.
-    EXPECT_NEAR(Main->ResultRx, 10.0002, 0.01);
+    // Rx as the protocol was stored with it, in kilo-ohms.
+    EXPECT_NEAR(Main->ResultRx, 50.0125, 1e-9);
     EXPECT_TRUE(Main->L_Rx->Caption().endsWith(QStringLiteral("кОм")));
     EXPECT_TRUE(Main->L_Sigma->Caption().endsWith(u'%'));
-    // The 18 readings in `data`, the two far ones rejected again.
+    // The 18 readings in `data`, the two far ones rejected as stored.
     EXPECT_EQ(Count(QStringLiteral("select count(*) from data")), QStringLiteral("18"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from data where miss")), QStringLiteral("2"));
     EXPECT_EQ(Count(QStringLiteral("select numb from csm_data")), QStringLiteral("17"));
@@ -506,7 +512,7 @@ TEST_F(ArchiveWindowTest, AnExtractedProtocolShowsTheResultItWasStoredWith) {
         Main->CalcMiss();
         q->UpdateBatch();
         Main->print_Rx();
-        Main->ResultComplete = true;
+        Main->TakeRunResult();
         const String sigma = Main->L_Sigma->Caption(), rx = Main->L_Rx->Caption(),
                      uncertainty = Main->L_SigmaCompare->Caption();
         const double resultRx = Main->ResultRx;
@@ -527,12 +533,13 @@ TEST_F(ArchiveWindowTest, AnExtractedProtocolShowsTheResultItWasStoredWith) {
         EXPECT_EQ(Main->L_Rx->Caption(), rx);
         EXPECT_EQ(Main->L_SigmaCompare->Caption(), uncertainty);
         EXPECT_DOUBLE_EQ(Main->ResultRx, resultRx);
-        // A temperature edit states it again on the same range; a change of
-        // the settings makes the meter's range the settings' one again.
-        Main->print_Rx();
+        // A correction works it out again on the meter's range it states;
+        // a change of the settings is the next run's and leaves it as it is.
+        Main->CorrectRunResult();
         EXPECT_EQ(Main->L_SigmaCompare->Caption(), uncertainty);
         Main->FE_R20Change(Main->FE_R20);
-        EXPECT_EQ(Main->ResultMeterRange, -1);
+        EXPECT_EQ(Main->RunResult.MeterRange, (ownRange + c.MeterRangeShift) % MeterRangeCount);
+        EXPECT_EQ(Main->L_SigmaCompare->Caption(), uncertainty);
 
         Boxes.Boxes.clear();
         Quit();
@@ -561,10 +568,13 @@ TEST_F(ArchiveWindowTest, AProtocolStoredBeforeTheWindowShowsIsItsCurrentRecord)
         q->FieldByName(QStringLiteral("miss"))->SetAsBoolean(false);
         q->Post();
     }
+    // A range whose window takes the Rоп shown.
+    Main->Combo_Res->SetItemIndex(3);
+    Main->Combo_ResChange(Main->Combo_Res);
     Main->CalcMiss();
     q->UpdateBatch();
     Main->print_Rx();
-    Main->ResultComplete = true;  // a finished comparison's result to store
+    Main->TakeRunResult();  // a finished comparison's result to store
     Main->PutInArchive();
     Main->TB_Archive->Click();
     ProcessEvents();
@@ -685,8 +695,11 @@ TEST_F(ArchiveWindowTest, ARefusedFileStaysClosedWhateverIsClicked) {
         ASSERT_EQ(Boxes.Count(), before + 1) << b->Name().toStdString();
         EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Список Rоп недоступен.\n") + refusal);
     }
-    // Storing a finished comparison's result.
-    Main->ResultComplete = true;
+    // Storing a finished comparison's result (of a range that takes the
+    // Rоп shown).
+    Main->Combo_Res->SetItemIndex(3);
+    Main->Combo_ResChange(Main->Combo_Res);
+    Main->TakeRunResult();
     Click(Main->TB_PutInArchive, TPoint(Main->TB_PutInArchive->Width() / 2, Main->TB_PutInArchive->Height() / 2));
     EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Протокол не помещён в архив.\n") + refusal))
         << Boxes.Last().Text.toStdString();
@@ -749,7 +762,9 @@ TEST_F(ArchiveWindowTest, AReadOnlyFileIsShownAndNothingIsStoredInIt) {
         EXPECT_EQ(Boxes.Last().Type, mtError);
         EXPECT_TRUE(Boxes.Last().Text.startsWith(String::fromUtf16(b.Says) + readOnly)) << Boxes.Last().Text.toStdString();
     }
-    Main->ResultComplete = true;
+    Main->Combo_Res->SetItemIndex(3);
+    Main->Combo_ResChange(Main->Combo_Res);
+    Main->TakeRunResult();
     Click(Main->TB_PutInArchive, TPoint(Main->TB_PutInArchive->Width() / 2, Main->TB_PutInArchive->Height() / 2));
     EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Протокол не помещён в архив.") + readOnly))
         << Boxes.Last().Text.toStdString();
@@ -929,7 +944,10 @@ TEST_F(ArchiveWindowTest, ARefusedStoreSaysInRussianWhy) {
         Db().ExecSQL(QStringLiteral("insert into data (num, U20, Uizm, miss) with recursive n(i) as (select 1 union all "
                                     "select i + 1 from n where i < 600) select i, 0.001, 0, 0 from n"));
         Restart();
-        Main->ResultComplete = true;  // the comparison's end, as far as storing cares
+        // The comparison's end, as far as storing cares.
+        Main->Combo_Res->SetItemIndex(3);
+        Main->Combo_ResChange(Main->Combo_Res);
+        Main->TakeRunResult();
         c.Spoil(Db());
         const String stored = Count(QStringLiteral("select count(*) from archive"));
         Boxes.Boxes.clear();
@@ -1205,7 +1223,7 @@ TEST_F(ArchiveWindowTest, StoredProtocolsTakeTheirPlacesInTheMarkedSort) {
     Main->Combo_Res->SetItemIndex(5);
     Main->Combo_ResChange(Main->Combo_Res);
     Main->ResultRx = 150;
-    Main->ResultComplete = true;
+    Main->TakeRunResult();
     Boxes.Answers = {mrYes};
     Main->TB_PutInArchive->Click();
     ASSERT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("4"));

@@ -62,7 +62,9 @@ protected:
         Main->L_Sigma->SetCaption(QStringLiteral("0,01%"));
         Main->L_SigmaCompare->SetCaption(QStringLiteral("0,000042%"));
         Main->ResultRx = rx;
-        Main->ResultComplete = true;
+        // "без термостата" as the run was started with.
+        Main->ComparisonState.NoThermostat = thermal;
+        Main->TakeRunResult();
         TSqliteQuery* q = Main->DataBase().ADOQuery();
         if (!q->Active()) q->Open();
         for (const TReading& r : Readings) {
@@ -217,7 +219,7 @@ class MainArchiveBox : public MainArchive, public ::testing::WithParamInterface<
 TEST_P(MainArchiveBox, StoresDecadeStageAndDeviation) {
     const TBoxCase& c = GetParam();
     Main->CB_magazine->SetChecked(true);
-    Finished(c.Range, 100, c.ResultRx, true);
+    Finished(c.Range, Dig[c.Range].nom, c.ResultRx, true);
     DriveBox(c.Decade, c.Stage, &TFormPutInArchiveMagazine::B_Yes);
     Main->OfferArchive();
     EXPECT_EQ(BoxShown, 1);
@@ -286,8 +288,10 @@ TEST_F(MainArchive, EnterStoresOnlyAChosenStage) {
     int stored = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stage);
+        // The result of a run on that range.
         Main->Combo_Res->SetItemIndex(c.Range);
-        Main->ResultRx = c.Rx;
+        Main->RunResult.Range = c.Range;
+        Main->RunResult.Rx = c.Rx;
         TCustomForm::ModalFormHook = [&](TCustomForm* f) {
             if (f != Box) return;
             EXPECT_EQ(Box->CB_Stage->ItemIndex(), c.Stage);

@@ -843,7 +843,7 @@ TEST_F(ComparisonTest, AStoppedComparisonIsMarkedAndMakesNoProtocol) {
     Setup(5, 0, 100, 2);
     ASSERT_TRUE(RunToEnd());
     EXPECT_FALSE(Main->L_Unfinished->Visible());
-    EXPECT_TRUE(Main->ResultComplete);
+    EXPECT_TRUE(Main->RunResult.Complete);
 }
 
 // The power list is held with the other settings while a run goes; and a

@@ -354,15 +354,18 @@ TEST_F(MainSettingsTest, TemperatureChangesRecomputeAShownResultOnly) {
     // No result yet: nothing is shown.
     Main->FE_TempRref->SetValue(23);
     EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("???????"));
-    // A result, and the start is possible: Rx is worked out again.
+    // A finished run's result: Rx is worked out again.
     Main->ResultRx = 100.01;
+    Main->TakeRunResult();
     Main->TB_Compare->SetEnabled(true);
     Main->FE_AlphaRref->SetValue(10);
     EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,013Ом"));
-    // While the start is not possible (a comparison runs) it is left alone.
+    // Also while no start is possible (the instruments unlinked): a
+    // correction left out would file the new coefficient beside the old Rx.
     Main->TB_Compare->SetEnabled(false);
     Main->FE_BetaRref->SetValue(1);
-    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,013Ом"));
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,0139Ом"));
+    EXPECT_DOUBLE_EQ(Main->RunResult.Thermal.BetaRref, 1);
 }
 
 TEST_F(MainSettingsTest, SettingsOfARunningComparisonStayAsItStarted) {

@@ -12,6 +12,8 @@
 #include "platform/db/SqliteDataSet.h"
 #include "ranges/Ranges.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -352,16 +354,20 @@ TEST_F(MainStartTest, UsbDevicesOfTheLastRunAreLinkedAgainWhenFound) {
 
 class MainRestoreTest : public MainStartTest {
 protected:
-    // The readings of a finished run of N = 5 (seven rows): five of 0,01 %
-    // and two strays.
+    // The readings of a finished run of N = 5 (seven rows) as its end
+    // stored them: five of 0,01 % and two strays, which it rejected.
     static void StoreRun() {
         TDataBase db(DbPath());
         db.Open();
         const double u20[] = {0.01, 0.01, 0.01, 0.01, 0.01, 0.08, -0.03};
+        const double first = 0.1 / 7;  // the mean the rejection started from
         int num = 1;
-        for (double v : u20)
+        for (double v : u20) {
+            const bool rejected = num > 5;
+            const double dev = rejected ? (v - first) / (first / 100 + 1) : 0.0;
             db.ExecSQL(QStringLiteral("insert into data (num, U20, Uizm, miss) values (?, ?, ?, ?)"),
-                       {Variant(num++), Variant(v), Variant(0.0), Variant(false)});
+                       {Variant(num++), Variant(v), Variant(dev), Variant(rejected)});
+        }
         db.Close();
     }
     static std::vector<bool> FileMisses() {
@@ -388,7 +394,7 @@ TEST_F(MainRestoreTest, LastResultIsShownAgainAsTheRunShowedIt) {
                {u"Data", u"NumMeas", u"2"}});
     Restart();
     EXPECT_EQ(Boxes.Count(), 0);
-    EXPECT_EQ(Main->ComparisonState.ReadingCount, 7);
+    EXPECT_EQ(Main->RunResult.ReadingCount, 7);
     EXPECT_NEAR(Main->ResultZ, 0.01, 1e-12);
     EXPECT_EQ(Main->L_Sigma->Caption(), QStringLiteral("0,01%"));
     EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
@@ -400,10 +406,10 @@ TEST_F(MainRestoreTest, LastResultIsShownAgainAsTheRunShowedIt) {
 }
 
 // Rоп taken out of the edit is refused there (0 is outside the range's
-// window), and stays out of the result: the close that writes it leaves
-// the stored result as it was, the next start shows that result beside the
-// refused 0, and a temperature edited then works nothing out from it. The
-// start after that still shows the readings' result.
+// window), and stays out of the result and out of the settings file: the
+// close keeps the stored result and the last Rоп the edit took, the next
+// start shows them again, and a temperature edited then works the result
+// out from that Rоп. The start after that still shows the readings' result.
 TEST_F(MainRestoreTest, ARefusedRrefNeverEntersTheStoredResult) {
     StoreRun();
     WriteKeys({{u"Data", u"Sigma", u"0,01"},
@@ -433,12 +439,12 @@ TEST_F(MainRestoreTest, ARefusedRrefNeverEntersTheStoredResult) {
     EXPECT_EQ(TMemIniFile(IniPath()).ReadString(QStringLiteral("Data"), QStringLiteral("Rx_real"), String()),
               QStringLiteral("100,01"));
 
-    // The next start shows 0 in the edit, refused as before, and the result.
+    // The next start shows the Rоп the edit last took, and the result.
     Restart();
     Connect(trUsb);
     Main->Show();
     ProcessEvents();
-    ASSERT_DOUBLE_EQ(Main->FE_R20->Value(), 0);
+    ASSERT_DOUBLE_EQ(Main->FE_R20->Value(), 100);
     EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
     EXPECT_EQ(Main->L_SigmaCompare->Caption(), delta);
     ASSERT_TRUE(Main->TB_Compare->Enabled());
@@ -457,6 +463,50 @@ TEST_F(MainRestoreTest, ARefusedRrefNeverEntersTheStoredResult) {
     Restart();
     EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
     EXPECT_EQ(Main->L_Sigma->Caption(), QStringLiteral("0,01%"));
+}
+
+// The kept result comes back with its own range, Rоп and current whatever
+// the window was set to at the close (shown once its range is chosen), and
+// only beside the readings it was worked out from: readings of a run whose
+// close never came (a crash after the run) show no result rather than the
+// older one.
+TEST_F(MainRestoreTest, TheKeptResultComesBackOnlyWithItsOwnReadings) {
+    StoreRun();
+    std::vector<TKey> keys = {{u"Data", u"Resistance", u"6"}, {u"Data", u"R20 Value", u"1"},
+                              {u"Data", u"Current", u"1"},    {u"Result", u"Complete", u"1"},
+                              {u"Result", u"Resistance", u"5"}, {u"Result", u"Current", u"0"},
+                              {u"Result", u"R20 Value", u"100"}, {u"Result", u"NumMeas", u"5"},
+                              {u"Result", u"Readings", u"7"},  {u"Result", u"Meter range", u"1"},
+                              {u"Result", u"Sigma", u"0,01"},  {u"Result", u"Rx_real", u"100,01"}};
+    for (const char16_t* k : {u"Temperature Rref", u"Alpha Rref", u"Beta Rref", u"Temperature Rx", u"Alpha Rx", u"Beta Rx"})
+        keys.push_back({u"Result", k, u"0"});
+    for (const TKey& k : keys) WriteKeys({k});
+    Restart();
+    EXPECT_EQ(Main->Combo_Res->ItemIndex(), 6);
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("???????"));
+    EXPECT_TRUE(Main->RunResult.Complete);
+    EXPECT_EQ(Main->RunResult.Range, 5);
+    EXPECT_DOUBLE_EQ(Main->RunResult.Rref, 100);
+    // Its range chosen: the list dropped down with a click, one item up.
+    Main->Show();
+    ProcessEvents();
+    QComboBox* list = Main->Combo_Res->ComboBox();
+    ASSERT_TRUE(ClickScreen(Main->Combo_Res->ClientToScreen(
+        TPoint(Main->Combo_Res->Width() / 2, Main->Combo_Res->Height() / 2))));
+    ASSERT_TRUE(WaitFor([list] { return list->view() && list->view()->isVisible(); }, 3000));
+    PressKey(VK_UP);
+    PressKey(VK_RETURN);
+    ProcessEvents();
+    ASSERT_EQ(Main->Combo_Res->ItemIndex(), 5);
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    EXPECT_EQ(Main->L_SigmaCompare->Caption(), QStringLiteral("0,000042%"));
+    Main->Hide();
+    // Another result than these readings give.
+    WriteKeys({{u"Result", u"Sigma", u"0,02"}, {u"Result", u"Rx_real", u"100,02"}});
+    Restart();
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("???????"));
+    EXPECT_FALSE(Main->RunResult.Complete);
+    EXPECT_EQ(Boxes.Count(), 0);
 }
 
 TEST_F(MainRestoreTest, NoResultIsShownWithoutRowsOrWithoutAResult) {
@@ -508,7 +558,8 @@ TEST_F(MainStartTest, CloseWritesTheSettingsEvenAfterTheRopBox) {
     Restart();
     ASSERT_TRUE(Main->CloseQuery());
     EXPECT_EQ(Boxes.Count(), 0);
-    // Changed and still outside: the box, and the settings are written.
+    // Changed and still outside: the box, and the settings are written;
+    // the refused value is not kept, the one the start read is.
     Main->FE_R20->SetValue(2);
     ASSERT_TRUE(Main->CloseQuery());
     ASSERT_EQ(Boxes.Count(), 1);
@@ -516,7 +567,66 @@ TEST_F(MainStartTest, CloseWritesTheSettingsEvenAfterTheRopBox) {
     TMemIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("NumMeas"), String()), QStringLiteral("8"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Form"), QStringLiteral("Height"), String()), QStringLiteral("700"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("R20 Value"), String()), QStringLiteral("2"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Data"), QStringLiteral("R20 Value"), String()), QStringLiteral("1"));
+}
+
+// A value typed into an edit and not left when the program closes is kept
+// as leaving the edit would make it: N below 2 as 2, beyond its maximum as
+// the maximum, the interval below 1 as 1, a temperature or coefficient its
+// edit refuses as the value the edit had when it was entered. The next
+// start then shows what the close kept.
+TEST_F(MainStartTest, AValueTypedAndNotLeftIsKeptAsLeavingMakesIt) {
+    const struct {
+        const char* Edit;
+        const char16_t* Typed;
+        const char16_t* Section;
+        const char16_t* Key;
+        const char16_t* Kept;
+        double Shown;  // by the edit after the next start
+    } cases[] = {
+        {"IE_NumMeas", u"0", u"Data", u"NumMeas", u"2", 2},
+        {"IE_NumMeas", u"1", u"Data", u"NumMeas", u"2", 2},
+        {"IE_NumMeas", u"99999999999", u"Data", u"NumMeas", u"1000000", 1000000},
+        {"IE_Interval", u"0", u"Data", u"Interval", u"1", 1},
+        {"IE_Interval", u"", u"Data", u"Interval", u"1", 1},
+        {"FE_TempRx", u"-60", u"Rx", u"Temperature Rx", u"19,75", 19.75},
+        {"FE_AlphaRref", u"-100", u"Rref", u"Alpha Rref", u"1,25", 1.25},
+    };
+    auto valueOf = [](TComponent* Edit) {
+        if (auto* i = dynamic_cast<TIntEdit*>(Edit)) return double(i->Value());
+        return dynamic_cast<TFloatEdit*>(Edit)->Value();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Edit << " " << String::fromUtf16(c.Typed).toStdString());
+        WriteKeys({{u"Data", u"NumMeas", u"12"},
+                   {u"Data", u"SetZero", u"0"},
+                   {u"Data", u"Interval", u"5"},
+                   {u"Data", u"Termostated", u"1"},
+                   {u"Rx", u"Temperature Rx", u"19,75"},
+                   {u"Rref", u"Alpha Rref", u"1,25"}});
+        Restart();
+        Main->Show();
+        ProcessEvents();
+        auto* edit = dynamic_cast<TWinControl*>(Main->FindComponent(QString::fromLatin1(c.Edit)));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->Visible());
+        ASSERT_TRUE(ClickScreen(edit->ClientToScreen(TPoint(edit->Width() / 2, edit->Height() / 2))));
+        ProcessEvents();
+        ASSERT_TRUE(edit->Focused());
+        PressKey(Word('A'), TShiftState{ssCtrl});
+        PressKey(VK_DELETE);
+        TypeText(String::fromUtf16(c.Typed));
+        ProcessEvents();
+        ASSERT_TRUE(edit->Focused());
+        ASSERT_TRUE(Main->CloseQuery());
+        EXPECT_EQ(Boxes.Count(), 0);
+        EXPECT_EQ(TMemIniFile(IniPath()).ReadString(String::fromUtf16(c.Section), String::fromUtf16(c.Key), String()),
+                  String::fromUtf16(c.Kept));
+        Main->Hide();
+        Restart();
+        EXPECT_EQ(Boxes.Count(), 0);
+        EXPECT_DOUBLE_EQ(valueOf(Main->FindComponent(QString::fromLatin1(c.Edit))), c.Shown);
+    }
 }
 
 TEST_F(MainStartTest, SettingsFileThatCannotBeReadGivesTheDefaultsQuietly) {

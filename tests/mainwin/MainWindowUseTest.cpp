@@ -192,7 +192,11 @@ TEST_F(MainWindowTest, QuestionsOpenCentredOnTheMainWindow) {
         }
     });
     poll.start(10);
-    Main->ResultComplete = true;  // a finished comparison's result is there to store
+    // A finished comparison's result is there to store (on a range whose
+    // window takes the Rоп shown).
+    Main->Combo_Res->SetItemIndex(3);
+    Main->Combo_ResChange(Main->Combo_Res);
+    Main->TakeRunResult();
     Main->TB_PutInArchiveClick(Main->TB_PutInArchive);
     MessageDlg(QStringLiteral("Перегрузка по входу! Компарирование остановлено."), mtError, TMsgDlgButtons{mbOK});
     poll.stop();

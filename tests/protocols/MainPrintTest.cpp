@@ -67,7 +67,9 @@ protected:
         Main->FE_AlphaRref->SetText(QStringLiteral("1,500"));
         Main->FE_TempRx->SetText(QStringLiteral("21,00"));
         Main->L_Sigma->SetCaption(QStringLiteral("0,0123%"));
-        Main->ResultComplete = true;
+        // "без термостата" as the run was started with.
+        Main->ComparisonState.NoThermostat = true;
+        Main->TakeRunResult();
         TSqliteQuery* q = Main->DataBase().ADOQuery();
         if (!q->Active()) q->Open();
         for (int i = 1; i <= 18; ++i) {

@@ -80,6 +80,9 @@ using KilledWhileWriting = StartOverFilesTest;
 TEST_F(KilledWhileWriting, ArchiveKeepsWholeProtocolsOnly) {
     FirstStartFiles();  // the database made by the first start, closed here
     Main->IE_NumMeas->SetValue(Readings);
+    // A range whose window takes the Rоп the window shows.
+    Main->Combo_Res->SetItemIndex(3);
+    Main->Combo_ResChange(Main->Combo_Res);
     std::mt19937 random(13);
     for (int k = 0; k < Kills; ++k) {
         KillAtRandom(random, [&](auto progress) {
@@ -97,7 +100,7 @@ TEST_F(KilledWhileWriting, ArchiveKeepsWholeProtocolsOnly) {
                 data->FieldByName(QStringLiteral("miss"))->SetAsBoolean(n <= 2);
                 data->Post();
             }
-            Main->ResultComplete = true;  // the comparison's end, as far as storing cares
+            Main->TakeRunResult();  // the comparison's end, as far as storing cares
             for (;;) {
                 Main->PutInArchive();
                 progress();

@@ -6,6 +6,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestHooks.h"
 
 #include <QImage>
@@ -196,6 +197,36 @@ TEST_F(ButtonsTest, ImagePlacesThePicture) {
     im->SetAutoSize(true);
     EXPECT_EQ(im->Width(), 10);
     EXPECT_EQ(im->Height(), 100);
+}
+
+// A control that had the focus when it was disabled (a setting held while
+// a run goes) takes the first click once it is enabled again: the check box
+// toggles at once, not only after another control has been clicked.
+TEST_F(ButtonsTest, AControlDisabledWithTheFocusTakesTheNextClick) {
+    auto* box = new TCheckBox(Form);
+    box->SetParent(Form);
+    box->SetBounds(10, 10, 120, 17);
+    box->SetCaption(QStringLiteral("без термостата"));
+    auto* edit = new TEdit(Form);
+    edit->SetParent(Form);
+    edit->SetBounds(10, 40, 100, 21);
+    Form->Show();
+    ProcessEvents();
+    box->SetFocus();
+    ProcessEvents();
+    ASSERT_TRUE(box->Focused());
+    box->SetEnabled(false);
+    ProcessEvents();
+    box->SetEnabled(true);
+    ProcessEvents();
+    const TPoint at = box->ClientToScreen(TPoint(40, 8));
+    ASSERT_TRUE(ClickScreen(at));
+    ProcessEvents();
+    EXPECT_TRUE(box->Checked());
+    EXPECT_TRUE(box->Focused());
+    ASSERT_TRUE(ClickScreen(at));
+    ProcessEvents();
+    EXPECT_FALSE(box->Checked());
 }
 
 }  // namespace
