@@ -102,6 +102,8 @@ private:
     QHash<String, TKeyCount> FKeyCounts;
     String FFileName;
     int FBusyTimeout = 5000;
+    std::uint64_t FBusySince = 0;  // when the statement waiting now met the lock
+    static int BusyWait(void* Self, int Count);
     bool FReadOnly = false;
     bool FAppTrans = false;               // BeginTrans was called and not yet ended
     std::vector<TSqliteQuery*> FQueries;  // query data sets using this connection
