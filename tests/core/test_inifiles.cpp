@@ -535,14 +535,13 @@ TEST(IniFileTest, OnlyAPlainFileIsReadAndWrittenThroughItsLinks) {
         const char16_t* Kind;
         std::function<bool()> Make;
     } cases[] = {
-        {"named pipe", u"именованный канал", [&] { return ::mkfifo(path.constData(), 0644) == 0; }},
         {"folder", u"папка", [&] { return QDir().mkdir(name); }},
         {"link to a device", u"устройство", [&] { return ::symlink("/dev/zero", path.constData()) == 0; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(c.Make());
-        TIniFile ini(name);  // a pipe opened for reading would wait here for a writer
+        TIniFile ini(name);
         EXPECT_TRUE(ini.Refused());
         EXPECT_TRUE(ini.Problem().startsWith(QStringLiteral("Вместо файла настроек «%1» находится %2.")
                                                  .arg(name, String::fromUtf16(c.Kind))))
@@ -552,6 +551,25 @@ TEST(IniFileTest, OnlyAPlainFileIsReadAndWrittenThroughItsLinks) {
         QDir().rmdir(name);
         QFile::remove(name);
     }
+    // A named pipe, tried in a child that an alarm ends should the reader
+    // wait there for a writer.
+    ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(30);
+        TIniFile ini(name);
+        const String says = QStringLiteral("Вместо файла настроек «%1» находится именованный канал.").arg(name);
+        ::_exit(ini.Refused() && ini.Problem().startsWith(says) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the reader waited for a writer";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    QFile::remove(name);
     // Comparison.ini -> links/mid.ini -> ../real.ini
     ASSERT_TRUE(QDir().mkdir(dir.File("links")));
     WriteAll(dir.File("real.ini"), "[S]\nk=1\n");
