@@ -432,8 +432,9 @@ struct TMemIniFile::Impl {
     struct TSectionKeys {
         // The places in the text of the section's first line of each key
         // name, by the fingerprints of the names (open addressing, twice as
-        // many slots as names); -1: an empty slot.
-        std::vector<qint32> places;
+        // many slots as names); -1: an empty slot. Shared by the copies of
+        // the file as read.
+        std::shared_ptr<const std::vector<qint32>> places;
         // The section's own key lines, first of each name, by folded name.
         QHash<String, qsizetype> own;
         // The section's last line that is not blank: new keys go after it.
@@ -465,8 +466,31 @@ struct TMemIniFile::Impl {
             bits[b / 64] |= quint64(1) << (b % 64);
         }
     };
-    mutable std::vector<THeaderBlock> headerBlocks;
-    mutable bool headerBlocksMade = false;
+    mutable std::shared_ptr<const std::vector<THeaderBlock>> headerBlocks;
+
+    // What a reading made of a file's bytes, kept for the program's next
+    // reading of the same bytes: at a start and at a close every window
+    // reads the file anew, and each would decode it and learn where its
+    // sections and keys are again. The text is shared, not copied; what the
+    // searches learn is kept as long as the file is as read (an object that
+    // has changed a line learns for itself).
+    struct TImage {
+        String fileName;
+        TIniSeen seen;
+        String text;
+        QByteArray raw;
+        TIniEncoding encoding = ieUtf8;
+        String problem;
+        std::shared_ptr<const std::vector<THeaderBlock>> headerBlocks;
+        std::map<String, TSectionKeys> sections;
+    };
+    // The program's last reading of a file (one: a program reads one file).
+    static std::shared_ptr<TImage>& LastImage() {
+        static std::shared_ptr<TImage> last;
+        return last;
+    }
+    std::shared_ptr<TImage> image;  // the reading this object's lines came from
+    bool touched = false;           // a line changed, added or dropped since
 
     void Clear() {
         pieces.clear();
@@ -474,15 +498,15 @@ struct TMemIniFile::Impl {
         own.clear();
         raw.clear();
         lineBreak = QStringLiteral("\n");
+        image.reset();
+        touched = false;
         Forget();
     }
     // What the searches learnt of the sections, when they may have moved.
     void Forget() {
         headerAt.clear();
         sectionKeys.clear();
-        headerBlocks.clear();
-        headerBlocks.shrink_to_fit();
-        headerBlocksMade = false;
+        headerBlocks.reset();
     }
 
     // An own line's text, or a stretch's lines with the breaks between them.
@@ -578,11 +602,12 @@ struct TMemIniFile::Impl {
     qsizetype SearchHeader(QStringView name) const {
         MakeHeaderBlocks();
         const quint32 hash = NameHash(name);
-        for (std::size_t i = 0; i < headerBlocks.size(); ++i) {
-            if (!headerBlocks[i].MayHold(hash)) continue;
-            const qsizetype to = i + 1 < headerBlocks.size() ? headerBlocks[i + 1].from : text.size();
+        const std::vector<THeaderBlock>& blocks = *headerBlocks;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (!blocks[i].MayHold(hash)) continue;
+            const qsizetype to = i + 1 < blocks.size() ? blocks[i + 1].from : text.size();
             qsizetype found = NoPlace;
-            EachHeaderBetween(headerBlocks[i].from, to, [&](qsizetype at, QStringView line) {
+            EachHeaderBetween(blocks[i].from, to, [&](qsizetype at, QStringView line) {
                 if (!SameName(SectionName(line), name)) return false;
                 found = at;
                 return true;
@@ -595,8 +620,14 @@ struct TMemIniFile::Impl {
     }
 
     void MakeHeaderBlocks() const {
-        if (headerBlocksMade) return;
-        headerBlocksMade = true;
+        if (headerBlocks) return;
+        // Made of the file as read they hold every header a changed copy
+        // holds (headers added are own lines, searched apart).
+        if (image && image->headerBlocks) {
+            headerBlocks = image->headerBlocks;
+            return;
+        }
+        auto blocks = std::make_shared<std::vector<THeaderBlock>>();
         std::vector<quint32> hashes;
         qsizetype from = 0;
         const auto close = [&] {
@@ -605,7 +636,7 @@ struct TMemIniFile::Impl {
             b.from = from;
             b.bits.assign((8 * hashes.size() + 63) / 64, 0);
             for (const quint32 h : hashes) b.Mark(h);
-            headerBlocks.push_back(std::move(b));
+            blocks->push_back(std::move(b));
             hashes.clear();
         };
         EachHeaderBetween(0, text.size(), [&](qsizetype at, QStringView line) {
@@ -615,6 +646,8 @@ struct TMemIniFile::Impl {
             return false;
         });
         close();
+        headerBlocks = std::move(blocks);
+        if (image && !touched) image->headerBlocks = headerBlocks;
     }
 
     // Calls take(place, line) for every header line of the text's stretches
@@ -739,6 +772,7 @@ struct TMemIniFile::Impl {
             return false;
         });
         if (dropped > 0) {
+            touched = true;
             pieces = std::move(kept);
             // A section or a key found may be gone.
             headerAt.clear();
@@ -809,6 +843,11 @@ struct TMemIniFile::Impl {
     TSectionKeys* Keys(QStringView section) const {
         const String fold = section.toString().toCaseFolded();
         if (const auto known = sectionKeys.find(fold); known != sectionKeys.end()) return &known->second;
+        const bool asRead = image && !touched;
+        if (asRead) {
+            if (const auto learnt = image->sections.find(fold); learnt != image->sections.end())
+                return &sectionKeys.emplace(fold, learnt->second).first->second;
+        }
         TSectionKeys k;
         // How many different key names: their fingerprints, each kept once
         // (the list is sorted and thinned whenever it has doubled, so that
@@ -837,19 +876,22 @@ struct TMemIniFile::Impl {
         thin();
         const std::size_t distinct = names.size();
         names = std::vector<quint32>();  // gone before the slots are made
-        k.places.assign(2 * distinct + 1, -1);
+        auto places = std::make_shared<std::vector<qint32>>(2 * distinct + 1, -1);
         if (distinct > 0) WalkSection(section, [&](const TIniLineAt& l) {
             if (l.at < 0 || !l.IsKey()) return l.at > lastKey;
             const QStringView name = Key(l);
-            for (std::size_t i = NameHash(name) % k.places.size();; i = (i + 1) % k.places.size()) {
-                if (k.places[i] < 0) {
-                    k.places[i] = static_cast<qint32>(l.at);
+            std::vector<qint32>& table = *places;
+            for (std::size_t i = NameHash(name) % table.size();; i = (i + 1) % table.size()) {
+                if (table[i] < 0) {
+                    table[i] = static_cast<qint32>(l.at);
                     break;
                 }
-                if (SameName(KeyAt(k.places[i]), name)) break;  // a later line of a name already known
+                if (SameName(KeyAt(table[i]), name)) break;  // a later line of a name already known
             }
             return l.at == lastKey;
         });
+        k.places = std::move(places);
+        if (asRead) image->sections.emplace(fold, k);
         return &sectionKeys.emplace(fold, std::move(k)).first->second;
     }
 
@@ -857,10 +899,11 @@ struct TMemIniFile::Impl {
     std::optional<TIniLineAt> FindKey(QStringView section, QStringView key) const {
         const TSectionKeys* k = Keys(section);
         if (!k) return std::nullopt;
-        for (std::size_t i = NameHash(key) % k->places.size(); k->places[i] >= 0; i = (i + 1) % k->places.size()) {
-            if (!SameName(KeyAt(k->places[i]), key)) continue;
+        const std::vector<qint32>& table = *k->places;
+        for (std::size_t i = NameHash(key) % table.size(); table[i] >= 0; i = (i + 1) % table.size()) {
+            if (!SameName(KeyAt(table[i]), key)) continue;
             // Rewritten since, it is an own line now.
-            if (std::optional<TIniLineAt> l = LineAt(k->places[i])) return l;
+            if (std::optional<TIniLineAt> l = LineAt(table[i])) return l;
             break;
         }
         const auto own = k->own.constFind(key.toString().toCaseFolded());
@@ -1249,7 +1292,25 @@ struct TMemIniFile::Impl {
         TContentHash hash;
         hash.Add(bytes);
         seen = TIniSeen{TIniSeen::Content, hash.Value(), hash.Size()};
+        std::shared_ptr<TImage>& last = LastImage();
+        if (last && last->seen == seen && last->fileName == fileName) {
+            Parse(last->text);
+            raw = last->raw;
+            encoding = last->encoding;
+            problem = last->problem;
+            image = last;
+            return;
+        }
         Decode(bytes, fileName);
+        if (refused) return;
+        last = std::make_shared<TImage>();
+        last->fileName = fileName;
+        last->seen = seen;
+        last->text = text;
+        last->raw = raw;
+        last->encoding = encoding;
+        last->problem = problem;
+        image = last;
     }
 
     void RefuseTooLarge(const String& fileName, qint64 size) {
@@ -1410,6 +1471,7 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
     std::vector<TIniPiece>& pieces = FImpl->pieces;
     std::optional<TIniLineAt> header = FImpl->FindHeader(name);
     if (!header) {
+        FImpl->touched = true;
         // A new section goes to the end, after a blank line.
         if (!pieces.empty() && !TrimView(FImpl->LastLine()).isEmpty()) pieces.push_back(FImpl->Own(String()));
         TIniPiece h = FImpl->Own(u'[' + name + u']');
@@ -1421,6 +1483,7 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
     if (const std::optional<TIniLineAt> key = FImpl->FindKey(name, k)) {
         if (Impl::Value(*key) == v) return;
         const String was = Impl::Key(*key).toString();
+        FImpl->touched = true;
         TIniPiece& line = pieces[FImpl->Isolate(*key)];
         const qsizetype place = key->at >= 0 ? key->at : line.at;
         FImpl->SetPair(line, was, v);
@@ -1429,6 +1492,7 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
         // After the section's last line that is not blank, before the blank
         // lines that end it.
         const std::optional<TIniLineAt> full = FImpl->LineAt(FImpl->Keys(name)->last);
+        FImpl->touched = true;
         const std::size_t at = FImpl->Isolate(full ? *full : *header) + 1;
         const TIniPiece pair = FImpl->Pair(k, v);
         pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at), pair);
