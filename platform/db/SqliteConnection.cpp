@@ -214,16 +214,21 @@ int TSqliteConnection::BusyWait(void* Self, int Count) {
     const std::uint64_t now = GetTickCount64();
     if (Count == 0) {
         c->FBusySince = now;
+        c->FBusySlept = 0;
         OutsideWait::Begins();
     }
-    const std::uint64_t waited = now - c->FBusySince;
-    if (waited >= static_cast<std::uint64_t>(c->FBusyTimeout)) {
+    // By the clock, or by the sleeps themselves should the clock stand still.
+    const std::uint64_t timeout = static_cast<std::uint64_t>(c->FBusyTimeout);
+    const std::uint64_t waited = std::max<std::uint64_t>(now - c->FBusySince, c->FBusySlept);
+    if (waited >= timeout) {
         OutsideWait::GivenUp();
         return 0;
     }
     static constexpr std::uint32_t Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    const std::uint32_t delay = Delays[std::min<std::size_t>(static_cast<std::size_t>(Count), std::size(Delays) - 1)];
-    Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(delay, c->FBusyTimeout - waited)));
+    const std::uint32_t delay = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        Delays[std::min<std::size_t>(static_cast<std::size_t>(Count), std::size(Delays) - 1)], timeout - waited));
+    Sleep(delay);
+    c->FBusySlept += delay;
     return 1;
 }
 

@@ -103,6 +103,7 @@ private:
     String FFileName;
     int FBusyTimeout = 5000;
     std::uint64_t FBusySince = 0;  // when the statement waiting now met the lock
+    std::uint64_t FBusySlept = 0;  // and how long it has slept since
     static int BusyWait(void* Self, int Count);
     bool FReadOnly = false;
     bool FAppTrans = false;               // BeginTrans was called and not yet ended
