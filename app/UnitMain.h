@@ -29,6 +29,7 @@ struct TProtocolMeasures;
 class TCheckBox;
 class TComboBox;
 class TCustomIniFile;
+class TIniFileWatch;
 class TDataBase;
 class TColumnLx;
 class TDataSet;
@@ -600,6 +601,10 @@ public:
     // edit's limit) must not go back to the file cut: a text the user has
     // left as it was read is not written, and the file keeps its own.
     std::map<String, String> FTextsAsRead;
+    // The settings file as the start read it, followed to the close: a file
+    // changed by another hand meanwhile, or refused by the start, is not
+    // written over.
+    std::shared_ptr<TIniFileWatch> FSettingsWatch;
     void ReadEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit);
     void WriteEditText(TCustomIniFile& Ini, const String& Section, const String& Key, TEdit* Edit);
     // The last comparison's result shown again from `data`.

@@ -43,6 +43,12 @@ const String ListRrefSection = QStringLiteral("FormListRref");
 
 const String WriteFailedText = QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini");
 
+String ChangedElsewhereText(const String& FileName) {
+    return QStringLiteral("Файл настроек «%1» изменён после запуска программы (вручную или другой программой). Чтобы "
+                          "эти изменения не пропали, настройки программы в него не записаны: файл оставлен как есть.")
+        .arg(FileName);
+}
+
 // A value outside what the window can take is a damaged one: the default
 // applies, as for a missing key.
 int ReadIntIn(TCustomIniFile& ini, const String& section, const String& key, int def, int lo, int hi) {
@@ -106,6 +112,7 @@ void TFormMain::FormCreate(TObject*) {
     StatusBar2->Panels()->Items(0)->SetText(String());
 
     TIniFile ini(SettingsFileName());
+    FSettingsWatch = std::make_shared<TIniFileWatch>(ini);
     ReadSettings(ini);
     // A settings file refused or read with damaged lines is named once; it
     // is left as it is.
@@ -516,10 +523,15 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
     }
 
     try {
-        // Every key in memory first, then the file written once.
+        // Every key in memory first, then the file written once; but not
+        // over what another hand has written there since the start read it.
         TMemIniFile ini(SettingsFileName());
-        WriteSettings(ini);
-        ini.UpdateFile();
+        if (!ini.Refused() && FSettingsWatch && FSettingsWatch->ChangedElsewhere()) {
+            MessageDlg(ChangedElsewhereText(ini.FileName()), mtWarning, TMsgDlgButtons{mbOK});
+        } else {
+            WriteSettings(ini);
+            ini.UpdateFile();
+        }
     } catch (const Exception&) {
         MessageDlg(WriteFailedText, mtError, TMsgDlgButtons{mbOK});
     }

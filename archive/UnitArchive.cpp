@@ -370,6 +370,9 @@ void TFormArchive::OpenList() {
         archive->First();
         if (FKeptRecNo >= 1) archive->SetRecNo(FKeptRecNo);
     } catch (const Exception& e) {
+        // A list that could not be read (another program held the file) is
+        // read again when the window shows next, not left empty for good.
+        FListOpened = false;
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
     }
 }

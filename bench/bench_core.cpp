@@ -52,20 +52,40 @@ void BM_FormatFloat(benchmark::State& state) {
 BENCHMARK(BM_FormatFloat)->Arg(0)->Arg(1)->Arg(2);
 
 
-// The largest settings file the program takes (another tool's leftovers, or
-// a file grown by hand), in two shapes: settings lines, and nothing but
-// one-letter section headers, the shape with the most sections a byte.
-// Opening it and reading a key, then changing one and writing it back.
-String LargestIniFile(bool Headers) {
+// The largest settings file the program takes and writes back with its keys
+// (another tool's leftovers, or a file grown by hand; 16 KB are left for
+// the keys), in the shapes that cost a reader the most: settings
+// lines; one-letter section headers, the shape with the most sections a
+// byte; four-letter headers, all alike; numbered headers, all different;
+// one line of brackets after [Data]; blank lines; a line of a stray byte
+// each in a file marked UTF-8.
+enum TIniShape { isLines, isHeaders, isFourLetterHeaders, isNumberedHeaders, isBrackets, isBlankLines, isStrayBytes };
+const char* const IniShapeNames[] = {"settings lines",    "section headers [a]..[z]", "section headers [abcd]",
+                                     "section headers [s0], [s1], ...", "one line x[[[[... after [Data]",
+                                     "blank lines",       "lines of a stray byte, UTF-8 mark"};
+
+String LargestIniFile(TIniShape Shape) {
     static QTemporaryDir dir;
-    const String name = dir.filePath(Headers ? QStringLiteral("headers.ini") : QStringLiteral("lines.ini"));
-    const qsizetype size = TMemIniFile::MaxFileSize - 1;
+    const String name = dir.filePath(QStringLiteral("shape%1.ini").arg(int(Shape)));
+    const qsizetype size = TMemIniFile::MaxFileSize - 16 * 1024;
     QByteArray text;
     text.reserve(size);
+    if (Shape == isStrayBytes) text += "\xEF\xBB\xBF";
+    if (Shape != isLines && Shape != isHeaders) text += "[Data]\nNumMeas=12\n";
+    if (Shape == isBrackets) text += 'x' + QByteArray(size - text.size() - 42, '[') + '\n';
     for (int i = 0; text.size() < size - 40; ++i) {
-        if (Headers) text += "[" + QByteArray(1, char('a' + i % 26)) + "]\n";
-        else if (i % 100 == 0) text += "[Section" + QByteArray::number(i / 100) + "]\n";
-        else text += "Key" + QByteArray::number(i) + "=Значение " + QByteArray::number(i) + "\n";
+        switch (Shape) {
+        case isLines:
+            if (i % 100 == 0) text += "[Section" + QByteArray::number(i / 100) + "]\n";
+            else text += "Key" + QByteArray::number(i) + "=Значение " + QByteArray::number(i) + "\n";
+            break;
+        case isHeaders: text += "[" + QByteArray(1, char('a' + i % 26)) + "]\n"; break;
+        case isFourLetterHeaders: text += "[abcd]\n"; break;
+        case isNumberedHeaders: text += "[s" + QByteArray::number(i) + "]\n"; break;
+        case isBlankLines: text += "\n"; break;
+        case isStrayBytes: text += "\xFF\n"; break;
+        case isBrackets: break;
+        }
     }
     text += QByteArray(size - text.size() - 1, ';') + '\n';
     QFile f(name);
@@ -74,13 +94,32 @@ String LargestIniFile(bool Headers) {
     return name;
 }
 
-// Seconds to open the file, read a key, change one and write it back.
+// The keys the program looks for at its start and writes at its close,
+// section by section: about a hundred lookups each time.
+const struct {
+    const char* Section;
+    int Keys;
+} ProgramKeys[] = {{"Data", 30}, {"Form", 5}, {"FormI", 3}, {"Rref", 5}, {"Rx", 5}, {"Rnom", 11},
+                   {"TableDigits", 11}, {"FormArchive", 4}, {"FormPutInArchiveMagazine", 3}, {"FormListRref", 2},
+                   {"Ohmmeter", 4}, {"ArchiveParams", 27}};
+
+// Seconds to open the file and read the program's keys, as its start does,
+// then to open it again, write them all and write the file back, as its
+// close does.
 double ReadAndWriteBack(const String& Name) {
     const auto t0 = std::chrono::steady_clock::now();
     {
         TMemIniFile ini(Name);
-        benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("Section99"), QStringLiteral("Key9950"), String()));
-        ini.WriteString(QStringLiteral("Data"), QStringLiteral("NumMeas"), QStringLiteral("12"));
+        for (const auto& s : ProgramKeys)
+            for (int k = 0; k < s.Keys; ++k)
+                benchmark::DoNotOptimize(
+                    ini.ReadString(QString::fromLatin1(s.Section), QStringLiteral("Key%1").arg(k), String()));
+    }
+    {
+        TMemIniFile ini(Name);
+        for (const auto& s : ProgramKeys)
+            for (int k = 0; k < s.Keys; ++k)
+                ini.WriteString(QString::fromLatin1(s.Section), QStringLiteral("Key%1").arg(k), QStringLiteral("12"));
         ini.UpdateFile();
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -89,12 +128,12 @@ double ReadAndWriteBack(const String& Name) {
 void BM_IniFileReadAndWriteBack(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const String name = LargestIniFile(state.range(0) != 0);
+        const String name = LargestIniFile(TIniShape(state.range(0)));
         state.ResumeTiming();
         ReadAndWriteBack(name);
     }
 }
-BENCHMARK(BM_IniFileReadAndWriteBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniFileReadAndWriteBack)->DenseRange(isLines, isStrayBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -102,17 +141,19 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The goal: the largest file taken is read and written back in well
-    // under a second (each run on a fresh copy of the file).
-    for (const bool headers : {false, true}) {
+    // The goal: the largest file taken, in every shape, has the program's
+    // keys read and is written back with them in a tenth of a second (each
+    // run on a fresh copy of the file).
+    for (int shape = isLines; shape <= isStrayBytes; ++shape) {
         std::vector<double> times;
-        for (int run = 0; run < benchrun::MinPairs; ++run) times.push_back(ReadAndWriteBack(LargestIniFile(headers)));
-        benchrun::PrintRatio(headers ? "largest settings file taken (section headers), read and written back / 1 s"
-                                     : "largest settings file taken (settings lines), read and written back / 1 s",
-                             times, "goal <= 0.5");
+        for (int run = 0; run < benchrun::MinPairs; ++run)
+            times.push_back(ReadAndWriteBack(LargestIniFile(TIniShape(shape))));
+        benchrun::PrintRatio(std::string("largest settings file written back (") + IniShapeNames[shape] +
+                                 "), the program's keys read, written and written back / 1 s",
+                             times, "goal <= 0.1");
     }
     // A file of 10^6 lines is refused by its size, unread.
-    const String huge = QDir(QFileInfo(LargestIniFile(false)).path()).filePath(QStringLiteral("huge.ini"));
+    const String huge = QDir(QFileInfo(LargestIniFile(isLines)).path()).filePath(QStringLiteral("huge.ini"));
     {
         QFile f(huge);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -29,7 +29,9 @@ String DecodeWindows1251(QByteArrayView bytes);
 // Keeps the old file's permissions. Returns false with the system's reason
 // in *error when any step fails (the old file is then untouched).
 // A file without any write permission bit is refused like one the system
-// will not let us write (root included): it is not replaced.
+// will not let us write (root included): it is not replaced; nor is what
+// is no plain file (a folder, a named pipe, a device). A symbolic link, or
+// a chain of them, stays: the file at its end gets the content.
 bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String* error);
 // The same for a content made piece by piece: `produce` hands each piece to
 // the function it is given, so a large content is never held whole. After a

@@ -61,6 +61,29 @@ namespace {
 std::atomic<std::uint64_t> writesDone{0};
 // Taken when the library starts: a temporary of this process is never older.
 const std::time_t processStarted = std::time(nullptr);
+
+// The file a name finally stands for: a symbolic link followed to its
+// target, and that target's target, to the end of the chain (each
+// relative target taken from its own link's folder). The name itself when
+// it is no link, or when nothing is there; false when the chain runs in a
+// circle or beyond what the system itself would follow.
+bool FinalTarget(const QByteArray& name, QByteArray& target) {
+    target = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        QByteArray link(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(target.constData(), link.data(), static_cast<std::size_t>(link.size()));
+        if (n <= 0 || n >= link.size()) return false;
+        link.truncate(n);
+        if (!link.startsWith('/')) {
+            const qsizetype slash = target.lastIndexOf('/');
+            if (slash >= 0) link.prepend(target.left(slash + 1));
+        }
+        target = link;
+    }
+    return false;
+}
 }  // namespace
 
 // Written with the system calls themselves rather than QSaveFile: QSaveFile
@@ -75,13 +98,19 @@ bool WriteFileAtomically(const String& fileName, const TFileContent& produce, St
         if (error) *error = qt_error_string(err);
         return false;
     };
-    // Through a symbolic link: the link stays, its target gets the content.
-    String target = fileName;
-    const QFileInfo info(fileName);
-    if (info.isSymLink() && !info.symLinkTarget().isEmpty()) target = info.symLinkTarget();
-    const QByteArray path = QFile::encodeName(target);
+    // Through symbolic links, however many: the links stay, the file at
+    // the end of the chain gets the content.
+    QByteArray path;
+    if (!FinalTarget(QFile::encodeName(fileName), path)) return fail(ELOOP);
+    const String target = QFile::decodeName(path);
     struct stat old {};
     const bool existed = ::stat(path.constData(), &old) == 0;
+    // A folder, a named pipe, a device: not a file whose content this
+    // replaces (the rename would put a plain file in its place).
+    if (existed && !S_ISREG(old.st_mode)) {
+        if (error) *error = QStringLiteral("это не обычный файл");
+        return false;
+    }
     // The rename would put a new file in place of one the user made
     // read-only; the folder's permission is all the rename asks for.
     if (existed && S_ISREG(old.st_mode) &&
@@ -166,7 +195,10 @@ bool TemporaryNumber(const char* from, const char* to, unsigned long long& out) 
 // is listed straight from the system into a buffer on the stack, at a
 // fraction of the cost of a listing through Qt or the C library's own.
 void RemoveStaleTemporaries(const String& fileName) {
-    const QFileInfo info(fileName);
+    // Beside the file the writes replace, at the end of a chain of links.
+    QByteArray target;
+    if (!FinalTarget(QFile::encodeName(fileName), target)) return;
+    const QFileInfo info(QFile::decodeName(target));
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const QByteArray prefix = QFile::encodeName(info.fileName()) + ".tmp";
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

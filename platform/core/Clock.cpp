@@ -39,3 +39,19 @@ TDateTime Now() {
 
 TDateTime Date() { return DateOf(Now()); }
 TDateTime Time() { return TimeOf(Now()); }
+
+namespace OutsideWait {
+namespace {
+std::function<void(bool)>& Indicator() {
+    static std::function<void(bool)> indicator;
+    return indicator;
+}
+}  // namespace
+void SetIndicator(std::function<void(bool Waiting)> Show) { Indicator() = std::move(Show); }
+void Begins() {
+    if (const auto& show = Indicator()) show(true);
+}
+void GivenUp() {
+    if (const auto& show = Indicator()) show(false);
+}
+}  // namespace OutsideWait

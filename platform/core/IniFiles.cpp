@@ -13,11 +13,20 @@
 #include "platform/core/Utf8.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,11 +116,15 @@ struct TIniLineAt {
     bool IsKey() const { return eq >= 0; }
 };
 
+// A piece of a view, for the loops that cut every line of a file: the
+// bounds are the caller's, unchecked.
+inline QStringView Slice(QStringView s, qsizetype from, qsizetype n) { return QStringView(s.data() + from, n); }
+
 QStringView TrimView(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b].unicode() <= u' ') ++b;
     while (e > b && s[e - 1].unicode() <= u' ') --e;
-    return s.mid(b, e - b);
+    return Slice(s, b, e - b);
 }
 
 // Names match by Unicode case folding, so Russian names match regardless of case too.
@@ -141,7 +154,8 @@ struct TFileStamp {
 
 
 // How the file's text was written, so that it is written back the same way.
-enum TIniEncoding { ieUtf8, ieUtf8Bom, ieUtf16LE, ieUtf16BE, ieCp1251 };
+// UTF-16 comes with its byte-order mark or without one, as it came.
+enum TIniEncoding { ieUtf8, ieUtf8Bom, ieUtf16LE, ieUtf16BE, ieUtf16LENoMark, ieUtf16BENoMark, ieCp1251 };
 
 // Multi-byte characters and stray bytes of a piece of UTF-8.
 struct TUtf8Count {
@@ -194,6 +208,189 @@ String LineNumbers(const std::vector<int>& lines) {
     return n.join(QStringLiteral(", ")) + (lines.size() > LinesNamed ? QStringLiteral(" и других") : String());
 }
 
+// A fingerprint of bytes handed over in pieces of any size: the same bytes
+// give the same number however they are cut. Fast enough to take of every
+// file read and written (a few tenths of a millisecond a megabyte).
+class TContentHash {
+public:
+    void Add(QByteArrayView bytes) {
+        const char* p = bytes.data();
+        qsizetype n = bytes.size();
+        FSize += static_cast<quint64>(n);
+        while (n > 0 && FFill > 0) {
+            Take(static_cast<unsigned char>(*p++));
+            --n;
+        }
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            Mix(w);
+        }
+        while (n-- > 0) Take(static_cast<unsigned char>(*p++));
+    }
+    quint64 Value() const {
+        quint64 h = FHash ^ (FWord | (static_cast<quint64>(FFill) << 56));
+        h ^= FSize * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 33;
+        return h;
+    }
+    quint64 Size() const { return FSize; }
+
+private:
+    quint64 FHash = 0x243F6A8885A308D3ULL, FWord = 0, FSize = 0;
+    int FFill = 0;
+    void Take(unsigned char b) {
+        FWord |= static_cast<quint64>(b) << (8 * FFill);
+        if (++FFill == 8) {
+            Mix(FWord);
+            FWord = 0;
+            FFill = 0;
+        }
+    }
+    void Mix(quint64 w) {
+        FHash ^= w * 0x87C37B91114253D5ULL;
+        FHash = (FHash << 31 | FHash >> 33) * 0x4CF5AD432745937FULL + 0x52DCE729;
+    }
+};
+
+// What a reading of the file found there: nothing, a file it refused, or
+// the content it read (by its fingerprint).
+struct TIniSeen {
+    enum TKind { Missing, Refused, Content } Kind = Missing;
+    quint64 Hash = 0, Size = 0;
+    bool operator==(const TIniSeen& o) const {
+        return Kind == o.Kind && (Kind != Content || (Hash == o.Hash && Size == o.Size));
+    }
+};
+
+// The settings files the program follows from its start to its close
+// (TIniFileWatch), by their full names: what the program last read or
+// wrote of each, whether the file has since been found holding something
+// else, and whether the start refused it.
+struct TIniWatched {
+    const void* Owner = nullptr;
+    TIniSeen Known;
+    bool Changed = false;
+    bool RefusedAtStart = false;
+    String StartProblem;
+};
+
+std::map<String, TIniWatched>& WatchedFiles() {
+    static std::map<String, TIniWatched> files;
+    return files;
+}
+
+TIniWatched* Watched(const String& fileName) {
+    std::map<String, TIniWatched>& files = WatchedFiles();
+    if (files.empty()) return nullptr;
+    const auto it = files.find(QFileInfo(fileName).absoluteFilePath());
+    return it == files.end() ? nullptr : &it->second;
+}
+
+// A reading of a followed file: a file that holds something else than the
+// program last read or wrote of it has been changed by another hand. (A
+// file that is gone has nothing in it to lose.)
+void NoteRead(const String& fileName, const TIniSeen& seen) {
+    TIniWatched* w = Watched(fileName);
+    if (w && !w->Changed && seen.Kind != TIniSeen::Missing && !(seen == w->Known)) w->Changed = true;
+}
+
+// A writing of the program's own: what the file holds from now on, unless
+// another hand has changed it before (that stays known).
+void NoteWritten(const String& fileName, const TContentHash& written) {
+    TIniWatched* w = Watched(fileName);
+    if (w && !w->Changed) w->Known = TIniSeen{TIniSeen::Content, written.Value(), written.Size()};
+}
+
+// What stands at a settings file's name when it is no plain file.
+String NotAFileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("папка");
+    if (S_ISFIFO(mode)) return QStringLiteral("именованный канал");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("устройство");
+    if (S_ISSOCK(mode)) return QStringLiteral("сокет");
+    return QStringLiteral("не обычный файл");
+}
+
+// A section name's fingerprint as names are compared, regardless of case:
+// names that compare alike have the same one. (The halves of a character
+// beyond the first plane all count alike: names that differ only there
+// share a fingerprint, which costs a look, never a miss.)
+quint32 NameHash(QStringView name) {
+    quint32 h = 2166136261u;
+    for (const QChar ch : name) {
+        char16_t c = ch.unicode();
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z') c += u'a' - u'A';
+        } else if (ch.isSurrogate()) {
+            c = 0xD800;
+        } else {
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * 16777619u;
+    }
+    return h ^ (h >> 15);
+}
+
+// Whether bytes are UTF-16 without its byte-order mark, and which end
+// first: zero bytes in one of each two places and never in the other (the
+// upper halves of the Latin letters, digits and brackets of a settings
+// file), its line breaks characters of their own (the break's byte in the
+// lower half of the character, a zero in the upper one), at least one line
+// break, and zeros in one character of sixteen at least. Text of any other
+// encoding, damaged bytes and garbage all put a zero or a line break's
+// byte where UTF-16 would not. Fed the bytes a piece at a time.
+class TUnmarkedUtf16 {
+public:
+    void Add(QByteArrayView bytes) {
+        for (const char c : bytes) Take(static_cast<unsigned char>(c));
+    }
+    // ieUtf16LENoMark, ieUtf16BENoMark, or ieUtf8 for neither.
+    TIniEncoding Result() const {
+        const qsizetype units = FAt / 2;
+        // Little end first: the lower half of each character in the even places.
+        if (!FBad[1] && !FWaits && FZeros[1] >= 2 && FZeros[1] * 16 >= units && FBreaks[1] > 0) return ieUtf16LENoMark;
+        if (!FBad[0] && FZeros[0] >= 2 && FZeros[0] * 16 >= units && FBreaks[0] > 0) return ieUtf16BENoMark;
+        return ieUtf8;
+    }
+
+private:
+    static bool IsBreak(unsigned char b) { return b == '\n' || b == '\r'; }
+    void Take(unsigned char b) {
+        const int odd = static_cast<int>(FAt & 1);
+        if (b == 0) ++FZeros[odd];
+        // Little end first: lower halves in the even places, upper in the odd.
+        if (!odd) {
+            if (b == 0) FBad[1] = true;
+            FWaits = IsBreak(b);
+        } else {
+            if (FWaits) {
+                if (b == 0) ++FBreaks[1];
+                else FBad[1] = true;
+            }
+            FWaits = false;
+            if (IsBreak(b)) FBad[1] = true;
+        }
+        // Big end first: upper halves in the even places, lower in the odd.
+        if (odd) {
+            if (b == 0) FBad[0] = true;
+            if (IsBreak(b)) {
+                if (FPrevious == 0) ++FBreaks[0];
+                else FBad[0] = true;
+            }
+        } else if (IsBreak(b)) {
+            FBad[0] = true;
+        }
+        FPrevious = b;
+        ++FAt;
+    }
+    qsizetype FAt = 0, FZeros[2] = {0, 0}, FBreaks[2] = {0, 0};
+    bool FBad[2] = {false, false};
+    bool FWaits = false;  // little end first: a line break's lower half waits for its zero
+    unsigned char FPrevious = 1;
+};
+
 }  // namespace
 
 struct TMemIniFile::Impl {
@@ -216,31 +413,131 @@ struct TMemIniFile::Impl {
     QByteArray raw;
     String problem;        // what the reading found wrong, for the user
     bool refused = false;  // the file is not read and never written
+    TIniSeen seen;         // what the last reading found
+    // The file's own line break, which the lines written take: its first
+    // one ("\n" for a file that has none).
+    String lineBreak = QStringLiteral("\n");
+
+    // A line is named by its place: where it starts in the text, or, for
+    // an own line, its piece's `at` (-1 - the number of its own text).
+    static constexpr qsizetype NoPlace = std::numeric_limits<qsizetype>::min();
+    // The program asks for the same few sections again and again, at a
+    // start and at a close; where each one sought so far begins is kept,
+    // by its folded name: its header's place, or NoPlace.
+    mutable QHash<String, qsizetype> headerAt;
+    // The keys of each section the program has looked into, by its folded
+    // name: where the first line of each key name is, so that a key is found,
+    // or known to be absent, without reading the section's lines again;
+    // and where a new key goes. Made at the first look into the section.
+    struct TSectionKeys {
+        // The places in the text of the section's first line of each key
+        // name, by the fingerprints of the names (open addressing, twice as
+        // many slots as names); -1: an empty slot. Shared by the copies of
+        // the file as read.
+        std::shared_ptr<const std::vector<qint32>> places;
+        // The section's own key lines, first of each name, by folded name.
+        QHash<String, qsizetype> own;
+        // The section's last line that is not blank: new keys go after it.
+        qsizetype last = NoPlace;
+    };
+    mutable std::map<String, TSectionKeys> sectionKeys;
+    // Which section names each stretch of the file's headers may hold, a
+    // block of HeadersABlock headers after another in the text: two bits a
+    // header, set by the fingerprint of its name, eight bits for each. A
+    // block whose two bits for a name are not both set holds no header of
+    // that name and is not searched: a file of many sections is searched
+    // only where a section sought may be. Made at the first search for a
+    // section; headers added later are own lines, searched apart.
+    static constexpr std::size_t HeadersABlock = 1024;
+    struct THeaderBlock {
+        qsizetype from = 0;  // the place of its first header
+        std::vector<quint64> bits;
+        bool MayHold(quint32 name) const {
+            const quint64 n = 64 * bits.size();
+            const quint32 other = (name * 0x9E3779B1u) ^ (name >> 16);
+            const quint64 a = (quint64(name) * n) >> 32, b = (quint64(other) * n) >> 32;
+            return (bits[a / 64] >> (a % 64) & 1) && (bits[b / 64] >> (b % 64) & 1);
+        }
+        void Mark(quint32 name) {
+            const quint64 n = 64 * bits.size();
+            const quint32 other = (name * 0x9E3779B1u) ^ (name >> 16);
+            const quint64 a = (quint64(name) * n) >> 32, b = (quint64(other) * n) >> 32;
+            bits[a / 64] |= quint64(1) << (a % 64);
+            bits[b / 64] |= quint64(1) << (b % 64);
+        }
+    };
+    mutable std::shared_ptr<const std::vector<THeaderBlock>> headerBlocks;
+
+    // What a reading made of a file's bytes, kept for the program's next
+    // reading of the same bytes: at a start and at a close every window
+    // reads the file anew, and each would decode it and learn where its
+    // sections and keys are again. The text is shared, not copied; what the
+    // searches learn is kept as long as the file is as read (an object that
+    // has changed a line learns for itself).
+    struct TImage {
+        String fileName;
+        TIniSeen seen;
+        String text;
+        QByteArray raw;
+        TIniEncoding encoding = ieUtf8;
+        String problem;
+        std::shared_ptr<const std::vector<THeaderBlock>> headerBlocks;
+        std::map<String, TSectionKeys> sections;
+    };
+    // The program's last reading of a file (one: a program reads one file).
+    static std::shared_ptr<TImage>& LastImage() {
+        static std::shared_ptr<TImage> last;
+        return last;
+    }
+    std::shared_ptr<TImage> image;  // the reading this object's lines came from
+    bool touched = false;           // a line changed, added or dropped since
 
     void Clear() {
         pieces.clear();
         text.clear();
         own.clear();
         raw.clear();
+        lineBreak = QStringLiteral("\n");
+        image.reset();
+        touched = false;
+        Forget();
+    }
+    // What the searches learnt of the sections, when they may have moved.
+    void Forget() {
+        headerAt.clear();
+        sectionKeys.clear();
+        headerBlocks.reset();
     }
 
     // An own line's text, or a stretch's lines with the breaks between them.
     QStringView Text(const TIniPiece& l) const {
-        return l.at < 0 ? QStringView(own[static_cast<std::size_t>(-1 - l.at)]) : QStringView(text).mid(l.at, l.len);
+        return l.at < 0 ? QStringView(own[static_cast<std::size_t>(-1 - l.at)]) : Slice(text, l.at, l.len);
     }
     static QStringView Key(const TIniLineAt& l) { return TrimView(l.line.left(l.eq)); }
     // As written, quotes not yet stripped.
     static QStringView Value(const TIniLineAt& l) { return TrimView(l.line.mid(l.eq + 1)); }
 
     // The place of a line's '=' when the line, in a section, is a key line; else -1.
+    // (Every line of a section sought passes here: a plain loop over its
+    // characters, which a file of many short lines needs.)
     static qsizetype KeyEq(QStringView line) {
-        const QStringView t = TrimView(line);
-        // Blanks come before any '=', so the first '=' of the trimmed line is the first of the line.
-        const qsizetype eq = t.indexOf(u'=');
-        if (eq > 0 && !t.startsWith(u';') && !TrimView(t.left(eq)).isEmpty()) return t.data() + eq - line.data();
+        const qsizetype first = FirstNonBlank(line);
+        if (first == line.size() || line[first] == u';') return -1;
+        // The key before it holds the first character that is not blank.
+        for (qsizetype i = first + 1; i < line.size(); ++i)
+            if (line[i] == u'=') return i;
         return -1;
     }
-    static bool HeadsSection(QStringView line) { return TrimView(line).startsWith(u'['); }
+    static bool HeadsSection(QStringView line) {
+        const qsizetype first = FirstNonBlank(line);
+        return first < line.size() && line[first] == u'[';
+    }
+    static bool IsBlank(QStringView line) { return FirstNonBlank(line) == line.size(); }
+    static qsizetype FirstNonBlank(QStringView line) {
+        qsizetype i = 0;
+        while (i < line.size() && line[i].unicode() <= u' ') ++i;
+        return i;
+    }
     // The name a header line gives its section: up to the last ']', or the
     // rest of the line when there is none.
     static QStringView SectionName(QStringView header) {
@@ -270,7 +567,7 @@ struct TMemIniFile::Impl {
             const QStringView run = Text(p);
             for (qsizetype b = i == from ? b0 : 0;;) {
                 const qsizetype e = LineEnd(run, b);
-                const QStringView line = run.mid(b, e - b);
+                const QStringView line = Slice(run, b, e - b);
                 TIniLineAt l{i, p.at + b, line, -1, HeadsSection(line)};
                 if (take(l)) return true;
                 if (e == run.size()) break;
@@ -286,28 +583,110 @@ struct TMemIniFile::Impl {
 
     // The header of the first section of the name. The file keeps no list
     // of its sections: a header is found by its '[', which a search finds
-    // without reading the lines in between.
+    // without reading the lines in between; and a section once found (or
+    // not) is found again at once.
     std::optional<TIniLineAt> FindHeader(QStringView name) const {
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const TIniPiece& p = pieces[i];
-            if (p.at < 0) {
-                if (p.eq == IniOwnHeader && SameName(SectionName(Text(p)), name)) return TIniLineAt{i, -1, Text(p), -1, true};
-                continue;
-            }
-            const QStringView run = Text(p);
-            for (qsizetype open = run.indexOf(u'['); open >= 0; open = run.indexOf(u'[', open + 1)) {
-                // Only blanks may stand before it on its line.
-                qsizetype b = open;
-                while (b > 0 && run[b - 1].unicode() <= u' ' && run[b - 1] != u'\r' && run[b - 1] != u'\n') --b;
-                if (b > 0 && run[b - 1] != u'\r' && run[b - 1] != u'\n') continue;
-                const qsizetype e = LineEnd(run, open);
-                const QStringView line = run.mid(b, e - b);
-                if (SameName(SectionName(line), name)) return TIniLineAt{i, p.at + b, line, -1, true};
-                open = e;  // a '[' further on the line heads nothing
-            }
+        const String key = name.toString().toCaseFolded();
+        const auto known = headerAt.constFind(key);
+        if (known != headerAt.constEnd()) {
+            if (std::optional<TIniLineAt> h = LineAt(known.value()); h || known.value() == NoPlace) return h;
         }
-        return std::nullopt;
+        const qsizetype at = SearchHeader(name);
+        headerAt.insert(key, at);
+        return LineAt(at);
     }
+
+    // Where the first header of the name is: its line's place in the text,
+    // -1 - the number of its own line, or NoPlace. The headers of the text
+    // come first, the sections added after them.
+    qsizetype SearchHeader(QStringView name) const {
+        MakeHeaderBlocks();
+        const quint32 hash = NameHash(name);
+        const std::vector<THeaderBlock>& blocks = *headerBlocks;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (!blocks[i].MayHold(hash)) continue;
+            const qsizetype to = i + 1 < blocks.size() ? blocks[i + 1].from : text.size();
+            qsizetype found = NoPlace;
+            EachHeaderBetween(blocks[i].from, to, [&](qsizetype at, QStringView line) {
+                if (!SameName(SectionName(line), name)) return false;
+                found = at;
+                return true;
+            });
+            if (found != NoPlace) return found;
+        }
+        for (const TIniPiece& p : pieces)
+            if (p.at < 0 && p.eq == IniOwnHeader && SameName(SectionName(Text(p)), name)) return p.at;
+        return NoPlace;
+    }
+
+    void MakeHeaderBlocks() const {
+        if (headerBlocks) return;
+        // Made of the file as read they hold every header a changed copy
+        // holds (headers added are own lines, searched apart).
+        if (image && image->headerBlocks) {
+            headerBlocks = image->headerBlocks;
+            return;
+        }
+        auto blocks = std::make_shared<std::vector<THeaderBlock>>();
+        std::vector<quint32> hashes;
+        qsizetype from = 0;
+        const auto close = [&] {
+            if (hashes.empty()) return;
+            THeaderBlock b;
+            b.from = from;
+            b.bits.assign((8 * hashes.size() + 63) / 64, 0);
+            for (const quint32 h : hashes) b.Mark(h);
+            blocks->push_back(std::move(b));
+            hashes.clear();
+        };
+        EachHeaderBetween(0, text.size(), [&](qsizetype at, QStringView line) {
+            if (hashes.empty()) from = at;
+            hashes.push_back(NameHash(SectionName(line)));
+            if (hashes.size() == HeadersABlock) close();
+            return false;
+        });
+        close();
+        headerBlocks = std::move(blocks);
+        if (image && !touched) image->headerBlocks = headerBlocks;
+    }
+
+    // Calls take(place, line) for every header line of the text's stretches
+    // from one place to another (each one a line's start), in order, until
+    // it returns true. The stretches stand in the pieces in the text's order.
+    template <typename Take>
+    void EachHeaderBetween(qsizetype from, qsizetype to, Take take) const {
+        for (const TIniPiece& p : pieces) {
+            if (p.at < 0 || p.at + p.len < from) continue;
+            if (p.at >= to) return;
+            const qsizetype b = std::max<qsizetype>(p.at, from), e = std::min<qsizetype>(p.at + p.len, to);
+            bool done = false;
+            EachHeaderIn(TIniPiece{static_cast<int>(b), static_cast<int>(e - b), -1}, [&](qsizetype at, QStringView line) {
+                done = take(b + at, line);
+                return done;
+            });
+            if (done) return;
+        }
+    }
+
+    // Calls take(start, line) for every header line of a stretch, in order,
+    // until it returns true. A '[' that does not start its line (after
+    // blanks) heads nothing, nor does any other on its line.
+    template <typename Take>
+    void EachHeaderIn(const TIniPiece& p, Take take) const {
+        const QStringView run = Text(p);
+        for (qsizetype open = run.indexOf(u'['); open >= 0; open = run.indexOf(u'[', open + 1)) {
+            qsizetype b = open;
+            while (b > 0 && run[b - 1].unicode() <= u' ' && run[b - 1] != u'\r' && run[b - 1] != u'\n') --b;
+            const qsizetype e = LineEnd(run, open);
+            if (b == 0 || run[b - 1] == u'\r' || run[b - 1] == u'\n') {
+                if (take(b, Slice(run, b, e - b))) return;
+            }
+            open = e;
+        }
+    }
+
+    // A section added: its header is found from now on.
+    void AddedHeader(const String& name, qsizetype at) { headerAt.insert(name.toCaseFolded(), at); }
 
     // Calls take(line) for every line of the first section of the name
     // (without its header), the keys found, until it returns true. Whether
@@ -392,7 +771,13 @@ struct TMemIniFile::Impl {
             kept.push_back(TIniPiece{at, len, -1});
             return false;
         });
-        if (dropped > 0) pieces = std::move(kept);
+        if (dropped > 0) {
+            touched = true;
+            pieces = std::move(kept);
+            // A section or a key found may be gone.
+            headerAt.clear();
+            sectionKeys.clear();
+        }
         return dropped;
     }
 
@@ -427,14 +812,112 @@ struct TMemIniFile::Impl {
     // A section name as the caller gave it, as the file would hold it.
     static String NameOf(const String& name) { return TrimBlanks(OneLine(name)); }
 
-    std::optional<TIniLineAt> FindKey(QStringView section, QStringView key) const {
-        std::optional<TIniLineAt> found;
-        WalkSection(section, [&](const TIniLineAt& l) {
-            if (!l.IsKey() || !SameName(Key(l), key)) return false;
-            found = l;
-            return true;
+    // The line a place names while it is in the file: a line of the text
+    // still in a stretch, or an own line.
+    std::optional<TIniLineAt> LineAt(qsizetype at) const {
+        if (at == NoPlace) return std::nullopt;
+        const QStringView all(text);
+        const qsizetype end = at >= 0 ? LineEnd(all, at) : 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const TIniPiece& p = pieces[i];
+            if (at < 0) {
+                if (p.at == at) return TIniLineAt{i, -1, Text(p), p.eq == IniOwnHeader ? -1 : p.eq, p.eq == IniOwnHeader};
+            } else if (p.at >= 0 && p.at <= at && end <= p.at + p.len) {
+                const QStringView line = Slice(all, at, end - at);
+                const bool header = HeadsSection(line);
+                return TIniLineAt{i, at, line, header ? -1 : KeyEq(line), header};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The key name of the text's key line at a place.
+    QStringView KeyAt(qsizetype at) const {
+        const QStringView all(text);
+        const QStringView line = Slice(all, at, LineEnd(all, at) - at);
+        return TrimView(line.left(KeyEq(line)));
+    }
+
+    // What the section of the name holds, learnt at the first look into it
+    // (two walks over its lines); nullptr when there is no such section.
+    TSectionKeys* Keys(QStringView section) const {
+        const String fold = section.toString().toCaseFolded();
+        if (const auto known = sectionKeys.find(fold); known != sectionKeys.end()) return &known->second;
+        const bool asRead = image && !touched;
+        if (asRead) {
+            if (const auto learnt = image->sections.find(fold); learnt != image->sections.end())
+                return &sectionKeys.emplace(fold, learnt->second).first->second;
+        }
+        TSectionKeys k;
+        // How many different key names: their fingerprints, each kept once
+        // (the list is sorted and thinned whenever it has doubled, so that
+        // a section of few names repeated takes no room for every line).
+        std::vector<quint32> names;
+        std::size_t thinned = 0;
+        const auto thin = [&] {
+            std::sort(names.begin(), names.end());
+            names.erase(std::unique(names.begin(), names.end()), names.end());
+            thinned = names.size();
+        };
+        qsizetype lastKey = -1;  // the text's last key line of the section
+        const bool exists = WalkSection(section, [&](const TIniLineAt& l) {
+            if (!IsBlank(l.line)) k.last = l.at >= 0 ? l.at : pieces[l.piece].at;
+            if (!l.IsKey()) return false;
+            if (l.at >= 0) {
+                lastKey = l.at;
+                names.push_back(NameHash(Key(l)));
+                if (names.size() >= std::max<std::size_t>(1024, 2 * thinned)) thin();
+            } else if (const String own = Key(l).toString().toCaseFolded(); !k.own.contains(own)) {
+                k.own.insert(own, pieces[l.piece].at);
+            }
+            return false;
         });
-        return found;
+        if (!exists) return nullptr;
+        thin();
+        const std::size_t distinct = names.size();
+        names = std::vector<quint32>();  // gone before the slots are made
+        auto places = std::make_shared<std::vector<qint32>>(2 * distinct + 1, -1);
+        if (distinct > 0) WalkSection(section, [&](const TIniLineAt& l) {
+            if (l.at < 0 || !l.IsKey()) return l.at > lastKey;
+            const QStringView name = Key(l);
+            std::vector<qint32>& table = *places;
+            for (std::size_t i = NameHash(name) % table.size();; i = (i + 1) % table.size()) {
+                if (table[i] < 0) {
+                    table[i] = static_cast<qint32>(l.at);
+                    break;
+                }
+                if (SameName(KeyAt(table[i]), name)) break;  // a later line of a name already known
+            }
+            return l.at == lastKey;
+        });
+        k.places = std::move(places);
+        if (asRead) image->sections.emplace(fold, k);
+        return &sectionKeys.emplace(fold, std::move(k)).first->second;
+    }
+
+    // The first line of the key in the first section of the name.
+    std::optional<TIniLineAt> FindKey(QStringView section, QStringView key) const {
+        const TSectionKeys* k = Keys(section);
+        if (!k) return std::nullopt;
+        const std::vector<qint32>& table = *k->places;
+        for (std::size_t i = NameHash(key) % table.size(); table[i] >= 0; i = (i + 1) % table.size()) {
+            if (!SameName(KeyAt(table[i]), key)) continue;
+            // Rewritten since, it is an own line now.
+            if (std::optional<TIniLineAt> l = LineAt(table[i])) return l;
+            break;
+        }
+        const auto own = k->own.constFind(key.toString().toCaseFolded());
+        return own != k->own.constEnd() ? LineAt(own.value()) : std::nullopt;
+    }
+
+    // A key line of the section has become an own line (written or added);
+    // `last`: it is the section's last line that is not blank now.
+    void OwnKey(QStringView section, QStringView key, qsizetype at, bool last) {
+        TSectionKeys* k = Keys(section);
+        if (!k) return;
+        const String fold = key.toString().toCaseFolded();
+        if (!k->own.contains(fold)) k->own.insert(fold, at);
+        if (last) k->last = at;
     }
 
     void Parse(const String& source) {
@@ -443,6 +926,8 @@ struct TMemIniFile::Impl {
         // One stretch: up to the end of the last line, its break left out.
         const QStringView all(text);  // not text[]: that would copy the text it shares with the source
         if (all.isEmpty()) return;
+        if (const qsizetype first = LineEnd(all, 0); first < all.size())
+            lineBreak = all.mid(first, AfterBreak(all, first) - first).toString();
         qsizetype end = all.size();
         if (all[end - 1] == u'\n' || all[end - 1] == u'\r')
             end -= all[end - 1] == u'\n' && end >= 2 && all[end - 2] == u'\r' ? 2 : 1;  // "\r\n" is one break
@@ -488,11 +973,11 @@ struct TMemIniFile::Impl {
         }
     };
 
-    // Whether the lines kept byte for byte hold more stray bytes than the
-    // file would hold UTF-8 characters: the file written so would read as
-    // Windows-1251 (its last Russian letters rewritten in Latin, say), and
-    // is written with the UTF-8 mark instead, which keeps it UTF-8.
-    bool KeptBytesOutweighUtf8() const {
+    // Whether the file written with its lines kept byte for byte would hold
+    // no UTF-8 character (its last Russian letters rewritten in Latin, say):
+    // it would then read as Windows-1251, and is written with the UTF-8
+    // mark instead, which keeps it UTF-8.
+    bool KeptBytesAloneAreNoUtf8() const {
         if (raw.isEmpty()) return false;
         qsizetype characters = 0, stray = 0;
         TRawLines rawLines(*this);
@@ -511,7 +996,7 @@ struct TMemIniFile::Impl {
                 else if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) ++characters, ++i;
             }
         });
-        return characters < stray;
+        return characters == 0 && stray > 0;
     }
 
     // The file's bytes, in the encoding it was read in, handed to `put` a
@@ -524,9 +1009,10 @@ struct TMemIniFile::Impl {
             put(out);
             out.resize(0);  // the room stays for the next piece
         };
-        const bool utf16 = encoding == ieUtf16LE || encoding == ieUtf16BE;
-        QStringEncoder enc(encoding == ieUtf16BE ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
-                           QStringEncoder::Flag::Stateless);
+        const bool utf16 = encoding == ieUtf16LE || encoding == ieUtf16BE || encoding == ieUtf16LENoMark ||
+                           encoding == ieUtf16BENoMark;
+        const bool bigEnd = encoding == ieUtf16BE || encoding == ieUtf16BENoMark;
+        QStringEncoder enc(bigEnd ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE, QStringEncoder::Flag::Stateless);
         // The text is encoded a piece at a time, however short or long its
         // lines; a piece never ends between the two halves of a character.
         constexpr qsizetype Chars = 16384;
@@ -548,54 +1034,91 @@ struct TMemIniFile::Impl {
                 if (pending.size() >= Chars) encode();
             }
         };
-        if (utf16) out += encoding == ieUtf16LE ? QByteArrayView("\xFF\xFE", 2) : QByteArrayView("\xFE\xFF", 2);
-        if (encoding == ieUtf8Bom || (encoding == ieUtf8 && KeptBytesOutweighUtf8())) out += "\xEF\xBB\xBF";
+        if (encoding == ieUtf16LE) out += QByteArrayView("\xFF\xFE", 2);
+        if (encoding == ieUtf16BE) out += QByteArrayView("\xFE\xFF", 2);
+        if (encoding == ieUtf8Bom || (encoding == ieUtf8 && KeptBytesAloneAreNoUtf8())) out += "\xEF\xBB\xBF";
+        // Each line (or stretch of lines) with the break that follows it: a
+        // line of the file keeps its own, a line written takes the file's;
+        // the file's last line without a break stays so while it is last.
+        QStringView pendingBreak;
+        bool first = true, finalBreak = false;
+        const auto next = [&](qsizetype at, qsizetype len) {
+            if (!first) append(pendingBreak.isEmpty() ? QStringView(lineBreak) : pendingBreak);
+            first = false;
+            pendingBreak = at >= 0 ? BreakAfter(at + len) : QStringView(lineBreak);
+            finalBreak = !pendingBreak.isEmpty();
+        };
         if (!raw.isEmpty()) {
             TRawLines rawLines(*this);
             EachLine([&](const TIniLineAt& l) {
+                next(l.at, l.line.size());
                 if (const std::optional<QByteArrayView> kept = rawLines.Kept(l)) {
                     encode();
                     out += *kept;
                 } else {
                     append(l.line);
                 }
-                append(u"\n");
             });
-            encode();
-            flush(true);
-            return;
-        }
-        // Nothing kept byte for byte: a stretch of lines goes as one text,
-        // each of its breaks written as '\n', rather than a line at a time.
-        for (const TIniPiece& p : pieces) {
-            QStringView run = Text(p);
-            if (p.at >= 0) {
-                for (qsizetype cr = run.indexOf(u'\r'); cr >= 0; cr = run.indexOf(u'\r')) {
-                    append(run.left(cr));
-                    append(u"\n");
-                    run = run.mid(cr + (cr + 1 < run.size() && run[cr + 1] == u'\n' ? 2 : 1));
-                }
+        } else {
+            // Nothing kept byte for byte: a stretch of lines goes as one
+            // text, its breaks as they are, rather than a line at a time.
+            for (const TIniPiece& p : pieces) {
+                next(p.at, p.len);
+                append(Text(p));
             }
-            append(run);
-            append(u"\n");
         }
+        if (finalBreak) append(pendingBreak);
         encode();
         flush(true);
+    }
+
+    // Whether the file, written as it stands, would be taken for another
+    // encoding at its next reading: UTF-16 without its mark whose characters
+    // no longer show it (a character with a zero lower half, say), or UTF-8
+    // whose zero bytes would make it look like UTF-16. Such a file is
+    // written with its byte-order mark, which says what it is.
+    bool WouldReadOtherwise() const {
+        const bool unmarked16 = encoding == ieUtf16LENoMark || encoding == ieUtf16BENoMark;
+        if (!unmarked16 && encoding != ieUtf8 && encoding != ieCp1251) return false;
+        if (!unmarked16 && !HoldsZero()) return false;
+        TUnmarkedUtf16 look;
+        Serialize([&](QByteArrayView piece) { look.Add(piece); });
+        return look.Result() != (unmarked16 ? encoding : ieUtf8);
+    }
+    bool HoldsZero() const {
+        if (raw.contains('\0')) return true;
+        for (const TIniPiece& p : pieces)
+            if (Text(p).contains(QChar(0))) return true;
+        return false;
+    }
+    void Mark() {
+        if (encoding == ieUtf16LENoMark) encoding = ieUtf16LE;
+        else if (encoding == ieUtf16BENoMark) encoding = ieUtf16BE;
+        else if (encoding == ieUtf8 || encoding == ieCp1251) encoding = ieUtf8Bom;
+    }
+
+    // The break that ended the line of the file's text that stops at `end`;
+    // empty at the end of the text.
+    QStringView BreakAfter(qsizetype end) const {
+        const QStringView all(text);
+        return end < all.size() ? all.mid(end, AfterBreak(all, end) - end) : QStringView();
     }
 
     void Refuse(const String& why) {
         Clear();
         refused = true;
+        seen = TIniSeen{TIniSeen::Refused};
         problem = why + QStringLiteral("\nФайл не прочитан и оставлен без изменений: действуют настройки по "
                                        "умолчанию, и в этот файл они не записываются.");
     }
 
     // The text of the file's bytes. A UTF-8 text may hold a few bytes that
-    // are no UTF-8 (a damaged byte, a line pasted from elsewhere): those
-    // lines read with U+FFFD in their place and are kept as they were. Bytes
-    // in which stray bytes outnumber the UTF-8 characters are a text of the
-    // earlier Windows installations, Windows-1251, where a valid UTF-8
-    // sequence is a rare accident.
+    // are no UTF-8 (a damaged byte, a line pasted from elsewhere, a comment
+    // written in another encoding): those lines read with U+FFFD in their
+    // place and are kept as they were, and every other line reads as
+    // written. Only bytes that hold no UTF-8 character at all are a text of
+    // the earlier Windows installations, Windows-1251. UTF-16 is known by
+    // its byte-order mark, or without one by its zero bytes, all on one side.
     // The bytes are let go of once they are text, before the lines are found.
     void Decode(QByteArray& bytes, const String& fileName) {
         QByteArrayView data(bytes);
@@ -620,6 +1143,24 @@ struct TMemIniFile::Impl {
             parse(decoded);
             return;
         }
+        // (A byte left over after the last whole character: the file is
+        // told as the characters before it show it, then refused.)
+        TUnmarkedUtf16 look;
+        if (!data.startsWith("\xEF\xBB\xBF") && data.contains('\0')) look.Add(data.first(data.size() & ~qsizetype(1)));
+        if (const TIniEncoding unmarked = look.Result(); unmarked != ieUtf8) {
+            QStringDecoder dec(unmarked == ieUtf16LENoMark ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+            const String decoded = data.size() % 2 == 0 ? dec.decode(data) : String();
+            if (dec.hasError() || data.size() % 2 != 0) {
+                Refuse(QStringLiteral("Файл настроек «%1» похож на текст в кодировке UTF-16 без метки порядка байтов, "
+                                      "но повреждён.")
+                           .arg(fileName));
+                return;
+            }
+            encoding = unmarked;
+            parse(decoded);
+            return;
+        }
         if (data.startsWith("\xEF\xBB\xBF")) {
             encoding = ieUtf8Bom;
             data = data.sliced(3);
@@ -629,35 +1170,26 @@ struct TMemIniFile::Impl {
             parse(IniUtf8Text(data));
             return;
         }
-        if (encoding != ieUtf8Bom && count.Characters < count.Stray) {
+        if (encoding != ieUtf8Bom && count.Characters == 0) {
             encoding = ieCp1251;
             parse(DecodeWindows1251(data));
             return;
         }
-        String decoded;
-        decoded.reserve(data.size());
+        // A damaged byte reads as U+FFFD where it stands, whatever line it is
+        // in, so the whole text is made in one go; the message names the
+        // first few lines that hold such bytes.
+        const String decoded = IniUtf8Text(data);
         std::vector<int> damaged;  // as many as the message names, and one more
         int number = 1;
-        auto line = [&](qsizetype at, qsizetype len) {
-            const QByteArrayView piece = data.sliced(at, len);
-            if (damaged.size() <= LinesNamed && CountUtf8(piece.data(), piece.size()).Stray > 0) damaged.push_back(number);
-            decoded += IniUtf8Text(piece);
-        };
         const qsizetype n = data.size();
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char c = data[i];
-            if (c != '\r' && c != '\n') continue;
-            line(start, i - start);
-            decoded += QChar(c);
-            if (c == '\r' && i + 1 < n && data[i + 1] == '\n') {
-                decoded += QChar(u'\n');
-                ++i;
-            }
-            start = i + 1;
+        for (qsizetype start = 0; start < n && damaged.size() <= LinesNamed;) {
+            qsizetype end = start;
+            while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
+            if (CountUtf8(data.data() + start, end - start).Stray > 0) damaged.push_back(number);
+            if (end == n) break;
+            start = end + (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n' ? 2 : 1);
             ++number;
         }
-        if (start < n) line(start, n - start);
         const qsizetype mark = data.data() - bytes.constData();
         QByteArray kept = std::move(bytes);
         Parse(decoded);
@@ -675,36 +1207,115 @@ struct TMemIniFile::Impl {
         encoding = ieUtf8;
         problem.clear();
         refused = false;
+        seen = TIniSeen{};
         stamp = TFileStamp::Of(fileName);
         stampValid = true;
-        QFile f(fileName);
-        // A missing or unreadable file reads as an empty one: every value
-        // then takes its default, as the profile API answers.
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return;
+        Read(fileName);
+        NoteRead(fileName, seen);
+    }
+
+    void Read(const String& fileName) {
+        const QByteArray path = QFile::encodeName(fileName);
+        // What stands at the name is looked at before it is opened: a named
+        // pipe would wait for a writer for good, a device is no file.
+        struct stat st {};
+        const auto unreadable = [&](int err) {
+            Refuse(QStringLiteral("Файл настроек «%1» не удаётся прочитать: %2.").arg(fileName, qt_error_string(err)));
+        };
+        if (::stat(path.constData(), &st) != 0) {
+            // No file (a link to none included): an empty one, every value
+            // then takes its default, as the profile API answers.
+            const int err = errno;
+            if (err != ENOENT && err != ENOTDIR) unreadable(err);
+            return;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            Refuse(QStringLiteral("Вместо файла настроек «%1» находится %2.").arg(fileName, NotAFileKind(st.st_mode)));
+            return;
+        }
+        if (st.st_size > MaxFileSize) {
+            RefuseTooLarge(fileName, st.st_size);
+            return;
+        }
+        // Without waiting, should something else have taken the name since.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            unreadable(errno);
+            return;
+        }
+        struct TClose {
+            int fd;
+            ~TClose() { ::close(fd); }
+        } closeIt{fd};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            Refuse(QStringLiteral("Вместо файла настроек «%1» находится %2.").arg(fileName, NotAFileKind(st.st_mode)));
+            return;
+        }
         // What the file holds, and never more than the limit: a file that
         // grows while read, or one that tells no size, is refused all the same.
-        const qint64 told = f.size();
         QByteArray bytes;
-        if (told <= MaxFileSize) {
-            // Of the size told, not of the next power of two a growing array takes.
-            if (told > 0) {
-                bytes = QByteArray(told, Qt::Uninitialized);
-                const qint64 n = f.read(bytes.data(), told);
-                bytes.truncate(std::max<qint64>(n, 0));
+        const auto readInto = [&](char* to, qint64 want) -> qint64 {
+            qint64 got = 0;
+            while (got < want) {
+                const ssize_t n = ::read(fd, to + got, static_cast<std::size_t>(want - got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return -1;
+                if (n == 0) break;
+                got += n;
             }
-            char piece[4096];
-            for (qint64 room = MaxFileSize + 1 - bytes.size(); room > 0; room = MaxFileSize + 1 - bytes.size()) {
-                const qint64 n = f.read(piece, std::min<qint64>(sizeof piece, room));
-                if (n <= 0) break;
-                bytes.append(piece, n);
+            return got;
+        };
+        // Of the size told, not of the next power of two a growing array takes.
+        if (st.st_size > 0) {
+            bytes = QByteArray(st.st_size, Qt::Uninitialized);
+            const qint64 n = readInto(bytes.data(), st.st_size);
+            if (n < 0) {
+                unreadable(errno);
+                return;
             }
+            bytes.truncate(n);
         }
-        if (told > MaxFileSize || bytes.size() > MaxFileSize) {
-            Refuse(QStringLiteral("Файл настроек «%1» слишком велик: %2 (файл настроек программы не бывает больше %3).")
-                       .arg(fileName, SizeText(std::max<qint64>(told, bytes.size())), SizeText(MaxFileSize)));
+        char piece[4096];
+        for (qint64 room = MaxFileSize + 1 - bytes.size(); room > 0; room = MaxFileSize + 1 - bytes.size()) {
+            const qint64 n = readInto(piece, std::min<qint64>(sizeof piece, room));
+            if (n < 0) {
+                unreadable(errno);
+                return;
+            }
+            if (n == 0) break;
+            bytes.append(piece, n);
+        }
+        if (bytes.size() > MaxFileSize) {
+            RefuseTooLarge(fileName, bytes.size());
+            return;
+        }
+        TContentHash hash;
+        hash.Add(bytes);
+        seen = TIniSeen{TIniSeen::Content, hash.Value(), hash.Size()};
+        std::shared_ptr<TImage>& last = LastImage();
+        if (last && last->seen == seen && last->fileName == fileName) {
+            Parse(last->text);
+            raw = last->raw;
+            encoding = last->encoding;
+            problem = last->problem;
+            image = last;
             return;
         }
         Decode(bytes, fileName);
+        if (refused) return;
+        last = std::make_shared<TImage>();
+        last->fileName = fileName;
+        last->seen = seen;
+        last->text = text;
+        last->raw = raw;
+        last->encoding = encoding;
+        last->problem = problem;
+        image = last;
+    }
+
+    void RefuseTooLarge(const String& fileName, qint64 size) {
+        Refuse(QStringLiteral("Файл настроек «%1» слишком велик: %2 (файл настроек программы не бывает больше %3).")
+                   .arg(fileName, SizeText(size), SizeText(MaxFileSize)));
     }
 
     void Refresh(const String& fileName) {
@@ -857,38 +1468,35 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
     const String name = Impl::NameOf(section);
     const String k = TrimBlanks(OneLine(ident));
     const String v = TrimBlanks(OneLine(value));
-    // The key's line, or else the section's last line that is not blank.
-    std::optional<TIniLineAt> key, full;
-    TIniLineAt header;
-    const bool exists = FImpl->WalkSection(
-        name,
-        [&](const TIniLineAt& l) {
-            if (l.IsKey() && SameName(Impl::Key(l), k)) {
-                key = l;
-                return true;
-            }
-            if (!TrimView(l.line).isEmpty()) full = l;
-            return false;
-        },
-        &header);
     std::vector<TIniPiece>& pieces = FImpl->pieces;
-    if (!exists) {
+    std::optional<TIniLineAt> header = FImpl->FindHeader(name);
+    if (!header) {
+        FImpl->touched = true;
         // A new section goes to the end, after a blank line.
         if (!pieces.empty() && !TrimView(FImpl->LastLine()).isEmpty()) pieces.push_back(FImpl->Own(String()));
         TIniPiece h = FImpl->Own(u'[' + name + u']');
         h.eq = IniOwnHeader;
         pieces.push_back(h);
+        FImpl->AddedHeader(name, h.at);
         header = TIniLineAt{pieces.size() - 1, -1, FImpl->Text(h), -1, true};
     }
-    if (key) {
+    if (const std::optional<TIniLineAt> key = FImpl->FindKey(name, k)) {
         if (Impl::Value(*key) == v) return;
         const String was = Impl::Key(*key).toString();
-        FImpl->SetPair(pieces[FImpl->Isolate(*key)], was, v);
+        FImpl->touched = true;
+        TIniPiece& line = pieces[FImpl->Isolate(*key)];
+        const qsizetype place = key->at >= 0 ? key->at : line.at;
+        FImpl->SetPair(line, was, v);
+        FImpl->OwnKey(name, was, line.at, FImpl->Keys(name)->last == place);
     } else {
-        // Before the blank lines that end the section.
-        const std::size_t at = FImpl->Isolate(full ? *full : header) + 1;
+        // After the section's last line that is not blank, before the blank
+        // lines that end it.
+        const std::optional<TIniLineAt> full = FImpl->LineAt(FImpl->Keys(name)->last);
+        FImpl->touched = true;
+        const std::size_t at = FImpl->Isolate(full ? *full : *header) + 1;
         const TIniPiece pair = FImpl->Pair(k, v);
         pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at), pair);
+        FImpl->OwnKey(name, k, pair.at, true);
     }
     FModified = true;
 }
@@ -969,9 +1577,24 @@ void TMemIniFile::UpdateFile() {
     // renamed over the old one: a crash leaves either file, never half of one.
     String error;
     if (FImpl->refused) throw EIniFileException(FImpl->problem);
-    const TFileContent content = [&](const std::function<void(QByteArrayView)>& put) { FImpl->Serialize(put); };
+    // A file the program's start refused stays as it was, as its message said.
+    if (const TIniWatched* w = Watched(FFileName); w && w->RefusedAtStart) throw EIniFileException(w->StartProblem);
+    if (FImpl->WouldReadOtherwise()) FImpl->Mark();
+    TContentHash written;
+    const TFileContent content = [&](const std::function<void(QByteArrayView)>& put) {
+        FImpl->Serialize([&](QByteArrayView piece) {
+            written.Add(piece);
+            // Never a file the program itself would refuse at its next start.
+            if (written.Size() > static_cast<quint64>(MaxFileSize))
+                throw EIniFileException(QStringLiteral("Файл настроек «%1» не записан: с этими изменениями он стал бы "
+                                                       "больше %2, а такой файл программа не читает.")
+                                            .arg(FFileName, SizeText(MaxFileSize)));
+            put(piece);
+        });
+    };
     if (!WriteFileAtomically(FFileName, content, &error))
         throw EIniFileException(QStringLiteral("Невозможно записать файл \"%1\": %2").arg(FFileName, error));
+    NoteWritten(FFileName, written);
     FModified = false;
     FImpl->stamp = TFileStamp::Of(FFileName);
     FImpl->stampValid = true;
@@ -1005,6 +1628,35 @@ void TMemIniFile::GetStrings(TStrings* list) {
 void TMemIniFile::SetStrings(TStrings* list) {
     FImpl->Parse(list ? list->Text() : String());  // the kept lines go with the text they were in
     FModified = true;
+}
+
+// ------------------------------------------------------------- TIniFileWatch
+
+TIniFileWatch::TIniFileWatch(const TMemIniFile& AsRead) : FFileName(QFileInfo(AsRead.FileName()).absoluteFilePath()) {
+    TIniWatched& w = WatchedFiles()[FFileName];
+    w = TIniWatched{};
+    w.Owner = this;
+    w.Known = AsRead.FImpl->seen;
+    w.RefusedAtStart = AsRead.FImpl->refused;
+    w.StartProblem = AsRead.FImpl->problem;
+}
+
+TIniFileWatch::~TIniFileWatch() {
+    std::map<String, TIniWatched>& files = WatchedFiles();
+    const auto it = files.find(FFileName);
+    if (it != files.end() && it->second.Owner == this) files.erase(it);
+}
+
+bool TIniFileWatch::ChangedElsewhere() const {
+    const std::map<String, TIniWatched>& files = WatchedFiles();
+    const auto it = files.find(FFileName);
+    return it != files.end() && it->second.Owner == this && it->second.Changed;
+}
+
+bool TIniFileWatch::RefusedAtStart() const {
+    const std::map<String, TIniWatched>& files = WatchedFiles();
+    const auto it = files.find(FFileName);
+    return it != files.end() && it->second.Owner == this && it->second.RefusedAtStart;
 }
 
 // ------------------------------------------------------------------ TIniFile

@@ -3,17 +3,24 @@
 // without regard to case, order kept, values as plain text (no escaping, no
 // lists), surrounding quotes stripped on read. The file is read as it was
 // written and written back the same way: UTF-8 (with its byte-order mark
-// when it had one), UTF-16 with its byte-order mark; only a file with no
-// UTF-8 in it is read as Windows-1251 (and rewritten as UTF-8). In a UTF-8
-// file a line holding bytes that are no UTF-8 reads with U+FFFD in their
-// place (Problem() names it) and stays in the file byte for byte until its
-// key is written. A file beyond
-// MaxFileSize, or in an encoding the reader does not take, is refused: it
-// reads as empty and is never written (every write raises). Comments and
-// lines that are not understood stay in place when the file is rewritten;
-// only changed keys are rewritten. Changes are written whole through a
-// temporary file and a rename, so a crash never leaves half a file; a write
-// that fails raises EIniFileException and leaves the file as it was.
+// when it had one), UTF-16 with its byte-order mark or without one; only a
+// file with no UTF-8 in it is read as Windows-1251 (and rewritten as UTF-8).
+// In a UTF-8 file a line holding bytes that are no UTF-8 (a damaged byte, a
+// comment in another encoding) reads with U+FFFD in their place (Problem()
+// names it) and stays in the file byte for byte until its key is written;
+// every other line reads as written whatever such lines hold. Lines that
+// are not rewritten keep their bytes, their line breaks included; a line
+// written takes the file's own line break. A file beyond MaxFileSize, in an
+// encoding the reader does not take, one that cannot be read, or a name
+// that stands for no plain file (a folder, a named pipe, a device) is
+// refused: it reads as empty and is never written (every write raises); a
+// symbolic link, or a chain of them, to a plain file is read and written
+// through, the links left as they are. Comments and lines that are not
+// understood stay in place when the file is rewritten; only changed keys
+// are rewritten. Changes are written whole through a temporary file and a
+// rename, so a crash never leaves half a file; a write that fails raises
+// EIniFileException and leaves the file as it was, and so does one that
+// would make the file larger than MaxFileSize.
 
 #include "platform/core/Classes.h"
 
@@ -87,10 +94,35 @@ public:
     static constexpr long long MaxFileSize = 1024LL * 1024;
 
 protected:
+    friend class TIniFileWatch;
     struct Impl;
     std::unique_ptr<Impl> FImpl;
     bool FModified = false;
     void LoadValues();
+};
+
+// What the program knows of its settings file from the start that reads it
+// to the close that writes it back: what the start read there (or that it
+// refused the file), moved on by every write the program itself makes while
+// the file still holds what the program last read or wrote. While the watch
+// lives, every ini object of the program that reads the file notes a file
+// changed by another hand (a person with an editor, another program), and
+// a file the start refused is not written at all (every write raises).
+class TIniFileWatch {
+public:
+    // From the file as AsRead (the start's reading) found it.
+    explicit TIniFileWatch(const TMemIniFile& AsRead);
+    ~TIniFileWatch();
+    TIniFileWatch(const TIniFileWatch&) = delete;
+    TIniFileWatch& operator=(const TIniFileWatch&) = delete;
+    // A reading has found the file holding something else than the program
+    // last read or wrote there: another hand has changed it since (a file
+    // that is gone counts as no change; it has nothing to lose).
+    bool ChangedElsewhere() const;
+    bool RefusedAtStart() const;
+
+private:
+    String FFileName;
 };
 
 // Like the Windows profile API: every write reaches the file at once.

@@ -2,9 +2,13 @@
 
 #include "platform/db/SqliteUtil.h"
 
+#include "platform/core/Clock.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -199,9 +203,33 @@ void TSqliteConnection::SetReadOnly(bool Value) {
     FReadOnly = Value;
 }
 
-void TSqliteConnection::SetBusyTimeout(int Value) {
-    FBusyTimeout = Value;
-    if (FDb) sqlite3_busy_timeout(FDb, Value);
+void TSqliteConnection::SetBusyTimeout(int Value) { FBusyTimeout = Value; }
+
+// Another program holds the file: the statement waits for its lock up to
+// the time allowed, in short sleeps at first (a writer's lock is mostly
+// gone at once), and the windows show that the program waits.
+int TSqliteConnection::BusyWait(void* Self, int Count) {
+    auto* c = static_cast<TSqliteConnection*>(Self);
+    if (c->FBusyTimeout <= 0) return 0;
+    const std::uint64_t now = GetTickCount64();
+    if (Count == 0) {
+        c->FBusySince = now;
+        c->FBusySlept = 0;
+        OutsideWait::Begins();
+    }
+    // By the clock, or by the sleeps themselves should the clock stand still.
+    const std::uint64_t timeout = static_cast<std::uint64_t>(c->FBusyTimeout);
+    const std::uint64_t waited = std::max<std::uint64_t>(now - c->FBusySince, c->FBusySlept);
+    if (waited >= timeout) {
+        OutsideWait::GivenUp();
+        return 0;
+    }
+    static constexpr std::uint32_t Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const std::uint32_t delay = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        Delays[std::min<std::size_t>(static_cast<std::size_t>(Count), std::size(Delays) - 1)], timeout - waited));
+    Sleep(delay);
+    c->FBusySlept += delay;
+    return 1;
 }
 
 void TSqliteConnection::CheckConnected() const {
@@ -278,7 +306,7 @@ void TSqliteConnection::Open() {
         throw EDatabaseError(QStringLiteral("Невозможно открыть или создать файл базы данных «%1» (%2)").arg(FFileName, detail));
     }
     FDb = db;
-    sqlite3_busy_timeout(FDb, FBusyTimeout);
+    sqlite3_busy_handler(FDb, &TSqliteConnection::BusyWait, this);
     sqlite3_extended_result_codes(FDb, 1);
     try {
         if (!FReadOnly && sqlite3_db_readonly(FDb, "main") == 1)

@@ -102,6 +102,9 @@ private:
     QHash<String, TKeyCount> FKeyCounts;
     String FFileName;
     int FBusyTimeout = 5000;
+    std::uint64_t FBusySince = 0;  // when the statement waiting now met the lock
+    std::uint64_t FBusySlept = 0;  // and how long it has slept since
+    static int BusyWait(void* Self, int Count);
     bool FReadOnly = false;
     bool FAppTrans = false;               // BeginTrans was called and not yet ended
     std::vector<TSqliteQuery*> FQueries;  // query data sets using this connection

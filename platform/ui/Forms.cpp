@@ -1,5 +1,6 @@
 #include "platform/ui/Forms.h"
 
+#include "platform/core/Clock.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Dialogs.h"
@@ -92,12 +93,28 @@ void ApplyClassicLook() {
     QApplication::setPalette(p);
 }
 
+// The wait cursor over every window while the program waits for what lies
+// outside it; a wait not given up ends when the program next turns to its
+// events (the work after it is still a wait for the person).
+void ShowOutsideWait(bool Waiting) {
+    static bool shown = false;
+    if (Waiting == shown) return;
+    shown = Waiting;
+    if (!Waiting) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(0, qApp, [] { ShowOutsideWait(false); });
+}
+
 void RegisterExitCleanup() {
     static bool done = false;
     if (done) return;
     done = true;
     qAddPostRoutine(FreeFormsAtExit);
     ApplyClassicLook();
+    OutsideWait::SetIndicator(ShowOutsideWait);
 }
 }  // namespace
 

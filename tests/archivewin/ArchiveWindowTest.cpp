@@ -17,6 +17,7 @@
 #include "gridext/PrnDbglx.h"
 #include "numedits/FlEdit.h"
 #include "numedits/NumEdit.h"
+#include "platform/core/Clock.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Variant.h"
 #include "platform/db/SqliteDataSet.h"
@@ -36,6 +37,8 @@
 #include <QWidget>
 #include <QTimer>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -1664,6 +1667,82 @@ TEST_F(ListRrefTest, AValueTheListCannotTakeKeepsTheWindowOpen) {
     EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("Значение «1-2» поля «res» не является числом")))
         << Boxes.Last().Text.toStdString();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from Rref")), QStringLiteral("0"));
+}
+
+// Another program holds the database while the operator opens the archive,
+// takes a protocol back from it, and stores one: each of them waits for the
+// lock with the wait cursor over the windows, then says that the database
+// is held; the message shows with the windows' own cursor again.
+TEST_F(ArchiveWindowTest, ALockedDatabaseShowsTheWaitCursorWhileTheProgramWaits) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Restart();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    Main->Show();
+    ProcessEvents();
+    const auto cursor = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? c->shape() : Qt::ArrowCursor;
+    };
+    // The cursor over the windows at each message box.
+    std::vector<Qt::CursorShape> atBoxes;
+    TMessageBoxHook recorder = SetMessageBoxHook(nullptr);
+    SetMessageBoxHook([&](const TMessageBoxInfo& Info) {
+        atBoxes.push_back(cursor());
+        return recorder(Info);
+    });
+    const auto centre = [](TControl* c) { return TPoint(c->Width() / 2, c->Height() / 2); };
+    // The operator's action while another program holds the file: the
+    // cursor over the windows each time the wait looks at the clock (which
+    // moves half a second a look, so that the five seconds the program
+    // waits are over at once), and the message the action ends with.
+    const auto whileHeld = [&](const char* What, const std::function<void()>& Act) {
+        SCOPED_TRACE(What);
+        TSqlProbe other(DataBaseFileName());
+        other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        std::vector<Qt::CursorShape> waiting;
+        std::uint64_t now = 1000000;
+        Clock::SetTickSource([&] {
+            waiting.push_back(cursor());
+            return now += 500;
+        });
+        const int before = Boxes.Count();
+        atBoxes.clear();
+        Act();
+        Clock::SetTickSource({});
+        other.Exec(QStringLiteral("ROLLBACK"));
+        EXPECT_GE(std::count(waiting.begin(), waiting.end(), Qt::WaitCursor), 5);
+        ASSERT_GT(Boxes.Count(), before);
+        EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("заблокирована другой программой")))
+            << Boxes.Last().Text.toStdString();
+        ASSERT_FALSE(atBoxes.empty());
+        EXPECT_NE(atBoxes.back(), Qt::WaitCursor);
+        ProcessEvents();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    };
+    whileHeld("the archive opened", [&] { Click(Main->TB_Archive, centre(Main->TB_Archive)); });
+    Archive->Close();
+    ProcessEvents();
+    Click(Main->TB_Archive, centre(Main->TB_Archive));
+    ProcessEvents();
+    ASSERT_TRUE(Archive->Visible());
+    ASSERT_EQ(Rows()->RecordCount(), 1);
+    whileHeld("a protocol taken back", [&] {
+        Boxes.Answers = {mrYes};
+        Click(Archive->TB_FromArchive, centre(Archive->TB_FromArchive));
+    });
+    // Taken back once the file is free: the main window holds a result.
+    Boxes.Answers = {mrYes};
+    Click(Archive->TB_FromArchive, centre(Archive->TB_FromArchive));
+    ASSERT_FALSE(Archive->Visible());
+    ASSERT_TRUE(Main->ResultComplete);
+    whileHeld("a protocol stored", [&] {
+        Boxes.Answers = {mrYes};
+        Click(Main->TB_PutInArchive, centre(Main->TB_PutInArchive));
+    });
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("1"));
+    SetMessageBoxHook(recorder);
 }
 
 }  // namespace

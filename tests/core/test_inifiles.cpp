@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <functional>
+#include <cstdio>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,8 +226,10 @@ TEST(IniFileTest, RewritingKeepsCommentsAndOrder) {
     ini.WriteString("s", "K", "2");
     ini.WriteString("S", "new", "n");
     ini.WriteString("Новая", "Ключ", "да");
-    EXPECT_EQ(QString::fromUtf8(ReadAll(name)),
-              "; written by hand\nstray=1\n[S]\n; note\nk=2\njunk line\nnew=n\n\n[T]\nt=1\n\n[Новая]\nКлюч=да\n");
+    // Lines not rewritten keep their bytes, their Windows line breaks
+    // included; the lines written take the file's line break.
+    EXPECT_EQ(QString::fromUtf8(ReadAll(name)), "; written by hand\r\nstray=1\r\n[S]\r\n; note\r\nk=2\r\njunk line\r\n"
+                                                "new=n\r\n\r\n[T]\r\nt=1\r\n\r\n[Новая]\r\nКлюч=да\r\n");
     // Writing the value a key already has leaves the file alone.
     const QByteArray before = ReadAll(name);
     ini.WriteString("T", "T", "1");
@@ -420,6 +425,9 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
         // One damaged byte in a line of its own: the rest stays UTF-8.
         {"UTF-8, a stray byte", "[Rx]\nRx type=Р331\nRx number=\xA0" "42\n", u"Р331", true, false,
          "[Rx]\nRx type=Р331\nRx number=\xA0" "42\nN=5\n"},
+        // A character cut short just before a line break: the break stays.
+        {"UTF-8, a character cut short", "[Rx]\nRx number=\xE2\x84\nRx type=Р331\n", u"Р331", true, false,
+         "[Rx]\nRx number=\xE2\x84\nRx type=Р331\nN=5\n"},
         // ... and in the very line that is read.
         {"UTF-8, a stray byte in the value", "[Rx]\nRx type=Р331\xFF\nRx number=№7\n", u"Р331\uFFFD", true, false,
          "[Rx]\nRx type=Р331\xFF\nRx number=№7\nN=5\n"},
@@ -428,9 +436,19 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
         {"UTF-8, a mark starting a line", "[Rx]\nRx type=P331\n\xEF\xBB\xBF; note\n[\xBB]\n", u"P331", true, false,
          "[Rx]\nRx type=P331\n\xEF\xBB\xBF; note\nN=5\n[\xBB]\n"},
         {"Windows-1251", "[Rx]\nRx type=\xD0" "331\n", u"Р331", false, false, "[Rx]\nRx type=Р331\nN=5\n"},
-        {"UTF-16 LE", utf16le, u"Р331", false, false, utf16(QStringLiteral("[Rx]\nRx type=Р331\nN=5\n"), true)},
+        // A comment in Windows-1251, its stray bytes many more than the
+        // file's Russian letters: the file stays UTF-8, the comment is named.
+        {"UTF-8 with a Windows-1251 comment",
+         "[Rx]\nRx type=Р331\n; \xDD\xF2\xE0\xEB\xEE\xED\xED\xFB\xE5 \xEC\xE5\xF0\xFB\n", u"Р331", true, false,
+         "[Rx]\nRx type=Р331\n; \xDD\xF2\xE0\xEB\xEE\xED\xED\xFB\xE5 \xEC\xE5\xF0\xFB\nN=5\n"},
+        {"UTF-16 LE without its mark", utf16le.mid(2), u"Р331", false, false,
+         utf16(QStringLiteral("[Rx]\r\nRx type=Р331\r\nN=5\r\n"), true).mid(2)},
+        {"UTF-16 BE without its mark", utf16(text16, false).mid(2), u"Р331", false, false,
+         utf16(QStringLiteral("[Rx]\r\nRx type=Р331\r\nN=5\r\n"), false).mid(2)},
+        {"UTF-16 without its mark, cut short", utf16le.mid(2).chopped(1), nullptr, true, true, {}},
+        {"UTF-16 LE", utf16le, u"Р331", false, false, utf16(QStringLiteral("[Rx]\r\nRx type=Р331\r\nN=5\r\n"), true)},
         {"UTF-16 BE", utf16(text16, false), u"Р331", false, false,
-         utf16(QStringLiteral("[Rx]\nRx type=Р331\nN=5\n"), false)},
+         utf16(QStringLiteral("[Rx]\r\nRx type=Р331\r\nN=5\r\n"), false)},
         {"UTF-16 cut short", utf16le.left(utf16le.size() - 1), nullptr, true, true, {}},
         {"UTF-32", QByteArray("\xFF\xFE\x00\x00[\x00\x00\x00", 8), nullptr, true, true, {}},
     };
@@ -460,6 +478,198 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
 
 // A file larger than any settings file is refused without being read: the
 // defaults apply, nothing is written to it, and the reading is quick.
+// UTF-16 without its mark into which a character is written that would
+// hide it (one whose lower half is a zero byte): written with the mark now,
+// so that it reads back as written.
+TEST(IniFileTest, Utf16WithoutItsMarkGetsItWhenItWouldReadOtherwise) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    const String text = QStringLiteral("[Rx]\r\nRx type=Р331\r\n");
+    WriteAll(name, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    {
+        TIniFile ini(name);
+        ini.WriteString("Rx", "Rx type", QStringLiteral("\u0100\u4E00"));
+    }
+    EXPECT_TRUE(ReadAll(name).startsWith("\xFF\xFE"));
+    TMemIniFile back(name);
+    EXPECT_EQ(back.ReadString("Rx", "Rx type", ""), QStringLiteral("\u0100\u4E00"));
+    EXPECT_TRUE(back.Problem().isEmpty());
+}
+
+// Line breaks as the file has them: lines not rewritten keep theirs, lines
+// written take the file's (its first break), and a last line without a
+// break keeps none while it stays last.
+TEST(IniFileTest, LinesKeepTheirBreaksAndWrittenLinesTakeTheFiles) {
+    const struct {
+        const char* Name;
+        QByteArray File, After;  // once k=2 and n=3 are written to [S]
+    } cases[] = {
+        {"Windows", "; a\r\n[S]\r\nk=1\r\n\r\n[T]\r\nt=1\r\n", "; a\r\n[S]\r\nk=2\r\nn=3\r\n\r\n[T]\r\nt=1\r\n"},
+        {"CR alone", "; a\r[S]\rk=1\r\r[T]\rt=1\r", "; a\r[S]\rk=2\rn=3\r\r[T]\rt=1\r"},
+        {"mixed, the first break the file's", "; a\r\n[S]\nk=1\r\n[T]\rt=1", "; a\r\n[S]\nk=2\r\nn=3\r\n[T]\rt=1"},
+        {"no break after the last line", "[S]\r\nk=1", "[S]\r\nk=2\r\nn=3\r\n"},
+        {"one line, no break at all", "[S]", "[S]\nk=2\nn=3\n"},
+    };
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteAll(name, c.File);
+        TMemIniFile ini(name);
+        ini.WriteString("S", "k", "2");
+        ini.WriteString("S", "n", "3");
+        ini.UpdateFile();
+        EXPECT_EQ(ReadAll(name), c.After);
+    }
+}
+
+// What stands at the name and is no plain file is refused at once, unread,
+// and never replaced; symbolic links are followed to the end of their
+// chain, written through and kept.
+TEST(IniFileTest, OnlyAPlainFileIsReadAndWrittenThroughItsLinks) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    const QByteArray path = QFile::encodeName(name);
+    const struct {
+        const char* Name;
+        const char16_t* Kind;
+        std::function<bool()> Make;
+    } cases[] = {
+        {"folder", u"папка", [&] { return QDir().mkdir(name); }},
+        {"link to a device", u"устройство", [&] { return ::symlink("/dev/zero", path.constData()) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Make());
+        TIniFile ini(name);
+        EXPECT_TRUE(ini.Refused());
+        EXPECT_TRUE(ini.Problem().startsWith(QStringLiteral("Вместо файла настроек «%1» находится %2.")
+                                                 .arg(name, String::fromUtf16(c.Kind))))
+            << ini.Problem().toStdString();
+        EXPECT_THROW(ini.WriteString("S", "k", "v"), EIniFileException);
+        EXPECT_FALSE(QFileInfo(name).isFile() && !QFileInfo(name).isSymLink());
+        QDir().rmdir(name);
+        QFile::remove(name);
+    }
+    // A named pipe, tried in a child that an alarm ends should the reader
+    // wait there for a writer.
+    ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(30);
+        TIniFile ini(name);
+        const String says = QStringLiteral("Вместо файла настроек «%1» находится именованный канал.").arg(name);
+        ::_exit(ini.Refused() && ini.Problem().startsWith(says) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the reader waited for a writer";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    QFile::remove(name);
+    // Comparison.ini -> links/mid.ini -> ../real.ini
+    ASSERT_TRUE(QDir().mkdir(dir.File("links")));
+    WriteAll(dir.File("real.ini"), "[S]\nk=1\n");
+    ASSERT_EQ(::symlink("../real.ini", QFile::encodeName(dir.File("links/mid.ini")).constData()), 0);
+    ASSERT_EQ(::symlink("links/mid.ini", path.constData()), 0);
+    {
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
+        ini.WriteString("S", "k", "2");
+    }
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.File("links/mid.ini")).isSymLink());
+    EXPECT_EQ(ReadAll(dir.File("real.ini")), QByteArray("[S]\nk=2\n"));
+    // A chain in a circle is written nowhere.
+    QFile::remove(dir.File("real.ini"));
+    ASSERT_EQ(::symlink("Comparison.ini", QFile::encodeName(dir.File("real.ini")).constData()), 0);
+    TMemIniFile circle(name);
+    circle.WriteString("S", "k", "3");
+    EXPECT_THROW(circle.UpdateFile(), EIniFileException);
+    circle.Rename(name, true);  // nothing left to write on destruction
+}
+
+// A write never makes a file the reader would refuse: the file stays as
+// it was, and the reader still takes it.
+TEST(IniFileTest, AWriteNeverMakesTheFileTooLargeToRead) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    const QByteArray original = "[S]\nk=1\n;" + QByteArray(TMemIniFile::MaxFileSize - 11, ';') + "\n";
+    ASSERT_EQ(original.size(), TMemIniFile::MaxFileSize - 1);
+    WriteAll(name, original);
+    TIniFile ini(name);
+    ASSERT_FALSE(ini.Refused());
+    ini.WriteString("S", "k", "2");  // the same size
+    try {
+        ini.WriteString("S", "new", "value");
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Файл настроек «%1» не записан: с этими изменениями он стал бы больше "
+                                              "1 МБ, а такой файл программа не читает.")
+                                   .arg(name));
+    }
+    const QByteArray after = ReadAll(name);
+    EXPECT_EQ(after.size(), original.size());
+    EXPECT_TRUE(after.startsWith("[S]\nk=2\n"));
+    TMemIniFile back(name);
+    EXPECT_FALSE(back.Refused());
+    EXPECT_EQ(back.ReadString("S", "new", "none"), "none");
+}
+
+// The program's watch over its settings file: its own writes, through any
+// ini object, keep it as it knew it; a change by another hand is noted by
+// the next reading; a file the start refused is written by none.
+TEST(IniFileTest, TheWatchTellsChangesByAnotherHand) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    WriteAll(name, "[S]\nk=1\n");
+    {
+        TIniFile start(name);
+        TIniFileWatch watch(start);
+        EXPECT_FALSE(watch.RefusedAtStart());
+        TIniFile(name).WriteString("S", "k", "2");
+        TMemIniFile other(name);
+        other.WriteString("T", "t", "1");
+        other.UpdateFile();
+        EXPECT_FALSE(TMemIniFile(name).ReadString("S", "k", "") != "2");
+        EXPECT_FALSE(watch.ChangedElsewhere());
+        WriteAll(name, "[S]\nk=9\n");  // another program
+        EXPECT_FALSE(watch.ChangedElsewhere());  // not read yet
+        TMemIniFile close(name);
+        EXPECT_TRUE(watch.ChangedElsewhere());
+        // The program's own write after it does not hide the change.
+        TIniFile(name).WriteString("S", "k", "3");
+        EXPECT_TRUE(watch.ChangedElsewhere());
+    }
+    // Gone since the start: nothing to lose.
+    {
+        TIniFile start(name);
+        TIniFileWatch watch(start);
+        QFile::remove(name);
+        TMemIniFile close(name);
+        EXPECT_FALSE(watch.ChangedElsewhere());
+    }
+    // Refused at the start: no write reaches it, even once it could be read.
+    WriteAll(name, "[S]\nk=1\n;" + QByteArray(TMemIniFile::MaxFileSize, ';'));
+    {
+        TIniFile start(name);
+        TIniFileWatch watch(start);
+        EXPECT_TRUE(watch.RefusedAtStart());
+        WriteAll(name, "[S]\nk=1\n");
+        TIniFile later(name);
+        EXPECT_FALSE(later.Refused());
+        EXPECT_THROW(later.WriteString("S", "k", "2"), EIniFileException);
+        EXPECT_TRUE(watch.ChangedElsewhere());
+        EXPECT_EQ(ReadAll(name), QByteArray("[S]\nk=1\n"));
+    }
+    // No watch: written as ever.
+    TIniFile(name).WriteString("S", "k", "2");
+    EXPECT_EQ(ReadAll(name), QByteArray("[S]\nk=2\n"));
+}
+
 TEST(IniFileTest, FilesBeyondTheSizeLimitAreRefusedUnread) {
     TTempFolder dir;
     const String name = dir.File("Comparison.ini");
@@ -602,6 +812,13 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
     const QByteArray emptyKeys = lines([&](int i) { return '[' + letters(i) + "]\nk=\n"; }, size);
     const QByteArray letterKeys = fill("[ab]\na=\nb=\nc=\n", size);
     const QByteArray blanksBetween = fill("[a]\n\n", size);
+    // The shapes that once cost a search of the whole text at every look
+    // for a section or a key: four-letter headers, numbered ones, one line
+    // of brackets, a section of keys all different.
+    const QByteArray fourLetterHeaders = fill("[abcd]\n", size);
+    const QByteArray numberedHeaders = lines([](int i) { return "[s" + QByteArray::number(i) + "]\n"; }, size);
+    const QByteArray brackets = head + 'x' + QByteArray(size - head.size() - 2, '[') + '\n';
+    const QByteArray differentKeys = lines([&](int i) { return letters(i) + "=\n"; }, size);
     // Lines kept byte for byte, as short as they come: a stray byte each,
     // in a file marked UTF-8, or beside a Russian letter in one that is not.
     const QByteArray strayBytes = "\xEF\xBB\xBF" + fill("\xFF\n", size - 3);
@@ -618,11 +835,15 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
         {"UTF-16", utf16("12"), utf16("14")},
         {"section headers", headers, changed(headers)},
         {"one section header again and again", oneHeader, changed(oneHeader)},
-        {"section headers ending in CR LF", headersCrLf, changed(headersCrLf).replace("\r\n", "\n")},
+        {"section headers ending in CR LF", headersCrLf, changed(headersCrLf)},
         {"headers of a bracket alone", bracketsOnly, changed(bracketsOnly)},
         {"sections of one empty key", emptyKeys, changed(emptyKeys)},
         {"one-letter keys under many sections", letterKeys, changed(letterKeys)},
         {"blank lines between headers", blanksBetween, changed(blanksBetween)},
+        {"four-letter section headers", fourLetterHeaders, changed(fourLetterHeaders)},
+        {"numbered section headers", numberedHeaders, changed(numberedHeaders)},
+        {"one line of brackets", brackets, changed(brackets)},
+        {"keys all different in one section", differentKeys, changed(differentKeys)},
         {"lines of a stray byte", strayBytes, changed(strayBytes)},
         {"lines of a letter and a stray byte", strayAndLetters, changed(strayAndLetters)},
         // Of an earlier installation: written back as UTF-8, where each
@@ -680,10 +901,22 @@ TEST(IniFileSizeTest, TheRefusalSaysTheLimit) {
         EXPECT_THROW(ini.WriteInteger("Data", "NumMeas", 20), EIniFileException);
         EXPECT_TRUE(ReadAll(name) == before);
     }
-    // A file that tells no size and never ends is refused once it passes the limit.
+    // A device that never ends is no file: refused at once, unread.
     TMemIniFile endless(QStringLiteral("/dev/zero"));
     EXPECT_TRUE(endless.Refused());
-    EXPECT_TRUE(endless.Problem().contains(QStringLiteral("1025 КБ"))) << endless.Problem().toStdString();
+    EXPECT_TRUE(endless.Problem().contains(QStringLiteral("находится устройство"))) << endless.Problem().toStdString();
+    // A plain file that tells no size and holds more (the kernel's list of
+    // its symbols) is refused once it passes the limit.
+    const String untold = QStringLiteral("/proc/kallsyms");
+    QFile probe(untold);
+    if (QFileInfo(untold).isFile() && QFileInfo(untold).size() == 0 && probe.open(QIODevice::ReadOnly) &&
+        probe.read(TMemIniFile::MaxFileSize + 1).size() > TMemIniFile::MaxFileSize) {
+        TMemIniFile symbols(untold);
+        EXPECT_TRUE(symbols.Refused());
+        EXPECT_TRUE(symbols.Problem().contains(QStringLiteral("1025 КБ"))) << symbols.Problem().toStdString();
+    } else {
+        std::printf("[  NOTE    ] no /proc/kallsyms of more than 1 MB: a file that tells no size is not tried\n");
+    }
 }
 
 }  // namespace

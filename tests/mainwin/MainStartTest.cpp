@@ -629,10 +629,15 @@ TEST_F(MainStartTest, AValueTypedAndNotLeftIsKeptAsLeavingMakesIt) {
     }
 }
 
-TEST_F(MainStartTest, SettingsFileThatCannotBeReadGivesTheDefaultsQuietly) {
+// A folder where the settings file should be gives the defaults; the start
+// says what stands there, and that nothing is written into it.
+TEST_F(MainStartTest, SettingsFileThatCannotBeReadGivesTheDefaultsAndIsNamed) {
     ASSERT_TRUE(QDir().mkdir(IniPath()));
     Restart();
-    EXPECT_EQ(Boxes.Count(), 0);
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtError);
+    EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Вместо файла настроек «%1» находится папка.").arg(IniPath())))
+        << Boxes.Last().Text.toStdString();
     EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
     EXPECT_EQ(Main->LinkState.RetryPause, 1000);
 }

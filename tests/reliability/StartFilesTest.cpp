@@ -218,8 +218,11 @@ TEST_F(DamagedFilesAtStart, AStoreCutShortWhereNothingMayBeWrittenIsExplained) {
     }
 }
 
-// A settings file of garbage reads as defaults without a word, and the start
-// leaves it as it was (the close writes the window's settings, as always).
+// A settings file of garbage reads as defaults, and the start leaves it as
+// it was (the close writes the window's settings, as always). Random bytes
+// hold a few well-formed UTF-8 characters among the stray bytes, so they
+// are read as a damaged UTF-8 file, whose damaged lines the start names;
+// garbage of plain characters reads without a word.
 TEST_F(DamagedFilesAtStart, GarbageSettingsFileGivesTheDefaults) {
     FirstStartFiles();
     for (unsigned seed : {1u, 2u, 3u}) {
@@ -227,7 +230,11 @@ TEST_F(DamagedFilesAtStart, GarbageSettingsFileGivesTheDefaults) {
         if (seed == 3) garbage = QByteArray("[Data]\nNumMeas=") + QByteArray(100000, '9') + "\n[Form\nTop=\0x\n";
         Put(IniPath(), garbage);
         Restart();
-        EXPECT_EQ(Boxes.Count(), 0) << seed;
+        ASSERT_EQ(Boxes.Count(), seed == 3 ? 0 : 1) << seed;
+        if (seed != 3) {
+            EXPECT_EQ(Boxes.Last().Type, mtWarning);
+            EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("не являются текстом UTF-8"))) << Boxes.Last().Text.toStdString();
+        }
         EXPECT_EQ(Main->IE_NumMeas->Value(), 8) << seed;
         EXPECT_TRUE(Bytes(IniPath()) == garbage) << seed;
         ASSERT_TRUE(Main->CloseQuery());
@@ -276,8 +283,8 @@ TEST_F(DamagedFilesAtStart, Utf16SettingsFileIsReadAndKeptUtf16) {
     const QByteArray after = Bytes(IniPath());
     ASSERT_TRUE(after.startsWith("\xFF\xFE"));
     const String back = String(reinterpret_cast<const QChar*>(after.constData() + 2), (after.size() - 2) / 2);
-    EXPECT_TRUE(back.contains(QStringLiteral("Rx type=Р331\n"))) << back.toStdString();
-    EXPECT_TRUE(back.contains(QStringLiteral("NumMeas=14\n"))) << back.toStdString();
+    EXPECT_TRUE(back.contains(QStringLiteral("Rx type=Р331\r\n"))) << back.toStdString();
+    EXPECT_TRUE(back.contains(QStringLiteral("NumMeas=14\r\n"))) << back.toStdString();
     TMemIniFile ini(IniPath());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
 }

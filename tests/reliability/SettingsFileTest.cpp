@@ -1,0 +1,440 @@
+// The settings file kept as the user wrote it, tried through the program
+// with files of other editors and odd files: a comment in another encoding
+// garbles nothing, the close never writes a file the next start would
+// refuse, nor one the start refused or could not read, nor one changed on
+// disk since the start; what is no plain file is refused at once and left
+// alone, a chain of links keeps its links, line breaks stay as they were,
+// and UTF-16 without its byte-order mark is read and written back as such.
+#include "tests/reliability/ReliabilityFixture.h"
+
+#include "numedits/NumEdit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using SettingsFileKept = StartOverFilesTest;
+
+const String WriteFailed = QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini");
+
+QByteArray Cp1251(const String& Text) {
+    QByteArray b;
+    for (QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) b += char(u);
+        else if (u >= u'А' && u <= u'я') b += char(0xC0 + (u - u'А'));
+        else if (u == u'ё') b += char(0xB8);
+        else b += '?';
+    }
+    return b;
+}
+
+QByteArray Utf16(const String& Text, bool Little) {
+    QByteArray b;
+    for (QChar c : Text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        b += Little ? lo : hi;
+        b += Little ? hi : lo;
+    }
+    return b;
+}
+
+String FromUtf16(const QByteArray& Bytes, bool Little) {
+    String t;
+    for (qsizetype i = 0; i + 1 < Bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(Bytes[i]), b = static_cast<unsigned char>(Bytes[i + 1]);
+        t += QChar(char16_t(Little ? (b << 8 | a) : (a << 8 | b)));
+    }
+    return t;
+}
+
+// One UTF-8 file with a comment line in Windows-1251 (a line pasted from an
+// older file): the lines the program wrote read as written, the odd line is
+// named and stays as it was, and the close writes the texts back as read.
+TEST_F(SettingsFileKept, OneWindows1251CommentGarblesNothing) {
+    const QByteArray comment = "; " + Cp1251(QStringLiteral("Эталонные меры лаборатории, проверено Ивановым"));
+    const QByteArray original = "[Rx]\nRx type=Р331\n" + comment + "\n[Rref]\nRref type=МС3006\n";
+    Put(IniPath(), original);
+    Restart();
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р331"));
+    EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("МС3006"));
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtWarning);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("в строке 3"))) << Boxes.Last().Text.toStdString();
+    ASSERT_TRUE(Main->CloseQuery());
+    const QByteArray after = Bytes(IniPath());
+    EXPECT_TRUE(after.startsWith("[Rx]\nRx type=Р331\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("\n" + comment + "\n"));
+    EXPECT_TRUE(after.contains("\nRref type=МС3006\n"));
+    // And so at every start after it.
+    Restart();
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р331"));
+    EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("МС3006"));
+}
+
+// Files the start takes, up to the largest, that the close's keys would
+// make larger than any file the start takes: the close says it cannot
+// write, the file stays as it was, and the next start takes it again.
+TEST_F(SettingsFileKept, TheCloseNeverWritesAFileTheNextStartWouldRefuse) {
+    const qsizetype limit = TMemIniFile::MaxFileSize;
+    const QByteArray head = "[Data]\nNumMeas=12\n";
+    const auto comments = [&](const QByteArray& Line, qsizetype To) {
+        QByteArray b = head;
+        while (b.size() + Line.size() <= To) b += Line;
+        return b + QByteArray(To - b.size(), ';');
+    };
+    const QByteArray russian = "; " + Cp1251(QStringLiteral("Настройки рабочего места поверителя")) + "\n";
+    const struct {
+        const char* Name;
+        QByteArray File;
+    } cases[] = {
+        {"comments to 1 MB less a byte", comments("; comment\n", limit - 2) + '\n'},
+        {"1 MB without a break after its last line", comments("; comment\n", limit)},
+        {"600 KB in Windows-1251", comments(russian, 600 * 1024 - 1) + '\n'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_LE(c.File.size(), limit);
+        Put(IniPath(), c.File);
+        Restart();
+        ASSERT_EQ(Boxes.Count(), 0) << Boxes.Last().Text.toStdString();
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+        Main->IE_NumMeas->SetValue(14);
+        ASSERT_TRUE(Main->CloseQuery());
+        ASSERT_EQ(Boxes.Count(), 1);
+        EXPECT_EQ(Boxes.Last().Text, WriteFailed);
+        EXPECT_TRUE(Bytes(IniPath()) == c.File);
+        Restart();
+        EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+    }
+}
+
+// The text of the close that leaves a file another hand changed meanwhile.
+String ChangedMeanwhile() {
+    return QStringLiteral("Файл настроек «%1» изменён после запуска программы (вручную или другой программой). Чтобы "
+                          "эти изменения не пропали, настройки программы в него не записаны: файл оставлен как есть.")
+        .arg(SettingsFileName());
+}
+
+// A file the start refused (too large) and the user repaired while the
+// program ran, and a file another program changed while the program ran:
+// the close says so and leaves the file as it found it.
+TEST_F(SettingsFileKept, AFileChangedSinceTheStartIsNotWrittenOver) {
+    const QByteArray repaired = "[Data]\nNumMeas=12\nInterval=7\n";
+    // Too large: refused at the start.
+    Put(IniPath(), "[Data]\nNumMeas=12\n;" + QByteArray(TMemIniFile::MaxFileSize, ';') + "\n");
+    Restart();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("в этот файл они не записываются")));
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
+    Put(IniPath(), repaired);
+    ASSERT_TRUE(Main->CloseQuery());
+    ASSERT_EQ(Boxes.Count(), 2);
+    EXPECT_EQ(Boxes.Last().Type, mtWarning);
+    EXPECT_EQ(Boxes.Last().Text, ChangedMeanwhile());
+    EXPECT_TRUE(Bytes(IniPath()) == repaired);
+
+    // Read at the start, then changed by another program.
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+    EXPECT_EQ(Main->IE_Interval->Value(), 7);
+    const QByteArray other = "[Data]\nNumMeas=20\nInterval=7\n; written by another program\n";
+    Put(IniPath(), other);
+    Main->IE_NumMeas->SetValue(14);
+    ASSERT_TRUE(Main->CloseQuery());
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Text, ChangedMeanwhile());
+    EXPECT_TRUE(Bytes(IniPath()) == other);
+
+    // The next run took the file as it is; its close writes.
+    Restart();
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 20);
+    Main->IE_NumMeas->SetValue(14);
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Count(), 0);
+    TMemIniFile back(IniPath());
+    EXPECT_EQ(back.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
+}
+
+// The program's files reached as a user other than root for as long as the
+// object lives, so that permission bits hold: a test run by root reaches
+// them as the throw-away user "nobody" (the thread's file-system user, which
+// every file access of the program takes), the folder and its files handed
+// to that user first; a run by any other user is one already.
+class TAsOtherUser {
+public:
+    explicit TAsOtherUser(const String& Folder) {
+        if (::geteuid() != 0) return;
+        const QByteArray folder = QFile::encodeName(Folder);
+        bool handed = ::chown(folder.constData(), Nobody, Nobody) == 0;
+        for (const QString& name : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            handed = handed && ::lchown(QFile::encodeName(Folder + u'/' + name).constData(), Nobody, Nobody) == 0;
+        if (!handed) {
+            FWhy = "the folder cannot be handed to another user";
+            return;
+        }
+        ::setfsgid(Nobody);
+        ::setfsuid(Nobody);
+        FSwitched = true;
+        if (static_cast<uid_t>(::setfsuid(Nobody)) != Nobody) FWhy = "the file-system user cannot be changed";
+        // A folder on the way that the user may not pass (a private temporary folder).
+        else if (::access(folder.constData(), R_OK | W_OK | X_OK) != 0) FWhy = "the user cannot reach " + folder.toStdString();
+    }
+    ~TAsOtherUser() { End(); }
+    void End() {
+        if (!FSwitched) return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+        FSwitched = false;
+    }
+    // Why the test cannot run as another user; empty when it can.
+    const std::string& Why() const { return FWhy; }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    bool FSwitched = false;
+    std::string FWhy;
+};
+
+// A file its user may write but not read: the start cannot read it, says
+// so and takes the defaults; the close does not write the defaults over it.
+TEST_F(SettingsFileKept, AFileThatCannotBeReadIsNotReplaced) {
+    const QByteArray original = "[Data]\nNumMeas=12\n[Rx]\nRx type=Р331\n";
+    Put(IniPath(), original);
+    ASSERT_EQ(::chmod(QFile::encodeName(IniPath()).constData(), 0200), 0);
+    {
+        TAsOtherUser user(Home.Path());
+        if (!user.Why().empty()) {
+            user.End();
+            GTEST_SKIP() << user.Why();
+        }
+        Restart();
+        ASSERT_EQ(Boxes.Count(), 1);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Файл настроек «%1» не удаётся прочитать").arg(IniPath())))
+            << Boxes.Last().Text.toStdString();
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
+        ASSERT_TRUE(Main->CloseQuery());
+        ASSERT_EQ(Boxes.Count(), 2);
+        EXPECT_EQ(Boxes.Last().Text, WriteFailed);
+        LetGoOfDataBase();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(IniPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0200u);
+    ASSERT_EQ(::chmod(QFile::encodeName(IniPath()).constData(), 0600), 0);
+    EXPECT_TRUE(Bytes(IniPath()) == original);
+}
+
+// Opens a named pipe for writing once Deadline has passed without Done:
+// a start that waits for a writer is let go, and the test fails rather
+// than hangs.
+class TPipeRescue {
+public:
+    TPipeRescue(const String& Pipe, std::chrono::seconds Deadline)
+        : FPipe(QFile::encodeName(Pipe)), FThread([this, Deadline] {
+              std::unique_lock<std::mutex> lock(FMutex);
+              if (FCondition.wait_for(lock, Deadline, [this] { return FDone; })) return;
+              FRescued = true;
+              const int fd = ::open(FPipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              if (fd >= 0) ::close(fd);
+          }) {}
+    ~TPipeRescue() { Done(); }
+    bool Done() {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FDone = true;
+        }
+        FCondition.notify_all();
+        if (FThread.joinable()) FThread.join();
+        return FRescued;
+    }
+
+private:
+    QByteArray FPipe;
+    std::mutex FMutex;
+    std::condition_variable FCondition;
+    bool FDone = false, FRescued = false;
+    std::thread FThread;
+};
+
+// What is no plain file (or a link to none) where the settings file should
+// be: the start refuses it at once, names what stands there, takes the
+// defaults, and the close leaves it as it was.
+TEST_F(SettingsFileKept, WhatIsNoPlainFileIsRefusedAtOnceAndLeftAlone) {
+    const QByteArray path = QFile::encodeName(IniPath());
+    const struct {
+        const char* Name;
+        const char16_t* Kind;
+        std::function<bool()> Make;
+        mode_t Type;  // what lstat finds there afterwards
+    } cases[] = {
+        {"named pipe", u"именованный канал", [&] { return ::mkfifo(path.constData(), 0644) == 0; }, S_IFIFO},
+        {"folder", u"папка", [&] { return ::mkdir(path.constData(), 0755) == 0; }, S_IFDIR},
+        {"link to a device", u"устройство", [&] { return ::symlink("/dev/null", path.constData()) == 0; }, S_IFLNK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Make());
+        bool rescued = false;
+        {
+            TPipeRescue rescue(IniPath(), std::chrono::seconds(30));
+            Restart();
+            rescued = rescue.Done();
+        }
+        EXPECT_FALSE(rescued) << "the start waited for a writer";
+        ASSERT_EQ(Boxes.Count(), 1);
+        EXPECT_EQ(Boxes.Last().Type, mtError);
+        EXPECT_TRUE(Boxes.Last().Text.startsWith(
+            QStringLiteral("Вместо файла настроек «%1» находится %2.").arg(IniPath(), String::fromUtf16(c.Kind))))
+            << Boxes.Last().Text.toStdString();
+        EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("в этот файл они не записываются")));
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
+        ASSERT_TRUE(Main->CloseQuery());
+        ASSERT_EQ(Boxes.Count(), 2);
+        EXPECT_EQ(Boxes.Last().Text, WriteFailed);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.Type);
+        if (S_ISDIR(st.st_mode)) ::rmdir(path.constData());
+        else ::unlink(path.constData());
+    }
+    // A socket, made by a program that listens on it.
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        Restart();
+        ASSERT_EQ(Boxes.Count(), 1);
+        EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Вместо файла настроек «%1» находится сокет.").arg(IniPath())))
+            << Boxes.Last().Text.toStdString();
+        ASSERT_TRUE(Main->CloseQuery());
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        ::unlink(path.constData());
+    }
+    ::close(sock);
+}
+
+// Comparison.ini -> mid.ini -> real.ini: the settings are read through the
+// chain, and the close leaves both links as they were and writes the file
+// at the chain's end.
+TEST_F(SettingsFileKept, AChainOfLinksKeepsItsLinks) {
+    const String mid = Home.Path() + QStringLiteral("mid.ini");
+    const String real = Home.Path() + QStringLiteral("settings/real.ini");
+    ASSERT_TRUE(QDir().mkpath(Home.Path() + QStringLiteral("settings")));
+    Put(real, "[Data]\nNumMeas=12\n");
+    ASSERT_EQ(::symlink("mid.ini", QFile::encodeName(IniPath()).constData()), 0);  // beside it
+    ASSERT_EQ(::symlink("settings/real.ini", QFile::encodeName(mid).constData()), 0);
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+    Main->IE_NumMeas->SetValue(14);
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Count(), 0);
+    EXPECT_EQ(QFileInfo(IniPath()).symLinkTarget(), mid);
+    EXPECT_TRUE(QFileInfo(mid).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(mid), real);
+    TMemIniFile back(real);
+    EXPECT_EQ(back.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
+    // No temporary file of the writing is left anywhere.
+    EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("*.ini*")}, QDir::Files | QDir::System).size(), 2);
+    EXPECT_EQ(QDir(Home.Path() + QStringLiteral("settings")).entryList(QDir::Files).size(), 1);
+}
+
+// A file from an editor of another system: its lines keep their breaks,
+// the lines the close writes take the file's own.
+TEST_F(SettingsFileKept, LineBreaksStayAsTheFileHadThem) {
+    const struct {
+        const char* Name;
+        QByteArray Break;
+        bool BreakAtTheEnd;
+    } cases[] = {
+        {"Windows (CR LF)", "\r\n", true},
+        {"CR alone", "\r", true},
+        {"LF", "\n", true},
+        {"CR LF, none after the last line", "\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray& b = c.Break;
+        QByteArray original = "[Data]" + b + "; заметка поверителя" + b + "NumMeas=12" + b + b + "[Rx]" + b + "Rx type=Р331";
+        if (c.BreakAtTheEnd) original += b;
+        Put(IniPath(), original);
+        Restart();
+        EXPECT_EQ(Boxes.Count(), 0);
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+        Main->IE_NumMeas->SetValue(14);
+        ASSERT_TRUE(Main->CloseQuery());
+        EXPECT_EQ(Boxes.Count(), 0);
+        const QByteArray after = Bytes(IniPath());
+        EXPECT_TRUE(after.startsWith("[Data]" + b + "; заметка поверителя" + b + "NumMeas=14" + b)) << after.toStdString();
+        EXPECT_TRUE(after.contains(b + b + "[Rx]" + b + "Rx type=Р331" + b)) << after.toStdString();
+        EXPECT_TRUE(after.endsWith(b));
+        // Every line ends with the file's break, and with no other.
+        for (const QByteArray& line : after.split(b.back())) {
+            const QByteArray text = b.size() == 2 ? (line.endsWith(b.front()) ? line.chopped(1) : line) : line;
+            EXPECT_FALSE(text.contains('\r') || text.contains('\n')) << line.toStdString();
+        }
+        if (b.size() == 2) EXPECT_EQ(after.count("\r\n"), after.count('\n'));
+        TMemIniFile back(IniPath());
+        EXPECT_EQ(back.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
+    }
+}
+
+// UTF-16 without its byte-order mark, either end first: read, and written
+// back the same way; one that is cut short is refused and left as it is.
+TEST_F(SettingsFileKept, Utf16WithoutItsMarkIsReadAndKeptSo) {
+    const String text = QStringLiteral("[Data]\r\nNumMeas=12\r\n[Rx]\r\nRx type=Р331\r\n");
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little end first" : "big end first");
+        Put(IniPath(), Utf16(text, little));
+        Restart();
+        EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+        EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р331"));
+        Main->IE_NumMeas->SetValue(14);
+        ASSERT_TRUE(Main->CloseQuery());
+        EXPECT_EQ(Boxes.Count(), 0);
+        const QByteArray after = Bytes(IniPath());
+        ASSERT_EQ(after.size() % 2, 0);
+        const String back = FromUtf16(after, little);
+        EXPECT_TRUE(Utf16(back, little) == after);
+        EXPECT_TRUE(back.startsWith(QStringLiteral("[Data]\r\nNumMeas=14\r\n"))) << back.toStdString();
+        EXPECT_TRUE(back.contains(QStringLiteral("[Rx]\r\nRx type=Р331\r\n"))) << back.toStdString();
+        EXPECT_TRUE(back.contains(QStringLiteral("\r\nRecNoArchive=0\r\n"))) << back.toStdString();
+    }
+    const QByteArray cut = Utf16(text, true).chopped(1);
+    Put(IniPath(), cut);
+    Restart();
+    ASSERT_EQ(Boxes.Count(), 1);
+    EXPECT_EQ(Boxes.Last().Type, mtError);
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("UTF-16"))) << Boxes.Last().Text.toStdString();
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_TRUE(Bytes(IniPath()) == cut);
+}
+
+}  // namespace
