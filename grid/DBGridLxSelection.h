@@ -78,7 +78,7 @@ private:
 class TDBGridLxSelection {
 public:
     explicit TDBGridLxSelection(TCustomDBGridLx* AGrid);
-    ~TDBGridLxSelection();
+    virtual ~TDBGridLxSelection();
     TDBGridLxSelectionCols* Columns() const { return FColumns.get(); }
     TDBGridLxSelectionRect* Rect() const { return FRect.get(); }
     TBookmarkListLx* Rows() const;

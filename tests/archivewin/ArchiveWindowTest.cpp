@@ -1736,7 +1736,7 @@ TEST_F(ArchiveWindowTest, ALockedDatabaseShowsTheWaitCursorWhileTheProgramWaits)
     Boxes.Answers = {mrYes};
     Click(Archive->TB_FromArchive, centre(Archive->TB_FromArchive));
     ASSERT_FALSE(Archive->Visible());
-    ASSERT_TRUE(Main->ResultComplete);
+    ASSERT_TRUE(Main->ResultShown());
     whileHeld("a protocol stored", [&] {
         Boxes.Answers = {mrYes};
         Click(Main->TB_PutInArchive, centre(Main->TB_PutInArchive));
