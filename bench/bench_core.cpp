@@ -58,11 +58,21 @@ BENCHMARK(BM_FormatFloat)->Arg(0)->Arg(1)->Arg(2);
 // lines; one-letter section headers, the shape with the most sections a
 // byte; four-letter headers, all alike; numbered headers, all different;
 // one line of brackets after [Data]; blank lines; a line of a stray byte
-// each in a file marked UTF-8.
-enum TIniShape { isLines, isHeaders, isFourLetterHeaders, isNumberedHeaders, isBrackets, isBlankLines, isStrayBytes };
+// each in a file marked UTF-8; Russian comments in Windows-1251, written
+// back in it.
+enum TIniShape {
+    isLines,
+    isHeaders,
+    isFourLetterHeaders,
+    isNumberedHeaders,
+    isBrackets,
+    isBlankLines,
+    isStrayBytes,
+    isWindows1251
+};
 const char* const IniShapeNames[] = {"settings lines",    "section headers [a]..[z]", "section headers [abcd]",
                                      "section headers [s0], [s1], ...", "one line x[[[[... after [Data]",
-                                     "blank lines",       "lines of a stray byte, UTF-8 mark"};
+                                     "blank lines",       "lines of a stray byte, UTF-8 mark", "Windows-1251"};
 
 String LargestIniFile(TIniShape Shape) {
     static QTemporaryDir dir;
@@ -84,6 +94,10 @@ String LargestIniFile(TIniShape Shape) {
         case isNumberedHeaders: text += "[s" + QByteArray::number(i) + "]\n"; break;
         case isBlankLines: text += "\n"; break;
         case isStrayBytes: text += "\xFF\n"; break;
+        case isWindows1251:
+            // "; Настройки рабочего места"
+            text += "; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF0\xE0\xE1\xEE\xF7\xE5\xE3\xEE \xEC\xE5\xF1\xF2\xE0\n";
+            break;
         case isBrackets: break;
         }
     }
@@ -133,7 +147,7 @@ void BM_IniFileReadAndWriteBack(benchmark::State& state) {
         ReadAndWriteBack(name);
     }
 }
-BENCHMARK(BM_IniFileReadAndWriteBack)->DenseRange(isLines, isStrayBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniFileReadAndWriteBack)->DenseRange(isLines, isWindows1251)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -144,7 +158,7 @@ int main(int argc, char** argv) {
     // The goal: the largest file taken, in every shape, has the program's
     // keys read and is written back with them in a tenth of a second (each
     // run on a fresh copy of the file).
-    for (int shape = isLines; shape <= isStrayBytes; ++shape) {
+    for (int shape = isLines; shape <= isWindows1251; ++shape) {
         std::vector<double> times;
         for (int run = 0; run < benchrun::MinPairs; ++run)
             times.push_back(ReadAndWriteBack(LargestIniFile(TIniShape(shape))));

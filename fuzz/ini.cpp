@@ -1,17 +1,53 @@
 // The ini reader on any file content: every section and key reads, a
 // written value reads back as written, and the rewritten file reads back
-// to the same values.
+// to the same values. A file read as Windows-1251 is written back in it,
+// byte for byte where nothing changed, while what is written has a form
+// there that brings no UTF-8 into it; else it is written in UTF-8 whole.
 #include "fuzz/FuzzInput.h"
 #include "platform/core/IniFiles.h"
+#include "platform/core/Utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <cstdlib>
 
 namespace {
 
 QTemporaryDir* Folder = nullptr;
+
+// Whether bytes hold a character of UTF-8 beyond ASCII.
+bool HoldsUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    char32_t code;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (p[i] >= 0x80 && DecodeUtf8(p + i, p + bytes.size(), code) > 1) return true;
+    return false;
+}
+
+// Whether the reader takes the bytes for Windows-1251: no mark starts
+// them, they hold no UTF-8 and a byte beyond ASCII (no zero byte either,
+// which might make them look like UTF-16).
+bool ReadAsWindows1251(QByteArrayView bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return false;
+    if (bytes.contains('\0') || HoldsUtf8(bytes)) return false;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// A text written into a Windows-1251 file that keeps it so: every
+// character has a form there, and its bytes bring no UTF-8 in.
+bool KeepsWindows1251(const String& text) {
+    QByteArray bytes;
+    return !text.contains(QChar(0)) && AppendWindows1251(text, bytes) && !HoldsUtf8(bytes);
+}
+
+QByteArray FileBytes(const String& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QStringList Snapshot(TMemIniFile& ini) {
     QStringList out;
@@ -82,6 +118,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QStringList written = Snapshot(ini);
+    const QByteArrayView input(content.data(), static_cast<qsizetype>(content.size()));
+    if (ReadAsWindows1251(input)) {
+        const QByteArray output = FileBytes(name);
+        if (!writable) FUZZ_CHECK(output == input, "a Windows-1251 file nothing was written to keeps its bytes");
+        else if (KeepsWindows1251(s) && KeepsWindows1251(k) && KeepsWindows1251(v)) {
+            FUZZ_CHECK(!output.startsWith("\xEF\xBB\xBF") && !HoldsUtf8(output), "a Windows-1251 file stays Windows-1251");
+            // A byte a character: the file grows by the lines written at
+            // most (a blank line, the header and the key, four breaks when
+            // the file's last line had none).
+            FUZZ_CHECK(output.size() <= input.size() + s.size() + k.size() + v.size() + 11,
+                       "a Windows-1251 file keeps its size");
+        }
+        // Else it may have become UTF-8, then the whole of it: never a
+        // file of two encodings.
+        if (output.startsWith("\xEF\xBB\xBF")) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const String text = utf8.decode(QByteArrayView(output).sliced(3));
+            FUZZ_CHECK(!utf8.hasError(), "a Windows-1251 file written in UTF-8 is UTF-8 throughout");
+        }
+    }
     TMemIniFile back(name);
     FUZZ_CHECK(Snapshot(back) == written, "the rewritten file reads back");
     if (writable) FUZZ_CHECK(back.ReadString(s, k, QStringLiteral("-")) == v, "value reads back from the file");

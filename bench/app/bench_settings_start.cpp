@@ -75,10 +75,10 @@ struct TShape {
 };
 
 std::vector<TShape> Shapes() {
-    // Windows-1251 is written back as UTF-8, two bytes a Russian letter:
-    // half the size, so that it still fits when written back.
+    // Windows-1251 is written back in Windows-1251, a byte a Russian
+    // letter: the largest size of the other shapes.
     const QByteArray cp1251 =
-        Fill("; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF0\xE0\xE1\xEE\xF7\xE5\xE3\xEE \xEC\xE5\xF1\xF2\xE0\n", Size / 2);
+        Fill("; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF0\xE0\xE1\xEE\xF7\xE5\xE3\xEE \xEC\xE5\xF1\xF2\xE0\n", Size);
     return {
         {"no settings file", QByteArray()},
         {"settings lines", Lines(

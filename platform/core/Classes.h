@@ -22,6 +22,10 @@ COMPARISON_DECLARE_EXCEPTION(EClassNotFound, Exception)
 String DecodeText(const QByteArray& bytes);
 // Bytes of a Windows-1251 text, each one character.
 String DecodeWindows1251(QByteArrayView bytes);
+// The text in Windows-1251, a byte a character, appended to `out`: the
+// inverse of DecodeWindows1251, byte for byte. False when a character has
+// no form there (it is appended as '?').
+bool AppendWindows1251(QStringView text, QByteArray& out);
 
 // Replaces a file's whole content safely: the bytes go to a new file in the
 // same folder, which is synced and then renamed over the old one, so a crash

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QDir>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <ctime>
@@ -53,6 +54,30 @@ String DecodeWindows1251(QByteArrayView bytes) {
         *out++ = QChar(b < 0x80 ? char16_t(b) : kCp1251High[b - 0x80]);
     }
     return text;
+}
+
+bool AppendWindows1251(QStringView text, QByteArray& out) {
+    // The byte of each character from U+0080 to the last one the code page
+    // holds (U+2122); 0: none.
+    static const std::array<unsigned char, 0x2123> bytes = [] {
+        std::array<unsigned char, 0x2123> b{};
+        for (int i = 0; i < 128; ++i) b[kCp1251High[i]] = static_cast<unsigned char>(0x80 + i);
+        return b;
+    }();
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
+    bool all = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        unsigned char b = u < 0x80 ? static_cast<unsigned char>(u) : u < bytes.size() ? bytes[u] : 0;
+        if (b == 0 && u != 0) {
+            b = '?';
+            all = false;
+        }
+        *to++ = static_cast<char>(b);
+    }
+    return all;
 }
 
 // ------------------------------------------------------ WriteFileAtomically

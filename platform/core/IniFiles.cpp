@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -389,6 +390,53 @@ private:
     bool FBad[2] = {false, false};
     bool FWaits = false;  // little end first: a line break's lower half waits for its zero
     unsigned char FPrevious = 1;
+};
+
+// Whether bytes written in Windows-1251, fed a piece at a time, read back
+// as Windows-1251 (or, holding nothing but ASCII, as the same text in
+// UTF-8): the reader takes a file for Windows-1251 only when no byte-order
+// mark starts it, no UTF-8 character is in it, and its zero bytes, if any,
+// do not make it look like UTF-16 without its mark. A value written may
+// bring such bytes in ("СР№" is "С" and the UTF-8 of "й"); the file is
+// then written in UTF-8, with its mark.
+class TWindows1251ReadBack {
+public:
+    void Add(QByteArrayView bytes) {
+        if (bytes.isEmpty()) return;
+        FSize += bytes.size();
+        if (FStart.size() < 3) FStart += bytes.first(std::min<qsizetype>(3 - FStart.size(), bytes.size()));
+        // A character of UTF-8 takes four bytes at most: one that stands
+        // across two pieces is in the last three of the one and the first
+        // three of the other.
+        if (!FUtf8) {
+            FTail += bytes.first(std::min<qsizetype>(3, bytes.size()));
+            FUtf8 = CountUtf8(FTail.constData(), FTail.size()).Characters > 0 ||
+                    CountUtf8(bytes.data(), bytes.size()).Characters > 0;
+            FTail = bytes.size() >= 3 ? bytes.last(3).toByteArray() : FTail.right(3);
+        }
+        // As the reader looks: at every byte but a last one that stands alone.
+        FZeros = FZeros || bytes.contains('\0');
+        if (FHeld) FLook.Add(QByteArrayView(&FLast, 1));
+        FLook.Add(bytes.chopped(1));
+        FLast = bytes.back();
+        FHeld = true;
+    }
+    bool ReadsBack() const {
+        const QByteArrayView start(FStart);
+        if (start.startsWith("\xEF\xBB\xBF") || start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")) return false;
+        if (FUtf8) return false;
+        if (!FZeros) return true;
+        TUnmarkedUtf16 look = FLook;
+        if (FHeld && FSize % 2 == 0) look.Add(QByteArrayView(&FLast, 1));
+        return look.Result() == ieUtf8;
+    }
+
+private:
+    QByteArray FStart, FTail;
+    bool FUtf8 = false, FZeros = false, FHeld = false;
+    char FLast = 0;
+    qsizetype FSize = 0;
+    TUnmarkedUtf16 FLook;
 };
 
 }  // namespace
@@ -1001,7 +1049,9 @@ struct TMemIniFile::Impl {
 
     // The file's bytes, in the encoding it was read in, handed to `put` a
     // piece at a time: writing a large file holds no second copy of it.
-    void Serialize(const std::function<void(QByteArrayView)>& put) const {
+    // `lost`, when given, is set when a character has no form in the
+    // encoding (Windows-1251 has few; it is written as '?').
+    void Serialize(const std::function<void(QByteArrayView)>& put, bool* lost = nullptr) const {
         constexpr qsizetype Piece = 65536;
         QByteArray out;  // grows to a piece at most, and only as large a file needs
         const auto flush = [&](bool always) {
@@ -1021,7 +1071,8 @@ struct TMemIniFile::Impl {
         const auto encode = [&] {
             if (pending.isEmpty()) return;
             if (utf16) out += enc.encode(pending);
-            else out += pending.toUtf8();
+            else if (encoding != ieCp1251) out += pending.toUtf8();
+            else if (!AppendWindows1251(pending, out) && lost) *lost = true;
             pending.resize(0);  // the room stays for the next piece
             flush(false);
         };
@@ -1076,10 +1127,19 @@ struct TMemIniFile::Impl {
     // encoding at its next reading: UTF-16 without its mark whose characters
     // no longer show it (a character with a zero lower half, say), or UTF-8
     // whose zero bytes would make it look like UTF-16. Such a file is
-    // written with its byte-order mark, which says what it is.
+    // written with its byte-order mark, which says what it is. Windows-1251
+    // has no mark: a file in it that a character written has no form in,
+    // or that would no longer read as Windows-1251, is written in UTF-8
+    // with the mark, the whole of it, so that it is never of two encodings.
     bool WouldReadOtherwise() const {
+        if (encoding == ieCp1251) {
+            bool lost = false;
+            TWindows1251ReadBack look;
+            Serialize([&](QByteArrayView piece) { look.Add(piece); }, &lost);
+            return lost || !look.ReadsBack();
+        }
         const bool unmarked16 = encoding == ieUtf16LENoMark || encoding == ieUtf16BENoMark;
-        if (!unmarked16 && encoding != ieUtf8 && encoding != ieCp1251) return false;
+        if (!unmarked16 && encoding != ieUtf8) return false;
         if (!unmarked16 && !HoldsZero()) return false;
         TUnmarkedUtf16 look;
         Serialize([&](QByteArrayView piece) { look.Add(piece); });
@@ -1117,8 +1177,10 @@ struct TMemIniFile::Impl {
     // written in another encoding): those lines read with U+FFFD in their
     // place and are kept as they were, and every other line reads as
     // written. Only bytes that hold no UTF-8 character at all are a text of
-    // the earlier Windows installations, Windows-1251. UTF-16 is known by
-    // its byte-order mark, or without one by its zero bytes, all on one side.
+    // the earlier Windows installations, Windows-1251, which maps each byte
+    // to a character of its own and back, so that its lines are written
+    // back byte for byte. UTF-16 is known by its byte-order mark, or
+    // without one by its zero bytes, all on one side.
     // The bytes are let go of once they are text, before the lines are found.
     void Decode(QByteArray& bytes, const String& fileName) {
         QByteArrayView data(bytes);
@@ -1579,7 +1641,12 @@ void TMemIniFile::UpdateFile() {
     if (FImpl->refused) throw EIniFileException(FImpl->problem);
     // A file the program's start refused stays as it was, as its message said.
     if (const TIniWatched* w = Watched(FFileName); w && w->RefusedAtStart) throw EIniFileException(w->StartProblem);
+    // The encoding it is written in stays the file's only once it is
+    // written: a write that fails leaves the file, and its encoding, as
+    // they were.
+    const TIniEncoding encoding = FImpl->encoding;
     if (FImpl->WouldReadOtherwise()) FImpl->Mark();
+    auto restore = qScopeGuard([&] { FImpl->encoding = encoding; });
     TContentHash written;
     const TFileContent content = [&](const std::function<void(QByteArrayView)>& put) {
         FImpl->Serialize([&](QByteArrayView piece) {
@@ -1594,6 +1661,7 @@ void TMemIniFile::UpdateFile() {
     };
     if (!WriteFileAtomically(FFileName, content, &error))
         throw EIniFileException(QStringLiteral("Невозможно записать файл \"%1\": %2").arg(FFileName, error));
+    restore.dismiss();
     NoteWritten(FFileName, written);
     FModified = false;
     FImpl->stamp = TFileStamp::Of(FFileName);

@@ -3,8 +3,11 @@
 // without regard to case, order kept, values as plain text (no escaping, no
 // lists), surrounding quotes stripped on read. The file is read as it was
 // written and written back the same way: UTF-8 (with its byte-order mark
-// when it had one), UTF-16 with its byte-order mark or without one; only a
-// file with no UTF-8 in it is read as Windows-1251 (and rewritten as UTF-8).
+// when it had one), UTF-16 with its byte-order mark or without one, and
+// Windows-1251, which only a file with no UTF-8 in it is read as. A
+// Windows-1251 file stays so while every character written has a form
+// there; one that has none makes the whole file UTF-8, with the mark, so
+// that a file is never of two encodings.
 // In a UTF-8 file a line holding bytes that are no UTF-8 (a damaged byte, a
 // comment in another encoding) reads with U+FFFD in their place (Problem()
 // names it) and stays in the file byte for byte until its key is written;

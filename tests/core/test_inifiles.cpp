@@ -435,7 +435,7 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
         // file written back would hold no UTF-8 and read as Windows-1251.
         {"UTF-8, a mark starting a line", "[Rx]\nRx type=P331\n\xEF\xBB\xBF; note\n[\xBB]\n", u"P331", true, false,
          "[Rx]\nRx type=P331\n\xEF\xBB\xBF; note\nN=5\n[\xBB]\n"},
-        {"Windows-1251", "[Rx]\nRx type=\xD0" "331\n", u"Р331", false, false, "[Rx]\nRx type=Р331\nN=5\n"},
+        {"Windows-1251", "[Rx]\nRx type=\xD0" "331\n", u"Р331", false, false, "[Rx]\nRx type=\xD0" "331\nN=5\n"},
         // A comment in Windows-1251, its stray bytes many more than the
         // file's Russian letters: the file stays UTF-8, the comment is named.
         {"UTF-8 with a Windows-1251 comment",
@@ -474,6 +474,127 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
     WriteAll(name, "[Rx]\nRx type=Р331, мера сопротивления\n; \xC0\xC1 comment\n[Data]\nx=\xFE\n");
     TMemIniFile damaged(name);
     EXPECT_TRUE(damaged.Problem().contains(QStringLiteral("в строках 3, 5"))) << damaged.Problem().toStdString();
+}
+
+// Windows-1251 as the test writes it, independently of the reader: the
+// Russian letters and the few signs a settings file holds; U+0098 stands
+// for the byte the code page leaves unassigned.
+QByteArray Cp1251(const String& Text) {
+    QByteArray b;
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) b += char(u);
+        else if (u >= u'А' && u <= u'я') b += char(0xC0 + (u - u'А'));
+        else if (u == u'ё') b += char(0xB8);
+        else if (u == u'Ё') b += char(0xA8);
+        else if (u == u'№') b += char(0xB9);
+        else if (u == u'±') b += char(0xB1);
+        else if (u == u'°') b += char(0xB0);
+        else if (u == u'«') b += char(0xAB);
+        else if (u == u'»') b += char(0xBB);
+        else if (u == 0x98) b += char(0x98);
+        else ADD_FAILURE() << "no Windows-1251 form in the test's table: " << int(u);
+    }
+    return b;
+}
+
+// Every section and its keys with their values, as a reading finds them.
+QStringList Everything(TMemIniFile& Ini) {
+    QStringList out;
+    for (const String& section : Read([&](TStrings* s) { Ini.ReadSections(s); }))
+        out << u'[' + section + u']' << Read([&](TStrings* s) { Ini.ReadSectionValues(section, s); });
+    return out;
+}
+
+// A file of an old Windows editor, Windows-1251 (no UTF-8 in it): written
+// back in Windows-1251, its lines not changed byte for byte and the lines
+// written in it too, while every character written has a form there and
+// the bytes still read as Windows-1251; else the whole file is written in
+// UTF-8 with its mark, never a file of two encodings. Every value reads
+// back as written.
+TEST(IniFileTest, AWindows1251FileIsWrittenBackInWindows1251) {
+    // CR LF, Russian comments, a sign, and the byte the code page leaves unassigned.
+    const String file = QStringLiteral("; Настройки рабочего места поверителя\r\n[Rx]\r\nRx type=МС3006\r\n"
+                                       "; мера № 3 из шкафа \u0098\r\n\r\n[Data]\r\nNumMeas=12\r\n");
+    const auto with = [&](const char16_t* From, const char16_t* To) {
+        return String(file).replace(String::fromUtf16(From), String::fromUtf16(To));
+    };
+    const struct TWrite {
+        const char16_t *Section, *Key, *Value;
+    } rxType{u"Rx", u"Rx type", u"Р331"}, omega{u"Rx", u"Rx type", u"МС3006, 100 Ω"};
+    const struct {
+        const char* Name;
+        std::vector<TWrite> Writes;  // each one written to the file at once
+        String After;                // the text the file holds then
+        bool Utf8;                   // in UTF-8 with its mark, else in Windows-1251
+    } cases[] = {
+        {"a Russian value over another", {rxType}, with(u"МС3006", u"Р331"), false},
+        {"a key of a Russian name, signs the code page has",
+         {{u"Rx", u"Допуск", u"±0,01 % при 20 °C, «эталон», ёмкость"}},
+         with(u"\u0098\r\n", u"\u0098\r\nДопуск=±0,01 % при 20 °C, «эталон», ёмкость\r\n"), false},
+        {"a section of a Russian name", {{u"Магазин", u"Декада", u"2"}}, file + QStringLiteral("\r\n[Магазин]\r\nДекада=2\r\n"),
+         false},
+        {"digits alone", {{u"Data", u"NumMeas", u"14"}}, with(u"=12", u"=14"), false},
+        // "Ω" has no form in Windows-1251.
+        {"a character the code page has not", {omega}, with(u"МС3006", u"МС3006, 100 Ω"), true},
+        // "Р№" in Windows-1251 is the UTF-8 of "й": the file would read as UTF-8.
+        {"bytes that would read as UTF-8", {{u"Rx", u"Rx type", u"МСР№3006"}}, with(u"МС3006", u"МСР№3006"), true},
+        // A file written in UTF-8 is a UTF-8 file from then on.
+        {"a character the code page has not, then one it has", {omega, rxType}, with(u"МС3006", u"Р331"), true},
+    };
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteAll(name, Cp1251(file));
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadString("Rx", "Rx type", ""), QStringLiteral("МС3006"));
+        for (const TWrite& w : c.Writes)
+            ini.WriteString(String::fromUtf16(w.Section), String::fromUtf16(w.Key), String::fromUtf16(w.Value));
+        const QByteArray after = ReadAll(name);
+        if (c.Utf8) EXPECT_TRUE(after == "\xEF\xBB\xBF" + c.After.toUtf8()) << after.toStdString();
+        else EXPECT_TRUE(after == Cp1251(c.After)) << after.toStdString();
+        TMemIniFile back(name);
+        EXPECT_TRUE(back.Problem().isEmpty()) << back.Problem().toStdString();
+        const TWrite& last = c.Writes.back();
+        EXPECT_EQ(back.ReadString(String::fromUtf16(last.Section), String::fromUtf16(last.Key), ""),
+                  String::fromUtf16(last.Value));
+        EXPECT_EQ(Everything(back), Everything(ini));
+    }
+}
+
+// A Windows-1251 file of 600 KB is written back at its own size; a
+// character it has no form for would make it UTF-8, twice the size, and
+// beyond the largest file the reader takes: that write is refused and the
+// file stays as it was.
+TEST(IniFileTest, AWindows1251FileKeepsItsSize) {
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    QByteArray original = "[Data]\r\nNumMeas=12\r\n";
+    while (original.size() < 600 * 1024) original += Cp1251(QStringLiteral("; Настройки рабочего места поверителя\r\n"));
+    WriteAll(name, original);
+    TIniFile ini(name);
+    ini.WriteString("Rx", "Rx type", QStringLiteral("МС3006"));
+    QByteArray expected = original + Cp1251(QStringLiteral("\r\n[Rx]\r\nRx type=МС3006\r\n"));
+    EXPECT_TRUE(ReadAll(name) == expected);
+    try {
+        ini.WriteString("Rx", "Rx type", QStringLiteral("100 Ω"));
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Файл настроек «%1» не записан: с этими изменениями он стал бы больше "
+                                              "1 МБ, а такой файл программа не читает.")
+                                   .arg(name));
+    }
+    EXPECT_TRUE(ReadAll(name) == expected);
+    TMemIniFile back(name);
+    EXPECT_EQ(back.ReadString("Rx", "Rx type", ""), QStringLiteral("МС3006"));
+    // Held in memory, the change refused and then taken back: the write
+    // that failed made nothing UTF-8, and the file stays Windows-1251.
+    back.WriteString("Rx", "Rx type", QStringLiteral("100 Ω"));
+    EXPECT_THROW(back.UpdateFile(), EIniFileException);
+    back.WriteString("Rx", "Rx type", QStringLiteral("Р4030"));
+    back.UpdateFile();
+    EXPECT_TRUE(ReadAll(name) == original + Cp1251(QStringLiteral("\r\n[Rx]\r\nRx type=Р4030\r\n")));
 }
 
 // A file larger than any settings file is refused without being read: the
@@ -823,6 +944,8 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
     // in a file marked UTF-8, or beside a Russian letter in one that is not.
     const QByteArray strayBytes = "\xEF\xBB\xBF" + fill("\xFF\n", size - 3);
     const QByteArray strayAndLetters = fill("\xD1\x8F\xFF\n", size);
+    const QByteArray windows1251 =
+        fill("; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF0\xE0\xE1\xEE\xF7\xE5\xE3\xEE \xEC\xE5\xF1\xF2\xE0\n", size);
     const struct {
         const char* Name;
         QByteArray File, After;  // After: the file written back, when it is the same but the changed line
@@ -846,11 +969,9 @@ TEST(IniFileSizeTest, TheLargestFileTakenIsReadAndWrittenInFourTimesItsSize) {
         {"keys all different in one section", differentKeys, changed(differentKeys)},
         {"lines of a stray byte", strayBytes, changed(strayBytes)},
         {"lines of a letter and a stray byte", strayAndLetters, changed(strayAndLetters)},
-        // Of an earlier installation: written back as UTF-8, where each
-        // Russian letter takes two bytes; the largest that reads back.
-        {"Windows-1251",
-         fill("; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF0\xE0\xE1\xEE\xF7\xE5\xE3\xEE \xEC\xE5\xF1\xF2\xE0\n", size / 2),
-         QByteArray()},
+        // Of an earlier installation: written back in Windows-1251, a
+        // byte a Russian letter, the largest file taken too.
+        {"Windows-1251", windows1251, changed(windows1251)},
     };
     TTempFolder dir;
     const String name = dir.File("Comparison.ini");

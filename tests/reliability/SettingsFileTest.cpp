@@ -4,7 +4,8 @@
 // refuse, nor one the start refused or could not read, nor one changed on
 // disk since the start; what is no plain file is refused at once and left
 // alone, a chain of links keeps its links, line breaks stay as they were,
-// and UTF-16 without its byte-order mark is read and written back as such.
+// UTF-16 without its byte-order mark is read and written back as such,
+// and so is a file in Windows-1251, at its own size.
 #include "tests/reliability/ReliabilityFixture.h"
 
 #include "numedits/NumEdit.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <chrono>
 #include <condition_variable>
@@ -90,7 +92,9 @@ TEST_F(SettingsFileKept, OneWindows1251CommentGarblesNothing) {
 
 // Files the start takes, up to the largest, that the close's keys would
 // make larger than any file the start takes: the close says it cannot
-// write, the file stays as it was, and the next start takes it again.
+// write, the file stays as it was, and the next start takes it again. A
+// Windows-1251 file of 600 KB stays Windows-1251, a byte a Russian letter:
+// the close writes it back at about its own size.
 TEST_F(SettingsFileKept, TheCloseNeverWritesAFileTheNextStartWouldRefuse) {
     const qsizetype limit = TMemIniFile::MaxFileSize;
     const QByteArray head = "[Data]\nNumMeas=12\n";
@@ -103,10 +107,12 @@ TEST_F(SettingsFileKept, TheCloseNeverWritesAFileTheNextStartWouldRefuse) {
     const struct {
         const char* Name;
         QByteArray File;
+        bool Written;
     } cases[] = {
-        {"comments to 1 MB less a byte", comments("; comment\n", limit - 2) + '\n'},
-        {"1 MB without a break after its last line", comments("; comment\n", limit)},
-        {"600 KB in Windows-1251", comments(russian, 600 * 1024 - 1) + '\n'},
+        {"comments to 1 MB less a byte", comments("; comment\n", limit - 2) + '\n', false},
+        {"1 MB without a break after its last line", comments("; comment\n", limit), false},
+        {"Windows-1251 to 1 MB less a byte", comments(russian, limit - 2) + '\n', false},
+        {"600 KB in Windows-1251", comments(russian, 600 * 1024 - 1) + '\n', true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -117,12 +123,20 @@ TEST_F(SettingsFileKept, TheCloseNeverWritesAFileTheNextStartWouldRefuse) {
         EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
         Main->IE_NumMeas->SetValue(14);
         ASSERT_TRUE(Main->CloseQuery());
-        ASSERT_EQ(Boxes.Count(), 1);
-        EXPECT_EQ(Boxes.Last().Text, WriteFailed);
-        EXPECT_TRUE(Bytes(IniPath()) == c.File);
+        const QByteArray after = Bytes(IniPath());
+        if (c.Written) {
+            EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+            // The file's own bytes, the one changed, then the window's keys.
+            EXPECT_TRUE(after.startsWith(QByteArray(c.File).replace("NumMeas=12", "NumMeas=14")));
+            EXPECT_LE(after.size(), c.File.size() + 4 * 1024);
+        } else {
+            ASSERT_EQ(Boxes.Count(), 1);
+            EXPECT_EQ(Boxes.Last().Text, WriteFailed);
+            EXPECT_TRUE(after == c.File);
+        }
         Restart();
         EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
-        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+        EXPECT_EQ(Main->IE_NumMeas->Value(), c.Written ? 14 : 12);
     }
 }
 
@@ -401,6 +415,89 @@ TEST_F(SettingsFileKept, LineBreaksStayAsTheFileHadThem) {
         if (b.size() == 2) EXPECT_EQ(after.count("\r\n"), after.count('\n'));
         TMemIniFile back(IniPath());
         EXPECT_EQ(back.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
+    }
+}
+
+// A file of an old Windows editor: Windows-1251 with CR LF, no UTF-8 in
+// it, Russian comments and values. The measure's type changed in its
+// edit: the close writes it in Windows-1251 among the window's keys, every
+// byte it did not change stays, and the next start reads all of it. A
+// type with a sign Windows-1251 has no form for ("Ω") makes the whole file
+// UTF-8 with its mark, the old lines too: one encoding, nothing garbled.
+TEST_F(SettingsFileKept, AWindows1251FileStaysWindows1251) {
+    const QStringList lines = {
+        QStringLiteral("; Настройки рабочего места поверителя"), QStringLiteral("[Data]"), QStringLiteral("NumMeas=12"),
+        String(), QStringLiteral("[Rx]"), QStringLiteral("; мера из шкафа лаборатории"), QStringLiteral("Rx type=МС3006"),
+        String(), QStringLiteral("[Rref]"), QStringLiteral("Rref type=Р331"), QStringLiteral("; эталон, проверен Ивановым"),
+    };
+    const struct {
+        const char* Name;
+        String Typed;
+        bool Utf8;  // the file written in UTF-8 with its mark, else in Windows-1251
+    } cases[] = {
+        {"a type Windows-1251 has", QStringLiteral("Р4030"), false},
+        {"a type with a sign it has not", QStringLiteral("Р4030, 1 Ω"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Put(IniPath(), Cp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        Restart();
+        Main->Show();
+        TestHooks::ProcessEvents();
+        EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+        EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("МС3006"));
+        EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("Р331"));
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+        TestHooks::Click(Main->Rx_Type, TPoint(Main->Rx_Type->Width() / 2, Main->Rx_Type->Height() / 2));
+        TestHooks::PressKey(VK_END);
+        for (int i = 0; i < 6; ++i) TestHooks::PressKey(VK_BACK);
+        TestHooks::TypeText(c.Typed);
+        ASSERT_EQ(Main->Rx_Type->Text(), c.Typed);
+        ASSERT_TRUE(Main->CloseQuery());
+        EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+
+        // The file's lines, byte for byte and in their order, the changed
+        // one among them, all in the one encoding; the window's keys among
+        // them; every line ends in CR LF.
+        QByteArray after = Bytes(IniPath());
+        const bool marked = after.startsWith("\xEF\xBB\xBF");
+        EXPECT_EQ(marked, c.Utf8) << after.toStdString();
+        if (marked) after.remove(0, 3);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const String decoded = utf8.decode(after);
+        // Windows-1251 Russian letters are never UTF-8; UTF-8 is all UTF-8.
+        EXPECT_EQ(utf8.hasError(), !c.Utf8) << after.toStdString();
+        const auto encoded = [&](const String& Line) { return c.Utf8 ? Line.toUtf8() : Cp1251(Line); };
+        QStringList expected = lines;
+        expected.replaceInStrings(QStringLiteral("МС3006"), c.Typed);
+        ASSERT_TRUE(after.endsWith("\r\n")) << after.toStdString();
+        const QList<QByteArray> written = after.chopped(2).split('\n');
+        qsizetype next = 0;
+        for (const QByteArray& line : written) {
+            EXPECT_TRUE(line.endsWith('\r') || &line == &written.back()) << line.toStdString();
+            const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+            EXPECT_FALSE(text.contains('\r')) << line.toStdString();
+            if (next < expected.size() && text == encoded(expected[next])) ++next;
+        }
+        EXPECT_EQ(next, expected.size()) << "line " << next + 1 << " of the file is not there as it was:\n"
+                                         << after.toStdString();
+        EXPECT_TRUE(after.contains("\r\nRecNoArchive=0\r\n")) << after.toStdString();
+
+        Restart();
+        EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+        EXPECT_EQ(Main->Rx_Type->Text(), c.Typed);
+        EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("Р331"));
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+        TMemIniFile back(IniPath());
+        EXPECT_TRUE(back.Problem().isEmpty()) << back.Problem().toStdString();
+        EXPECT_EQ(back.ReadString(QStringLiteral("Rref"), QStringLiteral("Rref type"), String()), QStringLiteral("Р331"));
+        // Every line of the file reads as it was written.
+        TStringList all;
+        back.GetStrings(&all);
+        qsizetype found = 0;
+        for (int i = 0; i < all.Count() && found < expected.size(); ++i)
+            if (all.Get(i) == expected[found]) ++found;
+        EXPECT_EQ(found, expected.size()) << "line " << found + 1 << " does not read as written";
     }
 }
 
