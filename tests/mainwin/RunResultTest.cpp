@@ -483,3 +483,28 @@ TEST_F(RunResult, ABoxStageStoredFromTheButtonIsTheStageMeasured) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store button while readings are coming in asks nothing whose answer
+// could not be followed: it says at once that nothing can be stored now.
+TEST_F(RunResult, TheStoreButtonDuringARunAsksNothing) {
+    StartOnHundredOhms();
+    ASSERT_TRUE(Run(mrNo));
+    ExpectTheRunsResult();
+    TypeInto(Main()->IE_NumMeas, QStringLiteral("500"));
+    Leave();
+    Press(Main()->TB_Compare);
+    ASSERT_TRUE(TestHooks::WaitFor([] { return FormMain->Phase == 3 && FormMain->ComparisonState.NextNum > 3; }, 30000));
+    const int before = Boxes.Count();
+    Boxes.Answers.push_back(mrYes);
+    Press(Main()->TB_PutInArchive);
+    ASSERT_EQ(Boxes.Count(), before + 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Протокол нельзя поместить в архив, пока идёт измерение."));
+    Boxes.Answers.clear();
+    EXPECT_EQ(Sql("SELECT count(*) FROM archive"), QStringLiteral("0"));
+    Press(Main()->TB_Stop);
+    ASSERT_TRUE(TestHooks::WaitFor([] { return FormMain->Phase == 0; }, 30000));
+}
+
+}  // namespace
