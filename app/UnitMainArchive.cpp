@@ -24,6 +24,7 @@ void SetField(TDataSet* Row, const char* Name, const Variant& Value) {
 }
 
 const char16_t* const NotToStore = u"Протокол нельзя поместить в архив.";
+const char16_t* const NotWhileMeasuring = u"Протокол нельзя поместить в архив, пока идёт измерение.";
 
 }  // namespace
 
@@ -56,7 +57,7 @@ void TFormMain::StoreProtocol(const std::function<void(TDataSet* Row)>& Fill) {
     // Storing while readings are still being taken would file a protocol of
     // mixed readings.
     if (Measuring())
-        throw Exception(QStringLiteral("Протокол нельзя поместить в архив, пока идёт измерение."));
+        throw Exception(String::fromUtf16(NotWhileMeasuring));
     // "???????" or the readings of a stopped comparison are no protocol.
     if (!ResultShown()) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
     // Each value taken as its edit takes it; a refused one stores nothing.
@@ -186,17 +187,17 @@ void TFormMain::PutRoInArchive() {
 }
 
 void TFormMain::TB_PutInArchiveClick(TObject*) {
-    // Nothing to ask about without a result, or with a value refused.
-    if (!ResultShown() && !Measuring()) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
-    if (!Measuring()) {
-        CheckProtocolValues();
-        // A box's stage is chosen for the result in the box's dialog, as at
-        // the end of a run: a choice left from an earlier one is no stage of
-        // this measurement.
-        if (CB_magazine->Checked() && FormPutInArchiveMagazine) {
-            OfferArchive();
-            return;
-        }
+    // Nothing to ask about while readings come in, without a result, or
+    // with a value refused: the answer could not be followed.
+    if (Measuring()) throw Exception(String::fromUtf16(NotWhileMeasuring));
+    if (!ResultShown()) throw Exception(NoResultText(String::fromUtf16(NotToStore)));
+    CheckProtocolValues();
+    // A box's stage is chosen for the result in the box's dialog, as at the
+    // end of a run: a choice left from an earlier one is no stage of this
+    // measurement.
+    if (CB_magazine->Checked() && FormPutInArchiveMagazine) {
+        OfferArchive();
+        return;
     }
     TMessageBoxInfo box;
     box.Caption = QStringLiteral("Подтвердите");

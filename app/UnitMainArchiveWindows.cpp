@@ -270,9 +270,11 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet*) {
     conn->BeginTrans();
     try {
         // The header, written at once so that it stays with the protocol
-        // shown. What the protocol has no value for keeps what the header
-        // holds: an older protocol stored without a header never empties
-        // the one the user typed for the protocols to come.
+        // shown. A protocol with a header of its own brings all of it back,
+        // what it was stored without included: a value of the header typed
+        // for another protocol would print and store with this one. An
+        // older protocol stored without any header never empties the one
+        // the user typed for the protocols to come.
         const std::pair<const char*, Variant> taken[] = {
             {"data_protocol", p.Date}, {"numb", p.Numb}, {"description", p.Description}, {"name", p.Name}};
         bool any = false;
@@ -280,8 +282,7 @@ void TFormMain::ExtractProtocol(TDataSet* Protocol, TDataSet*) {
         if (any) {
             if (header->IsEmpty()) header->Append();
             else header->Edit();
-            for (const auto& [field, value] : taken)
-                if (!value.IsNull()) header->FieldByName(QString::fromLatin1(field))->SetAsVariant(value);
+            for (const auto& [field, value] : taken) header->FieldByName(QString::fromLatin1(field))->SetAsVariant(value);
             header->Post();
         }
         if (header->UpdatesPending()) header->UpdateBatch();

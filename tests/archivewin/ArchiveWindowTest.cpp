@@ -896,6 +896,52 @@ TEST_F(ArchiveWindowTest, ExtractionNeverEmptiesTheHeaderTheUserTyped) {
     EXPECT_EQ(header(), QStringLiteral("42|2024-03-05|ООО Ромашка|Петров"));
 }
 
+// A protocol with a header of its own brings back all of it: a value it was
+// stored without (no owner, no date) is not filled in from the header the
+// user typed for another, so that its extended protocol prints again as it
+// was stored.
+TEST_F(ArchiveWindowTest, AnExtractedProtocolsHeaderIsItsOwnWhole) {
+    Start();
+    const long long own = Store(3, 1, 1, 4, 4, "42");
+    Db().ExecSQL(QStringLiteral("update archive set description = null, date1 = null where id = ?"), {Variant(own)});
+    Restart();
+    ASSERT_TRUE(WithDialog([&] {
+        for (const auto& [control, typed] : {std::pair<TWinControl*, const char16_t*>{Dialog->E_numb, u"17/5"},
+                                             {Dialog->DTE_data_protocol, u"01022025"},
+                                             {Dialog->E_description, u"АО Вектор"},
+                                             {Dialog->E_name, u"Сидоров"}}) {
+            Focus(control);
+            TypeText(String::fromUtf16(typed));
+        }
+        PressKey(VK_ESCAPE);
+    }));
+    auto header = [&] {
+        return Count(QStringLiteral("select ifnull(numb, '') || '|' || ifnull(data_protocol, '') || '|' || "
+                                    "ifnull(description, '') || '|' || ifnull(name, '') from csm_data"));
+    };
+    ASSERT_EQ(header(), QStringLiteral("17/5|2025-02-01|АО Вектор|Сидоров"));
+
+    OpenArchive();
+    ASSERT_TRUE(Rows()->Locate(QStringLiteral("id"), Variant(own), {}));
+    Boxes.Answers = {mrYes};
+    Click(Archive->TB_FromArchive, TPoint(Archive->TB_FromArchive->Width() / 2, Archive->TB_FromArchive->Height() / 2));
+    EXPECT_FALSE(Archive->Visible());
+    EXPECT_EQ(header(), QStringLiteral("42|||Петров"));
+    ASSERT_TRUE(WithDialog([&] {
+        EXPECT_EQ(Dialog->E_numb->Text(), QStringLiteral("42"));
+        EXPECT_EQ(Dialog->E_description->Text(), String());
+        EXPECT_EQ(Dialog->E_name->Text(), QStringLiteral("Петров"));
+        PressKey(VK_ESCAPE);
+    }));
+    // Stored again, it is the protocol it was.
+    Boxes.Answers = {mrYes};
+    Click(Main->TB_PutInArchive, TPoint(Main->TB_PutInArchive->Width() / 2, Main->TB_PutInArchive->Height() / 2));
+    EXPECT_EQ(Count(QStringLiteral("select ifnull(numb, '') || '|' || ifnull(date1, '') || '|' || "
+                                   "ifnull(description, '') || '|' || ifnull(name, '') from archive where id = "
+                                   "(select max(id) from archive)")),
+              QStringLiteral("42|||Петров"));
+}
+
 // A range column declared as a float holding 1e300 is refused at the start
 // in Russian; the archive window then says why it lists nothing, and no
 // message in another language shows.

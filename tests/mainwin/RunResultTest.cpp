@@ -483,3 +483,99 @@ TEST_F(RunResult, ABoxStageStoredFromTheButtonIsTheStageMeasured) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store button while readings are coming in asks nothing whose answer
+// could not be followed: it says at once that nothing can be stored now.
+TEST_F(RunResult, TheStoreButtonDuringARunAsksNothing) {
+    StartOnHundredOhms();
+    ASSERT_TRUE(Run(mrNo));
+    ExpectTheRunsResult();
+    TypeInto(Main()->IE_NumMeas, QStringLiteral("500"));
+    Leave();
+    Press(Main()->TB_Compare);
+    ASSERT_TRUE(TestHooks::WaitFor([] { return FormMain->Phase == 3 && FormMain->ComparisonState.NextNum > 3; }, 30000));
+    const int before = Boxes.Count();
+    Boxes.Answers.push_back(mrYes);
+    Press(Main()->TB_PutInArchive);
+    ASSERT_EQ(Boxes.Count(), before + 1);
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Протокол нельзя поместить в архив, пока идёт измерение."));
+    Boxes.Answers.clear();
+    EXPECT_EQ(Sql("SELECT count(*) FROM archive"), QStringLiteral("0"));
+    Press(Main()->TB_Stop);
+    ASSERT_TRUE(TestHooks::WaitFor([] { return FormMain->Phase == 0; }, 30000));
+}
+
+}  // namespace
+
+namespace {
+
+// With "Запомнить декаду" the decade stays the one the operator chose and
+// the stage offered is the one the result lies at in it, from the tool
+// button as at the end of the run: never a stage left in the list by an
+// earlier choice.
+TEST_F(RunResult, ARememberedDecadeGetsTheStageMeasuredInIt) {
+    StartOnHundredOhms();
+    TFormPutInArchiveMagazine* box = FormPutInArchiveMagazine;
+    Bench.SetRref(1000);
+    Bench.SetRx(999.92);
+    Choose(Main()->Combo_Res, 6);
+    if (HasFatalFailure()) return;
+    Press(Main()->CB_magazine);
+    ASSERT_TRUE(Main()->CB_magazine->Checked());
+    // At the end: "Запомнить декаду", then the decade "10кОм"; not stored.
+    std::vector<std::pair<int, int>> offered;
+    std::function<void()> act;
+    TCustomForm::ModalFormHook = [&](TCustomForm* f) {
+        if (f != box) return;
+        ++BoxShown;
+        offered.emplace_back(box->CB_Decades->ItemIndex(), box->CB_Stage->ItemIndex());
+        act();
+    };
+    act = [&] {
+        Press(box->RB_rememberdecade);
+        ASSERT_TRUE(box->RB_rememberdecade->Checked());
+        Choose(box->CB_Decades, 7);
+        Press(box->B_No);
+    };
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(BoxShown, 1);
+    EXPECT_EQ(offered[0], std::make_pair(6, 10));
+    EXPECT_EQ(box->CB_Stage->ItemIndex(), 10);
+    // The decade written is the one the radio button found.
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger(QStringLiteral("FormPutInArchiveMagazine"), QStringLiteral("Decade"), -1), 6);
+
+    // The store button: 999,92 Ом is stage 1 of "10кОм".
+    act = [&] { Press(box->B_Yes); };
+    StoreByButton();
+    Boxes.Answers.clear();
+    ASSERT_EQ(BoxShown, 2);
+    EXPECT_EQ(offered[1], std::make_pair(7, 1));
+    EXPECT_EQ(Sql("SELECT decade || '|' || stage || '|' || Combo_Res FROM archive ORDER BY id DESC LIMIT 1"),
+              QStringLiteral("10кОм|1|6"));
+    EXPECT_NEAR(Sql("SELECT error FROM archive ORDER BY id DESC LIMIT 1").toDouble(), -0.008, 1e-9);
+    EXPECT_NEAR(Sql("SELECT correction FROM archive ORDER BY id DESC LIMIT 1").toDouble(), 0.08, 1e-9);
+
+    // In "1МОм" the result lies below stage 0,5: stage 0, which Enter does
+    // not store.
+    act = [&] {
+        Choose(box->CB_Decades, 9);
+        Press(box->RB_rememberdecade);  // already chosen: nothing changes
+        Press(box->B_No);
+    };
+    StoreByButton();
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadInteger(QStringLiteral("FormPutInArchiveMagazine"), QStringLiteral("Decade"), -1), 6);
+    act = [&] {
+        EXPECT_EQ(box->CB_Stage->ItemIndex(), 0);
+        EXPECT_FALSE(box->B_Yes->Default());
+        PressKey(VK_RETURN);
+    };
+    StoreByButton();
+    Boxes.Answers.clear();
+    ASSERT_EQ(BoxShown, 4);
+    EXPECT_EQ(offered[3], std::make_pair(9, 0));
+    EXPECT_EQ(Sql("SELECT count(*) FROM archive"), QStringLiteral("1"));
+}
+
+}  // namespace
