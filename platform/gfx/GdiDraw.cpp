@@ -427,10 +427,19 @@ int ExtSelectClipRgn(HDC DC, const HRGN& Rgn, int Mode) {
     return RegionType(r);
 }
 
+namespace {
+// A logical rectangle on the device: both corners go through the mapping, so
+// a mirrored or scaled canvas clips where it draws.
+QRect DeviceRectOf(HDC DC, int Left, int Top, int Right, int Bottom) {
+    if (Right <= Left || Bottom <= Top) return QRect();
+    const TPoint a = DC->LogicalToDevice(TPoint(Left, Top)), b = DC->LogicalToDevice(TPoint(Right, Bottom));
+    return QRect(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QPoint(std::max(a.X, b.X) - 1, std::max(a.Y, b.Y) - 1));
+}
+}  // namespace
+
 int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
     if (!DC) return ERROR;
-    const TPoint a = DC->LogicalToDevice(TPoint(Left, Top));
-    QRegion r(QRect(a.X, a.Y, Right - Left, Bottom - Top));
+    QRegion r(DeviceRectOf(DC, Left, Top, Right, Bottom));
     QRegion cur;
     if (TCanvasPrivate::DeviceClip(DC, cur)) r &= cur;
     TCanvasPrivate::SetDeviceClip(DC, &r, Qt::ReplaceClip);
@@ -439,10 +448,9 @@ int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
 
 int ExcludeClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
     if (!DC) return ERROR;
-    const TPoint a = DC->LogicalToDevice(TPoint(Left, Top));
     QRegion cur;
     if (!TCanvasPrivate::DeviceClip(DC, cur)) cur = DeviceRect(DC);
-    const QRegion r = cur - QRegion(QRect(a.X, a.Y, Right - Left, Bottom - Top));
+    const QRegion r = cur - QRegion(DeviceRectOf(DC, Left, Top, Right, Bottom));
     TCanvasPrivate::SetDeviceClip(DC, &r, Qt::ReplaceClip);
     return RegionType(r);
 }
