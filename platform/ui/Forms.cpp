@@ -11,8 +11,10 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -445,10 +447,31 @@ void TCustomForm::DoClose(TCloseAction& Action) {
 }
 
 void TCustomForm::PlaceOnShow() {
+    // The window the program is working on: the active one, else the main one.
+    TCustomForm* working = Screen->ActiveForm();
+    if (!working || working == this || !working->Showing()) working = Application->MainForm();
+    if (working && (working == this || !working->Showing())) working = nullptr;
+    // A window that opens maximised fills the monitor of that window: its
+    // normal place moves there with it, also when it was shown before and
+    // filled another monitor then.
+    if (FWindowState == wsMaximized && working) {
+        const TRect normal = NormalBounds();
+        const TRect to = Screen->MonitorFromRect(working->BoundsRect()).WorkareaRect;
+        const TRect from = Screen->MonitorFromRect(normal).WorkareaRect;
+        if (to != from) {
+            FNormalBoundsPending = false;
+            if (FHandle && (FHandle->windowState() & Qt::WindowMaximized)) {
+                // Hidden, the window lets go of the monitor it filled; it is
+                // maximised again as it shows.
+                FHandle->setWindowState(FHandle->windowState() & ~Qt::WindowMaximized);
+                FWindowState = wsMaximized;
+            }
+            SetBounds(normal.Left - from.Left + to.Left, normal.Top - from.Top + to.Top, normal.Width(), normal.Height());
+        }
+    }
     // A window centred on another opens on that one's monitor; one centred on
-    // the screen opens on the monitor the program is working on (the active
-    // window's, else the main window's). Either way it stays inside that
-    // monitor's work area.
+    // the screen opens on the monitor the program is working on. Either way
+    // it stays inside that monitor's work area.
     auto centreOn = [&](const TRect& r) {
         const TRect work = Screen->MonitorFromRect(r).WorkareaRect;
         int l = r.Left + (r.Width() - FWidth) / 2;
@@ -458,10 +481,7 @@ void TCustomForm::PlaceOnShow() {
         SetBounds(l, t, FWidth, FHeight);
     };
     auto centreOnScreen = [&] {
-        TCustomForm* at = Screen->ActiveForm();
-        if (!at || at == this || !at->Showing()) at = Application->MainForm();
-        if (at && at != this && at->Showing()) centreOn(Screen->MonitorFromRect(at->BoundsRect()).WorkareaRect);
-        else centreOn(Screen->WorkAreaRect());
+        centreOn(working ? Screen->MonitorFromRect(working->BoundsRect()).WorkareaRect : Screen->WorkAreaRect());
     };
     switch (FPosition) {
         case poScreenCenter:
@@ -497,10 +517,9 @@ void TCustomForm::SetVisible(bool v) {
         FHandle->activateWindow();
         return;
     }
-    if (!FShownOnce) {
-        FShownOnce = true;
-        PlaceOnShow();
-    }
+    // Placed each time it shows: a centred window centres on where its
+    // window stands now, not where it stood the first time.
+    PlaceOnShow();
     if (!FActiveControl) {
         TWinControl* first = FindNextControl(nullptr, true, true, false);
         if (first) FActiveControl = first;
@@ -510,7 +529,13 @@ void TCustomForm::SetVisible(bool v) {
     ApplyFrameGeometry();
     switch (FWindowState) {
         case wsMinimized: FHandle->showMinimized(); break;
-        case wsMaximized: FHandle->showMaximized(); break;
+        case wsMaximized:
+            // It fills the monitor of its normal place, also when the window
+            // system has not yet heard of a move made while it was hidden.
+            if (QWindow* w = FHandle->windowHandle())
+                if (QScreen* s = QGuiApplication::screenAt(FHandle->geometry().center())) w->setScreen(s);
+            FHandle->showMaximized();
+            break;
         default: FHandle->show(); break;
     }
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) FHandle->raise();

@@ -10,11 +10,13 @@
 #include "controls/CalculatorLx.h"
 #include "controls/DBCtrlsLx.h"
 #include "controls/ToolCtrlsLx.h"
+#include "gridext/PrnDbglx.h"
 #include "platform/core/SysUtils.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/archivewin/ProgramFixture.h"
 #include "tests/controls/EditButtonClicks.h"
 #include "tests/grid/GridEditorHelpers.h"
 #include "tests/screen/Desktop.h"
@@ -233,6 +235,53 @@ TEST_F(DesktopGridTest, AGridCellsListOpensUnderItsCellAtX1500) {
     PressKey(VK_ESCAPE);
 }
 
+// The print preview of a grid opens maximised on the monitor of the grid's
+// window: a person clicks the window's button that previews the grid, on
+// the second monitor, then, the preview closed, on the first, then on the
+// second again. Nothing of the preview shows on the other monitor.
+TEST_F(DesktopGridTest, ThePrintPreviewOpensOnTheMonitorOfItsGrid) {
+    ASSERT_TRUE(Desktop.HasSecond()) << TDesktopScreen::Needed;
+    MakeData(3);
+    MakeGrid(300, 150);
+    TPrintDBGridLx print(Form);
+    print.SetDBGridLx(Grid);
+    auto* button = new TButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(5, 158, 100, 25);
+    button->SetCaption(QStringLiteral("Просмотр"));
+    button->OnClick = [&print](TObject*) { print.Preview(); };
+    const struct {
+        const char* What;
+        int GridLeft;
+        TRect Monitor, Other;
+    } places[] = {
+        {"on the second monitor", 2300, SecondMonitor, FirstMonitor},
+        {"then on the first", 300, FirstMonitor, SecondMonitor},
+        {"then on the second again", 2300, SecondMonitor, FirstMonitor},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.What);
+        Form->SetBounds(place.GridLeft, 200, 340, 190);
+        ProcessEvents();
+        ASSERT_TRUE(ClickScreen(button->ClientToScreen(TPoint(50, 12))));
+        ProcessEvents();
+        const TRect m = place.Monitor;
+        QWidget* preview = WindowAtScreen(TPoint((m.Left + m.Right) / 2, m.Bottom - 100));
+        ASSERT_NE(preview, nullptr) << "no window there";
+        ASSERT_NE(preview, Form->Handle());
+        EXPECT_TRUE(preview->isMaximized());
+        const TRect r = ScreenRectOf(preview);
+        EXPECT_TRUE(r.Left >= m.Left && r.Right <= m.Right && r.Top >= m.Top && r.Bottom <= m.Bottom) << Text(r);
+        EXPECT_GT(r.Width(), m.Width() - 100) << Text(r);
+        EXPECT_GT(r.Height(), m.Height() - 100) << Text(r);
+        const TRect o = place.Other;
+        EXPECT_NE(WindowAtScreen(TPoint((o.Left + o.Right) / 2, o.Bottom - 100)), preview) << "on the other monitor";
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        ASSERT_FALSE(preview->isVisible());
+    }
+}
+
 // A tool tip stays whole on the monitor the mouse is on: at the first
 // monitor's right edge it ends there, not on the second monitor; at the
 // second's right edge it ends at that edge.
@@ -293,6 +342,57 @@ TEST_F(DesktopTest, CentredWindowsOpenOnTheMonitorOfTheirWindow) {
         ProcessEvents();
         EXPECT_EQ(dialog.Left(), c.Expected.Left);
         EXPECT_EQ(dialog.Top(), c.Expected.Top);
+    }
+    Application->SetMainForm(nullptr);
+}
+
+namespace {
+
+class DesktopProgramTest : public ProgramTest {
+protected:
+    TDesktopScreen Desktop;
+};
+
+}  // namespace
+
+// The header dialog of the program opens centred on the main window each
+// time the operator clicks its tool button: on the first monitor, then, the
+// main window moved, on the second, then back on the first.
+TEST_F(DesktopProgramTest, TheHeaderDialogOpensCentredOnTheMainWindowWhereverItWent) {
+    ASSERT_TRUE(Desktop.HasSecond()) << TDesktopScreen::Needed;
+    Start();
+    Main->Show();
+    // As in the program: the main window is the application's.
+    Application->SetMainForm(Main);
+    const struct {
+        const char* What;
+        int MainLeft;
+        TRect Monitor;
+    } places[] = {
+        {"on the first monitor", 300, FirstMonitor},
+        {"moved to the second", 2200, SecondMonitor},
+        {"moved back to the first", 600, FirstMonitor},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.What);
+        Main->SetBounds(place.MainLeft, 100, Main->Width(), Main->Height());
+        ProcessEvents();
+        bool shown = false;
+        TRect seen;
+        TCustomForm::ModalFormHook = [&](TCustomForm* f) {
+            shown = f == Dialog && f->Handle()->isVisible();
+            seen = ScreenRectOf(f->Handle());
+            f->Close();
+        };
+        const bool clicked = ClickScreen(Main->TB_CSMdata->ClientToScreen(TPoint(5, 5)));
+        TCustomForm::ModalFormHook = nullptr;
+        ASSERT_TRUE(clicked);
+        ASSERT_TRUE(shown) << "no header dialog";
+        const TRect main = ScreenRectOf(Main->Handle());
+        EXPECT_LE(std::abs((seen.Left + seen.Right) / 2 - (main.Left + main.Right) / 2), 2) << Text(seen);
+        EXPECT_LE(std::abs((seen.Top + seen.Bottom) / 2 - (main.Top + main.Bottom) / 2), 2) << Text(seen);
+        const TRect m = place.Monitor;
+        EXPECT_TRUE(seen.Left >= m.Left && seen.Right <= m.Right) << Text(seen);
     }
     Application->SetMainForm(nullptr);
 }
