@@ -195,11 +195,11 @@ void TFormOhmmeter::FormCreate(TObject*) {
 }
 
 // The first start has no place of its own: beside the main window, on its
-// right when the screen has room there, else on its left, rather than over
-// the main window's menu and tool bar.
+// right when the main window's monitor has room there, else on its left,
+// rather than over the main window's menu and tool bar.
 void TFormOhmmeter::PlaceBesideMainWindow() {
     if (!FormMain) return;
-    const TRect work = Screen->WorkAreaRect();
+    const TRect work = Screen->MonitorFromRect(FormMain->BoundsRect()).WorkareaRect;
     int left = FormMain->Left() + FormMain->Width();
     if (left + Width() > work.Right) left = FormMain->Left() - Width();
     SetLeft(std::max(work.Left, left));

@@ -151,27 +151,17 @@ bool TCustomGridLx::HasInputFocus() {
 
 // ---------------------------------------------------------------- drawing helpers
 
+// The canvas mirrors a right-to-left grid's lines pixel for pixel, as it
+// does its fills: a line is drawn where the layout puts it, never moved.
 void TCustomGridLx::DrawGridPolyline(const TPoint* Points, int Count) {
     if (Count <= 0) return;
-    if (!UseRightToLeftAlignment()) {
-        Polyline(Canvas(), Points, Count);
-        return;
-    }
-    std::vector<TPoint> p(Points, Points + Count);
-    for (TPoint& q : p) ++q.X;
-    Polyline(Canvas(), p.data(), Count);
+    Polyline(Canvas(), Points, Count);
 }
 
 void TCustomGridLx::DrawGridPolyPolyline(const TPoint* Points, const int* Counts, int PointCount) {
     const int strokes = PointCount / 2;
     if (strokes <= 0) return;
-    if (!UseRightToLeftAlignment()) {
-        PolyPolyline(Canvas(), Points, Counts, strokes);
-        return;
-    }
-    std::vector<TPoint> p(Points, Points + strokes * 2);
-    for (TPoint& q : p) ++q.X;
-    PolyPolyline(Canvas(), p.data(), Counts, strokes);
+    PolyPolyline(Canvas(), Points, Counts, strokes);
 }
 
 // ---------------------------------------------------------------- current cell and selection

@@ -444,8 +444,8 @@ public:
     bool IsAlternateDrawStyle() const { return false; }
     bool HasInputFocus();
 
-    // Drawing helpers of the painters: lines on the grid canvas, every x one
-    // pixel to the right in a right-to-left grid.
+    // Drawing helpers of the painters: lines on the grid canvas (mirrored
+    // with it in a right-to-left grid).
     void DrawGridPolyline(const TPoint* Points, int Count);
     void DrawGridPolyPolyline(const TPoint* Points, const int* Counts, int PointCount);
 

@@ -464,7 +464,10 @@ void TCustomDBGridLx::DrawUpperTitleLevels(THeadTreeNode* Node, const TRect& ARe
             if (!beginsHere) fill.Left += 1;
             if (!(FStyle && FStyle->ThemeTitleFillElement() == gtfeSplitButtonLx)) paint = full;
         } else if (!Flat()) {
-            fill = TRect(fill.Left + 1, fill.Top + 1, fill.Right - 1, fill.Bottom - 1);
+            // Inside the frame's edges; where the band goes on into the next
+            // cell there is no edge, and the fill runs through.
+            fill = TRect(fill.Left + (beginsHere ? 1 : 0), fill.Top + 1, fill.Right - (endsHere ? 1 : 0),
+                         fill.Bottom - 1);
         } else if (beginsHere) {
             fill.Left += 1;
             fill.Top += 1;

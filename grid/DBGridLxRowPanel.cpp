@@ -373,15 +373,15 @@ TGridDrawState PanelCellState(TGridDrawState State, bool CurrentRow, bool Select
 
 // The lines under and right of a cell, where it does not end at the
 // panel's edge.
-void DrawPanelCellLines(TCanvas* c, const TRect& Cell, const TRect& R, TColor Color, int RightShift) {
+void DrawPanelCellLines(TCanvas* c, const TRect& Cell, const TRect& R, TColor Color) {
     c->Pen()->SetColor(Color);
     if (Cell.Bottom < R.Bottom) {
         c->MoveTo(Cell.Left, Cell.Bottom);
         c->LineTo(Cell.Right + 1, Cell.Bottom);
     }
     if (Cell.Right < R.Right) {
-        c->MoveTo(Cell.Right - RightShift, Cell.Top);
-        c->LineTo(Cell.Right - RightShift, Cell.Bottom + 1);
+        c->MoveTo(Cell.Right, Cell.Top);
+        c->LineTo(Cell.Right, Cell.Bottom + 1);
     }
 }
 
@@ -398,7 +398,7 @@ void TCustomDBGridLx::DrawRowPanelTitleCell(int ACol, int ARow, const TRect& R, 
         TColumnLx* col = FVisibleColumns[k];
         const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
         const TRect cell(R.Left + p.Left, R.Top + p.Top, R.Left + p.Left + p.Width, R.Top + p.Top + p.Height);
-        DrawPanelCellLines(c, cell, R, GridLineColors()->GetDarkColor(), UseRightToLeftAlignment() ? 1 : 0);
+        DrawPanelCellLines(c, cell, R, GridLineColors()->GetDarkColor());
         const bool hot = FHotTrackCell == TGridCoord(col->Index() + FIndicatorOffset, ARow);
         DrawTitleCell(ACol, ARow, k, 0, cell, PanelCellState(State, false, false, false, hot), t);
     }
@@ -442,7 +442,7 @@ void TCustomDBGridLx::DrawRowPanelDataCell(int ACol, int ARow, const TRect& AR, 
         const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
         const TRect cell(R.Left + p.DataCellLeft, R.Top + p.Top, R.Left + p.DataCellLeft + p.DataCellWidth,
                          R.Top + p.Top + p.Height);
-        DrawPanelCellLines(c, cell, R, line, 0);
+        DrawPanelCellLines(c, cell, R, line);
         const bool selectedCol = rowSelect || col->Index() == FInRowPanelCol;
         const bool hot = FHotTrackCell == TGridCoord(col->Index() + FIndicatorOffset, ARow);
         const TGridDrawState st =
@@ -463,7 +463,7 @@ void TCustomDBGridLx::DrawRowPanelFooterCell(int ACol, int ARow, const TRect& R,
         TColumnLx* col = FVisibleColumns[k];
         const TColumnLx::TInRowPanelPlacement& p = col->FRowPlacement;
         const TRect cell(R.Left + p.Left, R.Top + p.Top, R.Left + p.Left + p.Width, R.Top + p.Top + p.Height);
-        DrawPanelCellLines(c, cell, R, GridLineColors()->GetBrightColor(), 0);
+        DrawPanelCellLines(c, cell, R, GridLineColors()->GetBrightColor());
         DrawFooterCell(ACol, ARow, k, footerRow, cell, State, t);
     }
 }

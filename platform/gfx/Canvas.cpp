@@ -172,6 +172,14 @@ void TCanvasPrivate::DrawPolylines(TCanvas* c, const TPoint* all, const int* cou
             for (int i = 0; i + 1 < n; ++i) segment(pts[i], pts[i + 1]);
             if (closed) segment(pts[n - 1], pts[0]);
         }
+        // A point lands in the device pixel right of and below where the
+        // mapping puts it; in a mirrored mapping that is the pixel beside
+        // the mirror of the logical one. Taking the logical pixel's far edge
+        // there puts every point of a line where its mirror is, as the
+        // rectangles above and the fills are.
+        const QTransform& t = p->worldTransform();
+        const int shiftX = t.m11() < 0 ? 1 : 0, shiftY = t.m22() < 0 ? 1 : 0;
+        if (shiftX || shiftY) pix.translate(shiftX, shiftY);
         QPen qp(color);
         qp.setWidth(0);
         qp.setCosmetic(true);

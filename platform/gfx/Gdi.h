@@ -10,6 +10,7 @@
 #include "platform/gfx/Graphics.h"
 
 #include <memory>
+#include <vector>
 
 class QRegion;
 
@@ -244,6 +245,9 @@ enum : int {
 
 // The fixed metrics every window is laid out with, so tests and pictures do
 // not depend on the desktop. Replace it in a test with SetMetricsProfile.
+// The screen is the desktop's own (the monitors the window system reports)
+// unless the profile pins one: then it is a single monitor of ScreenWidth x
+// ScreenHeight whose work area is WorkAreaHeight high, whatever the desktop.
 struct TMetricsProfile {
     int ScrollBarSize = 17;          // SM_CXVSCROLL, SM_CYHSCROLL, SM_CYVSCROLL, SM_CXHSCROLL, thumbs
     int Border = 1;                  // SM_CXBORDER, SM_CYBORDER, focus border
@@ -259,6 +263,7 @@ struct TMetricsProfile {
     int DoubleClickWidth = 4;        // SM_CXDOUBLECLK, SM_CYDOUBLECLK
     int DragWidth = 4;               // SM_CXDRAG
     int DoubleClickTime = 500;       // milliseconds
+    bool PinnedScreen = false;       // the screen below instead of the desktop's
     int ScreenWidth = 1024, ScreenHeight = 768;
     int WorkAreaHeight = 738;        // screen minus the task bar
     int PixelsPerInch = 96;
@@ -266,6 +271,17 @@ struct TMetricsProfile {
 };
 const TMetricsProfile& MetricsProfile();
 void SetMetricsProfile(const TMetricsProfile& p);
+
+// One monitor of the desktop in screen coordinates: its whole rectangle and
+// its work area (without the task bars and docks).
+struct TMonitorArea {
+    TRect Bounds;
+    TRect WorkArea;
+    bool Primary = false;
+};
+// The monitors, the primary one first: those the window system reports, or
+// the pinned screen of the profile (also where no window system is there).
+std::vector<TMonitorArea> ScreenMonitors();
 
 int GetSystemMetrics(int Index);  // 0 for an unknown index
 // Device capabilities of the screen (DC may be nullptr): BITSPIXEL, and

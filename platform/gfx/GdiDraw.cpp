@@ -4,8 +4,10 @@
 #include "platform/gfx/Gdi.h"
 
 #include <algorithm>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -427,10 +429,19 @@ int ExtSelectClipRgn(HDC DC, const HRGN& Rgn, int Mode) {
     return RegionType(r);
 }
 
+namespace {
+// A logical rectangle on the device: both corners go through the mapping, so
+// a mirrored or scaled canvas clips where it draws.
+QRect DeviceRectOf(HDC DC, int Left, int Top, int Right, int Bottom) {
+    if (Right <= Left || Bottom <= Top) return QRect();
+    const TPoint a = DC->LogicalToDevice(TPoint(Left, Top)), b = DC->LogicalToDevice(TPoint(Right, Bottom));
+    return QRect(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QPoint(std::max(a.X, b.X) - 1, std::max(a.Y, b.Y) - 1));
+}
+}  // namespace
+
 int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
     if (!DC) return ERROR;
-    const TPoint a = DC->LogicalToDevice(TPoint(Left, Top));
-    QRegion r(QRect(a.X, a.Y, Right - Left, Bottom - Top));
+    QRegion r(DeviceRectOf(DC, Left, Top, Right, Bottom));
     QRegion cur;
     if (TCanvasPrivate::DeviceClip(DC, cur)) r &= cur;
     TCanvasPrivate::SetDeviceClip(DC, &r, Qt::ReplaceClip);
@@ -439,10 +450,9 @@ int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
 
 int ExcludeClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
     if (!DC) return ERROR;
-    const TPoint a = DC->LogicalToDevice(TPoint(Left, Top));
     QRegion cur;
     if (!TCanvasPrivate::DeviceClip(DC, cur)) cur = DeviceRect(DC);
-    const QRegion r = cur - QRegion(QRect(a.X, a.Y, Right - Left, Bottom - Top));
+    const QRegion r = cur - QRegion(DeviceRectOf(DC, Left, Top, Right, Bottom));
     TCanvasPrivate::SetDeviceClip(DC, &r, Qt::ReplaceClip);
     return RegionType(r);
 }
@@ -554,12 +564,46 @@ bool SetViewportExtEx(HDC DC, int X, int Y, TSize* Old) {
 const TMetricsProfile& MetricsProfile() { return Profile(); }
 void SetMetricsProfile(const TMetricsProfile& p) { Profile() = p; }
 
+std::vector<TMonitorArea> ScreenMonitors() {
+    const TMetricsProfile& m = Profile();
+    std::vector<TMonitorArea> monitors;
+    if (!m.PinnedScreen && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        for (const QScreen* s : QGuiApplication::screens()) {
+            const QRect g = s->geometry(), a = s->availableGeometry();
+            if (g.isEmpty()) continue;
+            TMonitorArea area;
+            area.Bounds = TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+            area.WorkArea = a.isEmpty() ? area.Bounds : TRect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
+            area.Primary = s == primary;
+            if (area.Primary) monitors.insert(monitors.begin(), area);
+            else monitors.push_back(area);
+        }
+    }
+    if (monitors.empty()) {
+        TMonitorArea pinned;
+        pinned.Bounds = TRect(0, 0, m.ScreenWidth, m.ScreenHeight);
+        pinned.WorkArea = TRect(0, 0, m.ScreenWidth, std::min(m.WorkAreaHeight, m.ScreenHeight));
+        pinned.Primary = true;
+        monitors.push_back(pinned);
+    }
+    monitors.front().Primary = true;
+    return monitors;
+}
+
 int GetSystemMetrics(int Index) {
     const TMetricsProfile& m = Profile();
     switch (Index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXVIRTUALSCREEN: return m.ScreenWidth;
-    case SM_CYSCREEN: case SM_CYVIRTUALSCREEN: return m.ScreenHeight;
-    case SM_CYFULLSCREEN: return m.WorkAreaHeight - m.CaptionHeight;
+    case SM_CXSCREEN: return ScreenMonitors().front().Bounds.Width();
+    case SM_CYSCREEN: return ScreenMonitors().front().Bounds.Height();
+    case SM_CXFULLSCREEN: return ScreenMonitors().front().WorkArea.Width();
+    case SM_CYFULLSCREEN: return ScreenMonitors().front().WorkArea.Height() - m.CaptionHeight;
+    case SM_CXVIRTUALSCREEN: case SM_CYVIRTUALSCREEN: {
+        TRect all;
+        for (const TMonitorArea& a : ScreenMonitors()) UnionRect(all, all, a.Bounds);
+        return Index == SM_CXVIRTUALSCREEN ? all.Width() : all.Height();
+    }
+    case SM_CMONITORS: return static_cast<int>(ScreenMonitors().size());
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL:
     case SM_CYVTHUMB: case SM_CXHTHUMB: return m.ScrollBarSize;
     case SM_CYCAPTION: return m.CaptionHeight;
@@ -580,7 +624,7 @@ int GetSystemMetrics(int Index) {
     case SM_CXMINTRACK: return 112;
     case SM_CYMINTRACK: return 27;
     case SM_CXSIZE: case SM_CYSIZE: return m.CaptionHeight - 1;
-    case SM_MOUSEPRESENT: case SM_CMONITORS: return 1;
+    case SM_MOUSEPRESENT: return 1;
     case SM_SWAPBUTTON: case SM_MENUDROPALIGNMENT: return 0;
     default: return 0;
     }

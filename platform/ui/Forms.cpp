@@ -11,11 +11,14 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScreen>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -461,28 +464,55 @@ void TCustomForm::DoClose(TCloseAction& Action) {
 }
 
 void TCustomForm::PlaceOnShow() {
-    TRect work = Screen->WorkAreaRect();
+    // The window the program is working on: the active one, else the main one.
+    TCustomForm* working = Screen->ActiveForm();
+    if (!working || working == this || !working->Showing()) working = Application->MainForm();
+    if (working && (working == this || !working->Showing())) working = nullptr;
+    // A window that opens maximised fills the monitor of that window: its
+    // normal place moves there with it, also when it was shown before and
+    // filled another monitor then.
+    if (FWindowState == wsMaximized && working) {
+        const TRect normal = NormalBounds();
+        const TRect to = Screen->MonitorFromRect(working->BoundsRect()).WorkareaRect;
+        const TRect from = Screen->MonitorFromRect(normal).WorkareaRect;
+        if (to != from) {
+            FNormalBoundsPending = false;
+            if (FHandle && (FHandle->windowState() & Qt::WindowMaximized)) {
+                // Hidden, the window lets go of the monitor it filled; it is
+                // maximised again as it shows.
+                FHandle->setWindowState(FHandle->windowState() & ~Qt::WindowMaximized);
+                FWindowState = wsMaximized;
+            }
+            SetBounds(normal.Left - from.Left + to.Left, normal.Top - from.Top + to.Top, normal.Width(), normal.Height());
+        }
+    }
+    // A window centred on another opens on that one's monitor; one centred on
+    // the screen opens on the monitor the program is working on. Either way
+    // it stays inside that monitor's work area.
     auto centreOn = [&](const TRect& r) {
+        const TRect work = Screen->MonitorFromRect(r).WorkareaRect;
         int l = r.Left + (r.Width() - FWidth) / 2;
         int t = r.Top + (r.Height() - FHeight) / 2;
-        // Kept inside the work area.
         l = std::max(work.Left, std::min(l, work.Right - FWidth));
         t = std::max(work.Top, std::min(t, work.Bottom - FHeight));
         SetBounds(l, t, FWidth, FHeight);
     };
+    auto centreOnScreen = [&] {
+        centreOn(working ? Screen->MonitorFromRect(working->BoundsRect()).WorkareaRect : Screen->WorkAreaRect());
+    };
     switch (FPosition) {
         case poScreenCenter:
         case poDesktopCenter:
-            centreOn(work);
+            centreOnScreen();
             break;
         case poMainFormCenter:
             if (TCustomForm* m = Application->MainForm(); m && m != this) centreOn(m->BoundsRect());
-            else centreOn(work);
+            else centreOnScreen();
             break;
         case poOwnerFormCenter:
             if (auto* o = dynamic_cast<TCustomForm*>(Owner()); o && o != this) centreOn(o->BoundsRect());
             else if (TCustomForm* m = Application->MainForm(); m && m != this) centreOn(m->BoundsRect());
-            else centreOn(work);
+            else centreOnScreen();
             break;
         default:
             break;
@@ -504,10 +534,9 @@ void TCustomForm::SetVisible(bool v) {
         FHandle->activateWindow();
         return;
     }
-    if (!FShownOnce) {
-        FShownOnce = true;
-        PlaceOnShow();
-    }
+    // Placed each time it shows: a centred window centres on where its
+    // window stands now, not where it stood the first time.
+    PlaceOnShow();
     if (!FActiveControl) {
         TWinControl* first = FindNextControl(nullptr, true, true, false);
         if (first) FActiveControl = first;
@@ -517,7 +546,13 @@ void TCustomForm::SetVisible(bool v) {
     ApplyFrameGeometry();
     switch (FWindowState) {
         case wsMinimized: FHandle->showMinimized(); break;
-        case wsMaximized: FHandle->showMaximized(); break;
+        case wsMaximized:
+            // It fills the monitor of its normal place, also when the window
+            // system has not yet heard of a move made while it was hidden.
+            if (QWindow* w = FHandle->windowHandle())
+                if (QScreen* s = QGuiApplication::screenAt(FHandle->geometry().center())) w->setScreen(s);
+            FHandle->showMaximized();
+            break;
         default: FHandle->show(); break;
     }
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) FHandle->raise();
@@ -963,13 +998,9 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     r.Offset(info.HintPos.X, info.HintPos.Y);
     // A hint asked for beyond an edge of the screen the mouse is on (the
     // hidden end of a cut cell) is shown at that edge, whole.
-    QScreen* screen = QGuiApplication::screenAt(QPoint(CursorPos.X, CursorPos.Y));
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect g = screen->geometry();
-        r.Offset(std::max(g.left() - r.Left, std::min(0, g.right() + 1 - r.Right)),
-                 std::max(g.top() - r.Top, std::min(0, g.bottom() + 1 - r.Bottom)));
-    }
+    const TRect g = Screen->MonitorFromPoint(CursorPos).BoundsRect;
+    r.Offset(std::max(g.Left - r.Left, std::min(0, g.Right - r.Right)),
+             std::max(g.Top - r.Top, std::min(0, g.Bottom - r.Bottom)));
     FHintWindow->ActivateHintData(r, info.HintStr, info.HintData);
     const TPoint o = c->ClientToScreen(TPoint(0, 0));
     st.CursorRect = info.CursorRect;
@@ -1016,19 +1047,75 @@ void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) 
 
 TScreen::TScreen() : TComponent(nullptr), FHintFont(std::make_unique<TFont>()) {}
 
-int TScreen::Width() const { return MetricsProfile().ScreenWidth; }
-int TScreen::Height() const { return MetricsProfile().ScreenHeight; }
-TRect TScreen::DesktopRect() const { return TRect(0, 0, Width(), Height()); }
-TRect TScreen::WorkAreaRect() const { return TRect(0, 0, Width(), MetricsProfile().WorkAreaHeight); }
-int TScreen::MonitorCount() const { return 1; }
-TMonitor TScreen::Monitors(int) const {
+namespace {
+
+TMonitor MonitorOf(const std::vector<TMonitorArea>& All, std::size_t Index) {
     TMonitor m;
-    m.BoundsRect = DesktopRect();
-    m.WorkareaRect = WorkAreaRect();
+    m.BoundsRect = All[Index].Bounds;
+    m.WorkareaRect = All[Index].WorkArea;
+    m.Primary = All[Index].Primary;
+    m.MonitorNum = static_cast<int>(Index);
     return m;
 }
-TMonitor TScreen::MonitorFromRect(const TRect&) const { return Monitors(0); }
-TMonitor TScreen::MonitorFromPoint(const TPoint&) const { return Monitors(0); }
+
+// How far a point lies outside a rectangle (0 inside), along both axes.
+std::int64_t DistanceTo(const TRect& R, const TPoint& P) {
+    const std::int64_t dx = P.X < R.Left ? std::int64_t(R.Left) - P.X : P.X >= R.Right ? std::int64_t(P.X) - R.Right + 1 : 0;
+    const std::int64_t dy = P.Y < R.Top ? std::int64_t(R.Top) - P.Y : P.Y >= R.Bottom ? std::int64_t(P.Y) - R.Bottom + 1 : 0;
+    return dx * dx + dy * dy;
+}
+
+std::size_t NearestMonitor(const std::vector<TMonitorArea>& All, const TPoint& P) {
+    std::size_t best = 0;
+    std::int64_t bestDistance = INT64_MAX;
+    for (std::size_t i = 0; i < All.size(); ++i) {
+        const std::int64_t d = DistanceTo(All[i].Bounds, P);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int TScreen::Width() const { return ScreenMonitors().front().Bounds.Width(); }
+int TScreen::Height() const { return ScreenMonitors().front().Bounds.Height(); }
+TRect TScreen::DesktopRect() const {
+    TRect all;
+    for (const TMonitorArea& a : ScreenMonitors()) UnionRect(all, all, a.Bounds);
+    return all;
+}
+TRect TScreen::WorkAreaRect() const { return ScreenMonitors().front().WorkArea; }
+int TScreen::MonitorCount() const { return static_cast<int>(ScreenMonitors().size()); }
+TMonitor TScreen::Monitors(int Index) const {
+    const std::vector<TMonitorArea> all = ScreenMonitors();
+    return MonitorOf(all, Index >= 0 && std::size_t(Index) < all.size() ? std::size_t(Index) : 0);
+}
+// The monitor showing most of the rectangle; for one on no monitor, the
+// monitor nearest to it.
+TMonitor TScreen::MonitorFromRect(const TRect& R) const {
+    const std::vector<TMonitorArea> all = ScreenMonitors();
+    std::size_t best = 0;
+    std::int64_t bestArea = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        TRect common;
+        if (!IntersectRect(common, all[i].Bounds, R)) continue;
+        const std::int64_t area = std::int64_t(common.Width()) * common.Height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = i;
+        }
+    }
+    if (bestArea == 0)
+        best = NearestMonitor(all, TPoint(int((std::int64_t(R.Left) + R.Right) / 2), int((std::int64_t(R.Top) + R.Bottom) / 2)));
+    return MonitorOf(all, best);
+}
+TMonitor TScreen::MonitorFromPoint(const TPoint& P) const {
+    const std::vector<TMonitorArea> all = ScreenMonitors();
+    return MonitorOf(all, NearestMonitor(all, P));
+}
 
 void TScreen::SetCursor(TCursor v) {
     if (v == FCursor) return;

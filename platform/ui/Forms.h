@@ -186,7 +186,6 @@ protected:
     class QMenuBar* FMenuBar = nullptr;
     QRect FAppliedGeometry;
     bool FCreated = false;
-    bool FShownOnce = false;
     bool FReleased = false;
     bool FApplyingGeometry = false;
     bool FFreeing = false;

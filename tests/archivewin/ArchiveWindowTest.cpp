@@ -1827,6 +1827,91 @@ TEST_F(ReadingsTableTest, RejectedReadingsAreDrawnRed) {
 
 }  // namespace
 
+// ------------------------------------------------------------ grid lines read either way
+
+namespace {
+
+// The grid's client area as a person sees it.
+QImage SeenGrid(TDBGridLx* Grid) {
+    ProcessEvents();
+    const TPoint o = Grid->ClientToScreen(TPoint(0, 0));
+    return GrabScreen(TRect(o.X, o.Y, o.X + Grid->ClientWidth(), o.Y + Grid->ClientHeight()));
+}
+
+// Read from right to left, a grid of the program's windows shows every line
+// of its left-to-right picture at the mirrored place: the lines right of
+// and under every cell, titles, record marks and data alike. The window is
+// red behind the grid, so a line the grid leaves out shows red.
+void ExpectLinesMirrored(TCustomForm* Window, TDBGridLx* Grid, const char* Snapshot) {
+    Window->SetColor(clRed);
+    SetSysLocaleMiddleEast(false);
+    Window->SetBiDiMode(bdLeftToRight);
+    const QImage ltr = SeenGrid(Grid);
+    std::vector<TPoint> lines;
+    const int rows = Grid->TopDataOffset() + Grid->DataRowCount();
+    for (int col = 0; col < Grid->ColCount(); ++col)
+        for (int row = 0; row < rows; ++row) {
+            const TRect r = Grid->CellRect(col, row);
+            if (r.IsEmpty()) continue;
+            for (int y = r.Top; y < r.Bottom && r.Right < ltr.width(); ++y) lines.push_back(TPoint(r.Right, y));
+            for (int x = r.Left; x < std::min(r.Right, ltr.width()) && r.Bottom < ltr.height(); ++x)
+                lines.push_back(TPoint(x, r.Bottom));
+        }
+    ASSERT_GT(lines.size(), 500u);
+    SetSysLocaleMiddleEast(true);
+    Window->SetBiDiMode(bdRightToLeft);
+    ProcessEvents();
+    ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+    const QImage rtl = SeenGrid(Grid);
+    if (const String folder = SnapshotFolder(); !folder.isEmpty())
+        SaveWindowPicture(Window, folder, QString::fromUtf8(Snapshot));
+    SetSysLocaleMiddleEast(false);
+    ASSERT_EQ(ltr.size(), rtl.size());
+    const QRgb red = 0xFF0000;
+    int wrong = 0, shownRed = 0;
+    for (const TPoint& p : lines) {
+        const QRgb l = ltr.pixel(p.X, p.Y) & 0xFFFFFF, r = rtl.pixel(ltr.width() - 1 - p.X, p.Y) & 0xFFFFFF;
+        shownRed += (l == red) + (r == red);
+        if (l != r && ++wrong <= 5)
+            ADD_FAILURE() << "line pixel " << p.X << "," << p.Y << ": left to right " << std::hex << l
+                          << ", right to left " << r;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(shownRed, 0) << "the window behind the grid shows through its lines";
+    for (int y = 0; y < rtl.height(); ++y)
+        for (int x = 0; x < rtl.width(); ++x)
+            if ((rtl.pixel(x, y) & 0xFFFFFF) == red) {
+                ADD_FAILURE() << "the window shows through the right-to-left grid at " << x << "," << y;
+                return;
+            }
+}
+
+class GridLinesTest : public ArchiveWindowTest {};
+
+TEST_F(GridLinesTest, TheReadingsGridShowsItsLinesInBothReadingDirections) {
+    Start();
+    Main->DataBase().ExecSQL(QStringLiteral("delete from data"));
+    for (int i = 1; i <= 4; ++i)
+        Main->DataBase().ExecSQL(QStringLiteral("insert into data (num, U20, Uizm, miss) values (?, ?, 0.0001, ?)"),
+                                 {Variant(i), Variant(0.001 * i), Variant(i == 2)});
+    Restart();
+    Main->Show();
+    ProcessEvents();
+    ASSERT_EQ(Main->DBGridLx->DataRowCount(), 4);
+    ExpectLinesMirrored(Main, Main->DBGridLx, "main-readings-rtl");
+}
+
+TEST_F(GridLinesTest, TheArchiveGridShowsItsLinesInBothReadingDirections) {
+    Start();
+    for (int i = 0; i < 4; ++i) Store(3, 1.00003, 0.99998, 2, 2, std::to_string(20 + i).c_str());
+    Restart();
+    OpenArchive();
+    ASSERT_EQ(Archive->DBGridLx->DataRowCount(), 4);
+    ExpectLinesMirrored(Archive, Archive->DBGridLx, "archive-rtl");
+}
+
+}  // namespace
+
 // Three protocols picked with Ctrl and the mouse: the current one in the
 // selection colour, the other two in its light tint; grey once the window
 // loses the focus.

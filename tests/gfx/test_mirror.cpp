@@ -79,3 +79,53 @@ TEST(MirroredCanvas, SaveAndRestoreKeepTheMapping) {
     EXPECT_EQ(c->WindowOrg(), TPoint(0, 0));
     EXPECT_FALSE(SetWindowExtEx(c, 0, 5, nullptr));
 }
+
+// Lines of every kind land where their mirror is, pixel for pixel, as fills
+// do: a right-to-left window shows the lines of its left-to-right picture.
+TEST(MirroredCanvas, LinesLandMirroredPixelForPixel) {
+    struct TCase {
+        const char* What;
+        TPenStyle Style;
+        int Width;
+        TPoint From, To;
+    };
+    const TCase cases[] = {
+        {"solid vertical", psSolid, 1, TPoint(20, 2), TPoint(20, 25)},
+        {"solid horizontal", psSolid, 1, TPoint(5, 7), TPoint(60, 7)},
+        {"dotted vertical", psDot, 1, TPoint(10, 2), TPoint(10, 25)},
+        {"dotted horizontal", psDot, 1, TPoint(15, 20), TPoint(70, 20)},
+        {"diagonal", psSolid, 1, TPoint(30, 2), TPoint(45, 14)},
+        {"two pixels wide", psSolid, 2, TPoint(50, 2), TPoint(50, 25)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto plain = WhiteBitmap(W, H), mirrored = WhiteBitmap(W, H);
+        Mirror(mirrored->Canvas());
+        for (TCanvas* canvas : {plain->Canvas(), mirrored->Canvas()}) {
+            canvas->Pen()->SetColor(clRed);
+            canvas->Pen()->SetStyle(c.Style);
+            canvas->Pen()->SetWidth(c.Width);
+            canvas->MoveTo(c.From.X, c.From.Y);
+            canvas->LineTo(c.To.X, c.To.Y);
+        }
+        EXPECT_GT(InkCount(*plain, TRect(0, 0, W, H)), 5);
+        EXPECT_EQ(plain->ToQImage().mirrored(true, false), mirrored->ToQImage());
+    }
+}
+
+// A clip rectangle given in logical coordinates clips where the canvas
+// draws them, mirrored or not.
+TEST(MirroredCanvas, ClipRectanglesLandMirrored) {
+    auto plain = WhiteBitmap(W, H), mirrored = WhiteBitmap(W, H);
+    Mirror(mirrored->Canvas());
+    for (TCanvas* canvas : {plain->Canvas(), mirrored->Canvas()}) {
+        const int level = SaveDC(canvas);
+        IntersectClipRect(canvas, 10, 5, 60, 25);
+        ExcludeClipRect(canvas, 20, 10, 30, 15);
+        canvas->Brush()->SetColor(clBlue);
+        canvas->FillRect(TRect(0, 0, W, H));
+        RestoreDC(canvas, level);
+    }
+    EXPECT_EQ(InkCount(*plain, TRect(0, 0, W, H)), 50 * 20 - 10 * 5);
+    EXPECT_EQ(plain->ToQImage().mirrored(true, false), mirrored->ToQImage());
+}

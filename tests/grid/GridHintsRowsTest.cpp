@@ -7,9 +7,6 @@
 #include "grid/DBGridLxEditor.h"
 #include "platform/ui/StdCtrls.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 using namespace TestHooks;
 
 namespace {
@@ -387,8 +384,7 @@ TEST_F(TGridHintsTest, ARightAlignedValueCutByTheGridsEdgeShowsItsTipOnTheScreen
         const int W = 400;
         MakeGrid(W, 200);
         // The grid's far edge on the screen's edge.
-        const QRect g = QGuiApplication::primaryScreen()->geometry();
-        const TRect screen(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+        const TRect screen = Screen->Monitors(0).BoundsRect;
         Form->SetBounds(rtl ? screen.Left : screen.Right - W, 50, W + 40, 240);
         Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
         Grid->SetShowHint(true);

@@ -4,9 +4,13 @@
 
 #include "GridFixture.h"
 
+#include "grid/DBGridLxGroups.h"
 #include "platform/gfx/Colors.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 bool HasColor(const QImage& img, const TRect& r, TColor c) {
@@ -252,4 +256,106 @@ TEST_F(TGridTest, FlatTitleFramesShowOnlyTheirLeadingEdges) {
     const int fy = (f.Top + f.Bottom) / 2;
     EXPECT_EQ(At(img, f.Right - 1, fy), TColor(ColorToRGB(Grid->Columns()->GetColumn(1)->Title()->Color())));
     EXPECT_EQ(At(img, f.Left, fy), TColor(ColorToRGB(clBtnHighlight)));
+}
+
+// A grid read from right to left shows every line of its left-to-right
+// picture at the mirrored place, pixel for pixel, in every area and mode,
+// and leaves none of the window behind it showing (the form is red). The
+// lines get colours of their own here so that they can be told from frames,
+// fills and texts, which stay readable and keep their light from the top
+// left rather than mirroring.
+TEST_F(TGridTest, EveryLineOfARightToLeftGridStandsAtItsMirroredPlace) {
+    constexpr QRgb DarkLine = 0x00C000, BrightLine = 0xC000C0;
+    struct TCase {
+        const char* What;
+        std::function<void(TTestDBGrid*)> Set;
+    };
+    const TCase cases[] = {
+        {"titles, indicator and data", [](TTestDBGrid*) {}},
+        {"fading lines under the data",
+         [](TTestDBGrid* g) { g->SetOptionsLx(g->OptionsLx() + TDBGridLxOptions{dghExtendVertLines}); }},
+        {"footers", [](TTestDBGrid* g) { g->SetFooterRowCount(1); }},
+        {"frozen and contra columns",
+         [](TTestDBGrid* g) {
+             g->SetFrozenCols(1);
+             g->SetContraColCountProp(1);
+             g->SetOptionsLx(g->OptionsLx() + TDBGridLxOptions{dghExtendVertLines});
+         }},
+        {"flat", [](TTestDBGrid* g) { g->SetFlat(true); }},
+        {"titles on two levels",
+         [](TTestDBGrid* g) {
+             g->SetUseMultiTitle(true);
+             g->Columns()->GetColumn(1)->Title()->SetCaption(QStringLiteral("Мера|name"));
+             g->Columns()->GetColumn(2)->Title()->SetCaption(QStringLiteral("Мера|val"));
+         }},
+        {"record panels with footers",
+         [](TTestDBGrid* g) {
+             g->RowPanel()->SetActive(true);
+             g->SetFooterRowCount(1);
+         }},
+        {"grouping panel", [](TTestDBGrid* g) { g->DataGrouping()->SetGroupPanelVisible(true); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        MakeData(5);
+        MakeGrid(400, 200);
+        Form->SetColor(clRed);
+        Grid->GridLineColors()->SetDarkColor(TColor(DarkLine));
+        Grid->GridLineColors()->SetBrightColor(TColor(BrightLine));
+        c.Set(Grid);
+        auto seen = [&] {
+            TestHooks::ProcessEvents();
+            const TPoint o = Grid->ClientToScreen(TPoint(0, 0));
+            return TestHooks::GrabScreen(TRect(o.X, o.Y, o.X + Grid->ClientWidth(), o.Y + Grid->ClientHeight()));
+        };
+        const QImage ltr = seen();
+        SetSysLocaleMiddleEast(true);
+        Grid->SetBiDiMode(bdRightToLeft);
+        const QImage rtl = seen();
+        Snapshot(c.What);
+        SetSysLocaleMiddleEast(false);
+        ASSERT_EQ(ltr.size(), rtl.size());
+        const auto isLine = [&](QRgb p) { return (p & 0xFFFFFF) == DarkLine || (p & 0xFFFFFF) == BrightLine; };
+        int lines = 0, red = 0, differ = 0;
+        for (int y = 0; y < ltr.height(); ++y)
+            for (int x = 0; x < ltr.width(); ++x) {
+                const QRgb l = ltr.pixel(x, y) & 0xFFFFFF, r = rtl.pixel(ltr.width() - 1 - x, y) & 0xFFFFFF;
+                lines += isLine(l);
+                red += (l == 0xFF0000) + (r == 0xFF0000);
+                if ((isLine(l) || isLine(r)) && l != r && ++differ <= 5)
+                    ADD_FAILURE() << "at " << x << "," << y << " left to right " << std::hex << l << ", mirrored " << r;
+            }
+        EXPECT_GT(lines, 1000);
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(red, 0) << "pixels of the window behind the grid";
+        TearDown();
+    }
+}
+
+// In the grid's own colours: the line right of a data cell is silver read
+// either way (the reviewer saw the red form through it right to left).
+TEST_F(TGridTest, TheLinesBetweenDataCellsShowInBothReadingDirections) {
+    MakeData(5);
+    MakeGrid(400, 200);
+    Form->SetColor(clRed);
+    // The right lines of the third record's cells, as laid out left to right.
+    std::vector<TPoint> lines;
+    for (int k = 0; k < 4; ++k) {
+        const TRect cell = Grid->CellRect(k + Grid->IndicatorOffset(), Grid->TopDataOffset() + 2);
+        lines.push_back(TPoint(cell.Right, (cell.Top + cell.Bottom) / 2));
+    }
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        SetSysLocaleMiddleEast(rtl);
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        TestHooks::ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        const TPoint o = Grid->ClientToScreen(TPoint(0, 0));
+        const QImage img =
+            TestHooks::GrabScreen(TRect(o.X, o.Y, o.X + Grid->ClientWidth(), o.Y + Grid->ClientHeight()));
+        for (const TPoint& p : lines)
+            EXPECT_EQ(img.pixel(rtl ? Grid->ClientWidth() - 1 - p.X : p.X, p.Y) & 0xFFFFFF, 0xC0C0C0u)
+                << "line at " << p.X;
+    }
+    SetSysLocaleMiddleEast(false);
 }

@@ -9,6 +9,8 @@
 
 #include <QCursor>
 
+#include <functional>
+
 namespace {
 
 TColor Rgb(TColor c) {
@@ -280,4 +282,75 @@ TEST_F(GridPaint, ARightToLeftGridIsPaintedMirrored) {
     // The cells are painted where the layout puts them: hit tests agree.
     EXPECT_EQ(Grid->MouseCoord(150 - 45, 30), TGridCoord(1, 1));
     Snapshot("grid_base_right_to_left");
+}
+
+// What a person sees of a grid read from right to left is the picture of
+// the same grid read from left to right, mirrored pixel for pixel: every
+// line, fill and frame of every area, with nothing of the window behind it
+// showing through (the form is red to show any pixel the grid leaves).
+TEST_F(GridPaint, ARightToLeftGridIsTheMirrorOfItsLeftToRightPicture) {
+    struct TCase {
+        const char* What;
+        std::function<void(TTestGrid*)> Set;
+    };
+    const TCase cases[] = {
+        {"plain", [](TTestGrid*) {}},
+        {"frozen column and fading lines",
+         [](TTestGrid* g) {
+             g->SetFixedCols(2);
+             g->SetFrozenColCount(1);
+             g->SetOptions(g->Options() + TGridOptions{goExtendVertLines});
+         }},
+        {"contra column and row",
+         [](TTestGrid* g) {
+             g->SetContraColCount(1);
+             g->SetContraRowCount(1);
+             g->SetColWidths(4, 20);
+             g->SetRowHeights(4, 12);
+             g->SetOptions(g->Options() + TGridOptions{goExtendVertLines});
+         }},
+        {"out-boundary strips",
+         [](TTestGrid* g) {
+             TGridOutBoundaryDataLx* d = g->OutBoundaryData();
+             d->SetLeftIndent(7);
+             d->SetTopIndent(5);
+             d->SetRightIndent(3);
+             d->SetBottomIndent(4);
+             d->SetLeftTopDrawPriority(crpVerticalDataPriorityLx);
+         }},
+        {"scrolled by pixels",
+         [](TTestGrid* g) {
+             g->SetColCount(10);
+             for (int i = 0; i < 10; ++i) g->SetColWidths(i, 30);
+             g->ScrollDataPixels(10, 0);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TearDown();
+        MakeGrid(150, 100, 4, 4, 30, 20);
+        Form->SetColor(clRed);
+        c.Set(Grid);
+        auto seen = [&] {
+            TestHooks::ProcessEvents();
+            const TPoint o = Grid->ClientToScreen(TPoint(0, 0));
+            return TestHooks::GrabScreen(TRect(o.X, o.Y, o.X + Grid->ClientWidth(), o.Y + Grid->ClientHeight()));
+        };
+        const QImage ltr = seen();
+        Grid->MakeRightToLeft();
+        ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+        const QImage rtl = seen();
+        if (&c == &cases[0]) Snapshot("grid_base_right_to_left_lines");
+        int red = 0, differ = 0;
+        for (int y = 0; y < ltr.height(); ++y)
+            for (int x = 0; x < ltr.width(); ++x) {
+                const TColor l = At(ltr, x, y), r = At(rtl, ltr.width() - 1 - x, y);
+                red += (l == Rgb(clRed)) + (r == Rgb(clRed));
+                if (l != r && ++differ <= 5)
+                    ADD_FAILURE() << "at " << x << "," << y << " left to right " << std::hex << l << ", mirrored "
+                                  << r;
+            }
+        EXPECT_EQ(red, 0) << "pixels of the window behind the grid";
+        EXPECT_EQ(differ, 0);
+    }
 }

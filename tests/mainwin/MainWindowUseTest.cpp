@@ -171,9 +171,11 @@ TEST_F(MainWindowTest, SettlingPauseIsNotCutShort) {
     Main->Phase = 0;
 }
 
-// A question of the main window opens centred on it, wherever it stands.
+// A question of the main window opens centred on it, wherever it stands
+// (with room beside it for a box wider than the window: at the screen's
+// edge the box is kept on the screen).
 TEST_F(MainWindowTest, QuestionsOpenCentredOnTheMainWindow) {
-    Main->SetBounds(20, 10, Main->Width(), 560);
+    Main->SetBounds(120, 10, Main->Width(), 560);
     Main->Show();
     // As in the program: the main window is the application's.
     Application->SetMainForm(Main);
