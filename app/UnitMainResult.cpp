@@ -7,6 +7,7 @@
 #include "app/UnitMeter.h"
 #include "archive/DataBase.h"
 #include "numedits/FlEdit.h"
+#include "numedits/NumEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/SqliteDataSet.h"
 #include "platform/ui/Dialogs.h"
