@@ -12,6 +12,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/WindowPlace.h"
 #include "ranges/Ranges.h"
 
 TFormListRref* FormListRref = nullptr;
@@ -110,8 +111,9 @@ TSqliteQuery* TFormListRref::OpenList(bool Say) {
 
 void TFormListRref::FormCreate(TObject*) {
     TIniFile ini(SettingsFileName());
-    SetLeft(ini.ReadInteger(ListSection, QStringLiteral("Left"), 0));
-    SetTop(ini.ReadInteger(ListSection, QStringLiteral("Top"), 0));
+    const TPoint place = VisibleWindowPlace(ini.ReadInteger(ListSection, QStringLiteral("Left"), 0),
+                                            ini.ReadInteger(ListSection, QStringLiteral("Top"), 0), Width(), Height());
+    SetBounds(place.X, place.Y, Width(), Height());
     try {
         // Without a database the start has said why already.
         OpenList(false);
