@@ -21,6 +21,7 @@
 #include "ranges/Ranges.h"
 #include "resources/ToolPictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -318,8 +319,10 @@ void TFormArchive::FormCreate(TObject*) {
     // Order, widths, sort markers, visibility and the drop-down rows and
     // width, before the data sets open.
     DBGridLx->RestoreColumnsLayoutIni(SettingsFileName(), LayoutSection, 63);
-    const int width = ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970);
-    const int height = ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300);
+    // A size no screen holds (a damaged or hand-edited file) is brought
+    // within one, as the main window's height is.
+    const int width = std::clamp(ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970), 100, 10000);
+    const int height = std::clamp(ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300), 100, 10000);
     const TPoint place = VisibleWindowPlace(ini.ReadInteger(ArchiveSection, QStringLiteral("Left"), 0),
                                             ini.ReadInteger(ArchiveSection, QStringLiteral("Top"), 0), width, height);
     SetBounds(place.X, place.Y, width, height);

@@ -212,6 +212,32 @@ TEST_F(OtherWindowPlacesTest, TheArchiveWindowShowsOnAMonitor) {
     });
 }
 
+// A size no screen holds, as a damaged or hand-edited file may have it:
+// the window still opens, on a monitor, at a size a screen holds.
+TEST_F(OtherWindowPlacesTest, TheArchiveWindowTakesASizeAScreenHolds) {
+    const struct {
+        int Width, Height;
+    } cases[] = {{2147483647, 2147483647}, {-5, -2147483647 - 1}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        {
+            TMemIniFile ini(SettingsFileName());
+            ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), c.Width);
+            ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Height"), c.Height);
+            ini.UpdateFile();
+        }
+        Start();
+        Press(FormMain->TB_Archive);
+        ASSERT_TRUE(FormArchive->Visible());
+        const TRect shown = OnScreen(FormArchive);
+        EXPECT_GE(shown.Width(), 100);
+        EXPECT_GE(shown.Height(), 100);
+        EXPECT_LE(shown.Width(), 10000);
+        EXPECT_LE(shown.Height(), 10000);
+        Quit();
+    }
+}
+
 TEST_F(OtherWindowPlacesTest, TheReferenceListShowsOnAMonitor) {
     CheckPlaces("FormListRref", [](TRect& Shown) -> TForm* {
         Press(FormMain->B_ListRref);
