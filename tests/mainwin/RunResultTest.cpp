@@ -518,7 +518,8 @@ namespace {
 // edit shows, not the run's Rоп: the result, its protocol and what the next
 // start shows stay worked out from the Rоп the run had, also after a range
 // change and back, after two restarts and after more decimals are chosen
-// again; an Rоп typed then corrects it.
+// again, and the protocol prints that Rоп whole; an Rоп typed then corrects
+// it.
 TEST_F(RunResult, FewerDecimalsOfRopLeaveTheRunsOwnRop) {
     WriteSettings({{QStringLiteral("Resistance"), QStringLiteral("6")},
                    {QStringLiteral("R20 Value"), QStringLiteral("1")},
@@ -594,8 +595,10 @@ TEST_F(RunResult, FewerDecimalsOfRopLeaveTheRunsOwnRop) {
     EXPECT_EQ(Sql("SELECT count(*) FROM archive"), "2");
     EXPECT_EQ(LastStored("Rref"), QStringLiteral("0.9999876"));
     EXPECT_NEAR(LastStored("Rx").toDouble(), rx * 1000, 1e-9);
+    // The protocol prints the run's Rоп whole beside its Rx.
     PrintByButton();
     ASSERT_EQ(Printed.size(), 1u);
+    EXPECT_EQ(Text(Printed[0], "MemoR20"), QStringLiteral("Rоп=0,9999876 кОм"));
     EXPECT_EQ(Text(Printed[0], "MemoResultRx"), QStringLiteral("Rx=") + shown);
 
     // More decimals again show the edit's rounded Rоп with them; the
@@ -607,6 +610,9 @@ TEST_F(RunResult, FewerDecimalsOfRopLeaveTheRunsOwnRop) {
     Restart();
     if (HasFatalFailure()) return;
     EXPECT_EQ(Main()->L_Rx->Caption(), shown);
+    PrintByButton();
+    ASSERT_EQ(Printed.size(), 2u);
+    EXPECT_EQ(Text(Printed[1], "MemoR20"), QStringLiteral("Rоп=0,9999876 кОм"));
 
     // Another Rоп typed is a correction: Rx = 0,99997 · 1,0001 кОм.
     TypeInto(Main()->FE_R20, QStringLiteral("0,99997"));
