@@ -11,6 +11,8 @@
 #include "ranges/Ranges.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -618,6 +620,36 @@ TEST_F(RunResult, FewerDecimalsOfRopLeaveTheRunsOwnRop) {
     TypeInto(Main()->FE_R20, QStringLiteral("0,99997"));
     Leave();
     EXPECT_EQ(Main()->L_Rx->Caption(), QStringLiteral("1,00007кОм"));
+}
+
+// A value pasted with more decimals than its edit shows counts as leaving
+// the edit makes it, rounded to them: the result it corrects at once, the
+// protocol stored before the edit is left and the edit once left agree.
+TEST_F(RunResult, APastedValueCountsAsItsEditTakesIt) {
+    StartOnHundredOhms({{QStringLiteral("Termostated"), QStringLiteral("1")}});
+    ASSERT_TRUE(Main()->FE_TempRx->Visible());
+    ASSERT_TRUE(Run(mrNo));
+    ExpectTheRunsResult();
+    TypeInto(Main()->FE_AlphaRx, QStringLiteral("10"));
+    Leave();
+    // 25,5551 °C into the edit of two decimals: 25,56 °C,
+    // Rx = 100 · 1,0001 / (1 + 10 · 5,56 · 10⁻⁶).
+    const String rx = QStringLiteral("100,00444Ом");
+    TypeInto(Main()->FE_TempRx, String());
+    QGuiApplication::clipboard()->setText(QStringLiteral("25,5551"));
+    PressKey('V', TShiftState{ssCtrl});
+    ProcessEvents();
+    ASSERT_EQ(Main()->FE_TempRx->Text(), QStringLiteral("25,5551"));
+    EXPECT_EQ(Main()->L_Rx->Caption(), rx);
+    StoreByButton();
+    EXPECT_EQ(LastStored("Rx_temp"), QStringLiteral("25.56"));
+    EXPECT_NEAR(LastStored("Rx").toDouble(), 100 * 1.0001 / (1 + 10 * 5.56e-6), 1e-9);
+    PrintByButton();
+    ASSERT_EQ(Printed.size(), 1u);
+    EXPECT_EQ(Text(Printed[0], "MemoTempRx"), QStringLiteral("t=25,56°C"));
+    Leave();
+    EXPECT_EQ(Main()->FE_TempRx->Text(), QStringLiteral("25,56"));
+    EXPECT_EQ(Main()->L_Rx->Caption(), rx);
 }
 
 }  // namespace
