@@ -26,8 +26,17 @@ TProtocolMeasures TFormMain::ProtocolMeasures() const {
     const int range = IsValidRange(r.Range) ? r.Range : 0;
     const TComp& row = Comp[CompRowIndex(range, r.Current)];
     const TRowError e = RowErrorOf(range, r.Current);
-    // A value as its edit shows it.
-    auto shown = [](double v, const TFloatEdit* Edit) { return CutZero(FloatToStrF(v, ffFixed, 18, Edit->Digits())); };
+    // A value with the decimals its edit shows, more when the result's own
+    // has more (fewer decimals chosen since the run, a protocol stored with
+    // more): a value printed rounded would not give the Rx printed beside it.
+    auto decimals = [](double v, int Shown) {
+        double back = 0;
+        while (Shown < 18 && !(TryStrToFloat(FloatToStrF(v, ffFixed, 18, Shown), back) && back == v)) ++Shown;
+        return Shown;
+    };
+    auto shown = [&](double v, const TFloatEdit* Edit) {
+        return CutZero(FloatToStrF(v, ffFixed, 18, decimals(v, Edit->Digits())));
+    };
     TProtocolMeasures m;
     m.RrefType = Rref_Type->Text();
     m.RrefNumber = Rref_Number->Text();
@@ -35,7 +44,7 @@ TProtocolMeasures TFormMain::ProtocolMeasures() const {
     m.RxNumber = Rx_Number->Text();
     m.PowerRx = row.Pow_Str;
     m.Current = row.Curr_Str;
-    m.R20 = FloatToStrF(r.Rref, ffFixed, 18, TableDigits[range]);
+    m.R20 = FloatToStrF(r.Rref, ffFixed, 18, decimals(r.Rref, TableDigits[range]));
     m.R20Unit = Dig[range].pref;
     m.Error = CutZero(FloatToStrF(e.CompError, ffFixed, 4, 5)) + u'%';
     m.ErrorN = CutZero(FloatToStrF(e.CompError / std::sqrt(double(std::max(1, r.NumMeas))), ffFixed, 4, 7)) + u'%';

@@ -410,7 +410,7 @@ String TFormMain::NoResultText(const String& Then) const {
 
 bool TFormMain::EditAccepts(const TFloatEdit* Edit, double& Value) const {
     // As the edit itself takes its text when it is left: nothing is its
-    // minimum; a number within its limits.
+    // minimum; a number within its limits, rounded to its decimals.
     const String t = Edit->Text();
     if (t.isEmpty()) {
         Value = Edit->Min();
@@ -418,6 +418,11 @@ bool TFormMain::EditAccepts(const TFloatEdit* Edit, double& Value) const {
         return false;
     }
     if (!(Value >= Edit->Min() && Value <= Edit->Max())) return false;
+    // Left, the edit writes the value with its decimals and takes what it
+    // wrote: a text with more of them (pasted, or in the E form) counts
+    // rounded, never as more than the edit will show.
+    double shown = 0;
+    if (TryStrToFloat(FloatToStrF(Value, ffFixed, 18, Edit->Digits()), shown)) Value = shown;
     return Edit != FE_R20 || RrefInWindow(Value);
 }
 

@@ -324,18 +324,30 @@ void TFormMain::TakeEditValue(TFloatEdit* Edit) {
     // A value the edit refuses never enters anything.
     double v = 0;
     if (!EditAccepts(Edit, v)) return;
+    // The value the edit took last is the one the result shown already
+    // stands on: taken again (left, checked by a store, written at the
+    // close), it corrects nothing.
+    const auto last = FAccepted.find(Edit);
+    const bool again = last != FAccepted.end() && last->second == v;
     FAccepted[Edit] = v;
     // The kept result takes it when it is the result's own: on the result's
     // range (the only one it is shown on). On another range the result
     // takes the values as they stand when its range is chosen again.
-    if (FReadingSettings || !ResultShown()) return;
+    if (FReadingSettings || again || !ResultShown()) return;
     CorrectResultWith(Edit, v);
 }
 
 void TFormMain::CorrectResultWith(const TFloatEdit* Edit, double v) {
     TRunResult& r = RunResult;
+    // A value that shows as the result's own is no correction of it: the
+    // edit shows fewer decimals than the result was worked out with (the
+    // decimals of Rоп set lower since, a protocol stored with more), and
+    // what it shows is the result's value rounded, not another one.
+    const auto showsAs = [Edit, v](double Own) {
+        return Own == v || FloatToStrF(Own, ffFixed, 18, Edit->Digits()) == FloatToStrF(v, ffFixed, 18, Edit->Digits());
+    };
     if (Edit == FE_R20) {
-        if (v == r.Rref) return;
+        if (showsAs(r.Rref)) return;
         r.Rref = v;
         CorrectRunResult();
         return;
@@ -349,7 +361,7 @@ void TFormMain::CorrectResultWith(const TFloatEdit* Edit, double v) {
     for (const auto& e : edits) {
         if (e.Edit != Edit) continue;
         double& field = r.Thermal.*e.Field;
-        if (field == v) return;
+        if (showsAs(field)) return;
         field = v;
         // The temperatures correct Rx only when the run took them into
         // account; they are kept with the result all the same.

@@ -7,7 +7,14 @@
 // typed on its own range, and never by a value the window refuses.
 #include "tests/mainwin/RunResultFixture.h"
 
+#include "app/UnitSettings.h"
 #include "ranges/Ranges.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <cmath>
 
@@ -62,6 +69,29 @@ protected:
     static String LastStored(const char* Columns) {
         return Sql(QStringLiteral("SELECT ") + QString::fromLatin1(Columns) +
                    QStringLiteral(" FROM archive ORDER BY id DESC LIMIT 1"));
+    }
+
+    // A command of the menu bar: its menu dropped down with a click on the
+    // bar, then the item clicked where the menu shows it.
+    void ChooseMenu(TMenuItem* Menu, TMenuItem* Item) {
+        QMenuBar* bar = Main()->View()->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* top = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == Menu->Caption()) top = a;
+        ASSERT_NE(top, nullptr) << Menu->Caption().toStdString();
+        const QPoint barAt = bar->mapToGlobal(bar->actionGeometry(top).center());
+        ASSERT_TRUE(ClickScreen(TPoint(barAt.x(), barAt.y())));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 3000))
+            << "the menu did not drop down";
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == Item->Caption() || a->text().startsWith(Item->Caption() + u'\t')) item = a;
+        ASSERT_NE(item, nullptr) << Item->Caption().toStdString();
+        const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center());
+        ASSERT_TRUE(ClickScreen(TPoint(at.x(), at.y())));
+        ProcessEvents();
     }
 };
 
@@ -576,6 +606,142 @@ TEST_F(RunResult, ARememberedDecadeGetsTheStageMeasuredInIt) {
     ASSERT_EQ(BoxShown, 4);
     EXPECT_EQ(offered[3], std::make_pair(9, 0));
     EXPECT_EQ(Sql("SELECT count(*) FROM archive"), QStringLiteral("1"));
+}
+
+// Fewer decimals of Rоп chosen in the settings after a run round what the
+// edit shows, not the run's Rоп: the result, its protocol and what the next
+// start shows stay worked out from the Rоп the run had, also after a range
+// change and back, after two restarts and after more decimals are chosen
+// again, and the protocol prints that Rоп whole; an Rоп typed then corrects
+// it.
+TEST_F(RunResult, FewerDecimalsOfRopLeaveTheRunsOwnRop) {
+    WriteSettings({{QStringLiteral("Resistance"), QStringLiteral("6")},
+                   {QStringLiteral("R20 Value"), QStringLiteral("1")},
+                   {QStringLiteral("NumMeas"), QStringLiteral("5")}});
+    Bench.SetRref(1000);
+    Bench.SetRx(1000.1);
+    Start();
+    if (HasFatalFailure()) return;
+    // "100 Ом - 1кОм" shows Rоп with 7 decimals.
+    TypeInto(Main()->FE_R20, QStringLiteral("0,9999876"));
+    Leave();
+    ASSERT_TRUE(Run(mrNo));
+    // Rx = 0,9999876 · 1,0001 кОм
+    const double rx = 0.9999876 * 1.0001;
+    const String shown = Main()->L_Rx->Caption();
+    ASSERT_EQ(shown, QStringLiteral("1,0000876кОм"));
+
+    // "Главная" → "Настройки...": the decimals of the range's Rоп chosen
+    // (item 0 of the list is "5", item 2 "7").
+    auto chooseDecimals = [&](int Item, const String& Decimals) {
+        TFormSettings* settings = FormSettings;
+        bool asked = false;
+        TCustomForm::ModalFormHook = [&](TCustomForm* f) {
+            if (f != settings) return;
+            asked = true;
+            // Moved aside, off the main window, as a person drags it to see
+            // both.
+            settings->SetBounds(700, 320, settings->Width(), settings->Height());
+            ProcessEvents();
+            TValueListEditor* v = settings->ValueListEditor1;
+            // The range's row clicked, its list of decimals dropped down
+            // with a click and the item chosen; Enter closes the window.
+            const TRect key = v->CellRect(0, 7);
+            EXPECT_TRUE(ClickScreen(v->ClientToScreen(TPoint(key.Left + 5, key.Top + key.Height() / 2))));
+            ProcessEvents();
+            EXPECT_EQ(v->Row(), 7);
+            if (v->Row() == 7) Choose(v->Editor(), Item);
+            EXPECT_EQ(v->Values(7), Decimals);
+            PressKey(VK_RETURN);
+            ProcessEvents();
+            // Enter ends the window; never one left waiting when the keys
+            // went elsewhere.
+            EXPECT_NE(settings->ModalResult(), mrNone);
+            if (settings->ModalResult() == mrNone) settings->SetModalResult(mrCancel);
+        };
+        ChooseMenu(Main()->NMain, Main()->N12);
+        TCustomForm::ModalFormHook = nullptr;
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(settings->Visible());
+    };
+    chooseDecimals(0, QStringLiteral("5"));
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Main()->FE_R20->Text(), QStringLiteral("0,99999"));
+    EXPECT_EQ(Main()->L_Rx->Caption(), shown);
+    StoreByButton();
+    EXPECT_EQ(LastStored("Rref"), QStringLiteral("0.9999876"));
+    EXPECT_NEAR(LastStored("Rx").toDouble(), rx * 1000, 1e-9);
+
+    // A range change and back, two restarts.
+    Choose(Main()->Combo_Res, 5);
+    if (HasFatalFailure()) return;
+    Choose(Main()->Combo_Res, 6);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Main()->L_Rx->Caption(), shown);
+    Restart();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Main()->L_Rx->Caption(), shown);
+    Restart();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Main()->FE_R20->Text(), QStringLiteral("0,99999"));
+    EXPECT_EQ(Main()->L_Rx->Caption(), shown);
+    StoreByButton();
+    EXPECT_EQ(Sql("SELECT count(*) FROM archive"), "2");
+    EXPECT_EQ(LastStored("Rref"), QStringLiteral("0.9999876"));
+    EXPECT_NEAR(LastStored("Rx").toDouble(), rx * 1000, 1e-9);
+    // The protocol prints the run's Rоп whole beside its Rx.
+    PrintByButton();
+    ASSERT_EQ(Printed.size(), 1u);
+    EXPECT_EQ(Text(Printed[0], "MemoR20"), QStringLiteral("Rоп=0,9999876 кОм"));
+    EXPECT_EQ(Text(Printed[0], "MemoResultRx"), QStringLiteral("Rx=") + shown);
+
+    // More decimals again show the edit's rounded Rоп with them; the
+    // result keeps its own.
+    chooseDecimals(2, QStringLiteral("7"));
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Main()->FE_R20->Text(), QStringLiteral("0,9999900"));
+    EXPECT_EQ(Main()->L_Rx->Caption(), shown);
+    Restart();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Main()->L_Rx->Caption(), shown);
+    PrintByButton();
+    ASSERT_EQ(Printed.size(), 2u);
+    EXPECT_EQ(Text(Printed[1], "MemoR20"), QStringLiteral("Rоп=0,9999876 кОм"));
+
+    // Another Rоп typed is a correction: Rx = 0,99997 · 1,0001 кОм.
+    TypeInto(Main()->FE_R20, QStringLiteral("0,99997"));
+    Leave();
+    EXPECT_EQ(Main()->L_Rx->Caption(), QStringLiteral("1,00007кОм"));
+}
+
+// A value pasted with more decimals than its edit shows counts as leaving
+// the edit makes it, rounded to them: the result it corrects at once, the
+// protocol stored before the edit is left and the edit once left agree.
+TEST_F(RunResult, APastedValueCountsAsItsEditTakesIt) {
+    StartOnHundredOhms({{QStringLiteral("Termostated"), QStringLiteral("1")}});
+    ASSERT_TRUE(Main()->FE_TempRx->Visible());
+    ASSERT_TRUE(Run(mrNo));
+    ExpectTheRunsResult();
+    TypeInto(Main()->FE_AlphaRx, QStringLiteral("10"));
+    Leave();
+    // 25,5551 °C into the edit of two decimals: 25,56 °C,
+    // Rx = 100 · 1,0001 / (1 + 10 · 5,56 · 10⁻⁶).
+    const String rx = QStringLiteral("100,00444Ом");
+    TypeInto(Main()->FE_TempRx, String());
+    QGuiApplication::clipboard()->setText(QStringLiteral("25,5551"));
+    PressKey('V', TShiftState{ssCtrl});
+    ProcessEvents();
+    ASSERT_EQ(Main()->FE_TempRx->Text(), QStringLiteral("25,5551"));
+    EXPECT_EQ(Main()->L_Rx->Caption(), rx);
+    StoreByButton();
+    EXPECT_EQ(LastStored("Rx_temp"), QStringLiteral("25.56"));
+    EXPECT_NEAR(LastStored("Rx").toDouble(), 100 * 1.0001 / (1 + 10 * 5.56e-6), 1e-9);
+    PrintByButton();
+    ASSERT_EQ(Printed.size(), 1u);
+    EXPECT_EQ(Text(Printed[0], "MemoTempRx"), QStringLiteral("t=25,56°C"));
+    Leave();
+    EXPECT_EQ(Main()->FE_TempRx->Text(), QStringLiteral("25,56"));
+    EXPECT_EQ(Main()->L_Rx->Caption(), rx);
 }
 
 }  // namespace
