@@ -170,7 +170,7 @@ protected:
 
     // The range, the current row, Rоп and N, and what the settings of the
     // window derive from them for the sequence.
-    void Setup(int range, int item, double rref, int n) {
+    void SetUpRun(int range, int item, double rref, int n) {
         Main->Combo_Res->SetItemIndex(range);
         Main->Combo_Current->Items()->Clear();
         for (int k = 0; k < CompRowCount(range); ++k)
@@ -239,7 +239,7 @@ class ComparisonLink : public ComparisonTest, public ::testing::WithParamInterfa
 // every reading is 0,01 %.
 TEST_P(ComparisonLink, WholeComparisonInOrderStoredAndShown) {
     Link(GetParam());
-    Setup(5, 0, 100, 5);
+    SetUpRun(5, 0, 100, 5);
     ASSERT_TRUE(RunToEnd());
     // Reset U and I, status, DC mode, input 1 (range 1), four discarded and
     // one zeroing reading, zero; input 2 likewise; the calibrator at band 1
@@ -293,7 +293,7 @@ TEST_F(ComparisonTest, RejectionAndRepeatedZeroing) {
     s.Seed = 7;
     Sim = std::make_unique<TSimBench>(s);
     Link(trUsb);
-    Setup(5, 0, 100, 5);
+    SetUpRun(5, 0, 100, 5);
     ASSERT_TRUE(RunToEnd());
     std::vector<TReadRow> rows = FileRows();
     ASSERT_EQ(rows.size(), 7u);
@@ -321,7 +321,7 @@ TEST_F(ComparisonTest, RejectionAndRepeatedZeroing) {
     Log.Clear();
     Main->CB_SetZero->SetChecked(false);
     Main->IE_Interval->SetValue(2);
-    Setup(5, 0, 100, 3);
+    SetUpRun(5, 0, 100, 3);
     ASSERT_TRUE(RunToEnd());
     const std::string zeroing = "U36:01 U49:01 " + Repeat("R", 5) + " U34 U36:09 U49:01 " + Repeat("R", 5) +
                                 " U34 I16:15 U36:59";
@@ -341,7 +341,7 @@ TEST_F(ComparisonTest, HighRangeReadsBothInputsInTurn) {
     s.Rref = 10000;
     Sim = std::make_unique<TSimBench>(s);
     Link(trUsb);
-    Setup(9, 0, 10, 2);
+    SetUpRun(9, 0, 10, 2);
     ASSERT_TRUE(RunToEnd());
     // After the zeroing the calibrator goes to the chosen level and input 2
     // is read at once; then input 1 (stored), input 2, input 1 (stored).
@@ -390,7 +390,7 @@ TEST_P(FaultyReadings, StopTheComparison) {
     s.Rx = run.Rx;
     Sim = std::make_unique<TSimBench>(s);
     Link(trUsb);
-    Setup(5, run.Item, 100, 3);
+    SetUpRun(5, run.Item, 100, 3);
     Main->NStart_Compare->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 60000));
     EXPECT_EQ(Boxes.Last().Text, String::fromUtf16(run.Text));
@@ -412,7 +412,7 @@ TEST_F(ComparisonTest, WatchdogStopsWhenNoValueComes) {
     s.ReadyAfterPolls = 1000000;
     Sim = std::make_unique<TSimBench>(s);
     Link(trCom);
-    Setup(5, 0, 100, 3);
+    SetUpRun(5, 0, 100, 3);
     Main->TimerTimeOutQuery->SetInterval(600);
     Main->NStart_Compare->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return FormMessage->Visible() && Settled(); }, 30000));
@@ -454,7 +454,7 @@ std::string Codes(const std::string& Log) {
 // command and the cancelled zero start polling.
 TEST_F(ComparisonTest, AnswersOutsideAComparisonTakeTheSequencesSteps) {
     Link(trUsb);
-    Setup(5, 0, 100, 2);
+    SetUpRun(5, 0, 100, 2);
     const THandCase cases[] = {
         {"a reset of the meter resets the calibrator too", sdMeter, cmdReset, "U1 I1", 0, false},
         {"the status begins the zeroing", sdMeter, cmdStatus, "U10 U32", 1, false},
@@ -489,7 +489,7 @@ TEST_F(ComparisonTest, AnswersOutsideAComparisonTakeTheSequencesSteps) {
 // the rows read so far are not written, and a new start runs again.
 TEST_F(ComparisonTest, StopEndsTheComparisonWithoutWriting) {
     Link(trCom);
-    Setup(5, 0, 100, 20);
+    SetUpRun(5, 0, 100, 20);
     Main->NStart_Compare->Click();
     // Stopped between two readings: the last poll's value taken, the next
     // poll not yet sent. (A late thread can let the next poll go out before
@@ -518,7 +518,7 @@ TEST_F(ComparisonTest, StopEndsTheComparisonWithoutWriting) {
     EXPECT_EQ(Boxes.Count(), 0);
 
     // A start during the stopped state runs a comparison of its own.
-    Setup(5, 0, 100, 2);
+    SetUpRun(5, 0, 100, 2);
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(FileRows().size(), 2u);
 }
@@ -527,7 +527,7 @@ TEST_F(ComparisonTest, StopEndsTheComparisonWithoutWriting) {
 // the rows read so far are not written.
 TEST_F(ComparisonTest, LostLinkStopsTheComparison) {
     Link(trCom);
-    Setup(5, 0, 100, 20);
+    SetUpRun(5, 0, 100, 20);
     Main->NStart_Compare->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 2; }, 30000));
     Sim->AddFault(sdMeter, {sfSilent, cmdReadValue, -1, 0});
@@ -552,7 +552,7 @@ class LostInstrument : public ComparisonTest, public ::testing::WithParamInterfa
 TEST_P(LostInstrument, StopsTheRunWithOneMessageAndShowsTheLines) {
     const bool duringRun = GetParam();
     Link(trCom);
-    Setup(5, 0, 100, 20);
+    SetUpRun(5, 0, 100, 20);
     Main->Show();
     if (duringRun) {
         TestHooks::Click(Main->TB_Compare);
@@ -594,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(When, LostInstrument, ::testing::Values(false, true),
 // readings of the last comparison where they are; it runs until stopped.
 TEST_F(ComparisonTest, OhmmeterRunLeavesTheReadingsAlone) {
     Link(trUsb);
-    Setup(5, 0, 100, 2);
+    SetUpRun(5, 0, 100, 2);
     ASSERT_TRUE(RunToEnd());
     ASSERT_EQ(FileRows().size(), 2u);
     Main->ResultZ = 0;
@@ -622,7 +622,7 @@ TEST_F(ComparisonTest, HighRangeStopsOnAnInputWithoutVoltage) {
     s.Rref = 0;
     Sim = std::make_unique<TSimBench>(s);
     Link(trUsb);
-    Setup(9, 0, 10, 2);
+    SetUpRun(9, 0, 10, 2);
     Main->NStart_Compare->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 60000));
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Нет напряжения на входе 1 измерителя! Компарирование остановлено."));
@@ -636,7 +636,7 @@ TEST_F(ComparisonTest, HighRangeStopsOnAnInputWithoutVoltage) {
 // A start with Rоп outside the range's window only says so.
 TEST_F(ComparisonTest, ReferenceOutsideItsWindowIsRefused) {
     Link(trCom);
-    Setup(3, 0, 1.02, 3);
+    SetUpRun(3, 0, 1.02, 3);
     Main->NStart_Compare->Click();
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Text,
@@ -686,7 +686,7 @@ TEST_P(RunEnds, FreeTheSettingsAndSayWhy) {
     s.Rx = run.Rx;
     Sim = std::make_unique<TSimBench>(s);
     Link(run.Transport);
-    Setup(5, run.Item, 100, 20);
+    SetUpRun(5, run.Item, 100, 20);
     if (run.Action == TEndRun::Silent) Sim->AddFault(run.Device, {sfSilent, -1, -1, 0});
     Main->NStart_Compare->Click();
     if (run.Action == TEndRun::Unplug || run.Action == TEndRun::StopWithLinkDown) {
@@ -733,7 +733,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, RunEnds, ::testing::ValuesIn(EndRuns),
 // blob of one colour.
 TEST_F(ComparisonTest, HeldSettingsLookDisabledAndToolPicturesStayReadable) {
     Link(trUsb);
-    Setup(5, 0, 100, 20);
+    SetUpRun(5, 0, 100, 20);
     Main->Show();
     TestHooks::ProcessEvents();
     // The inside of a control as the screen shows it, its frame (and a drop
@@ -803,7 +803,7 @@ TEST_F(ComparisonTest, HeldSettingsLookDisabledAndToolPicturesStayReadable) {
 // print and the archive refuse it with the reason, and nothing is stored.
 TEST_F(ComparisonTest, AStoppedComparisonIsMarkedAndMakesNoProtocol) {
     Link(trUsb);
-    Setup(5, 0, 100, 20);
+    SetUpRun(5, 0, 100, 20);
     EXPECT_FALSE(Main->L_Unfinished->Visible());
     Main->NStart_Compare->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
@@ -840,7 +840,7 @@ TEST_F(ComparisonTest, AStoppedComparisonIsMarkedAndMakesNoProtocol) {
     EXPECT_TRUE(db.DataSet_Archive()->IsEmpty());
 
     // The next comparison to its end clears the mark and makes a protocol.
-    Setup(5, 0, 100, 2);
+    SetUpRun(5, 0, 100, 2);
     ASSERT_TRUE(RunToEnd());
     EXPECT_FALSE(Main->L_Unfinished->Visible());
     EXPECT_TRUE(Main->RunResult.Complete);
