@@ -533,7 +533,7 @@ TEST_F(TGridControlTest, ANarrowSortedTitleGivesUpItsArrowOnlyWhenItsTextHasNoRo
         const TRect r = Grid->CellBoundsRect(1, 0);
         int n = 0;
         for (int x = std::max(r.Left + 1, r.Right - 1 - To); x < r.Right - 1 - From; ++x)
-            for (int y = r.Top + 2; y < r.Bottom - 2; ++y) n += At(img, x, y) != ColorToRGB(back);
+            for (int y = r.Top + 2; y < r.Bottom - 2; ++y) n += static_cast<TColorRef>(At(img, x, y)) != ColorToRGB(back);
         return n;
     };
     struct Case {
