@@ -293,16 +293,34 @@ void TPopupMonthCalendarLx::CreateWnd() {
     // within it, and the frame is drawn on the margin.
     const int outer = FBorderWidth + ((FStyle & WS_BORDER) ? 1 : 0);
     cal->setContentsMargins(outer, outer, outer, outer);
-    const QSize min = cal->minimumSizeHint().expandedTo(cal->sizeHint());
-    SetBounds(FLeft, FTop, min.width(), min.height());
+    SetBounds(FLeft, FTop, FWidth, FHeight);
 }
+
+namespace {
+// The size that shows a whole month in the current font, the frame
+// included; nothing before the window exists.
+QSize WholeMonthSize(const QCalendarWidget* Calendar) {
+    return Calendar ? Calendar->minimumSizeHint().expandedTo(Calendar->sizeHint()) : QSize();
+}
+}  // namespace
 
 TSize TPopupMonthCalendarLx::MinRequiredSize() {
     HandleNeeded();
-    QCalendarWidget* cal = Calendar();
-    if (!cal) return TSize(Width(), Height());
-    const QSize min = cal->minimumSizeHint().expandedTo(cal->sizeHint());
+    const QSize min = WholeMonthSize(Calendar());
+    if (min.isEmpty()) return TSize(Width(), Height());
     return TSize(min.width(), min.height());
+}
+
+void TPopupMonthCalendarLx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    // The calendar sizes itself: whatever size is asked (a drop-down placed
+    // where less room is left, the width of a cell), its window keeps the
+    // size of a whole month, so no week is ever cut off, now or at the next
+    // drop-down.
+    if (const QSize whole = WholeMonthSize(Calendar()); !whole.isEmpty()) {
+        AWidth = whole.width();
+        AHeight = whole.height();
+    }
+    TMonthCalendar::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TPopupMonthCalendarLx::Dispatch(TMessage& Message) {
@@ -322,10 +340,7 @@ void TPopupMonthCalendarLx::Dispatch(TMessage& Message) {
     case CM_FONTCHANGED:
         TMonthCalendar::Dispatch(Message);
         // The calendar sizes itself to a whole month in its font.
-        if (HandleAllocated()) {
-            const TSize need = MinRequiredSize();
-            SetBounds(FLeft, FTop, need.cx, need.cy);
-        }
+        if (HandleAllocated()) SetBounds(FLeft, FTop, FWidth, FHeight);
         return;
     case CM_CTL3DCHANGED:
         TMonthCalendar::Dispatch(Message);
