@@ -229,7 +229,10 @@ void TSizeGripLx::MouseMove(TShiftState Shift, int X, int Y) {
 
     int left = parent->Left(), top = parent->Top();
     int width = parent->Width(), height = parent->Height();
-    if (FPosition == sgpTopRight || FPosition == sgpBottomRight) {
+    const int rightEdge = left + width, bottomEdge = top + height;
+    const bool atRight = FPosition == sgpTopRight || FPosition == sgpBottomRight;
+    const bool atBottom = FPosition == sgpBottomLeft || FPosition == sgpBottomRight;
+    if (atRight) {
         int cw = FParentRect.Left + P.X - FInitScreenMousePos.X;
         const int excess = pr.Left + cw + frameW - W.Right;
         if (excess > 0) cw -= excess;
@@ -241,7 +244,7 @@ void TSizeGripLx::MouseMove(TShiftState Shift, int X, int Y) {
         left += width - w;
         width = w;
     }
-    if (FPosition == sgpBottomLeft || FPosition == sgpBottomRight) {
+    if (atBottom) {
         int ch = FParentRect.Top + P.Y - FInitScreenMousePos.Y;
         const int excess = pr.Top + ch + frameH - W.Bottom;
         if (excess > 0) ch -= excess;
@@ -254,6 +257,14 @@ void TSizeGripLx::MouseMove(TShiftState Shift, int X, int Y) {
         height = h;
     }
     parent->SetBounds(left, top, width, height);
+    // A drop-down may take another size than the one asked (a list keeps to
+    // whole rows and to a least width): the edge across from the grip stays
+    // where it was all the same, so a list opened above its edit still
+    // touches it.
+    const int fitLeft = atRight ? parent->Left() : rightEdge - parent->Width();
+    const int fitTop = atBottom ? parent->Top() : bottomEdge - parent->Height();
+    if (fitLeft != parent->Left() || fitTop != parent->Top())
+        parent->SetBounds(fitLeft, fitTop, parent->Width(), parent->Height());
     FOldMouseMovePos = P;
     if ((parent->ClientWidth() != oldCW || parent->ClientHeight() != oldCH) && OnParentResized) OnParentResized(this);
     UpdatePosition();
