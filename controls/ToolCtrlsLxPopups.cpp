@@ -219,9 +219,11 @@ void TSizeGripLx::MouseMove(TShiftState Shift, int X, int Y) {
     if (!parent || !Shift.Contains(ssLeft) || !MouseCapture() || FInternalMove) return;
     const TPoint P = ClientToScreen(TPoint(X, Y));
     if (P == FOldMouseMovePos) return;
-    // The parent's outer rectangle on the screen.
-    const TPoint ptl = parent->Parent() ? parent->Parent()->ClientToScreen(TPoint(parent->Left(), parent->Top()))
-                                        : TPoint(parent->Left(), parent->Top());
+    // The parent's outer rectangle on the screen: a drop-down's bounds are
+    // screen coordinates already, whatever control it belongs to.
+    const TPoint ptl = parent->Parent() && !parent->IsPopupWindow()
+                           ? parent->Parent()->ClientToScreen(TPoint(parent->Left(), parent->Top()))
+                           : TPoint(parent->Left(), parent->Top());
     const TRect pr(ptl.X, ptl.Y, ptl.X + parent->Width(), ptl.Y + parent->Height());
     const TRect W = Screen->MonitorFromRect(pr).WorkareaRect;
     const int oldCW = parent->ClientWidth(), oldCH = parent->ClientHeight();

@@ -93,10 +93,31 @@ TEST_F(DropDownSizeGripTest, TheListFollowsItsGripAndKeepsItsOtherEdges) {
             if (!folder.isEmpty() && rtl && above)
                 GrabScreen(TRect(opened.Left - 60, opened.Top - 80, opened.Right + 60, edit.Bottom + 10))
                     .save(folder + "/controls_list_grip_sized_above_right_to_left.png");
+            // Dragged far out and away: the list stops at the work area's
+            // edges, in whole rows.
+            const TPoint from1(rtl ? g2.Left + 4 : g2.Right - 4, above ? g2.Top + 4 : g2.Bottom - 4);
+            const TPoint out1(from1.X + out * 2000, from1.Y + away * 2000);
+            ASSERT_TRUE(PressScreen(from1));
+            DragScreen(out1);
+            ReleaseScreen(out1);
+            ProcessEvents();
+            sized = ScreenRectOf(list);
+            EXPECT_EQ(rtl ? sized.Left : sized.Right, rtl ? work.Left : work.Right) << "at the work area's side";
+            EXPECT_EQ(rtl ? sized.Right : sized.Left, rtl ? opened.Right : opened.Left) << "its edit's side stays";
+            if (above) {
+                EXPECT_GE(sized.Top, work.Top);
+                EXPECT_LT(sized.Top, work.Top + row) << "up to the work area's top";
+                EXPECT_EQ(sized.Bottom, edit.Top);
+            } else {
+                EXPECT_LE(sized.Bottom, work.Bottom);
+                EXPECT_GT(sized.Bottom, work.Bottom - row) << "down to the work area's bottom";
+                EXPECT_EQ(sized.Top, edit.Bottom);
+            }
             // Dragged far across the list: it keeps one row and its least
             // width, still at its edit and on its edit's side.
-            const TPoint from2(rtl ? g2.Left + 4 : g2.Right - 4, above ? g2.Top + 4 : g2.Bottom - 4);
-            const TPoint far(from2.X - out * 600, from2.Y - away * 600);
+            const TRect g3 = ScreenRectOf(grip);
+            const TPoint from2(rtl ? g3.Left + 4 : g3.Right - 4, above ? g3.Top + 4 : g3.Bottom - 4);
+            const TPoint far(from2.X - out * 3000, from2.Y - away * 3000);
             ASSERT_TRUE(PressScreen(from2));
             DragScreen(far);
             ReleaseScreen(far);
