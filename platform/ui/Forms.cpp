@@ -7,6 +7,7 @@
 #include "platform/ui/QtHost.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
@@ -15,7 +16,9 @@
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace {
 TApplication& AppInstance() {
@@ -1000,15 +1003,76 @@ int TScreen::Width() const { return MetricsProfile().ScreenWidth; }
 int TScreen::Height() const { return MetricsProfile().ScreenHeight; }
 TRect TScreen::DesktopRect() const { return TRect(0, 0, Width(), Height()); }
 TRect TScreen::WorkAreaRect() const { return TRect(0, 0, Width(), MetricsProfile().WorkAreaHeight); }
-int TScreen::MonitorCount() const { return 1; }
-TMonitor TScreen::Monitors(int) const {
+namespace {
+int gMonitorsFromSystem = -1;  // -1: decided by the window system
+
+// The monitors of the window system, the primary one first.
+std::vector<TMonitor> SystemMonitors() {
+    std::vector<TMonitor> list;
+    if (!TScreen::MonitorsFromSystem()) return list;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    std::stable_partition(screens.begin(), screens.end(), [primary](QScreen* s) { return s == primary; });
+    for (QScreen* s : screens) {
+        const QRect g = s->geometry(), a = s->availableGeometry();
+        TMonitor m;
+        m.BoundsRect = TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+        m.WorkareaRect = TRect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
+        m.Primary = s == primary;
+        m.MonitorNum = static_cast<int>(list.size());
+        list.push_back(m);
+    }
+    return list;
+}
+
+// How far a rectangle lies from a monitor (0 when they touch or overlap).
+std::int64_t DistanceTo(const TRect& R, const TRect& M) {
+    const std::int64_t dx = R.Right < M.Left ? std::int64_t(M.Left) - R.Right
+                                             : std::max<std::int64_t>(0, std::int64_t(R.Left) - M.Right);
+    const std::int64_t dy = R.Bottom < M.Top ? std::int64_t(M.Top) - R.Bottom
+                                             : std::max<std::int64_t>(0, std::int64_t(R.Top) - M.Bottom);
+    return dx * dx + dy * dy;
+}
+}  // namespace
+
+bool TScreen::MonitorsFromSystem() {
+    if (gMonitorsFromSystem < 0)
+        gMonitorsFromSystem = QGuiApplication::platformName() != QLatin1String("offscreen") ? 1 : 0;
+    return gMonitorsFromSystem == 1;
+}
+void TScreen::SetMonitorsFromSystem(bool v) { gMonitorsFromSystem = v ? 1 : 0; }
+
+int TScreen::MonitorCount() const { return std::max<int>(1, static_cast<int>(SystemMonitors().size())); }
+TMonitor TScreen::Monitors(int Index) const {
+    const std::vector<TMonitor> list = SystemMonitors();
+    if (!list.empty()) return list[std::size_t(std::clamp(Index, 0, static_cast<int>(list.size()) - 1))];
     TMonitor m;
     m.BoundsRect = DesktopRect();
     m.WorkareaRect = WorkAreaRect();
     return m;
 }
-TMonitor TScreen::MonitorFromRect(const TRect&) const { return Monitors(0); }
-TMonitor TScreen::MonitorFromPoint(const TPoint&) const { return Monitors(0); }
+TMonitor TScreen::MonitorFromRect(const TRect& R) const {
+    const std::vector<TMonitor> list = SystemMonitors();
+    if (list.empty()) return Monitors(0);
+    const TMonitor* best = &list.front();
+    std::int64_t bestArea = -1, bestDistance = INT64_MAX;
+    for (const TMonitor& m : list) {
+        const TRect& b = m.BoundsRect;
+        const std::int64_t w = std::min(R.Right, b.Right) - std::max(R.Left, b.Left);
+        const std::int64_t h = std::min(R.Bottom, b.Bottom) - std::max(R.Top, b.Top);
+        const std::int64_t area = w > 0 && h > 0 ? w * h : 0;
+        const std::int64_t distance = DistanceTo(R, b);
+        if (area > bestArea || (area == 0 && bestArea == 0 && distance < bestDistance)) {
+            best = &m;
+            bestArea = area;
+            bestDistance = distance;
+        }
+    }
+    return *best;
+}
+TMonitor TScreen::MonitorFromPoint(const TPoint& P) const {
+    return MonitorFromRect(TRect(P.X, P.Y, P.X + 1, P.Y + 1));
+}
 
 void TScreen::SetCursor(TCursor v) {
     if (v == FCursor) return;

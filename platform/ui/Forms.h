@@ -320,11 +320,18 @@ public:
     void SetPixelsPerInch(int v) { FPixelsPerInch = v > 0 ? v : 96; }
     TRect WorkAreaRect() const;
     TRect DesktopRect() const;
+    // The monitors: the window system's own, or, where it has none of its
+    // own (the offscreen one), one monitor of the pinned screen above.
     int MonitorCount() const;
     TMonitor Monitors(int Index) const;
-    // The monitor nearest the rectangle / point.
+    // The monitor nearest the rectangle / point: the one holding most of
+    // the rectangle (the point), else the closest one.
     TMonitor MonitorFromRect(const TRect& R) const;
     TMonitor MonitorFromPoint(const TPoint& P) const;
+    // Whether the monitors are the window system's (by default on every
+    // window system but the offscreen one).
+    static bool MonitorsFromSystem();
+    static void SetMonitorsFromSystem(bool v);
 
     // Setting crHourGlass (or any cursor) overrides every window's cursor;
     // crDefault gives the windows theirs back.
