@@ -1036,6 +1036,8 @@ std::int64_t DistanceTo(const TRect& R, const TRect& M) {
 }  // namespace
 
 bool TScreen::MonitorsFromSystem() {
+    // Before the application exists there is no window system to ask.
+    if (gMonitorsFromSystem < 0 && !QGuiApplication::instance()) return false;
     if (gMonitorsFromSystem < 0)
         gMonitorsFromSystem = QGuiApplication::platformName() != QLatin1String("offscreen") ? 1 : 0;
     return gMonitorsFromSystem == 1;
