@@ -545,6 +545,9 @@ public:
     // The smallest size that shows a whole month in the current font, the
     // frame included (the window is made first when it is not yet).
     TSize MinRequiredSize();
+    // Once its window exists the calendar keeps the size of MinRequiredSize,
+    // whatever size is asked.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     // Whether a key message its owner's edit received is the open year
     // box's: the key presses that type, correct, take or give up a year,
     // every character typed (the box takes the digits and refuses the

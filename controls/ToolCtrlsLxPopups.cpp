@@ -219,9 +219,11 @@ void TSizeGripLx::MouseMove(TShiftState Shift, int X, int Y) {
     if (!parent || !Shift.Contains(ssLeft) || !MouseCapture() || FInternalMove) return;
     const TPoint P = ClientToScreen(TPoint(X, Y));
     if (P == FOldMouseMovePos) return;
-    // The parent's outer rectangle on the screen.
-    const TPoint ptl = parent->Parent() ? parent->Parent()->ClientToScreen(TPoint(parent->Left(), parent->Top()))
-                                        : TPoint(parent->Left(), parent->Top());
+    // The parent's outer rectangle on the screen: a drop-down's bounds are
+    // screen coordinates already, whatever control it belongs to.
+    const TPoint ptl = parent->Parent() && !parent->IsPopupWindow()
+                           ? parent->Parent()->ClientToScreen(TPoint(parent->Left(), parent->Top()))
+                           : TPoint(parent->Left(), parent->Top());
     const TRect pr(ptl.X, ptl.Y, ptl.X + parent->Width(), ptl.Y + parent->Height());
     const TRect W = Screen->MonitorFromRect(pr).WorkareaRect;
     const int oldCW = parent->ClientWidth(), oldCH = parent->ClientHeight();
@@ -229,7 +231,10 @@ void TSizeGripLx::MouseMove(TShiftState Shift, int X, int Y) {
 
     int left = parent->Left(), top = parent->Top();
     int width = parent->Width(), height = parent->Height();
-    if (FPosition == sgpTopRight || FPosition == sgpBottomRight) {
+    const int rightEdge = left + width, bottomEdge = top + height;
+    const bool atRight = FPosition == sgpTopRight || FPosition == sgpBottomRight;
+    const bool atBottom = FPosition == sgpBottomLeft || FPosition == sgpBottomRight;
+    if (atRight) {
         int cw = FParentRect.Left + P.X - FInitScreenMousePos.X;
         const int excess = pr.Left + cw + frameW - W.Right;
         if (excess > 0) cw -= excess;
@@ -241,7 +246,7 @@ void TSizeGripLx::MouseMove(TShiftState Shift, int X, int Y) {
         left += width - w;
         width = w;
     }
-    if (FPosition == sgpBottomLeft || FPosition == sgpBottomRight) {
+    if (atBottom) {
         int ch = FParentRect.Top + P.Y - FInitScreenMousePos.Y;
         const int excess = pr.Top + ch + frameH - W.Bottom;
         if (excess > 0) ch -= excess;
@@ -254,6 +259,14 @@ void TSizeGripLx::MouseMove(TShiftState Shift, int X, int Y) {
         height = h;
     }
     parent->SetBounds(left, top, width, height);
+    // A drop-down may take another size than the one asked (a list keeps to
+    // whole rows and to a least width): the edge across from the grip stays
+    // where it was all the same, so a list opened above its edit still
+    // touches it.
+    const int fitLeft = atRight ? parent->Left() : rightEdge - parent->Width();
+    const int fitTop = atBottom ? parent->Top() : bottomEdge - parent->Height();
+    if (fitLeft != parent->Left() || fitTop != parent->Top())
+        parent->SetBounds(fitLeft, fitTop, parent->Width(), parent->Height());
     FOldMouseMovePos = P;
     if ((parent->ClientWidth() != oldCW || parent->ClientHeight() != oldCH) && OnParentResized) OnParentResized(this);
     UpdatePosition();
@@ -293,16 +306,34 @@ void TPopupMonthCalendarLx::CreateWnd() {
     // within it, and the frame is drawn on the margin.
     const int outer = FBorderWidth + ((FStyle & WS_BORDER) ? 1 : 0);
     cal->setContentsMargins(outer, outer, outer, outer);
-    const QSize min = cal->minimumSizeHint().expandedTo(cal->sizeHint());
-    SetBounds(FLeft, FTop, min.width(), min.height());
+    SetBounds(FLeft, FTop, FWidth, FHeight);
 }
+
+namespace {
+// The size that shows a whole month in the current font, the frame
+// included; nothing before the window exists.
+QSize WholeMonthSize(const QCalendarWidget* Calendar) {
+    return Calendar ? Calendar->minimumSizeHint().expandedTo(Calendar->sizeHint()) : QSize();
+}
+}  // namespace
 
 TSize TPopupMonthCalendarLx::MinRequiredSize() {
     HandleNeeded();
-    QCalendarWidget* cal = Calendar();
-    if (!cal) return TSize(Width(), Height());
-    const QSize min = cal->minimumSizeHint().expandedTo(cal->sizeHint());
+    const QSize min = WholeMonthSize(Calendar());
+    if (min.isEmpty()) return TSize(Width(), Height());
     return TSize(min.width(), min.height());
+}
+
+void TPopupMonthCalendarLx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    // The calendar sizes itself: whatever size is asked (a drop-down placed
+    // where less room is left, the width of a cell), its window keeps the
+    // size of a whole month, so no week is ever cut off, now or at the next
+    // drop-down.
+    if (const QSize whole = WholeMonthSize(Calendar()); !whole.isEmpty()) {
+        AWidth = whole.width();
+        AHeight = whole.height();
+    }
+    TMonthCalendar::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TPopupMonthCalendarLx::Dispatch(TMessage& Message) {
@@ -322,10 +353,7 @@ void TPopupMonthCalendarLx::Dispatch(TMessage& Message) {
     case CM_FONTCHANGED:
         TMonthCalendar::Dispatch(Message);
         // The calendar sizes itself to a whole month in its font.
-        if (HandleAllocated()) {
-            const TSize need = MinRequiredSize();
-            SetBounds(FLeft, FTop, need.cx, need.cy);
-        }
+        if (HandleAllocated()) SetBounds(FLeft, FTop, FWidth, FHeight);
         return;
     case CM_CTL3DCHANGED:
         TMonthCalendar::Dispatch(Message);

@@ -12,6 +12,7 @@
 #include "tests/support/CalendarDay.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/KeyByKey.h"
+#include "tests/support/ReadingSide.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +470,90 @@ TEST_F(DBDateTimeEditTest, TheCalendarShowsAWholeMonthInTheEditsNewFont) {
                                                                 : "/dateedit_calendar_big_font.png"));
         PressKey(VK_ESCAPE);
         EXPECT_FALSE(Edit->CalendarVisible());
+    }
+}
+
+// On a screen with less room above and below the edit than the calendar
+// needs, the calendar still opens whole, against the side with more room;
+// and where there is room again it opens whole there too. In both reading
+// directions, opened by the keys and by the button.
+TEST_F(DBDateTimeEditTest, ACalendarWithLittleRoomStillShowsAWholeMonth) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    const TMetricsProfile savedMetrics = MetricsProfile();
+    struct TBack {
+        bool Was;
+        TMetricsProfile Metrics;
+        ~TBack() {
+            SetSysLocaleMiddleEast(Was);
+            SetMetricsProfile(Metrics);
+        }
+    } back{wasMiddleEast, savedMetrics};
+    TMetricsProfile small = savedMetrics;
+    small.WorkAreaHeight = 300;
+    SetMetricsProfile(small);
+    Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
+    // Where the form goes for the edit's top to stand at a screen line.
+    auto placeEditAt = [&](int ScreenTop) {
+        const int offset = ScreenRectOf(Edit).Top - Form->Top();
+        Form->SetBounds(200, ScreenTop - offset, Form->Width(), Form->Height());
+        ProcessEvents();
+        ASSERT_EQ(ScreenRectOf(Edit).Top, ScreenTop);
+    };
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+        const QSize whole = [&] {
+            placeEditAt(60);
+            Enter();
+            PressKey(VK_DOWN, TShiftState{ssAlt});
+            ProcessEvents();
+            auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+            const TSize need = cal->MinRequiredSize();
+            PressKey(VK_ESCAPE);
+            return QSize(need.cx, need.cy);
+        }();
+        // 141 pixels above the edit, 139 below it: neither holds the month.
+        ASSERT_GT(whole.height(), 141);
+        const int aboveRoom = (300 - Edit->Height()) / 2 + 1;
+        placeEditAt(aboveRoom);
+        const TRect edit = ScreenRectOf(Edit);
+        for (const bool byButton : {false, true}) {
+            SCOPED_TRACE(byButton ? "opened by the button" : "opened by the keys");
+            if (byButton) {
+                ClickMainButton(Edit);
+            } else {
+                Enter();
+                PressKey(VK_DOWN, TShiftState{ssAlt});
+            }
+            ProcessEvents();
+            ASSERT_TRUE(Edit->CalendarVisible());
+            auto* cal = static_cast<TPopupMonthCalendarLx*>(Edit->DropDownCalendar());
+            TRect shown = ScreenRectOf(cal);
+            EXPECT_EQ(QSize(shown.Width(), shown.Height()), whole) << "the whole month shows";
+            EXPECT_EQ(shown.Bottom, edit.Top) << "above the edit, where the room is larger";
+            EXPECT_EQ(rtl ? shown.Right : shown.Left, rtl ? edit.Right : edit.Left);
+            PressKey(VK_ESCAPE);
+            ProcessEvents();
+            ASSERT_FALSE(Edit->CalendarVisible());
+            // Back where the month has room under the edit.
+            placeEditAt(60);
+            Enter();
+            PressKey(VK_DOWN, TShiftState{ssAlt});
+            ProcessEvents();
+            ASSERT_TRUE(Edit->CalendarVisible());
+            shown = ScreenRectOf(cal);
+            EXPECT_EQ(QSize(shown.Width(), shown.Height()), whole) << "whole again under the edit";
+            EXPECT_EQ(shown.Top, ScreenRectOf(Edit).Bottom);
+            const String folder = SnapshotFolder();
+            if (!folder.isEmpty() && byButton)
+                GrabScreen(TRect(0, 0, 500, 300)).save(folder + (rtl ? "/dateedit_calendar_little_room_rtl.png"
+                                                                     : "/dateedit_calendar_little_room.png"));
+            PressKey(VK_ESCAPE);
+            placeEditAt(aboveRoom);
+        }
     }
 }
 

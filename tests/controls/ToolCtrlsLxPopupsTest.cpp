@@ -176,6 +176,62 @@ TEST(SizeGrip, StaysGluedToItsCorner) {
     EXPECT_EQ(TPoint(grip.Left(), grip.Top()), TPoint(0, 133));
 }
 
+// The grip as the screen shows it in each corner of a list, read either
+// way: stripes parallel to its long edge, the first along it, each next
+// one a pixel nearer the corner, in highlight, shadow, shadow and face,
+// four times over; the rest of the corner is the face.
+TEST(SizeGrip, DrawsItsStripesTowardsItsCorner) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    struct TBack {
+        bool Was;
+        ~TBack() { SetSysLocaleMiddleEast(Was); }
+    } back{wasMiddleEast};
+    // Per corner: the point of stripe k (0 the first) at step t along it.
+    struct TCase {
+        TSizeGripPostion Corner;
+        std::function<TPoint(int k, int t)> Stripe;
+    };
+    const int W = GetSystemMetrics(SM_CXVSCROLL);
+    const TCase cases[] = {
+        {sgpBottomRight, [W](int k, int t) { return TPoint(W - 1 - t, 1 + t + k); }},  // x + y = W + k
+        {sgpBottomLeft, [](int k, int t) { return TPoint(t, t + 1 + k); }},            // y - x = 1 + k
+        {sgpTopRight, [](int k, int t) { return TPoint(t + 1 + k, t); }},              // x - y = 1 + k
+        {sgpTopLeft, [W](int k, int t) { return TPoint(W - 2 - k - t, t); }},          // x + y = W - 2 - k
+    };
+    const TColor cycle[4] = {clBtnHighlight, clBtnShadow, clBtnShadow, clBtnFace};
+    for (const bool rtl : {false, true}) {
+        TForm host(nullptr);
+        host.SetBorderStyle(bsNone);
+        host.SetColor(clTeal);
+        host.SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        host.SetBounds(300, 300, 120, 90);
+        host.Show();
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(rtl ? "right to left, corner " : "left to right, corner ") +
+                         std::to_string(c.Corner));
+            auto* grip = new TSizeGripLx(&host);
+            grip->SetParent(&host);
+            grip->SetPosition(c.Corner);
+            grip->UpdatePosition();
+            TestHooks::ProcessEvents();
+            const TPoint at = grip->ClientToScreen(TPoint(0, 0));
+            const QImage seen = TestHooks::GrabScreen(TRect(at.X, at.Y, at.X + W, at.Y + W));
+            for (int k = 0; k < 8; ++k)
+                for (const int t : {3, 6}) {
+                    const TPoint p = c.Stripe(k, t);
+                    EXPECT_TRUE(ShowsColor(seen, p.X, p.Y, cycle[k % 4])) << "stripe " << k << " at " << t;
+                }
+            // Across the long edge from the first stripe: the face, or the
+            // host where the triangle leaves off.
+            const TPoint outside = c.Stripe(-3, 6);
+            EXPECT_FALSE(ShowsColor(seen, outside.X, outside.Y, clBtnHighlight));
+            EXPECT_FALSE(ShowsColor(seen, outside.X, outside.Y, clBtnShadow));
+            delete grip;
+        }
+    }
+}
+
 // A top-level parent with a grip, dragged by messages at screen points.
 struct TGripDrag {
     TWinControl Parent{nullptr};

@@ -1410,6 +1410,58 @@ TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
     }
 }
 
+// On a screen with less room above and below the cell than a month needs,
+// a date cell's calendar still opens whole, over the cell where the room is
+// larger, its edge at the cell's edge on the side the grid reads from.
+TEST_F(TGridEditorTest, ADateCellsCalendarWithLittleRoomStillShowsAWholeMonth) {
+    const bool wasMiddleEast = SysLocaleMiddleEast();
+    SetSysLocaleMiddleEast(true);
+    const TMetricsProfile savedMetrics = MetricsProfile();
+    struct TBack {
+        bool Was;
+        TMetricsProfile Metrics;
+        ~TBack() {
+            SetSysLocaleMiddleEast(Was);
+            SetMetricsProfile(Metrics);
+        }
+    } back{wasMiddleEast, savedMetrics};
+    TMetricsProfile small = savedMetrics;
+    small.WorkAreaHeight = 300;
+    SetMetricsProfile(small);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        MakeData(2);
+        MakeGrid(500, 200);
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        auto* e = OpenEditor(Grid->FindFieldColumn("d")->Index());
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->EditStyle(), esDateCalendar);
+        // The form moves for 141 pixels to stay above the cell, 139 below.
+        const TRect before = ScreenRectOfWidget(e->Handle());
+        Form->SetTop(Form->Top() + (300 - before.Height()) / 2 + 1 - before.Top);
+        ProcessEvents();
+        const TRect cell = ScreenRectOfWidget(e->Handle());
+        ASSERT_EQ(cell.Top, 300 - cell.Bottom + 2);
+        PressKey(VK_DOWN, {ssAlt});
+        ProcessEvents();
+        TPopupMonthCalendarLx* cal = e->PopupMonthCalendar();
+        ASSERT_TRUE(cal && e->ListVisible());
+        const TSize whole = cal->MinRequiredSize();
+        ASSERT_GT(whole.cy, cell.Top);
+        const TRect shown = ScreenRectOfWidget(cal->Handle());
+        EXPECT_EQ(shown.Width(), whole.cx);
+        EXPECT_EQ(shown.Height(), whole.cy) << "the whole month shows";
+        EXPECT_EQ(shown.Bottom, cell.Top) << "over the cell, where the room is larger";
+        EXPECT_EQ(rtl ? shown.Right : shown.Left, rtl ? cell.Right : cell.Left);
+        EXPECT_EQ(TestHooks::WindowAtScreen(TPoint(shown.Left + 20, shown.Bottom - 10)), cal->Handle());
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        EXPECT_FALSE(e->ListVisible());
+        TGridTest::TearDown();
+    }
+}
+
 // The calculator opens whole under a cell narrower than it, as the calendar
 // does: every key shows where it stands, and a click on its "Ok" there
 // takes the number typed.
