@@ -15,8 +15,10 @@ TRect TCustomDBEditLx::GetEditButtonsRect() {
     const int cw = ClientWidth(), ch = ClientHeight();
     TRect r = (!Ctl3D() && BorderStyle() == bsSingle) ? TRect(cw - FButtonWidth - 1, 1, cw - 1, ch - 1)
                                                        : TRect(cw - FButtonWidth, 0, cw, ch);
-    // A mirrored edit has its buttons at the left edge.
-    if (UseRightToLeftAlignment()) r.Offset(FButtonWidth - cw, 0);
+    // A mirrored edit has its buttons at the left edge, as the mirror image:
+    // inside a single border they keep the one-pixel inset on that side too,
+    // so the outermost button is neither cut nor drawn over the frame.
+    if (UseRightToLeftAlignment()) r = TRect(cw - r.Right, r.Top, cw - r.Left, r.Bottom);
     return r;
 }
 

@@ -4,8 +4,10 @@
 #include "controls/DBCtrlsLx.h"
 
 #include "platform/ui/TestHooks.h"
+#include "tests/controls/PictureChecks.h"
 #include "tests/support/FormFixture.h"
 
+#include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,62 @@ TEST_F(DBEditButtonsTest, ButtonHeightsAndWidths) {
     EXPECT_EQ(Control(0)->Width(), FlatButtonWidth());
     Edit->EditButton()->SetVisible(false);
     EXPECT_EQ(Edit->ButtonWidth(), 0) << "an invisible button takes no room";
+}
+
+// Read from the right, the buttons and their lines stand where the mirror
+// image puts them, with or without the 3-D look, and each button shows
+// there whole, as it does read from the left.
+TEST_F(DBEditButtonsTest, ButtonsReadFromTheRightStandAtTheMirroredPlaces) {
+    struct TLayout {
+        std::vector<TRect> Bounds;  // each control, then its line
+        QImage Picture;
+        TPoint Client;  // the client origin in the picture
+        int ClientWidth = 0;
+        QImage At(const TRect& R) const { return Picture.copy(Client.X + R.Left, Client.Y + R.Top, R.Width(), R.Height()); }
+    };
+    const auto layout = [this](bool Rtl, bool Ctl3D, bool Flat) {
+        SetSysLocaleMiddleEast(Rtl);
+        Form->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        auto* e = new TDBEditLx(Form);
+        e->SetParent(Form);
+        e->SetCtl3D(Ctl3D);
+        e->SetFlat(Flat);
+        e->SetBounds(10, 100, 160, 21);
+        e->EditButton()->SetVisible(true);
+        e->EditButtons()->Add()->SetStyle(ebsEllipsisLx);
+        e->EditButtons()->Add()->SetWidth(12);
+        ProcessEvents();
+        EXPECT_EQ(e->UseRightToLeftAlignment(), Rtl);
+        TLayout l;
+        for (const TEditButtonControlLineRec& rec : e->EditButtonControls()) {
+            l.Bounds.push_back(rec.EditButtonControl->BoundsRect());
+            l.Bounds.push_back(rec.ButtonLine->BoundsRect());
+        }
+        l.Picture = WindowPicture(Form);
+        l.Client = PicturePoint(Form, e, TPoint(0, 0));
+        l.ClientWidth = e->ClientWidth();
+        delete e;
+        return l;
+    };
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } localeBack;
+    for (const bool ctl3D : {true, false})
+        for (const bool flat : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "Ctl3D " << ctl3D << ", flat " << flat);
+            const TLayout ltr = layout(false, ctl3D, flat);
+            const TLayout rtl = layout(true, ctl3D, flat);
+            const int cw = ltr.ClientWidth;
+            ASSERT_EQ(rtl.ClientWidth, cw);
+            ASSERT_EQ(rtl.Bounds.size(), ltr.Bounds.size());
+            for (std::size_t i = 0; i < ltr.Bounds.size(); ++i) {
+                SCOPED_TRACE(i);
+                const TRect& l = ltr.Bounds[i];
+                const TRect mirrored(cw - l.Right, l.Top, cw - l.Left, l.Bottom);
+                EXPECT_EQ(rtl.Bounds[i], mirrored);
+                if (i % 2 == 0) EXPECT_EQ(rtl.At(mirrored), ltr.At(l)) << "the button shows whole there";
+            }
+        }
 }
 
 TEST_F(DBEditButtonsTest, PressOpensAndTheNextClickCloses) {
