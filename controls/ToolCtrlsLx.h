@@ -773,8 +773,9 @@ protected:
 
 // Drops a most-recently-used list down as the list box under a text area
 // (ScreenRect, in screen coordinates), Width wide and Rows high, in the
-// owner's colour and font; when it is down already it is only placed again,
-// keeping a size the user gave it with its grip.
+// owner's colour and font; when it is down already it only takes the new
+// number of rows and is placed again, its width and its grip's
+// resized-flag kept.
 void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& ScreenRect, int Rows, int Width,
                         TColor Color, TFont* Font);
 

@@ -300,8 +300,10 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
         List->SetBounds(at.X, at.Y, List->Width(), List->Height());
     };
     if (MRU->DroppedDown()) {
+        // As high as the texts that match now (the rows a user gave it with
+        // its grip are the list's Rows), placed anew.
         const bool resized = List->SizeGripResized();
-        if (!resized) List->SetRowCount(Rows);
+        List->SetRowCount(Rows);
         place();
         List->SetSizeGripResized(resized);
         List->UpdateScrollBar();

@@ -421,6 +421,42 @@ TEST_F(DBEditMRUTest, TypedPunctuationEntersTheTextWhileKeysMoveTheOpenList) {
     }
 }
 
+// The open list is as high as the texts that match, up to its Rows, while
+// the typing narrows and widens them; a height given with the grip is
+// remembered as its Rows.
+TEST_F(DBEditMRUTest, TheOpenListIsAsHighAsTheTextsThatMatch) {
+    for (const char* s : {"apron", "apt", "apex"}) Edit->MRUList()->Items()->Add(s);
+    TypeText("a");
+    ASSERT_TRUE(Open());
+    const int rowHeight = List()->ItemHeight();
+    const int five = List()->Height();
+    EXPECT_EQ(List()->Items()->Count(), 5);
+    TypeText("pr");
+    ASSERT_EQ(List()->Items()->Count(), 2);
+    EXPECT_EQ(List()->Height(), five - 3 * rowHeight);
+    PressKey(VK_BACK);
+    PressKey(VK_BACK);
+    EXPECT_EQ(List()->Height(), five);
+
+    // The grip takes it two rows lower; then it follows the matches up to
+    // those rows.
+    TSizeGripLx* grip = List()->SizeGrip();
+    // Inside its triangle, at the list's bottom-right corner.
+    const TPoint from = grip->ClientToScreen(TPoint(grip->Width() * 3 / 4, grip->Height() * 3 / 4));
+    ASSERT_TRUE(PressScreen(from));
+    DragScreen(TPoint(from.X, from.Y - 2 * rowHeight));
+    ReleaseScreen(TPoint(from.X, from.Y - 2 * rowHeight));
+    ProcessEvents();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Edit->MRUList()->Rows(), 3);
+    EXPECT_EQ(List()->Height(), five - 2 * rowHeight);
+    TypeText("pr");
+    EXPECT_EQ(List()->Height(), five - 3 * rowHeight);
+    PressKey(VK_BACK);
+    PressKey(VK_BACK);
+    EXPECT_EQ(List()->Height(), five - 2 * rowHeight) << "three rows, as the grip left it";
+}
+
 TEST_F(DBEditMRUTest, TheListIsAsWideAsTheFormattingRectangle) {
     Edit->MRUList()->SetWidth(300);
     TypeText("a");
