@@ -794,6 +794,11 @@ bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift, bool Sideways = 
 // ConsumedChar keeps the Enter or Esc whose character is still to come.
 bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,
                            const std::function<void(bool Accept)>& CloseUp);
+// Whether a key press is one an open MRU list takes (its moving keys, Enter
+// and Esc): before such a key acts, a filtering that gave way to it and the
+// keys behind it is finished, so keys typed ahead act on the whole list, as
+// they do when each comes after the list has caught up.
+bool IsMRUListKeyLx(UINT Msg, Word Key, TShiftState Shift);
 
 
 // ================================================================ bookmark list

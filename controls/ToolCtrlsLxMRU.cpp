@@ -330,6 +330,18 @@ bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift, bool Sideways) {
            (Sideways && (Key == VK_LEFT || Key == VK_RIGHT));
 }
 
+namespace {
+bool MovesMRUList(UINT Msg, Word Key, TShiftState Shift) {
+    const bool paging = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
+    return IsDropDownListKeyLx(Msg, Key, Shift) && !(paging && Shift.Contains(ssAlt));
+}
+}  // namespace
+
+bool IsMRUListKeyLx(UINT Msg, Word Key, TShiftState Shift) {
+    if (Msg != WM_KEYDOWN && Msg != WM_SYSKEYDOWN) return false;
+    return MovesMRUList(Msg, Key, Shift) || Key == VK_RETURN || Key == VK_ESCAPE;
+}
+
 bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,
                            const std::function<void(bool Accept)>& CloseUp) {
     const UINT msg = Message.Msg;
@@ -342,9 +354,7 @@ bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* Li
         if (same) return true;
     }
     if (!MRU || !MRU->DroppedDown() || !List) return false;
-    const TShiftState shift = KeyboardShiftState();
-    const bool paging = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
-    if (IsDropDownListKeyLx(msg, key, shift) && !(paging && shift.Contains(ssAlt))) {
+    if (MovesMRUList(msg, key, KeyboardShiftState())) {
         List->Perform(msg, Message.WParam, Message.LParam);
         return true;
     }

@@ -421,6 +421,68 @@ TEST_F(DBEditMRUTest, TypedPunctuationEntersTheTextWhileKeysMoveTheOpenList) {
     }
 }
 
+// Keys typed ahead, while the list still filters, give what the same keys
+// give one by one: the list's keys act on every matching text, though the
+// filtering of each text gave way to the keys waiting behind it.
+TEST_F(DBEditMRUTest, KeysTypedAheadActOnTheWholeList) {
+    // Oldest first: the first text that filtering looks at matches none or
+    // only one of the texts typed below.
+    Edit->MRUList()->Items()->SetText("Ivanov B\nIvanov A\nSidorov\nPetrov\n");
+    struct TKey {
+        Word Key;
+        TShiftState Shift;
+    };
+    const TShiftState shift{ssShift}, ctrl{ssCtrl};
+    const struct {
+        const char* Name;
+        std::vector<TKey> Keys;
+        const char* Text;
+        bool Open;
+    } cases[] = {
+        {"Sid, Down, Enter", {{'S', shift}, {'I', {}}, {'D', {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, "Sidorov", false},
+        {"Iv, Down, Enter", {{'I', shift}, {'V', {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, "Ivanov A", false},
+        {"Iv, Ctrl+End, Enter", {{'I', shift}, {'V', {}}, {VK_END, ctrl}, {VK_RETURN, {}}}, "Ivanov B", false},
+        {"Iv, Page Down, Enter", {{'I', shift}, {'V', {}}, {VK_NEXT, {}}, {VK_RETURN, {}}}, "Ivanov B", false},
+        {"Sid, Esc", {{'S', shift}, {'I', {}}, {'D', {}}, {VK_ESCAPE, {}}}, "Sid", false},
+        {"Sid, Down", {{'S', shift}, {'I', {}}, {'D', {}}, {VK_DOWN, {}}}, "Sid", true},
+        {"Backspace, Down, Enter", {{VK_BACK, {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, "Ivanov A", false},
+    };
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } localeBack;
+    for (const bool rtl : {false, true}) {
+        SetSysLocaleMiddleEast(rtl);
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Edit->UseRightToLeftAlignment(), rtl);
+        for (const auto& c : cases)
+            for (const bool ahead : {false, true}) {
+                SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                             (ahead ? "typed ahead: " : "one by one: ") + c.Name);
+                Edit->SetText("");
+                ProcessEvents();
+                for (const TKey& k : c.Keys) {
+                    if (ahead) {
+                        QueueKeyPress(k.Key, k.Shift);
+                    } else {
+                        PressKey(k.Key, k.Shift);
+                        ProcessEvents();
+                    }
+                }
+                // Each key is taken in turn, the next ones waiting meanwhile.
+                for (int i = 0; i < 100 && IsKeyDownWaiting(); ++i) ProcessEvents();
+                ASSERT_FALSE(IsKeyDownWaiting());
+                EXPECT_EQ(Edit->Text(), c.Text);
+                EXPECT_EQ(Open(), c.Open);
+                if (Open()) {
+                    EXPECT_EQ(List()->Items()->Count(), 1);
+                    EXPECT_EQ(List()->ItemIndex(), 0);
+                    PressKey(VK_ESCAPE);
+                }
+            }
+    }
+}
+
 // The open list is as high as the texts that match, up to its Rows, while
 // the typing narrows and widens them; a height given with the grip is
 // remembered as its Rows.
