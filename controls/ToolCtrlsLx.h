@@ -775,7 +775,8 @@ protected:
 // (ScreenRect, in screen coordinates), Width wide and Rows high, in the
 // owner's colour and font; when it is down already it only takes the new
 // number of rows and is placed again, its width and its grip's
-// resized-flag kept.
+// resized-flag kept. Either way the texts, just filled in, show from the
+// first with none chosen.
 void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& ScreenRect, int Rows, int Width,
                         TColor Color, TFont* Font);
 

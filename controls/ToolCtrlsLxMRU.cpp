@@ -299,6 +299,11 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
         PlaceDropDownNearRect(ScreenRect, List, List->UseRightToLeftAlignment() ? daRight : daLeft, at);
         List->SetBounds(at.X, at.Y, List->Width(), List->Height());
     };
+    // The texts were filled in anew: the list shows them from the first,
+    // none chosen, as a list emptied and filled again does (not scrolled or
+    // chosen as the texts it held before were).
+    List->SetItemIndex(-1);
+    List->SetTopIndex(0);
     if (MRU->DroppedDown()) {
         // As high as the texts that match now (the rows a user gave it with
         // its grip are the list's Rows), placed anew.
@@ -312,7 +317,6 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
     List->SetColor(Color);
     List->TControl::SetFont(Font);
     List->SetItemHeight(List->GetTextHeight());
-    List->SetItemIndex(-1);
     List->SetBounds(0, 0, Width, List->Height());
     List->SetRowCount(Rows);
     place();

@@ -519,6 +519,44 @@ TEST_F(DBEditMRUTest, TheOpenListIsAsHighAsTheTextsThatMatch) {
     EXPECT_EQ(List()->Height(), five - 2 * rowHeight) << "three rows, as the grip left it";
 }
 
+// Texts filtered anew show from the first with none chosen: reopened after
+// the wheel scrolled it, or narrowed by typing after a text was chosen
+// (Enter then takes nothing), read from either side.
+TEST_F(DBEditMRUTest, ANewlyFilteredListStartsAtItsTopWithNothingChosen) {
+    for (int i = 1; i <= 12; ++i) Edit->MRUList()->Items()->Add(QStringLiteral("ap%1").arg(i, 2, 10, QChar('0')));
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } localeBack;
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        SetSysLocaleMiddleEast(rtl);
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        Edit->SetText("");
+        TypeText("a");
+        ASSERT_TRUE(Open());
+        Wheel(Edit, TPoint(20, 5), -120);
+        ProcessEvents();
+        ASSERT_GT(List()->TopIndex(), 0);
+        PressKey(VK_ESCAPE);
+        PressKey(VK_BACK);
+        TypeText("a");
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(List()->TopIndex(), 0) << "reopened at its top";
+        EXPECT_EQ(List()->ItemIndex(), -1);
+        PressKey(VK_DOWN);
+        ASSERT_EQ(List()->ItemIndex(), 0);
+        Wheel(Edit, TPoint(20, 5), -120);
+        TypeText("p0");
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(List()->TopIndex(), 0);
+        EXPECT_EQ(List()->ItemIndex(), -1) << "nothing chosen among the new texts";
+        PressKey(VK_RETURN);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(Edit->Text(), "ap0");
+    }
+}
+
 TEST_F(DBEditMRUTest, TheListIsAsWideAsTheFormattingRectangle) {
     Edit->MRUList()->SetWidth(300);
     TypeText("a");
