@@ -3,6 +3,9 @@
 
 #include "controls/DBCtrlsLx.h"
 
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
+
 #include "platform/ui/TestHooks.h"
 #include "tests/controls/PictureChecks.h"
 #include "tests/support/FormFixture.h"
@@ -285,6 +288,85 @@ TEST_F(DBEditButtonsTest, DescendantFactories) {
     EXPECT_EQ(SafeVarToStr(e->DataLink()->DataIndependentValue), "x") << "the new link is wired";
 }
 
+// A press dragged off the main button and let go elsewhere gives no click;
+// the next click on the button then closes the drop-down it opened.
+TEST_F(DBEditButtonsTest, APressDraggedOffTheButtonLetsTheNextClickClose) {
+    Edit->EditButton()->SetVisible(true);
+    ProcessEvents();
+    TControl* b = Control(0);
+    const TPoint on = b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2));
+    const TPoint off(on.X + 60, on.Y + 60);
+    ASSERT_TRUE(PressScreen(on));
+    DragScreen(off);
+    ReleaseScreen(off);
+    ProcessEvents();
+    EXPECT_EQ(Edit->Drops, 1);
+    EXPECT_TRUE(Edit->CloseUps.empty());
+    ASSERT_TRUE(ClickScreen(on));
+    ProcessEvents();
+    EXPECT_EQ(Edit->CloseUps, std::vector<bool>{false});
+}
+
+// A button's menu opens under its bottom-left corner, or under its
+// bottom-right one for a menu aligned right; a button with an action runs it
+// and drops nothing down.
+TEST_F(DBEditButtonsTest, MenuPlaceAndAction) {
+    Edit->EditButton()->SetVisible(true);
+    ProcessEvents();
+    TControl* b = Control(0);
+    for (const bool right : {false, true}) {
+        TPopupMenu menu(Form);
+        menu.Items()->Add(new TMenuItem(&menu));
+        if (right) menu.SetAlignment(paRight);
+        TPoint at(-1, -1);
+        TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint P) -> TMenuItem* {
+            at = P;
+            return nullptr;
+        };
+        Edit->EditButton()->SetDropdownMenu(&menu);
+        Click(b, TPoint(3, 3));
+        TPopupMenu::PopupHook = nullptr;
+        Edit->EditButton()->SetDropdownMenu(nullptr);
+        EXPECT_EQ(at, b->ClientToScreen(TPoint(right ? b->Width() : 0, b->Height()))) << right;
+    }
+    TAction action(Form);
+    int runs = 0;
+    action.OnExecute = [&](TObject*) { ++runs; };
+    Edit->EditButton()->SetAction(&action);
+    Click(b, TPoint(3, 3));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Edit->Drops, 0);
+}
+
+// The buttons follow the edit: the separator of a flat edit takes the edit's
+// colour, or the button face while the border is active; a disabled edit
+// disables every button; a wider edit moves them with its right edge.
+TEST_F(DBEditButtonsTest, ButtonsFollowTheEditsState) {
+    Edit->SetFlat(true);
+    Edit->SetColor(clYellow);
+    Edit->EditButton()->SetVisible(true);
+    Edit->EditButtons()->Add();
+    ProcessEvents();
+    if (AreThemesActive()) GTEST_SKIP() << "no separator lines with themes";
+    TShape* line = Edit->EditButtonControls()[0].ButtonLine;
+    ASSERT_TRUE(line->Visible());
+    EXPECT_FALSE(Edit->BorderActive());
+    EXPECT_EQ(line->Pen()->Color(), clYellow);
+    Edit->SetFocus();
+    ProcessEvents();
+    EXPECT_EQ(line->Pen()->Color(), clBtnFace);
+    EXPECT_TRUE(Control(0)->Active());
+    const int left = Control(1)->Left();
+    Edit->SetWidth(Edit->Width() + 50);
+    ProcessEvents();
+    EXPECT_EQ(Control(1)->Left(), left + 50);
+    Edit->SetEnabled(false);
+    EXPECT_FALSE(Control(0)->Enabled());
+    EXPECT_FALSE(Control(1)->Enabled());
+    Edit->SetEnabled(true);
+    EXPECT_TRUE(Control(1)->Enabled());
+}
+
 // ---------------------------------------------------------------- MRU list
 
 class DBEditMRUTest : public DBEditButtonsTest {
@@ -519,6 +601,61 @@ TEST_F(DBEditMRUTest, TheOpenListIsAsHighAsTheTextsThatMatch) {
     EXPECT_EQ(List()->Height(), five - 2 * rowHeight) << "three rows, as the grip left it";
 }
 
+// The mouse on the open list: a click on a text takes it (read from either
+// side), a press dragged off the list takes nothing; a click in the edit
+// leaves the list open, a click on another part of the window closes it; the
+// wheel over the edit scrolls the list.
+TEST_F(DBEditMRUTest, TheMouseAndTheOpenList) {
+    for (int i = 1; i <= 12; ++i) Edit->MRUList()->Items()->Add(QStringLiteral("ap%1").arg(i, 2, 10, QChar('0')));
+    auto* panel = new TPanel(Form);
+    panel->SetParent(Form);
+    panel->SetBounds(250, 150, 80, 40);
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } localeBack;
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        SetSysLocaleMiddleEast(rtl);
+        Form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        Edit->SetText("");
+        TypeText("ap");
+        ASSERT_TRUE(Open());
+        const TRect third = List()->ItemRect(2);  // "ap03"
+        ASSERT_TRUE(ClickScreen(List()->ClientToScreen(TPoint(third.Left + third.Width() / 2, third.Top + 2))));
+        ProcessEvents();
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(Edit->Text(), "ap03");
+        EXPECT_TRUE(Edit->Focused());
+
+        Edit->SetText("");
+        TypeText("ap");
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(List()->TopIndex(), 0);
+        Wheel(Edit, TPoint(20, 5), -120);
+        ProcessEvents();
+        EXPECT_TRUE(Open());
+        EXPECT_GT(List()->TopIndex(), 0) << "the wheel over the edit scrolls the list";
+        const TRect second = List()->ItemRect(List()->TopIndex() + 1);
+        const TPoint on = List()->ClientToScreen(TPoint(second.Left + second.Width() / 2, second.Top + 2));
+        ASSERT_TRUE(PressScreen(on));
+        DragScreen(TPoint(on.X, on.Y + 400));
+        ReleaseScreen(TPoint(on.X, on.Y + 400));
+        ProcessEvents();
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(Edit->Text(), "ap") << "a press let go off the list takes nothing";
+
+        TypeText("0");
+        ASSERT_TRUE(Open());
+        Click(Edit, TPoint(Edit->ClientWidth() / 2, 5));
+        ProcessEvents();
+        EXPECT_TRUE(Open()) << "a click in the edit";
+        Click(panel, TPoint(5, 5));
+        ProcessEvents();
+        EXPECT_FALSE(Open()) << "a click elsewhere in the window";
+    }
+}
+
 // Texts filtered anew show from the first with none chosen: reopened after
 // the wheel scrolled it, or narrowed by typing after a text was chosen
 // (Enter then takes nothing), read from either side.
@@ -555,6 +692,94 @@ TEST_F(DBEditMRUTest, ANewlyFilteredListStartsAtItsTopWithNothingChosen) {
         EXPECT_FALSE(Open());
         EXPECT_EQ(Edit->Text(), "ap0");
     }
+}
+
+// The list is sorted; Ctrl+End and Ctrl+Home move to its ends while End and
+// Home stay the edit's; a chosen text is taken whole and selected.
+TEST_F(DBEditMRUTest, SortedListAndItsEnds) {
+    Edit->MRUList()->Items()->SetText("apt\napex\nbanana\napron\n");
+    TypeText("ap");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(List()->Items()->Text(), "apex\napron\napt\n");
+    PressKey(VK_END, TShiftState{ssCtrl});
+    EXPECT_EQ(List()->ItemIndex(), 2);
+    PressKey(VK_HOME, TShiftState{ssCtrl});
+    EXPECT_EQ(List()->ItemIndex(), 0);
+    PressKey(VK_HOME);
+    EXPECT_EQ(List()->ItemIndex(), 0);
+    EXPECT_EQ(Edit->SelStart(), 0) << "Home moved the caret";
+    PressKey(VK_END, TShiftState{ssCtrl});
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Edit->Text(), "apt");
+    EXPECT_EQ(Edit->SelLength(), 3);
+}
+
+// With a text chosen, Enter and Esc are the list's, not the window's
+// default and cancel buttons'; once the list is shut, Enter is the default
+// button's again.
+TEST_F(DBEditMRUTest, EnterAndEscWithAChosenTextAreTheLists) {
+    auto* ok = new TButton(Form);
+    ok->SetParent(Form);
+    ok->SetBounds(10, 100, 60, 25);
+    ok->SetDefault(true);
+    auto* cancel = new TButton(Form);
+    cancel->SetParent(Form);
+    cancel->SetBounds(80, 100, 60, 25);
+    cancel->SetCancel(true);
+    int oks = 0, cancels = 0;
+    ok->OnClick = [&](TObject*) { ++oks; };
+    cancel->OnClick = [&](TObject*) { ++cancels; };
+    ProcessEvents();
+    Edit->SetFocus();
+    TypeText("a");
+    ASSERT_TRUE(Open());
+    PressKey(VK_DOWN);
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Edit->Text(), "a");
+    PressKey(VK_BACK);
+    TypeText("a");
+    ASSERT_TRUE(Open());
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(Edit->Text(), "apple");
+    EXPECT_EQ(oks + cancels, 0);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(oks, 1);
+}
+
+// Without room below the edit the list opens above it.
+TEST_F(DBEditMRUTest, TheListOpensAboveWithoutRoomBelow) {
+    Form->SetBounds(0, Screen->Height() - 120, 360, 100);
+    ProcessEvents();
+    TypeText("a");
+    ASSERT_TRUE(Open());
+    EXPECT_LE(List()->Top() + List()->Height(), Edit->ClientToScreen(TPoint(0, 0)).Y);
+}
+
+// The edit's own drop-down closes its MRU list, and typing while that
+// drop-down is open opens no MRU list.
+TEST_F(DBEditMRUTest, TheEditsOwnDropDownShutsTheList) {
+    auto* combo = new TDBComboBoxLx(Form);
+    combo->SetParent(Form);
+    combo->SetBounds(10, 100, 200, 21);
+    for (const char* s : {"a1", "a2", "b"}) combo->Items()->Add(s);
+    combo->MRUList()->SetActive(true);
+    combo->MRUList()->Items()->Add("ax");
+    ProcessEvents();
+    combo->SetFocus();
+    ProcessEvents();
+    TypeText("a");
+    ASSERT_TRUE(combo->MRUList()->DroppedDown());
+    PressKey(VK_DOWN, TShiftState{ssAlt});
+    ProcessEvents();
+    EXPECT_TRUE(combo->ListVisible());
+    EXPECT_FALSE(combo->MRUList()->DroppedDown());
+    TypeText("x");
+    ProcessEvents();
+    EXPECT_FALSE(combo->MRUList()->DroppedDown());
+    PressKey(VK_ESCAPE);
 }
 
 TEST_F(DBEditMRUTest, TheListIsAsWideAsTheFormattingRectangle) {
