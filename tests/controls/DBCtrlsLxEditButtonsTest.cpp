@@ -4,6 +4,7 @@
 #include "controls/DBCtrlsLx.h"
 
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
 
 #include "platform/ui/TestHooks.h"
@@ -329,6 +330,27 @@ TEST_F(DBEditButtonsTest, MenuPlaceAndAction) {
         Edit->EditButton()->SetDropdownMenu(nullptr);
         EXPECT_EQ(at, b->ClientToScreen(TPoint(right ? b->Width() : 0, b->Height()))) << right;
     }
+    // An extra button's menu, unless its own press handler took the press.
+    TPopupMenu extraMenu(Form);
+    extraMenu.Items()->Add(new TMenuItem(&extraMenu));
+    int popups = 0;
+    TPopupMenu::PopupHook = [&](TPopupMenu*, TPoint) -> TMenuItem* {
+        ++popups;
+        return nullptr;
+    };
+    TEditButtonLx* extra = Edit->EditButtons()->Add();
+    extra->SetDropdownMenu(&extraMenu);
+    bool handle = true;
+    extra->OnDown = [&](TObject*, bool, bool&, bool& Handled) { Handled = handle; };
+    ProcessEvents();
+    Click(Control(1), TPoint(3, 3));
+    EXPECT_EQ(popups, 0);
+    handle = false;
+    Click(Control(1), TPoint(3, 3));
+    EXPECT_EQ(popups, 1);
+    TPopupMenu::PopupHook = nullptr;
+    EXPECT_EQ(Edit->Drops, 0);
+
     TAction action(Form);
     int runs = 0;
     action.OnExecute = [&](TObject*) { ++runs; };
@@ -747,6 +769,28 @@ TEST_F(DBEditMRUTest, EnterAndEscWithAChosenTextAreTheLists) {
     EXPECT_EQ(oks + cancels, 0);
     PressKey(VK_RETURN);
     EXPECT_EQ(oks, 1);
+}
+
+// A pasted text opens the list as a typed one does, a text set by code
+// does not; the list takes the edit's colour and font, rows as high as the
+// font's text.
+TEST_F(DBEditMRUTest, PastingOpensInTheEditsColourAndFont) {
+    Edit->SetText("a");
+    ProcessEvents();
+    EXPECT_FALSE(Open()) << "a text set by code";
+    Edit->SetText("");
+    Edit->SetColor(clYellow);
+    Edit->Font()->SetSize(14);
+    Clipboard()->SetAsText("ap");
+    PressKey('V', TShiftState{ssCtrl});
+    ProcessEvents();
+    EXPECT_EQ(Edit->Text(), "ap");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(List()->Color(), clYellow);
+    EXPECT_EQ(List()->Font()->Size(), 14);
+    EXPECT_EQ(List()->ItemHeight(), List()->GetTextHeight());
+    const QImage picture = WindowPicture(List());
+    EXPECT_GT(CountColor(picture, TRect(0, 0, picture.width(), picture.height()), clYellow), 0);
 }
 
 // Without room below the edit the list opens above it.
