@@ -398,6 +398,7 @@ protected:
     void MRUListCloseUp(TObject* Sender, bool Accept);
     void MRUListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     bool HandleMRUListKey(TMessage& Message);
+    void CompleteMRUFilter();
     String EmptyMaskText() const;
 
     bool FAlwaysShowBorder = false;
@@ -445,6 +446,8 @@ protected:
     bool FUserTextChanged = false;
     // The character of a key the open MRU list consumed (Enter, Escape).
     Word FMRUConsumedChar = 0;
+    // The last filtering of the MRU list gave way to keys still waiting.
+    bool FMRUFilterCut = false;
 };
 
 class TDBEditLx : public TCustomDBEditLx {

@@ -640,6 +640,8 @@ void TCustomDBEditLx::WMKillFocus(TWMKillFocus& Message) {
     if (FMRUList->DroppedDown() && !(FMRUListControl && FMRUListControl->HandleAllocated() &&
                                      Message.FocusedWnd() == FMRUListControl->Handle()))
         MRUListCloseUp(FMRUList, false);
+    else if (!FMRUList->DroppedDown())
+        FMRUFilterCut = false;
     if (!ComponentState().Contains(csDestroying))
         if (TControl* capture = GetCaptureControl(); capture && capture != this && capture->Parent() == this)
             capture->Perform(WM_CANCELMODE);

@@ -15,8 +15,10 @@ TRect TCustomDBEditLx::GetEditButtonsRect() {
     const int cw = ClientWidth(), ch = ClientHeight();
     TRect r = (!Ctl3D() && BorderStyle() == bsSingle) ? TRect(cw - FButtonWidth - 1, 1, cw - 1, ch - 1)
                                                        : TRect(cw - FButtonWidth, 0, cw, ch);
-    // A mirrored edit has its buttons at the left edge.
-    if (UseRightToLeftAlignment()) r.Offset(FButtonWidth - cw, 0);
+    // A mirrored edit has its buttons at the left edge, as the mirror image:
+    // inside a single border they keep the one-pixel inset on that side too,
+    // so the outermost button is neither cut nor drawn over the frame.
+    if (UseRightToLeftAlignment()) r = TRect(cw - r.Right, r.Top, cw - r.Left, r.Bottom);
     return r;
 }
 
@@ -231,10 +233,14 @@ void TCustomDBEditLx::UpdateMRUFilter() {
 void TCustomDBEditLx::MRUListDropDown(TObject*) {
     if (!FMRUListControl) FMRUListControl = NewMRUListbox();
     TMRUListboxLx* list = FMRUListControl;
-    FMRUList->FilterItemsTo(list->Items(), Text());
+    // Filtering gives way to a key waiting behind it; should that key act
+    // on the list rather than change the text, the filtering is finished
+    // first (CompleteMRUFilter).
+    const bool complete = FMRUList->FilterItemsTo(list->Items(), Text());
     const int matches = list->Items()->Count();
     if (matches == 0) {
         MRUListCloseUp(FMRUList, false);
+        FMRUFilterCut = !complete;
         return;
     }
     const int rows = std::min(FMRUList->Rows(), matches);
@@ -246,9 +252,25 @@ void TCustomDBEditLx::MRUListDropDown(TObject*) {
     const TRect screenRect(tl.X, tl.Y, br.X, br.Y);
     DropDownMRUListbox(FMRUList, list, screenRect, rows, fr.Width(), Color(), Font());
     list->SizeGrip()->OnParentResized = [this](TObject* Sender) { StoreMRUListboxSize(Sender); };
+    FMRUFilterCut = !complete;
+}
+
+void TCustomDBEditLx::CompleteMRUFilter() {
+    FMRUFilterCut = false;
+    if (!FMRUList->Active() || !Showing() || FDroppedDown) return;
+    const bool cancel = FMRUList->CancelIfKeyInQueue();
+    FMRUList->SetCancelIfKeyInQueue(false);
+    try {
+        MRUListDropDown(FMRUList);
+    } catch (...) {
+        FMRUList->SetCancelIfKeyInQueue(cancel);
+        throw;
+    }
+    FMRUList->SetCancelIfKeyInQueue(cancel);
 }
 
 void TCustomDBEditLx::MRUListCloseUp(TObject*, bool Accept) {
+    FMRUFilterCut = false;
     if (!FMRUList->DroppedDown()) return;
     TMRUListboxLx* list = FMRUListControl;
     if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE);
@@ -272,6 +294,7 @@ void TCustomDBEditLx::MRUListMouseUp(TObject* Sender, TMouseButton Button, TShif
 }
 
 bool TCustomDBEditLx::HandleMRUListKey(TMessage& Message) {
+    if (FMRUFilterCut && IsMRUListKeyLx(Message.Msg, Message.WParamLo(), KeyboardShiftState())) CompleteMRUFilter();
     return HandleMRUListboxKeyLx(Message, FMRUList, FMRUListControl, FMRUConsumedChar,
                                  [this](bool Accept) { MRUListCloseUp(FMRUList, Accept); });
 }

@@ -776,8 +776,10 @@ protected:
 
 // Drops a most-recently-used list down as the list box under a text area
 // (ScreenRect, in screen coordinates), Width wide and Rows high, in the
-// owner's colour and font; when it is down already it is only placed again,
-// keeping a size the user gave it with its grip.
+// owner's colour and font; when it is down already it only takes the new
+// number of rows and is placed again, its width and its grip's
+// resized-flag kept. Either way the texts, just filled in, show from the
+// first with none chosen.
 void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& ScreenRect, int Rows, int Width,
                         TColor Color, TFont* Font);
 
@@ -796,6 +798,11 @@ bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift, bool Sideways = 
 // ConsumedChar keeps the Enter or Esc whose character is still to come.
 bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,
                            const std::function<void(bool Accept)>& CloseUp);
+// Whether a key press is one an open MRU list takes (its moving keys, Enter
+// and Esc): before such a key acts, a filtering that gave way to it and the
+// keys behind it is finished, so keys typed ahead act on the whole list, as
+// they do when each comes after the list has caught up.
+bool IsMRUListKeyLx(UINT Msg, Word Key, TShiftState Shift);
 
 
 // ================================================================ bookmark list

@@ -299,9 +299,16 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
         PlaceDropDownNearRect(ScreenRect, List, List->UseRightToLeftAlignment() ? daRight : daLeft, at);
         List->SetBounds(at.X, at.Y, List->Width(), List->Height());
     };
+    // The texts were filled in anew: the list shows them from the first,
+    // none chosen, as a list emptied and filled again does (not scrolled or
+    // chosen as the texts it held before were).
+    List->SetItemIndex(-1);
+    List->SetTopIndex(0);
     if (MRU->DroppedDown()) {
+        // As high as the texts that match now (the rows a user gave it with
+        // its grip are the list's Rows), placed anew.
         const bool resized = List->SizeGripResized();
-        if (!resized) List->SetRowCount(Rows);
+        List->SetRowCount(Rows);
         place();
         List->SetSizeGripResized(resized);
         List->UpdateScrollBar();
@@ -310,7 +317,6 @@ void DropDownMRUListbox(TMRUListLx* MRU, TMRUListboxLx* List, const TRect& Scree
     List->SetColor(Color);
     List->TControl::SetFont(Font);
     List->SetItemHeight(List->GetTextHeight());
-    List->SetItemIndex(-1);
     List->SetBounds(0, 0, Width, List->Height());
     List->SetRowCount(Rows);
     place();
@@ -328,6 +334,18 @@ bool IsDropDownListKeyLx(UINT Msg, Word Key, TShiftState Shift, bool Sideways) {
            (Sideways && (Key == VK_LEFT || Key == VK_RIGHT));
 }
 
+namespace {
+bool MovesMRUList(UINT Msg, Word Key, TShiftState Shift) {
+    const bool paging = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
+    return IsDropDownListKeyLx(Msg, Key, Shift) && !(paging && Shift.Contains(ssAlt));
+}
+}  // namespace
+
+bool IsMRUListKeyLx(UINT Msg, Word Key, TShiftState Shift) {
+    if (Msg != WM_KEYDOWN && Msg != WM_SYSKEYDOWN) return false;
+    return MovesMRUList(Msg, Key, Shift) || Key == VK_RETURN || Key == VK_ESCAPE;
+}
+
 bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* List, Word& ConsumedChar,
                            const std::function<void(bool Accept)>& CloseUp) {
     const UINT msg = Message.Msg;
@@ -340,9 +358,7 @@ bool HandleMRUListboxKeyLx(TMessage& Message, TMRUListLx* MRU, TMRUListboxLx* Li
         if (same) return true;
     }
     if (!MRU || !MRU->DroppedDown() || !List) return false;
-    const TShiftState shift = KeyboardShiftState();
-    const bool paging = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
-    if (IsDropDownListKeyLx(msg, key, shift) && !(paging && shift.Contains(ssAlt))) {
+    if (MovesMRUList(msg, key, KeyboardShiftState())) {
         List->Perform(msg, Message.WParam, Message.LParam);
         return true;
     }

@@ -194,6 +194,7 @@ void TDBGridInplaceEdit::LoadCellContents() {
     g->SetEditTextValue(p->FText);
     SetMaxLength(g->GetEditorMaxLength());
     FMRUList = c->MRUList();
+    FMRUFilterCut = false;
 }
 
 void TDBGridInplaceEdit::UpdateEditStyle() {

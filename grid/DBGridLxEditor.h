@@ -178,6 +178,7 @@ private:
     void MRUListCloseUp(bool Accept);
     void UpdateMRUFilter();
     bool HandleMRUListKey(TMessage& Message);
+    void CompleteMRUFilter();
     // What the editor draws over the window's own text: the column's image
     // and the required-value mark.
     void PaintOverlay(TCanvas* Canvas);
@@ -206,6 +207,8 @@ private:
     TMRUListLx* FMRUList = nullptr;             // the column's
     TMRUListboxLx* FMRUListControl = nullptr;   // owned as a component
     Word FMRUConsumedChar = 0;
+    // The last filtering of the MRU list gave way to keys still waiting.
+    bool FMRUFilterCut = false;
     // The list's own filter while the editor filters the list.
     TFilterMRUItemEventLx FMRUListFilter;
 

@@ -358,6 +358,8 @@ void TDBGridInplaceEdit::HandleWindowMessage(TMessage& Message) {
             !(FMRUListControl && FMRUListControl->HandleAllocated() &&
               static_cast<TWMKillFocus&>(Message).FocusedWnd() == FMRUListControl->Handle()))
             MRUListCloseUp(false);
+        else if (!FMRUList || !FMRUList->DroppedDown())
+            FMRUFilterCut = false;
         if (FListVisible && FActiveList) {
             const HWND next = static_cast<TWMKillFocus&>(Message).FocusedWnd();
             // A part of the list that is no control of its own, or a pop-up

@@ -79,10 +79,14 @@ void TDBGridInplaceEdit::MRUListDropDown() {
             Own = nullptr;
         }
     } restore{mru, FMRUListFilter};
-    FMRUList->FilterItemsTo(list->Items(), Text());
+    // Filtering gives way to a key waiting behind it; should that key act
+    // on the list rather than change the text, the filtering is finished
+    // first (CompleteMRUFilter).
+    const bool complete = FMRUList->FilterItemsTo(list->Items(), Text());
     const int matches = list->Items()->Count();
     if (matches == 0) {
         MRUListCloseUp(false);
+        FMRUFilterCut = !complete;
         return;
     }
     const TRect fr = TextAreaRect();
@@ -92,9 +96,25 @@ void TDBGridInplaceEdit::MRUListDropDown() {
     const int rows = std::min(FMRUList->Rows(), matches);
     DropDownMRUListbox(FMRUList, list, screenRect, rows, std::max(FMRUList->Width(), fr.Width()), Color(), Font());
     list->SizeGrip()->OnParentResized = [this](TObject* Sender) { StoreMRUListboxSize(Sender); };
+    FMRUFilterCut = !complete;
+}
+
+void TDBGridInplaceEdit::CompleteMRUFilter() {
+    FMRUFilterCut = false;
+    if (!FMRUList || !FMRUList->Active() || !Visible() || FDroppedDown) return;
+    const bool cancel = FMRUList->CancelIfKeyInQueue();
+    FMRUList->SetCancelIfKeyInQueue(false);
+    try {
+        MRUListDropDown();
+    } catch (...) {
+        FMRUList->SetCancelIfKeyInQueue(cancel);
+        throw;
+    }
+    FMRUList->SetCancelIfKeyInQueue(cancel);
 }
 
 void TDBGridInplaceEdit::MRUListCloseUp(bool Accept) {
+    FMRUFilterCut = false;
     if (!FMRUList || !FMRUList->DroppedDown()) return;
     TMRUListboxLx* list = FMRUListControl;
     if (TControl* capture = GetCaptureControl()) capture->Perform(WM_CANCELMODE);
@@ -111,6 +131,7 @@ void TDBGridInplaceEdit::MRUListCloseUp(bool Accept) {
 }
 
 bool TDBGridInplaceEdit::HandleMRUListKey(TMessage& Message) {
+    if (FMRUFilterCut && IsMRUListKeyLx(Message.Msg, Message.WParamLo(), KeyboardShiftState())) CompleteMRUFilter();
     return HandleMRUListboxKeyLx(Message, FMRUList, FMRUListControl, FMRUConsumedChar,
                                  [this](bool Accept) { MRUListCloseUp(Accept); });
 }

@@ -750,6 +750,69 @@ TEST_F(TGridEditorTest, TypedPunctuationEntersTheCellWhileKeysMoveTheOpenMRUList
     }
 }
 
+// Keys typed ahead, while the column's MRU list still filters, give what
+// the same keys give one by one: Down moves in the whole list rather than
+// to the next row, Esc closes only the list.
+TEST_F(TGridEditorTest, KeysTypedAheadActOnTheWholeMRUList) {
+    struct TKey {
+        Word Key;
+        TShiftState Shift;
+    };
+    const TShiftState shift{ssShift};
+    const struct {
+        const char* Name;
+        std::vector<TKey> Keys;
+        const char* Text;
+    } cases[] = {
+        {"Sid, Down, Enter", {{'S', shift}, {'I', {}}, {'D', {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, "Sidorov"},
+        {"Iv, Down, Enter", {{'I', shift}, {'V', {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, "Ivanov A"},
+        {"Sid, Esc", {{'S', shift}, {'I', {}}, {'D', {}}, {VK_ESCAPE, {}}}, "Sid"},
+    };
+    struct TLocaleBack {
+        ~TLocaleBack() { SetSysLocaleMiddleEast(false); }
+    } localeBack;
+    for (const bool rtl : {false, true}) {
+        SetSysLocaleMiddleEast(rtl);
+        MakeData(3);
+        MakeGrid();
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        TMRUListLx* mru = Col(1)->MRUList();
+        // Oldest first: the first text that filtering looks at matches none
+        // or only one of the texts typed.
+        mru->Items()->SetText("Ivanov B\nIvanov A\nSidorov\nPetrov\n");
+        mru->SetActive(true);
+        auto* e = OpenEditor(1);
+        ASSERT_TRUE(e);
+        const int row = Grid->Row();
+        for (const auto& c : cases)
+            for (const bool ahead : {false, true}) {
+                SCOPED_TRACE(std::string(rtl ? "right to left, " : "left to right, ") +
+                             (ahead ? "typed ahead: " : "one by one: ") + c.Name);
+                e->SelectAll();
+                for (const TKey& k : c.Keys) {
+                    if (ahead) {
+                        QueueKeyPress(k.Key, k.Shift);
+                    } else {
+                        PressKey(k.Key, k.Shift);
+                        ProcessEvents();
+                    }
+                }
+                // Each key is taken in turn, the next ones waiting meanwhile.
+                for (int i = 0; i < 100 && IsKeyDownWaiting(); ++i) ProcessEvents();
+                ASSERT_FALSE(IsKeyDownWaiting());
+                EXPECT_EQ(Grid->Row(), row);
+                ASSERT_TRUE(Grid->EditorMode());
+                EXPECT_EQ(e->Text(), c.Text);
+                EXPECT_FALSE(mru->DroppedDown());
+            }
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        TGridTest::TearDown();
+    }
+}
+
 TEST_F(TGridEditorTest, LookupCellsCompleteFromTheLookupData) {
     TUnitLookup lookup;
     TColumnLx* c = MakeLookupGrid(lookup);
