@@ -174,6 +174,14 @@ void TFormPutInArchiveMagazine::FormCreate(TObject*) {
     const int decade = ini.ReadInteger(MagazineSection, QStringLiteral("Decade"), 0);
     CB_Decades->SetItemIndex(IsValidRange(decade) ? decade : 0);
     const bool remember = ini.ReadBool(MagazineSection, QStringLiteral("AutoDetect/RememberDecade"), false);
+    // The choice as saved, shown: the decade is written when the operator
+    // chooses to remember it, not when the start shows that choice (a
+    // settings file that may not be written must not end the start).
+    FRestoring = true;
+    struct TEnd {
+        bool& Flag;
+        ~TEnd() { Flag = false; }
+    } end{FRestoring};
     RB_autodetect->SetChecked(!remember);
     RB_rememberdecade->SetChecked(remember);
     Ro = ini.ReadFloat(QStringLiteral("Data"), QStringLiteral("Ro"), 0);
@@ -188,6 +196,7 @@ void TFormPutInArchiveMagazine::RB_autodetectClick(TObject*) {
 void TFormPutInArchiveMagazine::RB_rememberdecadeClick(TObject*) {
     if (!RB_rememberdecade->Checked()) return;
     RB_autodetect->SetChecked(false);
+    if (FRestoring) return;
     TIniFile ini(SettingsFileName());
     ini.WriteInteger(MagazineSection, QStringLiteral("Decade"), CB_Decades->ItemIndex());
 }

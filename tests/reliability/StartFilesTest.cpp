@@ -6,12 +6,14 @@
 // writes the settings file once, and not over a read-only one.
 #include "tests/reliability/ReliabilityFixture.h"
 
+#include "archive/UnitPutInArchiveMagazine.h"
 #include "numedits/NumEdit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -400,6 +402,29 @@ TEST_F(DamagedFilesAtStart, ReadOnlySettingsFileIsNotReplaced) {
     ASSERT_EQ(::stat(QFile::encodeName(IniPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
     EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("Comparison.ini*")}, QDir::Files).size(), 1);
+    ::chmod(QFile::encodeName(IniPath()).constData(), 0644);
+}
+
+// A read-only settings file whose box dialog remembers its decade, without
+// a decade it can take: the start makes the dialog with the choice as
+// saved and writes nothing (the file is written when the operator chooses,
+// not when the program shows what was chosen), so the start comes through.
+TEST_F(DamagedFilesAtStart, ReadOnlySettingsFileOfARememberedDecadeLetsTheStartThrough) {
+    for (const QByteArray& decade : {QByteArray(), QByteArray("Decade=42\n")}) {
+        SCOPED_TRACE(decade.toStdString());
+        const QByteArray original = "[FormPutInArchiveMagazine]\nAutoDetect/RememberDecade=1\n" + decade;
+        ::chmod(QFile::encodeName(IniPath()).constData(), 0644);
+        Put(IniPath(), original);
+        ASSERT_EQ(::chmod(QFile::encodeName(IniPath()).constData(), 0444), 0);
+        Restart();
+        std::unique_ptr<TFormPutInArchiveMagazine> box;
+        ASSERT_NO_THROW(box.reset(TCustomForm::Create<TFormPutInArchiveMagazine>(nullptr)));
+        EXPECT_TRUE(box->RB_rememberdecade->Checked());
+        EXPECT_FALSE(box->RB_autodetect->Checked());
+        EXPECT_EQ(box->CB_Decades->ItemIndex(), 0);
+        EXPECT_EQ(Boxes.Count(), 0);
+        EXPECT_TRUE(Bytes(IniPath()) == original);
+    }
     ::chmod(QFile::encodeName(IniPath()).constData(), 0644);
 }
 
