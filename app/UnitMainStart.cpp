@@ -4,7 +4,6 @@
 #include "app/UnitMain.h"
 
 #include "app/UnitSettings.h"
-#include "app/WindowPlace.h"
 #include "archive/DataBase.h"
 #include "archive/UnitArchive.h"
 #include "archive/UnitCSMData.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/WindowPlace.h"
 #include "ranges/Ranges.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 #include "app/UnitMeter.h"
 
 #include "app/UnitMain.h"
-#include "app/WindowPlace.h"
 #include "numedits/FlEdit.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/WindowPlace.h"
 #include "ranges/Ranges.h"
 
 #include <algorithm>

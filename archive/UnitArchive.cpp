@@ -17,6 +17,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/WindowPlace.h"
 #include "ranges/Ranges.h"
 #include "resources/ToolPictures.h"
 
@@ -317,10 +318,13 @@ void TFormArchive::FormCreate(TObject*) {
     // Order, widths, sort markers, visibility and the drop-down rows and
     // width, before the data sets open.
     DBGridLx->RestoreColumnsLayoutIni(SettingsFileName(), LayoutSection, 63);
-    SetBounds(ini.ReadInteger(ArchiveSection, QStringLiteral("Left"), 0),
-              ini.ReadInteger(ArchiveSection, QStringLiteral("Top"), 0),
-              ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970),
-              ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300));
+    const int width = ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970);
+    const int height = ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300);
+    // A place off every screen (one of a screen that is gone) is brought
+    // onto the nearest one.
+    const TPoint place = VisibleWindowPlace(ini.ReadInteger(ArchiveSection, QStringLiteral("Left"), 0),
+                                            ini.ReadInteger(ArchiveSection, QStringLiteral("Top"), 0), width, height);
+    SetBounds(place.X, place.Y, width, height);
     FKeptRecNo = ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("RecNoArchive"), 0);
 }
 

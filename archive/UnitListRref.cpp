@@ -12,6 +12,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/WindowPlace.h"
 #include "ranges/Ranges.h"
 
 TFormListRref* FormListRref = nullptr;
@@ -110,8 +111,12 @@ TSqliteQuery* TFormListRref::OpenList(bool Say) {
 
 void TFormListRref::FormCreate(TObject*) {
     TIniFile ini(SettingsFileName());
-    SetLeft(ini.ReadInteger(ListSection, QStringLiteral("Left"), 0));
-    SetTop(ini.ReadInteger(ListSection, QStringLiteral("Top"), 0));
+    // A place off every screen (one of a screen that is gone) is brought
+    // onto the nearest one.
+    const TPoint place = VisibleWindowPlace(ini.ReadInteger(ListSection, QStringLiteral("Left"), 0),
+                                            ini.ReadInteger(ListSection, QStringLiteral("Top"), 0), Width(), Height());
+    SetLeft(place.X);
+    SetTop(place.Y);
     try {
         // Without a database the start has said why already.
         OpenList(false);

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/WindowPlace.h"
 #include "ranges/Ranges.h"
 
 #include <cmath>
@@ -168,8 +169,14 @@ bool TFormPutInArchiveMagazine::ChoiceComplete() const {
 void TFormPutInArchiveMagazine::FormCreate(TObject*) {
     DrawInformationSign(Image1);
     TIniFile ini(SettingsFileName());
-    SetLeft(ini.ReadInteger(MagazineSection, QStringLiteral("Left"), 100));
-    SetTop(ini.ReadInteger(MagazineSection, QStringLiteral("Top"), 100));
+    // Shown modally at the end of a run: a place off every screen (one of
+    // a screen that is gone) would hold the program with nothing to answer;
+    // it is brought onto the nearest screen.
+    const TPoint place = VisibleWindowPlace(ini.ReadInteger(MagazineSection, QStringLiteral("Left"), 100),
+                                            ini.ReadInteger(MagazineSection, QStringLiteral("Top"), 100), Width(),
+                                            Height());
+    SetLeft(place.X);
+    SetTop(place.Y);
     // A remembered decade outside the list is not one: the first is taken.
     const int decade = ini.ReadInteger(MagazineSection, QStringLiteral("Decade"), 0);
     CB_Decades->SetItemIndex(IsValidRange(decade) ? decade : 0);

@@ -6,6 +6,8 @@
 // writes the settings file once, and not over a read-only one.
 #include "tests/reliability/ReliabilityFixture.h"
 
+#include "archive/UnitArchive.h"
+#include "archive/UnitListRref.h"
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "numedits/NumEdit.h"
 #include "platform/ui/Forms.h"
@@ -348,6 +350,49 @@ TEST_F(DamagedFilesAtStart, WindowPlacesOffEveryScreenAreMadeVisible) {
         TMemIniFile ini(IniPath());
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), -1), Main->Left());
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), -1), Main->Top());
+    }
+}
+
+// The same for the windows the main window keeps the places of: the
+// archive, the box dialog (which the end of a run shows modally: off every
+// screen it would hold the program with nothing to answer) and the
+// reference list, each made as the program makes it.
+TEST_F(DamagedFilesAtStart, PlacesOfTheOtherWindowsOffEveryScreenAreMadeVisible) {
+    const TRect work = Screen->Monitors(0).WorkareaRect;
+    const struct {
+        int Left, Top;
+        bool Kept;
+    } cases[] = {
+        {2147483647, 2147483647, false}, {-2147483647 - 1, -2147483647 - 1, false}, {100000, 50, false},
+        {50, -5000, false},              {120, 80, true},                            {0, 0, true},
+    };
+    const char* const sections[] = {"FormArchive", "FormPutInArchiveMagazine", "FormListRref"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Left) + "," + std::to_string(c.Top));
+        {
+            TMemIniFile ini(IniPath());
+            for (const char* s : sections) {
+                ini.WriteInteger(QString::fromLatin1(s), QStringLiteral("Left"), c.Left);
+                ini.WriteInteger(QString::fromLatin1(s), QStringLiteral("Top"), c.Top);
+            }
+            ini.UpdateFile();
+        }
+        Restart();
+        std::unique_ptr<TFormArchive> archive(TCustomForm::Create<TFormArchive>(nullptr));
+        std::unique_ptr<TFormPutInArchiveMagazine> box(TCustomForm::Create<TFormPutInArchiveMagazine>(nullptr));
+        std::unique_ptr<TFormListRref> list(TCustomForm::Create<TFormListRref>(nullptr));
+        for (TCustomForm* w : std::initializer_list<TCustomForm*>{archive.get(), box.get(), list.get()}) {
+            SCOPED_TRACE(w->Name().toStdString());
+            if (c.Kept) {
+                EXPECT_EQ(w->Left(), c.Left);
+                EXPECT_EQ(w->Top(), c.Top);
+            }
+            EXPECT_GE(w->Left(), work.Left);
+            EXPECT_GE(w->Top(), work.Top);
+            EXPECT_LT(w->Left(), work.Right);
+            EXPECT_LT(w->Top(), work.Bottom);
+        }
+        EXPECT_EQ(Boxes.Count(), 0);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/WindowPlace.h"
+#include "platform/ui/WindowPlace.h"
 
 #include "platform/ui/Forms.h"
 
