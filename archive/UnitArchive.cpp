@@ -318,8 +318,13 @@ void TFormArchive::FormCreate(TObject*) {
     // Order, widths, sort markers, visibility and the drop-down rows and
     // width, before the data sets open.
     DBGridLx->RestoreColumnsLayoutIni(SettingsFileName(), LayoutSection, 63);
-    const int width = ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970);
-    const int height = ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300);
+    // A size no window can take is a damaged one: the default applies.
+    const auto size = [&ini](const String& key, int def) {
+        const int v = ini.ReadInteger(ArchiveSection, key, def);
+        return v >= 100 && v <= 10000 ? v : def;
+    };
+    const int width = size(QStringLiteral("Width"), 970);
+    const int height = size(QStringLiteral("Height"), 300);
     // A place off every screen (one of a screen that is gone) is brought
     // onto the nearest one.
     const TPoint place = VisibleWindowPlace(ini.ReadInteger(ArchiveSection, QStringLiteral("Left"), 0),

@@ -396,6 +396,41 @@ TEST_F(DamagedFilesAtStart, PlacesOfTheOtherWindowsOffEveryScreenAreMadeVisible)
     }
 }
 
+// A size of the archive window no window can take (a damaged value) gives
+// the default size, as a damaged height of the main window does: the
+// archive opened with its tool button shows at that size (a height of a
+// hundred million pixels would ask the screen for a picture of that size).
+TEST_F(DamagedFilesAtStart, ADamagedSizeOfTheArchiveWindowGivesItsDefault) {
+    const struct {
+        int Width, Height;
+    } cases[] = {{-100, 0}, {0, 300}, {99999999, 99999999}, {970, 2147483647}, {2147483647, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        {
+            TMemIniFile ini(IniPath());
+            ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), c.Width);
+            ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Height"), c.Height);
+            ini.UpdateFile();
+        }
+        Restart();
+        std::unique_ptr<TFormArchive> archive(TCustomForm::Create<TFormArchive>(nullptr));
+        FormArchive = archive.get();
+        ASSERT_EQ(archive->Width(), 970);
+        ASSERT_EQ(archive->Height(), 300);
+        Main->Show();
+        TestHooks::ProcessEvents();
+        TestHooks::Click(Main->TB_Archive, TPoint(Main->TB_Archive->Width() / 2, Main->TB_Archive->Height() / 2));
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(archive->Visible());
+        EXPECT_EQ(archive->Width(), 970);
+        EXPECT_EQ(archive->Height(), 300);
+        archive->Hide();
+        Main->Hide();
+        FormArchive = nullptr;
+        EXPECT_EQ(Boxes.Count(), 0);
+    }
+}
+
 // A text longer than its edit can hold (two hundred thousand characters;
 // two such texts still fit in the largest settings file taken) is shown
 // cut, but goes back to the file whole when the user leaves it alone; a
