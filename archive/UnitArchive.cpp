@@ -21,7 +21,6 @@
 #include "ranges/Ranges.h"
 #include "resources/ToolPictures.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -319,10 +318,15 @@ void TFormArchive::FormCreate(TObject*) {
     // Order, widths, sort markers, visibility and the drop-down rows and
     // width, before the data sets open.
     DBGridLx->RestoreColumnsLayoutIni(SettingsFileName(), LayoutSection, 63);
-    // A size no screen holds (a damaged or hand-edited file) is brought
-    // within one, as the main window's height is.
-    const int width = std::clamp(ini.ReadInteger(ArchiveSection, QStringLiteral("Width"), 970), 100, 10000);
-    const int height = std::clamp(ini.ReadInteger(ArchiveSection, QStringLiteral("Height"), 300), 100, 10000);
+    // A size no window can take is a damaged one: the default applies.
+    const auto size = [&ini](const String& key, int def) {
+        const int v = ini.ReadInteger(ArchiveSection, key, def);
+        return v >= 100 && v <= 10000 ? v : def;
+    };
+    const int width = size(QStringLiteral("Width"), 970);
+    const int height = size(QStringLiteral("Height"), 300);
+    // A place off every screen (one of a screen that is gone) is brought
+    // onto the nearest one.
     const TPoint place = VisibleWindowPlace(ini.ReadInteger(ArchiveSection, QStringLiteral("Left"), 0),
                                             ini.ReadInteger(ArchiveSection, QStringLiteral("Top"), 0), width, height);
     SetBounds(place.X, place.Y, width, height);

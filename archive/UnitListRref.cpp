@@ -111,9 +111,12 @@ TSqliteQuery* TFormListRref::OpenList(bool Say) {
 
 void TFormListRref::FormCreate(TObject*) {
     TIniFile ini(SettingsFileName());
+    // A place off every screen (one of a screen that is gone) is brought
+    // onto the nearest one.
     const TPoint place = VisibleWindowPlace(ini.ReadInteger(ListSection, QStringLiteral("Left"), 0),
                                             ini.ReadInteger(ListSection, QStringLiteral("Top"), 0), Width(), Height());
-    SetBounds(place.X, place.Y, Width(), Height());
+    SetLeft(place.X);
+    SetTop(place.Y);
     try {
         // Without a database the start has said why already.
         OpenList(false);

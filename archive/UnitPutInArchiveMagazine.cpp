@@ -169,14 +169,26 @@ bool TFormPutInArchiveMagazine::ChoiceComplete() const {
 void TFormPutInArchiveMagazine::FormCreate(TObject*) {
     DrawInformationSign(Image1);
     TIniFile ini(SettingsFileName());
-    const TPoint place =
-        VisibleWindowPlace(ini.ReadInteger(MagazineSection, QStringLiteral("Left"), 100),
-                           ini.ReadInteger(MagazineSection, QStringLiteral("Top"), 100), Width(), Height());
-    SetBounds(place.X, place.Y, Width(), Height());
+    // Shown modally at the end of a run: a place off every screen (one of
+    // a screen that is gone) would hold the program with nothing to answer;
+    // it is brought onto the nearest screen.
+    const TPoint place = VisibleWindowPlace(ini.ReadInteger(MagazineSection, QStringLiteral("Left"), 100),
+                                            ini.ReadInteger(MagazineSection, QStringLiteral("Top"), 100), Width(),
+                                            Height());
+    SetLeft(place.X);
+    SetTop(place.Y);
     // A remembered decade outside the list is not one: the first is taken.
     const int decade = ini.ReadInteger(MagazineSection, QStringLiteral("Decade"), 0);
     CB_Decades->SetItemIndex(IsValidRange(decade) ? decade : 0);
     const bool remember = ini.ReadBool(MagazineSection, QStringLiteral("AutoDetect/RememberDecade"), false);
+    // The choice as saved, shown: the decade is written when the operator
+    // chooses to remember it, not when the start shows that choice (a
+    // settings file that may not be written must not end the start).
+    FRestoring = true;
+    struct TEnd {
+        bool& Flag;
+        ~TEnd() { Flag = false; }
+    } end{FRestoring};
     RB_autodetect->SetChecked(!remember);
     RB_rememberdecade->SetChecked(remember);
     Ro = ini.ReadFloat(QStringLiteral("Data"), QStringLiteral("Ro"), 0);
@@ -191,6 +203,7 @@ void TFormPutInArchiveMagazine::RB_autodetectClick(TObject*) {
 void TFormPutInArchiveMagazine::RB_rememberdecadeClick(TObject*) {
     if (!RB_rememberdecade->Checked()) return;
     RB_autodetect->SetChecked(false);
+    if (FRestoring) return;
     TIniFile ini(SettingsFileName());
     ini.WriteInteger(MagazineSection, QStringLiteral("Decade"), CB_Decades->ItemIndex());
 }

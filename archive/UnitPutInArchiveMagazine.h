@@ -64,6 +64,10 @@ public:
     void RB_rememberdecadeClick(TObject* Sender);
     void B_AddAsRoClick(TObject* Sender);
     void B_YesClick(TObject* Sender);
+
+private:
+    // Set while the creation shows the choice the settings file holds.
+    bool FRestoring = false;
 };
 
 extern TFormPutInArchiveMagazine* FormPutInArchiveMagazine;

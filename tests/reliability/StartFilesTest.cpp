@@ -6,12 +6,16 @@
 // writes the settings file once, and not over a read-only one.
 #include "tests/reliability/ReliabilityFixture.h"
 
+#include "archive/UnitArchive.h"
+#include "archive/UnitListRref.h"
+#include "archive/UnitPutInArchiveMagazine.h"
 #include "numedits/NumEdit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -349,6 +353,84 @@ TEST_F(DamagedFilesAtStart, WindowPlacesOffEveryScreenAreMadeVisible) {
     }
 }
 
+// The same for the windows the main window keeps the places of: the
+// archive, the box dialog (which the end of a run shows modally: off every
+// screen it would hold the program with nothing to answer) and the
+// reference list, each made as the program makes it.
+TEST_F(DamagedFilesAtStart, PlacesOfTheOtherWindowsOffEveryScreenAreMadeVisible) {
+    const TRect work = Screen->Monitors(0).WorkareaRect;
+    const struct {
+        int Left, Top;
+        bool Kept;
+    } cases[] = {
+        {2147483647, 2147483647, false}, {-2147483647 - 1, -2147483647 - 1, false}, {100000, 50, false},
+        {50, -5000, false},              {120, 80, true},                            {0, 0, true},
+    };
+    const char* const sections[] = {"FormArchive", "FormPutInArchiveMagazine", "FormListRref"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Left) + "," + std::to_string(c.Top));
+        {
+            TMemIniFile ini(IniPath());
+            for (const char* s : sections) {
+                ini.WriteInteger(QString::fromLatin1(s), QStringLiteral("Left"), c.Left);
+                ini.WriteInteger(QString::fromLatin1(s), QStringLiteral("Top"), c.Top);
+            }
+            ini.UpdateFile();
+        }
+        Restart();
+        std::unique_ptr<TFormArchive> archive(TCustomForm::Create<TFormArchive>(nullptr));
+        std::unique_ptr<TFormPutInArchiveMagazine> box(TCustomForm::Create<TFormPutInArchiveMagazine>(nullptr));
+        std::unique_ptr<TFormListRref> list(TCustomForm::Create<TFormListRref>(nullptr));
+        for (TCustomForm* w : std::initializer_list<TCustomForm*>{archive.get(), box.get(), list.get()}) {
+            SCOPED_TRACE(w->Name().toStdString());
+            if (c.Kept) {
+                EXPECT_EQ(w->Left(), c.Left);
+                EXPECT_EQ(w->Top(), c.Top);
+            }
+            EXPECT_GE(w->Left(), work.Left);
+            EXPECT_GE(w->Top(), work.Top);
+            EXPECT_LT(w->Left(), work.Right);
+            EXPECT_LT(w->Top(), work.Bottom);
+        }
+        EXPECT_EQ(Boxes.Count(), 0);
+    }
+}
+
+// A size of the archive window no window can take (a damaged value) gives
+// the default size, as a damaged height of the main window does: the
+// archive opened with its tool button shows at that size (a height of a
+// hundred million pixels would ask the screen for a picture of that size).
+TEST_F(DamagedFilesAtStart, ADamagedSizeOfTheArchiveWindowGivesItsDefault) {
+    const struct {
+        int Width, Height;
+    } cases[] = {{-100, 0}, {0, 300}, {99999999, 99999999}, {970, 2147483647}, {2147483647, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        {
+            TMemIniFile ini(IniPath());
+            ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Width"), c.Width);
+            ini.WriteInteger(QStringLiteral("FormArchive"), QStringLiteral("Height"), c.Height);
+            ini.UpdateFile();
+        }
+        Restart();
+        std::unique_ptr<TFormArchive> archive(TCustomForm::Create<TFormArchive>(nullptr));
+        FormArchive = archive.get();
+        ASSERT_EQ(archive->Width(), 970);
+        ASSERT_EQ(archive->Height(), 300);
+        Main->Show();
+        TestHooks::ProcessEvents();
+        TestHooks::Click(Main->TB_Archive, TPoint(Main->TB_Archive->Width() / 2, Main->TB_Archive->Height() / 2));
+        TestHooks::ProcessEvents();
+        EXPECT_TRUE(archive->Visible());
+        EXPECT_EQ(archive->Width(), 970);
+        EXPECT_EQ(archive->Height(), 300);
+        archive->Hide();
+        Main->Hide();
+        FormArchive = nullptr;
+        EXPECT_EQ(Boxes.Count(), 0);
+    }
+}
+
 // A text longer than its edit can hold (two hundred thousand characters;
 // two such texts still fit in the largest settings file taken) is shown
 // cut, but goes back to the file whole when the user leaves it alone; a
@@ -400,6 +482,29 @@ TEST_F(DamagedFilesAtStart, ReadOnlySettingsFileIsNotReplaced) {
     ASSERT_EQ(::stat(QFile::encodeName(IniPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
     EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("Comparison.ini*")}, QDir::Files).size(), 1);
+    ::chmod(QFile::encodeName(IniPath()).constData(), 0644);
+}
+
+// A read-only settings file whose box dialog remembers its decade, without
+// a decade it can take: the start makes the dialog with the choice as
+// saved and writes nothing (the file is written when the operator chooses,
+// not when the program shows what was chosen), so the start comes through.
+TEST_F(DamagedFilesAtStart, ReadOnlySettingsFileOfARememberedDecadeLetsTheStartThrough) {
+    for (const QByteArray& decade : {QByteArray(), QByteArray("Decade=42\n")}) {
+        SCOPED_TRACE(decade.toStdString());
+        const QByteArray original = "[FormPutInArchiveMagazine]\nAutoDetect/RememberDecade=1\n" + decade;
+        ::chmod(QFile::encodeName(IniPath()).constData(), 0644);
+        Put(IniPath(), original);
+        ASSERT_EQ(::chmod(QFile::encodeName(IniPath()).constData(), 0444), 0);
+        Restart();
+        std::unique_ptr<TFormPutInArchiveMagazine> box;
+        ASSERT_NO_THROW(box.reset(TCustomForm::Create<TFormPutInArchiveMagazine>(nullptr)));
+        EXPECT_TRUE(box->RB_rememberdecade->Checked());
+        EXPECT_FALSE(box->RB_autodetect->Checked());
+        EXPECT_EQ(box->CB_Decades->ItemIndex(), 0);
+        EXPECT_EQ(Boxes.Count(), 0);
+        EXPECT_TRUE(Bytes(IniPath()) == original);
+    }
     ::chmod(QFile::encodeName(IniPath()).constData(), 0644);
 }
 
