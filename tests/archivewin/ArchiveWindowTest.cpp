@@ -28,6 +28,7 @@
 #include "tests/archivewin/RedText.h"
 #include "tests/grid/GridMenuWatch.h"
 #include "tests/support/CalendarDay.h"
+#include "tests/support/ScopedDesktop.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -1176,12 +1177,7 @@ TEST_F(ArchiveWindowTest, ADateCellsCalendarYearBoxTakesTheKeysTypedInTheCell) {
     Store(3, 1, 1, 4, 4);
     Quit();
     const String stored = Count(QStringLiteral("select date1 from archive"));
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         StartAll();

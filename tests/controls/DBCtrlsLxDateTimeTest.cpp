@@ -14,6 +14,7 @@
 #include "tests/support/KeyByKey.h"
 #include "tests/support/ReadingSide.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ScopedDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -391,12 +392,7 @@ TEST_F(DBDateTimeEditTest, TheCalendarsYearBoxTakesTheKeysTypedInTheEdit) {
 // a click elsewhere) gives up the year typed there and opens again on its
 // days, with its keys its own. In both reading directions.
 TEST_F(DBDateTimeEditTest, ACalendarClosedWithItsYearBoxOpenOpensOnItsDays) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     Edit->EditButton()->SetVisible(true);
     Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
     for (const bool rtl : {false, true}) {
@@ -435,12 +431,7 @@ TEST_F(DBDateTimeEditTest, ACalendarClosedWithItsYearBoxOpenOpensOnItsDays) {
 // font grows, the next drop-down still shows the month's last week to its
 // Sunday. In both reading directions.
 TEST_F(DBDateTimeEditTest, TheCalendarShowsAWholeMonthInTheEditsNewFont) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
@@ -478,20 +469,8 @@ TEST_F(DBDateTimeEditTest, TheCalendarShowsAWholeMonthInTheEditsNewFont) {
 // and where there is room again it opens whole there too. In both reading
 // directions, opened by the keys and by the button.
 TEST_F(DBDateTimeEditTest, ACalendarWithLittleRoomStillShowsAWholeMonth) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    const TMetricsProfile savedMetrics = MetricsProfile();
-    struct TBack {
-        bool Was;
-        TMetricsProfile Metrics;
-        ~TBack() {
-            SetSysLocaleMiddleEast(Was);
-            SetMetricsProfile(Metrics);
-        }
-    } back{wasMiddleEast, savedMetrics};
-    TMetricsProfile small = savedMetrics;
-    small.WorkAreaHeight = 300;
-    SetMetricsProfile(small);
+    const TRightToLeftAllowed rightToLeft;
+    const TWorkAreaHeight lowScreen(300);
     Edit->SetValue(Variant::FromDate(EncodeDate(2026, 3, 15)));
     // Where the form goes for the edit's top to stand at a screen line.
     auto placeEditAt = [&](int ScreenTop) {
@@ -599,12 +578,7 @@ TEST_F(DBDateTimeEditTest, KeysPickADayInTheOpenCalendar) {
 // refuses the marks; typed at full speed and key by key alike, in both
 // reading directions.
 TEST_F(DBDateTimeEditTest, TypedCharactersAreTheEditsWhileKeysMoveTheOpenCalendar) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     const String marks = QStringLiteral(" (пт) \"15%\" & 'март'!");
     const String yearMarks = QStringLiteral(".a$ф");
     for (const bool masked : {false, true}) {

@@ -10,6 +10,7 @@
 #include "platform/ui/TestHooks.h"
 #include "tests/controls/PictureChecks.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/ScopedDesktop.h"
 
 #include <QImage>
 #include <QWidget>
@@ -456,12 +457,7 @@ TEST_F(DBEditMRUTest, KeysWhileOpen) {
 TEST_F(DBEditMRUTest, TypedPunctuationEntersTheTextWhileKeysMoveTheOpenList) {
     Edit->MRUList()->Items()->SetText(
         QStringLiteral("Иванов (ст.)\nИванов А.\nПетров & сын\nСидоров \"Б\"\nУра!\n"));
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     // A person's keys for the marks: Shift with a digit or the quote key.
     auto typeKeyByKey = [](const String& Text) {
         for (const QChar ch : Text) {

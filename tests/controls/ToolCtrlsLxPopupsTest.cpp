@@ -7,6 +7,7 @@
 #include "platform/ui/TestHooks.h"
 #include "tests/controls/PictureChecks.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ScopedDesktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -181,12 +182,7 @@ TEST(SizeGrip, StaysGluedToItsCorner) {
 // one a pixel nearer the corner, in highlight, shadow, shadow and face,
 // four times over; the rest of the corner is the face.
 TEST(SizeGrip, DrawsItsStripesTowardsItsCorner) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TBack {
-        bool Was;
-        ~TBack() { SetSysLocaleMiddleEast(Was); }
-    } back{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     // Per corner: the point of stripe k (0 the first) at step t along it.
     struct TCase {
         TSizeGripPostion Corner;

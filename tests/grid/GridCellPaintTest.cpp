@@ -9,6 +9,7 @@
 #include "grid/DBGridLxResources.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/ImgList.h"
+#include "tests/support/ScopedDesktop.h"
 
 #include <map>
 
@@ -189,12 +190,7 @@ TEST_F(TGridCellPaintTest, SearchLettersInARightAlignedColumn) {
 // where the text stands in a left-aligned and in a right-aligned column,
 // and the rest of the text stays as it was.
 TEST_F(TGridCellPaintTest, SearchLettersCoverTheStartOfTheTextInBothDirections) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     Ready(12);
     Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghIncSearch, dghPreferIncSearch});
     TDBGridOptions o = Grid->Options();

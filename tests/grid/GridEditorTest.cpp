@@ -15,6 +15,7 @@
 #include "platform/ui/Menus.h"
 #include "tests/support/CalendarDay.h"
 #include "tests/support/KeyByKey.h"
+#include "tests/support/ScopedDesktop.h"
 
 using namespace TestHooks;
 
@@ -678,12 +679,7 @@ TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
 // Down; those keys still move the list. Typed at full speed and key by key
 // alike, in both reading directions.
 TEST_F(TGridEditorTest, TypedPunctuationEntersTheCellWhileKeysMoveTheOpenMRUList) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     auto typeKeyByKey = [](const String& Text) {
         for (const QChar ch : Text) {
             Word vk = 0;
@@ -1262,12 +1258,7 @@ TEST_F(TGridEditorTest, TheMonthNameInTheCalendarsTitleChoosesAMonthAndTheCalend
 // closed with its year box open opens on its days. In both reading
 // directions.
 TEST_F(TGridEditorTest, ADateCellsCalendarYearBoxTakesTheKeysTypedInTheCell) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         MakeData(2);
@@ -1363,12 +1354,7 @@ TEST_F(TGridEditorTest, ADateCellsCalendarYearBoxTakesTheKeysTypedInTheCell) {
 // went to the box). Typed at full speed and key by key alike, in both
 // reading directions.
 TEST_F(TGridEditorTest, TypedCharactersAreTheCellsWhileKeysMoveItsOpenCalendar) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     const String marks = QStringLiteral(" (пт) \"15%\" & 'март'!");
     for (const bool rtl : {false, true}) {
         String typedTexts[2];
@@ -1477,20 +1463,8 @@ TEST_F(TGridEditorTest, TheCalendarOpensAtItsOwnSizeUnderANarrowCell) {
 // a date cell's calendar still opens whole, over the cell where the room is
 // larger, its edge at the cell's edge on the side the grid reads from.
 TEST_F(TGridEditorTest, ADateCellsCalendarWithLittleRoomStillShowsAWholeMonth) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    const TMetricsProfile savedMetrics = MetricsProfile();
-    struct TBack {
-        bool Was;
-        TMetricsProfile Metrics;
-        ~TBack() {
-            SetSysLocaleMiddleEast(Was);
-            SetMetricsProfile(Metrics);
-        }
-    } back{wasMiddleEast, savedMetrics};
-    TMetricsProfile small = savedMetrics;
-    small.WorkAreaHeight = 300;
-    SetMetricsProfile(small);
+    const TRightToLeftAllowed rightToLeft;
+    const TWorkAreaHeight lowScreen(300);
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         MakeData(2);

@@ -9,6 +9,7 @@
 #include "grid/DBGridLxFilterRow.h"
 #include "platform/gfx/Cursors.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/ScopedDesktop.h"
 
 #include <QCursor>
 #include <QPixmap>
@@ -180,12 +181,7 @@ TEST_F(TGridMouseTest, RowBordersSizeOnlyAtTheIndicator) {
 // A row border dragged down at the indicator makes the rows taller, in both
 // reading directions; the same drag on a data cell's border sizes nothing.
 TEST_F(TGridMouseTest, RowBordersAreDraggedAtTheIndicatorInBothDirections) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     Ready();
     Grid->SetRowSizingAllowed(true);
     const int row = Grid->TopDataOffset() + 1;
@@ -324,12 +320,7 @@ TEST_F(TGridMouseTest, SizingLineSnapshot) {
 // mouse or with a line shown where the border goes, for a frozen column and
 // a scrolled one, pressed on the border or 2 pixels inside it.
 TEST_F(TGridMouseTest, ATitleBorderDraggedOutwardsWidensItsColumnInBothDirections) {
-    const bool wasMiddleEast = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TLocaleBack {
-        bool Was;
-        ~TLocaleBack() { SetSysLocaleMiddleEast(Was); }
-    } localeBack{wasMiddleEast};
+    const TRightToLeftAllowed rightToLeft;
     Ready(10);
     Grid->Columns()->SetState(csCustomized);
     TColumnLx* sized = Grid->Columns()->GetColumn(0);

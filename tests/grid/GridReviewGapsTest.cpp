@@ -8,6 +8,7 @@
 #include "grid/DBGridLxSelection.h"
 #include "gridcore/LxLibADO.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/ScopedDesktop.h"
 
 namespace {
 
@@ -237,12 +238,7 @@ TEST_F(TGridReviewGapsTest, ShiftOnTheCurrentRecordsSelectBoxChangesNothing) {
 // direction, flat or not: a right-to-left grid draws them on the screen as
 // a left-to-right one does.
 TEST_F(TGridReviewGapsTest, RightToLeftTitleFramesAreLitAsLeftToRightOnes) {
-    const bool was = SysLocaleMiddleEast();
-    SetSysLocaleMiddleEast(true);
-    struct TBack {
-        bool W;
-        ~TBack() { SetSysLocaleMiddleEast(W); }
-    } back{was};
+    const TRightToLeftAllowed rightToLeft;
     Ready(3);
     for (const bool flat : {false, true}) {
         SCOPED_TRACE(flat ? "flat" : "raised");
