@@ -9,6 +9,7 @@
 
 #include "platform/ui/TestHooks.h"
 #include "tests/controls/PictureChecks.h"
+#include "tests/support/KeyByKey.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/ScopedDesktop.h"
 
@@ -458,22 +459,6 @@ TEST_F(DBEditMRUTest, TypedPunctuationEntersTheTextWhileKeysMoveTheOpenList) {
     Edit->MRUList()->Items()->SetText(
         QStringLiteral("Иванов (ст.)\nИванов А.\nПетров & сын\nСидоров \"Б\"\nУра!\n"));
     const TRightToLeftAllowed rightToLeft;
-    // A person's keys for the marks: Shift with a digit or the quote key.
-    auto typeKeyByKey = [](const String& Text) {
-        for (const QChar ch : Text) {
-            Word vk = 0;
-            switch (ch.unicode()) {
-                case u'!': vk = '1'; break;
-                case u'"': vk = VK_OEM_7; break;
-                case u'&': vk = '7'; break;
-                case u'(': vk = '9'; break;
-                default: break;
-            }
-            if (vk != 0) PressKey(vk, TShiftState{ssShift}, String(ch));
-            else TypeText(String(ch));
-            ProcessEvents();
-        }
-    };
     const struct {
         const char* Typed;
         int Matches;  // 0: the list closes
@@ -493,7 +478,7 @@ TEST_F(DBEditMRUTest, TypedPunctuationEntersTheTextWhileKeysMoveTheOpenList) {
                 Edit->SetText("");
                 const String typed = String::fromUtf8(c.Typed);
                 if (fast) TypeText(typed);
-                else typeKeyByKey(typed);
+                else TypeKeyByKey(typed);
                 ProcessEvents();
                 EXPECT_EQ(Edit->Text(), typed) << "every character is in the text";
                 EXPECT_EQ(Open(), c.Matches > 0);

@@ -34,6 +34,29 @@ protected:
     // A grid over the fixture's rows with the given column focused and its
     // editor shown.
     TDBGridInplaceEdit* OpenEditor(int Column) { return OpenCellEditor(Grid, Column); }
+    // A grid reading as Rtl says whose first row holds 15.03.2024: its date
+    // cell clicked where it shows and opened with F2, as a person does.
+    void OpenDateCellByClick(bool Rtl, TDBGridInplaceEdit*& E) {
+        MakeData(2);
+        Data->Edit();
+        Data->FieldByName("d")->SetAsDateTime(EncodeDate(2024, 3, 15));
+        Data->Post();
+        MakeGrid();
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), Rtl);
+        TColumnLx* c = Grid->FindFieldColumn("d");
+        const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset());
+        ASSERT_TRUE(ClickScreen(Grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
+        ProcessEvents();
+        ASSERT_EQ(Grid->SelectedField(), Data->FieldByName("d"));
+        PressKey(VK_F2);
+        ProcessEvents();
+        E = Grid->CellEditor();
+        ASSERT_TRUE(E && E->Visible());
+        ASSERT_EQ(E->EditStyle(), esDateCalendar);
+        ASSERT_EQ(E->Text(), "15.03.2024");
+    }
     TColumnLx* Col(int i) { return Grid->Columns()->GetColumn(i); }
     // A grid over Lookup's records; its lookup column "unit".
     TColumnLx* MakeLookupGrid(struct TUnitLookup& Lookup);
@@ -680,21 +703,6 @@ TEST_F(TGridEditorTest, MRUListOffersRecentTextsWhileTyping) {
 // alike, in both reading directions.
 TEST_F(TGridEditorTest, TypedPunctuationEntersTheCellWhileKeysMoveTheOpenMRUList) {
     const TRightToLeftAllowed rightToLeft;
-    auto typeKeyByKey = [](const String& Text) {
-        for (const QChar ch : Text) {
-            Word vk = 0;
-            switch (ch.unicode()) {
-                case u'!': vk = '1'; break;
-                case u'"': vk = VK_OEM_7; break;
-                case u'&': vk = '7'; break;
-                case u'(': vk = '9'; break;
-                default: break;
-            }
-            if (vk != 0) PressKey(vk, TShiftState{ssShift}, String(ch));
-            else TypeText(String(ch));
-            ProcessEvents();
-        }
-    };
     const struct {
         const char* Typed;
         int Matches;  // 0: the list closes
@@ -717,7 +725,7 @@ TEST_F(TGridEditorTest, TypedPunctuationEntersTheCellWhileKeysMoveTheOpenMRUList
                 e->SelectAll();
                 const String typed = String::fromUtf8(c.Typed);
                 if (fast) TypeText(typed);
-                else typeKeyByKey(typed);
+                else TypeKeyByKey(typed);
                 ProcessEvents();
                 EXPECT_EQ(e->Text(), typed) << "every character is in the cell";
                 EXPECT_EQ(mru->DroppedDown(), c.Matches > 0);
@@ -1261,26 +1269,8 @@ TEST_F(TGridEditorTest, ADateCellsCalendarYearBoxTakesTheKeysTypedInTheCell) {
     const TRightToLeftAllowed rightToLeft;
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
-        MakeData(2);
-        Data->Edit();
-        Data->FieldByName("d")->SetAsDateTime(EncodeDate(2024, 3, 15));
-        Data->Post();
-        MakeGrid();
-        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
-        ProcessEvents();
-        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
-        // The cell is clicked where it shows and opened with F2.
-        TColumnLx* c = Grid->FindFieldColumn("d");
-        const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset());
-        ASSERT_TRUE(ClickScreen(Grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
-        ProcessEvents();
-        ASSERT_EQ(Grid->SelectedField(), Data->FieldByName("d"));
-        PressKey(VK_F2);
-        ProcessEvents();
-        auto* e = Grid->CellEditor();
-        ASSERT_TRUE(e && e->Visible());
-        ASSERT_EQ(e->EditStyle(), esDateCalendar);
-        ASSERT_EQ(e->Text(), "15.03.2024");
+        TDBGridInplaceEdit* e = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenDateCellByClick(rtl, e));
         PressKey(VK_DOWN, {ssAlt});
         ProcessEvents();
         ASSERT_TRUE(e->ListVisible());
@@ -1368,25 +1358,8 @@ TEST_F(TGridEditorTest, TypedCharactersAreTheCellsWhileKeysMoveItsOpenCalendar) 
                     TypeKeyByKey(Text);
                 ProcessEvents();
             };
-            MakeData(2);
-            Data->Edit();
-            Data->FieldByName("d")->SetAsDateTime(EncodeDate(2024, 3, 15));
-            Data->Post();
-            MakeGrid();
-            Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
-            ProcessEvents();
-            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
-            TColumnLx* c = Grid->FindFieldColumn("d");
-            const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(c->Index()), Grid->TopDataOffset());
-            ASSERT_TRUE(
-                ClickScreen(Grid->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))));
-            ProcessEvents();
-            PressKey(VK_F2);
-            ProcessEvents();
-            auto* e = Grid->CellEditor();
-            ASSERT_TRUE(e && e->Visible());
-            ASSERT_EQ(e->EditStyle(), esDateCalendar);
-            ASSERT_EQ(e->Text(), "15.03.2024");
+            TDBGridInplaceEdit* e = nullptr;
+            ASSERT_NO_FATAL_FAILURE(OpenDateCellByClick(rtl, e));
             PressKey(VK_DOWN, {ssAlt});
             ProcessEvents();
             ASSERT_TRUE(e->ListVisible());
