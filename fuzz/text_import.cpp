@@ -3,10 +3,12 @@
 // The bytes are a tab-separated text a paste or an import reads: byte 0
 // picks ANSI or UTF-16LE, the rest is the text. Whatever it holds, reading
 // never crashes or hangs: it is refused with the format message exactly
-// when a CR without its LF stands before the first 0 character, and
-// otherwise gives rows whose cells hold no TAB, CR or 0. Written back as
-// text of the same kind, the rows read the same (the writer cannot show a
-// last row that is one empty cell).
+// when a CR ends no row before the first 0 character (a CR without its LF
+// in a text with CR LF, any CR in a text of LF rows), and otherwise gives
+// rows whose cells hold no TAB, CR or 0, and an LF only in a text with
+// CR LF. Written back as text of the same kind, the rows read the same (the
+// writer cannot show a last row that is one empty cell, a first cell that
+// starts with a byte-order mark, or a single row whose cells hold LF).
 
 #include "gridext/DBGridLxImpExp.h"
 
@@ -48,30 +50,48 @@ bool LoneCR(const String& Text) {
     return false;
 }
 
+// A CR that ends no row: rows end with CR LF when the text holds one, else
+// with LF when it holds one, else with CR.
+bool RefusedCR(const String& Text, bool& CrLf) {
+    CrLf = Text.contains(QStringLiteral("\r\n"));
+    if (CrLf) return LoneCR(Text);
+    return Text.contains(u'\n') && Text.contains(u'\r');
+}
+
+bool StartsWithMark(const String& Text, bool Unicode) {
+    return Unicode ? Text.startsWith(QChar(0xFEFF)) : StringToAnsi(Text.left(3)) == QByteArray("\xEF\xBB\xBF");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size < 1) return 0;
     const bool unicode = Data[0] & 1;
     const QByteArray input(reinterpret_cast<const char*>(Data + 1), static_cast<qsizetype>(Size - 1));
-    const bool refused = LoneCR(Characters(input, unicode));
+    bool crlf = false;
+    const bool refused = RefusedCR(Characters(input, unicode), crlf);
     std::vector<std::vector<String>> rows;
     try {
         rows = ReadAll(input, unicode);
     } catch (const EGridImportFormatError& e) {
-        const String expected = String(unicode ? "TDBGridLxImportAsUnicodeText" : "TDBGridLxImportAsText") +
-                                QStringLiteral(".CheckState: Неверный формат текста");
-        if (e.Message() != expected) Broken("a refused text carries the format message");
-        if (!refused) Broken("only a CR without its LF is refused");
+        if (e.Message() != QStringLiteral("Неверный формат текста")) Broken("a refused text carries the format message");
+        if (!refused) Broken("only a CR that ends no row is refused");
         return 0;
     }
-    if (refused) Broken("a CR without its LF is refused");
+    if (refused) Broken("a CR that ends no row is refused");
+    bool lf = false;
     for (const auto& row : rows) {
         if (row.empty()) Broken("every row holds a cell");
-        for (const String& cell : row)
+        for (const String& cell : row) {
             if (cell.contains(u'\t') || cell.contains(u'\r') || cell.contains(QChar(0)))
                 Broken("cells hold no TAB, CR or 0");
+            if (cell.contains(u'\n') && !crlf) Broken("a cell holds an LF only in a text with CR LF");
+            lf = lf || cell.contains(u'\n');
+        }
     }
+    // What the writer cannot show.
+    if (!rows.empty() && StartsWithMark(rows.front().front(), unicode)) return 0;
+    if (rows.size() == 1 && lf) return 0;
 
     TMemoryStream out;
     TTextExportFormatLx format(unicode ? tekUnicodeText : tekText);

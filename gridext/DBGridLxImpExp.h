@@ -183,10 +183,13 @@ std::vector<TExportCellLx> ExportCells(const std::vector<String>& Texts);
 
 // The tokenizer of the tab-separated texts: TAB separates cells, CR LF
 // rows, a 0 character or the end of the input ends it. A CR without its LF
-// is refused with "TDBGridLxImportAsText.CheckState: Неверный формат
-// текста" (the UTF-16 reader names TDBGridLxImportAsUnicodeText). Quotes
-// are ordinary characters: the writers do not quote. The stream is read in
-// chunks from its position on, so it may stand past the last row taken.
+// is refused with "Неверный формат текста". A lone LF is text of its cell,
+// as the writers write a cell of several lines. A text that holds no CR LF
+// at all (one written on another system) has its rows at its LF, or at its
+// CR when it has no LF either. A byte-order mark at the start is no text.
+// Quotes are ordinary characters: the writers do not quote. The stream is
+// read in chunks from its position on, so it may stand past the last row
+// taken.
 class TTextImportReaderLx {
 public:
     TTextImportReaderLx(TStream* Stream, bool Unicode);
@@ -199,6 +202,11 @@ public:
     bool Eos() const { return FEos; }
 private:
     enum TImportTextSreamState { itssChar, itssTab, itssNewLine, itssEof };
+    // What ends a row of this input.
+    enum TRowEnd { reCrLf, reLf, reCr };
+    // Looks through the input for its row ends and its byte-order mark;
+    // the stream is left at the first character of the text.
+    void ReadLineEnds();
     bool ReadTextChar();
     void ReadPlainRun();
     TImportTextSreamState CheckState();
@@ -207,6 +215,7 @@ private:
     TStream* FStream;
     bool FUnicode;
     bool FEos = false;
+    TRowEnd FRowEnd = reCrLf;
     char16_t FLastChar = 0;
     TImportTextSreamState FLastState = itssNewLine;
     String FLastString;
@@ -267,9 +276,8 @@ private:
 
 // Reads "VCLDBIF" from the stream's position. Every format error, a
 // truncated value and a length that is negative, beyond the input or odd
-// for a wide text included, raises EGridImportFormatError
-// "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF"; nothing is
-// allocated beyond what the input holds.
+// for a wide text included, raises EGridImportFormatError "Неверный формат
+// VCLDBIF"; nothing is allocated beyond what the input holds.
 class TVCLDBIFReaderLx {
 public:
     explicit TVCLDBIFReaderLx(TStream* Stream) : FStream(Stream) {}

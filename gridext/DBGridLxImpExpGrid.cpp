@@ -450,6 +450,11 @@ TDataSet* Editing(TField* f) {
     return ds->State() == dsEdit || ds->State() == dsInsert ? ds : nullptr;
 }
 
+// What an import says of a value its field does not take.
+String ValueRefused(const String& Text, const TField* f) {
+    return QStringLiteral("Значение «%1» не подходит для поля «%2»").arg(Text, f->DisplayName());
+}
+
 void AssignText(TField* f, const String& Text) {
     if (Editing(f)) f->SetText(Text);
 }
@@ -484,7 +489,7 @@ void ReadTextDataCell(TColumnLx* Col, const String& Text) {
     if (Col->GetAcceptableEditText(text) != text) {
         text = Text.trimmed();
         if (Col->GetAcceptableEditText(text) != text)
-            throw Exception(QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(Text, f->DisplayName()));
+            throw Exception(ValueRefused(Text, f));
     }
     AssignText(f, text);
 }
@@ -736,8 +741,7 @@ void TDBGridLxImportAsVCLDBIF::ReadDataCell(TColumnLx* Column) {
         const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
         const std::vector<String> texts = VCLDBIFLookupKeyTexts(value);
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (i >= texts.size())
-                throw EListError(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int>(i)));
+            if (i >= texts.size()) throw EListError(ValueRefused(value.Value.AsString(), f));
             AssignValue(FIgnoreAll, [&] { AssignText(keys[i], texts[i]); });
         }
         return;

@@ -171,10 +171,45 @@ constexpr qsizetype kImportChunk = 64 * 1024;
 
 TTextImportReaderLx::TTextImportReaderLx(TStream* Stream, bool Unicode) : FStream(Stream), FUnicode(Unicode) {}
 
-void TTextImportReaderLx::FormatError() const {
-    throw EGridImportFormatError((FUnicode ? QStringLiteral("TDBGridLxImportAsUnicodeText.CheckState: ")
-                                           : QStringLiteral("TDBGridLxImportAsText.CheckState: ")) +
-                                 QStringLiteral("Неверный формат текста"));
+void TTextImportReaderLx::FormatError() const { throw EGridImportFormatError(QStringLiteral("Неверный формат текста")); }
+
+void TTextImportReaderLx::ReadLineEnds() {
+    const std::int64_t start = FStream->Position();
+    const qsizetype width = FUnicode ? 2 : 1;
+    bool cr = false, lf = false, crlf = false;
+    std::int64_t mark = 0;
+    char16_t previous = 0;
+    qsizetype at = 0;  // characters looked at
+    QByteArray chunk(kImportChunk, Qt::Uninitialized);
+    QByteArray carry;  // the odd byte of a UTF-16 unit split by a chunk's end
+    // Up to the end of the text (its 0 or the input's end), or to its first
+    // CR LF, which settles it.
+    for (bool end = false; !end && !crlf;) {
+        const std::int64_t got = FStream->Read(chunk.data(), chunk.size());
+        if (got <= 0) break;
+        const QByteArray bytes = carry + chunk.left(static_cast<qsizetype>(got));
+        const qsizetype whole = bytes.size() / width * width;
+        carry = bytes.mid(whole);
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        for (qsizetype i = 0; i < whole; i += width, ++at) {
+            const char16_t u = FUnicode ? static_cast<char16_t>(p[i] | (p[i + 1] << 8)) : char16_t(p[i]);
+            if (at == 0 && FUnicode && u == 0xFEFF) mark = 2;
+            if (at == 0 && !FUnicode && whole >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) mark = 3;
+            if (u == 0) {
+                end = true;
+                break;
+            }
+            if (u == u'\n') {
+                lf = true;
+                crlf = crlf || previous == u'\r';
+                if (crlf) break;
+            }
+            cr = cr || u == u'\r';
+            previous = u;
+        }
+    }
+    FRowEnd = crlf || (!lf && !cr) ? reCrLf : lf ? reLf : reCr;
+    FStream->SetPosition(start + mark);
 }
 
 // One character into FLastChar; false when no complete character remains.
@@ -225,15 +260,22 @@ TTextImportReaderLx::TImportTextSreamState TTextImportReaderLx::CheckState() {
         }
         return FLastState = itssTab;
     case u'\r':
-        if (!ReadTextChar() || FLastChar != u'\n') FormatError();
+    case u'\n': {
+        // The row's end, or a lone LF that is text of its cell.
+        const char16_t first = FLastChar;
+        if (first == u'\n' && FRowEnd != reLf) return FLastState = itssChar;
+        if (first == u'\r' && FRowEnd != reCr && (FRowEnd == reLf || !ReadTextChar() || FLastChar != u'\n'))
+            FormatError();
         if (cellStart) {
-            FPending[0] = u'\r';
+            // An empty cell: the row's end is read again by the next call.
+            FPending[0] = first;
             FPending[1] = u'\n';
-            FPendingCount = 2;
+            FPendingCount = first == u'\r' && FRowEnd == reCrLf ? 2 : 1;
             FLastChar = 0;
             return FLastState = itssChar;
         }
         return FLastState = itssNewLine;
+    }
     case 0:
         FEos = true;
         return FLastState = itssEof;
@@ -252,14 +294,14 @@ void TTextImportReaderLx::ReadPlainRun() {
     if (FUnicode) {
         for (; i + 1 < FBuffer.size(); i += 2) {
             const char16_t u = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
-            if (u == u'\t' || u == u'\r' || u == 0) break;
+            if (u == u'\t' || u == u'\r' || u == 0 || (u == u'\n' && FRowEnd == reLf)) break;
             FLastString += QChar(u);
             FLastChar = u;
         }
     } else {
         const auto& table = AnsiTable().ToChar;
         for (; i < FBuffer.size(); ++i) {
-            if (p[i] == '\t' || p[i] == '\r' || p[i] == 0) break;
+            if (p[i] == '\t' || p[i] == '\r' || p[i] == 0 || (p[i] == '\n' && FRowEnd == reLf)) break;
             FLastChar = table[p[i]];
             FLastString += QChar(FLastChar);
         }
@@ -282,6 +324,7 @@ TTextImportReaderLx::TImportTextSreamState TTextImportReaderLx::ReadTextCell() {
 }
 
 void TTextImportReaderLx::ReadPrefix() {
+    ReadLineEnds();
     FLastState = itssNewLine;
     CheckState();
 }

@@ -29,18 +29,18 @@ std::vector<TProtocolReading> Readings() {
     return rows;
 }
 
-void Run(benchmark::State& state, void (*write)(const report::TPreparedReport&, const String&), const char* ext) {
+void Run(benchmark::State& state, report::TExportFormat format) {
     QTemporaryDir dir;
     const auto data = ReadingsDataSet(Readings());
-    const String file = dir.filePath(QStringLiteral("Протокол.") + QString::fromLatin1(ext));
+    const String file = dir.filePath(QStringLiteral("Протокол") + report::ExportExtension(format));
     for (auto _ : state) {
         const auto r = ExtendedProtocol(Measures(true), Header(), *data);
-        write(r->Prepare(), file);
+        report::Export(r->Prepare(), format, file);
     }
 }
 
-void BM_ExtendedProtocol1000ToPdf(benchmark::State& state) { Run(state, report::ExportPdf, "pdf"); }
-void BM_ExtendedProtocol1000ToXlsx(benchmark::State& state) { Run(state, report::ExportXlsx, "xlsx"); }
+void BM_ExtendedProtocol1000ToPdf(benchmark::State& state) { Run(state, report::efPdf); }
+void BM_ExtendedProtocol1000ToXlsx(benchmark::State& state) { Run(state, report::efXlsx); }
 void BM_ExtendedProtocol1000Layout(benchmark::State& state) {
     const auto data = ReadingsDataSet(Readings());
     for (auto _ : state) {

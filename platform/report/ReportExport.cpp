@@ -1,5 +1,7 @@
-// The exports written from the prepared report's flow: XLSX, ODT, HTML and
-// RTF; and the writing of every file under a temporary name.
+// The exports written from the prepared report's flow: XLSX, HTML and RTF
+// (the ODT has a file of its own); and the writing of every file under a
+// temporary name.
+#include "platform/report/ReportFlow.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportText.h"
 #include "platform/report/xlsx/XlsxSheet.h"
@@ -14,7 +16,6 @@
 #include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentWriter>
 #include <QTextTable>
 
 
@@ -63,6 +64,15 @@ void WriteFileAtomically(const String& fileName, const std::function<void(const 
     }
 }
 
+void WriteFileBytes(const String& fileName, const QByteArray& bytes) {
+    WriteFileAtomically(fileName, [&](const String& temp) {
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0 || !f.flush())
+            throw Exception(f.errorString());
+        f.close();
+    });
+}
+
 String ExportExtension(TExportFormat f) {
     switch (f) {
         case efPdf: return QStringLiteral(".pdf");
@@ -74,34 +84,34 @@ String ExportExtension(TExportFormat f) {
     return String();
 }
 
-void Export(const TPreparedReport& r, TExportFormat f, const String& fileName) {
+void Export(const TPreparedReport& r, TExportFormat f, const String& fileName, const String& title) {
     switch (f) {
-        case efPdf: ExportPdf(r, fileName); break;
+        case efPdf: ExportPdf(r, fileName, title); break;
         case efXlsx: ExportXlsx(r, fileName); break;
         case efOdt: ExportOdt(r, fileName); break;
         case efRtf: ExportRtf(r, fileName); break;
-        case efHtml: ExportHtml(r, fileName); break;
+        case efHtml: ExportHtml(r, fileName, title); break;
     }
 }
 
-namespace {
-
 double ContentWidth(const TPreparedReport& r) { return r.PageWidth - r.MarginLeft - r.MarginRight; }
 
-// The column edges (mm) that every table cell and every piece of a line
-// starts or ends on; close edges are one.
-std::vector<double> ColumnEdges(const TPreparedReport& r) {
-    std::set<double> raw{0.0, ContentWidth(r)};
-    for (const TFlowLine& l : r.Flow)
+std::vector<double> ColumnEdges(const TPreparedReport& r, size_t from, size_t to, const std::vector<double>& outer) {
+    std::set<double> raw(outer.begin(), outer.end());
+    for (size_t i = from; i < to && i < r.Flow.size(); ++i) {
+        const TFlowLine& l = r.Flow[i];
         for (const TFlowCell& c : l.Cells) {
             raw.insert(std::round(c.X * 2) / 2);
             if (l.Table) raw.insert(std::round((c.X + c.W) * 2) / 2);
         }
+    }
     std::vector<double> edges;
     for (double e : raw)
         if (edges.empty() || e - edges.back() >= 2) edges.push_back(e);
     return edges;
 }
+
+namespace {
 
 int ColumnAt(const std::vector<double>& edges, double x) {
     int c = 0;
@@ -110,7 +120,8 @@ int ColumnAt(const std::vector<double>& edges, double x) {
     return c;
 }
 
-// The columns a cell covers: [first, last].
+}  // namespace
+
 std::vector<std::pair<int, int>> CellColumns(const TFlowLine& l, const std::vector<double>& edges) {
     const int last = int(edges.size()) - 2;
     std::vector<std::pair<int, int>> out;
@@ -131,7 +142,9 @@ std::vector<std::pair<int, int>> CellColumns(const TFlowLine& l, const std::vect
 
 String CellText(const TFlowCell& c) { return c.Label.isEmpty() ? c.Text : c.Label + u' ' + c.Text; }
 
-}  // namespace
+TFlowFont FlowFont(bool table) {
+    return table ? TFlowFont{QStringLiteral("Arial"), 10} : TFlowFont{QStringLiteral("Times New Roman"), 11};
+}
 
 // ------------------------------------------------------------ XLSX
 
@@ -166,6 +179,16 @@ private:
 
 namespace {
 
+// The width (in the sheet's characters) of a column of at most that many
+// millimetres: a column of w characters is w × 7 + 5 whole pixels at 96
+// dots per inch (7 the digit width of the sheet's standard font; below one
+// character w × 12), so the columns are given whole pixels, cut, never
+// rounded up.
+double XlsxColumnWidth(double mm) {
+    const double px = std::floor(mm / 25.4 * 96 + 1e-9);
+    return px >= 12 ? (px - 5) / 7 : px / 12;
+}
+
 // The writer library, loaded on the first XLSX export and kept.
 xlsx::TWriteFunction XlsxWriter() {
     static const auto write = reinterpret_cast<xlsx::TWriteFunction>(
@@ -182,14 +205,22 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
     // round, the same margins.
     xlsx::TSheet sheet;
     sheet.Name = "Протокол";
+    const TFlowFont textFont = FlowFont(false);
+    sheet.FontName = textFont.Name.toStdString();
+    sheet.FontSize = textFont.Size;
     sheet.Paper = 9;
     sheet.Landscape = r.PageWidth > r.PageHeight;
     sheet.MarginLeft = r.MarginLeft / 25.4;
     sheet.MarginRight = r.MarginRight / 25.4;
     sheet.MarginTop = r.MarginTop / 25.4;
     sheet.MarginBottom = r.MarginBottom / 25.4;
-    const std::vector<double> edges = ColumnEdges(r);
-    for (size_t i = 0; i + 1 < edges.size(); ++i) sheet.ColumnWidths.push_back((edges[i + 1] - edges[i]) / 1.9);
+    // The columns take the printable width and no more, and the sheet is
+    // fitted to one page across: a spreadsheet program that measures the
+    // columns with other digits than the standard font's 7 pixels (another
+    // font in its place) still prints the protocol on one page wide.
+    const std::vector<double> edges = ColumnEdges(r, 0, r.Flow.size(), {0.0, ContentWidth(r)});
+    for (size_t i = 0; i + 1 < edges.size(); ++i) sheet.ColumnWidths.push_back(XlsxColumnWidth(edges[i + 1] - edges[i]));
+    sheet.FitToPageWidth = true;
     // One format per style and number format.
     std::map<std::pair<int, String>, int> formats;
     auto formatOf = [&](bool table, bool bold, bool italic, TTextAlign a, bool wrap, const String& number) {
@@ -198,6 +229,9 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
         if (made) {
             xlsx::TFormat f;
             f.Table = table;
+            const TFlowFont font = FlowFont(table);
+            f.FontName = font.Name.toStdString();
+            f.FontSize = font.Size;
             f.Bold = bold;
             f.Italic = italic;
             f.Align = a == taCenter ? 1 : a == taRight ? 2 : 0;
@@ -207,7 +241,7 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
         }
         return at->second;
     };
-    TTextMeasure measure(QStringLiteral("Times New Roman"), 11, false, false);
+    TTextMeasure measure(textFont.Name, textFont.Size, false, false);
     unsigned row = 0;
     for (const TFlowLine& l : r.Flow) {
         const auto cols = CellColumns(l, edges);
@@ -246,7 +280,7 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
     });
 }
 
-// ------------------------------------------------------------ QTextDocument (ODT, HTML)
+// ------------------------------------------------------------ HTML
 
 namespace {
 
@@ -254,9 +288,9 @@ QTextCharFormat CharFormat(const TFlowCell& c, const TRun& run, bool titleRow, b
     QTextCharFormat f;
     // The documents name the fonts as the protocol does; our own metric
     // twins follow for machines without them.
-    const String name = table ? QStringLiteral("Arial") : QStringLiteral("Times New Roman");
-    f.setFontFamilies({name, ReportFontFamily(name)});
-    f.setFontPointSize(table ? 10 : 11);
+    const TFlowFont font = FlowFont(table);
+    f.setFontFamilies({font.Name, ReportFontFamily(font.Name)});
+    f.setFontPointSize(font.Size);
     f.setFontWeight(c.Bold || run.Bold || titleRow ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.Italic);
     if (run.Subscript) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
@@ -341,24 +375,11 @@ void BuildDocument(const TPreparedReport& r, QTextDocument& doc) {
 
 }  // namespace
 
-void ExportOdt(const TPreparedReport& r, const String& fileName) {
-    WriteFileAtomically(fileName, [&](const String& temp) {
-        QTextDocument doc;
-        BuildDocument(r, doc);
-        QTextDocumentWriter w(temp, "odf");
-        if (!w.write(&doc)) throw Exception(QStringLiteral("Не удалось записать документ ODT."));
-    });
-}
-
-void ExportHtml(const TPreparedReport& r, const String& fileName) {
-    WriteFileAtomically(fileName, [&](const String& temp) {
-        QTextDocument doc;
-        BuildDocument(r, doc);
-        QFile f(temp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(doc.toHtml().toUtf8()) < 0 || !f.flush())
-            throw Exception(f.errorString());
-        f.close();
-    });
+void ExportHtml(const TPreparedReport& r, const String& fileName, const String& title) {
+    QTextDocument doc;
+    BuildDocument(r, doc);
+    doc.setMetaInformation(QTextDocument::DocumentTitle, title);
+    WriteFileBytes(fileName, doc.toHtml().toUtf8());
 }
 
 // ------------------------------------------------------------ RTF
@@ -454,13 +475,6 @@ QByteArray RtfOf(const TPreparedReport& r) {
     return out;
 }
 
-void ExportRtf(const TPreparedReport& r, const String& fileName) {
-    WriteFileAtomically(fileName, [&](const String& temp) {
-        QFile f(temp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(RtfOf(r)) < 0 || !f.flush())
-            throw Exception(f.errorString());
-        f.close();
-    });
-}
+void ExportRtf(const TPreparedReport& r, const String& fileName) { WriteFileBytes(fileName, RtfOf(r)); }
 
 }  // namespace report

@@ -446,8 +446,22 @@ private:
         } else if (c.Label.isEmpty() && TryStrToFloat(c.Text.trimmed(), v)) {
             c.IsNumber = true;
             c.Number = v;
+        } else if (c.Label.isEmpty()) {
+            PercentOfText(c);
         }
         return c;
+    }
+
+    // A number followed by "%" (a result as the window shows it, "0,000035%")
+    // is that number, shown with its digits and its sign as printed.
+    static void PercentOfText(TFlowCell& c) {
+        static const QRegularExpression percent(QStringLiteral("^\\s*([-+]?\\d+)(?:[.,](\\d+))?(\\s*%)\\s*$"));
+        const auto m = percent.match(c.Text);
+        double v = 0;
+        if (!m.hasMatch() || !TryStrToFloat(c.Text.trimmed().chopped(m.captured(3).size()).trimmed(), v)) return;
+        c.IsNumber = true;
+        c.Number = v;
+        c.NumberFormat = SpreadsheetFormat(QStringLiteral("%.%1f").arg(m.captured(2).size()), String(), m.captured(3));
     }
 
     void AddFlow(TFlowLine line) {

@@ -22,11 +22,12 @@ void RenderPage(const TPreparedReport& r, int page, QPainter& p);
 // The page as a picture at the given resolution (dots per inch), white.
 QImage RenderPageImage(const TPreparedReport& r, int page, double dpi);
 
-// The exports; each adds nothing to the name it is given.
-void ExportPdf(const TPreparedReport& r, const String& fileName);
+// The exports; each adds nothing to the name it is given. The title (the
+// protocol's name) is the PDF's and the HTML page's title.
+void ExportPdf(const TPreparedReport& r, const String& fileName, const String& title = String());
 void ExportXlsx(const TPreparedReport& r, const String& fileName);
 void ExportOdt(const TPreparedReport& r, const String& fileName);
-void ExportHtml(const TPreparedReport& r, const String& fileName);
+void ExportHtml(const TPreparedReport& r, const String& fileName, const String& title = String());
 void ExportRtf(const TPreparedReport& r, const String& fileName);
 // The RTF text of the flow (only ASCII: other characters as \uN).
 QByteArray RtfOf(const TPreparedReport& r);
@@ -34,7 +35,7 @@ QByteArray RtfOf(const TPreparedReport& r);
 // The export formats the preview offers, with their extensions.
 enum TExportFormat { efPdf, efXlsx, efOdt, efRtf, efHtml };
 String ExportExtension(TExportFormat f);  // ".pdf" ...
-void Export(const TPreparedReport& r, TExportFormat f, const String& fileName);
+void Export(const TPreparedReport& r, TExportFormat f, const String& fileName, const String& title = String());
 
 // A prepared report as the bytes of its file (the preview's "save"), and
 // back: false when the bytes are not such a file or are damaged (nothing
@@ -52,5 +53,7 @@ void PrintReport(const TPreparedReport& r, TPlatformPrinter& printer);
 
 // Writes through write(tempName) and renames the result to fileName.
 void WriteFileAtomically(const String& fileName, const std::function<void(const String& tempName)>& write);
+// Writes the bytes so.
+void WriteFileBytes(const String& fileName, const QByteArray& bytes);
 
 }  // namespace report

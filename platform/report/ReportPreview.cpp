@@ -301,7 +301,7 @@ bool TReportPreview::ExportTo(TExportFormat format) {
     const String name = SaveName(QStringLiteral("Экспорт"), ExportFolder, FExportName, ExportExtension(format), FWindow.get());
     if (name.isEmpty()) return false;
     try {
-        Export(Prepared(), format, name);
+        Export(Prepared(), format, name, FExportName);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});
         return false;

@@ -111,13 +111,14 @@ QImage RenderPageImage(const TPreparedReport& r, int page, double dpi) {
     return img;
 }
 
-void ExportPdf(const TPreparedReport& r, const String& fileName) {
+void ExportPdf(const TPreparedReport& r, const String& fileName, const String& title) {
     WriteFileAtomically(fileName, [&](const String& temp) {
         QPdfWriter w(temp);
         w.setPageSize(QPageSize(QSizeF(r.PageWidth, r.PageHeight), QPageSize::Millimeter));
         w.setPageMargins(QMarginsF(0, 0, 0, 0));
         w.setResolution(600);
         w.setCreator(QStringLiteral("Компарирование сопротивлений"));
+        w.setTitle(title);
         QPainter p;
         if (!p.begin(&w)) throw Exception(QStringLiteral("Не удалось создать файл PDF."));
         for (int i = 0; i < int(r.Pages.size()); ++i) {

@@ -148,19 +148,15 @@ QByteArray TClipboard::GetBuffer(Word Format) const {
     if (!d) return QByteArray();
     const String mime = ClipboardFormatMimeType(Format);
     if (!mime.isEmpty() && d->hasFormat(mime)) return d->data(mime);
-    // Text of other programs ends its lines with a lone LF; ours use CR LF.
-    const auto crlf = [](String t) {
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        t.replace(QChar('\n'), QStringLiteral("\r\n"));
-        return t;
-    };
+    // Text of other programs comes with its own line ends (a lone LF on
+    // this desktop): its reader tells them from the rows of our own texts.
     if (Format == CF_TEXT && d->hasText()) {
-        QByteArray b = ToAnsi(crlf(d->text()));
+        QByteArray b = ToAnsi(d->text());
         b.append('\0');
         return b;
     }
     if (Format == CF_UNICODETEXT && d->hasText()) {
-        const String t = crlf(d->text());
+        const String t = d->text();
         QByteArray b(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
         b.append('\0').append('\0');
         return b;

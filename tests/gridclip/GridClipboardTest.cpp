@@ -518,6 +518,9 @@ TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
         }
         EXPECT_EQ(aborted, c.Aborted);
         ASSERT_EQ(boxes.Count(), c.Boxes);
+        // Russian only, the value and the field in «».
+        EXPECT_EQ(S(boxes.Boxes[0].Text), "Ошибка при вставке значения:\nЗначение «x» не подходит для поля «id»\n\n"
+                                          "Игнорировать ошибку?");
         EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Ошибка при вставке значения:\n"))) << S(boxes.Last().Text);
         EXPECT_TRUE(boxes.Last().Text.endsWith(QStringLiteral("\n\nИгнорировать ошибку?")));
         EXPECT_EQ(Data->State(), dsBrowse);
@@ -546,12 +549,13 @@ TEST_F(TGridClipTest, DamagedInputIsRefusedAndLeavesTheDataBrowsing) {
         const char* Message;
         const char* Rows;
     } cases[] = {
-        {"empty", gikVCLDBIF, QByteArray(), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
-        {"negative length", gikVCLDBIF, head + Int(7) + QByteArray(1, 5) + I32(-1), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
-        {"length beyond the input", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(1 << 30) + "ab", "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
-        {"odd wide length", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(3) + "abc" + QByteArray(1, 0), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
-        {"CR without LF", gikText, "7\tA\r8", "TDBGridLxImportAsText.CheckState: Неверный формат текста", "7,a,10 / 2,b,20"},
-        {"CR at the end", gikUnicodeText, Utf16("7\tA\r"), "TDBGridLxImportAsUnicodeText.CheckState: Неверный формат текста", "7,a,10 / 2,b,20"},
+        {"empty", gikVCLDBIF, QByteArray(), "Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"negative length", gikVCLDBIF, head + Int(7) + QByteArray(1, 5) + I32(-1), "Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"length beyond the input", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(1 << 30) + "ab", "Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"odd wide length", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(3) + "abc" + QByteArray(1, 0), "Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"CR without LF", gikText, "7\tA\r\n8\rX", "Неверный формат текста", "7,A,10 / 2,b,20"},
+        {"CR at the end", gikUnicodeText, Utf16("7\tA\r\n8\r"), "Неверный формат текста", "7,A,10 / 2,b,20"},
+        {"CR in a text of LF rows", gikText, "7\tA\n8\rX", "Неверный формат текста", "7,A,10 / 2,b,20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -601,7 +605,7 @@ TEST_F(TGridClipTest, ALookupValueWithTooFewKeysEndsThePasteWithoutAQuestion) {
     TestHooks::PressKey('V', TShiftState{ssCtrl});
     // No "ignore the error?" question: the import ends with the list error.
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(S(boxes.Last().Text), "List index out of bounds (1)");
+    EXPECT_EQ(S(boxes.Last().Text), "Значение «5» не подходит для поля «unit».");
     EXPECT_EQ(Data->State(), dsBrowse);
     EXPECT_EQ(Data->FieldByName("a")->AsInteger(), 5);  // the key it had
     EXPECT_EQ(Data->FieldByName("b")->AsInteger(), 2);
@@ -712,9 +716,90 @@ TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
     TestHooks::TMessageBoxRecorder boxes;
     TestHooks::PressKey('V', TShiftState{ssCtrl});
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(S(boxes.Last().Text), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF.");
+    EXPECT_EQ(S(boxes.Last().Text), "Неверный формат VCLDBIF.");
     EXPECT_EQ(S(Rows(Data)), "5,Я,2.5 / 6,Ю,3");
     EXPECT_EQ(Data->State(), dsBrowse);
+}
+
+// Text another program put on the clipboard, pasted with Ctrl+V: its rows
+// at its own line ends, a byte-order mark before it no text; a text with
+// CR LF keeps a lone LF in its cell. A CR that ends no row is refused with
+// a message in Russian alone.
+TEST_F(TGridClipTest, CtrlVTakesTheRowsOfOtherProgramsTexts) {
+    const String bom(QChar(0xFEFF));
+    const struct {
+        const char* Name;
+        String Text;
+        const char* Rows;
+        const char* Box;
+    } cases[] = {
+        {"LF", QStringLiteral("5\tЯ\t2,5\n6\tЮ\t3\n"), "5,Я,2.5 / 6,Ю,3", nullptr},
+        {"CR", QStringLiteral("5\tЯ\t2,5\r6\tЮ\t3\r"), "5,Я,2.5 / 6,Ю,3", nullptr},
+        {"a byte-order mark", bom + QStringLiteral("5\tЯ\t2,5\n6\tЮ\t3"), "5,Я,2.5 / 6,Ю,3", nullptr},
+        {"a lone LF in a text with CR LF", QStringLiteral("5\tЯ\t2,5\r\n6\tЮ\nЖ\t3"), "5,Я,2.5 / 6,Ю\nЖ,3", nullptr},
+        {"a lone CR in a text with CR LF", QStringLiteral("5\tЯ\t2,5\r\n6\rЮ"), "5,Я,2.5 / 2,b,20", "Неверный формат текста."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}});
+        QGuiApplication::clipboard()->setText(c.Text);
+        FocusColumn("id", geaPasteLx);
+        TestHooks::TMessageBoxRecorder boxes;
+        TestHooks::PressKey('V', TShiftState{ssCtrl});
+        EXPECT_EQ(S(Rows(Data)), c.Rows);
+        if (c.Box) {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(S(boxes.Last().Text), c.Box);
+        } else {
+            EXPECT_EQ(boxes.Count(), 0) << S(boxes.Last().Text);
+        }
+        EXPECT_EQ(Data->State(), dsBrowse);
+        Drop();
+    }
+}
+
+// Text files as an office suite on this desktop writes them (rows ending
+// in LF, or CR; the Unicode text with a byte-order mark) come into the
+// grid row by row through its text import; the grid's own text file of a
+// cell of two lines comes back whole.
+TEST_F(TGridClipTest, TextFilesOfOtherSystemsComeInRowByRow) {
+    const QByteArray bomUtf16("\xFF\xFE", 2);
+    const struct {
+        const char* Name;
+        TGridImportKindLx Kind;
+        QByteArray Bytes;
+    } cases[] = {
+        {"text, LF", gikText, StringToAnsi(QStringLiteral("7\tЯ\t1,5\n8\tЮ\t2\n"))},
+        {"text, CR", gikText, StringToAnsi(QStringLiteral("7\tЯ\t1,5\r8\tЮ\t2\r"))},
+        {"Unicode text, LF", gikUnicodeText, bomUtf16 + Utf16(QStringLiteral("7\tЯ\t1,5\n8\tЮ\t2\n"))},
+        {"Unicode text, CR LF", gikUnicodeText, bomUtf16 + Utf16(QStringLiteral("7\tЯ\t1,5\r\n8\tЮ\t2\r\n"))},
+    };
+    QTemporaryDir dir;
+    const String file = dir.filePath("grid.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeSmall({{1, "a", 10.0}});
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.Bytes);
+        }
+        Grid->SetAllowedOperations(Grid->AllowedOperations() + alopAppendLx);
+        TestHooks::TMessageBoxRecorder boxes;
+        ImportGridFromFile(c.Kind, Grid, file, false);
+        EXPECT_EQ(boxes.Count(), 0) << S(boxes.Last().Text);
+        EXPECT_EQ(S(Rows(Data)), "7,Я,1.5 / 8,Ю,2");
+        Drop();
+    }
+    // The grid's own rows, one with a cell of two lines.
+    MakeSmall({{1, "x\ny", 10.0}, {2, "b", 20.0}});
+    Grid->SetOptions(Grid->Options() - dgTitles);
+    ExportGridToFile(gekText, Grid, file, true);
+    MakeTarget({{5, "p", 1.0}, {6, "q", 2.0}});
+    TestHooks::TMessageBoxRecorder boxes;
+    ImportGridFromFile(gikText, Grid2, file, false);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(S(Rows(Data2)), "1,x\ny,10 / 2,b,20");
 }
 
 // After Ctrl+V the grid stands where it started, unless the paste went on

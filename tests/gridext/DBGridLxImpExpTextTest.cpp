@@ -1,6 +1,7 @@
 // The tab-separated texts and CSV as bytes, and the reader of the
-// tab-separated texts: rows, empty cells, the refused line breaks, damaged
-// and very large inputs, and the way back from rows to text to rows.
+// tab-separated texts: rows, empty cells, the line ends of other systems
+// and the refused ones, a byte-order mark, damaged and very large inputs,
+// and the way back from rows to text to rows.
 
 #include "tests/gridext/ImpExpTestHelpers.h"
 
@@ -114,7 +115,15 @@ TEST(TextImport, TabsAndLineBreaksMakeRowsOfCells) {
         {"a 0 ends the input", QStringLiteral("a\tb") + QChar(0) + QStringLiteral("\r junk"), {{"a", "b"}}},
         {"a 0 first", QString(QChar(0)) + "a", {}},
         {"quotes are plain characters", "\"a\t\"\"b\r\n\"", {{"\"a", "\"\"b"}, {"\""}}},
-        {"a lone LF stays in the cell", "a\nb\tc", {{"a\nb", "c"}}},
+        {"a lone LF stays in the cell of a text with CR LF", "a\nb\tc\r\nd\ne", {{"a\nb", "c"}, {"d\ne"}}},
+        // A text with no CR LF at all: rows at its LF, or at its CR.
+        {"LF rows", "1\t2\n3\t4", {{"1", "2"}, {"3", "4"}}},
+        {"an empty LF line is one empty cell", "a\n\nb", {{"a"}, {""}, {"b"}}},
+        {"a TAB before the LF", "a\t\nb", {{"a", ""}, {"b"}}},
+        {"a final LF adds no row", "a\tb\n", {{"a", "b"}}},
+        {"CR rows", "1\t2\r\r3", {{"1", "2"}, {""}, {"3"}}},
+        {"a final CR adds no row", "a\t\r", {{"a", ""}}},
+        {"a CR LF after the 0 counts for nothing", QStringLiteral("a\nb") + QChar(0) + QStringLiteral("\r\n"), {{"a"}, {"b"}}},
         {"Cyrillic", QStringLiteral("Номер\tRx, Ом\r\nобразец №1\t10,5"),
          {{QStringLiteral("Номер"), QStringLiteral("Rx, Ом")}, {QStringLiteral("образец №1"), "10,5"}}},
     };
@@ -123,21 +132,18 @@ TEST(TextImport, TabsAndLineBreaksMakeRowsOfCells) {
             EXPECT_EQ(Read(Encoded(c.Input, unicode), unicode), c.Expected) << c.Name << (unicode ? " (UTF-16)" : "");
 }
 
-TEST(TextImport, ACarriageReturnWithoutItsLineFeedIsRefused) {
-    const struct {
-        bool Unicode;
-        const char* Message;
-    } kinds[] = {
-        {false, "TDBGridLxImportAsText.CheckState: Неверный формат текста"},
-        {true, "TDBGridLxImportAsUnicodeText.CheckState: Неверный формат текста"},
-    };
-    for (const auto& k : kinds) {
-        for (const char* input : {"a\rb", "a\tb\r", "\r", "a\t\rb", "1\r\n2\r\r\n"}) {
+// A CR that ends no row: one without its LF in a text whose rows end with
+// CR LF, or any CR in a text whose rows end with LF.
+TEST(TextImport, ACarriageReturnThatEndsNoRowIsRefused) {
+    for (const bool unicode : {false, true}) {
+        for (const char* input : {"1\r\n2\r\r\n", "a\tb\r\nc\r", "a\r\nb\rc", "\r\r\n", "a\nb\rc", "\r\n\r"}) {
             try {
-                Read(Encoded(QString::fromLatin1(input), k.Unicode), k.Unicode);
+                Read(Encoded(QString::fromLatin1(input), unicode), unicode);
                 ADD_FAILURE() << "read: " << input;
             } catch (const EGridImportFormatError& e) {
-                EXPECT_EQ(e.Message(), QString::fromUtf8(k.Message)) << input;
+                // The text alone: what the user reads says nothing of the
+                // program's inside.
+                EXPECT_EQ(e.Message(), QStringLiteral("Неверный формат текста")) << input;
             }
         }
     }
@@ -149,6 +155,19 @@ TEST(TextImport, ACarriageReturnWithoutItsLineFeedIsRefused) {
     EXPECT_TRUE(reader.ReadRecord([&](int, const String& t) { rows[0].push_back(t); }));
     EXPECT_EQ(rows[0], (std::vector<String>{"1", "2"}));
     EXPECT_THROW(reader.ReadRecord({}), EGridImportFormatError);
+}
+
+// A byte-order mark at the start (an office suite writes one before its
+// texts) is no text of the first cell; anywhere else it is a character.
+TEST(TextImport, ALeadingByteOrderMarkIsNoText) {
+    const String bom(QChar(0xFEFF));
+    EXPECT_EQ(Read(Utf16(bom + QStringLiteral("1\tЯ\n2\tЮ\n")), true), (Rows{{"1", QStringLiteral("Я")}, {"2", QStringLiteral("Ю")}}));
+    EXPECT_EQ(Read(Utf16(bom), true), Rows{});
+    EXPECT_EQ(Read(Utf16(bom + bom + QStringLiteral("a")), true), (Rows{{bom + QStringLiteral("a")}}));
+    EXPECT_EQ(Read(Utf16(QStringLiteral("a\t") + bom), true), (Rows{{"a", bom}}));
+    // In an ANSI text, the bytes of UTF-8's mark.
+    EXPECT_EQ(Read(QByteArray("\xEF\xBB\xBF" "1\t2\r\n3"), false), (Rows{{"1", "2"}, {"3"}}));
+    EXPECT_EQ(Read(QByteArray("x\xEF\xBB\xBF"), false), (Rows{{AnsiToString("x\xEF\xBB\xBF")}}));
 }
 
 TEST(TextImport, DamagedInputReadsAsFarAsItIsValid) {
@@ -166,6 +185,10 @@ TEST(TextImport, TenMegabytesReadInBoundedSteps) {
     // Rows across many chunks, a CR LF split by a chunk boundary included.
     QByteArray big = QByteArray(65535, 'a') + "\r\nb";
     EXPECT_EQ(Read(big, false), (Rows{{String(65535, u'a')}, {"b"}}));
+    // The first CR LF far into the text still keeps a lone LF before it in
+    // its cell; a text of LF rows is read row by row across the chunks.
+    EXPECT_EQ(Read(QByteArray(200000, 'a') + "\nb\r\nc", false), (Rows{{String(200000, u'a') + "\nb"}, {"c"}}));
+    EXPECT_EQ(Read(Utf16(String(70000, u'a') + "\nb\n"), true), (Rows{{String(70000, u'a')}, {"b"}}));
 
     const QByteArray row = StringToAnsi(QStringLiteral("Образец\t10,000123\t\"q\"\r\n"));
     const int count = 10 * 1024 * 1024 / row.size();
@@ -198,11 +221,12 @@ TEST(TextRoundTrip, RowsWrittenAsTextReadTheSame) {
 }
 
 TEST(TextRoundTrip, TextReadAsRowsIsWrittenBackTheSame) {
-    // Texts as the writers make them: no line break after the last row.
+    // Texts as the writers make them: no line break after the last row; a
+    // cell of two lines among rows that end with CR LF.
     const String texts[] = {
         "1\t2\r\n3\t4",
         QStringLiteral("Номер\t\t\"Rx\r\n\r\n\tОм\t"),
-        "a\nb\t\"\"c",
+        "a\nb\t\"\"c\r\nd",
         "\t",
         "x\r\n\r\ny",
     };

@@ -54,6 +54,133 @@ protected:
             n += int(std::count(p.Bands.begin(), p.Bands.end(), QStringLiteral("MasterData1")));
         return n;
     }
+    // The verification header of protocol 12 of 12.05.2023, not yet written.
+    void WithHeader() {
+        TSqliteQuery* h = Main->DataBase().ADOQueryCSM();
+        if (!h->Active()) h->Open();
+        h->Append();
+        h->FieldByName("numb")->SetAsString(QStringLiteral("12"));
+        h->FieldByName("name")->SetAsString(QStringLiteral("Иванов И.И."));
+        h->FieldByName("NameCSM")->SetAsString(QStringLiteral("ФБУ «Тест»"));
+        h->FieldByName("data_protocol")->SetAsDateTime(EncodeDate(2023, 5, 12));
+        h->FieldByName("temp")->SetAsFloat(21.5);
+        h->Post();
+    }
+    // The stages of the box the main window names (with WithHeader's
+    // protocol number) and its Ro in the archive.
+    void WithBox() {
+        Main->Rx_Type->SetText(QStringLiteral("Р4831"));
+        Main->Rx_Number->SetText(QStringLiteral("45"));
+        const auto row = [&](const char* decade, int stage, double rx) {
+            Main->DataBase().ExecSQL(
+                QStringLiteral("INSERT INTO archive (Rx_type, Rx_num, numb, decade, stage, Rx, sigmacompare) "
+                               "VALUES ('Р4831', '45', '12', ?, ?, ?, ?)"),
+                {Variant(QString::fromUtf8(decade)), Variant(stage), Variant(rx), Variant(QStringLiteral("0,000035%"))});
+        };
+        row("Ro", 0, 0.0051);
+        row("1кОм", 1, 100.0106);
+        row("1кОм", 2, 200.0201);
+    }
+    enum TProtocolKind { pkStandard, pkExtended, pkBox };
+    static constexpr TProtocolKind Kinds[] = {pkStandard, pkExtended, pkBox};
+    static const char* KindName(TProtocolKind k) {
+        return k == pkStandard ? "standard" : k == pkExtended ? "extended" : "box";
+    }
+    // A finished comparison, the header and a box: the protocol of that
+    // kind is the next one the print button shows.
+    void AllProtocols() {
+        Finished();
+        WithHeader();
+        WithBox();
+    }
+    void Choose(TProtocolKind k) {
+        Main->NExtRep->SetChecked(k == pkExtended);
+        Main->CB_magazine->SetChecked(k == pkBox);
+        if (k == pkBox) Boxes.Answers = {mrYes};  // "с учетом Ro"
+    }
+    // Runs a function apart from the timer that watches the person's steps:
+    // a step that opens a window waits in its loop meanwhile.
+    using TLater = std::function<void(std::function<void()>)>;
+    // Prints with the tool bar's button and, once the preview shows, has a
+    // person click its export button, then the menu's item, each where it
+    // shows and each after what the step before opened. From then on each
+    // look of the person (every few milliseconds) asks Next, which answers
+    // whether the person is done; the preview is then closed. False when
+    // the person never got that far.
+    bool ExportThroughThePreview(const String& item, const std::function<bool(QWidget* preview, const TLater& later)>& Next) {
+        QWidget* preview = nullptr;
+        int step = 0;
+        const auto at = [](const QPoint& p) { return TPoint(p.x(), p.y()); };
+        QObject scope;
+        const TLater later = [&scope](std::function<void()> f) { QTimer::singleShot(0, &scope, std::move(f)); };
+        QTimer person;
+        person.setInterval(5);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (step == 0 && preview && preview->isVisible()) {
+                QToolButton* button = nullptr;
+                for (QToolButton* b : preview->findChildren<QToolButton*>())
+                    if (b->text() == QStringLiteral("Экспорт")) button = b;
+                if (!button) return;
+                ++step;
+                const TPoint p = at(button->mapToGlobal(button->rect().center()));
+                later([p] { TestHooks::ClickScreen(p); });
+            } else if (step == 1) {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu) return;
+                for (QAction* a : menu->actions())
+                    if (a->text() == item) {
+                        ++step;
+                        const TPoint p = at(menu->mapToGlobal(menu->actionGeometry(a).center()));
+                        later([p] { TestHooks::ClickScreen(p); });
+                    }
+            } else if (step == 2 && Next(preview, later)) {
+                ++step;
+                later([&] { preview->close(); });
+            }
+        });
+        report::TReportPreview::ShowHook = [&](report::TReportPreview& p) {
+            Shown.push_back(p.Prepared());
+            Names.push_back(p.ExportName());
+            preview = p.Window();
+            person.start();
+            p.Exec();
+            person.stop();
+            preview = nullptr;
+        };
+        TestHooks::Click(Main->TB_Print);
+        report::TReportPreview::ShowHook = nullptr;
+        return step == 3;
+    }
+    // The file type the last save dialog offered.
+    String ExportFilter;
+    // Exports through the preview; the save dialog is answered with the
+    // name it offers, in the folder. The file written, empty when none.
+    String ExportFromThePreview(const String& item, const String& folder) {
+        String written;
+        report::TReportPreview::AskFileName = [&](const String& suggested, const String& filter) {
+            ExportFilter = filter;
+            written = QDir(folder).filePath(QFileInfo(suggested).fileName());
+            return written;
+        };
+        const bool done = ExportThroughThePreview(item, [&](QWidget* preview, const TLater&) {
+            return !written.isEmpty() && QFile::exists(written) && QApplication::activeModalWidget() == preview;
+        });
+        report::TReportPreview::AskFileName = nullptr;
+        return done ? written : String();
+    }
+    // The standard, the extended and the box protocol, each exported in
+    // the format through the preview and handed to Check with its kind.
+    void ForEachProtocolExported(const char* item, const std::function<void(TProtocolKind, const String& file)>& Check) {
+        AllProtocols();
+        for (TProtocolKind kind : Kinds) {
+            SCOPED_TRACE(KindName(kind));
+            Choose(kind);
+            TTempFolder target;
+            const String file = ExportFromThePreview(QString::fromUtf8(item), target.Path());
+            ASSERT_FALSE(file.isEmpty());
+            Check(kind, file);
+        }
+    }
     // A finished comparison of N = 16: 18 readings, the 4th and the 11th
     // rejected, still only in the query's cache.
     void Finished() {
@@ -117,15 +244,7 @@ TEST_F(MainPrint, ExtendedProtocolWithTheUnsavedHeader) {
     TRussianProfile ru;
     Finished();
     Main->NExtRep->SetChecked(true);
-    TSqliteQuery* h = Main->DataBase().ADOQueryCSM();
-    if (!h->Active()) h->Open();
-    h->Append();
-    h->FieldByName("numb")->SetAsString(QStringLiteral("12"));
-    h->FieldByName("name")->SetAsString(QStringLiteral("Иванов И.И."));
-    h->FieldByName("NameCSM")->SetAsString(QStringLiteral("ФБУ «Тест»"));
-    h->FieldByName("data_protocol")->SetAsDateTime(EncodeDate(2023, 5, 12));
-    h->FieldByName("temp")->SetAsFloat(21.5);
-    h->Post();
+    WithHeader();
     Main->PrintProtocol();
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Names[0], QStringLiteral("Протокол №12 от 12.05.2023"));
@@ -176,40 +295,15 @@ TEST_F(MainPrint, TheSaveDialogSpeaksRussianAndOpensInTheLastFolder) {
         String Title, Accept, FileName, Folder;
     };
     std::vector<TSeen> seen;
-    // The steps of a person once the preview shows: the export button, its
-    // PDF item, then the file name typed over the offered one and Enter.
-    // Each step waits for what the one before it opens.
-    QWidget* preview = nullptr;
-    int step = 0;
-    const auto at = [](const QPoint& p) { return TPoint(p.x(), p.y()); };
-    // A step that opens a window waits in its loop: it runs apart from the
-    // timer that watches, so the watching goes on meanwhile.
-    QObject scope;
-    const auto later = [&scope](std::function<void()> f) { QTimer::singleShot(0, &scope, std::move(f)); };
-    QTimer person;
-    person.setInterval(5);
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        if (step == 0 && preview && preview->isVisible()) {
-            QToolButton* button = nullptr;
-            for (QToolButton* b : preview->findChildren<QToolButton*>())
-                if (b->text() == QStringLiteral("Экспорт")) button = b;
-            if (!button) return;
-            ++step;
-            const TPoint p = at(button->mapToGlobal(button->rect().center()));
-            later([p] { TestHooks::ClickScreen(p); });
-        } else if (step == 1) {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* a : menu->actions())
-                if (a->text() == QStringLiteral("Документ PDF")) {
-                    ++step;
-                    const TPoint p = at(menu->mapToGlobal(menu->actionGeometry(a).center()));
-                    later([p] { TestHooks::ClickScreen(p); });
-                }
-        } else if (step == 2) {
+    // Once the save dialog shows, the person types the file name over the
+    // offered one and presses Enter; done when the file is written.
+    for (int i = 0; i < 2; ++i) {
+        bool typed = false;
+        ASSERT_TRUE(ExportThroughThePreview(QStringLiteral("Документ PDF"), [&](QWidget* preview, const TLater& later) {
+            if (typed) return QApplication::activeModalWidget() == preview && QFile::exists(file);
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || !QApplication::focusWidget()) return;
-            ++step;
+            if (!dialog || !dialog->isVisible() || !QApplication::focusWidget()) return false;
+            typed = true;
             seen.push_back({dialog->windowTitle(), dialog->labelText(QFileDialog::Accept),
                             dialog->labelText(QFileDialog::FileName), dialog->directory().absolutePath()});
             later([&] {
@@ -217,21 +311,8 @@ TEST_F(MainPrint, TheSaveDialogSpeaksRussianAndOpensInTheLastFolder) {
                 TestHooks::TypeText(file);
                 TestHooks::PressKey(VK_RETURN);
             });
-        } else if (step == 3 && QApplication::activeModalWidget() == preview && QFile::exists(file)) {
-            ++step;
-            later([&] { preview->close(); });  // done with the preview
-        }
-    });
-    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) {
-        preview = p.Window();
-        step = 0;
-        person.start();
-        p.Exec();
-        person.stop();
-        preview = nullptr;
-    };
-    for (int i = 0; i < 2; ++i) {
-        TestHooks::Click(Main->TB_Print);
+            return false;
+        }));
         ASSERT_EQ(seen.size(), size_t(i + 1));
         ASSERT_TRUE(QFile::exists(file));
         if (i == 0) QFile::remove(file);
@@ -266,55 +347,9 @@ TEST_F(MainPrint, TheSpreadsheetOfAProtocolHoldsTheStoredReadingsAsNumbers) {
     ASSERT_EQ(kept.size(), 16u);
 
     TTempFolder target;
-    String written;
-    report::TReportPreview::AskFileName = [&](const String& suggested, const String& filter) {
-        EXPECT_EQ(filter, QStringLiteral("*.xlsx"));
-        written = target.File(QFileInfo(suggested).fileName());
-        return written;
-    };
-    // The export button of the preview's tool bar, then its spreadsheet
-    // item, clicked where they show.
-    QWidget* preview = nullptr;
-    int step = 0;
-    const auto at = [](const QPoint& p) { return TPoint(p.x(), p.y()); };
-    QObject scope;
-    const auto later = [&scope](std::function<void()> f) { QTimer::singleShot(0, &scope, std::move(f)); };
-    QTimer person;
-    person.setInterval(5);
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        if (step == 0 && preview && preview->isVisible()) {
-            QToolButton* button = nullptr;
-            for (QToolButton* b : preview->findChildren<QToolButton*>())
-                if (b->text() == QStringLiteral("Экспорт")) button = b;
-            if (!button) return;
-            ++step;
-            const TPoint p = at(button->mapToGlobal(button->rect().center()));
-            later([p] { TestHooks::ClickScreen(p); });
-        } else if (step == 1) {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* a : menu->actions())
-                if (a->text() == QStringLiteral("Таблица Excel (XLSX)")) {
-                    ++step;
-                    const TPoint p = at(menu->mapToGlobal(menu->actionGeometry(a).center()));
-                    later([p] { TestHooks::ClickScreen(p); });
-                }
-        } else if (step == 2 && !written.isEmpty() && QFile::exists(written) &&
-                   QApplication::activeModalWidget() == preview) {
-            ++step;
-            later([&] { preview->close(); });
-        }
-    });
-    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) {
-        preview = p.Window();
-        person.start();
-        p.Exec();
-        person.stop();
-        preview = nullptr;
-    };
-    TestHooks::Click(Main->TB_Print);
-    report::TReportPreview::AskFileName = nullptr;
-    ASSERT_EQ(step, 3);
+    const String written = ExportFromThePreview(QStringLiteral("Таблица Excel (XLSX)"), target.Path());
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(ExportFilter, QStringLiteral("*.xlsx"));
     EXPECT_EQ(QFileInfo(written).fileName(), QStringLiteral("Протокол.xlsx"));
     EXPECT_EQ(Boxes.Count(), 0);
 
@@ -343,6 +378,121 @@ TEST_F(MainPrint, TheSpreadsheetOfAProtocolHoldsTheStoredReadingsAsNumbers) {
     int readingRows = 0;
     for (const auto& [row, numbers] : rows) readingRows += numbers.size() == 3;
     EXPECT_EQ(readingRows, 16);
+}
+
+// Each protocol exported as an OpenDocument text from the preview lays out
+// as the preview shows it: on the protocol's page (A4 upright, 10 mm
+// margins), in its fonts (Times New Roman for the texts, Arial for the
+// table), its table at the width the preview gives it, with its title row
+// repeated on every page.
+TEST_F(MainPrint, TheOdtOfEachProtocolHasItsPageFontsAndTableWidths) {
+    TRussianProfile ru;
+    struct TExpected {
+        const char* Header;  // a cell of the title row of the protocol's table
+        std::vector<double> Columns;
+        const char* Text;  // a text outside the table
+    };
+    const std::map<TProtocolKind, TExpected> expected = {
+        {pkStandard, {"Измеренная относительная разность Z", {20, 85, 85}, "Погрешность компарирования"}},
+        {pkExtended, {"Измеренная относительная разность Z", {20, 85, 85}, "Условия поверки:"}},
+        {pkBox, {"Декада", {26, 20, 34, 34, 30, 34}, "Поверку произвел:"}}};
+    ForEachProtocolExported("Документ OpenDocument (ODT)", [&](TProtocolKind kind, const String& file) {
+        String error;
+        const TOdtDocument doc = ReadOdt(file, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_NEAR(doc.PageWidth, 210, 0.01);
+        EXPECT_NEAR(doc.PageHeight, 297, 0.01);
+        EXPECT_EQ(doc.Orientation, QStringLiteral("portrait"));
+        for (double m : {doc.MarginLeft, doc.MarginRight, doc.MarginTop, doc.MarginBottom}) EXPECT_NEAR(m, 10, 0.01);
+        for (const char* font : {"Times New Roman", "Arial"})
+            EXPECT_TRUE(std::count(doc.FontFaces.begin(), doc.FontFaces.end(), QString::fromLatin1(font))) << font;
+        const TExpected& e = expected.at(kind);
+        const TOdtParagraph* header = doc.Find(QString::fromUtf8(e.Header));
+        ASSERT_TRUE(header);
+        ASSERT_GE(header->Table, 0);
+        const TOdtTable& table = doc.Tables[std::size_t(header->Table)];
+        double sum = 0;
+        for (double w : e.Columns) sum += w;
+        EXPECT_NEAR(table.Width, sum, 0.1);
+        ASSERT_EQ(table.Columns.size(), e.Columns.size());
+        for (size_t i = 0; i < e.Columns.size(); ++i) EXPECT_NEAR(table.Columns[i], e.Columns[i], 0.1) << i;
+        // The title row is printed again on every page the table runs over.
+        EXPECT_TRUE(header->HeaderRow);
+        EXPECT_EQ(header->Font, QStringLiteral("Arial"));
+        EXPECT_EQ(header->Size, 10);
+        const TOdtParagraph* text = doc.Find(QString::fromUtf8(e.Text));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Font, QStringLiteral("Times New Roman"));
+        EXPECT_EQ(text->Size, 11);
+        // Every table lies between the margins, its columns filling it.
+        for (const TOdtTable& t : doc.Tables) {
+            double columns = 0;
+            for (double w : t.Columns) columns += w;
+            EXPECT_LE(t.Width, 190.01);
+            EXPECT_NEAR(columns, t.Width, 0.1);
+        }
+    });
+}
+
+// Each protocol exported as a spreadsheet from the preview prints on one
+// page across (its columns within the width between the margins, the sheet
+// fitted to one page wide) in the protocol's fonts, and the box protocol's
+// comparison error is a number shown as a percentage.
+TEST_F(MainPrint, TheSpreadsheetOfEachProtocolPrintsOnePageAcrossInItsFonts) {
+    TRussianProfile ru;
+    ForEachProtocolExported("Таблица Excel (XLSX)", [&](TProtocolKind kind, const String& file) {
+        const TSheetLook look = SheetLook(file);
+        double width = 0;
+        for (double w : look.ColumnWidths) width += SheetColumnMm(w);
+        EXPECT_LE(width, 190.0);
+        EXPECT_GT(width, 180.0);
+        EXPECT_TRUE(look.FitToPage);
+        EXPECT_EQ(look.FitToWidth, 1);
+        EXPECT_EQ(look.FitToHeight, 0);
+        EXPECT_EQ(look.Paper, QStringLiteral("9"));
+        EXPECT_EQ(look.Orientation, QStringLiteral("portrait"));
+        String error;
+        const std::vector<TSheetCell> cells = SheetCells(file, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_FALSE(cells.empty());
+        for (const TSheetCell& c : cells) {
+            const String font = look.CellFont.at(c.Ref);
+            // The table's cells in Arial, every other text in Times New Roman.
+            if (c.Text == QStringLiteral("Декада") || c.Text == QStringLiteral("№") || c.Text.startsWith(QStringLiteral("Измеренная")))
+                EXPECT_EQ(font, QStringLiteral("Arial")) << c.Ref.toStdString();
+            else if (c.Text.startsWith(QStringLiteral("Поверку произвел")) || c.Text.startsWith(QStringLiteral("Тип меры")))
+                EXPECT_EQ(font, QStringLiteral("Times New Roman")) << c.Ref.toStdString();
+            else
+                EXPECT_TRUE(font == QStringLiteral("Arial") || font == QStringLiteral("Times New Roman"))
+                    << c.Ref.toStdString() << " " << font.toStdString();
+        }
+        if (kind != pkBox) return;
+        // Both stages' comparison errors: numbers, shown with their digits
+        // and the percent sign; no cell holds them as text.
+        int errors = 0;
+        for (const TSheetCell& c : cells) {
+            EXPECT_NE(c.Text, QStringLiteral("0,000035%")) << c.Ref.toStdString();
+            if (!c.IsNumber || std::fabs(c.Number - 0.000035) > 1e-12) continue;
+            ++errors;
+            EXPECT_EQ(look.CellNumberFormat.at(c.Ref), QStringLiteral("0.000000\"%\"")) << c.Ref.toStdString();
+        }
+        EXPECT_EQ(errors, 2);
+    });
+}
+
+// The PDF and the HTML page of each protocol carry its name, the name its
+// files are offered under, as their titles.
+TEST_F(MainPrint, ThePdfAndTheHtmlOfEachProtocolAreTitledWithItsName) {
+    TRussianProfile ru;
+    ForEachProtocolExported("Документ PDF", [&](TProtocolKind, const String& pdf) {
+        EXPECT_EQ(Names.back(), QStringLiteral("Протокол №12 от 12.05.2023"));
+        EXPECT_EQ(PdfTitle(pdf), Names.back());
+        const String html = ExportFromThePreview(QStringLiteral("Страница HTML"), QFileInfo(pdf).absolutePath());
+        ASSERT_FALSE(html.isEmpty());
+        QFile f(html);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("<title>") + Names.back() + QStringLiteral("</title>")));
+    });
 }
 
 }  // namespace

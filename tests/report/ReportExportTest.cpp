@@ -166,7 +166,8 @@ TEST_F(ReportExport, NumbersOfTheFilesFollowNoLocale) {
     std::vector<TFile> files;
     for (const char* member : {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/workbook.xml"})
         files.push_back({xlsx + u':' + QString::fromLatin1(member), ZipMember(xlsx, QString::fromLatin1(member))});
-    files.push_back({odt + QStringLiteral(":content.xml"), ZipMember(odt, QStringLiteral("content.xml"))});
+    for (const char* member : {"content.xml", "styles.xml"})
+        files.push_back({odt + u':' + QString::fromLatin1(member), ZipMember(odt, QString::fromLatin1(member))});
     for (const String& name : {html, rtf}) {
         QFile f(name);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace {
 QByteArray Run(const String& program, const QStringList& args) {
     QProcess p;
@@ -15,6 +17,13 @@ QByteArray Run(const String& program, const QStringList& args) {
 
 String PdfText(const String& fileName) {
     return QString::fromUtf8(Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")}));
+}
+
+String PdfTitle(const String& fileName) {
+    const String info = QString::fromUtf8(Run(QStringLiteral("pdfinfo"), {fileName}));
+    static const QRegularExpression title(QStringLiteral("^Title:[ \\t]*(.*)$"), QRegularExpression::MultilineOption);
+    const auto m = title.match(info);
+    return m.hasMatch() ? m.captured(1).trimmed() : String();
 }
 
 QByteArray ZipMember(const String& fileName, const String& member) {
@@ -148,4 +157,235 @@ std::vector<TSheetCell> SheetCells(const String& fileName, String& error) {
     }
     if (error.isEmpty() && x.hasError()) error = x.errorString();
     return cells;
+}
+
+// ------------------------------------------------------------ workbook look
+
+TSheetLook SheetLook(const String& fileName) {
+    TSheetLook look;
+    std::map<int, String> numberFormats;
+    std::vector<String> fonts;
+    std::vector<std::pair<int, int>> cellFormats;  // number format id, font id
+    {
+        QXmlStreamReader x(ZipMember(fileName, QStringLiteral("xl/styles.xml")));
+        bool inFonts = false, inCellXfs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            const auto a = x.attributes();
+            if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
+                numberFormats[a.value(QLatin1String("numFmtId")).toInt()] = a.value(QLatin1String("formatCode")).toString();
+            } else if (x.name() == QLatin1String("fonts")) {
+                inFonts = x.isStartElement();
+            } else if (inFonts && x.isStartElement() && x.name() == QLatin1String("font")) {
+                fonts.emplace_back();
+            } else if (inFonts && x.isStartElement() && x.name() == QLatin1String("name") && !fonts.empty()) {
+                fonts.back() = a.value(QLatin1String("val")).toString();
+            } else if (x.name() == QLatin1String("cellXfs")) {
+                inCellXfs = x.isStartElement();
+            } else if (inCellXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
+                cellFormats.emplace_back(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("fontId")).toInt());
+            }
+        }
+    }
+    QXmlStreamReader x(ZipMember(fileName, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement()) continue;
+        const auto a = x.attributes();
+        if (x.name() == QLatin1String("col")) {
+            for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+                look.ColumnWidths.push_back(a.value(QLatin1String("width")).toDouble());
+        } else if (x.name() == QLatin1String("pageSetUpPr")) {
+            look.FitToPage = a.value(QLatin1String("fitToPage")) == QLatin1String("1");
+        } else if (x.name() == QLatin1String("pageSetup")) {
+            const auto number = [&](const char* name) {
+                return a.hasAttribute(QLatin1String(name)) ? a.value(QLatin1String(name)).toInt() : -1;
+            };
+            look.FitToWidth = number("fitToWidth");
+            look.FitToHeight = number("fitToHeight");
+            // A page set-up that leaves them out means one page each.
+            if (look.FitToWidth < 0) look.FitToWidth = 1;
+            if (look.FitToHeight < 0) look.FitToHeight = 1;
+            look.Paper = a.value(QLatin1String("paperSize")).toString();
+            look.Orientation = a.value(QLatin1String("orientation")).toString();
+        } else if (x.name() == QLatin1String("c")) {
+            const String ref = a.value(QLatin1String("r")).toString();
+            const int s = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
+            if (s < 0 || s >= int(cellFormats.size())) continue;
+            const auto [number, font] = cellFormats[std::size_t(s)];
+            look.CellFont[ref] = font >= 0 && font < int(fonts.size()) ? fonts[std::size_t(font)] : String();
+            look.CellNumberFormat[ref] = numberFormats.count(number) ? numberFormats[number] : QString::number(number);
+        }
+    }
+    return look;
+}
+
+double SheetColumnMm(double width) {
+    // The file's width counts the padding in: whole pixels as the file
+    // format's documentation reckons them.
+    const double px = std::floor((256 * width + std::floor(128.0 / 7)) / 256 * 7);
+    return px * 25.4 / 96;
+}
+
+// ------------------------------------------------------------ OpenDocument text
+
+namespace {
+
+// A length with its unit in millimetres; NaN without a known unit.
+double LengthMm(const String& s) {
+    static const QRegularExpression length(QStringLiteral("^(-?[0-9.]+)(mm|cm|in|pt)$"));
+    const auto m = length.match(s.trimmed());
+    if (!m.hasMatch()) return std::nan("");
+    const double v = m.captured(1).toDouble();
+    const String unit = m.captured(2);
+    return unit == QLatin1String("mm") ? v : unit == QLatin1String("cm") ? v * 10 : unit == QLatin1String("in") ? v * 25.4 : v * 25.4 / 72;
+}
+
+// The properties of the styles of one file by style name: every attribute
+// of the style's property elements, and its parent's name.
+struct TOdtStyle {
+    std::map<String, String> Properties;
+    String Parent;
+};
+
+void ReadStyle(QXmlStreamReader& x, std::map<String, TOdtStyle>& styles, const String& name) {
+    TOdtStyle& s = styles[name];
+    s.Parent = x.attributes().value(QLatin1String("style:parent-style-name")).toString();
+    int depth = 1;
+    while (depth > 0 && !x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            ++depth;
+            for (const QXmlStreamAttribute& a : x.attributes()) s.Properties[a.qualifiedName().toString()] = a.value().toString();
+        } else if (x.isEndElement()) {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
+const TOdtParagraph* TOdtDocument::Find(const String& text) const {
+    for (const TOdtParagraph& p : Paragraphs)
+        if (p.Text.contains(text)) return &p;
+    return nullptr;
+}
+
+TOdtDocument ReadOdt(const String& fileName, String& error) {
+    TOdtDocument doc;
+    error.clear();
+    std::map<String, TOdtStyle> styles;  // of both files: their names do not meet
+    String defaultFont, standardLayout;
+    double defaultSize = 0;
+    std::map<String, std::map<String, String>> layouts;
+    const auto fontFace = [&](QXmlStreamReader& x) {
+        if (x.isStartElement() && x.name() == QLatin1String("font-face"))
+            doc.FontFaces.push_back(x.attributes().value(QLatin1String("style:name")).toString());
+    };
+    {
+        // A document without styles.xml has no page of its own: its
+        // page's lengths stay unknown (NaN).
+        const QByteArray xml = ZipMember(fileName, QStringLiteral("styles.xml"));
+        QXmlStreamReader x(xml);
+        while (!x.atEnd()) {
+            x.readNext();
+            fontFace(x);
+            if (!x.isStartElement()) continue;
+            const auto a = x.attributes();
+            if (x.name() == QLatin1String("default-style") && a.value(QLatin1String("style:family")) == QLatin1String("paragraph")) {
+                std::map<String, TOdtStyle> one;
+                ReadStyle(x, one, String());
+                defaultFont = one[String()].Properties[QStringLiteral("style:font-name")];
+                defaultSize = LengthMm(one[String()].Properties[QStringLiteral("fo:font-size")]) * 72 / 25.4;
+            } else if (x.name() == QLatin1String("page-layout")) {
+                std::map<String, TOdtStyle> one;
+                const String name = a.value(QLatin1String("style:name")).toString();
+                ReadStyle(x, one, name);
+                layouts[name] = one[name].Properties;
+            } else if (x.name() == QLatin1String("master-page") && a.value(QLatin1String("style:name")) == QLatin1String("Standard")) {
+                standardLayout = a.value(QLatin1String("style:page-layout-name")).toString();
+            } else if (x.name() == QLatin1String("style")) {
+                ReadStyle(x, styles, a.value(QLatin1String("style:name")).toString());
+            }
+        }
+        if (!xml.isEmpty() && x.hasError()) error = QStringLiteral("styles.xml: ") + x.errorString();
+    }
+    std::map<String, String>& page = layouts[standardLayout];
+    doc.PageWidth = LengthMm(page[QStringLiteral("fo:page-width")]);
+    doc.PageHeight = LengthMm(page[QStringLiteral("fo:page-height")]);
+    doc.MarginLeft = LengthMm(page[QStringLiteral("fo:margin-left")]);
+    doc.MarginRight = LengthMm(page[QStringLiteral("fo:margin-right")]);
+    doc.MarginTop = LengthMm(page[QStringLiteral("fo:margin-top")]);
+    doc.MarginBottom = LengthMm(page[QStringLiteral("fo:margin-bottom")]);
+    doc.Orientation = page[QStringLiteral("style:print-orientation")];
+
+    // A property of a style or, failing that, of its parents.
+    const auto property = [&](String name, const String& key) {
+        for (int guard = 0; guard < 10 && !name.isEmpty(); ++guard) {
+            const auto it = styles.find(name);
+            if (it == styles.end()) break;
+            const auto p = it->second.Properties.find(key);
+            if (p != it->second.Properties.end()) return p->second;
+            name = it->second.Parent;
+        }
+        return String();
+    };
+    const QByteArray xml = ZipMember(fileName, QStringLiteral("content.xml"));
+    if (xml.isEmpty() && error.isEmpty()) error = QStringLiteral("no content.xml");
+    QXmlStreamReader x(xml);
+    std::vector<int> tables;  // the tables the reader stands in
+    bool headerRows = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        fontFace(x);
+        if (x.qualifiedName() == QLatin1String("table:table-header-rows")) headerRows = x.isStartElement();
+        if (x.isEndElement() && x.qualifiedName() == QLatin1String("table:table") && !tables.empty()) tables.pop_back();
+        if (!x.isStartElement()) continue;
+        const auto a = x.attributes();
+        if (x.qualifiedName() == QLatin1String("style:style")) {
+            ReadStyle(x, styles, a.value(QLatin1String("style:name")).toString());
+        } else if (x.qualifiedName() == QLatin1String("table:table")) {
+            TOdtTable t;
+            t.Width = LengthMm(property(a.value(QLatin1String("table:style-name")).toString(), QStringLiteral("style:width")));
+            doc.Tables.push_back(t);
+            tables.push_back(int(doc.Tables.size()) - 1);
+        } else if (x.qualifiedName() == QLatin1String("table:table-column") && !tables.empty()) {
+            const double w = LengthMm(property(a.value(QLatin1String("table:style-name")).toString(), QStringLiteral("style:column-width")));
+            const int n = a.hasAttribute(QLatin1String("table:number-columns-repeated"))
+                              ? a.value(QLatin1String("table:number-columns-repeated")).toInt()
+                              : 1;
+            for (int i = 0; i < n; ++i) doc.Tables[std::size_t(tables.back())].Columns.push_back(w);
+        } else if (x.qualifiedName() == QLatin1String("text:p")) {
+            TOdtParagraph p;
+            const String style = a.value(QLatin1String("text:style-name")).toString();
+            p.Font = property(style, QStringLiteral("style:font-name"));
+            if (p.Font.isEmpty()) p.Font = defaultFont;
+            const String size = property(style, QStringLiteral("fo:font-size"));
+            p.Size = size.isEmpty() ? defaultSize : LengthMm(size) * 72 / 25.4;
+            p.Table = tables.empty() ? -1 : tables.back();
+            p.HeaderRow = headerRows;
+            int depth = 1;
+            while (depth > 0 && !x.atEnd()) {
+                x.readNext();
+                if (x.isCharacters()) {
+                    p.Text += x.text();
+                } else if (x.isStartElement()) {
+                    ++depth;
+                    if (x.qualifiedName() == QLatin1String("text:s")) {
+                        const auto c = x.attributes().value(QLatin1String("text:c"));
+                        p.Text += String(c.isEmpty() ? 1 : c.toInt(), u' ');
+                    } else if (x.qualifiedName() == QLatin1String("text:line-break")) {
+                        p.Text += u'\n';
+                    } else if (x.qualifiedName() == QLatin1String("text:tab")) {
+                        p.Text += u'\t';
+                    }
+                } else if (x.isEndElement()) {
+                    --depth;
+                }
+            }
+            doc.Paragraphs.push_back(p);
+        }
+    }
+    if (error.isEmpty() && x.hasError()) error = QStringLiteral("content.xml: ") + x.errorString();
+    return doc;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <vector>
 
 // The text of a PDF (pdftotext -layout); empty when the tool failed.
@@ -31,3 +32,50 @@ struct TSheetCell {
 // as its type says (a number with a decimal comma, a shared string index
 // out of range) makes error name it; empty when all read.
 std::vector<TSheetCell> SheetCells(const String& fileName, String& error);
+
+// The look of a workbook's cells and its printing as a spreadsheet program
+// reads them from xl/styles.xml and the sheet: per cell (by reference) its
+// font and number format, the columns' widths in characters, and the page
+// set-up.
+struct TSheetLook {
+    std::map<String, String> CellFont;          // "B7" -> "Arial"
+    std::map<String, String> CellNumberFormat;  // "B7" -> "0.00000\"%\"" (built-in formats by their id)
+    std::vector<double> ColumnWidths;           // as the file gives them, in column order
+    bool FitToPage = false;
+    int FitToWidth = -1, FitToHeight = -1;  // -1: not given
+    String Paper, Orientation;
+};
+TSheetLook SheetLook(const String& fileName);
+// The width in millimetres a spreadsheet program gives a column whose file
+// width (padding included) is w, at 7-pixel digits and 96 dots per inch.
+double SheetColumnMm(double width);
+
+// An OpenDocument text as an office suite lays it out: the page of its
+// standard master page, its declared fonts, each paragraph with its text
+// and font, each table with its width and column widths. Lengths in mm.
+struct TOdtParagraph {
+    String Text;
+    String Font;
+    double Size = 0;  // points
+    int Table = -1;   // the index of the table it stands in, -1 none
+    bool HeaderRow = false;  // in the table's header rows, repeated on each page
+};
+struct TOdtTable {
+    double Width = 0;
+    std::vector<double> Columns;
+};
+struct TOdtDocument {
+    double PageWidth = 0, PageHeight = 0;
+    double MarginLeft = 0, MarginRight = 0, MarginTop = 0, MarginBottom = 0;
+    String Orientation;
+    std::vector<String> FontFaces;  // of content.xml and styles.xml
+    std::vector<TOdtParagraph> Paragraphs;
+    std::vector<TOdtTable> Tables;
+    // The paragraph whose text holds that text; nullptr when none.
+    const TOdtParagraph* Find(const String& text) const;
+};
+// Reads content.xml and styles.xml; error names what did not read. Without
+// styles.xml the page's lengths are NaN.
+TOdtDocument ReadOdt(const String& fileName, String& error);
+// The title of a PDF (pdfinfo); empty when it has none or the tool failed.
+String PdfTitle(const String& fileName);

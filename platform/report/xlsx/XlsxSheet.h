@@ -11,6 +11,8 @@ namespace report::xlsx {
 
 struct TFormat {
     bool Table = false;  // a thin border round the cell
+    std::string FontName;  // empty: the workbook's standard font
+    double FontSize = 11;  // points
     bool Bold = false;
     bool Italic = false;
     int Align = 0;  // 0 left, 1 centre, 2 right
@@ -30,9 +32,14 @@ struct TCell {
 
 struct TSheet {
     std::string Name;  // UTF-8
+    // The workbook's standard font, which also measures the columns: a
+    // column of w characters is w digits of it wide. Empty: the library's.
+    std::string FontName;
+    double FontSize = 11;
     int Paper = 9;     // A4
     bool Landscape = false;
     double MarginLeft = 0, MarginRight = 0, MarginTop = 0, MarginBottom = 0;  // inches
+    bool FitToPageWidth = false;  // printed on one page across, as many down as it takes
     std::vector<double> ColumnWidths;                                         // characters
     // In the order of their first use, which numbers them in the file.
     std::vector<TFormat> Formats;

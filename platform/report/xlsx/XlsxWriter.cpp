@@ -8,11 +8,20 @@ extern "C" __attribute__((visibility("default"))) int ComparisonWriteXlsx(const 
                                                                          const char* FileName) {
     lxw_workbook* wb = workbook_new(FileName);
     if (!wb) return 1;
+    if (!Sheet.FontName.empty()) {
+        // The standard format is the workbook's first; a name of its own
+        // takes it off the theme's font.
+        lxw_format* standard = STAILQ_FIRST(wb->formats);
+        format_set_font_name(standard, Sheet.FontName.c_str());
+        format_set_font_size(standard, Sheet.FontSize);
+        format_set_font_scheme(standard, "");
+    }
     lxw_worksheet* ws = workbook_add_worksheet(wb, Sheet.Name.c_str());
     worksheet_set_paper(ws, uint8_t(Sheet.Paper));
     if (Sheet.Landscape) worksheet_set_landscape(ws);
     else worksheet_set_portrait(ws);
     worksheet_set_margins(ws, Sheet.MarginLeft, Sheet.MarginRight, Sheet.MarginTop, Sheet.MarginBottom);
+    if (Sheet.FitToPageWidth) worksheet_fit_to_pages(ws, 1, 0);
     for (size_t i = 0; i < Sheet.ColumnWidths.size(); ++i)
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), Sheet.ColumnWidths[i], nullptr);
     std::vector<lxw_format*> formats;
@@ -20,6 +29,10 @@ extern "C" __attribute__((visibility("default"))) int ComparisonWriteXlsx(const 
     for (const report::xlsx::TFormat& s : Sheet.Formats) {
         lxw_format* f = workbook_add_format(wb);
         if (s.Table) format_set_border(f, LXW_BORDER_THIN);
+        if (!s.FontName.empty()) {
+            format_set_font_name(f, s.FontName.c_str());
+            format_set_font_size(f, s.FontSize);
+        }
         if (s.Bold) format_set_bold(f);
         if (s.Italic) format_set_italic(f);
         format_set_align(f, s.Align == 1 ? LXW_ALIGN_CENTER : s.Align == 2 ? LXW_ALIGN_RIGHT : LXW_ALIGN_LEFT);
