@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         rows = ReadAll(input, unicode);
     } catch (const EGridImportFormatError& e) {
-        if (e.Message() != QStringLiteral("Неверный формат текста")) Broken("a refused text carries the format message");
+        if (e.Message() != (unicode ? QStringLiteral("TDBGridLxImportAsUnicodeText.CheckState: Неверный формат текста")
+                                     : QStringLiteral("TDBGridLxImportAsText.CheckState: Неверный формат текста"))) Broken("a refused text carries the format message");
         if (!refused) Broken("only a CR that ends no row is refused");
         return 0;
     }

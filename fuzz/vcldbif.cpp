@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         data = ReadBytes(input);
     } catch (const EGridImportFormatError& e) {
-        if (e.Message() != QStringLiteral("Неверный формат VCLDBIF"))
+        if (e.Message() != QStringLiteral("TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF"))
             Broken("a refused input carries the format message");
         return 0;
     }

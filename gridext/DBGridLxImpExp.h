@@ -183,7 +183,8 @@ std::vector<TExportCellLx> ExportCells(const std::vector<String>& Texts);
 
 // The tokenizer of the tab-separated texts: TAB separates cells, CR LF
 // rows, a 0 character or the end of the input ends it. A CR without its LF
-// is refused with "Неверный формат текста". A lone LF is text of its cell,
+// is refused with "TDBGridLxImportAsText.CheckState: Неверный формат
+// текста" (the UTF-16 reader names TDBGridLxImportAsUnicodeText). A lone LF is text of its cell,
 // as the writers write a cell of several lines. A text that holds no CR LF
 // at all (one written on another system) has its rows at its LF, or at its
 // CR when it has no LF either. A byte-order mark at the start is no text.
@@ -276,8 +277,8 @@ private:
 
 // Reads "VCLDBIF" from the stream's position. Every format error, a
 // truncated value and a length that is negative, beyond the input or odd
-// for a wide text included, raises EGridImportFormatError "Неверный формат
-// VCLDBIF"; nothing is allocated beyond what the input holds.
+// for a wide text included, raises EGridImportFormatError
+// "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF"; nothing is allocated beyond what the input holds.
 class TVCLDBIFReaderLx {
 public:
     explicit TVCLDBIFReaderLx(TStream* Stream) : FStream(Stream) {}

@@ -171,7 +171,11 @@ constexpr qsizetype kImportChunk = 64 * 1024;
 
 TTextImportReaderLx::TTextImportReaderLx(TStream* Stream, bool Unicode) : FStream(Stream), FUnicode(Unicode) {}
 
-void TTextImportReaderLx::FormatError() const { throw EGridImportFormatError(QStringLiteral("Неверный формат текста")); }
+void TTextImportReaderLx::FormatError() const {
+    throw EGridImportFormatError((FUnicode ? QStringLiteral("TDBGridLxImportAsUnicodeText.CheckState: ")
+                                           : QStringLiteral("TDBGridLxImportAsText.CheckState: ")) +
+                                 QStringLiteral("Неверный формат текста"));
+}
 
 void TTextImportReaderLx::ReadLineEnds() {
     const std::int64_t start = FStream->Position();

@@ -172,7 +172,7 @@ void WriteVCLDBIF(TStream* Stream, const TVCLDBIFDataLx& Data) {
 // ------------------------------------------------------------------ reader
 
 void TVCLDBIFReaderLx::FormatError() const {
-    throw EGridImportFormatError(QStringLiteral("Неверный формат VCLDBIF"));
+    throw EGridImportFormatError(QStringLiteral("TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF"));
 }
 
 std::int64_t TVCLDBIFReaderLx::Remaining() {

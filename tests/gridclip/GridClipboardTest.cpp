@@ -549,13 +549,13 @@ TEST_F(TGridClipTest, DamagedInputIsRefusedAndLeavesTheDataBrowsing) {
         const char* Message;
         const char* Rows;
     } cases[] = {
-        {"empty", gikVCLDBIF, QByteArray(), "Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
-        {"negative length", gikVCLDBIF, head + Int(7) + QByteArray(1, 5) + I32(-1), "Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
-        {"length beyond the input", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(1 << 30) + "ab", "Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
-        {"odd wide length", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(3) + "abc" + QByteArray(1, 0), "Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
-        {"CR without LF", gikText, "7\tA\r\n8\rX", "Неверный формат текста", "7,A,10 / 2,b,20"},
-        {"CR at the end", gikUnicodeText, Utf16("7\tA\r\n8\r"), "Неверный формат текста", "7,A,10 / 2,b,20"},
-        {"CR in a text of LF rows", gikText, "7\tA\n8\rX", "Неверный формат текста", "7,A,10 / 2,b,20"},
+        {"empty", gikVCLDBIF, QByteArray(), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"negative length", gikVCLDBIF, head + Int(7) + QByteArray(1, 5) + I32(-1), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"length beyond the input", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(1 << 30) + "ab", "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"odd wide length", gikVCLDBIF, head + Int(7) + QByteArray(1, 7) + I32(3) + "abc" + QByteArray(1, 0), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF", "1,a,10 / 2,b,20"},
+        {"CR without LF", gikText, "7\tA\r\n8\rX", "TDBGridLxImportAsText.CheckState: Неверный формат текста", "7,A,10 / 2,b,20"},
+        {"CR at the end", gikUnicodeText, Utf16("7\tA\r\n8\r"), "TDBGridLxImportAsUnicodeText.CheckState: Неверный формат текста", "7,A,10 / 2,b,20"},
+        {"CR in a text of LF rows", gikText, "7\tA\n8\rX", "TDBGridLxImportAsText.CheckState: Неверный формат текста", "7,A,10 / 2,b,20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -716,7 +716,7 @@ TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
     TestHooks::TMessageBoxRecorder boxes;
     TestHooks::PressKey('V', TShiftState{ssCtrl});
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(S(boxes.Last().Text), "Неверный формат VCLDBIF.");
+    EXPECT_EQ(S(boxes.Last().Text), "TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF.");
     EXPECT_EQ(S(Rows(Data)), "5,Я,2.5 / 6,Ю,3");
     EXPECT_EQ(Data->State(), dsBrowse);
 }
@@ -724,7 +724,7 @@ TEST_F(TGridClipTest, PasteTakesTextOfOtherProgramsWithItsLineEnds) {
 // Text another program put on the clipboard, pasted with Ctrl+V: its rows
 // at its own line ends, a byte-order mark before it no text; a text with
 // CR LF keeps a lone LF in its cell. A CR that ends no row is refused with
-// a message in Russian alone.
+// the tokenizer's format message.
 TEST_F(TGridClipTest, CtrlVTakesTheRowsOfOtherProgramsTexts) {
     const String bom(QChar(0xFEFF));
     const struct {
@@ -737,7 +737,7 @@ TEST_F(TGridClipTest, CtrlVTakesTheRowsOfOtherProgramsTexts) {
         {"CR", QStringLiteral("5\tЯ\t2,5\r6\tЮ\t3\r"), "5,Я,2.5 / 6,Ю,3", nullptr},
         {"a byte-order mark", bom + QStringLiteral("5\tЯ\t2,5\n6\tЮ\t3"), "5,Я,2.5 / 6,Ю,3", nullptr},
         {"a lone LF in a text with CR LF", QStringLiteral("5\tЯ\t2,5\r\n6\tЮ\nЖ\t3"), "5,Я,2.5 / 6,Ю\nЖ,3", nullptr},
-        {"a lone CR in a text with CR LF", QStringLiteral("5\tЯ\t2,5\r\n6\rЮ"), "5,Я,2.5 / 2,b,20", "Неверный формат текста."},
+        {"a lone CR in a text with CR LF", QStringLiteral("5\tЯ\t2,5\r\n6\rЮ"), "5,Я,2.5 / 2,b,20", "TDBGridLxImportAsUnicodeText.CheckState: Неверный формат текста."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -141,9 +141,9 @@ TEST(TextImport, ACarriageReturnThatEndsNoRowIsRefused) {
                 Read(Encoded(QString::fromLatin1(input), unicode), unicode);
                 ADD_FAILURE() << "read: " << input;
             } catch (const EGridImportFormatError& e) {
-                // The text alone: what the user reads says nothing of the
-                // program's inside.
-                EXPECT_EQ(e.Message(), QStringLiteral("Неверный формат текста")) << input;
+                EXPECT_EQ(e.Message(), String(unicode ? "TDBGridLxImportAsUnicodeText" : "TDBGridLxImportAsText") +
+                                           QStringLiteral(".CheckState: Неверный формат текста"))
+                    << input;
             }
         }
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const String kFormatMessage = QStringLiteral("Неверный формат VCLDBIF");
+const String kFormatMessage = QStringLiteral("TDBGridLxImportAsVCLDBIF.ReadPrefix: Неверный формат VCLDBIF");
 
 TVCLDBIFValueLx Val(std::uint8_t Tag, const Variant& V = Variant()) { return {Tag, V}; }
 
