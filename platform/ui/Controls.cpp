@@ -2701,6 +2701,18 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
             }
             case QEvent::Enter: {
                 c->Perform(CM_MOUSEENTER);
+                // The mouse coming onto a control starts its hint as a move
+                // does: the window system need not send a move where the
+                // mouse came in (an X server's pointer put back onto the
+                // window from the desktop). Only the innermost widget under
+                // the mouse counts: the windows around it hear the mouse
+                // come in too.
+                if (auto* ee = dynamic_cast<QEnterEvent*>(e);
+                    ee && Application && stillThere() && QApplication::mouseButtons() == Qt::NoButton) {
+                    const QPoint g = ee->globalPosition().toPoint();
+                    if (!w->childAt(w->mapFromGlobal(g))) Application->HintMouseMessage(c, TPoint(g.x(), g.y()));
+                }
+                if (!stillThere()) return true;
                 return host->NativeEvent(e);
             }
             case QEvent::Leave: {

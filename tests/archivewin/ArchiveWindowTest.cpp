@@ -1078,7 +1078,8 @@ TEST_F(ArchiveWindowTest, TheGridsMenuOpensByMouseAndKeysAndExtractsInBothDirect
             ReleaseScreen(released);
             expectMenuAt(person.Seen, released, "the right button held and let go");
         }
-        // The keys go to the grid, its cell current.
+        // The keys go to the grid in the active window, its cell current.
+        Archive->Handle()->activateWindow();
         ASSERT_TRUE(ClickScreen(at));
         ProcessEvents();
         ASSERT_TRUE(grid->Focused());

@@ -37,6 +37,31 @@ protected:
         const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(Column), Row);
         return TPoint(r.Left + 3, r.Top + 3);
     }
+    // A grid read either way whose first record's name is cut in a column
+    // with tool tips and an edit button that always shows; the points (in
+    // client coordinates) over that cell's text and over its button.
+    struct TCutCellWithButton {
+        TColumnLx* Name;
+        TRect Cell;
+        TPoint OverText, OverButton;
+    };
+    TCutCellWithButton MakeCutCellWithButton(bool Rtl, int Rows) {
+        SetSysLocaleMiddleEast(Rtl);
+        MakeGridWithName(Rows, "очень длинное имя");
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        TColumnLx* name = Col(1);
+        name->PickList()->Add("n1");
+        name->SetAlwaysShowEditButton(true);
+        name->SetWidth(70);
+        name->SetToolTips(true);
+        Grid->SetShowHint(true);
+        ProcessEvents();
+        const int bw = name->EditButtonsWidth();
+        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1);
+        const int y = Centre(cell).Y;
+        return {name, cell, TPoint(Rtl ? cell.Right - 10 : cell.Left + 10, y),
+                TPoint(Rtl ? cell.Left + bw / 2 : cell.Right - bw / 2, y)};
+    }
 };
 
 }  // namespace
@@ -332,22 +357,12 @@ TEST_F(TGridHintsTest, NoToolTipOverACellsButtonInBothDirections) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         THintSettings keep;
-        SetSysLocaleMiddleEast(rtl);
-        MakeGridWithName(2, "очень длинное имя");
-        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
-        TColumnLx* name = Col(1);
-        name->PickList()->Add("n1");
-        name->SetAlwaysShowEditButton(true);
-        name->SetWidth(70);
-        name->SetToolTips(true);
-        Grid->SetShowHint(true);
-        ProcessEvents();
-        const int bw = name->EditButtonsWidth();
-        ASSERT_GT(bw, 0);
-        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1);
-        const int y = Centre(cell).Y;
-        const int overButton = rtl ? cell.Left + bw / 2 : cell.Right - bw / 2;
-        const int overText = rtl ? cell.Right - 10 : cell.Left + 10;
+        const TCutCellWithButton c = MakeCutCellWithButton(rtl, 2);
+        ASSERT_GT(c.Name->EditButtonsWidth(), 0);
+        const TRect cell = c.Cell;
+        const int y = c.OverText.Y;
+        const int overButton = c.OverButton.X;
+        const int overText = c.OverText.X;
         // The button is where the mouse is meant to be over it: its face
         // there, not the cell's white.
         const QImage img = Picture();
@@ -410,24 +425,12 @@ TEST_F(TGridHintsTest, InputOnAToolTipReachesTheCellUnderItInBothDirections) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         THintSettings keep;
-        SetSysLocaleMiddleEast(rtl);
-        MakeGridWithName(3, "очень длинное имя");
-        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
-        TColumnLx* name = Col(1);
-        name->PickList()->Add("n1");
-        name->SetAlwaysShowEditButton(true);
-        name->SetWidth(70);
-        name->SetToolTips(true);
-        Grid->SetShowHint(true);
+        const TCutCellWithButton c = MakeCutCellWithButton(rtl, 3);
         int doubleClicks = 0;
         Grid->OnDblClick = [&](TObject*) { ++doubleClicks; };
-        ProcessEvents();
         TestHooks::TInputShapesLost lost;
-        const int bw = name->EditButtonsWidth();
-        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1);
-        const int y = Centre(cell).Y;
-        const TPoint overText = Grid->ClientToScreen(TPoint(rtl ? cell.Right - 10 : cell.Left + 10, y));
-        const TPoint overButton = Grid->ClientToScreen(TPoint(rtl ? cell.Left + bw / 2 : cell.Right - bw / 2, y));
+        const TPoint overText = Grid->ClientToScreen(c.OverText);
+        const TPoint overButton = Grid->ClientToScreen(c.OverButton);
         // The tip over the first record's cell, from its text to beyond the
         // cell's button, while the last record is the current one.
         const auto tipOverTheCell = [&] {
