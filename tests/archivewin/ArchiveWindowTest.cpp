@@ -44,6 +44,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <tuple>
+
 using namespace TestHooks;
 
 namespace {
@@ -1081,18 +1083,17 @@ TEST_F(ArchiveWindowTest, TheGridsMenuOpensByMouseAndKeysAndExtractsInBothDirect
         // The keys go to the grid in the active window, its cell current.
         Archive->Handle()->activateWindow();
         ASSERT_TRUE(ClickScreen(at));
-        ProcessEvents();
-        ASSERT_TRUE(grid->Focused());
         const TPoint under = grid->ClientToScreen(TPoint(rtl ? cell.Right : cell.Left, cell.Bottom));
-        {
+        for (const auto& [key, shift, how] : {std::tuple{VK_F10, TShiftState{ssShift}, "Shift+F10"},
+                                              std::tuple{VK_APPS, TShiftState(), "the menu key"}}) {
+            // (The offscreen platform gives the focus back to no widget
+            // when a menu closes.)
+            grid->SetFocus();
+            ProcessEvents();
+            ASSERT_TRUE(grid->Focused());
             TMenuWatch person;
-            PressKey(VK_F10, TShiftState{ssShift});
-            expectMenuAt(person.Seen, under, "Shift+F10");
-        }
-        {
-            TMenuWatch person;
-            PressKey(VK_APPS);
-            expectMenuAt(person.Seen, under, "the menu key");
+            PressKey(key, shift);
+            expectMenuAt(person.Seen, under, how);
         }
         // Its item asks the extraction question; "Нет" keeps all as it is.
         Boxes.Answers = {mrNo};
