@@ -2210,6 +2210,12 @@ protected:
     void RepaintFocusState();
     // A right-button release over a column's cells shows the column's menu.
     void DefaultHandler(TMessage& Message) override;
+    // The grid's own menu: at the current cell when asked from the
+    // keyboard; a column with a menu of its own shows that one instead.
+    void WMContextMenu(TWMContextMenu& Message) override;
+    // The auto-popup menu of the column whose cell holds the point, if any.
+    TPopupMenu* ColumnMenuAt(TPoint At);
+    void ReleaseMouseForMenu();
     // Up into the filter row; the detail panel's and the tree's keys (true
     // when the key was used).
     bool KeyUpIntoFilterRow(Word& Key, TShiftState Shift);

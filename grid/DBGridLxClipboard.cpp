@@ -138,11 +138,13 @@ void TCustomDBGridLx::DefaultIndicatorTitleMouseDown(TMouseButton Button, TShift
             throw;
         }
         const TRect r = CellBoundsRect(0, 0);
-        const TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
+        // Under the title, from the side where the grid's reading begins.
+        const TPoint at = ClientToScreen(TPoint(UseRightToLeftAlignment() ? r.Right : r.Left, r.Bottom));
         if (menu && menu->Items()->Count() > 0) {
             // The menu holds the mouse while it is open; the click that
             // closes it is the window system's, not a press on the title.
             SetMouseCapture(false);
+            menu->SetPopupComponent(this);
             try {
                 menu->Popup(at.X, at.Y);
             } catch (...) {

@@ -33,30 +33,62 @@ void TCustomDBGridLx::FireCheckButton(int ACol, TColumnLx* Column, bool& Enabled
 
 // ---------------------------------------------------------------- a column's menu
 
-void TCustomDBGridLx::DefaultHandler(TMessage& Message) {
-    TCustomGridLx::DefaultHandler(Message);
-    if (Message.Msg != WM_RBUTTONUP) return;
-    const TPoint at = static_cast<TWMMouse&>(Message).Pos();
-    const TGridCoord cell = MouseCoord(at.X, at.Y);
-    if (cell.X < FIndicatorOffset || cell.Y < 0) return;
+TPopupMenu* TCustomDBGridLx::ColumnMenuAt(TPoint At) {
+    const TGridCoord cell = MouseCoord(At.X, At.Y);
+    if (cell.X < FIndicatorOffset || cell.Y < 0) return nullptr;
     int index = GridColToColumnIndex(cell.X);
     if (RowPanelActive()) {
         // Every column lives in the one panel cell: the one under the point.
         const TRect r = CellBoundsRect(cell.X, cell.Y);
         const bool titles = cell.Y < TopDataOffset();
-        TColumnLx* c = GetColumnInRowPanelAtPos(RowPanelPointAt(r, at), !titles);
+        TColumnLx* c = GetColumnInRowPanelAtPos(RowPanelPointAt(r, At), !titles);
         index = c ? c->Index() : -1;
     }
-    if (index < 0 || index >= FColumns->Count()) return;
+    if (index < 0 || index >= FColumns->Count()) return nullptr;
     TPopupMenu* menu = FColumns->GetColumn(index)->PopupMenu();
-    if (!menu || !menu->AutoPopup()) return;
+    return menu && menu->AutoPopup() ? menu : nullptr;
+}
+
+void TCustomDBGridLx::ReleaseMouseForMenu() {
+    // The menu holds the mouse while it is open: a press or drag of the
+    // grid's ends here, and the click that closes the menu is no click of
+    // the grid's.
     CancelGridState();
     CancelMouseTracking();
     SetMouseCapture(false);
+}
+
+void TCustomDBGridLx::DefaultHandler(TMessage& Message) {
+    TCustomGridLx::DefaultHandler(Message);
+    if (Message.Msg != WM_RBUTTONUP) return;
+    const TPoint at = static_cast<TWMMouse&>(Message).Pos();
+    TPopupMenu* menu = ColumnMenuAt(at);
+    if (!menu) return;
+    ReleaseMouseForMenu();
     menu->SetPopupComponent(this);
     const TPoint screen = ClientToScreen(at);
     menu->Popup(screen.X, screen.Y);
     Message.Result = 1;
+}
+
+void TCustomDBGridLx::WMContextMenu(TWMContextMenu& Message) {
+    TPoint pt = Message.Pos();
+    const bool fromKeys = pt.X == -1 && pt.Y == -1;
+    // The column's own menu comes with the release (DefaultHandler above).
+    if (!fromKeys && ColumnMenuAt(ScreenToClient(pt))) {
+        Message.Result = 1;
+        return;
+    }
+    if (fromKeys && HandleAllocated()) {
+        // Under the current cell, from the side where its text begins.
+        const TRect r = CellRect(Col(), Row());
+        if (!r.IsEmpty()) {
+            const TPoint at = ClientToScreen(TPoint(UseRightToLeftAlignment() ? r.Right : r.Left, r.Bottom));
+            Message.LParam = PointToLParam(at.X, at.Y);
+        }
+    }
+    if (PopupMenu() && PopupMenu()->AutoPopup()) ReleaseMouseForMenu();
+    TCustomGridLx::WMContextMenu(Message);
 }
 
 // ---------------------------------------------------------------- small queries

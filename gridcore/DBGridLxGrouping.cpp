@@ -1163,7 +1163,9 @@ void TGridDataGroupsLx::ApplyGroupLevelsChange() {
     GroupTreeRecordsGoing();
     FGroupDataTree->DeleteRecordNodesUpToLevel(static_cast<int>(p) + 1);
     RebuildActiveLevels();
+    // The panel shows the levels whether they group the rows or not.
     if (FActive) GroupingStructChanged();
+    else GroupPanelChanged();
 }
 
 Variant TGridDataGroupsLx::GetKeyValueForViewRecNo(int ViewRecNo) {

@@ -926,6 +926,31 @@ void TControl::Dispatch(TMessage& m) {
     }
 }
 
+namespace {
+
+// The window system asks for a context menu at the right button's release,
+// and from the keyboard at Shift+F10 and at the release of the menu key.
+bool AsksForContextMenu(const TMessage& m) {
+    switch (m.Msg) {
+        case WM_RBUTTONUP: return true;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            return m.WParam == VK_F10 && KeyboardShiftState() * TShiftState{ssShift, ssCtrl, ssAlt} == TShiftState{ssShift};
+        case WM_KEYUP:
+        case WM_SYSKEYUP: return m.WParam == VK_APPS;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void TControl::RequestContextMenu(const TMessage& Message) {
+    // From the keyboard the point is (-1, -1): the control finds its place.
+    TPoint s(-1, -1);
+    if (Message.Msg == WM_RBUTTONUP) s = ClientToScreen(static_cast<const TWMMouse&>(Message).Pos());
+    Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(FView.data()), PointToLParam(s.X, s.Y));
+}
+
 void TControl::DefaultHandler(TMessage& Message) {
     // A message made from a Qt event goes back to the native widget once.
     if (FNativeEvent && Message.Msg == FNativeMsg && FView) {
@@ -933,7 +958,9 @@ void TControl::DefaultHandler(TMessage& Message) {
         FNativeEvent = nullptr;
         auto* host = dynamic_cast<TControlHost*>(FView.data());
         if (Message.Msg != WM_MOUSEWHEEL) {
+            QPointer<QWidget> view = FView.data();
             if (host) host->NativeEvent(e);
+            if (view && AsksForContextMenu(Message)) RequestContextMenu(Message);
             return;
         }
         // A wheel the native class leaves too (a plain window, a key of a
@@ -944,14 +971,11 @@ void TControl::DefaultHandler(TMessage& Message) {
         if (!turned && FParent) FParent->Perform(Message);
         return;
     }
+    if (AsksForContextMenu(Message)) {
+        RequestContextMenu(Message);
+        return;
+    }
     switch (Message.Msg) {
-        case WM_RBUTTONUP: {
-            // The right button's release asks for the context menu.
-            auto& mm = static_cast<TWMMouse&>(Message);
-            TPoint s = ClientToScreen(mm.Pos());
-            Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(FView.data()), PointToLParam(s.X, s.Y));
-            break;
-        }
         case WM_CONTEXTMENU:
             if (FParent) FParent->Perform(Message);
             break;
@@ -2528,6 +2552,13 @@ bool IsPlainWidget(QWidget* w) {
     return typeid(*w) == typeid(TQtWindow<QWidget>);
 }
 
+// Whether a screen point lies on a shown window of the program.
+bool IsOverProgramWindow(const QPoint& Global) {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->isVisible() && t->windowType() != Qt::Desktop && t->geometry().contains(Global)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
@@ -2670,10 +2701,27 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
             }
             case QEvent::Enter: {
                 c->Perform(CM_MOUSEENTER);
+                // The mouse coming onto a control starts its hint as a move
+                // does: the window system need not send a move where the
+                // mouse came in (an X server's pointer put back onto the
+                // window from the desktop). Only the innermost widget under
+                // the mouse counts: the windows around it hear the mouse
+                // come in too.
+                if (auto* ee = dynamic_cast<QEnterEvent*>(e);
+                    ee && Application && stillThere() && QApplication::mouseButtons() == Qt::NoButton) {
+                    const QPoint g = ee->globalPosition().toPoint();
+                    if (!w->childAt(w->mapFromGlobal(g))) Application->HintMouseMessage(c, TPoint(g.x(), g.y()));
+                }
+                if (!stillThere()) return true;
                 return host->NativeEvent(e);
             }
             case QEvent::Leave: {
                 c->Perform(CM_MOUSELEAVE);
+                // Gone from every window of the program: the hint ends as it
+                // does when the mouse leaves its control, so that the next
+                // visit shows it again.
+                if (Application && w->isWindow() && !IsOverProgramWindow(QCursor::pos())) Application->CancelHint();
+                if (!stillThere()) return true;
                 return host->NativeEvent(e);
             }
             case QEvent::ContextMenu:

@@ -394,6 +394,9 @@ protected:
 
     // Sends CM_CANCELMODE to the active control of this control's form.
     void SendCancelMode();
+    // Sends WM_CONTEXTMENU for a message that asks for the context menu (a
+    // right button's release at its point, a key without one).
+    void RequestContextMenu(const TMessage& Message);
     void DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift);
     void DoMouseUp(TWMMouse& Message, TMouseButton Button);
 

@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <climits>
@@ -792,6 +794,77 @@ void THintWindow::CreateParams(TCreateParams& Params) {
     Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 }
 
+namespace {
+
+// Input that the window system hands a hint although it should pass
+// through (an X server that has lost the hint's input shape): a press, a
+// release, a double click, a drag or a turn of the wheel goes on to the
+// widget under the hint, as if the hint were not there. A press or a turn
+// ends the hint, as it does anywhere else; plain moves over the hint are
+// no place of a hint and stay with it.
+class THintInputPasser : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::Wheel) {
+            auto* we = static_cast<QWheelEvent*>(e);
+            const QPoint g = we->globalPosition().toPoint();
+            if (Application) Application->CancelHint();
+            QWidget* under = Under(Watched, g);
+            QPoint local = under ? under->mapFromGlobal(g) : QPoint();
+            // On up from a widget that leaves the wheel, as the window
+            // system's own wheel goes.
+            for (QPointer<QWidget> w = under; w;) {
+                QWheelEvent copy(QPointF(local), QPointF(g), we->pixelDelta(), we->angleDelta(), we->buttons(),
+                                 we->modifiers(), we->phase(), we->inverted());
+                QApplication::sendEvent(w, &copy);
+                if (!w || copy.isAccepted() || w->isWindow()) break;
+                local = w->mapToParent(local);
+                w = w->parentWidget();
+            }
+            return true;
+        }
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease &&
+            t != QEvent::MouseMove)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (t == QEvent::MouseMove && me->buttons() == Qt::NoButton) return false;
+        const QPoint g = me->globalPosition().toPoint();
+        QWidget* to = nullptr;
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
+            if (Application) Application->CancelHint();
+            to = Under(Watched, g);
+            FPressed = to;
+        } else {
+            // A drag and its release go where a press through the hint went
+            // (or to the widget that took the mouse meanwhile).
+            to = QWidget::mouseGrabber();
+            if (!to) to = FPressed;
+            if (!to) to = Under(Watched, g);
+            if (t == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton) FPressed = nullptr;
+        }
+        if (to && to != Watched) {
+            QMouseEvent copy(t, QPointF(to->mapFromGlobal(g)), QPointF(g), me->button(), me->buttons(),
+                             me->modifiers());
+            QApplication::sendEvent(to, &copy);
+        }
+        return true;
+    }
+
+private:
+    // The widget under a screen point other than the hint itself.
+    static QWidget* Under(QObject* Hint, const QPoint& Global) {
+        QWidget* w = QApplication::widgetAt(Global);
+        return w && w->window() != Hint ? w : nullptr;
+    }
+    QPointer<QWidget> FPressed;
+};
+
+}  // namespace
+
 void THintWindow::ApplyCreateParams(const TCreateParams& Params) {
     TCustomControl::ApplyCreateParams(Params);
     // The mouse passes through a hint to what lies under it: a tool tip
@@ -799,6 +872,8 @@ void THintWindow::ApplyCreateParams(const TCreateParams& Params) {
     FHandle->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                             Qt::WindowTransparentForInput);
     FHandle->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!FHandle->findChild<THintInputPasser*>(QString(), Qt::FindDirectChildrenOnly))
+        FHandle->installEventFilter(new THintInputPasser(FHandle));
 }
 
 TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
@@ -826,6 +901,12 @@ void THintWindow::ActivateHintData(const TRect& Rect, const String& AHint, void*
     SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
     FVisible = true;
     FHandle->show();
+    // An X server forgets the window's input shape, which lets the mouse
+    // through, each time the window is shown: the flag is put anew.
+    if (QWindow* h = FHandle->windowHandle()) {
+        h->setFlag(Qt::WindowTransparentForInput, false);
+        h->setFlag(Qt::WindowTransparentForInput, true);
+    }
     Invalidate();
 }
 

@@ -465,10 +465,17 @@ void TPopupMenu::Popup(int X, int Y) {
         return;
     }
     QMenu menu;
+    // The menu of a control that reads from the right reads so too, and
+    // stands left of its point (its alignment is taken mirrored).
+    TPopupAlignment align = FAlignment;
+    if (auto* c = dynamic_cast<TControl*>(FPopupComponent); c && c->UseRightToLeftAlignment()) {
+        menu.setLayoutDirection(Qt::RightToLeft);
+        align = align == paLeft ? paRight : align == paRight ? paLeft : align;
+    }
     BuildQMenu(&menu, Items());
     QPoint at(X, Y);
-    if (FAlignment == paRight) at.rx() -= menu.sizeHint().width();
-    else if (FAlignment == paCenter) at.rx() -= menu.sizeHint().width() / 2;
+    if (align == paRight) at.rx() -= menu.sizeHint().width();
+    else if (align == paCenter) at.rx() -= menu.sizeHint().width() / 2;
     menu.exec(at);
 }
 

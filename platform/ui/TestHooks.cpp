@@ -254,13 +254,15 @@ QWidget* WindowAtScreen(TPoint P) {
 }
 
 namespace {
+bool gInputShapesLost = false;
+
 // The widget a press or a move at a screen point reaches: windows the
 // input passes through (a tool tip) are not there for it.
 QWidget* WidgetAtScreen(TPoint P, QPoint& local) {
     QWidget* top = nullptr;
     const std::vector<QWidget*> stack = ScreenStack();
     for (auto it = stack.rbegin(); it != stack.rend() && !top; ++it)
-        if (!((*it)->windowFlags() & Qt::WindowTransparentForInput) &&
+        if ((gInputShapesLost || !((*it)->windowFlags() & Qt::WindowTransparentForInput)) &&
             QRect((*it)->mapToGlobal(QPoint(0, 0)), (*it)->size()).contains(QPoint(P.X, P.Y)))
             top = *it;
     if (!top) return nullptr;
@@ -271,6 +273,9 @@ QWidget* WidgetAtScreen(TPoint P, QPoint& local) {
     return w;
 }
 }  // namespace
+
+TInputShapesLost::TInputShapesLost() { gInputShapesLost = true; }
+TInputShapesLost::~TInputShapesLost() { gInputShapesLost = false; }
 
 bool ClickScreen(TPoint P, TMouseButton Button) {
     QPoint local;

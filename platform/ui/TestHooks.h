@@ -90,6 +90,16 @@ bool PressScreen(TPoint ScreenPos, TMouseButton Button = mbLeft);
 void DragScreen(TPoint ScreenPos);
 void ReleaseScreen(TPoint ScreenPos);
 
+// An X server that has lost a window's input shape: while one lives, the
+// clicks, presses, drags and wheel turns at a screen point above reach the
+// window seen there even when it lets the input through (a tool tip), as
+// such a server hands them to it.
+class TInputShapesLost {
+public:
+    TInputShapesLost();
+    ~TInputShapesLost();
+};
+
 // A picture of the window as a person sees it: a form with a classic
 // caption and frame drawn around its client area, other windows as they are.
 QImage WindowPicture(TWinControl* Window);

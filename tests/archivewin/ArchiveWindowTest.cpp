@@ -44,6 +44,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <tuple>
+
 using namespace TestHooks;
 
 namespace {
@@ -1030,6 +1032,95 @@ TEST_F(ArchiveWindowTest, ADoubleClickAsksTheExtractionQuestion) {
     Archive->DBGridLx->OnDblClick(Archive->DBGridLx);
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Извлечь протокол из архива?\nДанные текущего протокола будут потеряны."));
+}
+
+// The grid's menu opens as a person opens it, either reading way, after a
+// fresh start: a right click on a protocol's row, the right button held,
+// moved and let go, Shift+F10 and the menu key. It stands at the click (its
+// reading-start corner there), under the current cell for the keys, and
+// holds "Извлечь из архива" only, which asks the extraction question as
+// the tool button does and extracts on "Да".
+TEST_F(ArchiveWindowTest, TheGridsMenuOpensByMouseAndKeysAndExtractsInBothDirections) {
+    Start();
+    for (int i = 0; i < 3; ++i) Store(3, 1.00003, 0.99998, 4, 4, std::to_string(30 + i).c_str());
+    Restart();
+    OpenArchive();
+    TDBGridLx* grid = Archive->DBGridLx;
+    ASSERT_EQ(grid->DataRowCount(), 3);
+    const String question = QStringLiteral("Извлечь протокол из архива?\nДанные текущего протокола будут потеряны.");
+    const auto centre = [](const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); };
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        SetSysLocaleMiddleEast(rtl);
+        Archive->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        ProcessEvents();
+        ASSERT_EQ(grid->UseRightToLeftAlignment(), rtl);
+        const TRect cell = grid->CellBoundsRect(grid->IndicatorOffset() + 2, grid->TopDataOffset() + (rtl ? 2 : 1));
+        const TPoint at = grid->ClientToScreen(centre(cell));
+        const auto expectMenuAt = [&](const TMenuSeen& Seen, TPoint P, const char* How) {
+            SCOPED_TRACE(How);
+            ASSERT_TRUE(Seen.Shown);
+            EXPECT_TRUE(Seen.TopLevel);
+            EXPECT_EQ(Seen.Items, QStringList{QStringLiteral("Извлечь из архива")});
+            EXPECT_EQ(Seen.Geometry.top(), P.Y);
+            EXPECT_EQ(rtl ? Seen.Geometry.left() + Seen.Geometry.width() : Seen.Geometry.left(), P.X);
+        };
+        {
+            TMenuWatch person;
+            ASSERT_TRUE(ClickScreen(at, mbRight));
+            expectMenuAt(person.Seen, at, "a right click");
+        }
+        {
+            TMenuWatch person;
+            const TPoint released(at.X + (rtl ? -12 : 12), at.Y + 3);
+            ASSERT_TRUE(PressScreen(at, mbRight));
+            DragScreen(TPoint(at.X + (rtl ? -6 : 6), at.Y + 1));
+            DragScreen(released);
+            EXPECT_FALSE(person.Seen.Shown) << "nothing while the button is held";
+            ReleaseScreen(released);
+            expectMenuAt(person.Seen, released, "the right button held and let go");
+        }
+        // The keys go to the grid in the active window, its cell current.
+        Archive->Handle()->activateWindow();
+        ASSERT_TRUE(ClickScreen(at));
+        const TPoint under = grid->ClientToScreen(TPoint(rtl ? cell.Right : cell.Left, cell.Bottom));
+        for (const auto& [key, shift, how] : {std::tuple{VK_F10, TShiftState{ssShift}, "Shift+F10"},
+                                              std::tuple{VK_APPS, TShiftState(), "the menu key"}}) {
+            // (The offscreen platform gives the focus back to no widget
+            // when a menu closes.)
+            grid->SetFocus();
+            ProcessEvents();
+            ASSERT_TRUE(grid->Focused());
+            TMenuWatch person;
+            PressKey(key, shift);
+            expectMenuAt(person.Seen, under, how);
+        }
+        // Its item asks the extraction question; "Нет" keeps all as it is.
+        Boxes.Answers = {mrNo};
+        const int asked = Boxes.Count();
+        {
+            TMenuWatch person({QStringLiteral("Извлечь из архива")});
+            ASSERT_TRUE(ClickScreen(at, mbRight));
+        }
+        ASSERT_EQ(Boxes.Count(), asked + 1);
+        EXPECT_EQ(Boxes.Last().Text, question);
+        EXPECT_TRUE(Archive->Visible());
+    }
+    // "Да": the current protocol is extracted and the window closes.
+    SetSysLocaleMiddleEast(false);
+    Archive->SetBiDiMode(bdLeftToRight);
+    ProcessEvents();
+    const TPoint at = grid->ClientToScreen(
+        centre(grid->CellBoundsRect(grid->IndicatorOffset() + 2, grid->TopDataOffset() + 1)));
+    ASSERT_TRUE(ClickScreen(at));
+    const String numb = Rows()->FieldByName(QStringLiteral("numb"))->AsString();
+    Boxes.Answers = {mrYes};
+    {
+        TMenuWatch person({QStringLiteral("Извлечь из архива")});
+        ASSERT_TRUE(ClickScreen(at, mbRight));
+    }
+    EXPECT_FALSE(Archive->Visible());
+    EXPECT_EQ(Count(QStringLiteral("select numb from csm_data")), numb);
 }
 
 TEST_F(ArchiveWindowTest, WindowPlacesAndTheRecordAreKeptInTheSettings) {

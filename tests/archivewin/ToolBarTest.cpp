@@ -8,6 +8,7 @@
 #include "platform/gfx/ImgList.h"
 #include "platform/ui/StdCtrls.h"
 #include "resources/ToolPictures.h"
+#include "tests/support/ScopedDesktop.h"
 
 #include <QColor>
 #include <QImage>
@@ -90,6 +91,41 @@ TEST_F(ToolBarTest, ButtonsStandInTheirOrderWithTheirHints) {
     EXPECT_LE(Main->CB_magazine->Left() + Main->CB_magazine->Width(), Main->ClientWidth());
     EXPECT_GE(Main->CB_magazine->Top(), 0);
     EXPECT_LE(Main->CB_magazine->Top() + Main->CB_magazine->Height(), Main->ToolBar1->Height());
+}
+
+// A tool button's hint goes when the mouse leaves the program's windows,
+// as it goes when the mouse leaves the button, and shows again when the
+// mouse comes back onto the same button, the window read either way.
+TEST_F(ToolBarTest, AButtonsHintComesBackWithTheMouseFromOutsideTheProgramInBothDirections) {
+    const int pause = Application->HintPause();
+    Application->SetHintPause(10);
+    const auto shown = [] {
+        THintWindow* w = Application->HintWindow();
+        return w && w->View() && w->View()->isVisible() && w->Caption() == QStringLiteral("Открыть архив");
+    };
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        std::unique_ptr<TRightToLeftAllowed> allowed(rtl ? new TRightToLeftAllowed : nullptr);
+        Main->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Main->Show();
+        ProcessEvents();
+        TToolButton* b = Main->TB_Archive;
+        const TPoint at = b->ClientToScreen(TPoint(b->Width() / 2, b->Height() / 2));
+        MoveMouseScreen(at);
+        ASSERT_TRUE(WaitFor(shown, 3000));
+        // The desktop under the window, where no window of the program is.
+        const TPoint desktop(at.X, Main->Top() + Main->Height() + 40);
+        ASSERT_EQ(WindowAtScreen(desktop), nullptr);
+        MoveMouseScreen(desktop);
+        ProcessEvents();
+        EXPECT_FALSE(shown()) << "the hint goes with the mouse";
+        MoveMouseScreen(at);
+        EXPECT_TRUE(WaitFor(shown, 3000)) << "back on the same button, the hint shows again";
+        Application->CancelHint();
+        Main->Hide();
+        Main->SetBiDiMode(bdLeftToRight);
+    }
+    Application->SetHintPause(pause);
 }
 
 // No button stays blank: on the painted bar, every button's picture area

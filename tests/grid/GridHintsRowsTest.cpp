@@ -37,6 +37,31 @@ protected:
         const TRect r = Grid->CellBoundsRect(Grid->DataToGridColumn(Column), Row);
         return TPoint(r.Left + 3, r.Top + 3);
     }
+    // A grid read either way whose first record's name is cut in a column
+    // with tool tips and an edit button that always shows; the points (in
+    // client coordinates) over that cell's text and over its button.
+    struct TCutCellWithButton {
+        TColumnLx* Name;
+        TRect Cell;
+        TPoint OverText, OverButton;
+    };
+    TCutCellWithButton MakeCutCellWithButton(bool Rtl, int Rows) {
+        SetSysLocaleMiddleEast(Rtl);
+        MakeGridWithName(Rows, "очень длинное имя");
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        TColumnLx* name = Col(1);
+        name->PickList()->Add("n1");
+        name->SetAlwaysShowEditButton(true);
+        name->SetWidth(70);
+        name->SetToolTips(true);
+        Grid->SetShowHint(true);
+        ProcessEvents();
+        const int bw = name->EditButtonsWidth();
+        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1);
+        const int y = Centre(cell).Y;
+        return {name, cell, TPoint(Rtl ? cell.Right - 10 : cell.Left + 10, y),
+                TPoint(Rtl ? cell.Left + bw / 2 : cell.Right - bw / 2, y)};
+    }
 };
 
 }  // namespace
@@ -332,22 +357,12 @@ TEST_F(TGridHintsTest, NoToolTipOverACellsButtonInBothDirections) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         THintSettings keep;
-        SetSysLocaleMiddleEast(rtl);
-        MakeGridWithName(2, "очень длинное имя");
-        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
-        TColumnLx* name = Col(1);
-        name->PickList()->Add("n1");
-        name->SetAlwaysShowEditButton(true);
-        name->SetWidth(70);
-        name->SetToolTips(true);
-        Grid->SetShowHint(true);
-        ProcessEvents();
-        const int bw = name->EditButtonsWidth();
-        ASSERT_GT(bw, 0);
-        const TRect cell = Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1);
-        const int y = Centre(cell).Y;
-        const int overButton = rtl ? cell.Left + bw / 2 : cell.Right - bw / 2;
-        const int overText = rtl ? cell.Right - 10 : cell.Left + 10;
+        const TCutCellWithButton c = MakeCutCellWithButton(rtl, 2);
+        ASSERT_GT(c.Name->EditButtonsWidth(), 0);
+        const TRect cell = c.Cell;
+        const int y = c.OverText.Y;
+        const int overButton = c.OverButton.X;
+        const int overText = c.OverText.X;
         // The button is where the mouse is meant to be over it: its face
         // there, not the cell's white.
         const QImage img = Picture();
@@ -364,6 +379,96 @@ TEST_F(TGridHintsTest, NoToolTipOverACellsButtonInBothDirections) {
         MoveMouseScreen(Grid->ClientToScreen(TPoint(overButton, y)));
         EXPECT_TRUE(WaitFor([] { return !ToolTipShown(); }, 3000));
         EXPECT_FALSE(WaitFor(ToolTipShown, 300)) << "no tip comes over the button";
+        TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
+// A cut cell's tool tip goes when the mouse leaves the program's windows
+// (onto the desktop), as it goes when the mouse leaves the cell, and shows
+// again when the mouse comes back onto the same cell, either reading way.
+TEST_F(TGridHintsTest, AToolTipGoesWithTheMouseOutOfTheProgramAndComesBackWithItInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        THintSettings keep;
+        SetSysLocaleMiddleEast(rtl);
+        MakeGridWithName(2, "очень длинное имя");
+        Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Col(1)->SetWidth(40);
+        Col(1)->SetToolTips(true);
+        Grid->SetShowHint(true);
+        ProcessEvents();
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        const TPoint at = Grid->ClientToScreen(Centre(Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1)));
+        MoveMouseScreen(at);
+        ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+        // The desktop beside the form, where no window of the program is.
+        const TPoint desktop(rtl ? Form->Left() - 60 : Form->Left() + Form->Width() + 60, at.Y);
+        ASSERT_EQ(WindowAtScreen(desktop), nullptr);
+        MoveMouseScreen(desktop);
+        ProcessEvents();
+        EXPECT_FALSE(ToolTipShown()) << "the tip goes with the mouse";
+        MoveMouseScreen(at);
+        EXPECT_TRUE(WaitFor(ToolTipShown, 3000)) << "back on the same cell, the tip shows again";
+        TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
+// A window system that hands a tool tip the input meant for what lies
+// under it (an X server that has lost the tip's input shape): a click on
+// the tip over a cut cell makes the cell's row current, a press on the
+// cell's button under the tip opens the cell's list, a double click
+// reaches the grid and a turn of the wheel scrolls it, as if the tip were
+// not there, either reading way.
+TEST_F(TGridHintsTest, InputOnAToolTipReachesTheCellUnderItInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        THintSettings keep;
+        const TCutCellWithButton c = MakeCutCellWithButton(rtl, 3);
+        int doubleClicks = 0;
+        Grid->OnDblClick = [&](TObject*) { ++doubleClicks; };
+        TestHooks::TInputShapesLost lost;
+        const TPoint overText = Grid->ClientToScreen(c.OverText);
+        const TPoint overButton = Grid->ClientToScreen(c.OverButton);
+        // The tip over the first record's cell, from its text to beyond the
+        // cell's button, while the last record is the current one.
+        const auto tipOverTheCell = [&] {
+            MoveMouseScreen(Grid->ClientToScreen(Centre(Grid->CellBoundsRect(Grid->DataToGridColumn(0), 2))));
+            ProcessEvents();
+            MoveMouseScreen(overText);
+            if (!WaitFor(ToolTipShown, 3000)) return false;
+            QWidget* tip = Application->HintWindow()->View();
+            return WindowAtScreen(overText) == tip && WindowAtScreen(overButton) == tip;
+        };
+        Data->Last();
+        ASSERT_TRUE(tipOverTheCell());
+        EXPECT_TRUE(ClickScreen(overText));
+        ProcessEvents();
+        EXPECT_EQ(Data->RecNo(), 1) << "the row under the tip became current";
+        EXPECT_FALSE(ToolTipShown());
+        // The button under the tip: its press opens the list.
+        Data->First();
+        ASSERT_TRUE(tipOverTheCell());
+        EXPECT_TRUE(ClickScreen(overButton));
+        auto* e = dynamic_cast<TDBGridInplaceEdit*>(Grid->InplaceEditor());
+        EXPECT_TRUE(WaitFor([&] { return e && e->ListVisible(); }, 3000)) << "the cell's list opened";
+        PressKey(VK_ESCAPE);
+        PressKey(VK_ESCAPE);
+        ProcessEvents();
+        // A double click on the tip is the grid's.
+        Data->Last();
+        ASSERT_TRUE(tipOverTheCell());
+        EXPECT_TRUE(DoubleClickScreen(overText));
+        ProcessEvents();
+        EXPECT_EQ(doubleClicks, 1);
+        // A turn of the wheel on the tip moves the grid's current record.
+        Grid->SetEditorMode(false);
+        Data->First();
+        ASSERT_TRUE(tipOverTheCell());
+        EXPECT_TRUE(WheelScreen(overText, -120));
+        ProcessEvents();
+        EXPECT_EQ(Data->RecNo(), 2);
         TearDown();
         SetSysLocaleMiddleEast(false);
     }

@@ -442,6 +442,12 @@ TEST_F(TGridReviewGapsTest, WithCtrlHeldTheGridsOwnHintShowsBetweenARecordPanels
         const int x = start + p.Left + p.Width + 20;
         const TPoint gap(rtl ? cw - 1 - x : x, master.Top + p.Top + p.Height / 2);
         ASSERT_TRUE(master.Contains(gap));
+        // The mouse comes from outside the program (a window shown under
+        // the mouse would show the grid's own hint where the mouse rests).
+        const TPoint outside = Grid->ClientToScreen(TPoint(-60, -60));
+        ASSERT_EQ(TestHooks::WindowAtScreen(outside), nullptr);
+        TestHooks::MoveMouseScreen(outside);
+        TestHooks::ProcessEvents();
         TestHooks::MoveMouseScreen(Grid->ClientToScreen(gap));
         EXPECT_FALSE(TestHooks::WaitFor(HintShown, 300)) << "no hint between the columns";
         TestHooks::MouseMove(Grid, gap, TShiftState{ssCtrl});

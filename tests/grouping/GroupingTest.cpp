@@ -748,6 +748,50 @@ TEST_F(TGroupPanelTest, TitlesDraggedInBoxesMovedAndDraggedOut) {
     }
 }
 
+// With the grouping switched off the panel still shows its levels as they
+// stand: titles dragged in and a box dragged behind the other take their
+// new places at once, and a later drop lands where the boxes show, either
+// reading way; the records stay ungrouped.
+TEST_F(TGroupPanelTest, AnInactiveGroupingsPanelFollowsItsLevelsInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        Grid->DataGrouping()->SetActive(false);
+        TestHooks::ProcessEvents();
+        // A drag of a person at the screen places of the grid's points.
+        const auto drag = [&](TPoint From, TPoint To) {
+            const auto screen = [&](TPoint P) { return Grid->ClientToScreen(P); };
+            ASSERT_TRUE(TestHooks::PressScreen(screen(From)));
+            TestHooks::DragScreen(screen(TPoint(From.X + 5, From.Y + (To.Y - From.Y) / 3)));
+            TestHooks::DragScreen(screen(TPoint((From.X + To.X) / 2, (From.Y + To.Y) / 2)));
+            TestHooks::DragScreen(screen(To));
+            TestHooks::ReleaseScreen(screen(To));
+            TestHooks::ProcessEvents();
+        };
+        const TRect panel(0, 0, Grid->ClientWidth(), PanelHeight());
+        drag(Centre(Title(1)), TPoint(Leading(panel, 20), PanelHeight() / 2));
+        drag(Centre(Title(2)), TPoint(Trailing(Box(0), -10), Centre(Box(0)).Y));
+        ASSERT_EQ(LevelFields(), (std::vector<std::string>{"city", "kind"}));
+        const TRect first = Box(0), second = Box(1);
+        // The first box dragged behind the second: kind now stands first,
+        // at the first box's place, and city half a box lower behind it.
+        drag(Centre(first), TPoint(Trailing(second, -10), Centre(second).Y));
+        ASSERT_EQ(LevelFields(), (std::vector<std::string>{"kind", "city"}));
+        EXPECT_EQ(Leading(Box(0), 0), Leading(first, 0));
+        EXPECT_EQ(Box(0).Top, first.Top);
+        EXPECT_EQ(Box(1).Top, Box(0).Top + Box(0).Height() / 2);
+        if (rtl) EXPECT_LT(Box(1).Right, Box(0).Left);
+        else EXPECT_GT(Box(1).Left, Box(0).Right);
+        EXPECT_EQ(PanelHeight(), Box(1).Bottom + 5);
+        // id dropped on the reading-start side of the second box goes
+        // between the two.
+        drag(Centre(Title(0)), TPoint(Leading(Box(1), 2), Centre(Box(1)).Y));
+        EXPECT_EQ(LevelFields(), (std::vector<std::string>{"kind", "id", "city"}));
+        EXPECT_FALSE(Grid->IsGroupingWorks()) << "the records stay ungrouped";
+        TearDown();
+    }
+}
+
 // In a right-to-left grid the panel is the mirror image of a left-to-right
 // one: the first box stands at the right, each box with its sort marker and
 // filter button inside it.
