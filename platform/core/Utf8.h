@@ -41,3 +41,17 @@ inline int DecodeUtf8(const unsigned char* P, const unsigned char* End, char32_t
     }
     return len;
 }
+
+// Whether a character read from UTF-8 is one a text of letters and
+// numbers in Russian holds (a settings file, a comment): letters of the
+// Russian, Latin and Greek alphabets, the signs of Latin-1 ("«", "°",
+// "±", "µ"), and every character of three or four bytes (dashes, "№",
+// "…", "€"). The other characters of two bytes are the ones a text in
+// Windows-1251 makes UTF-8 of by accident: a capital letter from "В" to
+// "Я" followed by a sign ("«ВНИИМ»" holds "М»", the combining mark
+// U+033B; "ПЁ" the Coptic U+03E8; "Т№" U+04B9); no Russian text holds them.
+inline bool LikelyInText(char32_t Code) {
+    if (Code >= 0x800) return true;
+    return (Code >= 0xA0 && Code <= 0x17F) || (Code >= 0x391 && Code <= 0x3A9) || (Code >= 0x3B1 && Code <= 0x3C9) ||
+           (Code >= 0x400 && Code <= 0x45F) || Code == 0x490 || Code == 0x491;
+}
