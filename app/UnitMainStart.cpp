@@ -130,10 +130,7 @@ void TFormMain::FormCreate(TObject*) {
     // to the time the connection allows, under the wait cursor: the window
     // shows first, painted, so that the person sees the program start and
     // wait rather than nothing, and then what the wait came to.
-    if (TDataBase::HeldElsewhere(FDataBase ? FDataBase->FileName() : DataBaseFileName())) {
-        Show();
-        Application->ProcessMessages();
-    }
+    if (TDataBase::HeldElsewhere(FDataBase ? FDataBase->FileName() : DataBaseFileName())) ShowPainted(this);
     // A database that cannot be used is named in its own message; the window
     // still works with the instruments, and nothing of the file is touched.
     try {

@@ -194,28 +194,12 @@ public:
                 }
                 continue;
             }
-            // The second byte's range shuts out overlong forms, surrogates
-            // and values past the last code point (as DecodeUtf8).
-            FLo = 0x80;
-            FHi = 0xBF;
-            if (b >= 0xC2 && b <= 0xDF) {
-                FNeed = 1;
-                FCode = b & 0x1F;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                FNeed = 2;
-                FCode = b & 0x0F;
-                if (b == 0xE0) FLo = 0xA0;
-                if (b == 0xED) FHi = 0x9F;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                FNeed = 3;
-                FCode = b & 0x07;
-                if (b == 0xF0) FLo = 0x90;
-                if (b == 0xF4) FHi = 0x8F;
-            } else {
+            FLength = Utf8Lead(b, FCode, FLo, FHi);
+            if (FLength == 0) {
                 Note(lkNotUtf8);
                 continue;
             }
-            FLength = FNeed + 1;
+            FNeed = FLength - 1;
         }
     }
     template <typename Line>
