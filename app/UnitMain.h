@@ -175,6 +175,10 @@ void UpdateResultTexts(TRunResult& R);
 // Own first; -1 when none does.
 int MeterRangeStating(TRunResult R, const String& Stored, int Own);
 
+// The box of a window that could not write its keys into the settings file:
+// "Невозможно сохранение настроек в файле Comparison.ini", then why.
+void ShowSettingsNotWritten(const Exception& Why);
+
 class TFormMain : public TForm {
 public:
     explicit TFormMain(TComponent* AOwner);

@@ -423,9 +423,8 @@ void TFormMain::N12Click(TObject*) {
     try {
         TIniFile ini(SettingsFileName());
         ini.WriteInteger(QStringLiteral("Data"), QStringLiteral("DELAY_REPEAT"), pause);
-    } catch (const Exception&) {
-        MessageDlg(QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"), mtError,
-                   TMsgDlgButtons{mbOK});
+    } catch (const Exception& e) {
+        ShowSettingsNotWritten(e);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WindowPlace.h"
@@ -40,8 +41,6 @@ const String DigitsSection = QStringLiteral("TableDigits");
 const String ArchiveSection = QStringLiteral("FormArchive");
 const String MagazineSection = QStringLiteral("FormPutInArchiveMagazine");
 const String ListRrefSection = QStringLiteral("FormListRref");
-
-const String WriteFailedText = QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini");
 
 String ChangedElsewhereText(const String& FileName) {
     return QStringLiteral("Файл настроек «%1» изменён после запуска программы (вручную или другой программой). Чтобы "
@@ -93,6 +92,11 @@ constexpr int MaxTableDigits = 18;
 
 }  // namespace
 
+void ShowSettingsNotWritten(const Exception& Why) {
+    MessageDlg(QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini\n") + Why.Message(), mtError,
+               TMsgDlgButtons{mbOK});
+}
+
 // ------------------------------------------------------------------ start
 
 void TFormMain::FormCreate(TObject*) {
@@ -122,6 +126,11 @@ void TFormMain::FormCreate(TObject*) {
     RestorePort(inCalibrator, ReadIntIn(ini, Data, QStringLiteral("COM_I"), 0, 0, 255));
     RestorePort(inMeter, ReadIntIn(ini, Data, QStringLiteral("COM_U"), 0, 0, 255));
 
+    // Another program holding the database makes the start wait for it, up
+    // to the time the connection allows, under the wait cursor: the window
+    // shows first, painted, so that the person sees the program start and
+    // wait rather than nothing, and then what the wait came to.
+    if (TDataBase::HeldElsewhere(FDataBase ? FDataBase->FileName() : DataBaseFileName())) ShowPainted(this);
     // A database that cannot be used is named in its own message; the window
     // still works with the instruments, and nothing of the file is touched.
     try {
@@ -532,8 +541,9 @@ void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
             WriteSettings(ini);
             ini.UpdateFile();
         }
-    } catch (const Exception&) {
-        MessageDlg(WriteFailedText, mtError, TMsgDlgButtons{mbOK});
+    } catch (const Exception& e) {
+        // The changes since the start are lost: the user learns why.
+        ShowSettingsNotWritten(e);
     }
     // Header changes that no close of the header dialog has written (those
     // of an extraction) do not end with the program.

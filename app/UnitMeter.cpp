@@ -234,10 +234,9 @@ void TFormOhmmeter::FormClose(TObject*, TCloseAction&) {
         ini.WriteFloat(OhmmeterSection, QStringLiteral("Rnom Ohmmeter"), SFE_Nom->Value());
         ini.WriteInteger(OhmmeterSection, QStringLiteral("Top"), Top());
         ini.WriteInteger(OhmmeterSection, QStringLiteral("Left"), Left());
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         // The window still closes and its run still stops.
-        MessageDlg(QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"), mtError,
-                   TMsgDlgButtons{mbOK});
+        ShowSettingsNotWritten(e);
     }
     if (!FormMain) return;
     // The window's run stops with it; a comparison the main window runs

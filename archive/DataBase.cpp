@@ -238,6 +238,26 @@ bool TDataBase::Connected() const { return FConnection->Connected(); }
 
 sqlite3* TDataBase::Handle() const { return FConnection->Handle(); }
 
+bool TDataBase::HeldElsewhere(const String& FileName) {
+    if (!FileExists(FileName)) return false;
+    // Connections of its own that wait for nothing and write nothing (a
+    // store cut short is left to the real connection, which says what it
+    // needs): a reading meets a writer's exclusive lock, the start of a
+    // write any other writer's.
+    const QByteArray name = FileName.toUtf8();
+    const auto ask = [&](int Flags, const char* Sql) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(name.constData(), &db, Flags, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, Sql, nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        return rc & 0xFF;
+    };
+    const int read = ask(SQLITE_OPEN_READONLY, "SELECT count(*) FROM sqlite_master");
+    if (read != SQLITE_OK || !CanWrite(FileName)) return read == SQLITE_BUSY || read == SQLITE_LOCKED;
+    const int write = ask(SQLITE_OPEN_READWRITE, "BEGIN IMMEDIATE; ROLLBACK");
+    return write == SQLITE_BUSY || write == SQLITE_LOCKED;
+}
+
 void TDataBase::CloseDataSets() {
     // The detail first, then its master.
     for (TSqliteQuery* q : {FDataArchive.get(), FArchive.get(), FSelectMagazine.get(), FQueryRref.get(),

@@ -34,6 +34,10 @@ public:
     TDataBase& operator=(const TDataBase&) = delete;
 
     const String& FileName() const { return FFileName; }
+    // Whether another program holds the file in a transaction of its own,
+    // so that opening, reading or writing it now would wait; asked without
+    // waiting, and without holding anything afterwards.
+    static bool HeldElsewhere(const String& FileName);
 
     // The number of characters a text column of `archive` holds (its
     // declared TEXT(n)); 0 when the column states none or is not a text.

@@ -1,8 +1,14 @@
 // The ini reader on any file content: every section and key reads, a
 // written value reads back as written, and the rewritten file reads back
-// to the same values. A file read as Windows-1251 is written back in it,
-// byte for byte where nothing changed, while what is written has a form
-// there that brings no UTF-8 into it; else it is written in UTF-8 whole.
+// to the same values. The file's lines are weighed as the rule says: a
+// line that is no UTF-8 reads as Windows-1251 whatever the other lines
+// hold; in a file without the UTF-8 mark that holds such a line, a line
+// that is UTF-8 only by accident (a character no text holds) reads as
+// Windows-1251 too; nothing reads as U+FFFD that the file did not hold as
+// such; a file of Windows-1251 lines alone has nothing to say of UTF-8. A
+// file read as Windows-1251 is written back in it, byte for byte where
+// nothing changed, while what is written has a form there that brings no
+// UTF-8 line into it; else it is written in UTF-8 whole: one encoding.
 #include "fuzz/FuzzInput.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Utf8.h"
@@ -11,34 +17,59 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 QTemporaryDir* Folder = nullptr;
 
-// Whether bytes hold a character of UTF-8 beyond ASCII.
-bool HoldsUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+// What a line of bytes is to the rule: ASCII, UTF-8 as texts hold it, UTF-8
+// with a character no text holds (as Windows-1251 makes by accident), or no
+// UTF-8.
+enum TLineIs { IsAscii, IsUtf8, IsAccidentalUtf8, IsNotUtf8 };
+
+TLineIs LineIs(QByteArrayView line) {
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    TLineIs is = IsAscii;
     char32_t code;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (p[i] >= 0x80 && DecodeUtf8(p + i, p + bytes.size(), code) > 1) return true;
-    return false;
+    for (qsizetype i = 0; i < line.size();) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = DecodeUtf8(p + i, p + line.size(), code);
+        if (n == 0) return IsNotUtf8;
+        is = std::max(is, n == 2 && !LikelyInText(code) ? IsAccidentalUtf8 : IsUtf8);
+        i += n;
+    }
+    return is;
 }
 
-// Whether the reader takes the bytes for Windows-1251: no mark starts
-// them, they hold no UTF-8 and a byte beyond ASCII (no zero byte either,
-// which might make them look like UTF-16).
-bool ReadAsWindows1251(QByteArrayView bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return false;
-    if (bytes.contains('\0') || HoldsUtf8(bytes)) return false;
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
+// The lines of a file's bytes, cut at CR LF, CR and LF; none after a last break.
+std::vector<QByteArrayView> LinesOf(QByteArrayView bytes) {
+    std::vector<QByteArrayView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        lines.push_back(bytes.sliced(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) lines.push_back(bytes.sliced(start));
+    return lines;
+}
+
+// Whether bytes hold a line of UTF-8 beyond ASCII that is not there by accident.
+bool HoldsUtf8(QByteArrayView bytes) {
+    for (const QByteArrayView line : LinesOf(bytes))
+        if (LineIs(line) == IsUtf8) return true;
     return false;
 }
 
 // A text written into a Windows-1251 file that keeps it so: every
-// character has a form there, and its bytes bring no UTF-8 in.
+// character has a form there, and its bytes bring no line of UTF-8 in.
 bool KeepsWindows1251(const String& text) {
     QByteArray bytes;
     return !text.contains(QChar(0)) && AppendWindows1251(text, bytes) && !HoldsUtf8(bytes);
@@ -91,6 +122,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TMemIniFile ini(name);
     (void)Snapshot(ini);
+    const QByteArrayView input(content.data(), static_cast<qsizetype>(content.size()));
+    // Bytes that are no UTF-16, which the rule on lines is about.
+    const bool marked = input.startsWith("\xEF\xBB\xBF");
+    bool readAsWindows1251 = false;
+    if (!ini.Refused() && !input.contains('\0') && !input.startsWith("\xFF\xFE") && !input.startsWith("\xFE\xFF")) {
+        const std::vector<QByteArrayView> lines = LinesOf(marked ? input.sliced(3) : input);
+        TStringList read;
+        ini.GetStrings(&read);
+        FUZZ_CHECK(read.Count() == static_cast<int>(lines.size()), "every line of the file is a line read");
+        bool notUtf8 = false, nonAscii = false;
+        for (const QByteArrayView line : lines) notUtf8 = notUtf8 || LineIs(line) == IsNotUtf8;
+        readAsWindows1251 = !marked;
+        for (int i = 0; i < read.Count() && i < static_cast<int>(lines.size()); ++i) {
+            const QByteArrayView line = lines[static_cast<std::size_t>(i)];
+            const TLineIs is = LineIs(line);
+            const String as1251 = DecodeWindows1251(line), text = read.Get(i);
+            nonAscii = nonAscii || is != IsAscii;
+            if (is == IsNotUtf8) FUZZ_CHECK(text == as1251, "a line that is no UTF-8 reads as Windows-1251");
+            if (is == IsAccidentalUtf8 && notUtf8 && !marked)
+                FUZZ_CHECK(text == as1251, "a line UTF-8 by accident among lines of Windows-1251 reads as Windows-1251");
+            if (!line.contains("\xEF\xBF\xBD")) FUZZ_CHECK(!text.contains(QChar(0xFFFD)), "nothing reads as U+FFFD");
+            readAsWindows1251 = readAsWindows1251 && text == as1251;
+        }
+        readAsWindows1251 = readAsWindows1251 && nonAscii;
+        if (readAsWindows1251) FUZZ_CHECK(ini.Problem().isEmpty(), "a file of Windows-1251 has nothing to say of UTF-8");
+    }
     (void)ini.ReadInteger(section, key, 0);
     (void)ini.ReadFloat(section, key, 0);
     (void)ini.ReadDateTime(section, key, 0);
@@ -118,8 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QStringList written = Snapshot(ini);
-    const QByteArrayView input(content.data(), static_cast<qsizetype>(content.size()));
-    if (ReadAsWindows1251(input)) {
+    if (readAsWindows1251) {
         const QByteArray output = FileBytes(name);
         if (!writable) FUZZ_CHECK(output == input, "a Windows-1251 file nothing was written to keeps its bytes");
         else if (KeepsWindows1251(s) && KeepsWindows1251(k) && KeepsWindows1251(v)) {
@@ -136,6 +192,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const String text = utf8.decode(QByteArrayView(output).sliced(3));
             FUZZ_CHECK(!utf8.hasError(), "a Windows-1251 file written in UTF-8 is UTF-8 throughout");
+        } else {
+            TMemIniFile again(name);
+            TStringList lines;
+            again.GetStrings(&lines);
+            const std::vector<QByteArrayView> bytes = LinesOf(output);
+            FUZZ_CHECK(lines.Count() == static_cast<int>(bytes.size()), "every line written is a line read");
+            for (int i = 0; i < lines.Count() && i < static_cast<int>(bytes.size()); ++i)
+                FUZZ_CHECK(lines.Get(i) == DecodeWindows1251(bytes[static_cast<std::size_t>(i)]),
+                           "a Windows-1251 file written without the mark is Windows-1251 throughout");
         }
     }
     TMemIniFile back(name);

@@ -8,11 +8,20 @@
 #include "platform/report/ReportOutput.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// A page draws its texts with the fonts of the window system, which only an
+// application has: without one, the first report that loads with a text
+// ends the run in Qt's own fatal error.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    if (!QCoreApplication::instance()) new QGuiApplication(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     const QByteArray bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));

@@ -30,8 +30,14 @@ bool AppendWindows1251(QStringView text, QByteArray& out);
 // Replaces a file's whole content safely: the bytes go to a new file in the
 // same folder, which is synced and then renamed over the old one, so a crash
 // or a failed write leaves either the old file or the new one, never a part.
-// Keeps the old file's permissions. Returns false with the system's reason
-// in *error when any step fails (the old file is then untouched).
+// Where the new file could not be the old one in all but its content (the
+// old one has another owner or group that the writer may not give, a second
+// name through a hard link, extended attributes), the content is written
+// where the old file stands instead, its owner, group, mode and links kept:
+// the old content is put aside first, synced, and goes back at once if the
+// write fails, or at the next RemoveStaleTemporaries of the file if the
+// writer is killed meanwhile. Returns false with the reason in the user's
+// words in *error when any step fails (the old file is then untouched).
 // A file without any write permission bit is refused like one the system
 // will not let us write (root included): it is not replaced; nor is what
 // is no plain file (a folder, a named pipe, a device). A symbolic link, or
@@ -44,8 +50,13 @@ using TFileContent = std::function<void(const std::function<void(QByteArrayView)
 bool WriteFileAtomically(const String& fileName, const TFileContent& produce, String* error);
 // Removes the temporary files a killed WriteFileAtomically of this file left
 // behind: those of processes that are gone, and this process's own from
-// before it started. Files of a live writer stay.
+// before it started; the old content a killed write in place put aside
+// goes back into the file first. Files of a live writer stay.
 void RemoveStaleTemporaries(const String& fileName);
+// For tests: called with 1, 2, ... at each step of every WriteFileAtomically
+// after this (between its system calls), so that a test can stop a writer
+// there; an empty one ends it.
+void SetFileWriteStepHook(std::function<void(int Step)> Hook);
 // How many WriteFileAtomically calls have replaced a file in this process.
 std::uint64_t AtomicWritesDone();
 

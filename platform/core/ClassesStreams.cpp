@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // ------------------------------------------------------------- DecodeText
@@ -111,6 +112,127 @@ bool FinalTarget(const QByteArray& name, QByteArray& target) {
 }
 }  // namespace
 
+namespace {
+
+// A test stops a write at each of these to see what a kill there leaves.
+std::function<void(int)>& StepHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+int stepsTaken = 0;
+void Step() {
+    if (const auto& hook = StepHook()) hook(++stepsTaken);
+}
+
+// Why a write failed, in the user's words: the common reasons plainly, any
+// other as the system gives it. `Folder`: the failure was the folder's (a
+// new file there, a rename).
+String WriteFailure(int Err, const QByteArray& Path, bool Folder) {
+    switch (Err) {
+    case EACCES:
+    case EPERM:
+        return Folder ? QStringLiteral("нет права на запись в папку «%1»")
+                            .arg(QFileInfo(QFile::decodeName(Path)).absolutePath())
+                      : QStringLiteral("нет права на запись в этот файл");
+    case EROFS: return QStringLiteral("диск доступен только для чтения");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("на диске нет места");
+    case EFBIG: return QStringLiteral("система не позволяет файлу стать таким большим");
+    default: return qt_error_string(Err);
+    }
+}
+
+bool WriteAll(int Fd, const char* Data, qsizetype Size, int& Err) {
+    while (Size > 0) {
+        const ssize_t n = ::write(Fd, Data, static_cast<std::size_t>(Size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Err = n < 0 ? errno : EIO;
+            return false;
+        }
+        Data += n;
+        Size -= n;
+    }
+    return true;
+}
+
+// The content of one open file put into another from its start, the rest of
+// which is cut off, and synced: a file's bytes replaced where it stands.
+bool CopyInPlace(int From, int To, int& Err) {
+    if (::lseek(From, 0, SEEK_SET) < 0 || ::lseek(To, 0, SEEK_SET) < 0) {
+        Err = errno;
+        return false;
+    }
+    char piece[65536];
+    off_t size = 0;
+    for (;;) {
+        const ssize_t n = ::read(From, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Err = errno;
+            return false;
+        }
+        if (n == 0) break;
+        if (!WriteAll(To, piece, n, Err)) return false;
+        size += n;
+        Step();
+    }
+    if (::ftruncate(To, size) != 0 || ::fsync(To) != 0) {
+        Err = errno;
+        return false;
+    }
+    return true;
+}
+
+void SyncFolder(const QByteArray& Path) {
+    const qsizetype slash = Path.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? Path.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    (void)::fsync(dir);
+    ::close(dir);
+}
+
+// A new file beside Path named Path + Kind + "<pid>_<n>", which lets
+// RemoveStaleTemporaries find it; -1 with the reason in Err. Mode 0600 for
+// a copy of a file that exists (nobody else reads its content through the
+// copy), else the mode a new file gets.
+int CreateBeside(const QByteArray& Path, const char* Kind, mode_t Mode, QByteArray& Name, int& Err) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Name = Path + Kind + QByteArray::number(::getpid()) + '_' + QByteArray::number(counter++);
+        const int fd = ::open(Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    Err = errno;
+    return -1;
+}
+
+// The bytes of a file that an interrupted write put aside put back where
+// they were, the file's own inode kept; the copy goes once they are in.
+bool PutBack(const QByteArray& Saved, const QByteArray& Path) {
+    const int from = ::open(Saved.constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return false;
+    const int to = ::open(Path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int err = 0;
+    const bool done = to >= 0 && CopyInPlace(from, to, err);
+    if (to >= 0) ::close(to);
+    ::close(from);
+    if (done) {
+        ::unlink(Saved.constData());
+        SyncFolder(Path);
+    }
+    return done;
+}
+
+}  // namespace
+
+void SetFileWriteStepHook(std::function<void(int Step)> Hook) {
+    StepHook() = std::move(Hook);
+    stepsTaken = 0;
+}
+
 // Written with the system calls themselves rather than QSaveFile: QSaveFile
 // can report success after a short write (a full disk, a file size limit)
 // and then put the truncated file in place of the good one.
@@ -119,15 +241,17 @@ bool WriteFileAtomically(const String& fileName, const QByteArray& bytes, String
 }
 
 bool WriteFileAtomically(const String& fileName, const TFileContent& produce, String* error) {
-    auto fail = [&](int err) {
-        if (error) *error = qt_error_string(err);
-        return false;
-    };
     // Through symbolic links, however many: the links stay, the file at
     // the end of the chain gets the content.
     QByteArray path;
-    if (!FinalTarget(QFile::encodeName(fileName), path)) return fail(ELOOP);
-    const String target = QFile::decodeName(path);
+    const auto fail = [&](int err, bool folder) {
+        if (error) *error = WriteFailure(err, path, folder);
+        return false;
+    };
+    if (!FinalTarget(QFile::encodeName(fileName), path)) {
+        if (error) *error = qt_error_string(ELOOP);
+        return false;
+    }
     struct stat old {};
     const bool existed = ::stat(path.constData(), &old) == 0;
     // A folder, a named pipe, a device: not a file whose content this
@@ -138,60 +262,98 @@ bool WriteFileAtomically(const String& fileName, const TFileContent& produce, St
     }
     // The rename would put a new file in place of one the user made
     // read-only; the folder's permission is all the rename asks for.
-    if (existed && S_ISREG(old.st_mode) &&
-        ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0))
-        return fail(EACCES);
+    if (existed && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail(EACCES, false);
+    if (existed && ::access(path.constData(), W_OK) != 0) return fail(errno, false);
 
-    static std::atomic<unsigned> counter{0};
-    // The name "<file>.tmp<pid>_<n>" lets RemoveStaleTemporaries find it.
+    int err = 0;
     QByteArray tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = path + ".tmp" + QByteArray::number(::getpid()) + '_' + QByteArray::number(counter++);
-        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return fail(errno);
-    }
-    if (fd < 0) return fail(EEXIST);
-    auto abandon = [&](int err) {
+    int fd = CreateBeside(path, ".tmp", existed ? 0600 : 0666, tmp, err);
+    if (fd < 0) return fail(err, true);
+    auto abandon = [&](int e, bool folder) {
         if (fd >= 0) ::close(fd);
         ::unlink(tmp.constData());
-        return fail(err);
+        return fail(e, folder);
     };
-    // Best effort: someone else's file may not let us copy its mode.
-    if (existed) (void)::fchmod(fd, old.st_mode & 07777);
+    // The new file takes the old one's place only when it can be the old
+    // one in all but its content: the same owner, group and mode, no
+    // second name (a hard link would keep the old content) and no extended
+    // attributes (access lists). Else the content is written where the old
+    // file stands, the old content kept aside until the new one is whole.
+    bool inPlace = false;
+    if (existed) {
+        struct stat mine {};
+        inPlace = old.st_nlink > 1 || ::listxattr(path.constData(), nullptr, 0) > 0 || ::fstat(fd, &mine) != 0 ||
+                  ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) ||
+                  ::fchmod(fd, old.st_mode & 07777) != 0;
+    }
+    Step();
     int writeError = 0;
     const auto put = [&](QByteArrayView piece) {
-        const char* p = piece.data();
-        qsizetype left = piece.size();
-        while (left > 0 && writeError == 0) {
-            const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
-            if (n < 0) {
-                if (errno != EINTR) writeError = errno;
-                continue;
-            }
-            if (n == 0) writeError = EIO;
-            p += n;
-            left -= n;
-        }
+        if (writeError == 0) WriteAll(fd, piece.data(), piece.size(), writeError);
+        Step();
     };
     try {
         produce(put);
     } catch (...) {
-        abandon(EIO);  // no half-made file stays behind
+        abandon(EIO, false);  // no half-made file stays behind
         throw;
     }
-    if (writeError != 0) return abandon(writeError);
-    if (::fsync(fd) != 0) return abandon(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(errno);
-    if (::rename(tmp.constData(), path.constData()) != 0) return abandon(errno);
-    // The rename itself reaches the disk with the folder's own sync.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
+    if (writeError != 0) return abandon(writeError, false);
+    if (::fsync(fd) != 0) return abandon(errno, false);
+    Step();
+    if (!inPlace) {
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) return abandon(errno, false);
+        if (::rename(tmp.constData(), path.constData()) != 0) return abandon(errno, true);
+        Step();
+        // The rename itself reaches the disk with the folder's own sync.
+        SyncFolder(path);
+        ++writesDone;
+        return true;
     }
+
+    // In place: the old content aside first, synced, and only then named
+    // as the old content (a copy cut short is a temporary file like any
+    // other), so that a kill from here on leaves it whole for the next
+    // reading of the file to put back (RemoveStaleTemporaries).
+    QByteArray saved;
+    const int keep = CreateBeside(path, ".tmp", 0600, saved, err);
+    if (keep < 0) return abandon(err, true);
+    const int target = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const auto drop = [&](int e, bool folder) {
+        if (target >= 0) ::close(target);
+        ::close(keep);
+        ::unlink(saved.constData());
+        return abandon(e, folder);
+    };
+    if (target < 0) return drop(errno, false);
+    if (!CopyInPlace(target, keep, err)) return drop(err, false);
+    const QByteArray whole = path + ".old" + saved.mid(path.size() + 4);
+    if (::rename(saved.constData(), whole.constData()) != 0) return drop(errno, true);
+    saved = whole;
+    SyncFolder(path);
+    Step();
+    if (!CopyInPlace(fd, target, err)) {
+        // Put back at once; should that fail too, the next reading does it.
+        int ignored = 0;
+        if (CopyInPlace(keep, target, ignored)) {
+            ::close(keep);
+            ::unlink(saved.constData());
+        } else {
+            ::close(keep);
+        }
+        ::close(target);
+        return abandon(err, false);
+    }
+    ::close(target);
+    ::close(keep);
+    ::unlink(saved.constData());
+    Step();
+    ::close(fd);
+    fd = -1;
+    ::unlink(tmp.constData());
+    SyncFolder(path);
     ++writesDone;
     return true;
 }
@@ -225,10 +387,10 @@ void RemoveStaleTemporaries(const String& fileName) {
     if (!FinalTarget(QFile::encodeName(fileName), target)) return;
     const QFileInfo info(QFile::decodeName(target));
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray prefix = QFile::encodeName(info.fileName()) + ".tmp";
+    const QByteArray base = QFile::encodeName(info.fileName());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    std::vector<QByteArray> stale;
+    std::vector<QByteArray> stale, saved;
     alignas(8) char entries[4096];
     for (;;) {
         const ssize_t got = ::getdents64(fd, entries, sizeof entries);
@@ -237,9 +399,14 @@ void RemoveStaleTemporaries(const String& fileName) {
             const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
             at += entry->d_reclen;
             const char* name = entry->d_name;
-            if (std::strncmp(name, prefix.constData(), static_cast<std::size_t>(prefix.size())) != 0) continue;
-            // "<pid>_<n>" and nothing else: any other file is not ours.
-            const char* rest = name + prefix.size();
+            // "<file>.tmp" (a new content not yet in place) or "<file>.old"
+            // (the old content of a write in place), then "<pid>_<n>" and
+            // nothing else: any other file is not ours.
+            if (std::strncmp(name, base.constData(), static_cast<std::size_t>(base.size())) != 0) continue;
+            const char* kind = name + base.size();
+            const bool old = std::strncmp(kind, ".old", 4) == 0;
+            if (!old && std::strncmp(kind, ".tmp", 4) != 0) continue;
+            const char* rest = kind + 4;
             const char* end = rest + std::strlen(rest);
             const char* underscore = std::strchr(rest, '_');
             unsigned long long pid = 0, n = 0;
@@ -255,11 +422,20 @@ void RemoveStaleTemporaries(const String& fileName) {
             } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
                 continue;  // a live writer (or one we may not ask about)
             }
-            stale.push_back(path);
+            (old ? saved : stale).push_back(path);
         }
     }
     ::close(fd);
     for (const QByteArray& path : stale) ::unlink(path.constData());
+    // A write in place that was killed may have left the file half written:
+    // the old content goes back, and the file is whole again (a copy that
+    // cannot go back yet stays for a later reading; one whose file is gone
+    // has nowhere to go).
+    struct stat st {};
+    for (const QByteArray& path : saved) {
+        if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode)) ::unlink(path.constData());
+        else PutBack(path, target);
+    }
 }
 
 // ------------------------------------------------------------------ TStream

@@ -158,31 +158,112 @@ struct TFileStamp {
 // UTF-16 comes with its byte-order mark or without one, as it came.
 enum TIniEncoding { ieUtf8, ieUtf8Bom, ieUtf16LE, ieUtf16BE, ieUtf16LENoMark, ieUtf16BENoMark, ieCp1251 };
 
-// Multi-byte characters and stray bytes of a piece of UTF-8.
-struct TUtf8Count {
-    qsizetype Characters = 0, Stray = 0;
-};
+// What the bytes of a line are, as the reader weighs a file's lines: ASCII
+// alone; UTF-8 whose characters are the ones a text holds; UTF-8 with a
+// character no text holds, which a line of Windows-1251 makes by accident
+// (LikelyInText); or bytes that are no UTF-8. A line is of the strongest
+// kind any of its characters is.
+enum TLineKind { lkAscii, lkLikelyUtf8, lkUnlikelyUtf8, lkNotUtf8 };
 
-TUtf8Count CountUtf8(const char* data, qsizetype n) {
-    TUtf8Count c;
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (qsizetype i = 0; i < n;) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t code;
-        const int len = DecodeUtf8(p + i, p + n, code);
-        if (len == 0) {
-            ++c.Stray;
-            ++i;
-        } else {
-            ++c.Characters;
-            i += len;
+// The kinds of the lines of bytes fed a piece at a time: line(kind) is
+// called at the end of each (at each CR and each LF: the empty line between
+// the two of a CR LF is ASCII, which weighs nothing), and by Finish for the
+// last one. A character of UTF-8 may stand across two pieces.
+class TLineKinds {
+public:
+    template <typename Line>
+    void Add(QByteArrayView bytes, Line line) {
+        for (const char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (FNeed > 0) {
+                if (b >= FLo && b <= FHi) {
+                    FCode = FCode << 6 | (b & 0x3F);
+                    FLo = 0x80;
+                    FHi = 0xBF;
+                    if (--FNeed == 0) Note(FLength == 2 && !LikelyInText(FCode) ? lkUnlikelyUtf8 : lkLikelyUtf8);
+                    continue;
+                }
+                // A character cut short: the byte is looked at anew.
+                FNeed = 0;
+                Note(lkNotUtf8);
+            }
+            if (b < 0x80) {
+                if (b == '\r' || b == '\n') {
+                    line(FKind);
+                    FKind = lkAscii;
+                }
+                continue;
+            }
+            FLength = Utf8Lead(b, FCode, FLo, FHi);
+            if (FLength == 0) {
+                Note(lkNotUtf8);
+                continue;
+            }
+            FNeed = FLength - 1;
         }
     }
-    return c;
+    template <typename Line>
+    void Finish(Line line) {
+        if (FNeed > 0) Note(lkNotUtf8);
+        FNeed = 0;
+        line(FKind);
+        FKind = lkAscii;
+    }
+
+private:
+    void Note(TLineKind k) { FKind = std::max(FKind, k); }
+    TLineKind FKind = lkAscii;
+    int FNeed = 0, FLength = 0;
+    unsigned char FLo = 0x80, FHi = 0xBF;
+    char32_t FCode = 0;
+};
+
+TLineKind KindOfLine(QByteArrayView line) {
+    TLineKind kind = lkAscii;
+    TLineKinds kinds;
+    kinds.Add(line, [&](TLineKind k) { kind = std::max(kind, k); });
+    kinds.Finish([&](TLineKind k) { kind = std::max(kind, k); });
+    return kind;
 }
+
+// The kind of a line of text written in UTF-8 (a lone half of a character
+// is written as '?').
+TLineKind Utf8KindOf(QStringView line) {
+    TLineKind kind = lkAscii;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c < 0x80) continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            kind = std::max(kind, lkLikelyUtf8);
+            ++i;
+        } else if (!QChar::isSurrogate(c)) {
+            kind = std::max(kind, LikelyInText(c) ? lkLikelyUtf8 : lkUnlikelyUtf8);
+        }
+    }
+    return kind;
+}
+
+// A file's lines weighed: which lines read as Windows-1251. A line that is
+// no UTF-8 does, whatever the other lines hold. A line of UTF-8 with a
+// character no text holds does too, unless the file says it is UTF-8: by
+// its byte-order mark, or by lines of UTF-8 as texts hold it and no line
+// that is no UTF-8 (a file of Windows-1251 whose other lines are
+// Windows-1251 is never taken for UTF-8 by a pair of its bytes). Every
+// other line reads as UTF-8.
+struct TIniWeighing {
+    bool Marked = false;  // the file starts with UTF-8's byte-order mark
+    bool Likely = false, Unlikely = false, NotUtf8 = false;
+    void Add(TLineKind k) {
+        Likely = Likely || k == lkLikelyUtf8;
+        Unlikely = Unlikely || k == lkUnlikelyUtf8;
+        NotUtf8 = NotUtf8 || k == lkNotUtf8;
+    }
+    bool Windows1251(TLineKind k) const {
+        return k == lkNotUtf8 || (k == lkUnlikelyUtf8 && !Marked && (NotUtf8 || !Likely));
+    }
+    bool AnyWindows1251() const { return NotUtf8 || (Unlikely && Windows1251(lkUnlikelyUtf8)); }
+    bool AnyUtf8() const { return Likely || (Unlikely && !Windows1251(lkUnlikelyUtf8)); }
+};
 
 // UTF-8 as text, a U+FEFF at the start kept: QString::fromUtf8 drops it as
 // a byte-order mark, and a line starting with one would lose it when the
@@ -394,26 +475,19 @@ private:
 
 // Whether bytes written in Windows-1251, fed a piece at a time, read back
 // as Windows-1251 (or, holding nothing but ASCII, as the same text in
-// UTF-8): the reader takes a file for Windows-1251 only when no byte-order
-// mark starts it, no UTF-8 character is in it, and its zero bytes, if any,
-// do not make it look like UTF-16 without its mark. A value written may
-// bring such bytes in ("СР№" is "С" and the UTF-8 of "й"); the file is
-// then written in UTF-8, with its mark.
+// UTF-8): no byte-order mark starts them, no line of them is UTF-8 as a
+// text holds it (a line of UTF-8 with a character no text holds reads as
+// Windows-1251 in a file with no such line), and their zero bytes, if any,
+// do not make them look like UTF-16 without its mark. A value written may
+// bring such a line in ("Р№" is the UTF-8 of "й"); the file is then
+// written in UTF-8, with its mark.
 class TWindows1251ReadBack {
 public:
     void Add(QByteArrayView bytes) {
         if (bytes.isEmpty()) return;
         FSize += bytes.size();
         if (FStart.size() < 3) FStart += bytes.first(std::min<qsizetype>(3 - FStart.size(), bytes.size()));
-        // A character of UTF-8 takes four bytes at most: one that stands
-        // across two pieces is in the last three of the one and the first
-        // three of the other.
-        if (!FUtf8) {
-            FTail += bytes.first(std::min<qsizetype>(3, bytes.size()));
-            FUtf8 = CountUtf8(FTail.constData(), FTail.size()).Characters > 0 ||
-                    CountUtf8(bytes.data(), bytes.size()).Characters > 0;
-            FTail = bytes.size() >= 3 ? bytes.last(3).toByteArray() : FTail.right(3);
-        }
+        if (!FLikely) FKinds.Add(bytes, [this](TLineKind k) { FLikely = FLikely || k == lkLikelyUtf8; });
         // As the reader looks: at every byte but a last one that stands alone.
         FZeros = FZeros || bytes.contains('\0');
         if (FHeld) FLook.Add(QByteArrayView(&FLast, 1));
@@ -424,7 +498,10 @@ public:
     bool ReadsBack() const {
         const QByteArrayView start(FStart);
         if (start.startsWith("\xEF\xBB\xBF") || start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")) return false;
-        if (FUtf8) return false;
+        bool likely = FLikely;
+        TLineKinds last = FKinds;
+        last.Finish([&](TLineKind k) { likely = likely || k == lkLikelyUtf8; });
+        if (likely) return false;
         if (!FZeros) return true;
         TUnmarkedUtf16 look = FLook;
         if (FHeld && FSize % 2 == 0) look.Add(QByteArrayView(&FLast, 1));
@@ -432,8 +509,9 @@ public:
     }
 
 private:
-    QByteArray FStart, FTail;
-    bool FUtf8 = false, FZeros = false, FHeld = false;
+    QByteArray FStart;
+    TLineKinds FKinds;
+    bool FLikely = false, FZeros = false, FHeld = false;
     char FLast = 0;
     qsizetype FSize = 0;
     TUnmarkedUtf16 FLook;
@@ -453,9 +531,9 @@ struct TMemIniFile::Impl {
     TFileStamp stamp;
     bool stampValid = false;
     TIniEncoding encoding = ieUtf8;
-    // A UTF-8 file some of whose lines hold bytes that are no UTF-8: its
-    // bytes as read (without the byte-order mark), so that those lines are
-    // written back as they were while unchanged. Empty for any other file.
+    // A UTF-8 file some of whose lines read as Windows-1251: its bytes as
+    // read (without the byte-order mark), so that those lines are written
+    // back as they were while unchanged. Empty for any other file.
     // A line of the text and the same line of the bytes have the same
     // breaks before them, so the one is found from the other by counting.
     QByteArray raw;
@@ -995,7 +1073,7 @@ struct TMemIniFile::Impl {
     // places, so one pass over the text and the bytes finds them all.
     class TRawLines {
     public:
-        explicit TRawLines(const Impl& ini) : FText(ini.text), FBytes(ini.raw) {}
+        explicit TRawLines(const Impl& ini) : FIni(ini), FText(ini.text), FBytes(ini.raw) {}
         // The line's bytes as the file held them, when they are to be written so.
         std::optional<QByteArrayView> Kept(const TIniLineAt& l) {
             if (l.at < 0) return std::nullopt;
@@ -1004,11 +1082,11 @@ struct TMemIniFile::Impl {
                 FByteAt = ByteAfterBreak(ByteLineEnd(FByteAt));
             }
             const QByteArrayView line = FBytes.sliced(FByteAt, ByteLineEnd(FByteAt) - FByteAt);
-            if (CountUtf8(line.data(), line.size()).Stray == 0) return std::nullopt;
-            return line;
+            return FIni.KeptAsRead(KindOfLine(line)) ? std::optional<QByteArrayView>(line) : std::nullopt;
         }
 
     private:
+        const Impl& FIni;
         QStringView FText;
         QByteArrayView FBytes;
         qsizetype FTextAt = 0, FByteAt = 0;  // where the same line starts in each
@@ -1021,30 +1099,32 @@ struct TMemIniFile::Impl {
         }
     };
 
-    // Whether the file written with its lines kept byte for byte would hold
-    // no UTF-8 character (its last Russian letters rewritten in Latin, say):
-    // it would then read as Windows-1251, and is written with the UTF-8
-    // mark instead, which keeps it UTF-8.
-    bool KeptBytesAloneAreNoUtf8() const {
-        if (raw.isEmpty()) return false;
-        qsizetype characters = 0, stray = 0;
+    // Whether a line of the file as read, of the kind given, is written
+    // back byte for byte while unchanged: a line read as Windows-1251 in a
+    // file of UTF-8. (Such a file without its mark holds lines that are no
+    // UTF-8 and lines of UTF-8 as texts hold it, so its lines of UTF-8 with
+    // a character no text holds read as Windows-1251 too; once the file is
+    // written with the mark, those read as UTF-8 and are written so.)
+    bool KeptAsRead(TLineKind kind) const {
+        return kind == lkNotUtf8 || (kind == lkUnlikelyUtf8 && encoding == ieUtf8);
+    }
+
+    // Whether the file in UTF-8 without its mark, its lines read as
+    // Windows-1251 kept byte for byte, reads back as written: every line
+    // written in UTF-8 as UTF-8 and every line kept as Windows-1251, as the
+    // reader weighs them.
+    bool Utf8ReadsBack() const {
+        TIniWeighing out;
+        bool utf8Unlikely = false, keptUnlikely = false;
         TRawLines rawLines(*this);
         EachLine([&](const TIniLineAt& l) {
-            if (const std::optional<QByteArrayView> kept = rawLines.Kept(l)) {
-                const TUtf8Count c = CountUtf8(kept->data(), kept->size());
-                characters += c.Characters;
-                stray += c.Stray;
-                return;
-            }
-            // A lone half of a character is written as '?'.
-            const QStringView line = l.line;
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                if (line[i].unicode() < 0x80) continue;
-                if (!line[i].isSurrogate()) ++characters;
-                else if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) ++characters, ++i;
-            }
+            const std::optional<QByteArrayView> kept = raw.isEmpty() ? std::nullopt : rawLines.Kept(l);
+            const TLineKind kind = kept ? KindOfLine(*kept) : Utf8KindOf(l.line);
+            out.Add(kind);
+            if (kind == lkUnlikelyUtf8) (kept ? keptUnlikely : utf8Unlikely) = true;
         });
-        return characters == 0 && stray > 0;
+        const bool unlikelyAs1251 = out.Windows1251(lkUnlikelyUtf8);
+        return !(utf8Unlikely && unlikelyAs1251) && !(keptUnlikely && !unlikelyAs1251);
     }
 
     // The file's bytes, in the encoding it was read in, handed to `put` a
@@ -1087,7 +1167,7 @@ struct TMemIniFile::Impl {
         };
         if (encoding == ieUtf16LE) out += QByteArrayView("\xFF\xFE", 2);
         if (encoding == ieUtf16BE) out += QByteArrayView("\xFE\xFF", 2);
-        if (encoding == ieUtf8Bom || (encoding == ieUtf8 && KeptBytesAloneAreNoUtf8())) out += "\xEF\xBB\xBF";
+        if (encoding == ieUtf8Bom) out += "\xEF\xBB\xBF";
         // Each line (or stretch of lines) with the break that follows it: a
         // line of the file keeps its own, a line written takes the file's;
         // the file's last line without a break stays so while it is last.
@@ -1125,9 +1205,11 @@ struct TMemIniFile::Impl {
 
     // Whether the file, written as it stands, would be taken for another
     // encoding at its next reading: UTF-16 without its mark whose characters
-    // no longer show it (a character with a zero lower half, say), or UTF-8
-    // whose zero bytes would make it look like UTF-16. Such a file is
-    // written with its byte-order mark, which says what it is. Windows-1251
+    // no longer show it (a character with a zero lower half, say), UTF-8
+    // whose zero bytes would make it look like UTF-16, or UTF-8 whose lines
+    // would weigh otherwise (a character no text holds written where no line
+    // of UTF-8 as texts hold it is left). Such a file is written with its
+    // byte-order mark, which says what it is. Windows-1251
     // has no mark: a file in it that a character written has no form in,
     // or that would no longer read as Windows-1251, is written in UTF-8
     // with the mark, the whole of it, so that it is never of two encodings.
@@ -1140,6 +1222,7 @@ struct TMemIniFile::Impl {
         }
         const bool unmarked16 = encoding == ieUtf16LENoMark || encoding == ieUtf16BENoMark;
         if (!unmarked16 && encoding != ieUtf8) return false;
+        if (encoding == ieUtf8 && !Utf8ReadsBack()) return true;
         if (!unmarked16 && !HoldsZero()) return false;
         TUnmarkedUtf16 look;
         Serialize([&](QByteArrayView piece) { look.Add(piece); });
@@ -1172,15 +1255,17 @@ struct TMemIniFile::Impl {
                                        "умолчанию, и в этот файл они не записываются.");
     }
 
-    // The text of the file's bytes. A UTF-8 text may hold a few bytes that
-    // are no UTF-8 (a damaged byte, a line pasted from elsewhere, a comment
-    // written in another encoding): those lines read with U+FFFD in their
-    // place and are kept as they were, and every other line reads as
-    // written. Only bytes that hold no UTF-8 character at all are a text of
-    // the earlier Windows installations, Windows-1251, which maps each byte
-    // to a character of its own and back, so that its lines are written
-    // back byte for byte. UTF-16 is known by its byte-order mark, or
-    // without one by its zero bytes, all on one side.
+    // The text of the file's bytes. UTF-16 is known by its byte-order mark,
+    // or without one by its zero bytes, all on one side. Any other file is
+    // read a line at a time as its lines weigh (TIniWeighing): a line that
+    // is no UTF-8 (a line of an earlier Windows installation, a comment
+    // pasted from one, a damaged byte) reads as Windows-1251, which maps
+    // each byte to a character of its own and back, whatever the other
+    // lines hold; in a file of such lines a line that happens to be UTF-8
+    // by a pair of its bytes ("ПЁ") does too. A file of Windows-1251 lines
+    // alone is a Windows-1251 file, written back in it; in a file of UTF-8
+    // the Windows-1251 lines are kept byte for byte until they are rewritten,
+    // and named to the user.
     // The bytes are let go of once they are text, before the lines are found.
     void Decode(QByteArray& bytes, const String& fileName) {
         QByteArrayView data(bytes);
@@ -1223,45 +1308,57 @@ struct TMemIniFile::Impl {
             parse(decoded);
             return;
         }
+        TIniWeighing weighing;
         if (data.startsWith("\xEF\xBB\xBF")) {
             encoding = ieUtf8Bom;
+            weighing.Marked = true;
             data = data.sliced(3);
         }
-        const TUtf8Count count = CountUtf8(data.data(), data.size());
-        if (count.Stray == 0) {
+        TLineKinds kinds;
+        const auto add = [&](TLineKind k) { weighing.Add(k); };
+        kinds.Add(data, add);
+        kinds.Finish(add);
+        if (!weighing.AnyWindows1251()) {
             parse(IniUtf8Text(data));
             return;
         }
-        if (encoding != ieUtf8Bom && count.Characters == 0) {
+        if (!weighing.Marked && !weighing.AnyUtf8()) {
             encoding = ieCp1251;
             parse(DecodeWindows1251(data));
             return;
         }
-        // A damaged byte reads as U+FFFD where it stands, whatever line it is
-        // in, so the whole text is made in one go; the message names the
-        // first few lines that hold such bytes.
-        const String decoded = IniUtf8Text(data);
-        std::vector<int> damaged;  // as many as the message names, and one more
+        // A line at a time, in the encoding it weighs in; the message names
+        // the first few lines read as Windows-1251.
+        String decoded;
+        decoded.reserve(data.size());
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        std::vector<int> named;  // as many as the message names, and one more
         int number = 1;
         const qsizetype n = data.size();
-        for (qsizetype start = 0; start < n && damaged.size() <= LinesNamed;) {
+        for (qsizetype start = 0;; ++number) {
             qsizetype end = start;
             while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
-            if (CountUtf8(data.data() + start, end - start).Stray > 0) damaged.push_back(number);
+            const QByteArrayView line = data.sliced(start, end - start);
+            if (weighing.Windows1251(KindOfLine(line))) {
+                decoded += DecodeWindows1251(line);
+                if (named.size() <= LinesNamed) named.push_back(number);
+            } else {
+                decoded += utf8.decode(line);
+            }
             if (end == n) break;
             start = end + (data[end] == '\r' && end + 1 < n && data[end + 1] == '\n' ? 2 : 1);
-            ++number;
+            decoded += DecodeWindows1251(data.sliced(end, start - end));  // the break, as it is
         }
         const qsizetype mark = data.data() - bytes.constData();
         QByteArray kept = std::move(bytes);
         Parse(decoded);
         raw = std::move(kept.remove(0, mark));  // in place: no second copy of the file
-        problem = QStringLiteral("В файле настроек «%1» %2 %3 байты, которые не являются текстом UTF-8: они прочитаны "
-                                 "как «\uFFFD», а %4 в файле как есть.")
-                      .arg(fileName,
-                           damaged.size() == 1 ? QStringLiteral("в строке") : QStringLiteral("в строках"),
-                           LineNumbers(damaged) + QStringLiteral(" есть"),
-                           damaged.size() == 1 ? QStringLiteral("строка оставлена") : QStringLiteral("строки оставлены"));
+        problem = (named.size() == 1
+                       ? QStringLiteral("В файле настроек «%1» строка %2 записана не в UTF-8, как остальной файл, а в "
+                                        "кодировке Windows-1251: она прочитана в этой кодировке и оставлена в файле как есть.")
+                       : QStringLiteral("В файле настроек «%1» строки %2 записаны не в UTF-8, как остальной файл, а в "
+                                        "кодировке Windows-1251: они прочитаны в этой кодировке и оставлены в файле как есть."))
+                      .arg(fileName, LineNumbers(named));
     }
 
     void Load(const String& fileName) {
@@ -1660,7 +1757,7 @@ void TMemIniFile::UpdateFile() {
         });
     };
     if (!WriteFileAtomically(FFileName, content, &error))
-        throw EIniFileException(QStringLiteral("Невозможно записать файл \"%1\": %2").arg(FFileName, error));
+        throw EIniFileException(QStringLiteral("Невозможно записать файл \"%1\": %2.").arg(FFileName, error));
     restore.dismiss();
     NoteWritten(FFileName, written);
     FModified = false;

@@ -4,24 +4,30 @@
 // lists), surrounding quotes stripped on read. The file is read as it was
 // written and written back the same way: UTF-8 (with its byte-order mark
 // when it had one), UTF-16 with its byte-order mark or without one, and
-// Windows-1251, which only a file with no UTF-8 in it is read as. A
-// Windows-1251 file stays so while every character written has a form
-// there; one that has none makes the whole file UTF-8, with the mark, so
-// that a file is never of two encodings.
-// In a UTF-8 file a line holding bytes that are no UTF-8 (a damaged byte, a
-// comment in another encoding) reads with U+FFFD in their place (Problem()
-// names it) and stays in the file byte for byte until its key is written;
-// every other line reads as written whatever such lines hold. Lines that
-// are not rewritten keep their bytes, their line breaks included; a line
-// written takes the file's own line break. A file beyond MaxFileSize, in an
+// Windows-1251. The lines of a file that is neither UTF-16 nor marked are
+// weighed: a line that is no UTF-8 reads as Windows-1251 whatever the other
+// lines hold, and so does a line that is UTF-8 only by accident (a pair of
+// Windows-1251 bytes such as "ПЁ" or "М»", which make characters no text
+// holds) in a file with no line of UTF-8 as texts hold it or with lines that
+// are no UTF-8; every other line reads as UTF-8. A file of Windows-1251
+// lines alone is a Windows-1251 file: it stays so while every character
+// written has a form there and its lines still weigh as Windows-1251; else
+// the whole file is written in UTF-8, with the mark, so that a file is
+// never made of two encodings. In a file of UTF-8 the lines read as
+// Windows-1251 (Problem() names them) stay in the file byte for byte until
+// their key is written. Lines that are not rewritten keep their bytes, their
+// line breaks included; a line written takes the file's own line break. A file beyond MaxFileSize, in an
 // encoding the reader does not take, one that cannot be read, or a name
 // that stands for no plain file (a folder, a named pipe, a device) is
 // refused: it reads as empty and is never written (every write raises); a
 // symbolic link, or a chain of them, to a plain file is read and written
 // through, the links left as they are. Comments and lines that are not
 // understood stay in place when the file is rewritten; only changed keys
-// are rewritten. Changes are written whole through a temporary file and a
-// rename, so a crash never leaves half a file; a write that fails raises
+// are rewritten. Changes are written whole (WriteFileAtomically): through a
+// temporary file and a rename, or in place with the old content put aside
+// where a rename would lose the file's owner, group, mode or hard links, so
+// a kill never leaves half a file that the next reading does not make whole
+// again; a write that fails raises
 // EIniFileException and leaves the file as it was, and so does one that
 // would make the file larger than MaxFileSize.
 

@@ -574,8 +574,10 @@ void TControl::SetParent(TWinControl* AParent) {
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (AWidth < 0) AWidth = 0;
-    if (AHeight < 0) AHeight = 0;
+    ALeft = HeldPlace(ALeft);
+    ATop = HeldPlace(ATop);
+    AWidth = HeldSize(AWidth);
+    AHeight = HeldSize(AHeight);
     const bool sized = AWidth != FWidth || AHeight != FHeight;
     if (ALeft == FLeft && ATop == FTop && !sized) return;
     FLeft = ALeft;
@@ -603,8 +605,8 @@ void TControl::UpdateViewGeometry() {
 
 TRect TControl::ClientRect() const { return TRect(0, 0, FWidth, FHeight); }
 
-void TControl::SetClientWidth(int v) { SetWidth(v + (FWidth - ClientWidth())); }
-void TControl::SetClientHeight(int v) { SetHeight(v + (FHeight - ClientHeight())); }
+void TControl::SetClientWidth(int v) { SetWidth(HeldSize(static_cast<long long>(v) + FWidth - ClientWidth())); }
+void TControl::SetClientHeight(int v) { SetHeight(HeldSize(static_cast<long long>(v) + FHeight - ClientHeight())); }
 void TControl::SetClientSize(int w, int h) {
     SetClientWidth(w);
     SetClientHeight(h);

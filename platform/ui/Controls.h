@@ -17,6 +17,7 @@
 #include "platform/ui/Messages.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -157,10 +158,17 @@ public:
     int Top() const { return FTop; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
-    void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
-    void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
-    void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
-    void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+    // What the window system holds of a place and a size: a size up to the
+    // largest a window may have, a place as far either way, so that no sum
+    // of them (a right edge, a place on the screen through the parents)
+    // leaves the range of int. Every place and size a control takes is so.
+    static constexpr int MaxBound = (1 << 24) - 1;
+    static int HeldPlace(long long v) { return static_cast<int>(std::clamp<long long>(v, -MaxBound, MaxBound)); }
+    static int HeldSize(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, MaxBound)); }
+    void SetLeft(int v) { SetBounds(HeldPlace(v), FTop, FWidth, FHeight); }
+    void SetTop(int v) { SetBounds(FLeft, HeldPlace(v), FWidth, FHeight); }
+    void SetWidth(int v) { SetBounds(FLeft, FTop, HeldSize(v), FHeight); }
+    void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, HeldSize(v)); }
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
     TRect BoundsRect() const { return TRect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
     void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }

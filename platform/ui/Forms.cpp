@@ -8,6 +8,7 @@
 #include "platform/ui/QtHost.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -1216,3 +1217,18 @@ TCustomForm* TScreen::ActiveForm() const {
 }
 
 TWinControl* TScreen::ActiveControl() const { return FindFocusedControl(); }
+
+void ShowPainted(TCustomForm* Form) {
+    Form->Show();
+    QWidget* view = Form->View();
+    QWindow* window = view ? view->windowHandle() : nullptr;
+    if (!window) return;
+    // The window system says when the window can be painted; a timer wakes
+    // the wait should it say nothing.
+    QTimer wake;
+    wake.start(50);
+    const QDeadlineTimer deadline(2000);
+    while (!window->isExposed() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    view->repaint();
+    QCoreApplication::processEvents();
+}

@@ -354,3 +354,9 @@ private:
 
 extern TScreen* Screen;
 
+// Shows the form and returns once the window system shows it painted (a
+// couple of seconds at the most), for work about to keep the program from
+// its events for a while (a wait for what lies outside it): the person sees
+// the window meanwhile rather than an empty frame.
+void ShowPainted(TCustomForm* Form);
+

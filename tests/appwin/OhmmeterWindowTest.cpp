@@ -147,7 +147,10 @@ TEST_F(OhmmeterWindow, UnwritableSettingsAreReportedAndTheWindowCloses) {
     Meter->Close();
     EXPECT_FALSE(Meter->Visible());
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"));
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini\n"
+                                                            "Вместо файла настроек «%1» находится папка.")
+                                                 .arg(IniName)))
+        << boxes.Last().Text.toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <atomic>
 #include <functional>
 #include <cstdio>
@@ -348,22 +349,113 @@ TEST(IniFileTest, StaleTemporariesOfKilledWritesAreRemoved) {
     for (const String& f : foreign) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
 }
 
-// A UTF-8 file with a damaged byte stays UTF-8 when the last of its Russian
-// letters is written away: the damaged line still reads as damaged, not as
-// a Windows-1251 letter.
-TEST(IniFileTest, AFileWithADamagedByteStaysUtf8WhenItsLettersAreWrittenAway) {
+// A UTF-8 file with a byte that is no UTF-8 reads that line as
+// Windows-1251; when the last of its UTF-8 letters is written away, what
+// is left is a file of Windows-1251, written as it was read, without a mark
+// that would make it UTF-8, and read the same way again.
+TEST(IniFileTest, AFileWhoseUtf8LettersAreWrittenAwayReadsTheSame) {
     TTempFolder dir;
     const String name = dir.File("Comparison.ini");
     WriteAll(name, "[Rx]\nRx type=Р331\nRx number=\xBB" "42\n");
     {
         TIniFile ini(name);
+        EXPECT_EQ(ini.ReadString("Rx", "Rx number", ""), QStringLiteral("»42"));
+        EXPECT_TRUE(ini.Problem().contains(QStringLiteral("строка 3 записана не в UTF-8"))) << ini.Problem().toStdString();
         ini.WriteString("Rx", "Rx type", "P331");  // Latin
     }
+    EXPECT_EQ(ReadAll(name), QByteArray("[Rx]\nRx type=P331\nRx number=\xBB" "42\n"));
     TMemIniFile back(name);
     EXPECT_EQ(back.ReadString("Rx", "Rx type", ""), "P331");
-    EXPECT_EQ(back.ReadString("Rx", "Rx number", ""), QStringLiteral("\uFFFD42"));
-    EXPECT_TRUE(back.Problem().contains(QStringLiteral("в строке 3"))) << back.Problem().toStdString();
-    EXPECT_TRUE(ReadAll(name).endsWith("\nRx number=\xBB" "42\n"));
+    EXPECT_EQ(back.ReadString("Rx", "Rx number", ""), QStringLiteral("»42"));
+    EXPECT_TRUE(back.Problem().isEmpty()) << back.Problem().toStdString();
+}
+
+// A lab's shared file: another user's (65534:100), mode 0664, kept with a
+// second name (a hard link, a backup). Written by root, it keeps its owner,
+// group, mode and both names, the second showing the new content too; and
+// so does a file of one name.
+TEST(IniFileTest, AWriteKeepsTheFilesOwnerGroupModeAndLinks) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini"), second = dir.File("Comparison-lab.ini");
+    const QByteArray path = QFile::encodeName(name);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "two names" : "one name");
+        QFile::remove(second);
+        WriteAll(name, "[Data]\r\nNumMeas=12\r\n");
+        ASSERT_EQ(::chown(path.constData(), 65534, 100), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0664), 0);
+        if (linked) ASSERT_EQ(::link(path.constData(), QFile::encodeName(second).constData()), 0);
+        {
+            TIniFile ini(name);
+            ini.WriteString("Data", "NumMeas", "14");
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 100u);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_nlink, linked ? 2u : 1u);
+        EXPECT_EQ(ReadAll(name), QByteArray("[Data]\r\nNumMeas=14\r\n"));
+        if (linked) EXPECT_EQ(ReadAll(second), ReadAll(name));
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), linked ? 2 : 1);
+    }
+}
+
+// A writer killed at any step of a write leaves the old file or the new
+// one whole, as the next reading of the file finds it (the old content of a
+// write in place cut short is put back then); until then the file is whole
+// or its old content waits beside it. Both ways of writing: a new file
+// renamed over the old one, and in place (a file with a second name).
+TEST(IniFileTest, AKillAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
+    QByteArray before = "[Data]\nNumMeas=12\n", after = "[Data]\nNumMeas=14\n";
+    // Long enough for a copy of several pieces.
+    while (after.size() < 200 * 1024) after += "; the new content of the file, line after line\n";
+    while (before.size() < 150 * 1024) before += "; the old content\n";
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "in place" : "by a rename");
+        TTempFolder dir;
+        const String name = dir.File("Comparison.ini"), second = dir.File("second.ini");
+        int step = 1;
+        for (;; ++step) {
+            SCOPED_TRACE(step);
+            QFile::remove(name);
+            QFile::remove(second);
+            WriteAll(name, before);
+            if (linked) ASSERT_EQ(::link(QFile::encodeName(name).constData(), QFile::encodeName(second).constData()), 0);
+            const pid_t writer = fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                SetFileWriteStepHook([step](int at) {
+                    if (at == step) ::raise(SIGKILL);
+                });
+                ::_exit(WriteFileAtomically(name, after, nullptr) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+            if (WIFEXITED(status)) {
+                // Past the last step: the write is done.
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                EXPECT_TRUE(ReadAll(name) == after);
+                if (linked) EXPECT_TRUE(ReadAll(second) == after);
+                EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), linked ? 2 : 1);
+                break;
+            }
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            const QByteArray left = ReadAll(name);
+            bool aside = false;
+            for (const String& f : QDir(dir.Path()).entryList({QStringLiteral("Comparison.ini.old*")}, QDir::Files))
+                aside = aside || ReadAll(dir.File(f)) == before;
+            EXPECT_TRUE(left == before || left == after || aside);
+            RemoveStaleTemporaries(name);  // as the next reading does
+            const QByteArray read = ReadAll(name);
+            EXPECT_TRUE(read == before || read == after);
+            if (linked) EXPECT_TRUE(ReadAll(second) == read);
+            EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), linked ? 2 : 1);
+            if (::testing::Test::HasFailure()) break;
+        }
+        EXPECT_GT(step, linked ? 8 : 4);  // every step was a place to be killed at
+    }
 }
 
 // A settings file made read-only is not replaced behind the user's back:
@@ -428,8 +520,9 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
         // A character cut short just before a line break: the break stays.
         {"UTF-8, a character cut short", "[Rx]\nRx number=\xE2\x84\nRx type=Р331\n", u"Р331", true, false,
          "[Rx]\nRx number=\xE2\x84\nRx type=Р331\nN=5\n"},
-        // ... and in the very line that is read.
-        {"UTF-8, a stray byte in the value", "[Rx]\nRx type=Р331\xFF\nRx number=№7\n", u"Р331\uFFFD", true, false,
+        // ... and in the very line that is read, which is then read as
+        // Windows-1251 (Р331 is "Р", a no-break space and "331" there).
+        {"UTF-8, a stray byte in the value", "[Rx]\nRx type=Р331\xFF\nRx number=№7\n", u"Р\u00A0331я", true, false,
          "[Rx]\nRx type=Р331\xFF\nRx number=№7\nN=5\n"},
         // A line that starts with a byte-order mark keeps it: without it the
         // file written back would hold no UTF-8 and read as Windows-1251.
@@ -470,10 +563,11 @@ TEST(IniFileTest, FilesAreReadAndWrittenBackInTheirOwnEncoding) {
         ini.WriteString("Rx", "N", "5");
         EXPECT_EQ(ReadAll(name), c.After);
     }
-    // A damaged line is named by its number.
+    // The lines read as Windows-1251 are named by their numbers.
     WriteAll(name, "[Rx]\nRx type=Р331, мера сопротивления\n; \xC0\xC1 comment\n[Data]\nx=\xFE\n");
     TMemIniFile damaged(name);
-    EXPECT_TRUE(damaged.Problem().contains(QStringLiteral("в строках 3, 5"))) << damaged.Problem().toStdString();
+    EXPECT_TRUE(damaged.Problem().contains(QStringLiteral("строки 3, 5 записаны не в UTF-8"))) << damaged.Problem().toStdString();
+    EXPECT_EQ(damaged.ReadString("Data", "x", ""), QStringLiteral("ю"));
 }
 
 // Windows-1251 as the test writes it, independently of the reader: the
@@ -537,8 +631,10 @@ TEST(IniFileTest, AWindows1251FileIsWrittenBackInWindows1251) {
         {"digits alone", {{u"Data", u"NumMeas", u"14"}}, with(u"=12", u"=14"), false},
         // "Ω" has no form in Windows-1251.
         {"a character the code page has not", {omega}, with(u"МС3006", u"МС3006, 100 Ω"), true},
-        // "Р№" in Windows-1251 is the UTF-8 of "й": the file would read as UTF-8.
-        {"bytes that would read as UTF-8", {{u"Rx", u"Rx type", u"МСР№3006"}}, with(u"МС3006", u"МСР№3006"), true},
+        // "Р№" in Windows-1251 is the UTF-8 of "й": the line would read as UTF-8.
+        {"bytes that would read as UTF-8", {{u"Rx", u"Rx type", u"Р№3006"}}, with(u"МС3006", u"Р№3006"), true},
+        // ... unless the rest of the line is no UTF-8: it reads as Windows-1251.
+        {"such bytes in a line of Windows-1251", {{u"Rx", u"Rx type", u"МСР№3006"}}, with(u"МС3006", u"МСР№3006"), false},
         // A file written in UTF-8 is a UTF-8 file from then on.
         {"a character the code page has not, then one it has", {omega, rxType}, with(u"МС3006", u"Р331"), true},
     };
@@ -560,6 +656,66 @@ TEST(IniFileTest, AWindows1251FileIsWrittenBackInWindows1251) {
         EXPECT_EQ(back.ReadString(String::fromUtf16(last.Section), String::fromUtf16(last.Key), ""),
                   String::fromUtf16(last.Value));
         EXPECT_EQ(Everything(back), Everything(ini));
+    }
+}
+
+// A file's lines are weighed, never one pair of its bytes. A file of an old
+// Windows editor whose lines hold a pair of bytes that is UTF-8 too ("М»" of
+// "«ВНИИМ»", "ПЁ", "Т№"): every line reads as Windows-1251, as its writer
+// meant it, nothing reads as "\uFFFD", the reading finds nothing wrong, and
+// a value written leaves the file in Windows-1251 with every byte it did
+// not change. In a file of UTF-8 the same characters read as UTF-8, and a
+// line of Windows-1251 reads as Windows-1251 among the lines of UTF-8.
+TEST(IniFileTest, LinesAreWeighedNotOnePairOfBytes) {
+    const String lab = QStringLiteral("; поверено во «ВНИИМ»\r\n[Data]\r\nNumMeas=12\r\nR20 Value=0,001\r\n[Rref]\r\n"
+                                      "Rref type=Р331\r\n[Rx]\r\nRx type=МС3006\r\nRx number=№ 5\r\n");
+    const struct {
+        const char* Name;
+        QByteArray File;
+        String Text;  // how every line reads
+        bool Windows1251;
+    } cases[] = {
+        {"Windows-1251, a comment with «ВНИИМ»", Cp1251(lab), lab, true},
+        {"Windows-1251, lines UTF-8 by their bytes alone", Cp1251(lab + QStringLiteral("; М»\r\nRx owner=ПЁ\r\n")),
+         lab + QStringLiteral("; М»\r\nRx owner=ПЁ\r\n"), true},
+        {"Windows-1251, only lines UTF-8 by accident", Cp1251(QStringLiteral("[Rx]\r\nRx type=ПЁ\r\nRx number=Т№2\r\n")),
+         QStringLiteral("[Rx]\r\nRx type=ПЁ\r\nRx number=Т№2\r\n"), true},
+        {"UTF-8 with the same characters", QStringLiteral("[Rx]\nRx type=Р331\nRx number=\u03E8\u04B9\n").toUtf8(),
+         QStringLiteral("[Rx]\nRx type=Р331\nRx number=\u03E8\u04B9\n"), false},
+        {"UTF-8 with a line of Windows-1251",
+         "[Rx]\nRx type=Р331\n" + Cp1251(QStringLiteral("; поверено во «ВНИИМ»")) + "\nRx number=№ 5\n",
+         QStringLiteral("[Rx]\nRx type=Р331\n; поверено во «ВНИИМ»\nRx number=№ 5\n"), false},
+    };
+    TTempFolder dir;
+    const String name = dir.File("Comparison.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteAll(name, c.File);
+        TIniFile ini(name);
+        const QStringList lines = Read([&](TStrings* s) { ini.GetStrings(s); });
+        EXPECT_EQ(lines, c.Text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts));
+        EXPECT_FALSE(lines.join(u'\n').contains(QChar(0xFFFD)));
+        // A line of Windows-1251 in a file of UTF-8 is named; a file of one
+        // encoding has nothing to name.
+        EXPECT_EQ(ini.Problem().isEmpty(), c.Windows1251 || !c.File.contains(Cp1251(QStringLiteral("«ВНИИМ»"))))
+            << ini.Problem().toStdString();
+        if (!ini.Problem().isEmpty())
+            EXPECT_TRUE(ini.Problem().contains(QStringLiteral("строка 3 записана не в UTF-8, как остальной файл, а в "
+                                                              "кодировке Windows-1251")))
+                << ini.Problem().toStdString();
+        ini.WriteString("Rx", "Rx type", QStringLiteral("Р4030"));
+        const QByteArray after = ReadAll(name);
+        if (c.Windows1251) {
+            String text = c.Text;
+            text.replace(QRegularExpression(QStringLiteral("Rx type=[^\r]*")), QStringLiteral("Rx type=Р4030"));
+            EXPECT_TRUE(after == Cp1251(text)) << after.toStdString();
+        } else {
+            EXPECT_TRUE(after == QByteArray(c.File).replace(QStringLiteral("Р331").toUtf8(), QStringLiteral("Р4030").toUtf8()))
+                << after.toStdString();
+        }
+        TMemIniFile back(name);
+        EXPECT_EQ(Everything(back), Everything(ini));
+        EXPECT_EQ(back.ReadString("Rx", "Rx type", ""), QStringLiteral("Р4030"));
     }
 }
 

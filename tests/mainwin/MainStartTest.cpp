@@ -651,7 +651,10 @@ TEST_F(MainStartTest, SettingsFileThatCannotBeWrittenIsReportedAndTheCloseGoesOn
     EXPECT_TRUE(Main->CloseQuery());
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Type, mtError);
-    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"));
+    EXPECT_TRUE(Boxes.Last().Text.startsWith(QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini\n"
+                                                            "Вместо файла настроек «%1» находится папка.")
+                                                 .arg(IniPath())))
+        << Boxes.Last().Text.toStdString();
     EXPECT_TRUE(Main->LinkState.Closing);
     EXPECT_TRUE(Main->NoPortU->Checked());
 }

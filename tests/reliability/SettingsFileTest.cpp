@@ -24,16 +24,19 @@
 
 #include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
 
 using SettingsFileKept = StartOverFilesTest;
 
-const String WriteFailed = QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini");
+// The close's refusal, and after it, on a line of its own, why.
+const String WriteFailed = QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini\n");
 
 QByteArray Cp1251(const String& Text) {
     QByteArray b;
@@ -42,6 +45,10 @@ QByteArray Cp1251(const String& Text) {
         if (u < 0x80) b += char(u);
         else if (u >= u'А' && u <= u'я') b += char(0xC0 + (u - u'А'));
         else if (u == u'ё') b += char(0xB8);
+        else if (u == u'Ё') b += char(0xA8);
+        else if (u == u'№') b += char(0xB9);
+        else if (u == u'«') b += char(0xAB);
+        else if (u == u'»') b += char(0xBB);
         else b += '?';
     }
     return b;
@@ -67,8 +74,9 @@ String FromUtf16(const QByteArray& Bytes, bool Little) {
 }
 
 // One UTF-8 file with a comment line in Windows-1251 (a line pasted from an
-// older file): the lines the program wrote read as written, the odd line is
-// named and stays as it was, and the close writes the texts back as read.
+// older file): the lines the program wrote read as written, the odd line
+// reads as Windows-1251, is named and stays as it was, and the close writes
+// the texts back as read.
 TEST_F(SettingsFileKept, OneWindows1251CommentGarblesNothing) {
     const QByteArray comment = "; " + Cp1251(QStringLiteral("Эталонные меры лаборатории, проверено Ивановым"));
     const QByteArray original = "[Rx]\nRx type=Р331\n" + comment + "\n[Rref]\nRref type=МС3006\n";
@@ -78,7 +86,9 @@ TEST_F(SettingsFileKept, OneWindows1251CommentGarblesNothing) {
     EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("МС3006"));
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Type, mtWarning);
-    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("в строке 3"))) << Boxes.Last().Text.toStdString();
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("строка 3 записана не в UTF-8, как остальной файл, а в кодировке "
+                                                          "Windows-1251")))
+        << Boxes.Last().Text.toStdString();
     ASSERT_TRUE(Main->CloseQuery());
     const QByteArray after = Bytes(IniPath());
     EXPECT_TRUE(after.startsWith("[Rx]\nRx type=Р331\n")) << after.toStdString();
@@ -131,7 +141,10 @@ TEST_F(SettingsFileKept, TheCloseNeverWritesAFileTheNextStartWouldRefuse) {
             EXPECT_LE(after.size(), c.File.size() + 4 * 1024);
         } else {
             ASSERT_EQ(Boxes.Count(), 1);
-            EXPECT_EQ(Boxes.Last().Text, WriteFailed);
+            EXPECT_EQ(Boxes.Last().Text, WriteFailed + QStringLiteral("Файл настроек «%1» не записан: с этими изменениями "
+                                                                      "он стал бы больше 1 МБ, а такой файл программа не "
+                                                                      "читает.")
+                                                           .arg(IniPath()));
             EXPECT_TRUE(after == c.File);
         }
         Restart();
@@ -248,7 +261,9 @@ TEST_F(SettingsFileKept, AFileThatCannotBeReadIsNotReplaced) {
         EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
         ASSERT_TRUE(Main->CloseQuery());
         ASSERT_EQ(Boxes.Count(), 2);
-        EXPECT_EQ(Boxes.Last().Text, WriteFailed);
+        EXPECT_TRUE(Boxes.Last().Text.startsWith(WriteFailed + QStringLiteral("Файл настроек «%1» не удаётся прочитать")
+                                                                   .arg(IniPath())))
+            << Boxes.Last().Text.toStdString();
         LetGoOfDataBase();
     }
     struct stat st {};
@@ -324,7 +339,9 @@ TEST_F(SettingsFileKept, WhatIsNoPlainFileIsRefusedAtOnceAndLeftAlone) {
         EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
         ASSERT_TRUE(Main->CloseQuery());
         ASSERT_EQ(Boxes.Count(), 2);
-        EXPECT_EQ(Boxes.Last().Text, WriteFailed);
+        EXPECT_TRUE(Boxes.Last().Text.startsWith(
+            WriteFailed + QStringLiteral("Вместо файла настроек «%1» находится %2.").arg(IniPath(), String::fromUtf16(c.Kind))))
+            << Boxes.Last().Text.toStdString();
         struct stat st {};
         ASSERT_EQ(::lstat(path.constData(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.Type);
@@ -532,6 +549,151 @@ TEST_F(SettingsFileKept, Utf16WithoutItsMarkIsReadAndKeptSo) {
     EXPECT_EQ(Main->IE_NumMeas->Value(), 8);
     ASSERT_TRUE(Main->CloseQuery());
     EXPECT_TRUE(Bytes(IniPath()) == cut);
+}
+
+// A file of a lab's old Windows editor: Windows-1251 with CR LF, whose
+// lines happen to hold pairs of bytes that are UTF-8 too ("М»" of
+// "«ВНИИМ»", "ПЁ"). The start reads every value as its writer meant it and
+// has nothing to say; a type retyped is written in Windows-1251 among the
+// file's own bytes, and the next start reads all of it again.
+TEST_F(SettingsFileKept, AWindows1251FileReadsAsWrittenWhateverPairsItsLinesHold) {
+    const QStringList lines = {
+        QStringLiteral("; поверено во «ВНИИМ»"), QStringLiteral("[Data]"), QStringLiteral("NumMeas=12"),
+        QStringLiteral("[Rref]"), QStringLiteral("Rref type=Р331"),
+        QStringLiteral("Rref number=ПЁ"), QStringLiteral("[Rx]"), QStringLiteral("Rx type=МС3006"),
+        QStringLiteral("Rx number=№ 5"),
+    };
+    const QByteArray original = Cp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    Put(IniPath(), original);
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("Р331"));
+    EXPECT_EQ(Main->Rref_Number->Text(), QStringLiteral("ПЁ"));
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("МС3006"));
+    EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("№ 5"));
+    EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+    Main->Show();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Main->Rx_Type, TPoint(Main->Rx_Type->Width() / 2, Main->Rx_Type->Height() / 2));
+    TestHooks::PressKey(VK_END);
+    for (int i = 0; i < 6; ++i) TestHooks::PressKey(VK_BACK);
+    TestHooks::TypeText(QStringLiteral("Р4030"));
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    // One encoding: the file's own lines as they were, the type among them.
+    const QByteArray after = Bytes(IniPath());
+    QStringList expected = lines;
+    expected.replaceInStrings(QStringLiteral("МС3006"), QStringLiteral("Р4030"));
+    qsizetype at = 0;
+    for (const String& line : expected) {
+        at = after.indexOf(Cp1251(line) + "\r\n", at);
+        EXPECT_GE(at, 0) << line.toStdString() << " is not in the file:\n" << after.toStdString();
+        if (at < 0) break;
+    }
+    EXPECT_FALSE(after.startsWith("\xEF\xBB\xBF"));
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р4030"));
+    EXPECT_EQ(Main->Rref_Number->Text(), QStringLiteral("ПЁ"));
+    EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("№ 5"));
+}
+
+// A lab's shared settings file: another user's (65534:100), writable by
+// the group, with a second name (a hard link kept as a backup). The close
+// by root writes it and leaves its owner, group, mode and both names as
+// they were, the second name showing what the first does.
+TEST_F(SettingsFileKept, TheCloseKeepsTheFilesOwnerGroupModeAndLinks) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const QByteArray path = QFile::encodeName(IniPath());
+    const QByteArray second = QFile::encodeName(Home.Path() + QStringLiteral("Comparison-lab.ini"));
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "with a second name" : "one name");
+        ::unlink(second.constData());
+        Put(IniPath(), "[Data]\nNumMeas=12\n");
+        ASSERT_EQ(::chown(path.constData(), 65534, 100), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0664), 0);
+        if (linked) ASSERT_EQ(::link(path.constData(), second.constData()), 0);
+        Restart();
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+        Main->IE_NumMeas->SetValue(14);
+        ASSERT_TRUE(Main->CloseQuery());
+        EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+        struct stat st {};
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 100u);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_nlink, linked ? 2u : 1u);
+        TMemIniFile back(IniPath());
+        EXPECT_EQ(back.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
+        if (linked) EXPECT_TRUE(Bytes(QFile::decodeName(second)) == Bytes(IniPath()));
+        // Nothing of the writing is left beside it.
+        EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("Comparison*")}, QDir::Files).size(), linked ? 2 : 1);
+    }
+}
+
+// The close that cannot write says why, after its own sentence: a folder
+// the user may not write in (the new file goes there first), a disk with
+// no room left. The file stays as it was.
+TEST_F(SettingsFileKept, TheCloseSaysWhyItCannotWrite) {
+    const QByteArray original = "[Data]\nNumMeas=12\n";
+    {
+        SCOPED_TRACE("a folder the user may not write in");
+        Put(IniPath(), original);
+        TAsOtherUser user(Home.Path());
+        if (!user.Why().empty()) {
+            user.End();
+            GTEST_SKIP() << user.Why();
+        }
+        Restart();
+        ASSERT_EQ(::chmod(QFile::encodeName(Home.Path()).constData(), 0555), 0);
+        Main->IE_NumMeas->SetValue(14);
+        const int before = Boxes.Count();
+        ASSERT_TRUE(Main->CloseQuery());
+        ASSERT_EQ(Boxes.Count(), before + 1);
+        EXPECT_EQ(Boxes.Last().Text, WriteFailed + QStringLiteral("Невозможно записать файл \"%1\": нет права на запись в "
+                                                                  "папку «%2».")
+                                                       .arg(IniPath(), QDir(Home.Path()).absolutePath()));
+        ::chmod(QFile::encodeName(Home.Path()).constData(), 0755);
+        LetGoOfDataBase();
+        user.End();
+        EXPECT_TRUE(Bytes(IniPath()) == original);
+    }
+    {
+        SCOPED_TRACE("a disk with no room left");
+        // A small disk of its own, seen by this thread alone (its own view
+        // of the mounts), that the settings file stands on.
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "no disk of the test's own can be mounted here";
+        const String disk = Home.Path() + QStringLiteral("disk");
+        ASSERT_TRUE(QDir().mkpath(disk));
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k"), 0);
+        struct TUnmount {
+            QByteArray Disk;
+            ~TUnmount() { ::umount2(Disk.constData(), MNT_DETACH); }
+        } unmount{QFile::encodeName(disk)};
+        const String real = disk + QStringLiteral("/Comparison.ini");
+        Put(real, original);
+        ::unlink(QFile::encodeName(IniPath()).constData());
+        ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(IniPath()).constData()), 0);
+        {
+            QFile fill(disk + QStringLiteral("/fill"));
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (fill.write(block) == block.size()) {
+            }
+        }
+        Restart();
+        EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
+        Main->IE_NumMeas->SetValue(14);
+        const int before = Boxes.Count();
+        ASSERT_TRUE(Main->CloseQuery());
+        ASSERT_EQ(Boxes.Count(), before + 1);
+        EXPECT_EQ(Boxes.Last().Text,
+                  WriteFailed + QStringLiteral("Невозможно записать файл \"%1\": на диске нет места.").arg(IniPath()));
+        EXPECT_TRUE(Bytes(real) == original);
+        ::unlink(QFile::encodeName(IniPath()).constData());
+    }
 }
 
 }  // namespace

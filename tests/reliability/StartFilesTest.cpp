@@ -10,14 +10,20 @@
 #include "archive/UnitListRref.h"
 #include "archive/UnitPutInArchiveMagazine.h"
 #include "numedits/NumEdit.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/archive/SqlProbe.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -234,10 +240,12 @@ TEST_F(DamagedFilesAtStart, GarbageSettingsFileGivesTheDefaults) {
         if (seed == 3) garbage = QByteArray("[Data]\nNumMeas=") + QByteArray(100000, '9') + "\n[Form\nTop=\0x\n";
         Put(IniPath(), garbage);
         Restart();
-        ASSERT_EQ(Boxes.Count(), seed == 3 ? 0 : 1) << seed;
-        if (seed != 3) {
+        // Lines that are no UTF-8 read as Windows-1251: a file of them alone
+        // is a file of Windows-1251, one among lines of UTF-8 is named.
+        ASSERT_LE(Boxes.Count(), seed == 3 ? 0 : 1) << seed;
+        if (Boxes.Count() > 0) {
             EXPECT_EQ(Boxes.Last().Type, mtWarning);
-            EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("не являются текстом UTF-8"))) << Boxes.Last().Text.toStdString();
+            EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("Windows-1251"))) << Boxes.Last().Text.toStdString();
         }
         EXPECT_EQ(Main->IE_NumMeas->Value(), 8) << seed;
         EXPECT_TRUE(Bytes(IniPath()) == garbage) << seed;
@@ -248,8 +256,8 @@ TEST_F(DamagedFilesAtStart, GarbageSettingsFileGivesTheDefaults) {
 }
 
 // A UTF-8 settings file with one byte that is no UTF-8 stays UTF-8: the
-// texts read as typed, the damaged line is named and stays in the file as it
-// was, and the close writes the file back in UTF-8.
+// texts read as typed, the damaged line reads as Windows-1251, is named and
+// stays in the file as it was, and the close writes the file back in UTF-8.
 TEST_F(DamagedFilesAtStart, Utf8SettingsFileWithAStrayByteStaysUtf8) {
     const QByteArray damaged = "\xA0" "damaged by a disk error";
     const QByteArray original = "[Rx]\nRx type=Р331\nRx number=№ 0042\n; " + damaged + "\n[Rref]\nRref type=МС3006\n";
@@ -258,7 +266,7 @@ TEST_F(DamagedFilesAtStart, Utf8SettingsFileWithAStrayByteStaysUtf8) {
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Type, mtWarning);
     EXPECT_TRUE(Boxes.Last().Text.contains(IniPath())) << Boxes.Last().Text.toStdString();
-    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("в строке 4"))) << Boxes.Last().Text.toStdString();
+    EXPECT_TRUE(Boxes.Last().Text.contains(QStringLiteral("строка 4 записана не в UTF-8"))) << Boxes.Last().Text.toStdString();
     EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р331"));
     EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("№ 0042"));
     EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("МС3006"));
@@ -293,6 +301,71 @@ TEST_F(DamagedFilesAtStart, Utf16SettingsFileIsReadAndKeptUtf16) {
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Data"), QStringLiteral("NumMeas"), 0), 14);
 }
 
+// Another program holds the database in a transaction of its own, begun
+// before the start: the start shows its window at once and waits under the
+// wait cursor, then says that the database is held, the window still there.
+TEST_F(DamagedFilesAtStart, AStartThatWaitsForTheDatabaseShowsItsWindowFirst) {
+    FirstStartFiles();
+    const QByteArray file = QFile::encodeName(DbPath());
+    // The other program takes the lock, says so, and keeps it until told.
+    int held[2], release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        sqlite3* db = nullptr;
+        char c = sqlite3_open(file.constData(), &db) == SQLITE_OK &&
+                         sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM data", nullptr, nullptr, nullptr) == SQLITE_OK
+                     ? 'h'
+                     : 'f';
+        if (::write(held[1], &c, 1) != 1) ::_exit(2);
+        while (::read(release[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(held[0], &c, 1), 1);
+    ASSERT_EQ(c, 'h');
+    const auto mainShowing = [] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* f = dynamic_cast<TFormMain*>(Screen->Forms(i))) return f->Showing();
+        return false;
+    };
+    const auto cursor = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? c->shape() : Qt::ArrowCursor;
+    };
+    // What shows each time the wait looks at the clock, which moves half a
+    // second a look, so that the seconds the start waits are over at once.
+    std::vector<std::pair<bool, Qt::CursorShape>> looks;
+    std::uint64_t now = 1000000;
+    Clock::SetTickSource([&] {
+        looks.emplace_back(mainShowing(), cursor());
+        return now += 500;
+    });
+    Restart();
+    Clock::SetTickSource({});
+    c = 'r';
+    EXPECT_EQ(::write(release[1], &c, 1), 1);
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, 0), other);
+    for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
+
+    // Every look of the wait finds the window on the screen under the wait cursor.
+    std::size_t waiting = 0;
+    for (const auto& [showing, shape] : looks) {
+        if (shape != Qt::WaitCursor) continue;
+        ++waiting;
+        EXPECT_TRUE(showing) << "the start waits with no window on the screen";
+    }
+    EXPECT_GE(waiting, 5u);
+    ASSERT_GE(Boxes.Count(), 1);
+    EXPECT_TRUE(Boxes.Boxes.front().Text.contains(QStringLiteral("заблокирована другой программой")))
+        << Boxes.Boxes.front().Text.toStdString();
+    EXPECT_TRUE(Main->Showing());
+}
+
 // A settings file larger than any the program writes (a disk error, a log
 // written into it) is refused at once with a message and never written;
 // the program runs with its defaults.
@@ -312,7 +385,9 @@ TEST_F(DamagedFilesAtStart, OversizedSettingsFileIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Main->IE_NumMeas->Value(), 8);  // not read: the default
     EXPECT_TRUE(Main->CloseQuery());
-    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"));
+    // The refusal says why: the start's own words.
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini\n") +
+                                     Boxes.Boxes.front().Text);
     EXPECT_TRUE(Bytes(IniPath()) == original);
     EXPECT_EQ(QDir(Home.Path()).entryList({QStringLiteral("Comparison.ini*")}, QDir::Files).size(), 1);
 }
@@ -476,7 +551,9 @@ TEST_F(DamagedFilesAtStart, ReadOnlySettingsFileIsNotReplaced) {
     Main->IE_NumMeas->SetValue(20);
     EXPECT_TRUE(Main->CloseQuery());
     ASSERT_EQ(Boxes.Count(), 1);
-    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini"));
+    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini\nНевозможно "
+                                                 "записать файл \"%1\": нет права на запись в этот файл.")
+                                     .arg(IniPath()));
     EXPECT_TRUE(Bytes(IniPath()) == original);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(IniPath()).constData(), &st), 0);
