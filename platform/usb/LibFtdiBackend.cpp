@@ -14,7 +14,9 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -67,6 +69,18 @@ struct TDeviceList {
     }
 };
 
+int ErrnoOf(int libusbError) {
+    switch (libusbError) {
+        case LIBUSB_ERROR_ACCESS: return EACCES;
+        case LIBUSB_ERROR_NO_DEVICE: return ENODEV;
+        case LIBUSB_ERROR_NOT_FOUND: return ENOENT;
+        case LIBUSB_ERROR_BUSY: return EBUSY;
+        case LIBUSB_ERROR_NO_MEM: return ENOMEM;
+        case LIBUSB_ERROR_NOT_SUPPORTED: return ENOTSUP;
+        default: return EIO;
+    }
+}
+
 DWORD LocationOf(libusb_device* dev) {
     return (static_cast<DWORD>(libusb_get_bus_number(dev)) << 8) | libusb_get_device_address(dev);
 }
@@ -114,6 +128,34 @@ public:
             return FT_OTHER_ERROR;  // the device is busy or not ours to read
         FT_CopyText(Node.Description, FT_DescriptionSize, desc);
         FT_CopyText(Node.SerialNumber, FT_SerialNumberSize, serial);
+        return FT_OK;
+    }
+
+    FT_STATUS DeviceProblem(DWORD Index, FT_DEVICE_PROBLEM& Problem) override {
+        TContext c;
+        TDeviceList list;
+        const FT_STATUS s = Find(c, list);
+        if (s != FT_OK) return s;
+        libusb_device* dev = static_cast<int>(Index) < list.Count ? list.At(static_cast<int>(Index)) : nullptr;
+        if (!dev) return FT_DEVICE_NOT_FOUND;
+        Problem.ID = IdOf(dev);
+        std::snprintf(Problem.Path, sizeof Problem.Path, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(dev),
+                      libusb_get_device_address(dev));
+        const DWORD location = LocationOf(dev);
+        for (const auto& [h, d] : FOpen)
+            if (!d.Gone && d.Ctx && d.Location == location) return FT_OK;  // ours
+        // Reading the texts opens the device first; its own answer tells
+        // why that fails (libftdi's says only that it did).
+        libusb_device_handle* handle = nullptr;
+        const int r = libusb_open(dev, &handle);
+        if (r != 0) {
+            Problem.Error = ErrnoOf(r);
+            return FT_OK;
+        }
+        libusb_close(handle);
+        char desc[FT_DescriptionSize] = {}, serial[FT_SerialNumberSize] = {};
+        if (ftdi_usb_get_strings(c.Ctx, dev, nullptr, 0, desc, sizeof desc, serial, sizeof serial) != 0)
+            Problem.Error = EIO;
         return FT_OK;
     }
 

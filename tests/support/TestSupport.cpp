@@ -2,6 +2,11 @@
 
 #include <QDir>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 TTempFolder::TTempFolder() {}
 
 String TTempFolder::Path() const { return FDir.path() + u'/'; }
@@ -17,4 +22,36 @@ String SnapshotFolder() {
     if (dir.isEmpty()) return {};
     QDir().mkpath(QString::fromLocal8Bit(dir));
     return QString::fromLocal8Bit(dir) + u'/';
+}
+
+QByteArray InChildWithoutPrivileges(const std::function<QByteArray()>& Work) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return QByteArrayLiteral("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        QByteArray out;
+        bool dropped = geteuid() != 0;
+        if (!dropped) {
+            const passwd* nobody = getpwnam("nobody");
+            const uid_t uid = nobody ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody ? nobody->pw_gid : 65534;
+            dropped = setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+        }
+        out = dropped ? Work() : QByteArrayLiteral("setuid failed");
+        for (qsizetype done = 0; done < out.size();) {
+            const ssize_t n = write(pipeFds[1], out.constData() + done, std::size_t(out.size() - done));
+            if (n <= 0) break;
+            done += n;
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    QByteArray got;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    close(pipeFds[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    return got;
 }

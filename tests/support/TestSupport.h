@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 
 // Texts in failure messages, quoted.
@@ -52,3 +53,10 @@ private:
 
 // Folder for window pictures when COMPARISON_SNAPSHOTS names one, else empty.
 String SnapshotFolder();
+
+// Runs Work in a child process of a user without privileges ("nobody" where
+// the tests run as root, who may open what others may not; the same user
+// otherwise) and answers what Work returned, or "setuid failed". The child
+// runs Work alone: no event loop, nothing of the parent's threads.
+QByteArray InChildWithoutPrivileges(const std::function<QByteArray()>& Work);
+
