@@ -75,6 +75,9 @@ String PortProblemText(int n, const String& path, const TSerialOpenFailure& f) {
             String s = head + QStringLiteral("нет прав на открытие ") + device;
             if (f.Group.isEmpty()) return s + u'.';
             s += QStringLiteral(" (владелец %1, группа %2, права %3): ").arg(f.Owner, f.Group, ModeText(f.Mode));
+            // A group without the rights gives none to its members either.
+            if ((f.Mode & 060) != 060)
+                return s + QStringLiteral("у группы %1 нет прав на чтение и запись.").arg(f.Group);
             if (!f.UserInGroup && !f.ProcessInGroup)
                 return s + QStringLiteral("пользователь %1 не входит в группу %2 (добавить: sudo usermod -aG %2 %1, "
                                           "затем войти в систему заново).")
@@ -83,7 +86,7 @@ String PortProblemText(int n, const String& path, const TSerialOpenFailure& f) {
                 return s + QStringLiteral("пользователь %1 входит в группу %2, но программа запущена без неё: "
                                           "войдите в систему заново.")
                                .arg(f.User, f.Group);
-            return s + QStringLiteral("у группы %1 нет прав на чтение и запись.").arg(f.Group);
+            return s + QStringLiteral("пользователь %1 в группе %2, но устройство ему закрыто.").arg(f.User, f.Group);
         }
         case ENOTTY:
             return head + QStringLiteral("%1 не терминал (не последовательный порт).").arg(device);
