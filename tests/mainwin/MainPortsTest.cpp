@@ -10,10 +10,6 @@
 #include <QFile>
 #include <QWidget>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 namespace {
@@ -100,22 +96,13 @@ TEST_F(MainWindowTest, APortThatDoesNotOpenSaysWhichDeviceAndWhyInItsHint) {
         ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM5"), meterLine);
     }
     // Another program holds the meter's line by a lock file while it lives.
-    int hold[2];
-    ASSERT_EQ(pipe(hold), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        close(hold[1]);
-        char c;
-        while (read(hold[0], &c, 1) < 0 && errno == EINTR) {
-        }
-        _exit(0);
-    }
-    close(hold[0]);
+    TLivingProcess holder;
+    ASSERT_GT(holder.Pid(), 0);
     const String lockFile = QDir(locks.Path()).filePath(TSerialPort::LockFileName(meterLine));
     {
         QFile f(lockFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(holder).rightJustified(10) + '\n');
+        f.write(QByteArray::number(holder.Pid()).rightJustified(10) + '\n');
     }
     Main->AskComNumber = [](int, int& number) {
         number = 5;
@@ -134,7 +121,7 @@ TEST_F(MainWindowTest, APortThatDoesNotOpenSaysWhichDeviceAndWhyInItsHint) {
          QStringLiteral("COM4: %1 не терминал (не последовательный порт).").arg(regular)},
         {"another program's lock file", &TFormMain::COM_Ux, QStringLiteral("COM5 - занят"),
          QStringLiteral("COM5: порт %1 занят другой программой (%2, процесс %3; файл блокировки %4).")
-             .arg(meterLine, QStringLiteral("test_mainwin").left(15), QString::number(holder), lockFile)},
+             .arg(meterLine, QStringLiteral("test_mainwin"), QString::number(holder.Pid()), lockFile)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
@@ -144,8 +131,7 @@ TEST_F(MainWindowTest, APortThatDoesNotOpenSaysWhichDeviceAndWhyInItsHint) {
         ASSERT_TRUE(WaitIdle());
     }
     // The holder gone, the line opens and its panel has nothing to explain.
-    close(hold[1]);
-    waitpid(holder, nullptr, 0);
+    holder.End();
     Main->COM_U2->Click();
     EXPECT_EQ(Panel(1), QStringLiteral("COM2 - готов"));
     EXPECT_EQ(PanelHint(Main, 1), String());

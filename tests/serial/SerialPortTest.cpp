@@ -12,10 +12,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -187,20 +185,10 @@ TEST_F(SerialPortOnPty, AnotherProgramsLockFileHoldsTheDevice) {
     const QStringList savedFolders = TSerialPort::LockFolders();
     TSerialPort::LockFolders() = {run.Path(), var.Path()};
     // A process that lives until the test lets it go, and one that has ended.
-    int hold[2];
-    ASSERT_EQ(pipe(hold), 0);
-    const pid_t living = fork();
-    if (living == 0) {
-        close(hold[1]);
-        char c;
-        while (read(hold[0], &c, 1) < 0 && errno == EINTR) {
-        }
-        _exit(0);
-    }
-    close(hold[0]);
-    const pid_t ended = fork();
-    if (ended == 0) _exit(0);
-    waitpid(ended, nullptr, 0);
+    TLivingProcess holder, gone;
+    const int living = holder.Pid(), ended = gone.Pid();
+    ASSERT_GT(living, 0);
+    gone.End();
 
     const String lockName = TSerialPort::LockFileName(Path);
     EXPECT_EQ(lockName, QStringLiteral("LCK..") + Path.mid(5).replace(u'/', u'_'));
@@ -238,8 +226,7 @@ TEST_F(SerialPortOnPty, AnotherProgramsLockFileHoldsTheDevice) {
         p.Close();
         QFile::remove(lockFile);
     }
-    close(hold[1]);
-    waitpid(living, nullptr, 0);
+    holder.End();
     TSerialPort::LockFolders() = savedFolders;
     // Without a lock file the device opens.
     EXPECT_EQ(Port.Open(Path), 0);

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 TTempFolder::TTempFolder() {}
 
 String TTempFolder::Path() const { return FDir.path() + u'/'; }
@@ -54,4 +56,26 @@ QByteArray InChildWithoutPrivileges(const std::function<QByteArray()>& Work) {
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
     return got;
+}
+
+TLivingProcess::TLivingProcess() {
+    int hold[2];
+    if (pipe(hold) != 0) return;
+    FPid = fork();
+    if (FPid == 0) {
+        // Waits until the test closes its end of the pipe.
+        close(hold[1]);
+        char c;
+        while (read(hold[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    close(hold[0]);
+    FHold = hold[1];
+}
+
+void TLivingProcess::End() {
+    if (FHold >= 0) close(FHold);
+    FHold = -1;
+    if (FPid > 0) waitpid(FPid, nullptr, 0);
 }

@@ -60,3 +60,19 @@ String SnapshotFolder();
 // runs Work alone: no event loop, nothing of the parent's threads.
 QByteArray InChildWithoutPrivileges(const std::function<QByteArray()>& Work);
 
+// A process of the test's own that lives until End (or the object's end):
+// another program holding something for as long as the test needs it.
+class TLivingProcess {
+public:
+    TLivingProcess();
+    ~TLivingProcess() { End(); }
+    TLivingProcess(const TLivingProcess&) = delete;
+    TLivingProcess& operator=(const TLivingProcess&) = delete;
+    int Pid() const { return FPid; }
+    // Ends the process and waits for it: its id names no process then.
+    void End();
+private:
+    int FPid = -1;
+    int FHold = -1;  // its end of the pipe it waits on
+};
+
