@@ -43,7 +43,7 @@ String DefaultDevice(int n) {
 
 }  // namespace
 
-String PortProblemText(int n, const String& path, const TSerialOpenFailure& f) {
+String PortProblemText(int n, const String& path, const TSerialOpenFailure& f, bool HeldHere) {
     if (f.Error == 0) return String();
     const String port = ComPortName(n);
     const String device = f.Path.isEmpty() ? path : f.Path;
@@ -62,6 +62,7 @@ String PortProblemText(int n, const String& path, const TSerialOpenFailure& f) {
         case EIO:
             return head + QStringLiteral("устройство %1 есть, но порта за ним нет.").arg(device);
         case EBUSY: {
+            if (HeldHere) return head + QStringLiteral("порт %1 уже открыт этой программой для другого прибора.").arg(device);
             String s = head + QStringLiteral("порт %1 занят другой программой").arg(device);
             if (!f.LockFile.isEmpty()) {
                 const String who = f.LockProgram.isEmpty() ? QStringLiteral("процесс %1").arg(f.LockPid)

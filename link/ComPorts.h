@@ -19,5 +19,6 @@ String ComPortDevice(int n);
 
 // Which device port n is and why it did not open, for the operator: one
 // Russian sentence that names the port and its device ("COM1: нет прав на
-// /dev/ttyS0 ..."). Empty when nothing failed.
-String PortProblemText(int n, const String& path, const TSerialOpenFailure& failure);
+// /dev/ttyS0 ..."). HeldHere: this program holds the device already (for
+// the other instrument). Empty when nothing failed.
+String PortProblemText(int n, const String& path, const TSerialOpenFailure& failure, bool HeldHere = false);

@@ -79,7 +79,10 @@ bool TDataComm::OpenPort(Byte n) {
         // No port chosen is no problem to explain.
         TSerialOpenFailure failure = port->LastOpenFailure();
         failure.Error = err;
-        const String problem = n == 0 ? String() : PortProblemText(n, path, failure);
+        bool heldHere = false;
+        for (const auto& [h, open] : FPorts)
+            heldHere = heldHere || open->DevicePath() == failure.Path;
+        const String problem = n == 0 ? String() : PortProblemText(n, path, failure, err == EBUSY && heldHere);
         // EIO: the device node is there but no port hardware answers behind
         // it (a /dev/ttyS without a UART), which is a missing port to the
         // operator, as it would be on a machine that has no such port.

@@ -198,6 +198,7 @@ int TSerialPort::Open(const String& path) {
     ioctl(fd, TIOCEXCL);
     FFd = fd;
     FPath = path;
+    FDevice = FFailure.Path;
     int bits = 0;
     FModemLines = ioctl(fd, TIOCMGET, &bits) == 0;
     FParity = spNone;
@@ -221,6 +222,7 @@ void TSerialPort::Close() {
         FFd = -1;
     }
     FPath.clear();
+    FDevice.clear();
 }
 
 int TSerialPort::Configure(int baud, TSerialParity parity) {

@@ -80,6 +80,8 @@ public:
     bool IsOpen() const { return FFd >= 0; }
     int Handle() const { return FFd; }
     const String& Path() const { return FPath; }
+    // The device itself, symbolic links followed (as LastOpenFailure names it).
+    const String& DevicePath() const { return FDevice; }
 
     // Raw line: the baud rate, 8 data bits, 1 stop bit, receiver on, no flow
     // control, no input parity checking (the address bit would be flagged),
@@ -120,6 +122,7 @@ public:
 private:
     int FFd = -1;
     String FPath;
+    String FDevice;
     TSerialOpenFailure FFailure;
     int Refuse(int error);
     TSerialParity FParity = spNone;

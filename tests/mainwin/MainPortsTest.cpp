@@ -109,6 +109,7 @@ TEST_F(MainWindowTest, APortThatDoesNotOpenSaysWhichDeviceAndWhyInItsHint) {
         return true;
     };
     Main->Show();
+    Main->COM_I1->Click();
     const struct {
         const char* Case;
         TMenuItem* TFormMain::*Item;
@@ -119,6 +120,9 @@ TEST_F(MainWindowTest, APortThatDoesNotOpenSaysWhichDeviceAndWhyInItsHint) {
          QStringLiteral("COM3: нет устройства /nonexistent/ttyX.")},
         {"a file that is no terminal", &TFormMain::COM_U4, QStringLiteral("COM4 - Error=25"),
          QStringLiteral("COM4: %1 не терминал (не последовательный порт).").arg(regular)},
+        {"the calibrator's port", &TFormMain::COM_U1, QStringLiteral("COM1 - занят"),
+         QStringLiteral("COM1: порт %1 уже открыт этой программой для другого прибора.")
+             .arg(QString::fromStdString(Server->DevicePath(sdCalibrator)))},
         {"another program's lock file", &TFormMain::COM_Ux, QStringLiteral("COM5 - занят"),
          QStringLiteral("COM5: порт %1 занят другой программой (%2, процесс %3; файл блокировки %4).")
              .arg(meterLine, QStringLiteral("test_mainwin"), QString::number(holder.Pid()), lockFile)},
