@@ -2,19 +2,12 @@
 
 #include "platform/ui/QtHost.h"
 
-#include "platform/ui/Forms.h"
-
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLayout>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
-
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
 
 namespace {
 TMessageBoxHook& Hook() {
@@ -82,84 +75,13 @@ TCustomForm* MessageBoxParent() {
     return nullptr;
 }
 
-namespace {
-
-// The lines of a window's content on the screen: its visible controls that
-// hold no others and are no taller than two lines of text (labels, edits,
-// check boxes, combo boxes, buttons, status bars).
-void ContentLines(const TControl* Control, int MaxHeight, std::vector<QRect>& Lines) {
-    if (!Control->Visible()) return;
-    const auto* win = dynamic_cast<const TWinControl*>(Control);
-    if (win && win->ControlCount() > 0) {
-        for (int i = 0; i < win->ControlCount(); ++i) ContentLines(win->Controls(i), MaxHeight, Lines);
-        return;
-    }
-    if (Control->Height() > MaxHeight) return;
-    const TPoint at = Control->ClientToScreen(TPoint(0, 0));
-    Lines.emplace_back(at.X, at.Y, Control->Width(), Control->Height());
-}
-
-// A box over its window hides what lies under it, and an edge of the box
-// that runs through a line of the window's text leaves part of that line
-// showing: half a number reads as another number (the tail of a decimal
-// comma under the box's top edge reads as a point). The box keeps the place
-// Qt gives it (centred on its window) unless an edge cuts such a line; then
-// it takes the nearest place straight up or down where none does, on the
-// screen, and where there is none it stays.
-class TPlacedMessageBox : public QMessageBox {
-public:
-    TPlacedMessageBox(QWidget* Parent, const TCustomForm* Over) : QMessageBox(Parent), FOver(Over) {}
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        QMessageBox::showEvent(e);  // its size and Qt's place
-        if (FOver && FOver->Showing()) KeepClearOfLines();
-    }
-
-private:
-    const TCustomForm* FOver;
-
-    void KeepClearOfLines() {
-        std::vector<QRect> lines;
-        ContentLines(FOver, 2 * fontMetrics().height() + 8, lines);
-        // The frame the window manager puts round the box, as round its window.
-        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-        const QMargins frame = owner ? QMargins(owner->geometry().left() - owner->frameGeometry().left(),
-                                                owner->geometry().top() - owner->frameGeometry().top(),
-                                                owner->frameGeometry().right() - owner->geometry().right(),
-                                                owner->frameGeometry().bottom() - owner->geometry().bottom())
-                                     : QMargins();
-        const QRect outer = geometry().marginsAdded(frame);
-        const QRect room = screen() ? screen()->availableGeometry() : QRect();
-        auto clear = [&](int dy) {
-            const QRect r = outer.translated(0, dy);
-            if (room.isValid() && !room.contains(r)) return false;
-            return std::none_of(lines.begin(), lines.end(),
-                                [&](const QRect& l) { return r.intersects(l) && !r.contains(l); });
-        };
-        std::vector<int> shifts{0};
-        for (const QRect& l : lines) {
-            shifts.push_back(l.bottom() + 1 - outer.top());  // just below the line
-            shifts.push_back(l.top() - outer.bottom() - 1);  // just above it
-        }
-        std::stable_sort(shifts.begin(), shifts.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
-        for (int dy : shifts) {
-            if (!clear(dy)) continue;
-            if (dy != 0) move(pos() + QPoint(0, dy));
-            return;
-        }
-    }
-};
-
-}  // namespace
-
 TModalResult ShowMessageBox(const TMessageBoxInfo& Given) {
     TMessageBoxInfo Info = Given;
     if (!Info.Parent) Info.Parent = MessageBoxParent();
     if (Hook()) return Hook()(Info);
     // A box with a parent window opens centred on it.
     QWidget* parent = Info.Parent && Info.Parent->HandleAllocated() ? Info.Parent->View() : nullptr;
-    TPlacedMessageBox box(parent, parent ? Info.Parent : nullptr);
+    QMessageBox box(parent);
     box.setWindowTitle(Info.Caption);
     box.setText(Info.Text);
     switch (Info.Type) {

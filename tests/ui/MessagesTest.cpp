@@ -462,47 +462,6 @@ TEST_F(UiTest, BoxButtonsShowTheirWholeCaptionsApart) {
     }
 }
 
-// A box over its window never runs an edge through a line of the window's
-// text (a column of numbers here, as the main window's results are): each
-// line is either wholly covered or wholly seen, so no number shows in part
-// (the tail of its decimal comma cut off, it would read with a point). The
-// box stays over the window, moved only up or down.
-TEST_F(UiTest, ABoxOverItsWindowCutsNoLineOfItsText) {
-    Form->SetBounds(40, 40, 300, 420);
-    std::vector<TLabel*> labels;
-    for (int i = 0; i < 26; ++i) {
-        auto* l = new TLabel(Form);
-        l->SetParent(Form);
-        l->SetBounds(150, 4 + 15 * i, 120, 13);
-        l->SetCaption(QStringLiteral("0,000%1%").arg(i + 10));
-        labels.push_back(l);
-    }
-    Form->Show();
-    ProcessEvents();
-    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
-    QRect box;
-    QTimer::singleShot(0, [&] {
-        auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!b) return;
-        box = b->frameGeometry();
-        b->button(QMessageBox::Ok) ? b->button(QMessageBox::Ok)->click() : b->buttons().front()->click();
-    });
-    MessageDlg(QStringLiteral("Ошибка передачи\nИзмеритель: COM2 - отсутствует.\nКомпарирование остановлено."), mtError,
-               TMsgDlgButtons{mbOK});
-    SetMessageBoxHook(previous);
-    ASSERT_TRUE(box.isValid());
-    const TPoint origin = Form->ClientToScreen(TPoint(0, 0));
-    const QRect window(origin.X, origin.Y, Form->ClientWidth(), Form->ClientHeight());
-    EXPECT_TRUE(box.intersects(window));
-    EXPECT_LE(std::abs(box.center().x() - window.center().x()), 1);
-    for (TLabel* l : labels) {
-        const TPoint at = l->ClientToScreen(TPoint(0, 0));
-        const QRect line(at.X, at.Y, l->Width(), l->Height());
-        EXPECT_TRUE(!box.intersects(line) || box.contains(line))
-            << l->Caption().toStdString() << " cut by the box at " << box.top() << ".." << box.bottom();
-    }
-}
-
 TEST_F(UiTest, ExceptionInClickHandlerIsReportedAndTheProgramGoesOn) {
     auto* b = new TButton(Form);
     b->SetParent(Form);
