@@ -277,6 +277,7 @@ void TFormMain::BuildPanels() {
     StatusBar1->SetName(QStringLiteral("StatusBar1"));
     StatusBar1->SetParent(this);
     StatusBar1->SetAlign(alBottom);
+    StatusBar1->SetShowHint(true);
     for (const char16_t* text : {u"COM1 - отсутствует", u"COM2 - отсутствует"}) {
         TStatusPanel* p = StatusBar1->Panels()->Add();
         p->SetWidth(172);

@@ -31,10 +31,12 @@ void TFormMain::ShowPortStatus(TInstrument Instrument) {
     const bool cal = Instrument == inCalibrator;
     const Byte n = cal ? PortNumberI : PortNumberU;
     const String status = Comm().PortStatus();
-    StatusBar1->Panels()
-        ->Items(cal ? 0 : 1)
-        ->SetText(n == 0 ? QStringLiteral("порт не выбран")
-                         : QStringLiteral("COM") + QString::number(n) + QStringLiteral(" - ") + status);
+    TStatusPanel* panel = StatusBar1->Panels()->Items(cal ? 0 : 1);
+    panel->SetText(n == 0 ? QStringLiteral("порт не выбран")
+                          : QStringLiteral("COM") + QString::number(n) + QStringLiteral(" - ") + status);
+    // The status alone ("Error=13") does not say which device failed or
+    // why: the panel's hint does.
+    panel->SetHint(n == 0 ? String() : Comm().PortProblem());
     NStopSend->SetEnabled(false);
     (cal ? LinkState.LinkReadyI : LinkState.LinkReadyU) = status == ReadyText;
     LinkState.ToCalibrator = cal;
@@ -292,6 +294,23 @@ void TFormMain::FreeRetiredItems() {
 
 // ------------------------------------------------------------------ the device search
 
+void TFormMain::ShowUSBProblem(const String& Text) {
+    // The same word again leaves the items be (a menu open meanwhile).
+    if (FUSBProblemU && FUSBProblemU->Caption() == Text) return;
+    for (auto [menu, item] : {std::pair{NUSB_U, &FUSBProblemU}, std::pair{NUSB_I, &FUSBProblemI}}) {
+        if (*item) menu->Delete(menu->IndexOf(*item));
+        *item = nullptr;
+        if (Text.isEmpty()) continue;
+        // At the same place in both menus, which pair their items by place.
+        auto* i = new TMenuItem(nullptr);
+        i->SetCaption(Text);
+        i->SetHint(Text);
+        i->SetEnabled(false);
+        menu->Add(i);
+        *item = i;
+    }
+}
+
 void TFormMain::NUSBFindClick(TObject*) {
     CreateUSBMenu();
 }
@@ -307,13 +326,18 @@ void TFormMain::CreateUSBMenu() {
     if (FSearching) return;
     FSearching = true;
     FreeRetiredItems();
+    // What this search found but could not read; the menus show it when the
+    // search ends (and no longer once a search reads every device).
+    String problem;
     struct TEnd {
         TFormMain* F;
+        const String& Problem;
         ~TEnd() {
+            F->ShowUSBProblem(Problem);
             F->FSearching = false;
             F->TimerUSBFind->SetEnabled(F->NAutosearchUSB->Checked());
         }
-    } end{this};
+    } end{this, problem};
 
     TUSB listing;
     listing.FT_Enable_Error_Report = false;
@@ -354,7 +378,14 @@ void TFormMain::CreateUSBMenu() {
             continue;
         }
         // (A device nobody here accounts for is listed by its description.)
-        if (listing.GetFTDeviceDescription(index) != FT_OK) return;  // nothing is removed
+        if (listing.GetFTDeviceDescription(index) != FT_OK) {
+            // The search ends here and removes nothing; the menus say what
+            // was found and why it cannot be opened, or they would stay as
+            // they are with no word.
+            const FT_STATUS asked = listing.GetFTDeviceProblem(index);
+            problem = USBDeviceProblemText(asked, listing.USB_Device_Problem);
+            return;
+        }
         const String caption = USBItemCaption(QString::fromLatin1(listing.FT_Device_String.c_str()), serial);
         if (flag(caption)) continue;
         TMenuItem* itemU = NewUSBItem(inMeter, caption, serial);
@@ -371,7 +402,7 @@ void TFormMain::CreateUSBMenu() {
 
     for (int p = NUSB_U->Count() - 1; p >= 0; --p) {
         TMenuItem* itemU = NUSB_U->Items(p);
-        if (itemU->Tag() != 0) continue;
+        if (itemU->Tag() != 0 || itemU == FUSBProblemU) continue;
         TMenuItem* itemI = p < NUSB_I->Count() ? NUSB_I->Items(p) : nullptr;
         if (itemU == LinkState.UsbItemU) {
             const String kept = USBCaptionU;

@@ -190,6 +190,7 @@ void TPrinter::BeginDoc() {
     } else if (PrintsToFile() || Printers()->Count() > 0) {
         PlatformPrinter()->SetDocName(FTitle);
         PlatformPrinter()->SetCopyCount(FCopies);
+        if (!PlatformPrinter()->BeginJob()) throw EPrinter(PlatformPrinter()->JobError());
         FDevice = PlatformPrinter()->Device();
     } else {
         throw EPrinter(QStringLiteral("Не установлен ни один принтер."));
@@ -198,6 +199,7 @@ void TPrinter::BeginDoc() {
     if (!FPainter->begin(FDevice)) {
         String device, driver, port;
         GetPrinter(device, driver, port);
+        if (!FPdf) PlatformPrinter()->AbortJob();
         FPainter.reset();
         FPdf.reset();
         FDevice = nullptr;
@@ -217,26 +219,36 @@ void TPrinter::NewPage() {
     ++FPageNumber;
 }
 
-void TPrinter::EndJob() {
+bool TPrinter::EndJob() {
     FCanvas->EndPaint();
-    if (FPainter) FPainter->end();
+    const bool ended = !FPainter || FPainter->end();
     FPainter.reset();
     FPdf.reset();
     FDevice = nullptr;
     FPrinting = false;
     FPageNumber = 0;
+    return ended;
 }
 
 void TPrinter::EndDoc() {
     if (!FPrinting) throw EPrinter(QStringLiteral("Печать не начата."));
-    EndJob();
+    const bool file = FPdf != nullptr;
+    const bool ended = EndJob();
     FAborted = false;
+    // Only a job the printer took is a print.
+    String device, driver, port;
+    GetPrinter(device, driver, port);
+    if (!ended) {
+        if (!file) PlatformPrinter()->AbortJob();
+        throw EPrinter(QStringLiteral("Не удалось завершить печать на «%1».").arg(device));
+    }
+    if (!file && !PlatformPrinter()->EndJob()) throw EPrinter(PlatformPrinter()->JobError());
 }
 
 void TPrinter::Abort() {
     if (!FPrinting) return;
     const bool file = FPdf != nullptr;
-    if (!file && FPlatformPrinter) FPlatformPrinter->Abort();
+    if (!file && FPlatformPrinter) FPlatformPrinter->AbortJob();
     EndJob();
     // An aborted file must not pass for a printed one.
     if (file) QFile::remove(FOutputFileName);

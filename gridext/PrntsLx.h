@@ -107,7 +107,7 @@ private:
     TGeometry Geometry();
     // Whether the platform's print dialog chose printing into a file.
     bool PrintsToFile() const;
-    void EndJob();
+    bool EndJob();  // false when the painter could not end the pages
     void PrepareCanvasFont();
     mutable std::unique_ptr<TPlatformPrinter> FPlatformPrinter;
     std::unique_ptr<QPageLayout> FLayout;

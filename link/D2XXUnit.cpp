@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 TUSBWindowHooks USBWindow;
@@ -41,6 +42,10 @@ FT_STATUS TUSB::GetFTDeviceDescription(DWORD DeviceIndex) {
     const FT_STATUS s = FT_ListDevices(DeviceIndex, Description, FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION);
     if (s == FT_OK) FT_Device_String = Description;
     return Checked(s);
+}
+
+FT_STATUS TUSB::GetFTDeviceProblem(DWORD DeviceIndex) {
+    return Checked(FT_GetDeviceProblem(DeviceIndex, &USB_Device_Problem));
 }
 
 FT_STATUS TUSB::GetFTDeviceLocation(DWORD DeviceIndex) {
@@ -381,4 +386,31 @@ TUSBTransfer USBTransfer(TUSB& usb, const TransmitFrame& frame, AnswerRecord& an
 
 String USBDeviceGoneText(const String& itemCaption) {
     return QStringLiteral("Устройство ") + itemCaption + QStringLiteral(" отключено!");
+}
+
+String USBDeviceProblemText(FT_STATUS Status, const FT_DEVICE_PROBLEM& Problem) {
+    const String found = QStringLiteral("Найдено устройство USB");
+    if (Status != FT_OK) return found + QStringLiteral(", но открыть его нельзя (причина неизвестна).");
+    if (Problem.Error == 0) return String();
+    const String node = QString::fromLocal8Bit(Problem.Path);
+    const String id = QStringLiteral("%1:%2")
+                          .arg(Problem.ID >> 16, 4, 16, QChar(u'0'))
+                          .arg(Problem.ID & 0xFFFF, 4, 16, QChar(u'0'));
+    String s = found + u' ' + id + QStringLiteral(" (") + node + QStringLiteral("), но открыть его нельзя: ");
+    switch (Problem.Error) {
+        case EACCES:
+        case EPERM:
+            return s + QStringLiteral("нет прав на ") + node +
+                   QStringLiteral(" (нужно правило udev или группа с доступом к /dev/bus/usb).");
+        case EBUSY:
+            return s + QStringLiteral("его заняла другая программа.");
+        case ENODEV:
+        case ENOENT:
+            return s + QStringLiteral("оно уже отключено.");
+        case EIO:
+            return s + QStringLiteral("оно не отвечает.");
+        default:
+            return s + QString::fromLocal8Bit(std::strerror(Problem.Error)) + QStringLiteral(" (код ") +
+                   QString::number(Problem.Error) + QStringLiteral(").");
+    }
 }

@@ -62,6 +62,7 @@ public:
     std::string FT_Device_String;  // last serial number or description listed
     DWORD FT_Device_Location = 0;
     FT_DEVICE_LIST_INFO_NODE USB_Device_Info_Node;
+    FT_DEVICE_PROBLEM USB_Device_Problem;
     DWORD FT_Event_Handle = 0;
 
     // The device-gone handling of the instrument whose TUSB this is; run by
@@ -73,6 +74,9 @@ public:
     FT_STATUS GetFTDeviceSerialNo(DWORD DeviceIndex);
     FT_STATUS GetFTDeviceDescription(DWORD DeviceIndex);
     FT_STATUS GetFTDeviceLocation(DWORD DeviceIndex);
+    // Why device DeviceIndex cannot be listed or opened, into
+    // USB_Device_Problem (the status is that of the asking).
+    FT_STATUS GetFTDeviceProblem(DWORD DeviceIndex);
     // Opening and closing.
     FT_STATUS Open_USB_Device();
     // At most 49 characters of the serial number are used.
@@ -191,3 +195,9 @@ TUSBTransfer USBTransfer(TUSB& usb, const TransmitFrame& frame, AnswerRecord& an
 
 // The message of the device-gone handling: "Устройство <caption> отключено!".
 String USBDeviceGoneText(const String& itemCaption);
+
+// What the device search says of a device it found but cannot read: that it
+// is there, the node it is reached by, and why it does not open (Status: of
+// asking for the problem). Empty when it has no problem after all (it
+// reads now, or this program holds it).
+String USBDeviceProblemText(FT_STATUS Status, const FT_DEVICE_PROBLEM& Problem);

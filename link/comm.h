@@ -108,7 +108,10 @@ public:
     // Outcome of the last open: "отсутствует", "занят", "Error=<errno>" or
     // "готов" (the link is ready).
     const String& PortStatus() const { return FPortStatus; }
-    void SetPortStatus(const String& s);
+    // A new status; Problem says which device failed and why (the status
+    // texts alone do not), empty for a port that opened.
+    void SetPortStatus(const String& s, const String& Problem = String());
+    const String& PortProblem() const { return FPortProblem; }
 
     // Opens port n ("COM"n through the port table) into the current cell.
     // False only when the port cannot be opened; a configuration step that
@@ -148,6 +151,7 @@ public:
 private:
     THandle FCurrentHandle = INVALID_HANDLE_VALUE;
     String FPortStatus;
+    String FPortProblem;
     THandle FNextHandle = 1;
     std::map<THandle, std::unique_ptr<TSerialPort>> FPorts;
 

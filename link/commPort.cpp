@@ -34,7 +34,8 @@ TDataComm::TDataComm() : FPortStatus(QStringLiteral("отсутствует")) {
 
 TDataComm::~TDataComm() = default;
 
-void TDataComm::SetPortStatus(const String& s) {
+void TDataComm::SetPortStatus(const String& s, const String& Problem) {
+    FPortProblem = Problem;
     if (s == FPortStatus) return;
     FPortStatus = s;
     if (OnPortStatusChange) OnPortStatusChange(FPortStatus);
@@ -75,15 +76,22 @@ bool TDataComm::OpenPort(Byte n) {
     std::unique_ptr<TSerialPort> port = OnCreatePort();
     const int err = path.isEmpty() ? ENOENT : port->Open(path);
     if (err != 0) {
+        // No port chosen is no problem to explain.
+        TSerialOpenFailure failure = port->LastOpenFailure();
+        failure.Error = err;
+        bool heldHere = false;
+        for (const auto& [h, open] : FPorts)
+            heldHere = heldHere || open->DevicePath() == failure.Path;
+        const String problem = n == 0 ? String() : PortProblemText(n, path, failure, err == EBUSY && heldHere);
         // EIO: the device node is there but no port hardware answers behind
         // it (a /dev/ttyS without a UART), which is a missing port to the
         // operator, as it would be on a machine that has no such port.
         if (err == ENOENT || err == ENODEV || err == ENXIO || err == EIO)
-            SetPortStatus(QStringLiteral("отсутствует"));
+            SetPortStatus(QStringLiteral("отсутствует"), problem);
         else if (err == EBUSY)
-            SetPortStatus(QStringLiteral("занят"));
+            SetPortStatus(QStringLiteral("занят"), problem);
         else
-            SetPortStatus(Format(QStringLiteral("Error=%d"), {err}));
+            SetPortStatus(Format(QStringLiteral("Error=%d"), {err}), problem);
         return false;
     }
     // Timeouts, queue sizes and the event mask have no counterpart here: the

@@ -40,6 +40,17 @@ public:
     virtual bool ExecPrintDialog(QWidget* Parent, int Min, int Max, bool PageRange) = 0;
     // The platform's page set-up dialog; true when it was accepted.
     virtual bool ExecPageSetupDialog(QWidget* Parent) = 0;
+    // A job. BeginJob opens it, and Device() then takes its pages (the page
+    // layout, resolution, title and copies set before it hold); EndJob ends
+    // it and hands it to the print system, which has queued it when EndJob
+    // answers true. Either answers false, with JobError telling the operator
+    // what failed and naming the printer (or the file), when the printer
+    // does not take the job: it is not there, it refuses jobs, or the
+    // system or the device failed. AbortJob drops an open job unsent.
+    virtual bool BeginJob() = 0;
+    virtual bool EndJob() = 0;
+    virtual void AbortJob() = 0;
+    virtual QString JobError() const = 0;
 };
 
 class TPrintSupport {

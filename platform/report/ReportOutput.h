@@ -48,7 +48,10 @@ TPreparedReport LoadPreparedReportFile(const String& fileName);
 // The extension of those files.
 inline String PreparedReportExtension() { return QStringLiteral(".prp"); }
 
-// Prints every page (or the printer's chosen range) on the printer.
+// Prints every page (or the printer's chosen range) on the printer as one
+// job; raises Exception with a message that names the printer (or the file)
+// when the job is not printed: the printer did not take it, or a page could
+// not be drawn.
 void PrintReport(const TPreparedReport& r, TPlatformPrinter& printer);
 
 // Writes through write(tempName) and renames the result to fileName.

@@ -40,6 +40,7 @@ std::function<String(const String&, const String&)> TReportPreview::AskFileName;
 std::function<String(const String&, const String&)> TReportPreview::AskOpenFileName;
 std::function<String(const String&)> TReportPreview::AskFindText;
 std::function<void(TReportPreview&)> TReportPreview::ShowHook;
+std::function<bool(TPlatformPrinter&)> TReportPreview::AskPrinter;
 String TReportPreview::LastExportFolder;
 
 namespace {
@@ -274,7 +275,11 @@ double TReportPreview::Zoom() const { return FWindow->EffectiveZoom(); }
 void TReportPreview::Print() {
     try {
         const std::unique_ptr<TPlatformPrinter> printer = PrintSupport().NewPrinter();
-        if (!printer->ExecPrintDialog(FWindow.get(), 1, PageCount(), false)) return;
+        const bool chosen =
+            AskPrinter ? AskPrinter(*printer) : printer->ExecPrintDialog(FWindow.get(), 1, PageCount(), false);
+        if (!chosen) return;
+        // The print system lists the job under the protocol's name.
+        printer->SetDocName(FExportName);
         PrintReport(Prepared(), *printer);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, TMsgDlgButtons{mbOK});

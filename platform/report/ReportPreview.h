@@ -93,6 +93,9 @@ public:
     static std::function<String(const String& folder, const String& filter)> AskOpenFileName;
     static std::function<String(const String& previous)> AskFindText;
     static std::function<void(TReportPreview& preview)> ShowHook;
+    // Answers the print dialog in its place: chooses the printer (or the
+    // file) on the printer given; false cancels.
+    static std::function<bool(TPlatformPrinter& printer)> AskPrinter;
 
 private:
     class TWindow;

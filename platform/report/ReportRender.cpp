@@ -131,18 +131,35 @@ void ExportPdf(const TPreparedReport& r, const String& fileName, const String& t
 
 void PrintReport(const TPreparedReport& r, TPlatformPrinter& printer) {
     printer.SetFullPage(true);
-    QPagedPaintDevice* device = printer.Device();
-    device->setPageSize(QPageSize(QSizeF(r.PageWidth, r.PageHeight), QPageSize::Millimeter));
+    printer.Device()->setPageSize(QPageSize(QSizeF(r.PageWidth, r.PageHeight), QPageSize::Millimeter));
     int from = printer.FromPage(), to = printer.ToPage();
     if (from <= 0) from = 1;
     if (to <= 0 || to > int(r.Pages.size())) to = int(r.Pages.size());
+    // Only a job the printer took is a print: every step that fails says so
+    // and names the printer (or the file).
+    const String target = printer.OutputFileName().isEmpty()
+                              ? QStringLiteral("на принтере «%1»").arg(printer.PrinterName())
+                              : QStringLiteral("в файл «%1»").arg(printer.OutputFileName());
+    if (!printer.BeginJob()) throw Exception(printer.JobError());
+    QPagedPaintDevice* device = printer.Device();
     QPainter p;
-    if (!p.begin(device)) throw Exception(QStringLiteral("Принтер недоступен."));
+    if (!p.begin(device)) {
+        printer.AbortJob();
+        throw Exception(QStringLiteral("Печать не выполнена: не удалось начать печать %1.").arg(target));
+    }
     for (int i = from; i <= to; ++i) {
-        if (i > from) device->newPage();
+        if (i > from && !device->newPage()) {
+            p.end();
+            printer.AbortJob();
+            throw Exception(QStringLiteral("Печать не выполнена: не удалось начать страницу %1 (печать %2).").arg(i).arg(target));
+        }
         RenderPage(r, i - 1, p);
     }
-    p.end();
+    if (!p.end()) {
+        printer.AbortJob();
+        throw Exception(QStringLiteral("Печать не выполнена: не удалось завершить печать %1.").arg(target));
+    }
+    if (!printer.EndJob()) throw Exception(printer.JobError());
 }
 
 }  // namespace report

@@ -1,13 +1,23 @@
 #include "platform/serial/SerialPort.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -55,7 +65,88 @@ bool NoModemLines(int err) {
     return err == ENOTTY || err == EINVAL;
 }
 
+// The process a UUCP lock file names: ten ASCII digits (the usual form) or,
+// from old programs, the process id as the 4 bytes of an int. 0 for anything
+// else.
+int LockFilePid(const QByteArray& bytes) {
+    bool ok = false;
+    const int ascii = bytes.trimmed().toInt(&ok);
+    if (ok) return ascii;
+    if (bytes.size() == int(sizeof(int))) {
+        int binary = 0;
+        std::memcpy(&binary, bytes.constData(), sizeof binary);
+        return binary;
+    }
+    return 0;
+}
+
+// A process that is there, whether or not this user may signal it.
+bool ProcessLives(int pid) {
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+String ProgramOf(int pid) {
+    QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return String();
+    return QString::fromLocal8Bit(f.readAll()).trimmed();
+}
+
+String UserName(uid_t uid) {
+    const passwd* pw = getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+String GroupName(gid_t gid) {
+    const group* gr = getgrgid(gid);
+    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
+}
+
+// Who may open the device, and why this process may not.
+void DescribeAccess(const QByteArray& device, TSerialOpenFailure& f) {
+    struct stat st {};
+    if (stat(device.constData(), &st) != 0) return;
+    f.Owner = UserName(st.st_uid);
+    f.Group = GroupName(st.st_gid);
+    f.Mode = st.st_mode & 07777;
+    const uid_t uid = geteuid();
+    f.User = UserName(uid);
+    f.ProcessInGroup = getegid() == st.st_gid;
+    const int n = getgroups(0, nullptr);
+    if (n > 0) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(n));
+        const int got = getgroups(n, groups.data());
+        for (int i = 0; i < got; ++i) f.ProcessInGroup = f.ProcessInGroup || groups[std::size_t(i)] == st.st_gid;
+    }
+    if (const passwd* pw = getpwuid(uid)) {
+        int count = 64;
+        std::vector<gid_t> groups(static_cast<std::size_t>(count));
+        if (getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0 && count > 64) {
+            groups.resize(static_cast<std::size_t>(count));
+            getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count);
+        }
+        for (int i = 0; i < count && i < int(groups.size()); ++i)
+            f.UserInGroup = f.UserInGroup || groups[std::size_t(i)] == st.st_gid;
+    }
+}
+
 }  // namespace
+
+QStringList& TSerialPort::LockFolders() {
+    static QStringList folders{QStringLiteral("/run/lock"), QStringLiteral("/var/lock")};
+    return folders;
+}
+
+String TSerialPort::LockFileName(const String& devicePath) {
+    String name = devicePath;
+    if (name.startsWith(QStringLiteral("/dev/"))) name = name.mid(5);
+    while (name.startsWith(u'/')) name.remove(0, 1);
+    return QStringLiteral("LCK..") + name.replace(u'/', u'_');
+}
+
+int TSerialPort::Refuse(int error) {
+    FFailure.Error = error;
+    return error;
+}
 
 TSerialPort::~TSerialPort() {
     TSerialPort::Close();
@@ -63,23 +154,51 @@ TSerialPort::~TSerialPort() {
 
 int TSerialPort::Open(const String& path) {
     Close();
-    if (path.isEmpty()) return ENOENT;
+    FFailure = TSerialOpenFailure();
+    if (path.isEmpty()) return Refuse(ENOENT);
+    const QFileInfo info(path);
+    FFailure.Path = info.exists() ? info.canonicalFilePath() : path;
     const QByteArray name = path.toLocal8Bit();
+    struct stat st {};
+    if (stat(name.constData(), &st) != 0) return Refuse(errno);
+    // Another program's UUCP lock file is looked at before the device is
+    // touched: even an open that is given up at once would change the line
+    // under that program.
+    const QString lockName = LockFileName(FFailure.Path);
+    for (const QString& folder : LockFolders()) {
+        QFile lock(QDir(folder).filePath(lockName));
+        if (!lock.open(QIODevice::ReadOnly)) continue;
+        const int pid = LockFilePid(lock.read(64));
+        // A lock file of a process that has ended holds nothing.
+        if (pid == getpid() || !ProcessLives(pid)) continue;
+        FFailure.LockFile = lock.fileName();
+        FFailure.LockPid = pid;
+        FFailure.LockProgram = ProgramOf(pid);
+        return Refuse(EBUSY);
+    }
     // Non-blocking, so that an absent carrier never stalls the open and reads
     // come back at once; waiting is done with poll.
     int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EACCES || err == EPERM) DescribeAccess(name, FFailure);
+        return Refuse(err);
+    }
     if (!isatty(fd)) {
         ::close(fd);
-        return ENOTTY;
+        return Refuse(ENOTTY);
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        return (err == EWOULDBLOCK) ? EBUSY : err;
+        return Refuse((err == EWOULDBLOCK) ? EBUSY : err);
     }
+    // No further open of the line is allowed (but a privileged one) until
+    // it is closed; a line that refuses has the advisory lock still.
+    ioctl(fd, TIOCEXCL);
     FFd = fd;
     FPath = path;
+    FDevice = FFailure.Path;
     int bits = 0;
     FModemLines = ioctl(fd, TIOCMGET, &bits) == 0;
     FParity = spNone;
@@ -95,10 +214,15 @@ int TSerialPort::Open(const String& path) {
 
 void TSerialPort::Close() {
     if (FFd >= 0) {
-        ::close(FFd);  // the lock goes with the descriptor
+        // The exclusive mode belongs to the line, not to this descriptor: it
+        // would outlive the close while another descriptor keeps the line
+        // (the other end's program holding a pseudo-terminal).
+        ioctl(FFd, TIOCNXCL);
+        ::close(FFd);  // the advisory lock goes with the descriptor
         FFd = -1;
     }
     FPath.clear();
+    FDevice.clear();
 }
 
 int TSerialPort::Configure(int baud, TSerialParity parity) {

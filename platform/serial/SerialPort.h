@@ -8,9 +8,14 @@
 // Every call answers 0 on success or the system error number, so that the
 // transport above can name the failure the way its operator texts require.
 //
-// Two processes (or two opens in one process) never share a device: the open
-// takes an advisory exclusive lock, because exclusive-open flags do not stop
-// a privileged process. A device already locked answers EBUSY.
+// Two processes (or two opens in one process) never share a device. The open
+// counts a UUCP lock file another program left for the device (LCK..name in
+// the lock folders, naming a live process) as held, before it touches the
+// device; then it takes an advisory exclusive lock, and makes the line
+// exclusive, so that a program that neither looks at lock files nor locks
+// (a terminal program) cannot open it meanwhile. The advisory lock stays
+// because the exclusive line does not stop a privileged process. A device
+// held in any of these ways answers EBUSY.
 //
 // Pseudo-terminals have neither modem lines nor parity. Raising or dropping
 // DTR and RTS is skipped on a device without modem lines. A device that does
@@ -22,6 +27,8 @@
 
 #include "platform/core/Types.h"
 
+#include <QStringList>
+
 #include <cstdint>
 
 enum TSerialParity { spNone, spMark, spSpace };
@@ -29,6 +36,28 @@ enum TSerialParity { spNone, spMark, spSpace };
 // Line errors, as bits of one error word: receive buffer overrun, hardware
 // overrun, parity, framing, break.
 constexpr unsigned CE_RXOVER = 0x01, CE_OVERRUN = 0x02, CE_RXPARITY = 0x04, CE_FRAME = 0x08, CE_BREAK = 0x10;
+
+// Why the last Open failed, as far as the system tells.
+struct TSerialOpenFailure {
+    int Error = 0;  // what Open answered; 0 when it opened
+    String Path;    // the device, symbolic links followed
+    // Held through a UUCP lock file: the file and the process it names (its
+    // program's name when the system tells it). Empty and 0 when the device
+    // is held otherwise (an exclusive line, an advisory lock).
+    String LockFile;
+    int LockPid = 0;
+    String LockProgram;
+    // No right to open it (EACCES): the device's owner, group and permission
+    // bits, the user, whether the user belongs to the group at all, and
+    // whether this process has the group (a group given after the session
+    // began is not the session's until the next login).
+    String Owner;
+    String Group;
+    unsigned Mode = 0;
+    String User;
+    bool UserInGroup = false;
+    bool ProcessInGroup = false;
+};
 
 class TSerialPort {
 public:
@@ -38,12 +67,21 @@ public:
     TSerialPort& operator=(const TSerialPort&) = delete;
 
     // Opens the device read-write without making it the controlling terminal
-    // and locks it. ENOENT for a missing device, EBUSY when held elsewhere.
+    // and holds it. ENOENT for a missing device, EBUSY when held elsewhere,
+    // ENOTTY for a file that is not a terminal; LastOpenFailure tells more.
     virtual int Open(const String& path);
     virtual void Close();
+    const TSerialOpenFailure& LastOpenFailure() const { return FFailure; }
+    // Where UUCP lock files are looked for ("/run/lock" and "/var/lock").
+    static QStringList& LockFolders();
+    // The name of a device's lock file: "LCK.." and the device's path below
+    // /dev with its slashes as '_' ("LCK..ttyS0", "LCK..pts_3").
+    static String LockFileName(const String& devicePath);
     bool IsOpen() const { return FFd >= 0; }
     int Handle() const { return FFd; }
     const String& Path() const { return FPath; }
+    // The device itself, symbolic links followed (as LastOpenFailure names it).
+    const String& DevicePath() const { return FDevice; }
 
     // Raw line: the baud rate, 8 data bits, 1 stop bit, receiver on, no flow
     // control, no input parity checking (the address bit would be flagged),
@@ -84,6 +122,9 @@ public:
 private:
     int FFd = -1;
     String FPath;
+    String FDevice;
+    TSerialOpenFailure FFailure;
+    int Refuse(int error);
     TSerialParity FParity = spNone;
     bool FParityKept = true;
     bool FModemLines = false;

@@ -58,6 +58,23 @@ TRect TStatusBar::PanelRect(int Index) const {
     return TRect();
 }
 
+int TStatusBar::PanelAt(TPoint At) const {
+    if (FSimplePanel) return -1;
+    for (int i = 0; i < FPanels.Count(); ++i)
+        if (PanelRect(i).Contains(At)) return i;
+    return -1;
+}
+
+void TStatusBar::CMHintShow(TCMHintShow& Message) {
+    TCustomControl::CMHintShow(Message);
+    // A panel with a hint of its own tells it while the mouse stays on it.
+    THintInfo* info = Message.HintInfo();
+    const int i = PanelAt(info->CursorPos);
+    if (i < 0 || FPanels.Items(i)->Hint().isEmpty()) return;
+    info->HintStr = FPanels.Items(i)->Hint();
+    info->CursorRect = PanelRect(i);
+}
+
 void TStatusBar::Paint() {
     TCanvas* c = Canvas();
     TRect all = ClientRect();

@@ -22,9 +22,14 @@ public:
     void SetAlignment(TAlignment v);
     TStatusPanelBevel Bevel() const { return FBevel; }
     void SetBevel(TStatusPanelBevel v);
+    // What the bar's hint says while the mouse rests on this panel (the
+    // bar's own Hint where this is empty); the bar must have ShowHint.
+    const String& Hint() const { return FHint; }
+    void SetHint(const String& v) { FHint = v; }
 private:
     TStatusBar* FOwner;
     String FText;
+    String FHint;
     int FWidth = 50;
     TAlignment FAlignment = taLeftJustify;
     TStatusPanelBevel FBevel = pbLowered;
@@ -57,8 +62,11 @@ public:
     bool ShowsSizeGrip() const;
     // The rectangle of a panel in client coordinates.
     TRect PanelRect(int Index) const;
+    // The panel at a client point, -1 where none is.
+    int PanelAt(TPoint At) const;
 protected:
     void Paint() override;
+    void CMHintShow(TCMHintShow& Message) override;
 private:
     TStatusPanels FPanels;
     bool FSimplePanel = false;

@@ -205,6 +205,12 @@ FT_STATUS FT_GetDeviceInfoDetail(DWORD Index, FT_DEVICE_LIST_INFO_NODE& Node) {
     return FT_Backend().DeviceNode(Index, Node);
 }
 
+FT_STATUS FT_GetDeviceProblem(DWORD Index, FT_DEVICE_PROBLEM* Problem) {
+    if (!Problem) return FT_INVALID_PARAMETER;
+    *Problem = FT_DEVICE_PROBLEM();
+    return FT_Backend().DeviceProblem(Index, *Problem);
+}
+
 FT_STATUS FT_GetDriverVersion(DWORD Handle, DWORD* Version) {
     if (!Version) return FT_INVALID_PARAMETER;
     return FT_Backend().DriverVersion(Handle, *Version);

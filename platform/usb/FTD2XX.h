@@ -172,6 +172,17 @@ FT_STATUS FT_CreateDeviceInfoList(DWORD* NumDevs);
 // Fills at most *NumDevs nodes of List and sets *NumDevs to the number filled.
 FT_STATUS FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* List, DWORD* NumDevs);
 FT_STATUS FT_GetDeviceInfoDetail(DWORD Index, FT_DEVICE_LIST_INFO_NODE& Node);
+// Not a D2XX call: why device Index cannot be listed (its texts read) or
+// opened, as far as the system tells. Error is an errno value (EACCES: no
+// right to the device's node, EBUSY: another program or driver has it,
+// ENODEV: it has gone, EIO: it does not answer), 0 when it can be read now
+// or this program holds it open; Path is the node the system reaches it by.
+struct FT_DEVICE_PROBLEM {
+    int Error = 0;
+    DWORD ID = 0;  // vendor id << 16 | product id
+    char Path[64] = {};
+};
+FT_STATUS FT_GetDeviceProblem(DWORD Index, FT_DEVICE_PROBLEM* Problem);
 FT_STATUS FT_GetDriverVersion(DWORD Handle, DWORD* Version);
 FT_STATUS FT_GetLibraryVersion(DWORD* Version);
 FT_STATUS FT_EE_Read(DWORD Handle, FT_PROGRAM_DATA* Data);
@@ -215,6 +226,7 @@ public:
     virtual FT_STATUS GetQueueStatus(DWORD Handle, DWORD& RxBytes) = 0;
     virtual FT_STATUS GetDeviceInfo(DWORD Handle, DWORD& Type, DWORD& ID, char* SerialNumber, char* Description) = 0;
 
+    virtual FT_STATUS DeviceProblem(DWORD, FT_DEVICE_PROBLEM&) { return FT_NOT_SUPPORTED; }
     virtual FT_STATUS SetDivisor(DWORD, Word) { return FT_NOT_SUPPORTED; }
     virtual FT_STATUS SetFlowControl(DWORD, Word, Byte, Byte) { return FT_NOT_SUPPORTED; }
     // Which: 0 RTS, 1 DTR.

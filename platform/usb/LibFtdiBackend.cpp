@@ -14,7 +14,9 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -67,6 +69,18 @@ struct TDeviceList {
     }
 };
 
+int ErrnoOf(int libusbError) {
+    switch (libusbError) {
+        case LIBUSB_ERROR_ACCESS: return EACCES;
+        case LIBUSB_ERROR_NO_DEVICE: return ENODEV;
+        case LIBUSB_ERROR_NOT_FOUND: return ENOENT;
+        case LIBUSB_ERROR_BUSY: return EBUSY;
+        case LIBUSB_ERROR_NO_MEM: return ENOMEM;
+        case LIBUSB_ERROR_NOT_SUPPORTED: return ENOTSUP;
+        default: return EIO;
+    }
+}
+
 DWORD LocationOf(libusb_device* dev) {
     return (static_cast<DWORD>(libusb_get_bus_number(dev)) << 8) | libusb_get_device_address(dev);
 }
@@ -94,26 +108,46 @@ public:
     FT_STATUS DeviceNode(DWORD Index, FT_DEVICE_LIST_INFO_NODE& Node) override {
         TContext c;
         TDeviceList list;
-        const FT_STATUS s = Find(c, list);
-        if (s != FT_OK) return s;
-        libusb_device* dev = static_cast<int>(Index) < list.Count ? list.At(static_cast<int>(Index)) : nullptr;
-        if (!dev) return FT_DEVICE_NOT_FOUND;
+        libusb_device* dev = nullptr;
+        if (const FT_STATUS s = Listed(Index, c, list, dev); s != FT_OK) return s;
         Node.ID = IdOf(dev);
         Node.LocId = LocationOf(dev);
         Node.Type = FT_DEVICE_UNKNOWN;
-        for (auto& [h, d] : FOpen) {
-            if (!d.Gone && d.Ctx && d.Location == Node.LocId) {
-                Node.Flags |= FT_FLAGS_OPENED;
-                Node.Type = DeviceType(d.Ctx->type);
-                Node.ftHandle = h;
-                return FT_OK;
-            }
+        if (const DWORD h = HeldAt(Node.LocId)) {
+            Node.Flags |= FT_FLAGS_OPENED;
+            Node.Type = DeviceType(FOpen[h].Ctx->type);
+            Node.ftHandle = h;
+            return FT_OK;
         }
         char desc[FT_DescriptionSize] = {}, serial[FT_SerialNumberSize] = {};
         if (ftdi_usb_get_strings(c.Ctx, dev, nullptr, 0, desc, sizeof desc, serial, sizeof serial) != 0)
             return FT_OTHER_ERROR;  // the device is busy or not ours to read
         FT_CopyText(Node.Description, FT_DescriptionSize, desc);
         FT_CopyText(Node.SerialNumber, FT_SerialNumberSize, serial);
+        return FT_OK;
+    }
+
+    FT_STATUS DeviceProblem(DWORD Index, FT_DEVICE_PROBLEM& Problem) override {
+        TContext c;
+        TDeviceList list;
+        libusb_device* dev = nullptr;
+        if (const FT_STATUS s = Listed(Index, c, list, dev); s != FT_OK) return s;
+        Problem.ID = IdOf(dev);
+        std::snprintf(Problem.Path, sizeof Problem.Path, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(dev),
+                      libusb_get_device_address(dev));
+        if (HeldAt(LocationOf(dev))) return FT_OK;  // ours
+        // Reading the texts opens the device first; its own answer tells
+        // why that fails (libftdi's says only that it did).
+        libusb_device_handle* handle = nullptr;
+        const int r = libusb_open(dev, &handle);
+        if (r != 0) {
+            Problem.Error = ErrnoOf(r);
+            return FT_OK;
+        }
+        libusb_close(handle);
+        char desc[FT_DescriptionSize] = {}, serial[FT_SerialNumberSize] = {};
+        if (ftdi_usb_get_strings(c.Ctx, dev, nullptr, 0, desc, sizeof desc, serial, sizeof serial) != 0)
+            Problem.Error = EIO;
         return FT_OK;
     }
 
@@ -445,6 +479,21 @@ private:
         if (n < 0) return FT_OTHER_ERROR;
         list.Count = n;
         return FT_OK;
+    }
+
+    // Device Index of a listing made now (kept in list).
+    static FT_STATUS Listed(DWORD Index, TContext& c, TDeviceList& list, libusb_device*& dev) {
+        if (const FT_STATUS s = Find(c, list); s != FT_OK) return s;
+        dev = static_cast<int>(Index) < list.Count ? list.At(static_cast<int>(Index)) : nullptr;
+        return dev ? FT_OK : FT_DEVICE_NOT_FOUND;
+    }
+
+    // The handle of the device at Location that this program holds open; 0
+    // when it holds none there.
+    DWORD HeldAt(DWORD Location) const {
+        for (const auto& [h, d] : FOpen)
+            if (!d.Gone && d.Ctx && d.Location == Location) return h;
+        return 0;
     }
 
     static int ApplyLine(TDevice& d) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <thread>
 
@@ -31,6 +32,7 @@ struct TSimUsbBus::TDevice {
     };
     std::vector<TPending> Pending;  // on their way, by arrival time
     FT_STATUS FailNext = FT_OK;
+    int Refused = 0;  // errno of a device the program may not read
     bool Rts = false, Dtr = false, Break = false;
     Byte Latency = 16;
     Byte BitMode = 0;
@@ -67,6 +69,10 @@ bool TSimUsbBus::Plugged(const std::string& serialNumber) const { return Find(se
 
 void TSimUsbBus::FailNextCall(const std::string& serialNumber, FT_STATUS status) {
     if (const auto d = Find(serialNumber)) d->FailNext = status;
+}
+
+void TSimUsbBus::Refuse(const std::string& serialNumber, int Error) {
+    if (const auto d = Find(serialNumber)) d->Refused = Error;
 }
 
 TSimLineSettings TSimUsbBus::Line(const std::string& serialNumber) const {
@@ -119,8 +125,20 @@ FT_STATUS TSimUsbBus::DeviceNode(DWORD Index, FT_DEVICE_LIST_INFO_NODE& Node) {
             if (dev.get() == &d) Node.ftHandle = h;
         return FT_OK;
     }
+    if (d.Refused != 0) return FT_OTHER_ERROR;
     FT_CopyText(Node.SerialNumber, FT_SerialNumberSize, d.Info.SerialNumber.c_str());
     FT_CopyText(Node.Description, FT_DescriptionSize, d.Info.Description.c_str());
+    return FT_OK;
+}
+
+FT_STATUS TSimUsbBus::DeviceProblem(DWORD Index, FT_DEVICE_PROBLEM& Problem) {
+    if (Index >= FDevices.size()) return FT_DEVICE_NOT_FOUND;
+    const TDevice& d = *FDevices[Index];
+    Problem.ID = d.Info.ID;
+    // The node a bus of this number and a device of this address would have.
+    std::snprintf(Problem.Path, sizeof Problem.Path, "/dev/bus/usb/%03u/%03u", unsigned((d.Info.Location >> 8) & 0xFF),
+                  unsigned(d.Info.Location & 0xFF));
+    Problem.Error = d.Open ? 0 : d.Refused;
     return FT_OK;
 }
 
@@ -136,7 +154,7 @@ FT_STATUS TSimUsbBus::Open(DWORD Which, const char* Text, DWORD Location, int In
             found = d;
     }
     if (!found) return FT_DEVICE_NOT_FOUND;
-    if (found->Open) return FT_DEVICE_NOT_OPENED;
+    if (found->Open || found->Refused != 0) return FT_DEVICE_NOT_OPENED;
     found->Open = true;
     found->Line = TSimLineSettings();
     found->ReadTimeout = 0;

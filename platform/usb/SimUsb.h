@@ -62,6 +62,10 @@ public:
     // The next call on the open device answers this status instead of
     // working (a failure that is not the device going away, for example).
     void FailNextCall(const std::string& serialNumber, FT_STATUS status);
+    // A device the system will not let the program read: listing its texts
+    // and opening it fail, and its problem is Error (an errno value, EACCES
+    // for a device node without permission). 0 lets it be read again.
+    void Refuse(const std::string& serialNumber, int Error);
     // Line settings of the open device (tests read what the program set).
     TSimLineSettings Line(const std::string& serialNumber) const;
     DWORD ReadTimeout(const std::string& serialNumber) const;
@@ -71,6 +75,7 @@ public:
 
     FT_STATUS DeviceCount(DWORD& Count) override;
     FT_STATUS DeviceNode(DWORD Index, FT_DEVICE_LIST_INFO_NODE& Node) override;
+    FT_STATUS DeviceProblem(DWORD Index, FT_DEVICE_PROBLEM& Problem) override;
     FT_STATUS Open(DWORD Which, const char* Text, DWORD Location, int Index, DWORD& Handle) override;
     FT_STATUS Close(DWORD Handle) override;
     FT_STATUS Read(DWORD Handle, Byte* Buffer, DWORD Count, DWORD& Returned) override;

@@ -18,8 +18,10 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -296,6 +298,50 @@ TEST(PortStatus, OpenOutcomes) {
     EXPECT_FALSE(comm.ReopenPort(2));
     EXPECT_EQ(comm.PortStatus(), QStringLiteral("занят"));
     EXPECT_NE(comm.Port(first), nullptr);
+}
+
+// A device the user may not open: the status keeps its code, and the
+// problem names the port, the device, who may open it and why this user may
+// not (as another user where the tests run as root).
+TEST(PortStatus, NoRightToOpenSaysWhoMayOpenIt) {
+    TTempFolder folder;
+    chmod(folder.Path().toLocal8Bit().constData(), 0755);  // everyone may look in
+    const String device = folder.File(QStringLiteral("ttyLab"));
+    {
+        QFile f(device);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray name = device.toLocal8Bit();
+    String expected;
+    if (geteuid() == 0) {
+        // As a lab's serial device is: root's, its group dialout, 0660.
+        const group* dialout = getgrnam("dialout");
+        ASSERT_NE(dialout, nullptr);
+        ASSERT_EQ(chown(name.constData(), 0, dialout->gr_gid), 0);
+        ASSERT_EQ(chmod(name.constData(), 0660), 0);
+        expected = QStringLiteral("COM1: нет прав на открытие %1 (владелец root, группа dialout, права rw-rw----): "
+                                  "пользователь nobody не входит в группу dialout (добавить: sudo usermod -aG "
+                                  "dialout nobody, затем войти в систему заново).")
+                       .arg(device);
+    } else {
+        ASSERT_EQ(chmod(name.constData(), 0), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(name.constData(), &st), 0);
+        const group* own = getgrgid(st.st_gid);
+        ASSERT_NE(own, nullptr);
+        expected = QStringLiteral("у группы %1 нет прав на чтение и запись.").arg(QString::fromLocal8Bit(own->gr_name));
+    }
+    const QByteArray said = InChildWithoutPrivileges([&] {
+        TDataComm comm;
+        comm.OnPortPath = [&](int) { return device; };
+        comm.ReopenPort(1);
+        return (comm.PortStatus() + u'\n' + comm.PortProblem()).toUtf8();
+    });
+    const QStringList lines = QString::fromUtf8(said).split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << said.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Error=13"));
+    EXPECT_TRUE(lines[1].endsWith(expected)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("COM1: нет прав на открытие ") + device)) << lines[1].toStdString();
 }
 
 TEST(PortTable, DefaultsAndSettings) {

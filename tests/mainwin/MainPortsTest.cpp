@@ -6,6 +6,10 @@
 
 #include "platform/serial/SerialPort.h"
 
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
 #include <cerrno>
 
 namespace {
@@ -52,6 +56,93 @@ TEST_F(MainWindowTest, ComPortChoiceShowsTheLinkInTheStatusBar) {
     }
     EXPECT_EQ(Bench.FramesTaken(sdMeter), 2);  // two identifications
     EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// What a person reads resting the mouse on the instrument's link panel:
+// the hint that shows there (empty when none shows).
+String PanelHint(TFormMain* Main, int Panel) {
+    const TRect r = Main->StatusBar1->PanelRect(Panel);
+    if (!TestHooks::MoveMouseScreen(Main->StatusBar1->ClientToScreen(TPoint(r.Left + 20, r.Top + 5)))) return String();
+    const bool shown = TestHooks::WaitFor(
+        [] { return Application->HintWindow() && Application->HintWindow()->View() &&
+                    Application->HintWindow()->View()->isVisible(); },
+        3000);
+    const String text = shown ? Application->HintWindow()->Caption() : String();
+    Application->CancelHint();
+    // The mouse leaves the bar, so that the next hint is asked for anew.
+    TestHooks::MoveMouseScreen(Main->ClientToScreen(TPoint(5, 100)));
+    return text;
+}
+
+// A port that does not open keeps the status the window always showed
+// ("отсутствует", "занят", "Error=" with the code), and the panel's hint
+// says which device it is and why it did not open: a device that is not
+// there, a file that is no terminal, a device another program holds by its
+// lock file (named with its process). A port that opens has no such hint.
+TEST_F(MainWindowTest, APortThatDoesNotOpenSaysWhichDeviceAndWhyInItsHint) {
+    ServeComPorts();
+    TTempFolder locks;
+    const QStringList savedFolders = TSerialPort::LockFolders();
+    TSerialPort::LockFolders() = {locks.Path()};
+    const String regular = Home.Path() + QStringLiteral("not-a-tty");
+    {
+        QFile f(regular);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const String meterLine = QString::fromStdString(Server->DevicePath(sdMeter));
+    {
+        TIniFile ini(ProgramFolder() + QStringLiteral("Comparison.ini"));
+        ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM4"), regular);
+        ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM5"), meterLine);
+    }
+    // Another program holds the meter's line by a lock file while it lives.
+    TLivingProcess holder;
+    ASSERT_GT(holder.Pid(), 0);
+    const String lockFile = QDir(locks.Path()).filePath(TSerialPort::LockFileName(meterLine));
+    {
+        QFile f(lockFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(holder.Pid()).rightJustified(10) + '\n');
+    }
+    Main->AskComNumber = [](int, int& number) {
+        number = 5;
+        return true;
+    };
+    Main->Show();
+    Main->COM_I1->Click();
+    const struct {
+        const char* Case;
+        TMenuItem* TFormMain::*Item;
+        String Panel;
+        String Hint;
+    } cases[] = {
+        {"a device that is not there", &TFormMain::COM_U3, QStringLiteral("COM3 - отсутствует"),
+         QStringLiteral("COM3: нет устройства /nonexistent/ttyX.")},
+        {"a file that is no terminal", &TFormMain::COM_U4, QStringLiteral("COM4 - Error=25"),
+         QStringLiteral("COM4: %1 не терминал (не последовательный порт).").arg(regular)},
+        {"the calibrator's port", &TFormMain::COM_U1, QStringLiteral("COM1 - занят"),
+         QStringLiteral("COM1: порт %1 уже открыт этой программой для другого прибора.")
+             .arg(QString::fromStdString(Server->DevicePath(sdCalibrator)))},
+        {"another program's lock file", &TFormMain::COM_Ux, QStringLiteral("COM5 - занят"),
+         QStringLiteral("COM5: порт %1 занят другой программой (%2, процесс %3; файл блокировки %4).")
+             .arg(meterLine, QStringLiteral("test_mainwin"), QString::number(holder.Pid()), lockFile)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        (Main->*c.Item)->Click();
+        EXPECT_EQ(Panel(1), c.Panel);
+        EXPECT_EQ(PanelHint(Main, 1), c.Hint);
+        ASSERT_TRUE(WaitIdle());
+    }
+    // The holder gone, the line opens and its panel has nothing to explain.
+    holder.End();
+    Main->COM_U2->Click();
+    EXPECT_EQ(Panel(1), QStringLiteral("COM2 - готов"));
+    EXPECT_EQ(PanelHint(Main, 1), String());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Boxes.Count(), 0);
+    TSerialPort::LockFolders() = savedFolders;
+    Main->Hide();
 }
 
 // A port whose steps fail on demand.
@@ -271,6 +362,46 @@ TEST_F(MainWindowTest, UsbSearchBuildsKeepsAndRebuildsTheMenus) {
     Main->NUSBFind->Click();
     EXPECT_FALSE(Main->TimerUSBFind->Enabled());
     EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// A device the search finds but may not read (its node without permission,
+// another program holding it): the search ends there as before, and both
+// USB menus say in a disabled item what was found, by which node, and why
+// it does not open; once the device reads, the word goes and its items come.
+TEST_F(MainWindowTest, UsbSearchSaysWhatItFoundButCannotOpen) {
+    PlugUsb(sdMeter);
+    Main->Show();
+    const String node = QStringLiteral("/dev/bus/usb/000/017");
+    const struct {
+        int Error;
+        String Why;
+    } cases[] = {
+        {EACCES, QStringLiteral("нет прав на ") + node +
+                     QStringLiteral(" (нужно правило udev или группа с доступом к /dev/bus/usb).")},
+        {EBUSY, QStringLiteral("его заняла другая программа.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Error);
+        Bus->Refuse(SerialU, c.Error);
+        // Ctrl+U, the search's short cut.
+        TestHooks::PressKeyTo(Main, 'U', TShiftState{ssCtrl});
+        const String text =
+            QStringLiteral("Найдено устройство USB 0403:6001 (") + node + QStringLiteral("), но открыть его нельзя: ") + c.Why;
+        for (TMenuItem* menu : {Main->NUSB_U, Main->NUSB_I}) {
+            ASSERT_EQ(menu->Count(), 1);
+            EXPECT_EQ(menu->Items(0)->Caption(), text);
+            EXPECT_FALSE(menu->Items(0)->Enabled());
+        }
+    }
+    Bus->Refuse(SerialU, 0);
+    TestHooks::PressKeyTo(Main, 'U', TShiftState{ssCtrl});
+    for (TMenuItem* menu : {Main->NUSB_U, Main->NUSB_I}) {
+        ASSERT_EQ(menu->Count(), 1);
+        EXPECT_EQ(menu->Items(0)->Caption(), Caption(DescriptionU, SerialU));
+        EXPECT_TRUE(menu->Items(0)->Enabled());
+    }
+    EXPECT_EQ(Boxes.Count(), 0);
+    Main->Hide();
 }
 
 // A device gone before its item is clicked: the open fails, the loss is

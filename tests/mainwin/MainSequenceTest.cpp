@@ -554,6 +554,14 @@ TEST_P(LostInstrument, StopsTheRunWithOneMessageAndShowsTheLines) {
     Link(trCom);
     SetUpRun(5, 0, 100, 20);
     Main->Show();
+    // What the window's numbers read while the message is up: the regional
+    // comma, as before and after it.
+    std::vector<String> whileUp;
+    const TMessageBoxHook recorder = SetMessageBoxHook({});
+    SetMessageBoxHook([&](const TMessageBoxInfo& box) {
+        whileUp = {Main->L_Error->Caption(), Main->L_ErrorN->Caption()};
+        return recorder(box);
+    });
     if (duringRun) {
         TestHooks::Click(Main->TB_Compare);
         ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 3; }, 30000));
@@ -568,10 +576,13 @@ TEST_P(LostInstrument, StopsTheRunWithOneMessageAndShowsTheLines) {
         return !Main->TimerPrd->Enabled() && !Main->TimerPriem->Enabled() && !Main->TimerTimeOutQuery->Enabled();
     }));
     TestHooks::ProcessEvents();
+    SetMessageBoxHook(recorder);
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Type, mtError);
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка передачи\nИзмеритель: COM2 - отсутствует.\n"
                                                 "Калибратор: COM1 - отсутствует.\nКомпарирование остановлено."));
+    EXPECT_EQ(whileUp, (std::vector<String>{QStringLiteral("0,00011%"), QStringLiteral("0,0000246%")}));
+    EXPECT_EQ(Main->L_Error->Caption(), QStringLiteral("0,00011%"));
     EXPECT_TRUE(PortMessages.empty());
     EXPECT_EQ(Panel(0), QStringLiteral("COM1 - отсутствует"));
     EXPECT_EQ(Panel(1), QStringLiteral("COM2 - отсутствует"));

@@ -4,6 +4,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/gfx/PrintSupport.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/report/ReportFiles.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -47,6 +49,7 @@ protected:
         TReportPreview::AskFileName = nullptr;
         TReportPreview::AskOpenFileName = nullptr;
         TReportPreview::AskFindText = nullptr;
+        TReportPreview::AskPrinter = nullptr;
     }
 };
 
@@ -193,6 +196,66 @@ TEST_F(ReportPreviewTest, SavedAndOpenedAgain) {
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Файл не является подготовленным отчётом или повреждён."));
     EXPECT_EQ(q.PageCount(), 3);
     q.Window()->hide();
+}
+
+// The title a PDF carries (pdfinfo), which is the print job's name.
+String PdfTitle(const String& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(10000)) return String();
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Title:"))) return line.mid(6).trimmed();
+    return String();
+}
+
+// «Печать» prints only what the printer takes: a printer the print system
+// does not take the job for (here one it does not know; the same path as a
+// printer that refuses jobs), or a file that cannot be written, is an error
+// box that says the print was not made and names the printer or the file,
+// and the preview stays. A print that is made carries the protocol's name.
+TEST_F(ReportPreviewTest, APrintThatIsNotMadeSaysSoAndNamesThePrinter) {
+    const String name = QStringLiteral("Протокол №12 от 12.05.2023");
+    const String printed = Dir.File(QStringLiteral("напечатано.pdf"));
+    const String nowhere = Dir.File(QStringLiteral("нет/напечатано.pdf"));
+    const String printer = QStringLiteral("Лаборатория-нет-такого");
+    const struct {
+        const char* Case;
+        std::function<void(TPlatformPrinter&)> Choose;
+        String Says;  // the start of the box's text; empty: no box
+        String Names;
+    } cases[] = {
+        {"a printer that does not take the job", [&](TPlatformPrinter& p) { p.SetPrinterName(printer); },
+         QStringLiteral("Печать на принтере «%1» не выполнена: ").arg(printer), printer},
+        {"a file that cannot be written", [&](TPlatformPrinter& p) { p.SetOutputFileName(nowhere); },
+         QStringLiteral("Печать не выполнена: не удалось начать печать в файл «%1»").arg(nowhere), nowhere},
+        {"a file", [&](TPlatformPrinter& p) { p.SetOutputFileName(printed); }, String(), String()},
+    };
+    TReportPreview p(R, name);
+    p.Window()->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TestHooks::TMessageBoxRecorder boxes;
+        int asked = 0;
+        TReportPreview::AskPrinter = [&](TPlatformPrinter& printer) {
+            ++asked;
+            c.Choose(printer);
+            return true;
+        };
+        ClickTool(p, "actPrint");
+        EXPECT_EQ(asked, 1);
+        if (c.Says.isEmpty()) {
+            EXPECT_EQ(boxes.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Type, mtError);
+        EXPECT_TRUE(boxes.Last().Text.startsWith(c.Says)) << boxes.Last().Text.toStdString();
+        EXPECT_TRUE(p.Window()->isVisible());
+    }
+    EXPECT_FALSE(QFile::exists(nowhere));
+    EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("строка 130")));
+    EXPECT_EQ(PdfTitle(printed), name);
+    p.Window()->hide();
 }
 
 // Find marks the text on its page and goes on from there; the outline

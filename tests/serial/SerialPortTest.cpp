@@ -8,9 +8,12 @@
 
 #include <QFile>
 
+#include <QDir>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -145,6 +148,97 @@ TEST_F(SerialPortOnPty, OneHolderAtATime) {
     Port.Close();
     EXPECT_EQ(second.Open(Path), 0);
     EXPECT_EQ(Port.Open(Path), EBUSY);
+}
+
+// What another user's program gets when it opens the device plainly, as a
+// terminal program does (no lock of any kind): 0 or its errno.
+int OpenedByAnotherProgram(const String& path) {
+    // The device made open to everyone, so that only a hold can refuse it.
+    chmod(path.toLocal8Bit().constData(), 0666);
+    const QByteArray said = InChildWithoutPrivileges([&] {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+        return QByteArray::number(fd >= 0 ? 0 : errno);
+    });
+    bool ok = false;
+    const int result = said.toInt(&ok);
+    EXPECT_TRUE(ok) << said.toStdString();
+    return ok ? result : -1;
+}
+
+// A held line is held against programs that take no lock as well (a
+// terminal program reading the meter's answers), and only while it is held.
+TEST_F(SerialPortOnPty, ATerminalProgramCannotOpenTheHeldLine) {
+    EXPECT_EQ(OpenedByAnotherProgram(Path), EBUSY);
+    Port.Close();
+    EXPECT_EQ(OpenedByAnotherProgram(Path), 0);
+    ASSERT_EQ(Port.Open(Path), 0);
+    EXPECT_EQ(OpenedByAnotherProgram(Path), EBUSY);
+}
+
+// A UUCP lock file that another program left for the device, naming a
+// process that lives, holds it; one whose process has ended, or that names
+// this process, does not. The device is not opened while it is held.
+TEST_F(SerialPortOnPty, AnotherProgramsLockFileHoldsTheDevice) {
+    Port.Close();
+    TTempFolder run, var;
+    const QStringList savedFolders = TSerialPort::LockFolders();
+    TSerialPort::LockFolders() = {run.Path(), var.Path()};
+    // A process that lives until the test lets it go, and one that has ended.
+    TLivingProcess holder, gone;
+    const int living = holder.Pid(), ended = gone.Pid();
+    ASSERT_GT(living, 0);
+    gone.End();
+
+    const String lockName = TSerialPort::LockFileName(Path);
+    EXPECT_EQ(lockName, QStringLiteral("LCK..") + Path.mid(5).replace(u'/', u'_'));
+    const int self = getpid();
+    const QByteArray binary(reinterpret_cast<const char*>(&living), sizeof living);
+    const struct {
+        const char* Case;
+        String Folder;
+        QByteArray Content;
+        int Error;
+    } cases[] = {
+        {"a living process, in /run/lock", run.Path(), QByteArray::number(living).rightJustified(10) + '\n', EBUSY},
+        {"a living process, in /var/lock", var.Path(), QByteArray::number(living).rightJustified(10) + '\n', EBUSY},
+        {"a living process, as an int", run.Path(), binary, EBUSY},
+        {"an ended process", run.Path(), QByteArray::number(ended).rightJustified(10) + '\n', 0},
+        {"this process", var.Path(), QByteArray::number(self).rightJustified(10) + '\n', 0},
+        {"no process", run.Path(), QByteArray("garbage\n"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const String lockFile = QDir(c.Folder).filePath(lockName);
+        {
+            QFile f(lockFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Content);
+        }
+        TSerialPort p;
+        EXPECT_EQ(p.Open(Path), c.Error);
+        EXPECT_EQ(p.IsOpen(), c.Error == 0);
+        const TSerialOpenFailure& f = p.LastOpenFailure();
+        EXPECT_EQ(f.Error, c.Error);
+        EXPECT_EQ(f.LockFile, c.Error ? lockFile : String());
+        EXPECT_EQ(f.LockPid, c.Error ? int(living) : 0);
+        if (c.Error) EXPECT_FALSE(f.LockProgram.isEmpty());
+        p.Close();
+        QFile::remove(lockFile);
+    }
+    holder.End();
+    TSerialPort::LockFolders() = savedFolders;
+    // Without a lock file the device opens.
+    EXPECT_EQ(Port.Open(Path), 0);
+}
+
+TEST(SerialPort, LockFileNames) {
+    const struct {
+        const char* Device;
+        const char* Lock;
+    } cases[] = {{"/dev/ttyS0", "LCK..ttyS0"}, {"/dev/ttyUSB1", "LCK..ttyUSB1"}, {"/dev/pts/3", "LCK..pts_3"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TSerialPort::LockFileName(QString::fromLatin1(c.Device)), QString::fromLatin1(c.Lock)) << c.Device;
 }
 
 TEST(SerialPort, OpenFailures) {

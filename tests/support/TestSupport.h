@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 
 // Texts in failure messages, quoted.
@@ -52,3 +53,26 @@ private:
 
 // Folder for window pictures when COMPARISON_SNAPSHOTS names one, else empty.
 String SnapshotFolder();
+
+// Runs Work in a child process of a user without privileges ("nobody" where
+// the tests run as root, who may open what others may not; the same user
+// otherwise) and answers what Work returned, or "setuid failed". The child
+// runs Work alone: no event loop, nothing of the parent's threads.
+QByteArray InChildWithoutPrivileges(const std::function<QByteArray()>& Work);
+
+// A process of the test's own that lives until End (or the object's end):
+// another program holding something for as long as the test needs it.
+class TLivingProcess {
+public:
+    TLivingProcess();
+    ~TLivingProcess() { End(); }
+    TLivingProcess(const TLivingProcess&) = delete;
+    TLivingProcess& operator=(const TLivingProcess&) = delete;
+    int Pid() const { return FPid; }
+    // Ends the process and waits for it: its id names no process then.
+    void End();
+private:
+    int FPid = -1;
+    int FHold = -1;  // its end of the pipe it waits on
+};
+
