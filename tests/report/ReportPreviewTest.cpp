@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -196,16 +195,6 @@ TEST_F(ReportPreviewTest, SavedAndOpenedAgain) {
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Файл не является подготовленным отчётом или повреждён."));
     EXPECT_EQ(q.PageCount(), 3);
     q.Window()->hide();
-}
-
-// The title a PDF carries (pdfinfo), which is the print job's name.
-String PdfTitle(const String& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    if (!p.waitForFinished(10000)) return String();
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-        if (line.startsWith(QStringLiteral("Title:"))) return line.mid(6).trimmed();
-    return String();
 }
 
 // «Печать» prints only what the printer takes: a printer the print system
