@@ -404,4 +404,40 @@ TEST_F(TGroupingReviewGapsTest, ACellLetGoOnAGroupRowOfARecordPanelIsDropped) {
         }
 }
 
+// A title cell of a record panel pressed at its lower edge and let go at
+// once on the group row under it is a press given up: the mouse moved on
+// afterwards, with no button held, drags nothing.
+TEST_F(TGroupingReviewGapsTest, ATitlePressLetGoOnAGroupRowBelowIsOver) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Ready(rtl);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+        ShowPanel();
+        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Grid->DataGrouping()->AddLevel(city);
+        city->SetVisible(false);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        const TRect t = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        const auto& p = Grid->FindFieldColumn("kind")->RowPlacement();
+        const int x = rtl ? t.Right - p.Left - 20 : t.Left + p.Left + 20;
+        const TRect groupRow = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset());
+        ASSERT_EQ(Grid->GroupNodeAtDataRow(0)->NodeType(), dntDataGroupLx);
+        ASSERT_TRUE(TestHooks::PressScreen(Screen(TPoint(x, t.Bottom - 1))));
+        TestHooks::DragScreen(Screen(TPoint(x, groupRow.Top + 1)));
+        TestHooks::ReleaseScreen(Screen(TPoint(x, groupRow.Top + 1)));
+        TestHooks::ProcessEvents();
+        for (const int y : {groupRow.Bottom + 20, groupRow.Bottom + 60}) {
+            ASSERT_TRUE(TestHooks::MoveMouseScreen(Screen(TPoint(Grid->ClientWidth() / 2, y))));
+            TestHooks::ProcessEvents();
+        }
+        EXPECT_FALSE(GetSharedGridDragBox()->Handle()->isVisible()) << "no cell follows the mouse";
+        EXPECT_FALSE(GetSharedGridMoveLine()->Handle()->isVisible());
+        EXPECT_EQ(Grid->FindFieldColumn("kind")->Index(), 2);
+        TGridTest::TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
 }  // namespace
