@@ -47,6 +47,20 @@ protected:
         Grid->DataGrouping()->SetGroupPanelVisible(true);
         TestHooks::ProcessEvents();
     }
+    // Records in a record panel with column moving, grouped by city from the
+    // panel (city hidden).
+    void GroupedRecordPanel(bool Rtl) {
+        Ready(Rtl);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), Rtl);
+        ShowPanel();
+        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Grid->DataGrouping()->AddLevel(city);
+        city->SetVisible(false);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Grid->IsGroupingWorks());
+    }
     void GroupBy(std::initializer_list<const char*> Fields) {
         TDBGridLxDataGroupsLx* g = Grid->DataGrouping();
         for (const char* f : Fields) g->AddLevel(Grid->FindFieldColumn(QString::fromUtf8(f)));
@@ -349,15 +363,9 @@ TEST_F(TGroupingReviewGapsTest, ACellLetGoOnAGroupRowOfARecordPanelIsDropped) {
             std::pair<int, int> dropped[2];
             for (const bool onGroup : {false, true}) {
                 SCOPED_TRACE(onGroup ? "on a group row" : "on a record row");
-                Ready(rtl);
-                ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
-                ShowPanel();
-                Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+                ASSERT_NO_FATAL_FAILURE(GroupedRecordPanel(rtl));
                 TColumnLx* city = Grid->FindFieldColumn("city");
                 TColumnLx* kind = Grid->FindFieldColumn("kind");
-                Grid->DataGrouping()->AddLevel(city);
-                city->SetVisible(false);
-                Grid->RowPanel()->SetActive(true);
                 // Kazan open: its record row comes second, a group row third.
                 Grid->DataGrouping()->GroupDataTree()->GetFlatVisibleItem(0)->SetExpanded(true);
                 TestHooks::ProcessEvents();
@@ -410,15 +418,7 @@ TEST_F(TGroupingReviewGapsTest, ACellLetGoOnAGroupRowOfARecordPanelIsDropped) {
 TEST_F(TGroupingReviewGapsTest, ATitlePressLetGoOnAGroupRowBelowIsOver) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
-        Ready(rtl);
-        ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
-        ShowPanel();
-        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
-        TColumnLx* city = Grid->FindFieldColumn("city");
-        Grid->DataGrouping()->AddLevel(city);
-        city->SetVisible(false);
-        Grid->RowPanel()->SetActive(true);
-        TestHooks::ProcessEvents();
+        ASSERT_NO_FATAL_FAILURE(GroupedRecordPanel(rtl));
         const TRect t = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
         const auto& p = Grid->FindFieldColumn("kind")->RowPlacement();
         const int x = rtl ? t.Right - p.Left - 20 : t.Left + p.Left + 20;
