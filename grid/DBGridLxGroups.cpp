@@ -1270,8 +1270,11 @@ bool TCustomDBGridLx::GroupingMouseUp(TMouseButton Button, TShiftState Shift, in
         return false;
     }
     // A group row acts on the press: a release on it clicks nothing, and a
-    // press begun elsewhere ends there as given up.
-    if (FGridState == gsNormal && FDBGridLxState == dgsNormal && IsGroupingWorks()) {
+    // press begun elsewhere ends there as given up. A title of a record's
+    // panel, pressed or dragged, is let go there as anywhere else: the
+    // panel's own release ends its press or drops its cell.
+    if (FGridState == gsNormal && FDBGridLxState == dgsNormal && !FRowPanelTitleDown && !FRowPanelColMoving &&
+        IsGroupingWorks()) {
         const TGridCoord cell = MouseCoord(X, Y);
         TGroupDataTreeNodeLx* node = cell.X >= FIndicatorOffset && cell.Y >= TopDataOffset()
                                          ? GroupNodeAtDataRow(cell.Y - TopDataOffset())

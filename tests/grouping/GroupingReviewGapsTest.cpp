@@ -47,6 +47,20 @@ protected:
         Grid->DataGrouping()->SetGroupPanelVisible(true);
         TestHooks::ProcessEvents();
     }
+    // Records in a record panel with column moving, grouped by city from the
+    // panel (city hidden).
+    void GroupedRecordPanel(bool Rtl) {
+        Ready(Rtl);
+        ASSERT_EQ(Grid->UseRightToLeftAlignment(), Rtl);
+        ShowPanel();
+        Grid->SetOptionsLx(Grid->OptionsLx() + TDBGridLxOptions{dghColumnMove});
+        TColumnLx* city = Grid->FindFieldColumn("city");
+        Grid->DataGrouping()->AddLevel(city);
+        city->SetVisible(false);
+        Grid->RowPanel()->SetActive(true);
+        TestHooks::ProcessEvents();
+        ASSERT_TRUE(Grid->IsGroupingWorks());
+    }
     void GroupBy(std::initializer_list<const char*> Fields) {
         TDBGridLxDataGroupsLx* g = Grid->DataGrouping();
         for (const char* f : Fields) g->AddLevel(Grid->FindFieldColumn(QString::fromUtf8(f)));
@@ -332,3 +346,98 @@ TEST_F(TGroupingReviewGapsTest, ATitleLetGoAboveTheGridWhereTheMoveLineShowsGrou
             SetSysLocaleMiddleEast(false);
         }
 }
+
+namespace {
+
+// In a record panel over grouped rows a cell dragged by its title, or a box
+// dragged down out of the grouping panel, and let go on a group row is
+// dropped there as on a record row: the floating cell goes, the column takes
+// the place the same drop on a record row gives it, and the mouse moved on
+// carries nothing. Either reading direction.
+TEST_F(TGroupingReviewGapsTest, ACellLetGoOnAGroupRowOfARecordPanelIsDropped) {
+    for (const bool box : {false, true})
+        for (const bool rtl : {false, true}) {
+            SCOPED_TRACE(std::string(box ? "a box" : "a title cell") + (rtl ? ", right to left" : ""));
+            // Where the dragged column stands after the drop: its place in
+            // the columns and its line in the panel.
+            std::pair<int, int> dropped[2];
+            for (const bool onGroup : {false, true}) {
+                SCOPED_TRACE(onGroup ? "on a group row" : "on a record row");
+                ASSERT_NO_FATAL_FAILURE(GroupedRecordPanel(rtl));
+                TColumnLx* city = Grid->FindFieldColumn("city");
+                TColumnLx* kind = Grid->FindFieldColumn("kind");
+                // Kazan open: its record row comes second, a group row third.
+                Grid->DataGrouping()->GroupDataTree()->GetFlatVisibleItem(0)->SetExpanded(true);
+                TestHooks::ProcessEvents();
+                const int row = onGroup ? 2 : 1;
+                ASSERT_EQ(Grid->GroupNodeAtDataRow(row)->NodeType(), onGroup ? dntDataGroupLx : dntDataSetRecordLx);
+                // A place along the panel's line, from where its reading starts.
+                const TRect t = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+                const auto along = [&](int A) { return rtl ? t.Right - A : t.Left + A; };
+                TColumnLx* dragged = box ? city : kind;
+                if (box) {
+                    const TPoint from = Centre(Box(0));
+                    ASSERT_TRUE(TestHooks::PressScreen(Screen(from)));
+                    TestHooks::DragScreen(Screen(TPoint(from.X + 6, from.Y + 2)));
+                } else {
+                    const auto& p = kind->RowPlacement();
+                    const TPoint from(along(p.Left + 10), t.Top + p.Top + 4);
+                    ASSERT_TRUE(TestHooks::PressScreen(Screen(from)));
+                    TestHooks::DragScreen(Screen(TPoint(from.X + 8, from.Y + 2)));
+                }
+                // Down onto the row, over the first cell's place short of its
+                // middle (the floating cell stays in the window).
+                const TRect r = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + row);
+                const TPoint on(along(Grid->FindFieldColumn("id")->RowPlacement().Width * 3 / 4), Centre(r).Y);
+                TestHooks::DragScreen(Screen(TPoint(on.X, on.Y - 6)));
+                TestHooks::DragScreen(Screen(on));
+                TestHooks::ProcessEvents();
+                QWidget* cell = GetSharedGridDragBox()->Handle();
+                ASSERT_TRUE(cell->isVisible()) << "the cell is dragged";
+                TestHooks::ReleaseScreen(Screen(on));
+                TestHooks::ProcessEvents();
+                EXPECT_FALSE(cell->isVisible()) << "the drag has ended";
+                EXPECT_FALSE(GetSharedGridMoveLine()->Handle()->isVisible());
+                EXPECT_TRUE(dragged->Visible());
+                EXPECT_EQ(LevelFields(), (std::vector<std::string>{"city"}));
+                dropped[onGroup] = {dragged->Index(), dragged->InRowLinePos()};
+                ASSERT_TRUE(TestHooks::MoveMouseScreen(Screen(TPoint(along(t.Width() / 2), Grid->ClientHeight() - 20))));
+                TestHooks::ProcessEvents();
+                EXPECT_FALSE(cell->isVisible());
+                EXPECT_EQ(std::make_pair(dragged->Index(), dragged->InRowLinePos()), dropped[onGroup]);
+                TGridTest::TearDown();
+                SetSysLocaleMiddleEast(false);
+            }
+            EXPECT_EQ(dropped[1], dropped[0]);
+        }
+}
+
+// A title cell of a record panel pressed at its lower edge and let go at
+// once on the group row under it is a press given up: the mouse moved on
+// afterwards, with no button held, drags nothing.
+TEST_F(TGroupingReviewGapsTest, ATitlePressLetGoOnAGroupRowBelowIsOver) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        ASSERT_NO_FATAL_FAILURE(GroupedRecordPanel(rtl));
+        const TRect t = Grid->CellBoundsRect(Grid->IndicatorOffset(), 0);
+        const auto& p = Grid->FindFieldColumn("kind")->RowPlacement();
+        const int x = rtl ? t.Right - p.Left - 20 : t.Left + p.Left + 20;
+        const TRect groupRow = Grid->CellBoundsRect(Grid->IndicatorOffset(), Grid->TopDataOffset());
+        ASSERT_EQ(Grid->GroupNodeAtDataRow(0)->NodeType(), dntDataGroupLx);
+        ASSERT_TRUE(TestHooks::PressScreen(Screen(TPoint(x, t.Bottom - 1))));
+        TestHooks::DragScreen(Screen(TPoint(x, groupRow.Top + 1)));
+        TestHooks::ReleaseScreen(Screen(TPoint(x, groupRow.Top + 1)));
+        TestHooks::ProcessEvents();
+        for (const int y : {groupRow.Bottom + 20, groupRow.Bottom + 60}) {
+            ASSERT_TRUE(TestHooks::MoveMouseScreen(Screen(TPoint(Grid->ClientWidth() / 2, y))));
+            TestHooks::ProcessEvents();
+        }
+        EXPECT_FALSE(GetSharedGridDragBox()->Handle()->isVisible()) << "no cell follows the mouse";
+        EXPECT_FALSE(GetSharedGridMoveLine()->Handle()->isVisible());
+        EXPECT_EQ(Grid->FindFieldColumn("kind")->Index(), 2);
+        TGridTest::TearDown();
+        SetSysLocaleMiddleEast(false);
+    }
+}
+
+}  // namespace
