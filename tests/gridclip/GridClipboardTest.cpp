@@ -759,7 +759,8 @@ TEST_F(TGridClipTest, CtrlVTakesTheRowsOfOtherProgramsTexts) {
 }
 
 // Text files as an office suite on this desktop writes them (rows ending
-// in LF, or CR; the Unicode text with a byte-order mark) come into the
+// in LF, or CR; the text in UTF-8; the Unicode text with a byte-order
+// mark) come into the
 // grid row by row through its text import; the grid's own text file of a
 // cell of two lines comes back whole.
 TEST_F(TGridClipTest, TextFilesOfOtherSystemsComeInRowByRow) {
@@ -771,6 +772,7 @@ TEST_F(TGridClipTest, TextFilesOfOtherSystemsComeInRowByRow) {
     } cases[] = {
         {"text, LF", gikText, StringToAnsi(QStringLiteral("7\tЯ\t1,5\n8\tЮ\t2\n"))},
         {"text, CR", gikText, StringToAnsi(QStringLiteral("7\tЯ\t1,5\r8\tЮ\t2\r"))},
+        {"text in UTF-8, LF", gikText, QStringLiteral("7\tЯ\t1,5\n8\tЮ\t2\n").toUtf8()},
         {"Unicode text, LF", gikUnicodeText, bomUtf16 + Utf16(QStringLiteral("7\tЯ\t1,5\n8\tЮ\t2\n"))},
         {"Unicode text, CR LF", gikUnicodeText, bomUtf16 + Utf16(QStringLiteral("7\tЯ\t1,5\r\n8\tЮ\t2\r\n"))},
     };
