@@ -493,6 +493,59 @@ TEST_F(TGridClipTest, TextImportWritesWhatItReadsFromTheCurrentCellDown) {
     }
 }
 
+// The selection decides which cells the rows go into: the selected
+// records in their order, the rectangle's cells from its top row, whole
+// columns from the first record, every visible column; rows beyond what
+// is walked are dropped, walked records beyond the rows stay. Only a paste
+// on the current cell goes on into new records, and only when the grid
+// may append. The grid stands where it stood.
+TEST_F(TGridClipTest, TextImportGoesIntoTheSelection) {
+    const char* input = "5\tp\t1\r\n6\tq\t2\r\n7\tr\t3\r\n8\ts\t4\r\n9\tt\t5";
+    const auto row = [this](int Record) {
+        Data->First();
+        Data->MoveBy(Record);
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Select;
+        const char* Input;
+        const char* Rows;
+    } cases[] = {
+        {"records", [&] {
+             for (int r : {3, 1}) {
+                 row(r);
+                 Grid->SelectedRows()->SetCurrentRowSelected(true);
+             }
+         }, input, "1,a,10 / 5,p,1 / 3,c,30 / 6,q,2"},
+        {"a rectangle", [&] { SelectRect(Grid, Data, 1, 1, 2, 2); }, "p\t1\tzz\r\nq\r\nr\t3",
+         "1,a,10 / 2,p,1 / 3,q,30 / 4,d,40"},
+        {"a rectangle of the middle column", [&] { SelectRect(Grid, Data, 1, 0, 1, 3); }, "p\t1\r\nq",
+         "1,p,10 / 2,q,20 / 3,c,30 / 4,d,40"},
+        {"columns", [&] {
+             Grid->Selection()->Columns()->Select(Grid->Columns()->GetColumn(0), false);
+             Grid->Selection()->Columns()->Select(Grid->Columns()->GetColumn(1), true);
+         }, input, "5,p,10 / 6,q,20 / 7,r,30 / 8,s,40"},
+        {"all", [&] { Grid->SelectAll(); }, "5\tp\t1\r\n6", "5,p,1 / 6,b,20 / 3,c,30 / 4,d,40"},
+        {"the current cell, the grid may not append", [&] {
+             Grid->SetAllowedOperations(Grid->AllowedOperations() - alopAppendLx);
+             Grid->SetSelectedIndex(1);
+             row(2);
+         }, "p\t1\r\nq\t2\r\nr\t3", "1,a,10 / 2,b,20 / 3,p,1 / 4,q,2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}, {3, "c", 30.0}, {4, "d", 40.0}});
+        Grid->SetOptions(Grid->Options() + dgMultiSelect);
+        c.Select();
+        const int here = Data->RecNo();
+        Import(gikText, c.Input, Grid);
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(S(Rows(Data)), c.Rows);
+        EXPECT_EQ(Data->RecNo(), here);
+        Drop();
+    }
+}
+
 TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
     struct {
         TModalResult Answer;
