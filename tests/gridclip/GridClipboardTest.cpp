@@ -546,6 +546,64 @@ TEST_F(TGridClipTest, TextImportGoesIntoTheSelection) {
     }
 }
 
+// A lookup column takes the key of the first lookup record whose text
+// starts with the cell's (case aside), and stays when there is none; a
+// column of a key list takes the key of the cell's item, and is cleared
+// when the item is not in the list; a read-only column stays as it is.
+TEST_F(TGridClipTest, TextImportTakesLookupsAndKeyListsByTheirTexts) {
+    TMemDataSet units(nullptr);
+    units.FieldDefs()->Add("x", ftInteger);
+    units.FieldDefs()->Add("title", ftWideString, 20);
+    units.Open();
+    for (const auto& [x, title] : {std::pair{1, "Ом"}, {2, "кОм"}, {3, "МОм"}}) {
+        units.Append();
+        units.FieldByName("x")->SetAsInteger(x);
+        units.FieldByName("title")->SetAsString(String::fromUtf8(title));
+        units.Post();
+    }
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("a", ftInteger);
+    Data->FieldDefs()->Add("kind", ftInteger);
+    Data->FieldDefs()->Add("ro", ftInteger);
+    auto* unit = new TWideStringField(Data);
+    unit->SetFieldName("unit");
+    unit->SetFieldKind(fkLookup);
+    unit->SetLookupDataSet(&units);
+    unit->SetKeyFields("a");
+    unit->SetLookupKeyFields("x");
+    unit->SetLookupResultField("title");
+    unit->SetDataSet(Data);
+    Data->Open();
+    for (int i = 0; i < 3; ++i) {
+        Data->Append();
+        Data->FieldByName("a")->SetAsInteger(1);
+        Data->FieldByName("kind")->SetAsInteger(5);
+        Data->FieldByName("ro")->SetAsInteger(7);
+        Data->Post();
+    }
+    Data->FieldByName("ro")->SetReadOnly(true);
+    Data->First();
+    MakeGrid();
+    Grid->Columns()->BeginUpdate();
+    Grid->Columns()->Clear();
+    for (const char* f : {"unit", "kind", "ro"}) Grid->Columns()->Add()->SetFieldName(f);
+    TColumnLx* kind = Grid->Columns()->GetColumn(1);
+    kind->PickList()->Add(QStringLiteral("Катушка"));
+    kind->PickList()->Add(QStringLiteral("Магазин"));
+    kind->KeyList()->Add("1");
+    kind->KeyList()->Add("2");
+    Grid->Columns()->EndUpdate();
+    ASSERT_EQ(kind->GetColumnType(), ctKeyPickList);
+    TestHooks::TMessageBoxRecorder boxes;
+    Import(gikUnicodeText, Utf16(QStringLiteral("кОМ\tМагазин\t9\r\nм\tнет\r\nzz\tКатушка")), Grid);
+    EXPECT_EQ(boxes.Count(), 0);
+    String rows;
+    for (Data->First(); !Data->Eof(); Data->Next())
+        rows += Data->FieldByName("a")->AsString() + "," + Data->FieldByName("kind")->AsString() + "," +
+                Data->FieldByName("ro")->AsString() + ";";
+    EXPECT_EQ(S(rows), "2,2,7;3,,7;1,1,7;");
+}
+
 TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
     struct {
         TModalResult Answer;
