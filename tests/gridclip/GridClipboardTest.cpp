@@ -510,6 +510,8 @@ TEST_F(TGridClipTest, TextImportGoesIntoTheSelection) {
         std::function<void()> Select;
         const char* Input;
         const char* Rows;
+        bool All = false;  // the whole-grid flag
+        int Here = 0;      // the record the grid stands on after (1-based); 0: where it stood
     } cases[] = {
         {"records", [&] {
              for (int r : {3, 1}) {
@@ -531,17 +533,28 @@ TEST_F(TGridClipTest, TextImportGoesIntoTheSelection) {
              Grid->SetSelectedIndex(1);
              row(2);
          }, "p\t1\r\nq\t2\r\nr\t3", "1,a,10 / 2,b,20 / 3,p,1 / 4,q,2"},
+        // The whole grid: the selection goes, the rows go in from the first
+        // record's first visible column, and the grid stands on the first.
+        {"the whole grid", [&] {
+             SelectRect(Grid, Data, 2, 2, 2, 3);
+             Grid->Columns()->GetColumn(0)->SetVisible(false);
+             row(3);
+         }, "p\t1\r\nq\t2", "1,p,1 / 2,q,2 / 3,c,30 / 4,d,40", true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}, {3, "c", 30.0}, {4, "d", 40.0}});
         Grid->SetOptions(Grid->Options() + dgMultiSelect);
         c.Select();
-        const int here = Data->RecNo();
-        Import(gikText, c.Input, Grid);
+        const int here = c.Here ? c.Here : Data->RecNo();
+        Import(gikText, c.Input, Grid, c.All);
         EXPECT_EQ(Data->State(), dsBrowse);
         EXPECT_EQ(S(Rows(Data)), c.Rows);
         EXPECT_EQ(Data->RecNo(), here);
+        if (c.All) {
+            EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+            EXPECT_EQ(Grid->SelectedIndex(), 1);
+        }
         Drop();
     }
 }
