@@ -578,14 +578,7 @@ TEST_F(TGridClipTest, TextImportTakesLookupsAndKeyListsByTheirTexts) {
     Data->FieldDefs()->Add("a", ftInteger);
     Data->FieldDefs()->Add("kind", ftInteger);
     Data->FieldDefs()->Add("ro", ftInteger);
-    auto* unit = new TWideStringField(Data);
-    unit->SetFieldName("unit");
-    unit->SetFieldKind(fkLookup);
-    unit->SetLookupDataSet(&units);
-    unit->SetKeyFields("a");
-    unit->SetLookupKeyFields("x");
-    unit->SetLookupResultField("title");
-    unit->SetDataSet(Data);
+    AddUnitLookup(Data, &units, "a", "x", "title");
     Data->Open();
     for (int i = 0; i < 3; ++i) {
         Data->Append();
@@ -707,14 +700,7 @@ TEST_F(TGridClipTest, ALookupValueWithTooFewKeysEndsThePasteWithoutAQuestion) {
     Data = new TMemDataSet(nullptr);
     Data->FieldDefs()->Add("a", ftInteger);
     Data->FieldDefs()->Add("b", ftInteger);
-    auto* unit = new TWideStringField(Data);
-    unit->SetFieldName("unit");
-    unit->SetFieldKind(fkLookup);
-    unit->SetLookupDataSet(&units);
-    unit->SetKeyFields("a;b");
-    unit->SetLookupKeyFields("x;y");
-    unit->SetLookupResultField("title");
-    unit->SetDataSet(Data);
+    AddUnitLookup(Data, &units, "a;b", "x;y", "title");
     Data->Open();
     Data->Append();
     Data->FieldByName("a")->SetAsInteger(1);
