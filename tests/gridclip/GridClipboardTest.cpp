@@ -646,6 +646,40 @@ TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
     }
 }
 
+// A record the data set will not put into edit mode ends the import with
+// the data set's own message: only a value a field refuses is asked about.
+// What was written before stays.
+TEST_F(TGridClipTest, ARecordThatCannotBeEditedEndsTheImport) {
+    const struct {
+        TGridImportKindLx Kind;
+        QByteArray Bytes;
+    } cases[] = {
+        {gikText, "7\tA\r\n8\tB\r\n9\tC"},
+        {gikVCLDBIF, VcldbifHead(2) + Int(7) + Wide("A") + Int(8) + Wide("B") + Int(9) + Wide("C") + QByteArray(1, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}, {3, "c", 30.0}});
+        Data->BeforeEdit = [](TDataSet* D) {
+            if (D->FieldByName("id")->AsInteger() == 2) throw Exception(QStringLiteral("Запись занята"));
+        };
+        TestHooks::TMessageBoxRecorder boxes;
+        boxes.DefaultAnswer = mrYes;
+        String message;
+        try {
+            Import(c.Kind, c.Bytes, Grid);
+        } catch (Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(boxes.Count(), 0) << S(boxes.Last().Text);
+        EXPECT_EQ(S(message), "Запись занята");
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(S(Rows(Data)), "7,A,10 / 2,b,20 / 3,c,30");
+        EXPECT_EQ(Data->RecNo(), 1);
+        Drop();
+    }
+}
+
 TEST_F(TGridClipTest, TenMegabytesOfTextEndInOneReportedValue) {
     MakeSmall({{1, "a", 10.0}});
     TestHooks::TMessageBoxRecorder boxes;
