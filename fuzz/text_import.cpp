@@ -6,11 +6,15 @@
 // when a CR ends no row before the first 0 character (a CR without its LF
 // in a text with CR LF, any CR in a text of LF rows), and otherwise gives
 // rows whose cells hold no TAB, CR or 0, and an LF only in a text with
-// CR LF. Written back as text of the same kind, the rows read the same (the
-// writer cannot show a last row that is one empty cell, a first cell that
-// starts with a byte-order mark, or a single row whose cells hold LF).
+// CR LF. An ANSI text that is UTF-8 up to its first 0 is read as UTF-8,
+// any other as the code page. Written back as text of the same kind, the
+// rows read the same (the writer cannot show a last row that is one empty
+// cell, a first cell that starts with a byte-order mark, a single row whose
+// cells hold LF, a character the code page lacks, nor code-page bytes that
+// happen to be UTF-8).
 
 #include "gridext/DBGridLxImpExp.h"
+#include "platform/core/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +34,25 @@ std::vector<std::vector<String>> ReadAll(const QByteArray& Bytes, bool Unicode) 
     return ReadTextRows(&in, Unicode);
 }
 
+// Whether the bytes are UTF-8 throughout, and hold a character beyond ASCII.
+bool Utf8BeyondAscii(const QByteArray& Bytes, bool& Valid) {
+    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.constData());
+    const auto* end = p + Bytes.size();
+    bool beyond = false;
+    Valid = true;
+    while (p < end) {
+        char32_t code = 0;
+        const int n = DecodeUtf8(p, end, code);
+        if (n == 0) {
+            Valid = false;
+            return false;
+        }
+        beyond = beyond || n > 1;
+        p += n;
+    }
+    return beyond;
+}
+
 // The characters the reader sees, up to the first 0.
 String Characters(const QByteArray& Bytes, bool Unicode) {
     String text;
@@ -38,7 +61,11 @@ String Characters(const QByteArray& Bytes, bool Unicode) {
             text += QChar(static_cast<char16_t>(static_cast<std::uint8_t>(Bytes[i]) |
                                                 (static_cast<std::uint8_t>(Bytes[i + 1]) << 8)));
     } else {
-        text = AnsiToString(Bytes);
+        const qsizetype zero = Bytes.indexOf('\0');
+        const QByteArray bytes = zero < 0 ? Bytes : Bytes.left(zero);
+        bool valid = false;
+        Utf8BeyondAscii(bytes, valid);
+        text = valid ? String::fromUtf8(bytes) : AnsiToString(bytes);
     }
     const qsizetype zero = text.indexOf(QChar(0));
     return zero < 0 ? text : text.left(zero);
@@ -93,12 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // What the writer cannot show.
     if (!rows.empty() && StartsWithMark(rows.front().front(), unicode)) return 0;
     if (rows.size() == 1 && lf) return 0;
+    if (!unicode)
+        for (const auto& row : rows)
+            for (const String& cell : row)
+                if (!IsAnsiText(cell)) return 0;
 
     TMemoryStream out;
     TTextExportFormatLx format(unicode ? tekUnicodeText : tekText);
     format.Start(&out, {});
     for (const auto& row : rows) format.WriteRecord(ExportCells(row));
     format.WriteEnd();
+    bool valid = false;
+    if (!unicode && Utf8BeyondAscii(out.ToByteArray(), valid) && valid) return 0;
     if (!rows.empty() && rows.back() == std::vector<String>{String()}) rows.pop_back();
     if (ReadAll(out.ToByteArray(), unicode) != rows) Broken("rows written as text read the same");
     return 0;

@@ -188,7 +188,9 @@ std::vector<TExportCellLx> ExportCells(const std::vector<String>& Texts);
 // as the writers write a cell of several lines. A text that holds no CR LF
 // at all (one written on another system) has its rows at its LF, or at its
 // CR when it has no LF either. A byte-order mark at the start is no text.
-// Quotes are ordinary characters: the writers do not quote. The stream is
+// The ANSI reader takes a text that is UTF-8 throughout (up to its 0) as
+// UTF-8, as the platform reads a text file (DecodeText); any other as the
+// ANSI code page. Quotes are ordinary characters: the writers do not quote. The stream is
 // read in chunks from its position on, so it may stand past the last row
 // taken.
 class TTextImportReaderLx {
@@ -205,21 +207,27 @@ private:
     enum TImportTextSreamState { itssChar, itssTab, itssNewLine, itssEof };
     // What ends a row of this input.
     enum TRowEnd { reCrLf, reLf, reCr };
-    // Looks through the input for its row ends and its byte-order mark;
-    // the stream is left at the first character of the text.
+    // Looks through the input for its row ends, its byte-order mark and,
+    // in the ANSI reader, whether it is UTF-8; the stream is left at the
+    // first character of the text.
     void ReadLineEnds();
     bool ReadTextChar();
     void ReadPlainRun();
+    // A character of the cell being read: a UTF-16 unit, or in the ANSI
+    // reader a byte, decoded when the cell is complete.
+    void AppendToCell(char16_t Char);
     TImportTextSreamState CheckState();
     TImportTextSreamState ReadTextCell();
     [[noreturn]] void FormatError() const;
     TStream* FStream;
     bool FUnicode;
+    bool FUtf8 = false;
     bool FEos = false;
     TRowEnd FRowEnd = reCrLf;
     char16_t FLastChar = 0;
     TImportTextSreamState FLastState = itssNewLine;
     String FLastString;
+    QByteArray FCellBytes;  // the ANSI reader's cell before decoding
     QByteArray FBuffer;
     qsizetype FBufferPos = 0;
     // Characters stepped back over, read again before the stream.

@@ -455,43 +455,43 @@ String ValueRefused(const String& Text, const TField* f) {
     return QStringLiteral("Значение «%1» не подходит для поля «%2»").arg(Text, f->DisplayName());
 }
 
-void AssignText(TField* f, const String& Text) {
-    if (Editing(f)) f->SetText(Text);
-}
-
-// One cell of the tab-separated texts into its column.
-void ReadTextDataCell(TColumnLx* Col, const String& Text) {
+// One cell of the tab-separated texts into its column: nothing when the
+// column takes no value; else its data set is put into edit mode (a data
+// set that refuses that ends the import) and the step that writes the
+// value, which a field may refuse, is returned.
+std::function<void()> TextDataCellStep(TColumnLx* Col, const String& Text) {
     TField* f = Col->Field();
-    if (!f || !Col->CanModify(false)) return;
-    if (f->Lookup()) {
-        if (f->KeyFields().isEmpty()) return;
-        TDataSet* lookup = f->LookupDataSet();
-        if (!lookup || !Editing(f)) return;
-        if (!lookup->Locate(f->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive, loPartialKey}))
-            return;
-        const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
-        const std::vector<TField*> from = lookup->GetFieldList(f->LookupKeyFields());
-        for (std::size_t i = 0; i < keys.size() && i < from.size(); ++i) keys[i]->SetValue(from[i]->Value());
-        return;
-    }
-    if (Col->GetColumnType() == ctKeyPickList) {
-        if (!Editing(f)) return;
-        const int i = Col->PickList()->IndexOf(Text);
-        if (i < 0 || i >= Col->KeyList()->Count()) f->Clear();
-        else f->SetText(Col->KeyList()->Strings(i));
-        return;
-    }
-    // The text as it stands, blanks included. A text the column's editor
-    // would not take is refused whole: with its odd characters dropped it
-    // would be another value ("1.5" into an integer column would read 15);
-    // only blanks around it may go.
-    String text = Text;
-    if (Col->GetAcceptableEditText(text) != text) {
-        text = Text.trimmed();
-        if (Col->GetAcceptableEditText(text) != text)
-            throw Exception(ValueRefused(Text, f));
-    }
-    AssignText(f, text);
+    if (!f || !Col->CanModify(false)) return {};
+    if (f->Lookup() && f->KeyFields().isEmpty()) return {};
+    if (!Editing(f)) return {};
+    if (f->Lookup())
+        return [f, Text] {
+            TDataSet* lookup = f->LookupDataSet();
+            if (!lookup ||
+                !lookup->Locate(f->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive, loPartialKey}))
+                return;
+            const std::vector<TField*> keys = f->DataSet()->GetFieldList(f->KeyFields());
+            const std::vector<TField*> from = lookup->GetFieldList(f->LookupKeyFields());
+            for (std::size_t i = 0; i < keys.size() && i < from.size(); ++i) keys[i]->SetValue(from[i]->Value());
+        };
+    if (Col->GetColumnType() == ctKeyPickList)
+        return [Col, f, Text] {
+            const int i = Col->PickList()->IndexOf(Text);
+            if (i < 0 || i >= Col->KeyList()->Count()) f->Clear();
+            else f->SetText(Col->KeyList()->Strings(i));
+        };
+    return [Col, f, Text] {
+        // The text as it stands, blanks included. A text the column's
+        // editor would not take is refused whole: with its odd characters
+        // dropped it would be another value ("1.5" into an integer column
+        // would read 15); only blanks around it may go.
+        String text = Text;
+        if (Col->GetAcceptableEditText(text) != text) {
+            text = Text.trimmed();
+            if (Col->GetAcceptableEditText(text) != text) throw Exception(ValueRefused(Text, f));
+        }
+        f->SetText(text);
+    };
 }
 
 // Leaves the data set browsing: a changed record is posted; one that
@@ -666,7 +666,7 @@ void TDBGridLxImportAsText::ReadRecord(TColumnsLxList* ColumnsList) {
 }
 
 void TDBGridLxImportAsText::ReadDataCell(TColumnLx* Column) {
-    AssignValue(FIgnoreAll, [&] { ReadTextDataCell(Column, FLastString); });
+    if (const auto step = TextDataCellStep(Column, FLastString)) AssignValue(FIgnoreAll, step);
 }
 
 void TDBGridLxImportAsText::ImportFromStream(TStream* AStream, bool IsImportAll) {
@@ -693,7 +693,7 @@ void TDBGridLxImportAsUnicodeText::ReadRecord(TColumnsLxList* ColumnsList) {
 }
 
 void TDBGridLxImportAsUnicodeText::ReadDataCell(TColumnLx* Column) {
-    AssignValue(FIgnoreAll, [&] { ReadTextDataCell(Column, FLastString); });
+    if (const auto step = TextDataCellStep(Column, FLastString)) AssignValue(FIgnoreAll, step);
 }
 
 void TDBGridLxImportAsUnicodeText::ImportFromStream(TStream* AStream, bool IsImportAll) {
@@ -742,13 +742,13 @@ void TDBGridLxImportAsVCLDBIF::ReadDataCell(TColumnLx* Column) {
         const std::vector<String> texts = VCLDBIFLookupKeyTexts(value);
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (i >= texts.size()) throw EListError(ValueRefused(value.Value.AsString(), f));
-            AssignValue(FIgnoreAll, [&] { AssignText(keys[i], texts[i]); });
+            if (Editing(keys[i])) AssignValue(FIgnoreAll, [&] { keys[i]->SetText(texts[i]); });
         }
         return;
     }
-    AssignValue(FIgnoreAll, [&] {
-        if (Editing(f)) f->SetValue(value.Value);
-    });
+    // A data set that will not edit ends the import; a value the field
+    // refuses is asked about.
+    if (Editing(f)) AssignValue(FIgnoreAll, [&] { f->SetValue(value.Value); });
 }
 
 void TDBGridLxImportAsVCLDBIF::ImportFromStream(TStream* AStream, bool IsImportAll) {

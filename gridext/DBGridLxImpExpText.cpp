@@ -3,6 +3,8 @@
 
 #include "gridext/DBGridLxImpExp.h"
 
+#include "platform/core/Utf8.h"
+
 #include <array>
 #include <QHash>
 
@@ -181,38 +183,59 @@ void TTextImportReaderLx::ReadLineEnds() {
     const std::int64_t start = FStream->Position();
     const qsizetype width = FUnicode ? 2 : 1;
     bool cr = false, lf = false, crlf = false;
+    // An ANSI text is UTF-8 until a byte says otherwise.
+    bool utf8 = !FUnicode;
+    bool first = true;
     std::int64_t mark = 0;
     char16_t previous = 0;
-    qsizetype at = 0;  // characters looked at
     QByteArray chunk(kImportChunk, Qt::Uninitialized);
-    QByteArray carry;  // the odd byte of a UTF-16 unit split by a chunk's end
-    // Up to the end of the text (its 0 or the input's end), or to its first
-    // CR LF, which settles it.
-    for (bool end = false; !end && !crlf;) {
+    // What a chunk's end cut: the odd byte of a UTF-16 unit, or the first
+    // bytes of a UTF-8 character.
+    QByteArray carry;
+    // Up to the end of the text (its 0 or the input's end), or until both
+    // are settled: the row ends by its first CR LF, the code page by its
+    // first byte that is no UTF-8.
+    for (bool end = false; !end && (!crlf || utf8);) {
         const std::int64_t got = FStream->Read(chunk.data(), chunk.size());
-        if (got <= 0) break;
-        const QByteArray bytes = carry + chunk.left(static_cast<qsizetype>(got));
+        const bool last = got <= 0;
+        const QByteArray bytes = carry + chunk.left(last ? 0 : static_cast<qsizetype>(got));
         const qsizetype whole = bytes.size() / width * width;
-        carry = bytes.mid(whole);
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-        for (qsizetype i = 0; i < whole; i += width, ++at) {
+        qsizetype i = 0;
+        while (i < whole && (!crlf || utf8)) {
             const char16_t u = FUnicode ? static_cast<char16_t>(p[i] | (p[i + 1] << 8)) : char16_t(p[i]);
-            if (at == 0 && FUnicode && u == 0xFEFF) mark = 2;
-            if (at == 0 && !FUnicode && whole >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) mark = 3;
+            if (first && FUnicode && u == 0xFEFF) mark = 2;
+            if (first && !FUnicode && whole >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) mark = 3;
+            first = false;
             if (u == 0) {
                 end = true;
                 break;
             }
+            qsizetype size = width;
+            if (utf8 && u >= 0x80) {
+                char32_t code = 0;
+                size = DecodeUtf8(p + i, p + whole, code);
+                // A character the chunk's end cut is looked at again with
+                // the next chunk.
+                if (size == 0 && !last && whole - i < 4) break;
+                if (size == 0) {
+                    utf8 = false;
+                    size = 1;
+                }
+            }
             if (u == u'\n') {
                 lf = true;
                 crlf = crlf || previous == u'\r';
-                if (crlf) break;
             }
             cr = cr || u == u'\r';
             previous = u;
+            i += size;
         }
+        if (last) break;
+        carry = bytes.mid(i);
     }
     FRowEnd = crlf || (!lf && !cr) ? reCrLf : lf ? reLf : reCr;
+    FUtf8 = utf8;
     FStream->SetPosition(start + mark);
 }
 
@@ -236,12 +259,16 @@ bool TTextImportReaderLx::ReadTextChar() {
         if (FBuffer.size() < width) return false;
     }
     const auto* p = reinterpret_cast<const unsigned char*>(FBuffer.constData() + FBufferPos);
-    if (FUnicode)
-        FLastChar = static_cast<char16_t>(p[0] | (p[1] << 8));
-    else
-        FLastChar = AnsiTable().ToChar[p[0]];
+    FLastChar = FUnicode ? static_cast<char16_t>(p[0] | (p[1] << 8)) : char16_t(p[0]);
     FBufferPos += width;
     return true;
+}
+
+void TTextImportReaderLx::AppendToCell(char16_t Char) {
+    if (FUnicode)
+        FLastString += QChar(Char);
+    else
+        FCellBytes += static_cast<char>(Char);
 }
 
 TTextImportReaderLx::TImportTextSreamState TTextImportReaderLx::CheckState() {
@@ -303,11 +330,11 @@ void TTextImportReaderLx::ReadPlainRun() {
             FLastChar = u;
         }
     } else {
-        const auto& table = AnsiTable().ToChar;
-        for (; i < FBuffer.size(); ++i) {
+        for (; i < FBuffer.size(); ++i)
             if (p[i] == '\t' || p[i] == '\r' || p[i] == 0 || (p[i] == '\n' && FRowEnd == reLf)) break;
-            FLastChar = table[p[i]];
-            FLastString += QChar(FLastChar);
+        if (i > start) {
+            FCellBytes.append(FBuffer.constData() + start, i - start);
+            FLastChar = p[i - 1];
         }
     }
     if (i > start) {
@@ -318,12 +345,17 @@ void TTextImportReaderLx::ReadPlainRun() {
 
 TTextImportReaderLx::TImportTextSreamState TTextImportReaderLx::ReadTextCell() {
     FLastString.clear();
-    if (FLastState == itssChar && FLastChar != 0) FLastString += QChar(FLastChar);
+    FCellBytes.clear();
+    if (FLastState == itssChar && FLastChar != 0) AppendToCell(FLastChar);
     for (;;) {
         ReadPlainRun();
         const TImportTextSreamState s = CheckState();
-        if (s != itssChar) return s;
-        if (FLastChar != 0) FLastString += QChar(FLastChar);
+        if (s != itssChar) {
+            // The separators are ASCII, so a cell holds whole characters.
+            if (!FUnicode) FLastString = FUtf8 ? String::fromUtf8(FCellBytes) : AnsiToString(FCellBytes);
+            return s;
+        }
+        if (FLastChar != 0) AppendToCell(FLastChar);
     }
 }
 

@@ -520,14 +520,7 @@ struct TUnitLookup {
         auto* data = new TMemDataSet(nullptr);
         data->FieldDefs()->Add("id", ftInteger);
         data->FieldDefs()->Add("Combo_Res", ftInteger);
-        auto* unit = new TWideStringField(data);
-        unit->SetFieldName("unit");
-        unit->SetFieldKind(fkLookup);
-        unit->SetLookupDataSet(&Units);
-        unit->SetKeyFields("Combo_Res");
-        unit->SetLookupKeyFields("code");
-        unit->SetLookupResultField("pref");
-        unit->SetDataSet(data);
+        AddUnitLookup(data, &Units, "Combo_Res", "code", "pref");
         data->Open();
         for (const auto& [id, key] : Rows) {
             data->Append();

@@ -20,6 +20,21 @@
 #include <QStyleOptionSlider>
 #include <QWidget>
 
+// A lookup field "unit" of the data set (before it opens): the key fields
+// of the data set matched to the lookup's key fields, and its result field.
+inline TWideStringField* AddUnitLookup(TDataSet* Data, TDataSet* Lookup, const char* KeyFields,
+                                       const char* LookupKeyFields, const char* ResultField) {
+    auto* unit = new TWideStringField(Data);
+    unit->SetFieldName("unit");
+    unit->SetFieldKind(fkLookup);
+    unit->SetLookupDataSet(Lookup);
+    unit->SetKeyFields(KeyFields);
+    unit->SetLookupKeyFields(LookupKeyFields);
+    unit->SetLookupResultField(ResultField);
+    unit->SetDataSet(Data);
+    return unit;
+}
+
 // The middle of a rectangle.
 inline TPoint Centre(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 

@@ -95,14 +95,7 @@ TMemDataSet* LookupData(TMemDataSet*& Units) {
     auto* data = new TMemDataSet(nullptr);
     data->FieldDefs()->Add("id", ftInteger);
     data->FieldDefs()->Add("code", ftInteger);
-    auto* unit = new TWideStringField(data);
-    unit->SetFieldName("unit");
-    unit->SetFieldKind(fkLookup);
-    unit->SetLookupDataSet(Units);
-    unit->SetKeyFields("code");
-    unit->SetLookupKeyFields("code");
-    unit->SetLookupResultField("title");
-    unit->SetDataSet(data);
+    AddUnitLookup(data, Units, "code", "code", "title");
     data->Open();
     for (int i = 1; i <= 2; ++i) {
         data->Append();

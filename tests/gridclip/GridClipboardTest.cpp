@@ -493,6 +493,123 @@ TEST_F(TGridClipTest, TextImportWritesWhatItReadsFromTheCurrentCellDown) {
     }
 }
 
+// The selection decides which cells the rows go into: the selected
+// records in their order, the rectangle's cells from its top row, whole
+// columns from the first record, every visible column; rows beyond what
+// is walked are dropped, walked records beyond the rows stay. Only a paste
+// on the current cell goes on into new records, and only when the grid
+// may append. The grid stands where it stood.
+TEST_F(TGridClipTest, TextImportGoesIntoTheSelection) {
+    const char* input = "5\tp\t1\r\n6\tq\t2\r\n7\tr\t3\r\n8\ts\t4\r\n9\tt\t5";
+    const auto row = [this](int Record) {
+        Data->First();
+        Data->MoveBy(Record);
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Select;
+        const char* Input;
+        const char* Rows;
+        bool All = false;  // the whole-grid flag
+        int Here = 0;      // the record the grid stands on after (1-based); 0: where it stood
+    } cases[] = {
+        {"records", [&] {
+             for (int r : {3, 1}) {
+                 row(r);
+                 Grid->SelectedRows()->SetCurrentRowSelected(true);
+             }
+         }, input, "1,a,10 / 5,p,1 / 3,c,30 / 6,q,2"},
+        {"a rectangle", [&] { SelectRect(Grid, Data, 1, 1, 2, 2); }, "p\t1\tzz\r\nq\r\nr\t3",
+         "1,a,10 / 2,p,1 / 3,q,30 / 4,d,40"},
+        {"a rectangle of the middle column", [&] { SelectRect(Grid, Data, 1, 0, 1, 3); }, "p\t1\r\nq",
+         "1,p,10 / 2,q,20 / 3,c,30 / 4,d,40"},
+        {"columns", [&] {
+             Grid->Selection()->Columns()->Select(Grid->Columns()->GetColumn(0), false);
+             Grid->Selection()->Columns()->Select(Grid->Columns()->GetColumn(1), true);
+         }, input, "5,p,10 / 6,q,20 / 7,r,30 / 8,s,40"},
+        {"all", [&] { Grid->SelectAll(); }, "5\tp\t1\r\n6", "5,p,1 / 6,b,20 / 3,c,30 / 4,d,40"},
+        {"the current cell, the grid may not append", [&] {
+             Grid->SetAllowedOperations(Grid->AllowedOperations() - alopAppendLx);
+             Grid->SetSelectedIndex(1);
+             row(2);
+         }, "p\t1\r\nq\t2\r\nr\t3", "1,a,10 / 2,b,20 / 3,p,1 / 4,q,2"},
+        // The whole grid: the selection goes, the rows go in from the first
+        // record's first visible column, and the grid stands on the first.
+        {"the whole grid", [&] {
+             SelectRect(Grid, Data, 2, 2, 2, 3);
+             Grid->Columns()->GetColumn(0)->SetVisible(false);
+             row(3);
+         }, "p\t1\r\nq\t2", "1,p,1 / 2,q,2 / 3,c,30 / 4,d,40", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}, {3, "c", 30.0}, {4, "d", 40.0}});
+        Grid->SetOptions(Grid->Options() + dgMultiSelect);
+        c.Select();
+        const int here = c.Here ? c.Here : Data->RecNo();
+        Import(gikText, c.Input, Grid, c.All);
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(S(Rows(Data)), c.Rows);
+        EXPECT_EQ(Data->RecNo(), here);
+        if (c.All) {
+            EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+            EXPECT_EQ(Grid->SelectedIndex(), 1);
+        }
+        Drop();
+    }
+}
+
+// A lookup column takes the key of the first lookup record whose text
+// starts with the cell's (case aside), and stays when there is none; a
+// column of a key list takes the key of the cell's item, and is cleared
+// when the item is not in the list; a read-only column stays as it is.
+TEST_F(TGridClipTest, TextImportTakesLookupsAndKeyListsByTheirTexts) {
+    TMemDataSet units(nullptr);
+    units.FieldDefs()->Add("x", ftInteger);
+    units.FieldDefs()->Add("title", ftWideString, 20);
+    units.Open();
+    for (const auto& [x, title] : {std::pair{1, "Ом"}, {2, "кОм"}, {3, "МОм"}}) {
+        units.Append();
+        units.FieldByName("x")->SetAsInteger(x);
+        units.FieldByName("title")->SetAsString(String::fromUtf8(title));
+        units.Post();
+    }
+    Data = new TMemDataSet(nullptr);
+    Data->FieldDefs()->Add("a", ftInteger);
+    Data->FieldDefs()->Add("kind", ftInteger);
+    Data->FieldDefs()->Add("ro", ftInteger);
+    AddUnitLookup(Data, &units, "a", "x", "title");
+    Data->Open();
+    for (int i = 0; i < 3; ++i) {
+        Data->Append();
+        Data->FieldByName("a")->SetAsInteger(1);
+        Data->FieldByName("kind")->SetAsInteger(5);
+        Data->FieldByName("ro")->SetAsInteger(7);
+        Data->Post();
+    }
+    Data->FieldByName("ro")->SetReadOnly(true);
+    Data->First();
+    MakeGrid();
+    Grid->Columns()->BeginUpdate();
+    Grid->Columns()->Clear();
+    for (const char* f : {"unit", "kind", "ro"}) Grid->Columns()->Add()->SetFieldName(f);
+    TColumnLx* kind = Grid->Columns()->GetColumn(1);
+    kind->PickList()->Add(QStringLiteral("Катушка"));
+    kind->PickList()->Add(QStringLiteral("Магазин"));
+    kind->KeyList()->Add("1");
+    kind->KeyList()->Add("2");
+    Grid->Columns()->EndUpdate();
+    ASSERT_EQ(kind->GetColumnType(), ctKeyPickList);
+    TestHooks::TMessageBoxRecorder boxes;
+    Import(gikUnicodeText, Utf16(QStringLiteral("кОМ\tМагазин\t9\r\nм\tнет\r\nzz\tКатушка")), Grid);
+    EXPECT_EQ(boxes.Count(), 0);
+    String rows;
+    for (Data->First(); !Data->Eof(); Data->Next())
+        rows += Data->FieldByName("a")->AsString() + "," + Data->FieldByName("kind")->AsString() + "," +
+                Data->FieldByName("ro")->AsString() + ";";
+    EXPECT_EQ(S(rows), "2,2,7;3,,7;1,1,7;");
+}
+
 TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
     struct {
         TModalResult Answer;
@@ -525,6 +642,40 @@ TEST_F(TGridClipTest, ValuesThatDoNotConvertAreReportedAndTheRestIsWritten) {
         EXPECT_TRUE(boxes.Last().Text.endsWith(QStringLiteral("\n\nИгнорировать ошибку?")));
         EXPECT_EQ(Data->State(), dsBrowse);
         EXPECT_EQ(S(Rows(Data)), c.Rows);
+        Drop();
+    }
+}
+
+// A record the data set will not put into edit mode ends the import with
+// the data set's own message: only a value a field refuses is asked about.
+// What was written before stays.
+TEST_F(TGridClipTest, ARecordThatCannotBeEditedEndsTheImport) {
+    const struct {
+        TGridImportKindLx Kind;
+        QByteArray Bytes;
+    } cases[] = {
+        {gikText, "7\tA\r\n8\tB\r\n9\tC"},
+        {gikVCLDBIF, VcldbifHead(2) + Int(7) + Wide("A") + Int(8) + Wide("B") + Int(9) + Wide("C") + QByteArray(1, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        MakeSmall({{1, "a", 10.0}, {2, "b", 20.0}, {3, "c", 30.0}});
+        Data->BeforeEdit = [](TDataSet* D) {
+            if (D->FieldByName("id")->AsInteger() == 2) throw Exception(QStringLiteral("Запись занята"));
+        };
+        TestHooks::TMessageBoxRecorder boxes;
+        boxes.DefaultAnswer = mrYes;
+        String message;
+        try {
+            Import(c.Kind, c.Bytes, Grid);
+        } catch (Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(boxes.Count(), 0) << S(boxes.Last().Text);
+        EXPECT_EQ(S(message), "Запись занята");
+        EXPECT_EQ(Data->State(), dsBrowse);
+        EXPECT_EQ(S(Rows(Data)), "7,A,10 / 2,b,20 / 3,c,30");
+        EXPECT_EQ(Data->RecNo(), 1);
         Drop();
     }
 }
@@ -583,14 +734,7 @@ TEST_F(TGridClipTest, ALookupValueWithTooFewKeysEndsThePasteWithoutAQuestion) {
     Data = new TMemDataSet(nullptr);
     Data->FieldDefs()->Add("a", ftInteger);
     Data->FieldDefs()->Add("b", ftInteger);
-    auto* unit = new TWideStringField(Data);
-    unit->SetFieldName("unit");
-    unit->SetFieldKind(fkLookup);
-    unit->SetLookupDataSet(&units);
-    unit->SetKeyFields("a;b");
-    unit->SetLookupKeyFields("x;y");
-    unit->SetLookupResultField("title");
-    unit->SetDataSet(Data);
+    AddUnitLookup(Data, &units, "a;b", "x;y", "title");
     Data->Open();
     Data->Append();
     Data->FieldByName("a")->SetAsInteger(1);
@@ -759,7 +903,8 @@ TEST_F(TGridClipTest, CtrlVTakesTheRowsOfOtherProgramsTexts) {
 }
 
 // Text files as an office suite on this desktop writes them (rows ending
-// in LF, or CR; the Unicode text with a byte-order mark) come into the
+// in LF, or CR; the text in UTF-8; the Unicode text with a byte-order
+// mark) come into the
 // grid row by row through its text import; the grid's own text file of a
 // cell of two lines comes back whole.
 TEST_F(TGridClipTest, TextFilesOfOtherSystemsComeInRowByRow) {
@@ -771,6 +916,7 @@ TEST_F(TGridClipTest, TextFilesOfOtherSystemsComeInRowByRow) {
     } cases[] = {
         {"text, LF", gikText, StringToAnsi(QStringLiteral("7\tЯ\t1,5\n8\tЮ\t2\n"))},
         {"text, CR", gikText, StringToAnsi(QStringLiteral("7\tЯ\t1,5\r8\tЮ\t2\r"))},
+        {"text in UTF-8, LF", gikText, QStringLiteral("7\tЯ\t1,5\n8\tЮ\t2\n").toUtf8()},
         {"Unicode text, LF", gikUnicodeText, bomUtf16 + Utf16(QStringLiteral("7\tЯ\t1,5\n8\tЮ\t2\n"))},
         {"Unicode text, CR LF", gikUnicodeText, bomUtf16 + Utf16(QStringLiteral("7\tЯ\t1,5\r\n8\tЮ\t2\r\n"))},
     };

@@ -167,7 +167,42 @@ TEST(TextImport, ALeadingByteOrderMarkIsNoText) {
     EXPECT_EQ(Read(Utf16(QStringLiteral("a\t") + bom), true), (Rows{{"a", bom}}));
     // In an ANSI text, the bytes of UTF-8's mark.
     EXPECT_EQ(Read(QByteArray("\xEF\xBB\xBF" "1\t2\r\n3"), false), (Rows{{"1", "2"}, {"3"}}));
-    EXPECT_EQ(Read(QByteArray("x\xEF\xBB\xBF"), false), (Rows{{AnsiToString("x\xEF\xBB\xBF")}}));
+    EXPECT_EQ(Read(QByteArray("x\xEF\xBB\xBF"), false), (Rows{{"x" + bom}}));
+    EXPECT_EQ(Read(QByteArray("x\xEF\xBB\xBF\xC0"), false), (Rows{{AnsiToString("x\xEF\xBB\xBF\xC0")}}));
+}
+
+// A text of this desktop is UTF-8: the ANSI reader takes a text that is
+// UTF-8 throughout (up to its 0) as UTF-8, as the platform reads a text
+// file; any other as the code page. What comes after the 0 counts for
+// nothing.
+TEST(TextImport, AnAnsiTextThatIsUtf8IsReadAsUtf8) {
+    const Rows office = {{"7", QStringLiteral("Ящик"), "1,5"}, {"8", QStringLiteral("Юла ёж"), "2"}, {"9", "", "3,25"}};
+    const String emoji = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        Rows Expected;
+    } cases[] = {
+        // The bytes an office suite writes as "Text - txt" in UTF-8.
+        {"an office suite's UTF-8 text", QByteArray("7\t\xD0\xAF\xD1\x89\xD0\xB8\xD0\xBA\t1,5\n8\t\xD0\xAE\xD0\xBB\xD0\xB0 "
+                                                   "\xD1\x91\xD0\xB6\t2\n9\t\t3,25\n"), office},
+        {"with its byte-order mark and CR LF", "\xEF\xBB\xBF" + QStringLiteral("Я\tё\r\nЖ").toUtf8(),
+         {{QStringLiteral("Я"), QStringLiteral("ё")}, {QStringLiteral("Ж")}}},
+        {"a character beyond the 16 bits", (QStringLiteral("a") + emoji + QStringLiteral("\tb")).toUtf8(), {{"a" + emoji, "b"}}},
+        {"a 0 ends the text the choice looks at", QStringLiteral("Я\tб").toUtf8() + QByteArray("\0\xC0", 2), {{QStringLiteral("Я"), QStringLiteral("б")}}},
+        {"the Windows-1251 text stays Windows-1251", StringToAnsi(QStringLiteral("Ящик\t1,5\r\nЁлка")),
+         {{QStringLiteral("Ящик"), "1,5"}, {QStringLiteral("Ёлка")}}},
+        {"one byte that is no UTF-8 makes the whole text Windows-1251", QStringLiteral("Я\t").toUtf8() + "\xC0",
+         {{AnsiToString(QStringLiteral("Я").toUtf8()), AnsiToString("\xC0")}}},
+        {"a cut last character is no UTF-8", QStringLiteral("ab").toUtf8() + "\xD0", {{AnsiToString("ab\xD0")}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Read(c.Bytes, false), c.Expected) << c.Name;
+    // The choice sees the whole text: a character cut by the reader's
+    // chunk, a fault far behind the first rows.
+    const QByteArray far = QByteArray(65535, 'a') + QStringLiteral("Ж\nб").toUtf8();
+    EXPECT_EQ(Read(far, false), (Rows{{String(65535, u'a') + QStringLiteral("Ж")}, {QStringLiteral("б")}}));
+    const QByteArray late = QStringLiteral("Ж\r\n").toUtf8() + QByteArray(200000, 'a') + "\xFF";
+    EXPECT_EQ(Read(late, false), (Rows{{AnsiToString(QStringLiteral("Ж").toUtf8())}, {AnsiToString(QByteArray(200000, 'a') + "\xFF")}}));
 }
 
 TEST(TextImport, DamagedInputReadsAsFarAsItIsValid) {
