@@ -169,6 +169,7 @@ class TToolTipsWindow : public THintWindow {
 public:
     using THintWindow::THintWindow;
     TRect CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
+    void ActivateHintData(const TRect& Rect, const String& AHint, void* AData) override;
 };
 
 // A masked single-field editor bound to a field, or keeping a value of its

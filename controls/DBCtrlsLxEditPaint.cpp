@@ -155,6 +155,13 @@ TRect TToolTipsWindow::CalcHintRect(int MaxWidth, const String& AHint, void* ADa
     return THintWindow::CalcHintRect(MaxWidth, AHint, AData);
 }
 
+void TToolTipsWindow::ActivateHintData(const TRect& Rect, const String& AHint, void* AData) {
+    THintWindow::ActivateHintData(Rect, AHint, AData);
+    // Written as measured: the cell's font, in the hint's own text colour
+    // (a red column's tip is no red text on the hint's yellow).
+    Font()->SetColor(clWindowText);
+}
+
 // ---------------------------------------------------------------- geometry
 
 bool TCustomDBEditLx::UseRightToLeftAlignment() const { return DBUseRightToLeftAlignment(this, Field()); }

@@ -2554,10 +2554,14 @@ bool IsPlainWidget(QWidget* w) {
     return typeid(*w) == typeid(TQtWindow<QWidget>);
 }
 
-// Whether a screen point lies on a shown window of the program.
+// Whether a screen point lies on a shown window of the program. A window
+// the mouse passes through (a tool tip) is not the program's place: a tip
+// standing beside the program's windows lies on the desktop for the mouse.
 bool IsOverProgramWindow(const QPoint& Global) {
     for (QWidget* t : QApplication::topLevelWidgets())
-        if (t->isVisible() && t->windowType() != Qt::Desktop && t->geometry().contains(Global)) return true;
+        if (t->isVisible() && t->windowType() != Qt::Desktop && !(t->windowFlags() & Qt::WindowTransparentForInput) &&
+            t->geometry().contains(Global))
+            return true;
     return false;
 }
 
@@ -2603,6 +2607,10 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                 return true;
 
             case QEvent::KeyPress: {
+                // A key ends a hint, as a press of the mouse does: what it
+                // does (a grid scrolled by it) may change what lies under a
+                // tip, which would then tell of another cell.
+                if (Application) Application->CancelHint();
                 DeliverPostedCharacters();
                 if (!stillThere()) return true;
                 if (!wc) return host->NativeEvent(e);
@@ -2690,6 +2698,9 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
                 return true;
             }
             case QEvent::Wheel: {
+                // A turn of the wheel ends a hint, as a press does (and as
+                // it does when it comes through the tip).
+                if (Application) Application->CancelHint();
                 auto* we = static_cast<QWheelEvent*>(e);
                 NoteInputModifiers(we->modifiers());
                 int delta = we->angleDelta().y();

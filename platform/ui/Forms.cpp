@@ -1012,6 +1012,9 @@ QTimer* HintTimer(QPointer<QTimer>& t, const std::function<void()>& onTimeout) {
     if (!t) {
         t = new QTimer(QCoreApplication::instance());
         t->setSingleShot(true);
+        // To the millisecond: a coarse timer may end a hint's 2.5 s a
+        // tenth of a second early or late.
+        t->setTimerType(Qt::PreciseTimer);
         QObject::connect(t.data(), &QTimer::timeout, t.data(), [onTimeout] { GuardedCall(onTimeout); });
     }
     return t.data();

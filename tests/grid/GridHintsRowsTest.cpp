@@ -387,32 +387,127 @@ TEST_F(TGridHintsTest, NoToolTipOverACellsButtonInBothDirections) {
 // A cut cell's tool tip goes when the mouse leaves the program's windows
 // (onto the desktop), as it goes when the mouse leaves the cell, and shows
 // again when the mouse comes back onto the same cell, either reading way.
+// A tip standing beside the program's windows (a right-aligned value cut by
+// the grid's far edge shows where its whole column ends) lets the mouse
+// through as any tip does: the mouse going onto it has left the program.
 TEST_F(TGridHintsTest, AToolTipGoesWithTheMouseOutOfTheProgramAndComesBackWithItInBothDirections) {
+    const struct {
+        const char* Name;
+        bool OntoTheTip;
+    } ways[] = {
+        {"onto the desktop", false},
+        {"onto a tip beside the program", true},
+    };
+    for (const auto& way : ways)
+        for (const bool rtl : {false, true}) {
+            SCOPED_TRACE(way.Name);
+            SCOPED_TRACE(rtl ? "right to left" : "left to right");
+            THintSettings keep;
+            SetSysLocaleMiddleEast(rtl);
+            MakeGridWithName(2, "очень длинное имя");
+            // Desktop on both sides of the form.
+            const TRect screen = Screen->Monitors(0).BoundsRect;
+            Form->SetBounds(screen.Left + (screen.Width() - Form->Width()) / 2, Form->Top(), Form->Width(),
+                            Form->Height());
+            Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            Col(1)->SetWidth(40);
+            Col(1)->SetToolTips(true);
+            Col(2)->SetWidth(500);
+            Col(2)->SetAlignment(taRightJustify);
+            Col(2)->SetToolTips(true);
+            Grid->SetShowHint(true);
+            ProcessEvents();
+            ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
+            const int column = way.OntoTheTip ? 2 : 1;
+            const TPoint at = Grid->ClientToScreen(Centre(Grid->CellBoundsRect(Grid->DataToGridColumn(column), 1)));
+            MoveMouseScreen(at);
+            ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+            // The desktop beside the form, where no window of the program
+            // is, or the tip standing there.
+            TPoint away(rtl ? Form->Left() - 60 : Form->Left() + Form->Width() + 60, at.Y);
+            if (way.OntoTheTip) {
+                QWidget* tip = Application->HintWindow()->View();
+                away = Centre(ScreenRectOfWidget(tip));
+                ASSERT_FALSE(ScreenRectOfWidget(Form->Handle()).Contains(away)) << "the tip stands beside the form";
+                ASSERT_EQ(WindowAtScreen(away), tip);
+            } else {
+                ASSERT_EQ(WindowAtScreen(away), nullptr);
+            }
+            MoveMouseScreen(away);
+            ProcessEvents();
+            EXPECT_FALSE(ToolTipShown()) << "the tip goes with the mouse";
+            MoveMouseScreen(at);
+            EXPECT_TRUE(WaitFor(ToolTipShown, 3000)) << "back on the same cell, the tip shows again";
+            TearDown();
+            SetSysLocaleMiddleEast(false);
+        }
+}
+
+// A turn of the wheel or a key that moves the rows under a cut cell's tool
+// tip takes the tip away: it would tell of a record no longer there.
+TEST_F(TGridHintsTest, AToolTipGoesWhenTheWheelOrAKeyMovesTheRowsUnderItInBothDirections) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         THintSettings keep;
         SetSysLocaleMiddleEast(rtl);
-        MakeGridWithName(2, "очень длинное имя");
+        MakeGridWithName(30, "очень длинное имя");
         Grid->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
         Col(1)->SetWidth(40);
         Col(1)->SetToolTips(true);
         Grid->SetShowHint(true);
+        Grid->SetFocus();
         ProcessEvents();
         ASSERT_EQ(Grid->UseRightToLeftAlignment(), rtl);
         const TPoint at = Grid->ClientToScreen(Centre(Grid->CellBoundsRect(Grid->DataToGridColumn(1), 1)));
-        MoveMouseScreen(at);
-        ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
-        // The desktop beside the form, where no window of the program is.
-        const TPoint desktop(rtl ? Form->Left() - 60 : Form->Left() + Form->Width() + 60, at.Y);
-        ASSERT_EQ(WindowAtScreen(desktop), nullptr);
-        MoveMouseScreen(desktop);
+        const TPoint aside = Grid->ClientToScreen(CellPoint(0, 2));
+        // The first record at the top, the last one shown current, and the
+        // tip over the first record's name.
+        const auto tipOverTheFirstRecord = [&] {
+            Data->First();
+            ProcessEvents();
+            Data->MoveBy(Grid->VisibleDataRowsCount() - 1);
+            ProcessEvents();
+            MoveMouseScreen(aside);
+            ProcessEvents();
+            MoveMouseScreen(at);
+            return CellText(1, 0) == "очень длинное имя" && WaitFor(ToolTipShown, 3000) &&
+                   Application->HintWindow()->Caption() == "очень длинное имя";
+        };
+        ASSERT_TRUE(tipOverTheFirstRecord());
+        EXPECT_TRUE(WheelScreen(at, -120));
         ProcessEvents();
-        EXPECT_FALSE(ToolTipShown()) << "the tip goes with the mouse";
-        MoveMouseScreen(at);
-        EXPECT_TRUE(WaitFor(ToolTipShown, 3000)) << "back on the same cell, the tip shows again";
+        EXPECT_EQ(CellText(1, 0), "n2") << "the rows moved under the tip";
+        EXPECT_FALSE(ToolTipShown()) << "after the wheel";
+        ASSERT_TRUE(tipOverTheFirstRecord());
+        PressKey(VK_DOWN);
+        ProcessEvents();
+        EXPECT_EQ(CellText(1, 0), "n2") << "the rows moved under the tip";
+        EXPECT_FALSE(ToolTipShown()) << "after the key";
         TearDown();
         SetSysLocaleMiddleEast(false);
     }
+}
+
+// A tool tip is written in the hint's own text colour, whatever colour the
+// cell's font has: the cut text of a red column shows dark on the tip.
+TEST_F(TGridHintsTest, AToolTipIsWrittenInTheHintsTextColour) {
+    THintSettings keep;
+    MakeGridWithName(2, "очень длинное имя");
+    Col(1)->SetWidth(40);
+    Col(1)->SetToolTips(true);
+    Col(1)->Font()->SetColor(clRed);
+    Grid->SetShowHint(true);
+    ProcessEvents();
+    MoveMouseScreen(Grid->ClientToScreen(CellPoint(1, 1)));
+    ASSERT_TRUE(WaitFor(ToolTipShown, 3000));
+    ProcessEvents();
+    const QImage tip = GrabScreen(ScreenRectOfWidget(Application->HintWindow()->View()));
+    // Inside the tip's border.
+    const TRect text(2, 2, tip.width() - 2, tip.height() - 2);
+    const int red = CountWhere(tip, text, [](QRgb p) { return qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80; });
+    const int dark = CountWhere(tip, text, [](QRgb p) { return qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90; });
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(dark, 30) << "the text is there, in the text colour";
 }
 
 // A window system that hands a tool tip the input meant for what lies

@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "tests/support/FormFixture.h"
@@ -254,6 +256,58 @@ TEST_F(GapsTest, HintsGoThroughCmHintShow) {
     w->RefuseHint = true;  // a handler answering 1 shows nothing
     Application->ActivateHint(at);
     EXPECT_FALSE(Application->HintWindow()->View() && Application->HintWindow()->View()->isVisible());
+}
+
+namespace {
+
+// When the program's tool tip windows are shown and hidden, in ms of a clock.
+class TToolTipClock : public QObject {
+public:
+    QElapsedTimer Clock;
+    qint64 ShownAt = -1, HiddenAt = -1;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->isWindow() && w->windowType() == Qt::ToolTip) {
+            if (e->type() == QEvent::Show) ShownAt = Clock.elapsed();
+            if (e->type() == QEvent::Hide && ShownAt >= 0 && HiddenAt < 0) HiddenAt = Clock.elapsed();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// A hint comes after its whole pause and stays its whole time, each time:
+// the application's 2.5 s are not 2.4 (nor its half second 0.475).
+TEST_F(GapsTest, AHintKeepsItsWholePauseAndItsWholeTime) {
+    auto* w = new Watcher(Form);
+    w->SetParent(Form);
+    w->SetHint(QStringLiteral("Подсказка"));
+    w->SetShowHint(true);
+    Form->Show();
+    ProcessEvents();
+    const int pause = Application->HintPause(), hide = Application->HintHidePause();
+    Application->SetHintPause(100);
+    Application->SetHintHidePause(200);
+    TToolTipClock times;
+    qApp->installEventFilter(&times);
+    const TPoint on = w->ClientToScreen(TPoint(50, 30));
+    const TPoint off = Form->ClientToScreen(TPoint(250, 150));
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        MoveMouseScreen(off);
+        ProcessEvents();
+        times.ShownAt = times.HiddenAt = -1;
+        times.Clock.start();
+        MoveMouseScreen(on);
+        ASSERT_TRUE(WaitFor([&] { return times.HiddenAt >= 0; }, 5000));
+        EXPECT_GE(times.ShownAt, 100) << "shown before its pause";
+        EXPECT_GE(times.HiddenAt - times.ShownAt, 200) << "gone before its time";
+    }
+    qApp->removeEventFilter(&times);
+    Application->CancelHint();
+    Application->SetHintPause(pause);
+    Application->SetHintHidePause(hide);
 }
 
 TEST_F(GapsTest, EditCharCaseAndPasswordChar) {
