@@ -10,6 +10,7 @@
 #include "platform/db/SqliteDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/Menus.h"
 #include "ranges/Ranges.h"
 #include "tests/report/ReportFiles.h"
 
@@ -95,7 +96,7 @@ protected:
         WithBox();
     }
     void Choose(TProtocolKind k) {
-        Main->NExtRep->SetChecked(k == pkExtended);
+        Main->NUseExtendedProtocol->SetChecked(k == pkExtended);
         Main->CB_magazine->SetChecked(k == pkBox);
         if (k == pkBox) Boxes.Answers = {mrYes};  // "с учетом Ro"
     }
@@ -244,7 +245,15 @@ TEST_F(MainPrint, ButtonPrintsTheKeptReadingsAndLeavesDataAsItWas) {
 TEST_F(MainPrint, ExtendedProtocolWithTheUnsavedHeader) {
     TRussianProfile ru;
     Finished();
-    Main->NExtRep->SetChecked(true);
+    // The check item of the menu "Главная", under the name the protocols
+    // know it by.
+    TMenuItem* item = nullptr;
+    for (int i = 0; i < Main->NMain->Count(); ++i)
+        if (Main->NMain->Items(i)->Name() == QStringLiteral("NUseExtendedProtocol")) item = Main->NMain->Items(i);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Caption(), QStringLiteral("Использовать расширенный протокол"));
+    item->Click();
+    EXPECT_TRUE(item->Checked());
     WithHeader();
     Main->PrintProtocol();
     ASSERT_EQ(Shown.size(), 1u);
