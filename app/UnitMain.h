@@ -530,7 +530,7 @@ public:
     TLabel* L_PRx = nullptr;
     TButton* B_ListRref = nullptr;     // "Список Rоп..."
     TMenuItem* N12 = nullptr;          // "Настройки..."
-    TMenuItem* NExtRep = nullptr;      // "Использовать расширенный протокол"
+    TMenuItem* NUseExtendedProtocol = nullptr;  // "Использовать расширенный протокол"
     TMenuItem* NCSMData = nullptr;     // "Данные расширенного протокола..."
     TMenuItem* N16 = nullptr;          // "Выход"
 

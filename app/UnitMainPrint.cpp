@@ -103,6 +103,7 @@ void TFormMain::PrintProtocol() {
     q->EnableControls();
     const auto readings = ReadingsDataSet(rows);
     const TProtocolMeasures m = ProtocolMeasures();
-    const auto r = NExtRep->Checked() ? ExtendedProtocol(m, h, *readings) : StandardProtocol(m, *readings, Date());
+    const auto r = NUseExtendedProtocol->Checked() ? ExtendedProtocol(m, h, *readings)
+                                                   : StandardProtocol(m, *readings, Date());
     report::ShowReport(*r, fileName);
 }

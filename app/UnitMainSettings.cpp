@@ -74,9 +74,10 @@ void TFormMain::BuildSettingsControls() {
     // items and the exit after the exchange display.
     N12 = NewNamedItem(QStringLiteral("N12"), QStringLiteral("Настройки..."), [this](TObject* s) { N12Click(s); });
     NMain->Insert(NMain->IndexOf(NParams), N12);
-    NExtRep = NewNamedItem(QStringLiteral("NExtRep"), QStringLiteral("Использовать расширенный протокол"));
-    NExtRep->SetAutoCheck(true);
-    NMain->Add(NExtRep);
+    NUseExtendedProtocol =
+        NewNamedItem(QStringLiteral("NUseExtendedProtocol"), QStringLiteral("Использовать расширенный протокол"));
+    NUseExtendedProtocol->SetAutoCheck(true);
+    NMain->Add(NUseExtendedProtocol);
     NCSMData = NewNamedItem(QStringLiteral("NCSMData"), QStringLiteral("Данные расширенного протокола..."),
                             [this](TObject* s) { NCSMdataClick(s); });
     NMain->Add(NCSMData);

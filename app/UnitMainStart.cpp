@@ -262,7 +262,7 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     IE_Interval->SetValue(ReadIntIn(Ini, Data, QStringLiteral("Interval"), 10, MinInterval, MaxInterval));
     USBCaptionI = Ini.ReadString(Data, QStringLiteral("USB_I"), String());
     USBCaptionU = Ini.ReadString(Data, QStringLiteral("USB_U"), String());
-    NExtRep->SetChecked(Ini.ReadBool(Data, QStringLiteral("ExtRep"), false));
+    NUseExtendedProtocol->SetChecked(Ini.ReadBool(Data, QStringLiteral("ExtRep"), false));
     NAutosearchUSB->SetChecked(Ini.ReadBool(Data, QStringLiteral("AutosearchUSB"), true));
     CB_magazine->SetChecked(Ini.ReadBool(Data, QStringLiteral("Magazines"), false));
 
@@ -454,7 +454,7 @@ void TFormMain::WriteSettings(TCustomIniFile& Ini) {
     Ini.WriteFloat(Data, QStringLiteral("R20 Value"), AcceptedValue(FE_R20));
     Ini.WriteFloat(Data, QStringLiteral("Sigma"), RunResult.Complete ? RunResult.Z : ResultZ);
     Ini.WriteFloat(Data, QStringLiteral("Rx_real"), RunResult.Complete ? RunResult.Rx : ResultRx);
-    Ini.WriteBool(Data, QStringLiteral("ExtRep"), NExtRep->Checked());
+    Ini.WriteBool(Data, QStringLiteral("ExtRep"), NUseExtendedProtocol->Checked());
     Ini.WriteBool(Data, QStringLiteral("AutosearchUSB"), NAutosearchUSB->Checked());
     Ini.WriteBool(Data, QStringLiteral("Magazines"), CB_magazine->Checked());
     if (FormCSMData) o.RecNoCSM = FormCSMData->RecNoToKeep();

@@ -270,6 +270,13 @@ void ExportXlsx(const TPreparedReport& r, const String& fileName) {
             lines = std::max(lines, need);
         }
         if (lines > 1) sheet.RowHeights.emplace_back(row, 15.0 * lines);
+        // The title rows of the first table are printed again on every
+        // page it runs over, as the preview repeats them (a sheet has
+        // one such range).
+        if (l.Table && l.TitleRow && (sheet.RepeatFirstRow < 0 || sheet.RepeatLastRow + 1 == int(row))) {
+            if (sheet.RepeatFirstRow < 0) sheet.RepeatFirstRow = int(row);
+            sheet.RepeatLastRow = int(row);
+        }
         ++row;
     }
     WriteFileAtomically(fileName, [&](const String& temp) {
@@ -313,17 +320,21 @@ void BuildDocument(const TPreparedReport& r, QTextDocument& doc) {
     doc.setDocumentMargin(0);
     QTextCursor cur(&doc);
     const double width = ContentWidth(r);
-    bool first = true;
+    // The cursor stands in a block no line has taken: the document's first
+    // one, or the one a table always leaves after itself. A line takes it
+    // there; anywhere else a block of its own would be an empty line the
+    // protocol does not have, and a table needs none before it.
+    bool freeBlock = true;
     for (size_t i = 0; i < r.Flow.size();) {
         const TFlowLine& l = r.Flow[i];
         if (!l.Table && l.Cells.size() <= 1) {
             QTextBlockFormat bf;
             bf.setAlignment(l.Cells.empty() ? Qt::AlignLeft : AlignOf(l.Cells[0].Align));
-            if (first)
+            if (freeBlock)
                 cur.setBlockFormat(bf);
             else
                 cur.insertBlock(bf);
-            first = false;
+            freeBlock = false;
             if (!l.Cells.empty()) InsertCell(cur, l.Cells[0], false, false);
             ++i;
             continue;
@@ -334,8 +345,6 @@ void BuildDocument(const TPreparedReport& r, QTextDocument& doc) {
             while (j < r.Flow.size() && r.Flow[j].Table && r.Flow[j].TableId == l.TableId) ++j;
         int cols = 0;
         for (size_t k = i; k < j; ++k) cols = std::max(cols, int(r.Flow[k].Cells.size()));
-        if (!first) cur.insertBlock();
-        first = false;
         QTextTableFormat tf;
         tf.setBorder(l.Table ? 1 : 0);
         tf.setBorderBrush(Qt::black);
@@ -352,6 +361,11 @@ void BuildDocument(const TPreparedReport& r, QTextDocument& doc) {
         tf.setColumnWidthConstraints(widths);
         tf.setWidth(QTextLength(QTextLength::PercentageLength, l.Table ? std::min(100.0, 100.0 * (r.Flow[i].Cells.back().X + r.Flow[i].Cells.back().W - r.Flow[i].Cells.front().X) / width) : 100));
         tf.setAlignment(Qt::AlignHCenter);
+        // The title rows head the table: a browser prints them again on
+        // every page the table runs over.
+        int titleRows = 0;
+        while (l.Table && i + titleRows < j && r.Flow[i + titleRows].TitleRow) ++titleRows;
+        tf.setHeaderRowCount(titleRows);
         QTextTable* table = cur.insertTable(int(j - i), cols, tf);
         for (size_t k = i; k < j; ++k) {
             const TFlowLine& line = r.Flow[k];
@@ -369,6 +383,7 @@ void BuildDocument(const TPreparedReport& r, QTextDocument& doc) {
         }
         cur = table->lastCursorPosition();
         cur.movePosition(QTextCursor::NextBlock);
+        freeBlock = true;
         i = j;
     }
 }
@@ -448,8 +463,10 @@ QByteArray RtfOf(const TPreparedReport& r) {
             out += "\\par\n";
             continue;
         }
-        // A table row, or pieces side by side as a row without borders.
+        // A table row, or pieces side by side as a row without borders;
+        // a title row is the table's header, repeated on every page.
         out += "\\trowd\\trgaph60";
+        if (l.Table && l.TitleRow) out += "\\trhdr";
         for (size_t i = 0; i < l.Cells.size(); ++i) {
             const TFlowCell& c = l.Cells[i];
             if (l.Table) {

@@ -112,7 +112,7 @@ TEST_F(MainStartTest, FirstStartWithoutSettingsFileTakesTheDefaults) {
     EXPECT_EQ(Main->LinkState.RetryPause, 1000);
     EXPECT_EQ(Main->LinkState.MeterAddress, 1);
     EXPECT_TRUE(Main->NAutosearchUSB->Checked());
-    EXPECT_FALSE(Main->NExtRep->Checked());
+    EXPECT_FALSE(Main->NUseExtendedProtocol->Checked());
     EXPECT_FALSE(Main->CB_magazine->Checked());
     EXPECT_TRUE(Main->ShowUSBExchange);
     EXPECT_EQ(Main->L_BandU->Caption(), QStringLiteral("100mV"));
@@ -233,7 +233,7 @@ TEST_F(MainStartTest, EveryKeyReadAtStartIsWrittenBackAtClose) {
     EXPECT_TRUE(Main->NShowParcels->Checked());
     EXPECT_FALSE(Main->ShowUSBExchange);
     EXPECT_FALSE(Main->NAutosearchUSB->Checked());
-    EXPECT_TRUE(Main->NExtRep->Checked());
+    EXPECT_TRUE(Main->NUseExtendedProtocol->Checked());
     EXPECT_TRUE(Main->CB_magazine->Checked());
     EXPECT_EQ(Main->USBCaptionU, QStringLiteral("TZ651K USB (№ TZ2024U17)"));
     EXPECT_DOUBLE_EQ(Main->ResultRx, 12.34);

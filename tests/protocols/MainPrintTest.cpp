@@ -10,6 +10,7 @@
 #include "platform/db/SqliteDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/Menus.h"
 #include "ranges/Ranges.h"
 #include "tests/report/ReportFiles.h"
 
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -94,7 +96,7 @@ protected:
         WithBox();
     }
     void Choose(TProtocolKind k) {
-        Main->NExtRep->SetChecked(k == pkExtended);
+        Main->NUseExtendedProtocol->SetChecked(k == pkExtended);
         Main->CB_magazine->SetChecked(k == pkBox);
         if (k == pkBox) Boxes.Answers = {mrYes};  // "с учетом Ro"
     }
@@ -243,7 +245,15 @@ TEST_F(MainPrint, ButtonPrintsTheKeptReadingsAndLeavesDataAsItWas) {
 TEST_F(MainPrint, ExtendedProtocolWithTheUnsavedHeader) {
     TRussianProfile ru;
     Finished();
-    Main->NExtRep->SetChecked(true);
+    // The check item of the menu "Главная", under the name the protocols
+    // know it by.
+    TMenuItem* item = nullptr;
+    for (int i = 0; i < Main->NMain->Count(); ++i)
+        if (Main->NMain->Items(i)->Name() == QStringLiteral("NUseExtendedProtocol")) item = Main->NMain->Items(i);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Caption(), QStringLiteral("Использовать расширенный протокол"));
+    item->Click();
+    EXPECT_TRUE(item->Checked());
     WithHeader();
     Main->PrintProtocol();
     ASSERT_EQ(Shown.size(), 1u);
@@ -477,6 +487,81 @@ TEST_F(MainPrint, TheSpreadsheetOfEachProtocolPrintsOnePageAcrossInItsFonts) {
             EXPECT_EQ(look.CellNumberFormat.at(c.Ref), QStringLiteral("0.000000\"%\"")) << c.Ref.toStdString();
         }
         EXPECT_EQ(errors, 2);
+    });
+}
+
+// A table of a protocol that runs over several pages has its title row
+// at the top of every page in the preview; the spreadsheet, the RTF
+// document and the HTML page of each protocol, printed from their
+// programs, do the same: the title row is the sheet's print title, the
+// RTF's header row and the HTML table's head, and no other row is.
+TEST_F(MainPrint, TheSpreadsheetRtfAndHtmlOfEachProtocolRepeatTheTableTitlesOnEveryPage) {
+    TRussianProfile ru;
+    const auto title = [](TProtocolKind kind) {
+        return kind == pkBox ? QStringLiteral("Декада") : QStringLiteral("Измеренная относительная разность Z");
+    };
+    ForEachProtocolExported("Таблица Excel (XLSX)", [&](TProtocolKind kind, const String& file) {
+        String error;
+        const std::vector<TSheetCell> cells = SheetCells(file, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        int titleRow = 0;
+        for (const TSheetCell& c : cells)
+            if (c.Text == title(kind)) titleRow = c.Row;
+        ASSERT_GT(titleRow, 0);
+        const TSheetLook look = SheetLook(file);
+        EXPECT_EQ(look.RepeatFirstRow, titleRow);
+        EXPECT_EQ(look.RepeatLastRow, titleRow);
+    });
+    ForEachProtocolExported("Документ RTF", [&](TProtocolKind kind, const String& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray rtf = f.readAll();
+        // Each table row from its definition to its end, with its texts.
+        int titles = 0, headers = 0;
+        for (qsizetype at = rtf.indexOf("\\trowd"); at >= 0; at = rtf.indexOf("\\trowd", at + 1)) {
+            const qsizetype end = rtf.indexOf("\\row", at);
+            ASSERT_GT(end, at);
+            const QByteArray row = rtf.mid(at, end - at);
+            bool ok = false;
+            const bool isTitle = RtfPlainText(row, ok).contains(title(kind));
+            const bool isHeader = row.left(row.indexOf("\\cellx")).contains("\\trhdr");
+            EXPECT_EQ(isHeader, isTitle) << row.left(200).toStdString();
+            titles += isTitle;
+            headers += isHeader;
+        }
+        EXPECT_EQ(titles, 1);
+        EXPECT_EQ(headers, 1);
+    });
+    ForEachProtocolExported("Страница HTML", [&](TProtocolKind kind, const String& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const String html = QString::fromUtf8(f.readAll());
+        const qsizetype head = html.indexOf(QStringLiteral("<thead>")), headEnd = html.indexOf(QStringLiteral("</thead>"));
+        ASSERT_GE(head, 0);
+        ASSERT_GT(headEnd, head);
+        EXPECT_TRUE(html.mid(head, headEnd - head).contains(title(kind)));
+        EXPECT_EQ(html.count(QStringLiteral("<thead>")), 1);
+        // The rows of numbers are not part of it.
+        EXPECT_FALSE(html.mid(head, headEnd - head).contains(QStringLiteral("0,0000")));
+    });
+}
+
+// The HTML page of each protocol holds the protocol's lines one under the
+// other, as the preview shows them: outside its tables it has a paragraph
+// for each line of the protocol that is one text, and no blank line more.
+TEST_F(MainPrint, TheHtmlOfEachProtocolHasNoBlankLinesThePreviewHasNot) {
+    TRussianProfile ru;
+    ForEachProtocolExported("Страница HTML", [&](TProtocolKind, const String& file) {
+        int lines = 0;
+        for (const report::TFlowLine& l : Shown.back().Flow) lines += !l.Table && l.Cells.size() <= 1;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        String body = QString::fromUtf8(f.readAll());
+        body = body.mid(body.indexOf(QStringLiteral("<body")));
+        static const QRegularExpression table(QStringLiteral("<table.*?</table>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        body.remove(table);
+        EXPECT_EQ(int(body.count(QStringLiteral("<p "))) + int(body.count(QStringLiteral("<p>"))), lines);
     });
 }
 

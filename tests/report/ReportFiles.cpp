@@ -217,6 +217,19 @@ TSheetLook SheetLook(const String& fileName) {
             look.CellNumberFormat[ref] = numberFormats.count(number) ? numberFormats[number] : QString::number(number);
         }
     }
+    // The print titles name the sheet and its rows: "'Name'!$5:$6".
+    QXmlStreamReader w(ZipMember(fileName, QStringLiteral("xl/workbook.xml")));
+    static const QRegularExpression rows(QStringLiteral("!\\$(\\d+):\\$(\\d+)$"));
+    while (!w.atEnd()) {
+        w.readNext();
+        if (!w.isStartElement() || w.name() != QLatin1String("definedName") ||
+            w.attributes().value(QLatin1String("name")) != QLatin1String("_xlnm.Print_Titles"))
+            continue;
+        const auto m = rows.match(w.readElementText().trimmed());
+        if (!m.hasMatch()) continue;
+        look.RepeatFirstRow = m.captured(1).toInt();
+        look.RepeatLastRow = m.captured(2).toInt();
+    }
     return look;
 }
 

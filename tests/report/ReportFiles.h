@@ -44,6 +44,9 @@ struct TSheetLook {
     bool FitToPage = false;
     int FitToWidth = -1, FitToHeight = -1;  // -1: not given
     String Paper, Orientation;
+    // The rows printed again at the top of every page (1-based, from the
+    // workbook's print titles of the sheet); 0 when none.
+    int RepeatFirstRow = 0, RepeatLastRow = 0;
 };
 TSheetLook SheetLook(const String& fileName);
 // The width in millimetres a spreadsheet program gives a column whose file

@@ -40,6 +40,9 @@ struct TSheet {
     bool Landscape = false;
     double MarginLeft = 0, MarginRight = 0, MarginTop = 0, MarginBottom = 0;  // inches
     bool FitToPageWidth = false;  // printed on one page across, as many down as it takes
+    // Rows printed again at the top of every page (0-based, inclusive);
+    // none when RepeatFirstRow is negative.
+    int RepeatFirstRow = -1, RepeatLastRow = -1;
     std::vector<double> ColumnWidths;                                         // characters
     // In the order of their first use, which numbers them in the file.
     std::vector<TFormat> Formats;

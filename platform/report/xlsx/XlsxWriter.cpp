@@ -4,6 +4,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+
 extern "C" __attribute__((visibility("default"))) int ComparisonWriteXlsx(const report::xlsx::TSheet& Sheet,
                                                                          const char* FileName) {
     lxw_workbook* wb = workbook_new(FileName);
@@ -22,6 +24,8 @@ extern "C" __attribute__((visibility("default"))) int ComparisonWriteXlsx(const 
     else worksheet_set_portrait(ws);
     worksheet_set_margins(ws, Sheet.MarginLeft, Sheet.MarginRight, Sheet.MarginTop, Sheet.MarginBottom);
     if (Sheet.FitToPageWidth) worksheet_fit_to_pages(ws, 1, 0);
+    if (Sheet.RepeatFirstRow >= 0)
+        worksheet_repeat_rows(ws, lxw_row_t(Sheet.RepeatFirstRow), lxw_row_t(std::max(Sheet.RepeatFirstRow, Sheet.RepeatLastRow)));
     for (size_t i = 0; i < Sheet.ColumnWidths.size(); ++i)
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), Sheet.ColumnWidths[i], nullptr);
     std::vector<lxw_format*> formats;
