@@ -598,6 +598,45 @@ TEST_F(SettingsFileKept, AWindows1251FileReadsAsWrittenWhateverPairsItsLinesHold
     EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("№ 5"));
 }
 
+// A file of the Windows installation whose one value is UTF-8 only by a
+// small letter standing alone ("Р№17" would read "й17"): among its lines of
+// Windows-1251 it reads as written, the start finds nothing to say, and a
+// value typed leaves the file in Windows-1251, that value among its lines.
+TEST_F(SettingsFileKept, ALoneSmallLetterOfUtf8AmongWindows1251LinesReadsAsWindows1251) {
+    const QStringList lines = {
+        QStringLiteral("; поверено во «ВНИИМ»"), QStringLiteral("[Data]"), QStringLiteral("NumMeas=12"),
+        QStringLiteral("[Rref]"), QStringLiteral("Rref type=Р331"), QStringLiteral("Rref number=Р№17"),
+        QStringLiteral("[Rx]"), QStringLiteral("Rx type=МС3006"), QStringLiteral("Rx number=№ 5"),
+    };
+    Put(IniPath(), Cp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(Main->Rref_Number->Text(), QStringLiteral("Р№17"));
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("МС3006"));
+    Main->Show();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Main->Rx_Number, TPoint(Main->Rx_Number->Width() / 2, Main->Rx_Number->Height() / 2));
+    TestHooks::PressKey(VK_END);
+    for (int i = 0; i < 3; ++i) TestHooks::PressKey(VK_BACK);
+    TestHooks::TypeText(QStringLiteral("Р№6"));
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    const QByteArray after = Bytes(IniPath());
+    EXPECT_FALSE(after.startsWith("\xEF\xBB\xBF"));
+    QStringList expected = lines;
+    expected.replaceInStrings(QStringLiteral("№ 5"), QStringLiteral("Р№6"));
+    qsizetype at = 0;
+    for (const String& line : expected) {
+        at = after.indexOf(Cp1251(line) + "\r\n", at);
+        EXPECT_GE(at, 0) << line.toStdString() << " is not in the file:\n" << after.toStdString();
+        if (at < 0) break;
+    }
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(Main->Rref_Number->Text(), QStringLiteral("Р№17"));
+    EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("Р№6"));
+}
+
 // A lab's shared settings file: another user's (65534:100), writable by
 // the group, with a second name (a hard link kept as a backup). The close
 // by root writes it and leaves its owner, group, mode and both names as
