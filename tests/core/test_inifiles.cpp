@@ -403,6 +403,22 @@ TEST(IniFileTest, AWriteKeepsTheFilesOwnerGroupModeAndLinks) {
     }
 }
 
+// The content written over a file by another process that is killed at
+// the step of the write given (WriteFileAtomically's steps); the process's
+// wait status, -1 when it could not be made or waited for.
+int WrittenInAnotherProcess(const String& name, const QByteArray& content, int killedAt) {
+    const pid_t writer = fork();
+    if (writer < 0) return -1;
+    if (writer == 0) {
+        SetFileWriteStepHook([killedAt](int at) {
+            if (at == killedAt) ::raise(SIGKILL);
+        });
+        ::_exit(WriteFileAtomically(name, content, nullptr) ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(writer, &status, 0) == writer ? status : -1;
+}
+
 // A writer killed at any step of a write leaves the old file or the new
 // one whole, as the next reading of the file finds it (the old content of a
 // write in place cut short is put back then); until then the file is whole
@@ -424,16 +440,8 @@ TEST(IniFileTest, AKillAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
             QFile::remove(second);
             WriteAll(name, before);
             if (linked) ASSERT_EQ(::link(QFile::encodeName(name).constData(), QFile::encodeName(second).constData()), 0);
-            const pid_t writer = fork();
-            ASSERT_GE(writer, 0);
-            if (writer == 0) {
-                SetFileWriteStepHook([step](int at) {
-                    if (at == step) ::raise(SIGKILL);
-                });
-                ::_exit(WriteFileAtomically(name, after, nullptr) ? 0 : 1);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+            const int status = WrittenInAnotherProcess(name, after, step);
+            ASSERT_GE(status, 0);
             if (WIFEXITED(status)) {
                 // Past the last step: the write is done.
                 EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -484,16 +492,8 @@ TEST(IniFileTest, AKilledWriteInPlaceIsPutBackByTheFilesOwnUser) {
         ASSERT_EQ(::chown(path.constData(), 65534, 100), 0);
         ASSERT_EQ(::chmod(path.constData(), 0664), 0);
         ASSERT_EQ(::link(path.constData(), QFile::encodeName(second).constData()), 0);
-        const pid_t writer = fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0) {
-            SetFileWriteStepHook([step](int at) {
-                if (at == step) ::raise(SIGKILL);
-            });
-            ::_exit(WriteFileAtomically(name, after, nullptr) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        int status = WrittenInAnotherProcess(name, after, step);
+        ASSERT_GE(status, 0);
         if (WIFEXITED(status)) break;  // past the last step
         const bool half = ReadAll(name) != before && ReadAll(name) != after;
         // The next reading, by the file's own user.

@@ -54,6 +54,16 @@ QByteArray Cp1251(const String& Text) {
     return b;
 }
 
+// Each line in Windows-1251 with its CR LF, in the order given, in the file's bytes.
+void ExpectWindows1251LinesInOrder(const QByteArray& File, const QStringList& Lines) {
+    qsizetype at = 0;
+    for (const String& line : Lines) {
+        at = File.indexOf(Cp1251(line) + "\r\n", at);
+        EXPECT_GE(at, 0) << line.toStdString() << " is not in the file:\n" << File.toStdString();
+        if (at < 0) break;
+    }
+}
+
 QByteArray Utf16(const String& Text, bool Little) {
     QByteArray b;
     for (QChar c : Text) {
@@ -584,12 +594,7 @@ TEST_F(SettingsFileKept, AWindows1251FileReadsAsWrittenWhateverPairsItsLinesHold
     const QByteArray after = Bytes(IniPath());
     QStringList expected = lines;
     expected.replaceInStrings(QStringLiteral("МС3006"), QStringLiteral("Р4030"));
-    qsizetype at = 0;
-    for (const String& line : expected) {
-        at = after.indexOf(Cp1251(line) + "\r\n", at);
-        EXPECT_GE(at, 0) << line.toStdString() << " is not in the file:\n" << after.toStdString();
-        if (at < 0) break;
-    }
+    ExpectWindows1251LinesInOrder(after, expected);
     EXPECT_FALSE(after.startsWith("\xEF\xBB\xBF"));
     Restart();
     EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
@@ -625,12 +630,7 @@ TEST_F(SettingsFileKept, ALoneSmallLetterOfUtf8AmongWindows1251LinesReadsAsWindo
     EXPECT_FALSE(after.startsWith("\xEF\xBB\xBF"));
     QStringList expected = lines;
     expected.replaceInStrings(QStringLiteral("№ 5"), QStringLiteral("Р№6"));
-    qsizetype at = 0;
-    for (const String& line : expected) {
-        at = after.indexOf(Cp1251(line) + "\r\n", at);
-        EXPECT_GE(at, 0) << line.toStdString() << " is not in the file:\n" << after.toStdString();
-        if (at < 0) break;
-    }
+    ExpectWindows1251LinesInOrder(after, expected);
     Restart();
     EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
     EXPECT_EQ(Main->Rref_Number->Text(), QStringLiteral("Р№17"));
