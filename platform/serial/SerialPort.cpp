@@ -193,6 +193,14 @@ int TSerialPort::Open(const String& path) {
         ::close(fd);
         return Refuse((err == EWOULDBLOCK) ? EBUSY : err);
     }
+    // A line another program keeps for itself alone is held, also where this
+    // process's privilege lets the open through: it is let go as it was
+    // found, without touching the line's mode, which is that program's.
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        ::close(fd);
+        return Refuse(EBUSY);
+    }
     // No further open of the line is allowed (but a privileged one) until
     // it is closed; a line that refuses has the advisory lock still.
     ioctl(fd, TIOCEXCL);
