@@ -301,6 +301,13 @@ void TFormMain::ReadSettings(TCustomIniFile& Ini) {
     FE_R20Change(FE_R20);
 }
 
+namespace {
+// Whether the readings kept are the ones a result's Z was worked out from.
+bool ReadingsGive(const std::vector<TReadingRow>& Rows, double Z) {
+    return std::fabs(MeanOfKept(Rows) - Z) <= 1e-9 * std::max(1.0, std::fabs(Z));
+}
+}  // namespace
+
 // The kept result's own section: the result and everything it was worked
 // out from, as the run had it (the window's own keys hold what the window
 // showed at the close, which may already be the next run's).
@@ -372,8 +379,8 @@ void TFormMain::ReadRunResult(TCustomIniFile& Ini, const std::vector<TReadingRow
         return;
     // The readings must be the ones the result was worked out from (a run
     // whose close never came leaves its readings beside an older result).
+    if (!ReadingsGive(Rows, z)) return;
     r.Z = MeanOfKept(Rows);
-    if (std::fabs(r.Z - z) > 1e-9 * std::max(1.0, std::fabs(z))) return;
     UpdateResultTexts(r);
     r.Complete = true;
     RunResult = r;
@@ -386,9 +393,10 @@ void TFormMain::RestoreLastResult(TCustomIniFile& Ini) {
     // shown is the one the run showed, not a second rejection's.
     if (Ini.ValueExists(ResultSection, QStringLiteral("Complete"))) {
         ReadRunResult(Ini, rows);
-    } else if (ResultZ != 0 && ResultRx != 0) {
+    } else if (ResultZ != 0 && ResultRx != 0 && ReadingsGive(rows, ResultZ)) {
         // A file of an older version keeps only Z and Rx; the rest is what
-        // the window showed at its close.
+        // the window showed at its close. Its Z, too, only beside the
+        // readings it came from.
         TRunResult r = LiveResult();
         r.ReadingCount = static_cast<int>(rows.size());
         r.NoThermostat = CB_Termostated->Checked();

@@ -41,10 +41,35 @@ String HotKeyHint(const String& Hint, int Code) {
 
 // ------------------------------------------------------------------ value list
 
+namespace {
+
+// The pick list on the list's current row: its keys and wheel are the
+// list's first.
+class TValueListPickList : public TComboBox {
+public:
+    explicit TValueListPickList(TValueListEditor* List) : TComboBox(List), FList(List) {}
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        TComboBox::KeyDown(Key, Shift);
+        if (Key != 0 && FList->ListKey(Key, Shift)) Key = 0;
+    }
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override {
+        if (TComboBox::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+        FList->ListWheel(WheelDelta);
+        return true;
+    }
+
+private:
+    TValueListEditor* FList;
+};
+
+}  // namespace
+
 TValueListEditor::TValueListEditor(TComponent* AOwner) : TCustomControl(AOwner) {
     SetTabStop(true);
     FColor = clWindow;
-    FEditor = new TComboBox(this);
+    FEditor = new TValueListPickList(this);
     FEditor->SetStyle(csDropDownList);
     FEditor->SetVisible(false);
     FEditor->OnChange = [this](TObject*) { EditorChanged(); };
@@ -184,10 +209,51 @@ void TValueListEditor::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 
 void TValueListEditor::KeyDown(Word& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
-    if (Key == VK_UP)
-        SetRow(FRow - 1);
-    else if (Key == VK_DOWN)
-        SetRow(FRow + 1);
+    if (Key != 0 && ListKey(Key, Shift)) Key = 0;
+}
+
+bool TValueListEditor::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+    ListWheel(WheelDelta);
+    return true;
+}
+
+// The arrows move between the rows, not to the window's next control.
+void TValueListEditor::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
+
+bool TValueListEditor::ListKey(Word Key, TShiftState Shift) {
+    const bool alt = Shift.Contains(ssAlt), ctrl = Shift.Contains(ssCtrl);
+    if ((alt && (Key == VK_UP || Key == VK_DOWN)) || (Key == VK_F4 && Shift.Empty())) {
+        if (FEditor->Visible()) {
+            if (FEditor->CanFocus()) FEditor->SetFocus();
+            FEditor->SetDroppedDown(!FEditor->DroppedDown());
+        }
+        return true;
+    }
+    if (alt) return false;
+    // A page is the rows the list shows under its title.
+    const int page = std::max(1, ClientHeight() / (FRowHeight + 1) - 1);
+    const int last = RowCount() - 1;
+    switch (Key) {
+        case VK_UP: SetRow(std::max(1, FRow - 1)); return true;
+        case VK_DOWN: SetRow(std::min(last, FRow + 1)); return true;
+        case VK_PRIOR: SetRow(std::max(1, FRow - page)); return true;
+        case VK_NEXT: SetRow(std::min(last, FRow + page)); return true;
+        case VK_HOME:
+        case VK_END:
+            if (ctrl) SetRow(Key == VK_HOME ? 1 : last);
+            return true;
+        default: break;
+    }
+    // A letter or digit would pick the entry it begins.
+    return !ctrl && ((Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z') || (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9));
+}
+
+void TValueListEditor::ListWheel(int WheelDelta) {
+    if (WheelDelta > 0)
+        SetRow(std::max(1, FRow - 1));
+    else if (WheelDelta < 0)
+        SetRow(std::min(RowCount() - 1, FRow + 1));
 }
 
 // ------------------------------------------------------------------ the window

@@ -21,7 +21,11 @@ class TLabel;
 
 // A two-column list of key/value rows under a title row: keys shaded and
 // fixed, values chosen from a pick list in an in-place drop-down list on
-// the current row (a value cannot be typed).
+// the current row (a value cannot be typed). As in any grid, the keys move
+// between the rows, on the list as on its pick list: Up, Down, Page Up,
+// Page Down, Ctrl+Home, Ctrl+End and the wheel; Alt+Down, Alt+Up and F4
+// open and close the pick list, and a value changes only when an entry of
+// the open list is chosen.
 class TValueListEditor : public TCustomControl {
 public:
     explicit TValueListEditor(TComponent* AOwner);
@@ -53,11 +57,20 @@ public:
 
     TNotifyEvent OnValueChange;
 
+    // A key pressed on the list or on its pick list: true when it moved to
+    // another row, opened or closed the pick list, or would have stepped
+    // the value (which only a choice in the open list changes).
+    bool ListKey(Word Key, TShiftState Shift);
+    // The wheel turned over the list or its pick list: the row moves.
+    void ListWheel(int WheelDelta);
+
 protected:
     void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void WMGetDlgCode(TMessage& Message) override;
 
 private:
     std::vector<String> FKeys, FValues;

@@ -11,9 +11,10 @@
 
 namespace {
 
-// A question with "Да" and "Нет", "Нет" the answer Enter gives, centred on
-// the main window.
-bool Confirmed(const String& Text) {
+// A question of the window with "Да" and "Нет", "Нет" the answer Enter
+// gives: it belongs to the window it asks about, which has the keys back
+// when it closes, and opens centred on the main window.
+bool Confirmed(TCustomForm* Window, const String& Text) {
     TMessageBoxInfo box;
     box.Caption = QStringLiteral("Подтвердите");
     box.Text = Text;
@@ -21,7 +22,9 @@ bool Confirmed(const String& Text) {
     box.Buttons = {mbYes, mbNo};
     box.ButtonCaptions = {QStringLiteral("Да"), QStringLiteral("Нет")};
     box.DefaultButton = 1;
-    box.Parent = Application ? Application->MainForm() : nullptr;
+    // A deletion made while the window is hidden asks over the window at work.
+    box.Parent = Window->Showing() ? Window : nullptr;
+    box.CentreOn = Application ? Application->MainForm() : nullptr;
     return ShowMessageBox(box) == mrYes;
 }
 
@@ -48,7 +51,7 @@ void TFormArchive::DataSet_ArchiveBeforeDelete(TDataSet* DataSet) {
     // A deletion whose row could not be deleted has been undone by its
     // caller; one left open all the same is undone now.
     if (FDeleting) EndDeletion(false);
-    if (!Confirmed(QStringLiteral("Удалить данные по выбранному\nпротоколу из архива?"))) Abort();
+    if (!Confirmed(this, QStringLiteral("Удалить данные по выбранному\nпротоколу из архива?"))) Abort();
     TDataBase* db = DataBaseSource ? DataBaseSource() : nullptr;
     if (!db) Abort();
     // The readings and their protocol go together or not at all: the
@@ -120,7 +123,7 @@ void TFormArchive::ToolButton2Click(TObject*) {
 void TFormArchive::NExtractClick(TObject*) {
     // Nothing is asked of a user whose answer could not be followed.
     if (CannotServe(QStringLiteral("Протокол не извлечён."), true)) return;
-    if (!Confirmed(QStringLiteral("Извлечь протокол из архива?\nДанные текущего протокола будут потеряны."))) return;
+    if (!Confirmed(this, QStringLiteral("Извлечь протокол из архива?\nДанные текущего протокола будут потеряны."))) return;
     try {
         ExtractFromArchive();
     } catch (const EAbort&) {

@@ -22,19 +22,6 @@ static String FirstItem(const String& List) {
     return ExtractFieldName(List, pos);
 }
 
-// The character after a single '&' of a caption, or 0.
-static QChar AccelOf(const String& Caption) {
-    for (int i = 0; i + 1 < Caption.size(); ++i) {
-        if (Caption[i] != QChar('&')) continue;
-        if (Caption[i + 1] == QChar('&')) {
-            ++i;
-            continue;
-        }
-        return Caption[i + 1];
-    }
-    return QChar();
-}
-
 TCustomDBCheckBoxLx::TCustomDBCheckBoxLx(TComponent* AOwner) : TButtonControl(AOwner) {
     FWidth = 97;
     FHeight = 17;
@@ -373,14 +360,8 @@ void TCustomDBCheckBoxLx::CMMouseLeave(TMessage& Message) {
 }
 
 void TCustomDBCheckBoxLx::CMDialogChar(TWMKey& Message) {
-    const QChar accel = AccelOf(Caption());
-    if (!accel.isNull() && accel.toUpper() == QChar(Message.CharCode()).toUpper() && CanFocus()) {
-        SetFocus();
-        if (Focused()) Toggle();
-        Message.Result = 1;
-        return;
-    }
-    TButtonControl::CMDialogChar(Message);
+    if (AccelTakesFocus(Message)) Toggle();
+    if (Message.Result == 0) TButtonControl::CMDialogChar(Message);
 }
 
 void TCustomDBCheckBoxLx::CMExit(TMessage& Message) {

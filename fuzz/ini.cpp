@@ -4,7 +4,8 @@
 // line that is no UTF-8 reads as Windows-1251 whatever the other lines
 // hold; in a file without the UTF-8 mark that holds such a line, a line
 // that is UTF-8 only by accident (a character no text holds) reads as
-// Windows-1251 too; nothing reads as U+FFFD that the file did not hold as
+// Windows-1251 too, and so does a line UTF-8 only by small letters standing
+// alone ("Р№" is "й") where no other line is UTF-8; nothing reads as U+FFFD that the file did not hold as
 // such; a file of Windows-1251 lines alone has nothing to say of UTF-8. A
 // file read as Windows-1251 is written back in it, byte for byte where
 // nothing changed, while what is written has a form there that brings no
@@ -25,23 +26,29 @@ namespace {
 
 QTemporaryDir* Folder = nullptr;
 
-// What a line of bytes is to the rule: ASCII, UTF-8 as texts hold it, UTF-8
-// with a character no text holds (as Windows-1251 makes by accident), or no
-// UTF-8.
-enum TLineIs { IsAscii, IsUtf8, IsAccidentalUtf8, IsNotUtf8 };
+// What a line of bytes is to the rule: ASCII, UTF-8 whose characters beyond
+// ASCII are small Russian letters each alone among ASCII (as "Р" or "С" of
+// Windows-1251 and a sign make one), UTF-8 as texts hold it, UTF-8 with a
+// character no text holds (as Windows-1251 makes by accident), or no UTF-8.
+enum TLineIs { IsAscii, IsPairsUtf8, IsUtf8, IsAccidentalUtf8, IsNotUtf8 };
 
 TLineIs LineIs(QByteArrayView line) {
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
     TLineIs is = IsAscii;
     char32_t code;
+    bool besideAnother = false;
     for (qsizetype i = 0; i < line.size();) {
         if (p[i] < 0x80) {
+            besideAnother = false;
             ++i;
             continue;
         }
         const int n = DecodeUtf8(p + i, p + line.size(), code);
         if (n == 0) return IsNotUtf8;
-        is = std::max(is, n == 2 && !LikelyInText(code) ? IsAccidentalUtf8 : IsUtf8);
+        is = std::max(is, n == 2 && !LikelyInText(code) ? IsAccidentalUtf8
+                          : besideAnother || code < 0x430 || code > 0x45F ? IsUtf8
+                                                                          : IsPairsUtf8);
+        besideAnother = true;
         i += n;
     }
     return is;
@@ -61,18 +68,25 @@ std::vector<QByteArrayView> LinesOf(QByteArrayView bytes) {
     return lines;
 }
 
-// Whether bytes hold a line of UTF-8 beyond ASCII that is not there by accident.
-bool HoldsUtf8(QByteArrayView bytes) {
-    for (const QByteArrayView line : LinesOf(bytes))
-        if (LineIs(line) == IsUtf8) return true;
-    return false;
+// Whether bytes hold a line of UTF-8 beyond ASCII that is not there by
+// accident: one of UTF-8 as texts hold it, or one of lone pairs in bytes
+// with no line that is no UTF-8 (`Pairs`: such a line counts in any bytes).
+bool HoldsUtf8(QByteArrayView bytes, bool Pairs = false) {
+    bool pairs = false, notUtf8 = false;
+    for (const QByteArrayView line : LinesOf(bytes)) {
+        const TLineIs is = LineIs(line);
+        if (is == IsUtf8) return true;
+        pairs = pairs || is == IsPairsUtf8;
+        notUtf8 = notUtf8 || is == IsNotUtf8;
+    }
+    return pairs && (Pairs || !notUtf8);
 }
 
 // A text written into a Windows-1251 file that keeps it so: every
 // character has a form there, and its bytes bring no line of UTF-8 in.
 bool KeepsWindows1251(const String& text) {
     QByteArray bytes;
-    return !text.contains(QChar(0)) && AppendWindows1251(text, bytes) && !HoldsUtf8(bytes);
+    return !text.contains(QChar(0)) && AppendWindows1251(text, bytes) && !HoldsUtf8(bytes, true);
 }
 
 QByteArray FileBytes(const String& name) {
@@ -131,8 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TStringList read;
         ini.GetStrings(&read);
         FUZZ_CHECK(read.Count() == static_cast<int>(lines.size()), "every line of the file is a line read");
-        bool notUtf8 = false, nonAscii = false;
-        for (const QByteArrayView line : lines) notUtf8 = notUtf8 || LineIs(line) == IsNotUtf8;
+        bool notUtf8 = false, utf8 = false, nonAscii = false;
+        for (const QByteArrayView line : lines) {
+            notUtf8 = notUtf8 || LineIs(line) == IsNotUtf8;
+            utf8 = utf8 || LineIs(line) == IsUtf8;
+        }
         readAsWindows1251 = !marked;
         for (int i = 0; i < read.Count() && i < static_cast<int>(lines.size()); ++i) {
             const QByteArrayView line = lines[static_cast<std::size_t>(i)];
@@ -142,6 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (is == IsNotUtf8) FUZZ_CHECK(text == as1251, "a line that is no UTF-8 reads as Windows-1251");
             if (is == IsAccidentalUtf8 && notUtf8 && !marked)
                 FUZZ_CHECK(text == as1251, "a line UTF-8 by accident among lines of Windows-1251 reads as Windows-1251");
+            if (is == IsPairsUtf8 && notUtf8 && !utf8 && !marked)
+                FUZZ_CHECK(text == as1251, "a line UTF-8 by lone pairs among lines of Windows-1251 reads as Windows-1251");
             if (!line.contains("\xEF\xBF\xBD")) FUZZ_CHECK(!text.contains(QChar(0xFFFD)), "nothing reads as U+FFFD");
             readAsWindows1251 = readAsWindows1251 && text == as1251;
         }

@@ -483,7 +483,7 @@ void TDBGridInplaceEdit::HandleWmPaste(TMessage& Message) {
         g->DataLink()->Edit();
         if (!g->DataLink()->Editing()) return;
         g->DataLink()->Modified_();
-        SetText(t);
+        SetTextKeepingUndo(t);  // Ctrl+Z takes the paste back
         SetSelStart(start + int(part.size()));
         g->SetEditTextValue(t);
         Perform(EM_SCROLLCARET);
@@ -505,7 +505,7 @@ void TDBGridInplaceEdit::HandleWmPaste(TMessage& Message) {
         return;
     g->DataLink()->Edit();
     if (g->DataLink()->Editing()) g->DataLink()->Modified_();
-    SetText(t);
+    SetTextKeepingUndo(t);  // Ctrl+Z takes the paste back
     SetSelStart(int(t.size()));
     g->SetEditTextValue(t);
     if (FPickList) FPickList->SetItemIndex(i);

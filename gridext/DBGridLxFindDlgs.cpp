@@ -103,6 +103,11 @@ TDBGridLxFindDlg::TDBGridLxFindDlg(TComponent* AOwner) : TForm(AOwner) {
         else
             Close();
     };
+    // A label's underlined letter takes the person to the list it names.
+    Label1->SetFocusControl(cbText);
+    Label2->SetFocusControl(cbFindIn);
+    cbMatchType->SetFocusControl(cbMatchinType);
+    Label3->SetFocusControl(cbFindDirection);
     Label4 = MakeLabel(this, QStringLiteral("Искать в дереве:"), 8, 116);
     dbcTreeFindRange = MakeCombo(this, 100, 112, 150);
     FillList(dbcTreeFindRange,

@@ -34,9 +34,10 @@ bool AppendWindows1251(QStringView text, QByteArray& out);
 // old one has another owner or group that the writer may not give, a second
 // name through a hard link, extended attributes), the content is written
 // where the old file stands instead, its owner, group, mode and links kept:
-// the old content is put aside first, synced, and goes back at once if the
-// write fails, or at the next RemoveStaleTemporaries of the file if the
-// writer is killed meanwhile. Returns false with the reason in the user's
+// the old content is put aside first (with the file's owner, group and
+// mode, so that whoever reads the file next may put it back), synced, and
+// goes back at once if the write fails, or at the next
+// RemoveStaleTemporaries of the file if the writer is killed meanwhile. Returns false with the reason in the user's
 // words in *error when any step fails (the old file is then untouched).
 // A file without any write permission bit is refused like one the system
 // will not let us write (root included): it is not replaced; nor is what

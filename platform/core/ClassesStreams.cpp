@@ -209,6 +209,19 @@ int CreateBeside(const QByteArray& Path, const char* Kind, mode_t Mode, QByteArr
     return -1;
 }
 
+// The old content a write in place puts aside goes back at the next reading
+// of the file by whoever reads it: the file's own user after a write by
+// root, say. The copy is that user's, with the file's own mode, so that it
+// can, and no one reads it who could not read the file. Where the owner
+// cannot be given (a writer other than root), the file's group can be when
+// the writer belongs to it; a copy of neither keeps it to its writer.
+void GiveAsideCopyTheFilesAccess(int Copy, const struct stat& File) {
+    mode_t mode = File.st_mode & 0777;
+    if (::fchown(Copy, File.st_uid, File.st_gid) != 0 && ::fchown(Copy, static_cast<uid_t>(-1), File.st_gid) != 0)
+        mode &= 0700;
+    (void)::fchmod(Copy, mode | 0600);
+}
+
 // The bytes of a file that an interrupted write put aside put back where
 // they were, the file's own inode kept; the copy goes once they are in.
 bool PutBack(const QByteArray& Saved, const QByteArray& Path) {
@@ -320,6 +333,7 @@ bool WriteFileAtomically(const String& fileName, const TFileContent& produce, St
     QByteArray saved;
     const int keep = CreateBeside(path, ".tmp", 0600, saved, err);
     if (keep < 0) return abandon(err, true);
+    GiveAsideCopyTheFilesAccess(keep, old);
     const int target = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     const auto drop = [&](int e, bool folder) {
         if (target >= 0) ::close(target);

@@ -159,11 +159,20 @@ struct TFileStamp {
 enum TIniEncoding { ieUtf8, ieUtf8Bom, ieUtf16LE, ieUtf16BE, ieUtf16LENoMark, ieUtf16BENoMark, ieCp1251 };
 
 // What the bytes of a line are, as the reader weighs a file's lines: ASCII
-// alone; UTF-8 whose characters are the ones a text holds; UTF-8 with a
-// character no text holds, which a line of Windows-1251 makes by accident
+// alone; UTF-8 whose only letters beyond ASCII are small Russian letters
+// each standing alone among ASCII, as a capital "Р" or "С" of Windows-1251
+// and a sign after it make one ("Р№" is the UTF-8 of "й", "С…" of "х"; a
+// capital alone, "Р331", is a text's); UTF-8 as texts hold it (a word of
+// two characters or more, a capital, "°", "№"); UTF-8 with a character no
+// text holds, which a line of Windows-1251 makes by accident
 // (LikelyInText); or bytes that are no UTF-8. A line is of the strongest
 // kind any of its characters is.
-enum TLineKind { lkAscii, lkLikelyUtf8, lkUnlikelyUtf8, lkNotUtf8 };
+enum TLineKind { lkAscii, lkPairsUtf8, lkLikelyUtf8, lkUnlikelyUtf8, lkNotUtf8 };
+
+// A small Russian letter ("а" to "я", and "ё" and the others of the block's
+// small ones): the UTF-8 of one is a capital "Р" or "С" of Windows-1251 and a
+// sign, which a line of Windows-1251 may hold ("Р№", "С…").
+inline bool LoneSmallLetter(char32_t Code) { return Code >= 0x430 && Code <= 0x45F; }
 
 // The kinds of the lines of bytes fed a piece at a time: line(kind) is
 // called at the end of each (at each CR and each LF: the empty line between
@@ -180,14 +189,21 @@ public:
                     FCode = FCode << 6 | (b & 0x3F);
                     FLo = 0x80;
                     FHi = 0xBF;
-                    if (--FNeed == 0) Note(FLength == 2 && !LikelyInText(FCode) ? lkUnlikelyUtf8 : lkLikelyUtf8);
+                    if (--FNeed == 0) {
+                        Note(FLength == 2 && !LikelyInText(FCode) ? lkUnlikelyUtf8
+                             : FBesideAnother || !LoneSmallLetter(FCode) ? lkLikelyUtf8
+                                                                         : lkPairsUtf8);
+                        FBesideAnother = true;
+                    }
                     continue;
                 }
                 // A character cut short: the byte is looked at anew.
                 FNeed = 0;
+                FBesideAnother = false;
                 Note(lkNotUtf8);
             }
             if (b < 0x80) {
+                FBesideAnother = false;
                 if (b == '\r' || b == '\n') {
                     line(FKind);
                     FKind = lkAscii;
@@ -196,6 +212,7 @@ public:
             }
             FLength = Utf8Lead(b, FCode, FLo, FHi);
             if (FLength == 0) {
+                FBesideAnother = false;
                 Note(lkNotUtf8);
                 continue;
             }
@@ -213,6 +230,8 @@ public:
 private:
     void Note(TLineKind k) { FKind = std::max(FKind, k); }
     TLineKind FKind = lkAscii;
+    // The character before was one of UTF-8 beyond ASCII.
+    bool FBesideAnother = false;
     int FNeed = 0, FLength = 0;
     unsigned char FLo = 0x80, FHi = 0xBF;
     char32_t FCode = 0;
@@ -230,14 +249,24 @@ TLineKind KindOfLine(QByteArrayView line) {
 // is written as '?').
 TLineKind Utf8KindOf(QStringView line) {
     TLineKind kind = lkAscii;
+    bool besideAnother = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char16_t c = line[i].unicode();
-        if (c < 0x80) continue;
+        if (c < 0x80) {
+            besideAnother = false;
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
             kind = std::max(kind, lkLikelyUtf8);
+            besideAnother = true;
             ++i;
         } else if (!QChar::isSurrogate(c)) {
-            kind = std::max(kind, LikelyInText(c) ? lkLikelyUtf8 : lkUnlikelyUtf8);
+            kind = std::max(kind, !LikelyInText(c)                    ? lkUnlikelyUtf8
+                                  : besideAnother || !LoneSmallLetter(c) ? lkLikelyUtf8
+                                                                         : lkPairsUtf8);
+            besideAnother = true;
+        } else {
+            besideAnother = false;  // written as '?'
         }
     }
     return kind;
@@ -248,21 +277,27 @@ TLineKind Utf8KindOf(QStringView line) {
 // character no text holds does too, unless the file says it is UTF-8: by
 // its byte-order mark, or by lines of UTF-8 as texts hold it and no line
 // that is no UTF-8 (a file of Windows-1251 whose other lines are
-// Windows-1251 is never taken for UTF-8 by a pair of its bytes). Every
-// other line reads as UTF-8.
+// Windows-1251 is never taken for UTF-8 by a pair of its bytes). A line of
+// lone small letters does too in a file without the mark that holds lines
+// that are no UTF-8 and no line of UTF-8 as texts hold it: among lines of
+// Windows-1251, "Р№17" is "Р№17", not "й17". Every other line reads as UTF-8.
 struct TIniWeighing {
     bool Marked = false;  // the file starts with UTF-8's byte-order mark
-    bool Likely = false, Unlikely = false, NotUtf8 = false;
+    bool Pairs = false, Likely = false, Unlikely = false, NotUtf8 = false;
     void Add(TLineKind k) {
+        Pairs = Pairs || k == lkPairsUtf8;
         Likely = Likely || k == lkLikelyUtf8;
         Unlikely = Unlikely || k == lkUnlikelyUtf8;
         NotUtf8 = NotUtf8 || k == lkNotUtf8;
     }
     bool Windows1251(TLineKind k) const {
-        return k == lkNotUtf8 || (k == lkUnlikelyUtf8 && !Marked && (NotUtf8 || !Likely));
+        return k == lkNotUtf8 || (k == lkUnlikelyUtf8 && !Marked && (NotUtf8 || !(Likely || Pairs))) ||
+               (k == lkPairsUtf8 && !Marked && NotUtf8 && !Likely);
     }
     bool AnyWindows1251() const { return NotUtf8 || (Unlikely && Windows1251(lkUnlikelyUtf8)); }
-    bool AnyUtf8() const { return Likely || (Unlikely && !Windows1251(lkUnlikelyUtf8)); }
+    bool AnyUtf8() const {
+        return Likely || (Pairs && !Windows1251(lkPairsUtf8)) || (Unlikely && !Windows1251(lkUnlikelyUtf8));
+    }
 };
 
 // UTF-8 as text, a U+FEFF at the start kept: QString::fromUtf8 drops it as
@@ -475,19 +510,18 @@ private:
 
 // Whether bytes written in Windows-1251, fed a piece at a time, read back
 // as Windows-1251 (or, holding nothing but ASCII, as the same text in
-// UTF-8): no byte-order mark starts them, no line of them is UTF-8 as a
-// text holds it (a line of UTF-8 with a character no text holds reads as
-// Windows-1251 in a file with no such line), and their zero bytes, if any,
-// do not make them look like UTF-16 without its mark. A value written may
-// bring such a line in ("Р№" is the UTF-8 of "й"); the file is then
-// written in UTF-8, with its mark.
+// UTF-8): no byte-order mark starts them, no line of them weighs as UTF-8
+// (TIniWeighing), and their zero bytes, if any, do not make them look like
+// UTF-16 without its mark. A value written may bring such a line in ("Р№"
+// is the UTF-8 of "й", which reads as such in a file with no line that is
+// no UTF-8); the file is then written in UTF-8, with its mark.
 class TWindows1251ReadBack {
 public:
     void Add(QByteArrayView bytes) {
         if (bytes.isEmpty()) return;
         FSize += bytes.size();
         if (FStart.size() < 3) FStart += bytes.first(std::min<qsizetype>(3 - FStart.size(), bytes.size()));
-        if (!FLikely) FKinds.Add(bytes, [this](TLineKind k) { FLikely = FLikely || k == lkLikelyUtf8; });
+        if (!FWeighing.Likely) FKinds.Add(bytes, [this](TLineKind k) { FWeighing.Add(k); });
         // As the reader looks: at every byte but a last one that stands alone.
         FZeros = FZeros || bytes.contains('\0');
         if (FHeld) FLook.Add(QByteArrayView(&FLast, 1));
@@ -498,10 +532,10 @@ public:
     bool ReadsBack() const {
         const QByteArrayView start(FStart);
         if (start.startsWith("\xEF\xBB\xBF") || start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")) return false;
-        bool likely = FLikely;
+        TIniWeighing weighing = FWeighing;
         TLineKinds last = FKinds;
-        last.Finish([&](TLineKind k) { likely = likely || k == lkLikelyUtf8; });
-        if (likely) return false;
+        last.Finish([&](TLineKind k) { weighing.Add(k); });
+        if (weighing.AnyUtf8()) return false;
         if (!FZeros) return true;
         TUnmarkedUtf16 look = FLook;
         if (FHeld && FSize % 2 == 0) look.Add(QByteArrayView(&FLast, 1));
@@ -511,7 +545,8 @@ public:
 private:
     QByteArray FStart;
     TLineKinds FKinds;
-    bool FLikely = false, FZeros = false, FHeld = false;
+    TIniWeighing FWeighing;
+    bool FZeros = false, FHeld = false;
     char FLast = 0;
     qsizetype FSize = 0;
     TUnmarkedUtf16 FLook;
@@ -1115,16 +1150,19 @@ struct TMemIniFile::Impl {
     // reader weighs them.
     bool Utf8ReadsBack() const {
         TIniWeighing out;
-        bool utf8Unlikely = false, keptUnlikely = false;
+        bool utf8Unlikely = false, keptUnlikely = false, utf8Pairs = false;
         TRawLines rawLines(*this);
         EachLine([&](const TIniLineAt& l) {
             const std::optional<QByteArrayView> kept = raw.isEmpty() ? std::nullopt : rawLines.Kept(l);
             const TLineKind kind = kept ? KindOfLine(*kept) : Utf8KindOf(l.line);
             out.Add(kind);
             if (kind == lkUnlikelyUtf8) (kept ? keptUnlikely : utf8Unlikely) = true;
+            // (No line of lone pairs is kept: in a file of UTF-8 they read as UTF-8.)
+            utf8Pairs = utf8Pairs || (kind == lkPairsUtf8 && !kept);
         });
         const bool unlikelyAs1251 = out.Windows1251(lkUnlikelyUtf8);
-        return !(utf8Unlikely && unlikelyAs1251) && !(keptUnlikely && !unlikelyAs1251);
+        return !(utf8Unlikely && unlikelyAs1251) && !(keptUnlikely && !unlikelyAs1251) &&
+               !(utf8Pairs && out.Windows1251(lkPairsUtf8));
     }
 
     // The file's bytes, in the encoding it was read in, handed to `put` a

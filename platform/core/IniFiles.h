@@ -9,7 +9,9 @@
 // lines hold, and so does a line that is UTF-8 only by accident (a pair of
 // Windows-1251 bytes such as "ПЁ" or "М»", which make characters no text
 // holds) in a file with no line of UTF-8 as texts hold it or with lines that
-// are no UTF-8; every other line reads as UTF-8. A file of Windows-1251
+// are no UTF-8, and a line whose UTF-8 is small letters standing alone
+// ("Р№17" would be "й17") in a file with lines that are no UTF-8 and no
+// other line of UTF-8; every other line reads as UTF-8. A file of Windows-1251
 // lines alone is a Windows-1251 file: it stays so while every character
 // written has a form there and its lines still weigh as Windows-1251; else
 // the whole file is written in UTF-8, with the mark, so that a file is

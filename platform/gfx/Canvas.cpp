@@ -623,9 +623,14 @@ void TCanvas::DrawFocusRect(const TRect& R) {
     Changing();
     QPainter* p = Painter();
     QPolygon pts;
+    // As for the lines' points: in a mirrored mapping a point lands beside
+    // the mirror of its logical pixel, so the logical pixel's far edge is
+    // taken there; the frame then stands where its mirror does.
+    const QTransform& t = p->worldTransform();
+    const int shiftX = t.m11() < 0 ? 1 : 0, shiftY = t.m22() < 0 ? 1 : 0;
     auto add = [&](int x, int y) {
         const TPoint d = LogicalToDevice(TPoint(x, y));
-        if (((d.X + d.Y) & 1) == 0) pts.append(QPoint(x, y));
+        if (((d.X + d.Y) & 1) == 0) pts.append(QPoint(x + shiftX, y + shiftY));
     };
     for (int x = R.Left; x < R.Right; ++x) add(x, R.Top);
     if (R.Height() > 1)

@@ -193,3 +193,23 @@ TClipboard* Clipboard() {
     static TClipboard c;
     return &c;
 }
+
+namespace {
+String& KeptSelection() {
+    static String s;
+    return s;
+}
+}  // namespace
+
+void SetPrimarySelection(const String& Text) {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (c->supportsSelection())
+        c->setText(Text, QClipboard::Selection);
+    else
+        KeptSelection() = Text;
+}
+
+String PrimarySelection() {
+    QClipboard* c = QGuiApplication::clipboard();
+    return c->supportsSelection() ? c->text(QClipboard::Selection) : KeptSelection();
+}

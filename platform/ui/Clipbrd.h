@@ -61,3 +61,9 @@ private:
 
 // The one clipboard of the program.
 TClipboard* Clipboard();
+
+// The primary selection of the window system: the text selected last, which
+// other programs paste with the middle button. Where the window system keeps
+// none (the offscreen platform), the program keeps it itself.
+void SetPrimarySelection(const String& Text);
+String PrimarySelection();

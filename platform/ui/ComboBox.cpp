@@ -5,7 +5,30 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+
+namespace {
+// The open list closes with Alt+Up as with Alt+Down and F4 (which the Qt
+// class already knows), as a drop-down list of the platform does.
+class TListCloseKeys : public QObject {
+public:
+    explicit TListCloseKeys(QComboBox* Box) : QObject(Box), FBox(Box) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Up && (k->modifiers() & Qt::AltModifier)) {
+                FBox->hidePopup();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QComboBox* FBox;
+};
+}  // namespace
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner), FItems(std::make_unique<TStringList>()) {
     FControlStyle = {csSetCaption, csDoubleClicks, csFixedHeight};
@@ -26,6 +49,7 @@ void TCustomComboBox::CreateWindowHandle(const TCreateParams& Params) {
     auto* b = new TQtWindow<QComboBox>(this, FParent ? FParent->Handle() : nullptr);
     b->setInsertPolicy(QComboBox::NoInsert);
     b->setContextMenuPolicy(Qt::NoContextMenu);
+    b->view()->installEventFilter(new TListCloseKeys(b));
     SetHandleWidget(b);
     SyncWidget();
     // The user's choice (mouse or keys) is CBN_SELCHANGE; setCurrentIndex

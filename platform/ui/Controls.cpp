@@ -959,6 +959,19 @@ void TControl::DefaultHandler(TMessage& Message) {
         QEvent* e = FNativeEvent;
         FNativeEvent = nullptr;
         auto* host = dynamic_cast<TControlHost*>(FView.data());
+        if (Message.Msg == WM_SYSKEYDOWN && host) {
+            // Alt with a letter never types into the native class (it is
+            // the window's accelerator or menu key): the class gets the key
+            // without its text.
+            auto* ke = static_cast<QKeyEvent*>(e);
+            if (!ke->text().isEmpty()) {
+                QKeyEvent bare(ke->type(), ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
+                               ke->nativeModifiers(), QString(), ke->isAutoRepeat(), ushort(ke->count()));
+                host->NativeEvent(&bare);
+                e->setAccepted(bare.isAccepted());
+                return;
+            }
+        }
         if (Message.Msg != WM_MOUSEWHEEL) {
             QPointer<QWidget> view = FView.data();
             if (host) host->NativeEvent(e);
@@ -2229,6 +2242,9 @@ bool TWinControl::IsMenuKey(TWMKey& Message) {
 void TWinControl::CNKeyDown(TWMKey& Message) {
     Message.Result = 1;
     if (IsMenuKey(Message)) return;
+    // F10 that is no short cut selects the window's menu bar.
+    if (Message.CharCode() == VK_F10 && (KeyDataToShift(Message.KeyData()) * TShiftState{ssShift, ssCtrl, ssAlt}).Empty())
+        if (TCustomForm* f = GetParentForm(this); f && f->SelectMenuBar()) return;
     if (TWinControl* p = FParent) {
         TMessage ck(CM_CHILDKEY, Message.WParam, reinterpret_cast<LPARAM>(this));
         p->WndProc(ck);
@@ -2253,9 +2269,15 @@ void TWinControl::CNKeyUp(TWMKey& Message) { Message.Result = 0; }
 
 void TWinControl::CNChar(TWMKey& Message) {
     Message.Result = 1;
-    if ((Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0) {
-        if (TCustomForm* f = GetParentForm(this))
+    // Alt with a character is the window's, whatever control has the focus:
+    // the accelerator of one of its controls, else a menu of its bar. A plain
+    // character is an accelerator where the control takes no characters.
+    const bool alt = Message.Msg == CN_SYSCHAR;
+    if (alt || (Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0) {
+        if (TCustomForm* f = GetParentForm(this)) {
             if (f->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return;
+            if (alt && f->OpenMenuOfAccel(Message)) return;
+        }
     }
     Message.Result = 0;
 }
@@ -2600,11 +2622,20 @@ bool TControlHost::HostEvent(TControlHost* host, QEvent* e) {
     bool result = true;
     try {
         switch (type) {
-            case QEvent::ShortcutOverride:
+            case QEvent::ShortcutOverride: {
+                // A modifier alone is no short cut: it travels on to the
+                // window, whose menu bar takes Alt pressed and let go alone
+                // as the way into the menus.
+                const int key = static_cast<QKeyEvent*>(e)->key();
+                if (key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_Shift || key == Qt::Key_Control) {
+                    e->ignore();
+                    return false;
+                }
                 // Every key goes through the control's own key handling
                 // (CN_KEYDOWN, menus' short cuts, dialog keys).
                 e->accept();
                 return true;
+            }
 
             case QEvent::KeyPress: {
                 // A key ends a hint, as a press of the mouse does: what it

@@ -1,12 +1,14 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/QtHost.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLayout>
 #include <QStyle>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -14,6 +16,25 @@ TMessageBoxHook& Hook() {
     static TMessageBoxHook h;
     return h;
 }
+
+// A box that opens centred on another window than its own: placed as it
+// shows, once its size is known and before the window system maps it.
+class TPlacedMessageBox : public QMessageBox {
+public:
+    TPlacedMessageBox(QWidget* Parent, TCustomForm* CentreOn) : QMessageBox(Parent), FCentreOn(CentreOn) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        if (!FCentreOn) return;
+        const QSize size = frameGeometry().size();
+        const TPoint at = CentredWindowPlace(FCentreOn->BoundsRect(), size.width(), size.height());
+        move(at.X, at.Y);
+    }
+
+private:
+    TCustomForm* FCentreOn;
+};
 }  // namespace
 
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook h) {
@@ -79,9 +100,11 @@ TModalResult ShowMessageBox(const TMessageBoxInfo& Given) {
     TMessageBoxInfo Info = Given;
     if (!Info.Parent) Info.Parent = MessageBoxParent();
     if (Hook()) return Hook()(Info);
-    // A box with a parent window opens centred on it.
+    // A box with a parent window stays in front of it and opens centred on
+    // it, or on the window it is to be centred on.
     QWidget* parent = Info.Parent && Info.Parent->HandleAllocated() ? Info.Parent->View() : nullptr;
-    QMessageBox box(parent);
+    TCustomForm* centreOn = Info.CentreOn && Info.CentreOn != Info.Parent && Info.CentreOn->Showing() ? Info.CentreOn : nullptr;
+    TPlacedMessageBox box(parent, centreOn);
     box.setWindowTitle(Info.Caption);
     box.setText(Info.Text);
     switch (Info.Type) {
@@ -111,7 +134,11 @@ TModalResult ShowMessageBox(const TMessageBoxInfo& Given) {
             l->setSpacing(std::max(0, spacing) + Info.ButtonGap);
         }
     }
+    QPointer<QWidget> owner(parent);
     box.exec();
+    // The keys go back to the box's window, whichever window the window
+    // system would activate next (the box may have been its only tie to it).
+    if (owner && Info.Parent->Showing() && QApplication::activeWindow() != owner) Info.Parent->SetFocus();
     for (auto& [pb, r] : buttons)
         if (box.clickedButton() == pb) return r;
     return mrCancel;

@@ -38,10 +38,14 @@ struct TMessageBoxInfo {
     // Extra pixels between neighbouring buttons (of three buttons the first
     // thus stands that far further left and the last as far right).
     int ButtonGap = 0;
-    // The window the box belongs to and opens centred on; when none is
+    // The window the box belongs to: the box stays in front of it, opens
+    // centred on it and gives it the keys back when it closes. When none is
     // given, the active form if it is showing, else the main form if that
     // is (and with neither, the box opens centred on the screen).
     TCustomForm* Parent = nullptr;
+    // Another window the box opens centred on, where its place is not its
+    // window's (none: centred on Parent).
+    TCustomForm* CentreOn = nullptr;
 };
 
 // The window a box asked for now belongs to (see TMessageBoxInfo::Parent).

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtHost.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -493,12 +494,8 @@ void TCustomForm::PlaceOnShow() {
     // the screen opens on the monitor the program is working on. Either way
     // it stays inside that monitor's work area.
     auto centreOn = [&](const TRect& r) {
-        const TRect work = Screen->MonitorFromRect(r).WorkareaRect;
-        int l = r.Left + (r.Width() - FWidth) / 2;
-        int t = r.Top + (r.Height() - FHeight) / 2;
-        l = std::max(work.Left, std::min(l, work.Right - FWidth));
-        t = std::max(work.Top, std::min(t, work.Bottom - FHeight));
-        SetBounds(l, t, FWidth, FHeight);
+        const TPoint at = CentredWindowPlace(r, FWidth, FHeight);
+        SetBounds(at.X, at.Y, FWidth, FHeight);
     };
     auto centreOnScreen = [&] {
         centreOn(working ? Screen->MonitorFromRect(working->BoundsRect()).WorkareaRect : Screen->WorkAreaRect());
@@ -540,12 +537,16 @@ void TCustomForm::SetVisible(bool v) {
     // Placed each time it shows: a centred window centres on where its
     // window stands now, not where it stood the first time.
     PlaceOnShow();
-    if (!FActiveControl) {
-        TWinControl* first = FindNextControl(nullptr, true, true, false);
-        if (first) FActiveControl = first;
-    }
     DoShow();
     FVisible = true;
+    // The keys go to the active control, or, when there is none or it can
+    // no longer take them (hidden or disabled meanwhile), to the first
+    // control of the tab order that can: chosen now that the window is
+    // visible, since no control of a hidden window can take the focus.
+    if (!FActiveControl || !FActiveControl->CanFocus()) {
+        FActiveControl = FindNextControl(nullptr, true, true, false);
+        FActiveEntered = false;
+    }
     ApplyFrameGeometry();
     switch (FWindowState) {
         case wsMinimized: FHandle->showMinimized(); break;
@@ -596,13 +597,17 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
         throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
     if (!FVisible || !FHandle || !FHandle->isVisible()) {
         FActiveControl = Control;
+        FActiveEntered = false;
         return;
     }
     if (Control) {
         Control->HandleNeeded();
         Control->FHandle->setFocus(Qt::OtherFocusReason);
         // An inactive window takes the focus child now and the focus when activated.
-        if (!FHandle->isActiveWindow()) FActiveControl = Control;
+        if (!FHandle->isActiveWindow()) {
+            FActiveControl = Control;
+            FActiveEntered = false;
+        }
     } else {
         FHandle->setFocus(Qt::OtherFocusReason);
     }
@@ -621,6 +626,11 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     if (FComponentState.Contains(csDestroying)) return false;
     TWinControl* target = Control == this ? nullptr : Control;
     FFocusedControl = Control;
+    // A control chosen before the focus came is entered now, from the form down.
+    if (!FActiveEntered) {
+        FActiveControl = nullptr;
+        FActiveEntered = true;
+    }
     TWinControl* before = FActiveControl;
     try {
         while (FActiveControl && !FActiveControl->ContainsControl(Control)) {
@@ -687,6 +697,16 @@ void TCustomForm::CMDialogKey(TWMKey& Message) {
     TWinControl::CMDialogKey(Message);
 }
 
+bool TCustomForm::OpenMenuOfAccel(const TWMKey& Message) {
+    return FMenu && FMenuBar && FMenuBar->isVisible() && FMenu->OpenItemOfAccel(Message);
+}
+
+bool TCustomForm::SelectMenuBar() {
+    if (!FMenu || !FMenuBar || !FMenuBar->isVisible()) return false;
+    FMenu->SelectBar();
+    return true;
+}
+
 bool TCustomForm::IsShortCut(TWMKey& Message) {
     bool handled = false;
     if (OnShortCut) OnShortCut(Message, handled);
@@ -732,6 +752,10 @@ TModalResult TCustomForm::ShowModal() {
     if (FVisible || !FEnabled || FModalLevel > 0)
         throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
     FModalResult = mrNone;
+    // The window at work before has the keys back afterwards, whichever
+    // window the window system would activate next.
+    TCustomForm* before = Screen->ActiveForm();
+    QPointer<QWidget> beforeWindow(before && before != this ? before->View() : nullptr);
     ++FModalLevel;
     HandleNeeded();
     FHandle->setWindowModality(Qt::ApplicationModal);
@@ -778,6 +802,7 @@ TModalResult TCustomForm::ShowModal() {
     --FModalLevel;
     Hide();
     FHandle->setWindowModality(Qt::NonModal);
+    if (beforeWindow && before->Showing() && QApplication::activeWindow() != beforeWindow) before->SetFocus();
     return r;
 }
 

@@ -112,6 +112,11 @@ public:
     virtual bool IsShortCut(TWMKey& Message);
     // Rebuilds the menu bar after the main menu changed.
     void UpdateMenuBarFromMenu();
+    // Alt with a character no control took: the menu of the bar with that
+    // underlined letter opens; false when the window shows no such menu.
+    bool OpenMenuOfAccel(const TWMKey& Message);
+    // F10: the menu bar is selected; false when the window shows none.
+    bool SelectMenuBar();
     // For tests: called (from the event loop) once a modal form is showing,
     // so that a test can drive it and set its ModalResult.
     static std::function<void(TCustomForm*)> ModalFormHook;
@@ -178,6 +183,9 @@ protected:
     bool FKeyPreview = false;
     TMainMenu* FMenu = nullptr;
     TWinControl* FActiveControl = nullptr;
+    // Whether FActiveControl has had its CM_ENTER: one chosen while the
+    // window was hidden or inactive has it when the focus comes to it.
+    bool FActiveEntered = false;
     TWinControl* FFocusedControl = nullptr;
     bool FActive = false;
     TModalResult FModalResult = mrNone;

@@ -158,7 +158,46 @@ QString CharsOfKeyPress(Word vk, TShiftState shift, const QString& text) {
     QString out;
     for (QChar c : text)
         if (c.unicode() >= 32 && c.unicode() != 127) out += c;
+    // Alt with a letter or digit is a character for the window (its
+    // accelerators and menus) also where the window system gives it no text.
+    if (out.isEmpty() && alt && !ctrl && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
+        out = QChar(ushort(vk)).toLower();
     return out;
+}
+
+// ----------------------------------------------------------------- accelerators
+
+QChar AccelCharOf(const String& Caption) {
+    for (int i = 0; i + 1 < Caption.size(); ++i) {
+        if (Caption[i] != QLatin1Char('&')) continue;
+        if (Caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return Caption[i + 1];
+    }
+    return QChar();
+}
+
+namespace {
+// The key a letter or digit lies on, in the Latin or the Russian layout.
+Word VkOfChar(QChar c) {
+    const QChar up = c.toUpper();
+    if ((up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9')) return Word(up.unicode());
+    return VkFromCyrillic(c);
+}
+}  // namespace
+
+bool IsAccel(const TMessage& Message, const String& Caption) {
+    const QChar accel = AccelCharOf(Caption);
+    if (accel.isNull()) return false;
+    const QChar typed(ushort(Message.WParam & 0xFFFF));
+    if (accel.toUpper() == typed.toUpper()) return true;
+    // The key pressed: where it lies on the keyboard (its X key code), else
+    // the key of the character typed.
+    Word key = VkFromScanCode(quint32((std::uintptr_t(Message.LParam) >> 16) & 0xFF));
+    if (key == 0) key = VkOfChar(typed);
+    return key != 0 && key == VkOfChar(accel);
 }
 
 // ----------------------------------------------------------------- short cuts

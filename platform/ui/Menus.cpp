@@ -6,8 +6,10 @@
 #include "platform/ui/QtHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QBitmap>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -15,6 +17,7 @@
 #include <QPointer>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <map>
 
 // ---------------------------------------------------------------- TMenuItem
@@ -192,6 +195,59 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut sc) {
     return nullptr;
 }
 
+namespace {
+
+// Whether the sub-items of Parent get hot keys of their own.
+bool GivesHotkeys(const TMenuItem* Parent) {
+    for (const TMenuItem* p = Parent; p; p = p->Parent()) {
+        if (p->AutoHotkeys() == maAutomatic) return true;
+        if (p->AutoHotkeys() == maManual) return false;
+    }
+    const TMenu* m = Parent->Menu();
+    return m && m->AutoHotkeys() == maAutomatic;
+}
+
+// Where in its caption the menu underlines an item that names no letter of
+// its own: a letter or digit no other visible item of the menu has, the
+// first letters of its words first; -1 for none.
+int HotkeyPlace(const TMenuItem* Item) {
+    const TMenuItem* parent = Item->Parent();
+    std::vector<QChar> taken;
+    auto free = [&taken](QChar c) {
+        return c.isLetterOrNumber() && std::find(taken.begin(), taken.end(), c.toUpper()) == taken.end();
+    };
+    auto choose = [&free](const String& caption) {
+        for (int i = 0; i < caption.size(); ++i)
+            if ((i == 0 || !caption[i - 1].isLetterOrNumber()) && free(caption[i])) return i;
+        for (int i = 0; i < caption.size(); ++i)
+            if (free(caption[i])) return i;
+        return -1;
+    };
+    std::vector<const TMenuItem*> others;
+    for (int k = 0; k < parent->Count(); ++k) {
+        const TMenuItem* i = parent->Items(k);
+        if (!i->Visible() || i->IsLine()) continue;
+        const QChar own = AccelCharOf(i->Caption());
+        if (own.isNull()) others.push_back(i);
+        else taken.push_back(own.toUpper());
+    }
+    // In the order of the menu: an earlier item has the first pick.
+    for (const TMenuItem* i : others) {
+        const int at = choose(i->Caption());
+        if (i == Item) return at;
+        if (at >= 0) taken.push_back(i->Caption()[at].toUpper());
+    }
+    return -1;
+}
+
+}  // namespace
+
+String TMenuItem::ShownCaption() const {
+    if (!FParent || !FVisible || IsLine() || !AccelCharOf(FCaption).isNull() || !GivesHotkeys(FParent)) return FCaption;
+    const int at = HotkeyPlace(this);
+    return at < 0 ? FCaption : FCaption.left(at) + QLatin1Char('&') + FCaption.mid(at);
+}
+
 // ---------------------------------------------------------------- TMenu
 
 TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) { FItems->FMenu = this; }
@@ -199,6 +255,11 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(null
 TMenu::~TMenu() {
     FItems->FMenu = nullptr;
     delete FItems;
+}
+
+void TMenu::SetAutoHotkeys(TMenuItemAutoFlag v) {
+    FAutoHotkeys = v;
+    MenuChanged();
 }
 
 bool TMenu::IsShortCut(TShortCut sc) {
@@ -244,7 +305,7 @@ void ShapeOf(TMenuItem* Parent, bool OnBar, std::vector<std::pair<TMenuItem*, in
 }
 
 String ActionText(TMenuItem* i) {
-    String text = i->Caption();
+    String text = i->ShownCaption();
     if (i->ShortCut()) text += QLatin1Char('\t') + ShortCutToText(i->ShortCut());
     return text;
 }
@@ -339,7 +400,7 @@ private:
 };
 
 void ApplySub(QMenu* m, TMenuItem* i) {
-    if (m->title() != i->Caption()) m->setTitle(i->Caption());
+    if (m->title() != i->ShownCaption()) m->setTitle(i->ShownCaption());
     if (m->isEnabled() != i->Enabled()) m->setEnabled(i->Enabled());
 }
 
@@ -357,7 +418,7 @@ void FillQMenu(QMenu* Menu, TMenuItem* Parent, std::vector<TShownItem>* Shown) {
             continue;
         }
         if (i->Count() > 0) {
-            QMenu* sub = Menu->addMenu(i->Caption());
+            QMenu* sub = Menu->addMenu(i->ShownCaption());
             sub->setEnabled(i->Enabled());
             if (Shown) Shown->push_back({i, nullptr, sub});
             FillQMenu(sub, i, Shown);
@@ -401,7 +462,11 @@ struct TMainMenu::TBarState {
     std::vector<QPointer<QObject>> Owned;
 };
 
-TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), FBar(std::make_unique<TBarState>()) {}
+// The main menu's items get underlined letters of their own, as the
+// platform's menus give them, for Alt+letter to open them.
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), FBar(std::make_unique<TBarState>()) {
+    FAutoHotkeys = maAutomatic;
+}
 
 TMainMenu::~TMainMenu() = default;
 
@@ -418,7 +483,7 @@ void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
             if (s.Sub) {
                 ApplySub(s.Sub, s.Item);
             } else if (s.Action && s.OnBar) {
-                if (s.Action->text() != s.Item->Caption()) s.Action->setText(s.Item->Caption());
+                if (s.Action->text() != s.Item->ShownCaption()) s.Action->setText(s.Item->ShownCaption());
                 if (s.Action->isEnabled() != s.Item->Enabled()) s.Action->setEnabled(s.Item->Enabled());
             } else if (s.Action && !s.Item->IsLine()) {
                 ApplyItem(s.Action, s.Item);
@@ -441,19 +506,50 @@ void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
         TMenuItem* i = root->Items(k);
         if (!i->Visible()) continue;
         if (i->Count() == 0) {
-            QAction* a = Bar->addAction(i->Caption());
+            QAction* a = Bar->addAction(i->ShownCaption());
             a->setEnabled(i->Enabled());
             QObject::connect(a, &QAction::triggered, Bar, [i] { GuardedCall([i] { i->Click(); }); });
             st.Shown.push_back({i, a, nullptr, true});
             st.Owned.emplace_back(a);
             continue;
         }
-        QMenu* m = Bar->addMenu(i->Caption());
+        QMenu* m = Bar->addMenu(i->ShownCaption());
         m->setEnabled(i->Enabled());
         st.Shown.push_back({i, nullptr, m});
         st.Owned.emplace_back(m);
         FillQMenu(m, i, &st.Shown);
     }
+}
+
+bool TMainMenu::OpenItemOfAccel(const TMessage& Message) {
+    TBarState& st = *FBar;
+    if (!st.Bar || !st.Bar->isVisible()) return false;
+    for (const TShownItem& s : st.Shown) {
+        if (s.Item->Parent() != Items() || !s.Item->Enabled() || !IsAccel(Message, s.Item->ShownCaption())) continue;
+        if (s.Sub) {
+            st.Bar->setActiveAction(s.Sub->menuAction());
+            return true;
+        }
+        if (s.OnBar) {
+            s.Item->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMainMenu::SelectBar() {
+    QMenuBar* bar = FBar->Bar;
+    if (!bar || !bar->isVisible()) return;
+    // Alt pressed and let go alone, as the window gets them from the
+    // keyboard: the bar's own keyboard handling knows that way into it.
+    QWidget* window = bar->window();
+    QKeyEvent over(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(window, &over);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
 }
 
 std::function<TMenuItem*(TPopupMenu*, TPoint)> TPopupMenu::PopupHook;

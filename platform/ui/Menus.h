@@ -107,6 +107,11 @@ public:
     // The item whose short cut this is (here or below), enabled ones only.
     TMenuItem* FindShortCut(TShortCut sc);
     TMenu* Menu() const;
+    // The caption as the menu shows it: where the menu gives its items hot
+    // keys of their own (AutoHotkeys) and the caption names no letter with
+    // "&", the letter the menu underlines for it, one not taken by another
+    // visible item of the same menu; otherwise the caption itself.
+    String ShownCaption() const;
 
 protected:
     void Changed();
@@ -148,6 +153,13 @@ public:
     // Fills a Qt menu with the visible items (used when showing a menu).
     void BuildQMenu(QMenu* Menu, TMenuItem* Parent);
     virtual void MenuChanged() {}
+    // Whether the items get hot keys of their own (maAutomatic) or only
+    // those their captions name (maManual); an item's own AutoHotkeys
+    // decides for its sub-items unless it is maParent.
+    TMenuItemAutoFlag AutoHotkeys() const { return FAutoHotkeys; }
+    void SetAutoHotkeys(TMenuItemAutoFlag v);
+protected:
+    TMenuItemAutoFlag FAutoHotkeys = maManual;
 private:
     TMenuItem* FItems;
 };
@@ -166,6 +178,13 @@ public:
     // items come, go or change their kind, the bar is built anew and the
     // old Qt menus are freed.
     void BuildMenuBar(QMenuBar* Bar);
+    // Alt with a character: opens the menu of the bar whose underlined
+    // letter it is (in either keyboard layout), or clicks such an item
+    // without sub-items; false when no enabled item of the bar has it.
+    bool OpenItemOfAccel(const TMessage& Message);
+    // F10: the bar is selected, its first menu highlighted and not yet open,
+    // for the arrows, Enter and the letters; Esc gives the keys back.
+    void SelectBar();
 private:
     TCustomForm* FForm = nullptr;
     struct TBarState;

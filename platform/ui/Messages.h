@@ -693,6 +693,16 @@ void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift);
 String ShortCutToText(TShortCut ShortCut);
 TShortCut TextToShortCut(const String& Text);
 
+// ------------------------------------------------------------- accelerators
+// The letter a caption underlines: the character after a single '&' ("&&"
+// shows one '&'), or a null character when there is none.
+QChar AccelCharOf(const String& Caption);
+// Whether a character message (WM_CHAR, WM_SYSCHAR, CM_DIALOGCHAR) is the
+// caption's accelerator: the same letter, or the key that letter lies on in
+// the other keyboard layout (Latin or Russian), so that Alt+О reaches
+// "&Образец" whichever of the two layouts is active.
+bool IsAccel(const TMessage& Message, const String& Caption);
+
 // Modifier state of the keyboard right now (from the last input event).
 TShiftState KeyboardShiftState();
 // GetKeyState: bit 0x8000 set when the key (VK_SHIFT, VK_CONTROL, VK_MENU,

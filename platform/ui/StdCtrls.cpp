@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOption>
@@ -65,6 +66,17 @@ void TCustomLabel::AdjustBounds() {
     SetBounds(left, FTop, r.Right, r.Bottom);
 }
 
+void TCustomLabel::Dispatch(TMessage& Message) {
+    // The label's underlined letter focuses the control it names.
+    if (Message.Msg == CM_DIALOGCHAR && FFocusControl && FEnabled && FShowAccelChar && IsAccel(Message, GetText()) &&
+        FFocusControl->CanFocus()) {
+        FFocusControl->SetFocus();
+        Message.Result = 1;
+        return;
+    }
+    TGraphicControl::Dispatch(Message);
+}
+
 void TCustomLabel::CMTextChanged(TMessage& Message) {
     AdjustBounds();
     TGraphicControl::CMTextChanged(Message);
@@ -105,6 +117,13 @@ void TCustomLabel::Paint() {
 // ---------------------------------------------------------------- buttons
 
 TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {}
+
+bool TButtonControl::AccelTakesFocus(TWMKey& Message) {
+    if (!IsAccel(Message, GetText()) || !CanFocus()) return false;
+    Message.Result = 1;
+    SetFocus();
+    return Focused();
+}
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
     FControlStyle = {csSetCaption, csDoubleClicks};
@@ -170,6 +189,15 @@ void TButton::Dispatch(TMessage& m) {
             break;
         default: TButtonControl::Dispatch(m); break;
     }
+}
+
+void TButton::CMDialogChar(TWMKey& Message) {
+    if (IsAccel(Message, GetText()) && CanFocus()) {
+        Click();
+        Message.Result = 1;
+        return;
+    }
+    TButtonControl::CMDialogChar(Message);
 }
 
 void TButton::CNCommand(TWMCommand& Message) {
@@ -306,6 +334,11 @@ void TCustomCheckBox::Dispatch(TMessage& m) {
     }
 }
 
+void TCustomCheckBox::CMDialogChar(TWMKey& Message) {
+    if (AccelTakesFocus(Message)) Toggle();
+    if (Message.Result == 0) TButtonControl::CMDialogChar(Message);
+}
+
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
     FControlStyle = {csSetCaption, csDoubleClicks};
     FWidth = 113;
@@ -349,6 +382,11 @@ void TRadioButton::Dispatch(TMessage& m) {
     }
 }
 
+void TRadioButton::CMDialogChar(TWMKey& Message) {
+    if (AccelTakesFocus(Message)) SetChecked(true);
+    if (Message.Result == 0) TButtonControl::CMDialogChar(Message);
+}
+
 // ---------------------------------------------------------------- group box
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -390,6 +428,16 @@ void TCustomGroupBox::Paint() {
 void TCustomGroupBox::CMTextChanged(TMessage& Message) {
     Invalidate();
     TCustomControl::CMTextChanged(Message);
+}
+
+// The frame's underlined letter goes to the first control inside it.
+void TCustomGroupBox::CMDialogChar(TWMKey& Message) {
+    if (IsAccel(Message, GetText()) && CanFocus()) {
+        SelectFirst();
+        Message.Result = 1;
+        return;
+    }
+    TCustomControl::CMDialogChar(Message);
 }
 
 // ---------------------------------------------------------------- edit
@@ -585,7 +633,22 @@ void TCustomEdit::WMSetText(TMessage& Message) {
     if (!e) return;
     if (FStyle & ES_UPPERCASE) FText = FText.toUpper();
     else if (FStyle & ES_LOWERCASE) FText = FText.toLower();
-    e->setText(FText);
+    if (FKeepUndo) {
+        // Only what differs is replaced, as an edit of its own that Undo
+        // takes back to the text and caret before it.
+        const String old = e->text();
+        const int n = int(old.size()), m = int(FText.size());
+        int head = 0, tail = 0;
+        while (head < n && head < m && old[head] == FText[head]) ++head;
+        while (tail < n - head && tail < m - head && old[n - 1 - tail] == FText[m - 1 - tail]) ++tail;
+        // A move of the caret ends the edit before it (typing) as a step of
+        // its own.
+        e->setCursorPosition(head > 0 ? 0 : n);
+        e->setSelection(head, n - head - tail);
+        e->insert(FText.mid(head, m - head - tail));
+    } else {
+        e->setText(FText);
+    }
     e->setCursorPosition(0);
     FModified = false;
     // The window tells its parent about a text set by code only when it is
@@ -599,10 +662,31 @@ void TCustomEdit::WMGetDlgCode(TMessage& Message) {
 }
 
 void TCustomEdit::Dispatch(TMessage& m) {
+    // A selection made with the keys (Shift with the arrows, Home or End,
+    // Ctrl+A) becomes the primary selection, as one made with the mouse does.
+    const bool key = m.Msg == WM_KEYDOWN || m.Msg == WM_CHAR;
+    const bool selectAll = m.Msg == WM_CHAR && m.WParam == 1;
+    QPointer<QLineEdit> e = key ? LineEdit() : nullptr;
+    const int start = e ? e->selectionStart() : -1;
+    const String selected = e ? e->selectedText() : String();
     switch (m.Msg) {
         case CN_COMMAND: CNCommand(static_cast<TWMCommand&>(m)); break;
         default: TWinControl::Dispatch(m); break;
     }
+    if (e && e->hasSelectedText() && !(FStyle & ES_PASSWORD) &&
+        (selectAll || e->selectionStart() != start || e->selectedText() != selected))
+        SetPrimarySelection(e->selectedText());
+}
+
+void TCustomEdit::SetTextKeepingUndo(const String& Value) {
+    FKeepUndo = true;
+    try {
+        SetText(Value);
+    } catch (...) {
+        FKeepUndo = false;
+        throw;
+    }
+    FKeepUndo = false;
 }
 
 bool TCustomEdit::EngineKeyDown(Word Key, TShiftState Shift) {

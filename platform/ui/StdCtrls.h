@@ -45,6 +45,7 @@ public:
 protected:
     void Paint() override;
     virtual void AdjustBounds();
+    void Dispatch(TMessage& Message) override;
     void CMTextChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     UINT DrawTextFlags() const;
@@ -70,6 +71,10 @@ public:
     explicit TButtonControl(TComponent* AOwner);
 protected:
     bool FocusOnClick() const override { return true; }
+    // CM_DIALOGCHAR with the caption's underlined letter, when the control
+    // can take the focus: it takes it and the message is handled (Result 1).
+    // True when the control has the focus now.
+    bool AccelTakesFocus(TWMKey& Message);
     bool FClicksDisabled = false;
 };
 
@@ -87,6 +92,7 @@ protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
     void CMDialogKey(TWMKey& Message) override;
+    void CMDialogChar(TWMKey& Message) override;
     virtual void CNCommand(TWMCommand& Message);
     void WMGetDlgCode(TMessage& Message) override;
     bool IsActiveButton() const;
@@ -111,6 +117,7 @@ protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void ApplyCreateParams(const TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
+    void CMDialogChar(TWMKey& Message) override;
     virtual void Toggle();
     void SyncWidget();
     TCheckBoxState FState = cbUnchecked;
@@ -131,6 +138,7 @@ public:
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
+    void CMDialogChar(TWMKey& Message) override;
     bool FChecked = false;
 };
 
@@ -143,6 +151,7 @@ protected:
     void Paint() override;
     void AdjustClientRect(TRect& Rect) override;
     void CMTextChanged(TMessage& Message) override;
+    void CMDialogChar(TWMKey& Message) override;
 };
 
 class TGroupBox : public TCustomGroupBox {
@@ -211,6 +220,9 @@ protected:
     void WMSetText(TMessage& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
     void ApplyViewColor() override;
+    // Sets the text as SetText does, as an edit Undo (Ctrl+Z) takes back
+    // (a paste that puts together the whole text of the edit).
+    void SetTextKeepingUndo(const String& Value);
     // Raises EN_CHANGE the way the window does (to the parent as WM_COMMAND).
     void NotifyChange();
     // Runs a user edit: a change of the text sets Modified and raises EN_CHANGE.
@@ -232,6 +244,7 @@ protected:
     bool FHideSelection = true;
     bool FModified = false;
     bool FCreating = false;
+    bool FKeepUndo = false;
 };
 
 class TEdit : public TCustomEdit {

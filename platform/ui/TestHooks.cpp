@@ -52,6 +52,9 @@ QString TextOf(Word vk, TShiftState s) {
 }
 
 QWidget* KeyTarget() {
+    // An open pop-up (a menu, a list of a combo box) has the keyboard, as
+    // the window system gives it to it.
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
     QWidget* w = QApplication::focusWidget();
     if (!w) w = QApplication::activeWindow();
     return w;

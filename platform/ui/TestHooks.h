@@ -13,8 +13,8 @@ class QWidget;
 
 namespace TestHooks {
 
-// Keys go to the widget that has the keyboard focus (or to the given
-// control's window). Text is what the key types (derived from the key and
+// Keys go to an open pop-up (a menu, a list), else to the widget that has
+// the keyboard focus (or to the given control's window). Text is what the key types (derived from the key and
 // Shift when left empty). ScanCode is the X11 key code of the key, for
 // keys of another layout.
 void KeyDown(Word Key, TShiftState Shift = TShiftState(), const String& Text = String(), unsigned ScanCode = 0);

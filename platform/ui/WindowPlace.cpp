@@ -45,3 +45,10 @@ TPoint VisibleWindowPlace(int Left, int Top, int Width, int Height) {
     const std::int64_t y = Clamp(t, nearest.Top, std::max<std::int64_t>(nearest.Top, nearest.Bottom - h));
     return TPoint{static_cast<int>(x), static_cast<int>(y)};
 }
+
+TPoint CentredWindowPlace(const TRect& Over, int Width, int Height) {
+    const TRect work = Screen->MonitorFromRect(Over).WorkareaRect;
+    const int l = Over.Left + (Over.Width() - Width) / 2;
+    const int t = Over.Top + (Over.Height() - Height) / 2;
+    return TPoint{std::max(work.Left, std::min(l, work.Right - Width)), std::max(work.Top, std::min(t, work.Bottom - Height))};
+}

@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/support/ComboListChoice.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -119,12 +120,15 @@ TEST(SettingsHotKeys, CodesAndHints) {
     EXPECT_EQ(HotKeyHint(QStringLiteral("Начать компарирование"), 123), QStringLiteral("Начать компарирование (F12)"));
 }
 
-// The value list: a click picks the row, the drop-down list on it sets the
-// value, and only the pick list's values can be chosen.
-TEST_F(SettingsWindow, ValueListPicksFromItsList) {
+// The value list: a click picks the row; on the row's pick list, as on the
+// list, the keys and the wheel move between the rows as in any grid,
+// Alt+Down and Alt+Up open and close the drop-down list, and only an entry
+// chosen in the open list sets the value (a letter or digit picks none).
+TEST_F(SettingsWindow, ValueListMovesByRowsAndTakesAValueOnlyFromTheOpenList) {
     Create();
     Settings->Show();
     TValueListEditor* v = Settings->ValueListEditor1;
+    for (int row = 1; row < v->RowCount(); ++row) v->SetValues(row, QStringLiteral("7"));
     EXPECT_EQ(v->Row(), 1);
     TestHooks::Click(v, TPoint(20, v->CellRect(0, 4).Top + 5));
     EXPECT_EQ(v->Row(), 4);
@@ -134,12 +138,47 @@ TEST_F(SettingsWindow, ValueListPicksFromItsList) {
     ASSERT_EQ(e->Items()->Count(), 7);
     int changes = 0;
     v->OnValueChange = [&](TObject*) { ++changes; };
-    e->SetFocus();
-    TestHooks::PressKey(VK_DOWN);
-    TestHooks::PressKey(VK_DOWN);
-    EXPECT_EQ(v->Values(4), e->Items()->Strings(e->ItemIndex()));
-    EXPECT_GE(changes, 1);
-    EXPECT_EQ(v->Values(3), QStringLiteral("0"));  // no main window: no decimals known
+    for (TWinControl* focused : std::initializer_list<TWinControl*>{e, v}) {
+        SCOPED_TRACE(focused == e ? "on the pick list" : "on the list");
+        v->SetRow(4);
+        focused->SetFocus();
+        TestHooks::ProcessEvents();
+        TestHooks::PressKey(VK_DOWN);
+        EXPECT_EQ(v->Row(), 5);
+        TestHooks::PressKey(VK_UP);
+        TestHooks::PressKey(VK_UP);
+        EXPECT_EQ(v->Row(), 3);
+        TestHooks::PressKey(VK_END, TShiftState{ssCtrl});
+        EXPECT_EQ(v->Row(), 11);
+        TestHooks::PressKey(VK_HOME, TShiftState{ssCtrl});
+        EXPECT_EQ(v->Row(), 1);
+        TestHooks::PressKey(VK_NEXT);
+        EXPECT_GT(v->Row(), 1);
+        v->SetRow(4);
+        TestHooks::Wheel(focused, TPoint(5, 5), -120);
+        EXPECT_EQ(v->Row(), 5);
+        TestHooks::Wheel(focused, TPoint(5, 5), 120);
+        EXPECT_EQ(v->Row(), 4);
+        TestHooks::PressKey('9');
+        TestHooks::PressKey(VK_DOWN, TShiftState{ssAlt});
+        EXPECT_TRUE(e->DroppedDown());
+        TestHooks::PressKey(VK_UP, TShiftState{ssAlt});
+        EXPECT_FALSE(e->DroppedDown());
+        EXPECT_TRUE(e->Focused());
+        EXPECT_EQ(changes, 0);
+        for (int row = 1; row < v->RowCount(); ++row) EXPECT_EQ(v->Values(row), QStringLiteral("7")) << row;
+        // Offscreen the closed list keeps the activation, which a window
+        // system hands back to the window.
+        TestHooks::ProcessEvents();
+        Settings->SetFocus();
+    }
+    // An entry chosen in the open list: "8".
+    ChooseInComboList(e, 3);
+    EXPECT_FALSE(e->DroppedDown());
+    EXPECT_EQ(v->Row(), 4);
+    EXPECT_EQ(v->Values(4), QStringLiteral("8"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(Settings->Visible());
     TestHooks::SaveWindowPicture(Settings, SnapshotFolder(), QStringLiteral("settings_window_alone"));
 }
 

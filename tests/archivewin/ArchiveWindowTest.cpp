@@ -2115,6 +2115,7 @@ TEST_F(ArchiveWindowTest, TheGridsScrollBarsShowADottedGrooveInBothDirections) {
             alone->SetKind(vert ? sbVertical : sbHorizontal);
             alone->SetBounds(0, 0, bar->width(), bar->height());
             other.Show();
+            other.SetActiveControl(nullptr);  // as the grid's bar, it has not the focus
             ProcessEvents();
             QScrollBar* w = alone->Bar();
             {
@@ -2132,4 +2133,64 @@ TEST_F(ArchiveWindowTest, TheGridsScrollBarsShowADottedGrooveInBothDirections) {
         FormArchive = nullptr;
         SetSysLocaleMiddleEast(false);
     }
+}
+
+// The list takes the keys as the window opens, the first time after the
+// start as every time after: Ctrl+End goes to the last protocol at once.
+TEST_F(ArchiveWindowTest, TheListTakesTheKeysAsTheWindowOpens) {
+    Start();
+    for (const char* numb : {"12", "31", "35", "7"}) Store(3, 1, 1, 4, 4, numb);
+    Restart();
+    Main->Show();
+    ProcessEvents();
+    Archive = TCustomForm::Create<TFormArchive>(nullptr);
+    FormArchive = Archive;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Click(Main->TB_Archive, TPoint(Main->TB_Archive->Width() / 2, Main->TB_Archive->Height() / 2));
+        ProcessEvents();
+        ASSERT_TRUE(Archive->Showing());
+        EXPECT_TRUE(Archive->DBGridLx->Focused());
+        Rows()->First();
+        PressKey(VK_END, TShiftState{ssCtrl});
+        EXPECT_EQ(Rows()->RecNo(), 4);
+        Click(Archive->TB_Exit, TPoint(Archive->TB_Exit->Width() / 2, Archive->TB_Exit->Height() / 2));
+        ProcessEvents();
+        ASSERT_FALSE(Archive->Showing());
+    }
+}
+
+// The deletion and extraction questions belong to the archive window they
+// ask about (it has the keys back when they close), and open centred on the
+// main window: asked by Ctrl+Delete in the list as by the tool buttons.
+TEST_F(ArchiveWindowTest, TheQuestionsBelongToTheArchiveWindow) {
+    Start();
+    Store(3, 1, 1, 4, 4);
+    Restart();
+    Application->SetMainForm(Main);  // as the program makes it; it clears itself as it goes
+    Main->Show();
+    OpenArchive();
+    ASSERT_TRUE(Archive->Showing());
+    const struct {
+        const char* Way;
+        std::function<void()> Ask;
+        const char* Text;
+    } ways[] = {
+        {"Ctrl+Delete", [] { PressKey(VK_DELETE, TShiftState{ssCtrl}); }, "Удалить данные по выбранному\nпротоколу из архива?"},
+        {"delete button", [this] { Click(Archive->ToolButton2, TPoint(5, 5)); }, "Удалить данные по выбранному\nпротоколу из архива?"},
+        {"extract button", [this] { Click(Archive->TB_FromArchive, TPoint(5, 5)); },
+         "Извлечь протокол из архива?\nДанные текущего протокола будут потеряны."},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.Way);
+        Focus(Archive->DBGridLx);
+        Boxes.Answers = {mrNo};
+        const int before = Boxes.Count();
+        w.Ask();
+        ASSERT_EQ(Boxes.Count(), before + 1);
+        EXPECT_EQ(Boxes.Last().Text, QString::fromUtf8(w.Text));
+        EXPECT_EQ(Boxes.Last().Parent, Archive);
+        EXPECT_EQ(Boxes.Last().CentreOn, Main);
+    }
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from archive")), QStringLiteral("1"));
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -402,6 +403,22 @@ TEST(IniFileTest, AWriteKeepsTheFilesOwnerGroupModeAndLinks) {
     }
 }
 
+// The content written over a file by another process that is killed at
+// the step of the write given (WriteFileAtomically's steps); the process's
+// wait status, -1 when it could not be made or waited for.
+int WrittenInAnotherProcess(const String& name, const QByteArray& content, int killedAt) {
+    const pid_t writer = fork();
+    if (writer < 0) return -1;
+    if (writer == 0) {
+        SetFileWriteStepHook([killedAt](int at) {
+            if (at == killedAt) ::raise(SIGKILL);
+        });
+        ::_exit(WriteFileAtomically(name, content, nullptr) ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(writer, &status, 0) == writer ? status : -1;
+}
+
 // A writer killed at any step of a write leaves the old file or the new
 // one whole, as the next reading of the file finds it (the old content of a
 // write in place cut short is put back then); until then the file is whole
@@ -423,16 +440,8 @@ TEST(IniFileTest, AKillAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
             QFile::remove(second);
             WriteAll(name, before);
             if (linked) ASSERT_EQ(::link(QFile::encodeName(name).constData(), QFile::encodeName(second).constData()), 0);
-            const pid_t writer = fork();
-            ASSERT_GE(writer, 0);
-            if (writer == 0) {
-                SetFileWriteStepHook([step](int at) {
-                    if (at == step) ::raise(SIGKILL);
-                });
-                ::_exit(WriteFileAtomically(name, after, nullptr) ? 0 : 1);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+            const int status = WrittenInAnotherProcess(name, after, step);
+            ASSERT_GE(status, 0);
             if (WIFEXITED(status)) {
                 // Past the last step: the write is done.
                 EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -456,6 +465,56 @@ TEST(IniFileTest, AKillAtAnyStepOfAWriteLeavesTheOldFileOrTheNew) {
         }
         EXPECT_GT(step, linked ? 8 : 4);  // every step was a place to be killed at
     }
+}
+
+// A lab's shared file (65534:100, 0664, a second name) in the lab's shared
+// folder, written in place by root, who is killed at a step of the write:
+// the next reading by the file's own user, not root, makes it whole again
+// (the old content put aside is that user's to put back), and nothing of
+// the write stays beside it.
+TEST(IniFileTest, AKilledWriteInPlaceIsPutBackByTheFilesOwnUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    QByteArray before = "[Data]\nNumMeas=12\n", after = "[Data]\nNumMeas=14\n";
+    while (after.size() < 200 * 1024) after += "; the new content of the file, line after line\n";
+    while (before.size() < 150 * 1024) before += "; the old content\n";
+    TTempFolder dir;
+    const QByteArray folder = QFile::encodeName(dir.Path());
+    ASSERT_EQ(::chown(folder.constData(), 0, 100), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0775), 0);
+    const String name = dir.File("Comparison.ini"), second = dir.File("second.ini");
+    const QByteArray path = QFile::encodeName(name);
+    int putBack = 0;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        QFile::remove(name);
+        QFile::remove(second);
+        WriteAll(name, before);
+        ASSERT_EQ(::chown(path.constData(), 65534, 100), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0664), 0);
+        ASSERT_EQ(::link(path.constData(), QFile::encodeName(second).constData()), 0);
+        int status = WrittenInAnotherProcess(name, after, step);
+        ASSERT_GE(status, 0);
+        if (WIFEXITED(status)) break;  // past the last step
+        const bool half = ReadAll(name) != before && ReadAll(name) != after;
+        // The next reading, by the file's own user.
+        const pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(100, 100, 100) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(2);
+            RemoveStaleTemporaries(name);
+            ::_exit(0);
+        }
+        ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const QByteArray read = ReadAll(name);
+        EXPECT_TRUE(read == before || read == after);
+        EXPECT_TRUE(ReadAll(second) == read);
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), 2);
+        if (half && read == before) ++putBack;
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(putBack, 0);  // some kills left the file half written
 }
 
 // A settings file made read-only is not replaced behind the user's back:
@@ -587,6 +646,7 @@ QByteArray Cp1251(const String& Text) {
         else if (u == u'«') b += char(0xAB);
         else if (u == u'»') b += char(0xBB);
         else if (u == 0x98) b += char(0x98);
+        else if (u == u'…') b += char(0x85);
         else ADD_FAILURE() << "no Windows-1251 form in the test's table: " << int(u);
     }
     return b;
@@ -631,8 +691,10 @@ TEST(IniFileTest, AWindows1251FileIsWrittenBackInWindows1251) {
         {"digits alone", {{u"Data", u"NumMeas", u"14"}}, with(u"=12", u"=14"), false},
         // "Ω" has no form in Windows-1251.
         {"a character the code page has not", {omega}, with(u"МС3006", u"МС3006, 100 Ω"), true},
-        // "Р№" in Windows-1251 is the UTF-8 of "й": the line would read as UTF-8.
-        {"bytes that would read as UTF-8", {{u"Rx", u"Rx type", u"Р№3006"}}, with(u"МС3006", u"Р№3006"), true},
+        // "Р№Р№" in Windows-1251 is the UTF-8 of "йй", a word: the line would read as UTF-8.
+        {"bytes that would read as UTF-8", {{u"Rx", u"Rx type", u"Р№Р№3006"}}, with(u"МС3006", u"Р№Р№3006"), true},
+        // "Р№" alone is "й" in UTF-8, but among lines of Windows-1251 it reads as Windows-1251.
+        {"a lone pair among lines of Windows-1251", {{u"Rx", u"Rx type", u"Р№3006"}}, with(u"МС3006", u"Р№3006"), false},
         // ... unless the rest of the line is no UTF-8: it reads as Windows-1251.
         {"such bytes in a line of Windows-1251", {{u"Rx", u"Rx type", u"МСР№3006"}}, with(u"МС3006", u"МСР№3006"), false},
         // A file written in UTF-8 is a UTF-8 file from then on.
@@ -680,6 +742,9 @@ TEST(IniFileTest, LinesAreWeighedNotOnePairOfBytes) {
          lab + QStringLiteral("; М»\r\nRx owner=ПЁ\r\n"), true},
         {"Windows-1251, only lines UTF-8 by accident", Cp1251(QStringLiteral("[Rx]\r\nRx type=ПЁ\r\nRx number=Т№2\r\n")),
          QStringLiteral("[Rx]\r\nRx type=ПЁ\r\nRx number=Т№2\r\n"), true},
+        // "Р№17" is "й17" in UTF-8, "С…" "х".
+        {"Windows-1251, lines UTF-8 by small letters alone", Cp1251(lab + QStringLiteral("Rref number=Р№17\r\nRx owner=С…\r\n")),
+         lab + QStringLiteral("Rref number=Р№17\r\nRx owner=С…\r\n"), true},
         {"UTF-8 with the same characters", QStringLiteral("[Rx]\nRx type=Р331\nRx number=\u03E8\u04B9\n").toUtf8(),
          QStringLiteral("[Rx]\nRx type=Р331\nRx number=\u03E8\u04B9\n"), false},
         {"UTF-8 with a line of Windows-1251",

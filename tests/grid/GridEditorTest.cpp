@@ -17,6 +17,8 @@
 #include "tests/support/KeyByKey.h"
 #include "tests/support/ScopedDesktop.h"
 
+#include <tuple>
+
 using namespace TestHooks;
 
 namespace {
@@ -479,6 +481,37 @@ TEST_F(TGridEditorTest, PasteKeepsWhatTheFieldAccepts) {
     e->SelectAll();
     e->Perform(WM_PASTE);
     EXPECT_EQ(e->Text(), "Бета");
+}
+
+// Text selected with the keys in the cell becomes the primary selection,
+// for other programs to paste with the middle button; Ctrl+Z takes back a
+// paste by Ctrl+V or Shift+Insert, not only typing.
+TEST_F(TGridEditorTest, KeysSelectForOtherProgramsAndCtrlZTakesAPasteBack) {
+    MakeData(2);
+    MakeGrid();
+    auto* e = OpenEditor(1);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(e->Focused());
+    ASSERT_EQ(e->Text(), "n1");
+    SetPrimarySelection(String());
+    PressKey(VK_END);
+    PressKey(VK_LEFT, {ssShift});
+    EXPECT_EQ(PrimarySelection(), "1");
+    SetPrimarySelection(String());
+    PressKey('A', {ssCtrl});
+    EXPECT_EQ(PrimarySelection(), "n1");
+    PressKey(VK_END);
+    TypeText("a");
+    ASSERT_EQ(e->Text(), "n1a");
+    Clipboard()->SetAsText("XY");
+    for (const auto& [how, key, shift] : {std::tuple{"Ctrl+V", Word('V'), TShiftState{ssCtrl}},
+                                          std::tuple{"Shift+Insert", Word(VK_INSERT), TShiftState{ssShift}}}) {
+        SCOPED_TRACE(how);
+        PressKey(key, shift);
+        EXPECT_EQ(e->Text(), "n1aXY");
+        PressKey('Z', {ssCtrl});
+        EXPECT_EQ(e->Text(), "n1a");
+    }
 }
 
 TEST_F(TGridEditorTest, DoubleClickStepsToTheNextValue) {

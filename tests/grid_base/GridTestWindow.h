@@ -29,6 +29,9 @@ protected:
         for (int i = 0; i < Cols; ++i) Grid->SetColWidths(i, ColW);
         for (int i = 0; i < Rows; ++i) Grid->SetRowHeights(i, RowH);
         Form->Show();
+        // The window gave its grid the focus as it showed; the tests give
+        // it the focus themselves (Focus) where they want it.
+        Form->SetActiveControl(nullptr);
         TestHooks::ProcessEvents();
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include "gridext/DBGridLxFindDlgs.h"
 #include "controls/DBCtrlsLx.h"
 #include "gridcore/DBGridLxGrouping.h"
+#include "tests/support/LayoutKeys.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -260,4 +261,53 @@ TEST_F(TFindDialogTest, EscClosesAnOpenListFirstThenTheWindow) {
     EXPECT_TRUE(Shown());
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(Shown());
+}
+
+// The underlined letters of the window as a person presses them with Alt,
+// in the Latin and in the Russian layout (the window system gives the
+// layout's letter and the key of the Latin one): a label's takes the
+// person to its list, a check box's ticks it, the find button's searches,
+// and none of them types into the text.
+TEST_F(TFindDialogTest, AltWithAnUnderlinedLetterReachesItsControlInBothLayouts) {
+    MakeData(6);
+    MakeGrid();
+    Grid->SetSelectedIndex(Grid->FindFieldColumn("name")->Index());
+    const TLayoutKey sample{'J', 44, "о"}, findIn{'G', 42, "п"}, match{'C', 54, "с"}, view{'V', 55, "м"},
+        charCase{'U', 30, "г"}, format{'X', 53, "ч"}, findNext{'Q', 24, "й"};
+    const bool shown = OpenByKeys([&](TDBGridLxFindDlg* dlg) {
+        ProcessEvents();
+        dlg->Handle()->activateWindow();
+        dlg->cbText->SetFocus();
+        ProcessEvents();
+        dlg->cbText->Items()->Clear();
+        dlg->cbText->SelectAll();
+        TypeText("n4");
+        for (const bool russian : {false, true}) {
+            SCOPED_TRACE(russian ? "Russian layout" : "Latin layout");
+            auto alt = [&](const TLayoutKey& l) {
+                PressInLayout(l, russian, TShiftState{ssAlt});
+                ProcessEvents();
+            };
+            alt(findIn);
+            EXPECT_TRUE(dlg->cbFindIn->Focused());
+            alt(match);
+            EXPECT_TRUE(dlg->cbMatchinType->Focused());
+            alt(view);
+            EXPECT_TRUE(dlg->cbFindDirection->Focused());
+            alt(sample);
+            EXPECT_TRUE(dlg->cbText->Focused());
+            const bool caseBefore = dlg->cbCharCase->Checked(), formatBefore = dlg->cbUseFormat->Checked();
+            alt(charCase);
+            EXPECT_TRUE(dlg->cbCharCase->Focused());
+            EXPECT_NE(dlg->cbCharCase->Checked(), caseBefore);
+            alt(format);
+            EXPECT_NE(dlg->cbUseFormat->Checked(), formatBefore);
+            alt(sample);
+            Data->First();
+            alt(findNext);
+            EXPECT_EQ(Id(), 4);
+            EXPECT_EQ(dlg->cbText->Text(), QStringLiteral("n4"));
+        }
+    });
+    ASSERT_TRUE(shown);
 }

@@ -9,6 +9,7 @@
 #include "numedits/FlEdit.h"
 #include "numedits/NumEdit.h"
 #include "ranges/Ranges.h"
+#include "tests/support/ComboListChoice.h"
 
 #include <QApplication>
 #include <QFile>
@@ -113,14 +114,9 @@ TEST_F(SettingsWithMain, DigitsTableAppliesToRrefOnClose) {
     Settings->Show();
     TestHooks::Click(v, TPoint(20, v->CellRect(0, 6).Top + 5));
     ASSERT_EQ(v->Row(), 6);
-    TComboBox* e = v->Editor();
-    e->SetFocus();
-    // Home goes to the first of the list: "5".
-    TestHooks::PressKey(VK_HOME);
-    ASSERT_EQ(v->Values(6), QStringLiteral("5"));
-    TestHooks::PressKey(VK_DOWN);
-    TestHooks::PressKey(VK_DOWN);
-    TestHooks::PressKey(VK_DOWN);
+    // "8" chosen in the row's list.
+    ChooseInComboList(v->Editor(), 3);
+    ASSERT_EQ(v->Row(), 6);
     ASSERT_EQ(v->Values(6), QStringLiteral("8"));
     // Another range's row changes that range's store only.
     v->SetValues(2, QStringLiteral("11"));

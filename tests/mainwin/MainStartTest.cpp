@@ -509,6 +509,34 @@ TEST_F(MainRestoreTest, TheKeptResultComesBackOnlyWithItsOwnReadings) {
     EXPECT_EQ(Boxes.Count(), 0);
 }
 
+// A file of an older version keeps only the result's Z and Rx: they come
+// back only beside the readings that give that Z; beside the readings of
+// another run no result shows, not that run's Z with the older Rx.
+TEST_F(MainRestoreTest, AnOlderFilesResultComesBackOnlyWithItsOwnReadings) {
+    StoreRun();
+    const auto start = [this](const char16_t* Sigma, const char16_t* Rx) {
+        WriteKeys({{u"Data", u"Sigma", Sigma},
+                   {u"Data", u"Rx_real", Rx},
+                   {u"Data", u"Resistance", u"5"},
+                   {u"Data", u"R20 Value", u"100"},
+                   {u"Data", u"NumMeas", u"5"}});
+        QFile ini(IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        ASSERT_FALSE(ini.readAll().contains("[Result]"));
+        ini.close();
+        Restart();
+    };
+    start(u"0,01", u"100,01");
+    EXPECT_EQ(Main->L_Sigma->Caption(), QStringLiteral("0,01%"));
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("100,01Ом"));
+    QFile::remove(IniPath());
+    start(u"0,02", u"100,02");
+    EXPECT_EQ(Main->L_Sigma->Caption(), QStringLiteral("???????"));
+    EXPECT_EQ(Main->L_Rx->Caption(), QStringLiteral("???????"));
+    EXPECT_FALSE(Main->RunResult.Complete);
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
 TEST_F(MainRestoreTest, NoResultIsShownWithoutRowsOrWithoutAResult) {
     // Rows, but the last close left no result.
     StoreRun();

@@ -8,6 +8,7 @@
 #include "numedits/FlEdit.h"
 #include "numedits/NumEdit.h"
 #include "platform/core/Clock.h"
+#include "tests/support/LayoutKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,11 +28,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return Main->View()->findChildren<QAction*>().size() + Main->View()->findChildren<QMenu*>().size();
     }
-    // The bar's action that shows the item (its caption, a tab and the
-    // short cut follow it).
+    // The bar's action that shows the item (its caption with its underlined
+    // letter, a tab and the short cut follow it).
     QAction* ShownAction(TMenuItem* item) const {
         for (QAction* a : Main->View()->findChild<QMenuBar*>()->findChildren<QAction*>())
-            if (a->text() == item->Caption() || a->text().startsWith(item->Caption() + u'\t')) return a;
+            if (a->text() == item->ShownCaption() || a->text().startsWith(item->ShownCaption() + u'\t')) return a;
         return nullptr;
     }
 };
@@ -67,7 +68,7 @@ TEST_F(MainWindowUse, MenuChangesKeepTheQtObjects) {
     EXPECT_TRUE(parcels->isChecked());
     EXPECT_TRUE(start->isEnabled());
     Main->NStart_Compare->SetCaption(QStringLiteral("Начать"));
-    EXPECT_EQ(start->text(), QStringLiteral("Начать"));
+    EXPECT_EQ(start->text(), QStringLiteral("&Начать"));
 
     // A device item added and taken away again, many times: the device
     // menu becomes a sub-menu with one item and goes back to a plain item.
@@ -222,6 +223,59 @@ TEST_F(MainWindowTest, BoxesBelongToTheMainWindow) {
     Application->SetMainForm(nullptr);
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Parent, Main);
+}
+
+// The menus of the bar show underlined letters, each its own; Alt with one
+// opens its menu in the Latin and in the Russian layout (the window system
+// gives the layout's letter and the key of the Latin one), whatever control
+// has the focus, and F10 selects the bar, Esc giving the keys back.
+TEST_F(MainWindowTest, TheMenuBarOpensByItsUnderlinedLettersAndF10) {
+    Main->Show();
+    TestHooks::ProcessEvents();
+    auto* bar = Main->View()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList letters;
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible()) continue;
+        const QChar l = AccelCharOf(a->text());
+        EXPECT_FALSE(l.isNull()) << a->text().toStdString();
+        EXPECT_FALSE(letters.contains(l.toUpper())) << a->text().toStdString();
+        letters << l.toUpper();
+    }
+    EXPECT_EQ(letters.join(QString()), QStringLiteral("ГСП"));
+    TWinControl* focused = Main->ActiveControl();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_TRUE(focused->Focused());
+    const struct {
+        TMenuItem* Menu;
+        TLayoutKey Key;
+    } menus[] = {{Main->NMain, {'U', 30, "г"}}, {Main->NLink, {'C', 54, "с"}}};
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian layout" : "Latin layout");
+        for (const auto& m : menus) {
+            SCOPED_TRACE(m.Menu->Caption().toStdString());
+            PressInLayout(m.Key, russian, TShiftState{ssAlt});
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(open->title(), m.Menu->ShownCaption());
+            TestHooks::PressKey(VK_ESCAPE);
+            TestHooks::ProcessEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(Main->ActiveControl(), focused);
+            // Offscreen the closed menu keeps the activation, which a window
+            // system hands back to the window.
+            Main->SetFocus();
+            TestHooks::ProcessEvents();
+            EXPECT_TRUE(focused->Focused());
+        }
+    }
+    TestHooks::PressKey(VK_F10);
+    EXPECT_EQ(bar->activeAction(), bar->actions().value(0));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    TestHooks::PressKey(VK_ESCAPE);
+    TestHooks::ProcessEvents();
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_TRUE(focused->Focused());
 }
 
 // The window's two status bars lie one over the other: only the lower one,

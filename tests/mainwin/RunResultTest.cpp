@@ -78,7 +78,7 @@ protected:
         ASSERT_NE(bar, nullptr);
         QAction* top = nullptr;
         for (QAction* a : bar->actions())
-            if (a->text() == Menu->Caption()) top = a;
+            if (a->text() == Menu->ShownCaption()) top = a;
         ASSERT_NE(top, nullptr) << Menu->Caption().toStdString();
         const QPoint barAt = bar->mapToGlobal(bar->actionGeometry(top).center());
         ASSERT_TRUE(ClickScreen(TPoint(barAt.x(), barAt.y())));
@@ -87,7 +87,7 @@ protected:
             << "the menu did not drop down";
         QAction* item = nullptr;
         for (QAction* a : menu->actions())
-            if (a->text() == Item->Caption() || a->text().startsWith(Item->Caption() + u'\t')) item = a;
+            if (a->text() == Item->ShownCaption() || a->text().startsWith(Item->ShownCaption() + u'\t')) item = a;
         ASSERT_NE(item, nullptr) << Item->Caption().toStdString();
         const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center());
         ASSERT_TRUE(ClickScreen(TPoint(at.x(), at.y())));

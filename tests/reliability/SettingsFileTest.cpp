@@ -54,6 +54,16 @@ QByteArray Cp1251(const String& Text) {
     return b;
 }
 
+// Each line in Windows-1251 with its CR LF, in the order given, in the file's bytes.
+void ExpectWindows1251LinesInOrder(const QByteArray& File, const QStringList& Lines) {
+    qsizetype at = 0;
+    for (const String& line : Lines) {
+        at = File.indexOf(Cp1251(line) + "\r\n", at);
+        EXPECT_GE(at, 0) << line.toStdString() << " is not in the file:\n" << File.toStdString();
+        if (at < 0) break;
+    }
+}
+
 QByteArray Utf16(const String& Text, bool Little) {
     QByteArray b;
     for (QChar c : Text) {
@@ -584,18 +594,47 @@ TEST_F(SettingsFileKept, AWindows1251FileReadsAsWrittenWhateverPairsItsLinesHold
     const QByteArray after = Bytes(IniPath());
     QStringList expected = lines;
     expected.replaceInStrings(QStringLiteral("МС3006"), QStringLiteral("Р4030"));
-    qsizetype at = 0;
-    for (const String& line : expected) {
-        at = after.indexOf(Cp1251(line) + "\r\n", at);
-        EXPECT_GE(at, 0) << line.toStdString() << " is not in the file:\n" << after.toStdString();
-        if (at < 0) break;
-    }
+    ExpectWindows1251LinesInOrder(after, expected);
     EXPECT_FALSE(after.startsWith("\xEF\xBB\xBF"));
     Restart();
     EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
     EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("Р4030"));
     EXPECT_EQ(Main->Rref_Number->Text(), QStringLiteral("ПЁ"));
     EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("№ 5"));
+}
+
+// A file of the Windows installation whose one value is UTF-8 only by a
+// small letter standing alone ("Р№17" would read "й17"): among its lines of
+// Windows-1251 it reads as written, the start finds nothing to say, and a
+// value typed leaves the file in Windows-1251, that value among its lines.
+TEST_F(SettingsFileKept, ALoneSmallLetterOfUtf8AmongWindows1251LinesReadsAsWindows1251) {
+    const QStringList lines = {
+        QStringLiteral("; поверено во «ВНИИМ»"), QStringLiteral("[Data]"), QStringLiteral("NumMeas=12"),
+        QStringLiteral("[Rref]"), QStringLiteral("Rref type=Р331"), QStringLiteral("Rref number=Р№17"),
+        QStringLiteral("[Rx]"), QStringLiteral("Rx type=МС3006"), QStringLiteral("Rx number=№ 5"),
+    };
+    Put(IniPath(), Cp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(Main->Rref_Number->Text(), QStringLiteral("Р№17"));
+    EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("МС3006"));
+    Main->Show();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Main->Rx_Number, TPoint(Main->Rx_Number->Width() / 2, Main->Rx_Number->Height() / 2));
+    TestHooks::PressKey(VK_END);
+    for (int i = 0; i < 3; ++i) TestHooks::PressKey(VK_BACK);
+    TestHooks::TypeText(QStringLiteral("Р№6"));
+    ASSERT_TRUE(Main->CloseQuery());
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    const QByteArray after = Bytes(IniPath());
+    EXPECT_FALSE(after.startsWith("\xEF\xBB\xBF"));
+    QStringList expected = lines;
+    expected.replaceInStrings(QStringLiteral("№ 5"), QStringLiteral("Р№6"));
+    ExpectWindows1251LinesInOrder(after, expected);
+    Restart();
+    EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(Main->Rref_Number->Text(), QStringLiteral("Р№17"));
+    EXPECT_EQ(Main->Rx_Number->Text(), QStringLiteral("Р№6"));
 }
 
 // A lab's shared settings file: another user's (65534:100), writable by

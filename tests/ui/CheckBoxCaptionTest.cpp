@@ -66,6 +66,8 @@ TEST_F(CheckBoxCaptionTest, TooLongLeftCaptionKeepsItsFirstLetter) {
     TCheckBox* wide = Put(QStringLiteral("Оптимальная ширина столбцов"), taLeftJustify, 260);
     TCheckBox* narrow = Put(QStringLiteral("Оптимальная ширина столбцов"), taLeftJustify, 120);
     narrow->SetTop(40);
+    // Neither shows the focus frame (the window gave the first one the focus).
+    Form->SetActiveControl(nullptr);
     TestHooks::ProcessEvents();
     const TPoint w = wide->ClientToScreen(TPoint(0, 0));
     const TPoint n = narrow->ClientToScreen(TPoint(0, 0));

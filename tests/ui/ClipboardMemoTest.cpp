@@ -138,3 +138,37 @@ TEST_F(MemoTest, WantReturnsAndWordWrapStyles) {
 }
 
 }  // namespace
+
+namespace {
+
+class EditSelectionTest : public TFormFixture {};
+
+// A text selected with the keys in an edit becomes the primary selection,
+// for other programs to paste with the middle button: Shift with the arrows
+// or End, and Ctrl+A also where the whole text already stood selected.
+// A password's text is never offered.
+TEST_F(EditSelectionTest, KeysSelectForOtherPrograms) {
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    e->SetBounds(10, 10, 150, 21);
+    Form->Show();
+    e->SetFocus();
+    TypeText(QStringLiteral("Образец 12"));
+    SetPrimarySelection(String());
+    PressKey(VK_LEFT, TShiftState{ssShift});
+    PressKey(VK_LEFT, TShiftState{ssShift});
+    EXPECT_EQ(PrimarySelection(), QStringLiteral("12"));
+    PressKey(VK_HOME);
+    PressKey(VK_END, TShiftState{ssShift});
+    EXPECT_EQ(PrimarySelection(), QStringLiteral("Образец 12"));
+    SetPrimarySelection(String());
+    PressKey('A', TShiftState{ssCtrl});
+    EXPECT_EQ(PrimarySelection(), QStringLiteral("Образец 12"));
+    e->SetPasswordChar(WideChar('*'));
+    SetPrimarySelection(String());
+    PressKey(VK_HOME);
+    PressKey(VK_END, TShiftState{ssShift});
+    EXPECT_EQ(PrimarySelection(), String());
+}
+
+}  // namespace

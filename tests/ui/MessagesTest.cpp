@@ -16,10 +16,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
 #include "tests/support/FormFixture.h"
+#include "tests/support/LayoutKeys.h"
 
 using namespace TestHooks;
 
@@ -147,7 +149,13 @@ TEST_F(UiTest, CtrlLettersWorkWithTheRussianLayout) {
 
 TEST_F(UiTest, MouseClicksAndDoubleClicks) {
     TRecorder* a = AddRecorder("a", 10);
+    // Another control has the focus (the window gives a control the focus
+    // as it shows).
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetBounds(100, 10, 60, 21);
     Form->Show();
+    other->SetFocus();
     Take();
     Click(a);
     // Every press sends CM_CANCELMODE to the form's active control, here the
@@ -462,6 +470,90 @@ TEST_F(UiTest, BoxButtonsShowTheirWholeCaptionsApart) {
     }
 }
 
+// A box belongs to its window: the window system keeps it in front of that
+// window, it opens where it is asked to (here centred on another window),
+// and Esc gives that window, not the other, the keys back.
+TEST_F(UiTest, ABoxBelongsToItsWindowAndGivesItTheKeysBack) {
+    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
+    Form->SetBounds(0, 0, 300, 400);
+    Form->Show();
+    TForm owner(nullptr);
+    owner.SetBounds(500, 100, 400, 200);
+    auto* edit = new TEdit(&owner);
+    edit->SetParent(&owner);
+    edit->SetBounds(10, 10, 100, 21);
+    owner.Show();
+    ProcessEvents();
+    ASSERT_TRUE(edit->Focused());
+    TMessageBoxInfo info;
+    info.Caption = QStringLiteral("Подтвердите");
+    info.Text = QStringLiteral("Удалить?");
+    info.Type = mtConfirmation;
+    info.Buttons = {mbYes, mbNo};
+    info.DefaultButton = 1;
+    info.Parent = &owner;
+    info.CentreOn = Form;
+    QWindow* transientFor = nullptr;
+    QPoint centre;
+    // A person answers once the box is in front and has the keys.
+    QTimer person;
+    person.setInterval(5);
+    int looks = 0;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (QApplication::activeWindow() != box && ++looks < 1000) return;
+        person.stop();
+        transientFor = box->windowHandle()->transientParent();
+        centre = box->frameGeometry().center();
+        PressKey(VK_ESCAPE);
+        // Closed by the key, or the test fails rather than waits.
+        if (box->isVisible()) {
+            ADD_FAILURE() << "Esc left the box open";
+            box->reject();
+        }
+    });
+    person.start();
+    const TModalResult answer = ShowMessageBox(info);
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(answer, mrNo);
+    EXPECT_EQ(transientFor, owner.Handle()->windowHandle());
+    const TRect main = Form->BoundsRect();
+    EXPECT_LE(std::abs(centre.x() - (main.Left + main.Right) / 2), 1);
+    EXPECT_LE(std::abs(centre.y() - (main.Top + main.Bottom) / 2), 1);
+    ProcessEvents();
+    EXPECT_EQ(Screen->ActiveForm(), &owner);
+    EXPECT_TRUE(edit->Focused());
+}
+
+// A modal dialog closed with Esc gives the keys back to the window that
+// was at work when it opened, to the control that had them.
+TEST_F(UiTest, AModalDialogGivesTheKeysBackToTheWindowThatOpenedIt) {
+    auto* first = new TEdit(Form);
+    first->SetParent(Form);
+    first->SetBounds(10, 10, 100, 21);
+    auto* second = new TEdit(Form);
+    second->SetParent(Form);
+    second->SetBounds(10, 40, 100, 21);
+    Form->Show();
+    second->SetFocus();
+    ProcessEvents();
+    ASSERT_TRUE(second->Focused());
+    TForm dialog(nullptr);
+    dialog.SetBorderStyle(bsDialog);
+    dialog.SetBounds(50, 50, 200, 100);
+    auto* cancel = new TButton(&dialog);
+    cancel->SetParent(&dialog);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    TCustomForm::ModalFormHook = [&](TCustomForm*) { PressKey(VK_ESCAPE); };
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    TCustomForm::ModalFormHook = nullptr;
+    ProcessEvents();
+    EXPECT_EQ(Screen->ActiveForm(), Form);
+    EXPECT_TRUE(second->Focused());
+}
+
 TEST_F(UiTest, ExceptionInClickHandlerIsReportedAndTheProgramGoesOn) {
     auto* b = new TButton(Form);
     b->SetParent(Form);
@@ -546,3 +638,55 @@ TEST_F(UiTest, ClassicDialogPicture) {
 }
 
 }  // namespace
+
+// An underlined letter of the standard controls, pressed with Alt in the
+// Latin or the Russian layout while an edit has the focus: a label's takes
+// the focus to its control, a button's presses it, a check box's ticks it,
+// a radio button's chooses it, a frame's goes to its first control; the
+// edit types nothing.
+TEST_F(UiTest, AltWithAnUnderlinedLetterReachesTheStandardControls) {
+    auto put = [this](auto* Control, TWinControl* Parent, const char* Caption, int Left, int Top, int Width) {
+        Control->SetParent(Parent);
+        Control->SetCaption(QString::fromUtf8(Caption));
+        Control->SetBounds(Left, Top, Width, 21);
+        return Control;
+    };
+    TEdit* edit = put(new TEdit(Form), Form, "", 10, 10, 100);
+    TLabel* label = put(new TLabel(Form), Form, "&Верхний", 10, 40, 60);
+    TEdit* target = put(new TEdit(Form), Form, "", 80, 40, 100);
+    label->SetFocusControl(target);
+    TButton* button = put(new TButton(Form), Form, "О&тмена", 10, 70, 75);
+    int pressed = 0;
+    button->OnClick = [&](TObject*) { ++pressed; };
+    TCheckBox* check = put(new TCheckBox(Form), Form, "&Цвет", 10, 100, 80);
+    TRadioButton* radio = put(new TRadioButton(Form), Form, "И&ли", 10, 125, 80);
+    TGroupBox* frame = put(new TGroupBox(Form), Form, " &Отступы ", 120, 70, 150);
+    frame->SetHeight(80);
+    TEdit* inFrame = put(new TEdit(Form), frame, "", 10, 20, 100);
+    Form->Show();
+    ProcessEvents();
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian layout" : "Latin layout");
+        auto alt = [&](const TLayoutKey& l) {
+            edit->SetFocus();
+            ProcessEvents();
+            PressInLayout(l, russian, TShiftState{ssAlt});
+            ProcessEvents();
+        };
+        alt({'D', 40, "в"});
+        EXPECT_TRUE(target->Focused());
+        const int before = pressed;
+        alt({'N', 57, "т"});
+        EXPECT_EQ(pressed, before + 1);
+        const bool checked = check->Checked();
+        alt({'W', 25, "ц"});
+        EXPECT_NE(check->Checked(), checked);
+        EXPECT_TRUE(check->Focused());
+        radio->SetChecked(false);
+        alt({'K', 45, "л"});
+        EXPECT_TRUE(radio->Checked());
+        alt({'J', 44, "о"});
+        EXPECT_TRUE(inFrame->Focused());
+        EXPECT_EQ(edit->Text(), String());
+    }
+}
