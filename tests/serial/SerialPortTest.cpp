@@ -12,11 +12,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -175,6 +177,29 @@ TEST_F(SerialPortOnPty, ATerminalProgramCannotOpenTheHeldLine) {
     EXPECT_EQ(OpenedByAnotherProgram(Path), 0);
     ASSERT_EQ(Port.Open(Path), 0);
     EXPECT_EQ(OpenedByAnotherProgram(Path), EBUSY);
+}
+
+// A program ended by a signal (Ctrl+C in its terminal, a kill) lets its
+// lines go: a pseudo-terminal outlives it with the simulator, and would keep
+// the exclusive mode for ever otherwise.
+TEST_F(SerialPortOnPty, ALineIsFreeAgainOnceItsHolderIsEndedBySignal) {
+    Port.Close();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            TSerialPort p;
+            if (p.Open(Path) != 0) _exit(2);
+            raise(signal);
+            _exit(3);
+        }
+        ASSERT_GT(holder, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(holder, &status, 0), holder);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(OpenedByAnotherProgram(Path), 0);
+    }
 }
 
 // A line that another program made its own alone (exclusive, without a lock
