@@ -524,29 +524,11 @@ TEST_F(ComparisonTest, StopEndsTheComparisonWithoutWriting) {
 }
 
 // The link to the meter lost while reading: the link error, then the stop;
-// the rows read so far are not written.
+// the rows read so far are not written. The error is read at leisure:
+// however long it stays up, the run it stopped tells nothing more (no "no
+// data" from the watchdog, which waited for the readings that no longer
+// come), and the operator has one message to close.
 TEST_F(ComparisonTest, LostLinkStopsTheComparison) {
-    Link(trCom);
-    SetUpRun(5, 0, 100, 20);
-    Main->NStart_Compare->Click();
-    ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 2; }, 30000));
-    Sim->AddFault(sdMeter, {sfSilent, cmdReadValue, -1, 0});
-    ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 30000));
-    ASSERT_EQ(Boxes.Count(), 1);
-    EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте "
-                                                "адрес прибора.\nКомпарирование остановлено."));
-    const std::string log = Log.Text();
-    // Four attempts (the first folded with its poll), then the stop's resets.
-    EXPECT_TRUE(EndsWith(log, " R U33 U33 U33 U1 I1")) << log;
-    EXPECT_TRUE(FileRows().empty());
-    EXPECT_TRUE(Main->NStart_Compare->Enabled());
-}
-
-// The link error of a run is read at leisure: however long it stays up, the
-// run it stopped tells nothing more (no "no data" from the watchdog, which
-// waited for the readings that no longer come), and the operator has one
-// message to close.
-TEST_F(ComparisonTest, ALinkErrorReadAtLeisureIsTheOnlyMessage) {
     Link(trCom);
     SetUpRun(5, 0, 100, 20);
     const TMessageBoxHook recorder = SetMessageBoxHook({});
@@ -569,7 +551,8 @@ TEST_F(ComparisonTest, ALinkErrorReadAtLeisureIsTheOnlyMessage) {
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте "
                                                 "адрес прибора.\nКомпарирование остановлено."));
-    // Stopped once: the resets of one stop.
+    // Four attempts (the first folded with its poll), then the resets of
+    // one stop.
     const std::string log = Log.Text();
     EXPECT_TRUE(EndsWith(log, " R U33 U33 U33 U1 I1")) << log;
     EXPECT_TRUE(FileRows().empty());
