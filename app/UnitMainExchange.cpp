@@ -273,6 +273,10 @@ void TFormMain::LinkFailure(bool ToCalibrator) {
     if (running) {
         FRunStoppedByFailure = true;
         if (FStarting) FStartAbandoned = true;
+        // The box below stays up as long as the operator reads it; the
+        // watchdog, waiting for readings that no longer come, would stop the
+        // run once more under it with a message of its own.
+        TimerTimeOutQuery->SetEnabled(false);
     }
     String text = ToCalibrator
                       ? QStringLiteral("Ошибка связи с калибратором номинальных токов\nи напряжений TZ651С!")

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -129,6 +130,55 @@ void DescribeAccess(const QByteArray& device, TSerialOpenFailure& f) {
     }
 }
 
+// The lines this process holds exclusive, for the ending by a signal. The
+// exclusive mode is the line's: a pseudo-terminal whose other end lives on
+// (the instrument simulator) keeps it after the process that set it has
+// gone, and no other program of an ordinary user could open the line again.
+// A signal that ends the program lets its lines go first and then ends it
+// as before; a signal ignored or handled by someone else is left alone.
+// Each entry is a descriptor + 1, 0 when free. A child forked meanwhile
+// inherits the entries but holds nothing: the lines are its parent's.
+std::atomic<int> HeldLines[16];
+std::atomic<pid_t> Holder{0};
+
+void LetLinesGoAndEnd(int ending) {
+    for (std::atomic<int>& line : HeldLines) {
+        if (Holder.load() != getpid()) break;
+        const int entry = line.load();
+        if (entry > 0) ioctl(entry - 1, TIOCNXCL);
+    }
+    // The handler has given its place back to the default action already.
+    raise(ending);
+}
+
+void HoldLine(int fd) {
+    static const bool watched = [] {
+        for (const int ending : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            struct sigaction former {};
+            if (sigaction(ending, nullptr, &former) != 0 || former.sa_handler != SIG_DFL) continue;
+            struct sigaction handler {};
+            handler.sa_handler = LetLinesGoAndEnd;
+            handler.sa_flags = SA_RESETHAND | SA_NODEFER;
+            sigemptyset(&handler.sa_mask);
+            sigaction(ending, &handler, nullptr);
+        }
+        return true;
+    }();
+    (void)watched;
+    Holder.store(getpid());
+    for (std::atomic<int>& line : HeldLines) {
+        int empty = 0;
+        if (line.compare_exchange_strong(empty, fd + 1)) return;
+    }
+}
+
+void ReleaseLine(int fd) {
+    for (std::atomic<int>& line : HeldLines) {
+        int held = fd + 1;
+        if (line.compare_exchange_strong(held, 0)) return;
+    }
+}
+
 }  // namespace
 
 QStringList& TSerialPort::LockFolders() {
@@ -193,9 +243,18 @@ int TSerialPort::Open(const String& path) {
         ::close(fd);
         return Refuse((err == EWOULDBLOCK) ? EBUSY : err);
     }
+    // A line another program keeps for itself alone is held, also where this
+    // process's privilege lets the open through: it is let go as it was
+    // found, without touching the line's mode, which is that program's.
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        ::close(fd);
+        return Refuse(EBUSY);
+    }
     // No further open of the line is allowed (but a privileged one) until
     // it is closed; a line that refuses has the advisory lock still.
     ioctl(fd, TIOCEXCL);
+    HoldLine(fd);
     FFd = fd;
     FPath = path;
     FDevice = FFailure.Path;
@@ -217,6 +276,7 @@ void TSerialPort::Close() {
         // The exclusive mode belongs to the line, not to this descriptor: it
         // would outlive the close while another descriptor keeps the line
         // (the other end's program holding a pseudo-terminal).
+        ReleaseLine(FFd);
         ioctl(FFd, TIOCNXCL);
         ::close(FFd);  // the advisory lock goes with the descriptor
         FFd = -1;

@@ -14,8 +14,12 @@
 // device; then it takes an advisory exclusive lock, and makes the line
 // exclusive, so that a program that neither looks at lock files nor locks
 // (a terminal program) cannot open it meanwhile. The advisory lock stays
-// because the exclusive line does not stop a privileged process. A device
-// held in any of these ways answers EBUSY.
+// because the exclusive line does not stop a privileged process; for the
+// same reason a line that another program made exclusive is looked at, and
+// counts as held, when the open gets through. A device held in any of these
+// ways answers EBUSY. A signal that ends the program (interrupt, terminate,
+// hang-up, quit, where still at their default) lets the exclusive lines go
+// before it ends it: a pseudo-terminal would keep the mode after the program.
 //
 // Pseudo-terminals have neither modem lines nor parity. Raising or dropping
 // DTR and RTS is skipped on a device without modem lines. A device that does

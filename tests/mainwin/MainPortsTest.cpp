@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace {
@@ -134,8 +138,19 @@ TEST_F(MainWindowTest, APortThatDoesNotOpenSaysWhichDeviceAndWhyInItsHint) {
         EXPECT_EQ(PanelHint(Main, 1), c.Hint);
         ASSERT_TRUE(WaitIdle());
     }
-    // The holder gone, the line opens and its panel has nothing to explain.
     holder.End();
+    // Another program keeps the line for itself alone, with no lock file:
+    // the line is held as well.
+    const int other = ::open(meterLine.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    Main->COM_U2->Click();
+    EXPECT_EQ(Panel(1), QStringLiteral("COM2 - занят"));
+    EXPECT_EQ(PanelHint(Main, 1), QStringLiteral("COM2: порт %1 занят другой программой.").arg(meterLine));
+    ASSERT_TRUE(WaitIdle());
+    ioctl(other, TIOCNXCL);
+    close(other);
+    // The holders gone, the line opens and its panel has nothing to explain.
     Main->COM_U2->Click();
     EXPECT_EQ(Panel(1), QStringLiteral("COM2 - готов"));
     EXPECT_EQ(PanelHint(Main, 1), String());

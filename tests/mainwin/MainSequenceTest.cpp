@@ -524,19 +524,36 @@ TEST_F(ComparisonTest, StopEndsTheComparisonWithoutWriting) {
 }
 
 // The link to the meter lost while reading: the link error, then the stop;
-// the rows read so far are not written.
+// the rows read so far are not written. The error is read at leisure:
+// however long it stays up, the run it stopped tells nothing more (no "no
+// data" from the watchdog, which waited for the readings that no longer
+// come), and the operator has one message to close.
 TEST_F(ComparisonTest, LostLinkStopsTheComparison) {
     Link(trCom);
     SetUpRun(5, 0, 100, 20);
+    const TMessageBoxHook recorder = SetMessageBoxHook({});
+    bool toldMoreWhileUp = false;
+    SetMessageBoxHook([&](const TMessageBoxInfo& box) {
+        // Longer than the watchdog waits: its time runs out while the box
+        // is up.
+        Main->TimerTimeOutQuery->SetInterval(1);
+        toldMoreWhileUp = TestHooks::WaitFor([] { return FormMessage->Visible(); }, 1000);
+        return recorder(box);
+    });
     Main->NStart_Compare->Click();
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Main->ComparisonState.NextNum > 2; }, 30000));
     Sim->AddFault(sdMeter, {sfSilent, cmdReadValue, -1, 0});
     ASSERT_TRUE(TestHooks::WaitFor([this] { return Boxes.Count() > 0 && Settled(); }, 30000));
+    TestHooks::ProcessEvents();
+    SetMessageBoxHook(recorder);
+    EXPECT_FALSE(toldMoreWhileUp);
+    EXPECT_FALSE(FormMessage->Visible());
     ASSERT_EQ(Boxes.Count(), 1);
     EXPECT_EQ(Boxes.Last().Text, QStringLiteral("Ошибка связи с измерителем!\nПроверьте кабель связи, сверьте "
                                                 "адрес прибора.\nКомпарирование остановлено."));
+    // Four attempts (the first folded with its poll), then the resets of
+    // one stop.
     const std::string log = Log.Text();
-    // Four attempts (the first folded with its poll), then the stop's resets.
     EXPECT_TRUE(EndsWith(log, " R U33 U33 U33 U1 I1")) << log;
     EXPECT_TRUE(FileRows().empty());
     EXPECT_TRUE(Main->NStart_Compare->Enabled());

@@ -12,10 +12,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -174,6 +177,52 @@ TEST_F(SerialPortOnPty, ATerminalProgramCannotOpenTheHeldLine) {
     EXPECT_EQ(OpenedByAnotherProgram(Path), 0);
     ASSERT_EQ(Port.Open(Path), 0);
     EXPECT_EQ(OpenedByAnotherProgram(Path), EBUSY);
+}
+
+// A program ended by a signal (Ctrl+C in its terminal, a kill) lets its
+// lines go: a pseudo-terminal outlives it with the simulator, and would keep
+// the exclusive mode for ever otherwise.
+TEST_F(SerialPortOnPty, ALineIsFreeAgainOnceItsHolderIsEndedBySignal) {
+    Port.Close();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            TSerialPort p;
+            if (p.Open(Path) != 0) _exit(2);
+            raise(signal);
+            _exit(3);
+        }
+        ASSERT_GT(holder, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(holder, &status, 0), holder);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(OpenedByAnotherProgram(Path), 0);
+    }
+}
+
+// A line that another program made its own alone (exclusive, without a lock
+// file or an advisory lock) is held for this program too, also when it runs
+// with the privilege that would let it open the line regardless; the other
+// program keeps its line exclusive, and once it lets the line go the line
+// opens.
+TEST_F(SerialPortOnPty, ALineAnotherProgramHoldsAloneIsHeld) {
+    Port.Close();
+    // The other program's descriptor: what counts is the line's mode.
+    const int other = ::open(Path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    TSerialPort p;
+    EXPECT_EQ(p.Open(Path), EBUSY);
+    EXPECT_FALSE(p.IsOpen());
+    EXPECT_EQ(p.LastOpenFailure().Error, EBUSY);
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_NE(exclusive, 0);
+    ioctl(other, TIOCNXCL);
+    close(other);
+    EXPECT_EQ(p.Open(Path), 0);
 }
 
 // A UUCP lock file that another program left for the device, naming a
