@@ -399,6 +399,49 @@ private:
     QWidgetAction* FAction;
 };
 
+// Qt's menus and bar take a letter for an item only when it is the very
+// character underlined; the window system gives the letter of the layout
+// in use. A letter that is no item's own is taken for the item whose
+// underlined letter lies on the same key in the other layout (Latin or
+// Russian), as Alt with a letter reaches the bar's menus: the letters of an
+// open menu, and of the bar selected by F10, act in either layout.
+class TOtherLayoutLetters : public QObject {
+public:
+    static void Watch(QWidget* Menu) {
+        if (Menu->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly)) return;
+        auto* f = new TOtherLayoutLetters(Menu);
+        f->setObjectName(Name());
+        Menu->installEventFilter(f);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() != QEvent::KeyPress) return false;
+        auto* e = static_cast<QKeyEvent*>(Event);
+        if (e->text().size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+        const QChar typed = e->text()[0];
+        if (!typed.isLetterOrNumber()) return false;
+        const TMessage m(CN_CHAR, WPARAM(typed.unicode()), LPARAM((e->nativeScanCode() & 0xFF) << 16));
+        QChar other;
+        for (QAction* a : static_cast<QWidget*>(Watched)->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            const QChar own = AccelCharOf(a->text());
+            if (own.isNull()) continue;
+            if (own.toUpper() == typed.toUpper()) return false;  // the menu's own match
+            if (other.isNull() && IsAccel(m, a->text())) other = own;
+        }
+        if (other.isNull()) return false;
+        QKeyEvent again(QEvent::KeyPress, e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                        e->nativeModifiers(), QString(other), e->isAutoRepeat());
+        QCoreApplication::sendEvent(Watched, &again);
+        return true;
+    }
+
+private:
+    explicit TOtherLayoutLetters(QObject* Parent) : QObject(Parent) {}
+    static QString Name() { return QStringLiteral("OtherLayoutLetters"); }
+};
+
 void ApplySub(QMenu* m, TMenuItem* i) {
     if (m->title() != i->ShownCaption()) m->setTitle(i->ShownCaption());
     if (m->isEnabled() != i->Enabled()) m->setEnabled(i->Enabled());
@@ -419,6 +462,7 @@ void FillQMenu(QMenu* Menu, TMenuItem* Parent, std::vector<TShownItem>* Shown) {
         }
         if (i->Count() > 0) {
             QMenu* sub = Menu->addMenu(i->ShownCaption());
+            TOtherLayoutLetters::Watch(sub);
             sub->setEnabled(i->Enabled());
             if (Shown) Shown->push_back({i, nullptr, sub});
             FillQMenu(sub, i, Shown);
@@ -500,6 +544,7 @@ void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
     }
     st = TBarState();
     st.Bar = Bar;
+    TOtherLayoutLetters::Watch(Bar);
     st.Shape = std::move(shape);
     TMenuItem* root = Items();
     for (int k = 0; k < root->Count(); ++k) {
@@ -514,6 +559,7 @@ void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
             continue;
         }
         QMenu* m = Bar->addMenu(i->ShownCaption());
+        TOtherLayoutLetters::Watch(m);
         m->setEnabled(i->Enabled());
         st.Shown.push_back({i, nullptr, m});
         st.Owned.emplace_back(m);
@@ -569,6 +615,7 @@ void TPopupMenu::Popup(int X, int Y) {
         align = align == paLeft ? paRight : align == paRight ? paLeft : align;
     }
     BuildQMenu(&menu, Items());
+    TOtherLayoutLetters::Watch(&menu);
     QPoint at(X, Y);
     if (align == paRight) at.rx() -= menu.sizeHint().width();
     else if (align == paCenter) at.rx() -= menu.sizeHint().width() / 2;
