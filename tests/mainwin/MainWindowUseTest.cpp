@@ -282,7 +282,8 @@ TEST_F(MainWindowTest, TheMenuBarOpensByItsUnderlinedLettersAndF10) {
 // selected it, act in the Latin and in the Russian layout alike, as Alt with
 // a letter of the bar does: the key of «Автопоиск приборов по USB» (А, the
 // key F) ticks it, the key of «COM для TZ651С» (the Latin C) opens its menu.
-// In each menu the items' letters are their own.
+// In each menu every item has a letter of its own («COM...» too, whose
+// letters «COM1».. «COM3» have).
 TEST_F(MainWindowTest, TheOpenMenusLettersActInBothLayouts) {
     Main->Show();
     TestHooks::ProcessEvents();
@@ -293,7 +294,7 @@ TEST_F(MainWindowTest, TheOpenMenusLettersActInBothLayouts) {
         for (QAction* a : menu->actions()) {
             if (!a->isVisible() || a->isSeparator()) continue;
             const QChar l = AccelCharOf(a->text());
-            if (l.isNull()) continue;  // «COM...»: its letters are all taken
+            EXPECT_FALSE(l.isNull()) << a->text().toStdString();
             EXPECT_FALSE(letters.contains(l.toUpper())) << a->text().toStdString();
             letters << l.toUpper();
         }
