@@ -667,8 +667,9 @@ private:
     // USB items taken out of their menus while their own click may still
     // be running; freed at a later safe point.
     std::vector<std::unique_ptr<TMenuItem>> FRetiredItems;
-    // The search's word on a device it found but could not read: a disabled
-    // item at the end of each USB menu, there until the next search.
+    // The search's word on a device it found but could not read, or that it
+    // found none: a disabled item at the end of each USB menu, there until
+    // the next search.
     TMenuItem* FUSBProblemU = nullptr;
     TMenuItem* FUSBProblemI = nullptr;
     void ShowUSBProblem(const String& Text);

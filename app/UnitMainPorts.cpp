@@ -368,13 +368,20 @@ void TFormMain::CreateUSBMenu() {
         return !serial.isEmpty() && flag(USBItemCaption(QString::fromLatin1(usb->Description), serial));
     };
 
+    // A device the system does not let this program read is nobody's here,
+    // whatever an instrument on USB would account for: it is said below why
+    // it does not open.
+    auto refused = [&listing](DWORD index) {
+        return listing.GetFTDeviceProblem(index) == FT_OK && listing.USB_Device_Problem.Error != 0;
+    };
+
     listing.GetFTDeviceCount();
     const DWORD count = listing.FT_Device_Count;
     for (DWORD index = 0; index < count; ++index) {
         String serial;
         if (listing.GetFTDeviceSerialNo(index) == FT_OK) {
             serial = QString::fromLatin1(listing.FT_Device_String.c_str());
-        } else if (accountFor(inMeter) || accountFor(inCalibrator)) {
+        } else if (!refused(index) && (accountFor(inMeter) || accountFor(inCalibrator))) {
             continue;
         }
         // (A device nobody here accounts for is listed by its description.)
@@ -390,13 +397,15 @@ void TFormMain::CreateUSBMenu() {
         if (flag(caption)) continue;
         TMenuItem* itemU = NewUSBItem(inMeter, caption, serial);
         TMenuItem* itemI = NewUSBItem(inCalibrator, caption, serial);
-        if (USBCaptionU == caption) {
+        // The remembered captions are kept without "&", as the status bar
+        // shows them.
+        if (USBCaptionU == WithoutAmpersands(caption)) {
             itemU->Click();
             // The meter's identification normally completes before the
             // calibrator's device is opened.
             Delay(1000);
         }
-        if (USBCaptionI == caption && itemI->Parent()) itemI->Click();
+        if (USBCaptionI == WithoutAmpersands(caption) && itemI->Parent()) itemI->Click();
     }
     listing.FT_Enable_Error_Report = true;
 
@@ -417,4 +426,7 @@ void TFormMain::CreateUSBMenu() {
         NUSB_U->Delete(p);
         if (itemI) NUSB_I->Delete(NUSB_I->IndexOf(itemI));
     }
+    // Menus without a device say so, rather than stand empty with no word.
+    const int devices = NUSB_U->Count() - (FUSBProblemU && FUSBProblemU->Parent() == NUSB_U ? 1 : 0);
+    if (devices == 0) problem = QStringLiteral("Устройства USB не найдены");
 }

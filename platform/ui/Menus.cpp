@@ -18,6 +18,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 // ---------------------------------------------------------------- TMenuItem
@@ -207,36 +208,119 @@ bool GivesHotkeys(const TMenuItem* Parent) {
     return m && m->AutoHotkeys() == maAutomatic;
 }
 
-// Where in its caption the menu underlines an item that names no letter of
-// its own: a letter or digit no other visible item of the menu has, the
-// first letters of its words first; -1 for none.
-int HotkeyPlace(const TMenuItem* Item) {
-    const TMenuItem* parent = Item->Parent();
-    std::vector<QChar> taken;
-    auto free = [&taken](QChar c) {
-        return c.isLetterOrNumber() && std::find(taken.begin(), taken.end(), c.toUpper()) == taken.end();
+// The visible items of a menu with their captions: what the places of
+// their underlined letters follow from.
+using TShownCaptions = std::vector<std::pair<const TMenuItem*, String>>;
+
+TShownCaptions ShownCaptionsOf(const TMenuItem* Parent) {
+    TShownCaptions r;
+    for (int k = 0; k < Parent->Count(); ++k) {
+        const TMenuItem* i = Parent->Items(k);
+        if (i->Visible() && !i->IsLine()) r.emplace_back(i, i->Caption());
+    }
+    return r;
+}
+
+// Where in their captions the menu underlines the items that name no letter
+// of their own (-1 for none, and for an item that names its own): letters
+// or digits no other visible item of the menu has, the first letters of
+// their words first.
+std::vector<int> HotkeyPlaces(const TShownCaptions& Shown) {
+    std::vector<QChar> own;  // the letters captions name with "&"
+    std::vector<std::size_t> items;  // the indexes into Shown of the others
+    for (std::size_t k = 0; k < Shown.size(); ++k) {
+        const QChar c = AccelCharOf(Shown[k].second);
+        if (c.isNull()) items.push_back(k);
+        else own.push_back(c.toUpper());
+    }
+    auto places = [](const String& caption) {
+        std::vector<int> first, rest;
+        for (int i = 0; i < caption.size(); ++i)
+            if (caption[i].isLetterOrNumber())
+                (i == 0 || !caption[i - 1].isLetterOrNumber() ? first : rest).push_back(i);
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
     };
-    auto choose = [&free](const String& caption) {
-        for (int i = 0; i < caption.size(); ++i)
-            if ((i == 0 || !caption[i - 1].isLetterOrNumber()) && free(caption[i])) return i;
-        for (int i = 0; i < caption.size(); ++i)
-            if (free(caption[i])) return i;
+    std::vector<std::vector<int>> placesOf;
+    std::vector<std::vector<QChar>> letters;  // of each item, in the order of preference
+    for (std::size_t i : items) {
+        const String& caption = Shown[i].second;
+        placesOf.push_back(places(caption));
+        std::vector<QChar> l;
+        for (int p : placesOf.back()) l.push_back(caption[p].toUpper());
+        letters.push_back(std::move(l));
+    }
+    std::vector<int> at(items.size(), -1);  // the index into the item's letters
+    // Which item has a letter: -2 a caption's own, -1 none.
+    auto holder = [&](QChar c) {
+        if (std::find(own.begin(), own.end(), c) != own.end()) return -2;
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (at[k] >= 0 && letters[k][std::size_t(at[k])] == c) return int(k);
         return -1;
     };
-    std::vector<const TMenuItem*> others;
-    for (int k = 0; k < parent->Count(); ++k) {
-        const TMenuItem* i = parent->Items(k);
-        if (!i->Visible() || i->IsLine()) continue;
-        const QChar own = AccelCharOf(i->Caption());
-        if (own.isNull()) others.push_back(i);
-        else taken.push_back(own.toUpper());
-    }
+    auto takeFree = [&](std::size_t k) {
+        for (std::size_t n = 0; n < letters[k].size(); ++n)
+            if (holder(letters[k][n]) == -1) {
+                at[k] = int(n);
+                return true;
+            }
+        return false;
+    };
     // In the order of the menu: an earlier item has the first pick.
-    for (const TMenuItem* i : others) {
-        const int at = choose(i->Caption());
-        if (i == Item) return at;
-        if (at >= 0) taken.push_back(i->Caption()[at].toUpper());
+    for (std::size_t k = 0; k < items.size(); ++k) takeFree(k);
+    // An item left without one takes a letter from an item that can move to
+    // another of its own ("COM..." the C of "COM1", which takes its 1).
+    std::vector<bool> seen;
+    auto place = [&](auto& self, std::size_t k) -> bool {
+        if (takeFree(k)) return true;
+        for (std::size_t n = 0; n < letters[k].size(); ++n) {
+            const int h = holder(letters[k][n]);
+            if (h < 0 || seen[std::size_t(h)]) continue;
+            seen[std::size_t(h)] = true;
+            if (self(self, std::size_t(h))) {
+                at[k] = int(n);
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (at[k] >= 0) continue;
+        seen.assign(items.size(), false);
+        seen[k] = true;
+        place(place, k);
     }
+    std::vector<int> r(Shown.size(), -1);
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (at[k] >= 0) r[items[k]] = placesOf[k][std::size_t(at[k])];
+    return r;
+}
+
+int HotkeyPlace(const TMenuItem* Item) {
+    // A menu bar is shown item by item, menu after menu: the places of each
+    // menu are worked out once, while its items and captions stay as they
+    // are. A few menus are kept (the bar's and their sub-menus).
+    struct TKept {
+        const TMenuItem* Parent = nullptr;
+        TShownCaptions Shown;
+        std::vector<int> Places;
+    };
+    static std::array<TKept, 16> kept;
+    static std::size_t next = 0;
+    const TMenuItem* parent = Item->Parent();
+    TShownCaptions now = ShownCaptionsOf(parent);
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const TKept& k) { return k.Parent == parent; });
+    if (it == kept.end() || it->Shown != now) {
+        if (it == kept.end()) {
+            it = kept.begin() + std::ptrdiff_t(next);
+            next = (next + 1) % kept.size();
+        }
+        it->Parent = parent;
+        it->Places = HotkeyPlaces(now);
+        it->Shown = std::move(now);
+    }
+    for (std::size_t k = 0; k < it->Shown.size(); ++k)
+        if (it->Shown[k].first == Item) return it->Places[k];
     return -1;
 }
 
@@ -399,6 +483,49 @@ private:
     QWidgetAction* FAction;
 };
 
+// Qt's menus and bar take a letter for an item only when it is the very
+// character underlined; the window system gives the letter of the layout
+// in use. A letter that is no item's own is taken for the item whose
+// underlined letter lies on the same key in the other layout (Latin or
+// Russian), as Alt with a letter reaches the bar's menus: the letters of an
+// open menu, and of the bar selected by F10, act in either layout.
+class TOtherLayoutLetters : public QObject {
+public:
+    static void Watch(QWidget* Menu) {
+        if (Menu->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly)) return;
+        auto* f = new TOtherLayoutLetters(Menu);
+        f->setObjectName(Name());
+        Menu->installEventFilter(f);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() != QEvent::KeyPress) return false;
+        auto* e = static_cast<QKeyEvent*>(Event);
+        if (e->text().size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+        const QChar typed = e->text()[0];
+        if (!typed.isLetterOrNumber()) return false;
+        const TMessage m(CN_CHAR, WPARAM(typed.unicode()), LPARAM((e->nativeScanCode() & 0xFF) << 16));
+        QChar other;
+        for (QAction* a : static_cast<QWidget*>(Watched)->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            const QChar own = AccelCharOf(a->text());
+            if (own.isNull()) continue;
+            if (own.toUpper() == typed.toUpper()) return false;  // the menu's own match
+            if (other.isNull() && IsAccel(m, a->text())) other = own;
+        }
+        if (other.isNull()) return false;
+        QKeyEvent again(QEvent::KeyPress, e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                        e->nativeModifiers(), QString(other), e->isAutoRepeat());
+        QCoreApplication::sendEvent(Watched, &again);
+        return true;
+    }
+
+private:
+    explicit TOtherLayoutLetters(QObject* Parent) : QObject(Parent) {}
+    static QString Name() { return QStringLiteral("OtherLayoutLetters"); }
+};
+
 void ApplySub(QMenu* m, TMenuItem* i) {
     if (m->title() != i->ShownCaption()) m->setTitle(i->ShownCaption());
     if (m->isEnabled() != i->Enabled()) m->setEnabled(i->Enabled());
@@ -419,6 +546,7 @@ void FillQMenu(QMenu* Menu, TMenuItem* Parent, std::vector<TShownItem>* Shown) {
         }
         if (i->Count() > 0) {
             QMenu* sub = Menu->addMenu(i->ShownCaption());
+            TOtherLayoutLetters::Watch(sub);
             sub->setEnabled(i->Enabled());
             if (Shown) Shown->push_back({i, nullptr, sub});
             FillQMenu(sub, i, Shown);
@@ -500,6 +628,7 @@ void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
     }
     st = TBarState();
     st.Bar = Bar;
+    TOtherLayoutLetters::Watch(Bar);
     st.Shape = std::move(shape);
     TMenuItem* root = Items();
     for (int k = 0; k < root->Count(); ++k) {
@@ -514,6 +643,7 @@ void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
             continue;
         }
         QMenu* m = Bar->addMenu(i->ShownCaption());
+        TOtherLayoutLetters::Watch(m);
         m->setEnabled(i->Enabled());
         st.Shown.push_back({i, nullptr, m});
         st.Owned.emplace_back(m);
@@ -569,6 +699,7 @@ void TPopupMenu::Popup(int X, int Y) {
         align = align == paLeft ? paRight : align == paRight ? paLeft : align;
     }
     BuildQMenu(&menu, Items());
+    TOtherLayoutLetters::Watch(&menu);
     QPoint at(X, Y);
     if (align == paRight) at.rx() -= menu.sizeHint().width();
     else if (align == paCenter) at.rx() -= menu.sizeHint().width() / 2;

@@ -419,6 +419,92 @@ TEST_F(MainWindowTest, UsbSearchSaysWhatItFoundButCannotOpen) {
     Main->Hide();
 }
 
+// A device listed before the meter's own that the system no longer lets the
+// program read is not taken for the meter's (which this program holds and
+// so cannot list either): the search says what it found and why, and the
+// meter keeps its link.
+TEST_F(MainWindowTest, UnreadableDeviceIsNotTakenForTheMetersOwn) {
+    Bus->Plug({"BAD1", "Adapter"}, std::make_shared<TSimBenchEngine>(Bench, sdCalibrator));
+    PlugUsb(sdMeter);
+    Main->NUSBFind->Click();
+    ASSERT_NE(UsbItem(sdMeter, Caption(DescriptionU, SerialU)), nullptr);
+    UsbItem(sdMeter, Caption(DescriptionU, SerialU))->Click();
+    ASSERT_TRUE(WaitIdle());
+    Bus->Refuse("BAD1", EACCES);
+    Main->NUSBFind->Click();
+    for (TMenuItem* menu : {Main->NUSB_U, Main->NUSB_I}) {
+        ASSERT_GE(menu->Count(), 1);
+        const TMenuItem* last = menu->Items(menu->Count() - 1);
+        EXPECT_TRUE(last->Caption().startsWith(QStringLiteral("Найдено устройство USB 0403:6001 (")))
+            << last->Caption().toStdString();
+        EXPECT_TRUE(last->Caption().contains(QStringLiteral("нет прав на"))) << last->Caption().toStdString();
+        EXPECT_FALSE(last->Enabled());
+    }
+    EXPECT_EQ(Main->LinkState.UsbItemU, UsbItem(sdMeter, Caption(DescriptionU, SerialU)));
+    EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (USB)"));
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
+// A search that finds no device says so in both USB menus, in a disabled
+// item, rather than leaving them empty with no word; a device found later
+// takes its place, and the word comes back once no device is left.
+TEST_F(MainWindowTest, UsbSearchThatFindsNoDeviceSaysSo) {
+    const String none = QStringLiteral("Устройства USB не найдены");
+    auto shows = [this](const std::vector<String>& captions) {
+        for (TMenuItem* menu : {Main->NUSB_U, Main->NUSB_I}) {
+            ASSERT_EQ(menu->Count(), static_cast<int>(captions.size()));
+            for (int i = 0; i < menu->Count(); ++i) EXPECT_EQ(menu->Items(i)->Caption(), captions[i]);
+        }
+    };
+    Main->Show();
+    TestHooks::PressKeyTo(Main, 'U', TShiftState{ssCtrl});
+    ASSERT_NO_FATAL_FAILURE(shows({none}));
+    EXPECT_FALSE(Main->NUSB_U->Items(0)->Enabled());
+    EXPECT_FALSE(Main->NUSB_I->Items(0)->Enabled());
+    PlugUsb(sdMeter);
+    TestHooks::PressKeyTo(Main, 'U', TShiftState{ssCtrl});
+    ASSERT_NO_FATAL_FAILURE(shows({Caption(DescriptionU, SerialU)}));
+    EXPECT_TRUE(Main->NUSB_U->Items(0)->Enabled());
+    // Held open by the meter it is still there for the search.
+    Main->NUSB_U->Items(0)->Click();
+    ASSERT_TRUE(WaitIdle());
+    TestHooks::PressKeyTo(Main, 'U', TShiftState{ssCtrl});
+    shows({Caption(DescriptionU, SerialU)});
+    Bus->Unplug(SerialU);
+    TestHooks::PressKeyTo(Main, 'U', TShiftState{ssCtrl});
+    shows({none});
+    EXPECT_TRUE(Main->NoPortU->Checked());
+    EXPECT_EQ(Boxes.Count(), 0);
+    Main->Hide();
+}
+
+// A device whose description holds "&": the meter keeps its caption
+// without it, as the status bar shows it, and the device still comes back
+// by itself when a search finds it again.
+TEST_F(MainWindowTest, UsbDeviceWithAnAmpersandInItsNameComesBack) {
+    const std::string serial = "RD01";
+    auto plug = [&] { Bus->Plug({serial, "Meter R&D"}, std::make_shared<TSimBenchEngine>(Bench, sdMeter)); };
+    const String caption = QStringLiteral("Meter RD (№ RD01)");
+    plug();
+    Main->NUSBFind->Click();
+    ASSERT_EQ(Main->NUSB_U->Count(), 1);
+    Main->NUSB_U->Items(0)->Click();
+    EXPECT_EQ(Panel(1), caption);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Main->USBCaptionU, caption);
+    Bus->Unplug(serial);
+    Main->NUSBFind->Click();
+    EXPECT_EQ(Main->LinkState.UsbItemU, nullptr);
+    EXPECT_EQ(Main->USBCaptionU, caption);
+    plug();
+    Main->NUSBFind->Click();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_NE(Main->LinkState.UsbItemU, nullptr);
+    EXPECT_TRUE(Main->LinkState.UsbItemU->Checked());
+    EXPECT_EQ(Panel(1), IdU + QStringLiteral(" (USB)"));
+    EXPECT_EQ(Boxes.Count(), 0);
+}
+
 // A device gone before its item is clicked: the open fails, the loss is
 // reported, and the meter is left without a link or a checked item.
 TEST_F(MainWindowTest, UsbDeviceThatCannotBeOpenedLeavesNoLink) {

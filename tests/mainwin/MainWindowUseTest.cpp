@@ -278,6 +278,61 @@ TEST_F(MainWindowTest, TheMenuBarOpensByItsUnderlinedLettersAndF10) {
     EXPECT_TRUE(focused->Focused());
 }
 
+// The letters underlined in an open menu, and on the bar once F10 has
+// selected it, act in the Latin and in the Russian layout alike, as Alt with
+// a letter of the bar does: the key of «Автопоиск приборов по USB» (А, the
+// key F) ticks it, the key of «COM для TZ651С» (the Latin C) opens its menu.
+// In each menu every item has a letter of its own («COM...» too, whose
+// letters «COM1».. «COM3» have).
+TEST_F(MainWindowTest, TheOpenMenusLettersActInBothLayouts) {
+    Main->Show();
+    TestHooks::ProcessEvents();
+    auto* bar = Main->View()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        QStringList letters;
+        for (QAction* a : menu->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            const QChar l = AccelCharOf(a->text());
+            EXPECT_FALSE(l.isNull()) << a->text().toStdString();
+            EXPECT_FALSE(letters.contains(l.toUpper())) << a->text().toStdString();
+            letters << l.toUpper();
+        }
+    }
+    auto open = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    auto closeAll = [&] {
+        while (open()) TestHooks::PressKey(VK_ESCAPE);
+        if (bar->activeAction()) TestHooks::PressKey(VK_ESCAPE);
+        TestHooks::ProcessEvents();
+        Main->SetFocus();
+    };
+    const TLayoutKey link{'C', 54, "с"}, autosearch{'F', 41, "а"}, comI{'C', 54, "с"};
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian layout" : "Latin layout");
+        const bool searching = Main->NAutosearchUSB->Checked();
+        PressInLayout(link, russian, TShiftState{ssAlt});
+        ASSERT_NE(open(), nullptr);
+        PressInLayout(autosearch, russian, TShiftState());
+        EXPECT_NE(Main->NAutosearchUSB->Checked(), searching);
+        closeAll();
+
+        PressInLayout(link, russian, TShiftState{ssAlt});
+        ASSERT_NE(open(), nullptr);
+        PressInLayout(comI, russian, TShiftState());
+        ASSERT_NE(open(), nullptr);
+        EXPECT_EQ(open()->title(), Main->NCOM_I->ShownCaption());
+        closeAll();
+
+        // F10, then the letter of «Связь» with no Alt.
+        TestHooks::PressKey(VK_F10);
+        ASSERT_NE(bar->activeAction(), nullptr);
+        PressInLayout(link, russian, TShiftState());
+        ASSERT_NE(open(), nullptr);
+        EXPECT_EQ(open()->title(), Main->NLink->ShownCaption());
+        closeAll();
+    }
+}
+
 // The window's two status bars lie one over the other: only the lower one,
 // in the corner of the window that can be sized, shows a grip.
 TEST_F(MainWindowTest, OnlyTheCornerStatusBarShowsASizeGrip) {
