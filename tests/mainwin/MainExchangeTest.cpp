@@ -294,6 +294,9 @@ TEST_F(MainWindowTest, LineErrorsAreFailedAttempts) {
         TLineErrorPort::Times = c.Times;
         const int frames = Bench.FramesTaken(sdMeter), boxes = Boxes.Count();
         Send(sdMeter, cmdExchangeTest);
+        // A line error may end an attempt before the meter has read its
+        // frame: the last frame reaches it after the exchange has ended.
+        EXPECT_TRUE(Bench.WaitFrames(sdMeter, frames + c.Frames, 10000));
         EXPECT_EQ(Bench.FramesTaken(sdMeter), frames + c.Frames);
         EXPECT_EQ(Answer(), String::fromUtf16(c.Answer));
         EXPECT_EQ(Boxes.Count(), boxes + (c.Reported ? 1 : 0));
