@@ -3,9 +3,15 @@
 
 #include "platform/ui/QtHost.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextEdit>
 
 namespace {
 
@@ -199,6 +205,47 @@ bool IsAccel(const TMessage& Message, const String& Caption) {
     if (key == 0) key = VkOfChar(typed);
     return key != 0 && key == VkOfChar(accel);
 }
+
+namespace {
+// Alt with a letter is the window's (its underlined letters, its menus) and
+// never types, also in the text boxes of the windows Qt builds itself (a
+// search text, a file name, a page's margins), which our controls' key
+// handling does not reach: such a box gets the key without its text.
+class TAltTypesNothing : public QObject {
+public:
+    explicit TAltTypesNothing(QObject* App) : QObject(App) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers();
+        if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) || k->text().isEmpty()) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !TypesText(w)) return false;
+        // Our own controls already take Alt with a letter as the window's.
+        for (QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+            if (dynamic_cast<TControlHost*>(p)) return false;
+        QKeyEvent bare(k->type(), k->key(), mods, k->nativeScanCode(), k->nativeVirtualKey(), k->nativeModifiers(),
+                       QString(), k->isAutoRepeat(), ushort(k->count()));
+        QCoreApplication::sendEvent(o, &bare);
+        e->setAccepted(bare.isAccepted());
+        return true;
+    }
+
+private:
+    static bool TypesText(QWidget* w) {
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable();
+        return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+               qobject_cast<QPlainTextEdit*>(w);
+    }
+};
+
+void InstallAltTypesNothing() {
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new TAltTypesNothing(app));
+}
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallAltTypesNothing)
 
 // ----------------------------------------------------------------- short cuts
 

@@ -14,7 +14,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -688,5 +691,41 @@ TEST_F(UiTest, AltWithAnUnderlinedLetterReachesTheStandardControls) {
         alt({'J', 44, "о"});
         EXPECT_TRUE(inFrame->Focused());
         EXPECT_EQ(edit->Text(), String());
+    }
+}
+
+// The text boxes of the windows Qt builds itself (a search text, a file
+// name, a page's margins) type a letter pressed alone, never one pressed
+// with Alt, in the Latin or the Russian layout.
+TEST(AltLetterTest, TypesNothingInTheTextBoxesOfQtsOwnWindows) {
+    QWidget window;
+    auto* line = new QLineEdit(&window);
+    auto* spin = new QDoubleSpinBox(&window);
+    spin->move(0, 30);
+    auto* memo = new QPlainTextEdit(&window);
+    memo->move(0, 60);
+    window.show();
+    window.activateWindow();
+    ProcessEvents();
+    const TLayoutKey j{'J', 44, "о"}, one{'1', 10, "1"};
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian layout" : "Latin layout");
+        for (QWidget* box : {static_cast<QWidget*>(line), static_cast<QWidget*>(memo)}) {
+            box->setFocus();
+            ProcessEvents();
+            PressInLayout(j, russian, TShiftState{ssAlt});
+            PressInLayout(j, russian, TShiftState());
+        }
+        spin->setFocus();
+        spin->selectAll();
+        ProcessEvents();
+        PressInLayout(one, russian, TShiftState{ssAlt});
+        PressInLayout(one, russian, TShiftState());
+        ProcessEvents();
+        // Each box holds the letters pressed alone: "j", then "о" after it.
+        const QString typed = russian ? QStringLiteral("jо") : QStringLiteral("j");
+        EXPECT_EQ(line->text(), typed);
+        EXPECT_EQ(memo->toPlainText(), typed);
+        EXPECT_EQ(spin->value(), 1.0);
     }
 }
