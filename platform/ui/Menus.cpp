@@ -404,9 +404,48 @@ void ApplySub(QMenu* m, TMenuItem* i) {
     if (m->isEnabled() != i->Enabled()) m->setEnabled(i->Enabled());
 }
 
+// An open menu (or the bar selected from the keyboard) chooses an item by
+// its underlined letter in the Latin and the Russian layout alike: the Qt
+// classes match only the character typed, so a key that types another
+// letter than the underlined one, on the key that letter lies on, goes on
+// as that letter.
+class TMenuLetterKeys : public QObject {
+public:
+    explicit TMenuLetterKeys(QWidget* Menu) : QObject(Menu) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->text().size() != 1 || (k->modifiers() & Qt::ControlModifier)) return false;
+        const QChar typed = k->text()[0];
+        const TMessage m(WM_CHAR, typed.unicode(), LPARAM((k->nativeScanCode() & 0xFF) << 16));
+        QChar letter;
+        for (QAction* a : static_cast<QWidget*>(o)->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            const QChar accel = AccelCharOf(a->text());
+            if (accel.isNull()) continue;
+            if (accel.toUpper() == typed.toUpper()) return false;
+            if (letter.isNull() && IsAccel(m, a->text())) letter = accel;
+        }
+        if (letter.isNull()) return false;
+        QKeyEvent as(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                     k->nativeModifiers(), QString(letter), k->isAutoRepeat(), ushort(k->count()));
+        QCoreApplication::sendEvent(o, &as);
+        e->setAccepted(as.isAccepted());
+        return true;
+    }
+};
+
+// A menu or bar filled again keeps its one watcher.
+void WatchMenuLetters(QWidget* Menu) {
+    for (QObject* c : Menu->children())
+        if (dynamic_cast<TMenuLetterKeys*>(c)) return;
+    Menu->installEventFilter(new TMenuLetterKeys(Menu));
+}
+
 // Fills a Qt menu with the visible items; Shown (when given) gets every
 // item with what shows it, in the order of ShapeOf.
 void FillQMenu(QMenu* Menu, TMenuItem* Parent, std::vector<TShownItem>* Shown) {
+    WatchMenuLetters(Menu);
     // Radio items check one another within their group only.
     std::map<int, QActionGroup*> groups;
     for (int k = 0; k < Parent->Count(); ++k) {
@@ -500,6 +539,7 @@ void TMainMenu::BuildMenuBar(QMenuBar* Bar) {
     }
     st = TBarState();
     st.Bar = Bar;
+    WatchMenuLetters(Bar);
     st.Shape = std::move(shape);
     TMenuItem* root = Items();
     for (int k = 0; k < root->Count(); ++k) {
