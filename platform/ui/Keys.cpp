@@ -229,8 +229,7 @@ public:
             if (dynamic_cast<TControlHost*>(p)) return false;
         if (ActOnUnderlinedLetter(w->window(), *k)) return true;
         if (!TypesText(w)) return false;
-        QKeyEvent bare(k->type(), k->key(), mods, k->nativeScanCode(), k->nativeVirtualKey(), k->nativeModifiers(),
-                       QString(), k->isAutoRepeat(), ushort(k->count()));
+        QKeyEvent bare = KeyWithText(*k, QString());
         QCoreApplication::sendEvent(o, &bare);
         e->setAccepted(bare.isAccepted());
         return true;

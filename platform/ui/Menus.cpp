@@ -427,8 +427,7 @@ public:
             if (letter.isNull() && IsAccel(m, a->text())) letter = accel;
         }
         if (letter.isNull()) return false;
-        QKeyEvent as(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
-                     k->nativeModifiers(), QString(letter), k->isAutoRepeat(), ushort(k->count()));
+        QKeyEvent as = KeyWithText(*k, QString(letter));
         QCoreApplication::sendEvent(o, &as);
         e->setAccepted(as.isAccepted());
         return true;
