@@ -745,12 +745,14 @@ TEST(AltLetterTest, QtsOwnWindowsTakeTheUnderlinedLettersAndTypeNothing) {
         PressInLayout(name, russian, TShiftState{ssAlt});
         ProcessEvents();
         EXPECT_TRUE(line->hasFocus());
+        // Qt's own short cut (the letter the layout types) presses the
+        // button as a person sees it pressed, a moment later.
         const bool ticked = check->isChecked();
         PressInLayout(colour, russian, TShiftState{ssAlt});
-        EXPECT_NE(check->isChecked(), ticked);
+        EXPECT_TRUE(WaitFor([&] { return check->isChecked() != ticked; }));
         const int before = pressed;
         PressInLayout(save, russian, TShiftState{ssAlt});
-        EXPECT_EQ(pressed, before + 1);
+        EXPECT_TRUE(WaitFor([&] { return pressed == before + 1; }));
         EXPECT_EQ(line->text(), typed);
     }
 }
