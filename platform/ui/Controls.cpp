@@ -965,8 +965,7 @@ void TControl::DefaultHandler(TMessage& Message) {
             // without its text.
             auto* ke = static_cast<QKeyEvent*>(e);
             if (!ke->text().isEmpty()) {
-                QKeyEvent bare(ke->type(), ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
-                               ke->nativeModifiers(), QString(), ke->isAutoRepeat(), ushort(ke->count()));
+                QKeyEvent bare = KeyWithText(*ke, QString());
                 host->NativeEvent(&bare);
                 e->setAccepted(bare.isAccepted());
                 return;

@@ -3,9 +3,17 @@
 
 #include "platform/ui/QtHost.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextEdit>
 
 namespace {
 
@@ -199,6 +207,69 @@ bool IsAccel(const TMessage& Message, const String& Caption) {
     if (key == 0) key = VkOfChar(typed);
     return key != 0 && key == VkOfChar(accel);
 }
+
+namespace {
+// Alt with a letter in the windows Qt builds itself (a search text, a file
+// name, a page's margins), which our controls' key handling does not reach:
+// an underlined letter acts whichever of the two layouts types it (Qt's own
+// short cuts answer only the letter the layout types), and no text box
+// types the letter.
+class TAltLettersOfQtWindows : public QObject {
+public:
+    explicit TAltLettersOfQtWindows(QObject* App) : QObject(App) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers();
+        if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) || k->text().isEmpty()) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) return false;
+        // Our own controls already take Alt with a letter as the window's.
+        for (QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+            if (dynamic_cast<TControlHost*>(p)) return false;
+        if (ActOnUnderlinedLetter(w->window(), *k)) return true;
+        if (!TypesText(w)) return false;
+        QKeyEvent bare = KeyWithText(*k, QString());
+        QCoreApplication::sendEvent(o, &bare);
+        e->setAccepted(bare.isAccepted());
+        return true;
+    }
+
+private:
+    static bool TypesText(QWidget* w) {
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable();
+        return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+               qobject_cast<QPlainTextEdit*>(w);
+    }
+    // A label's letter takes the focus to its box, a button's presses it
+    // (a check box's ticks it), as the Qt class's own short cut does.
+    static bool ActOnUnderlinedLetter(QWidget* Window, const QKeyEvent& Key) {
+        const TMessage m(WM_SYSCHAR, Key.text()[0].unicode(), LPARAM((Key.nativeScanCode() & 0xFF) << 16));
+        for (QWidget* c : Window->findChildren<QWidget*>()) {
+            if (!c->isVisible() || !c->isEnabled()) continue;
+            if (auto* l = qobject_cast<QLabel*>(c)) {
+                QWidget* buddy = l->buddy();
+                if (!buddy || !buddy->isEnabled() || !IsAccel(m, l->text())) continue;
+                buddy->setFocus(Qt::ShortcutFocusReason);
+                return true;
+            }
+            if (auto* b = qobject_cast<QAbstractButton*>(c); b && IsAccel(m, b->text())) {
+                b->setFocus(Qt::ShortcutFocusReason);
+                b->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+void InstallAltLettersOfQtWindows() {
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new TAltLettersOfQtWindows(app));
+}
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallAltLettersOfQtWindows)
 
 // ----------------------------------------------------------------- short cuts
 

@@ -515,9 +515,9 @@ protected:
             if (other.isNull() && IsAccel(m, a->text())) other = own;
         }
         if (other.isNull()) return false;
-        QKeyEvent again(QEvent::KeyPress, e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
-                        e->nativeModifiers(), QString(other), e->isAutoRepeat());
+        QKeyEvent again = KeyWithText(*e, QString(other));
         QCoreApplication::sendEvent(Watched, &again);
+        Event->setAccepted(again.isAccepted());
         return true;
     }
 

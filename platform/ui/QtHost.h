@@ -11,6 +11,13 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+// The same key press carrying Text in place of its own (empty: the key
+// without a character).
+inline QKeyEvent KeyWithText(const QKeyEvent& Key, const QString& Text) {
+    return QKeyEvent(Key.type(), Key.key(), Key.modifiers(), Key.nativeScanCode(), Key.nativeVirtualKey(),
+                     Key.nativeModifiers(), Text, Key.isAutoRepeat(), ushort(Key.count()));
+}
+
 class TControlHost {
 public:
     virtual ~TControlHost() = default;

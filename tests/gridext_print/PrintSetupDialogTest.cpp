@@ -8,6 +8,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/support/LayoutKeys.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -245,4 +246,55 @@ TEST_F(PrintSetupDialog, ControlsStandAtTheirPlaces) {
     }
     SaveWindowPicture(d, SnapshotFolder(), QStringLiteral("print_setup_dialog_places"));
     d->Hide();
+}
+
+// The dialog's underlined letters as a person presses them with Alt in the
+// Latin and the Russian layout, while a margin has the focus: a margin's
+// label goes to its margin, the frame to its first margin, a check box's
+// letter ticks it, "О&к" confirms; no margin takes a letter.
+TEST_F(PrintSetupDialog, TheUnderlinedLettersActInBothLayouts) {
+    TModalAnswer answer([](TfPrnDBGridLxSetupDialog* d) {
+        ProcessEvents();
+        auto margins = [d] {
+            return d->seUpMargin->Text() + ';' + d->seLowMargin->Text() + ';' + d->seLeftMargin->Text() + ';' +
+                   d->seRightMargin->Text();
+        };
+        const String before = margins();
+        const struct {
+            TLayoutKey Key;
+            TWinControl* Focus;
+        } labels[] = {{{'Y', 29, "н"}, d->seLowMargin},
+                      {{'K', 45, "л"}, d->seLeftMargin},
+                      {{'G', 42, "п"}, d->seRightMargin},
+                      {{'D', 40, "в"}, d->seUpMargin},
+                      {{'J', 44, "о"}, d->seUpMargin}};
+        const struct {
+            TLayoutKey Key;
+            TCheckBox* Box;
+        } boxes[] = {{{'E', 26, "у"}, d->cbFitWidthToPage}, {{'L', 46, "д"}, d->cbAutoStretch}, {{'W', 25, "ц"}, d->cbColored}};
+        for (const bool russian : {false, true}) {
+            SCOPED_TRACE(russian ? "Russian layout" : "Latin layout");
+            for (const auto& l : labels) {
+                d->seRightMargin->SetFocus();
+                if (l.Focus == d->seRightMargin) d->seLowMargin->SetFocus();
+                ProcessEvents();
+                PressInLayout(l.Key, russian, TShiftState{ssAlt});
+                ProcessEvents();
+                EXPECT_TRUE(l.Focus->Focused()) << l.Key.Russian;
+            }
+            for (const auto& b : boxes) {
+                const bool before = b.Box->Checked();
+                PressInLayout(b.Key, russian, TShiftState{ssAlt});
+                ProcessEvents();
+                EXPECT_NE(b.Box->Checked(), before) << b.Key.Russian;
+                EXPECT_TRUE(b.Box->Focused()) << b.Key.Russian;
+                b.Box->SetChecked(before);
+            }
+        }
+        EXPECT_EQ(margins(), before);
+        PressInLayout({'W', 25, "ц"}, true, TShiftState{ssAlt});
+        PressInLayout({'R', 27, "к"}, false, TShiftState{ssAlt});
+    });
+    ASSERT_TRUE(G.PrinterSetupDialog());
+    EXPECT_TRUE(G.Options().Contains(pghColored));
 }

@@ -14,11 +14,13 @@
 #include <QEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "tests/support/FormFixture.h"
+#include "tests/support/LayoutKeys.h"
 
 using namespace TestHooks;
 
@@ -235,6 +237,42 @@ TEST_F(GapsTest, MainMenuShortCutRunsHiddenItems) {
     save->SetEnabled(false);
     PressKey('S', {ssCtrl});
     EXPECT_EQ(saves, 1);
+}
+
+// An open menu chooses an item by its underlined letter in the Latin and
+// the Russian layout alike, a Russian letter as a Latin one.
+TEST_F(GapsTest, AnOpenMenuChoosesByItsUnderlinedLettersInBothLayouts) {
+    auto* menu = new TMainMenu(Form);
+    auto* file = new TMenuItem(menu);
+    file->SetCaption(QStringLiteral("&Файл"));
+    menu->Items()->Add(file);
+    QStringList chosen;
+    for (const char* caption : {"&Сохранить", "&Print"}) {
+        auto* i = new TMenuItem(menu);
+        i->SetCaption(QString::fromUtf8(caption));
+        i->OnClick = [&chosen, i](TObject*) { chosen << i->Caption(); };
+        file->Add(i);
+    }
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    Form->SetMenu(menu);
+    Form->Show();
+    ProcessEvents();
+    const TLayoutKey fileKey{'A', 38, "ф"}, save{'C', 54, "с"}, print{'P', 33, "з"};
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian layout" : "Latin layout");
+        for (const TLayoutKey& item : {save, print}) {
+            e->SetFocus();
+            ProcessEvents();
+            PressInLayout(fileKey, russian, TShiftState{ssAlt});
+            ASSERT_NE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr);
+            PressInLayout(item, russian, TShiftState());
+            ProcessEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+    }
+    EXPECT_EQ(chosen.join(','), QStringLiteral("&Сохранить,&Print,&Сохранить,&Print"));
+    EXPECT_EQ(e->Text(), String());
 }
 
 TEST_F(GapsTest, HintsGoThroughCmHintShow) {

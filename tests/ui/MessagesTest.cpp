@@ -14,7 +14,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -688,5 +694,65 @@ TEST_F(UiTest, AltWithAnUnderlinedLetterReachesTheStandardControls) {
         alt({'J', 44, "о"});
         EXPECT_TRUE(inFrame->Focused());
         EXPECT_EQ(edit->Text(), String());
+    }
+}
+
+// The windows Qt builds itself (a search text, a file name, a page's
+// margins) as a person works them with Alt in the Latin or the Russian
+// layout: an underlined letter acts whichever layout types it (a label's
+// takes the focus to its box, a check box's ticks it, a button's presses
+// it), and no text box types a letter pressed with Alt, only one alone.
+TEST(AltLetterTest, QtsOwnWindowsTakeTheUnderlinedLettersAndTypeNothing) {
+    QWidget window;
+    auto* line = new QLineEdit(&window);
+    auto* spin = new QDoubleSpinBox(&window);
+    spin->move(0, 30);
+    auto* memo = new QPlainTextEdit(&window);
+    memo->move(0, 60);
+    auto* label = new QLabel(QStringLiteral("&Имя файла:"), &window);
+    label->move(0, 200);
+    label->setBuddy(line);
+    auto* check = new QCheckBox(QStringLiteral("&Цвет"), &window);
+    check->move(0, 230);
+    auto* button = new QPushButton(QStringLiteral("&Сохранить"), &window);
+    button->move(0, 260);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    window.show();
+    window.activateWindow();
+    ProcessEvents();
+    const TLayoutKey j{'J', 44, "о"}, one{'1', 10, "1"}, name{'B', 56, "и"}, colour{'W', 25, "ц"}, save{'C', 54, "с"};
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian layout" : "Latin layout");
+        for (QWidget* box : {static_cast<QWidget*>(line), static_cast<QWidget*>(memo)}) {
+            box->setFocus();
+            ProcessEvents();
+            PressInLayout(j, russian, TShiftState{ssAlt});
+            PressInLayout(j, russian, TShiftState());
+        }
+        spin->setFocus();
+        spin->selectAll();
+        ProcessEvents();
+        PressInLayout(one, russian, TShiftState{ssAlt});
+        PressInLayout(one, russian, TShiftState());
+        ProcessEvents();
+        // Each box holds the letters pressed alone: "j", then "о" after it.
+        const QString typed = russian ? QStringLiteral("jо") : QStringLiteral("j");
+        EXPECT_EQ(line->text(), typed);
+        EXPECT_EQ(memo->toPlainText(), typed);
+        EXPECT_EQ(spin->value(), 1.0);
+
+        PressInLayout(name, russian, TShiftState{ssAlt});
+        ProcessEvents();
+        EXPECT_TRUE(line->hasFocus());
+        // Qt's own short cut (the letter the layout types) presses the
+        // button as a person sees it pressed, a moment later.
+        const bool ticked = check->isChecked();
+        PressInLayout(colour, russian, TShiftState{ssAlt});
+        EXPECT_TRUE(WaitFor([&] { return check->isChecked() != ticked; }));
+        const int before = pressed;
+        PressInLayout(save, russian, TShiftState{ssAlt});
+        EXPECT_TRUE(WaitFor([&] { return pressed == before + 1; }));
+        EXPECT_EQ(line->text(), typed);
     }
 }
