@@ -8,11 +8,15 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/gridext_print/PdfTools.h"
+#include "tests/support/FakePrintSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QTimer>
 
 namespace {
 
@@ -112,6 +116,61 @@ TEST_F(PreviewForm, PrintButtonPrintsThePagesChosenInTheDialog) {
     EXPECT_TRUE(PdfPageText(file, 2).contains(QStringLiteral("Страница 2 из 2")));
     EXPECT_TRUE(PdfPageText(file, 1).contains(QStringLiteral("Протоколы компарирования")));
     if (!SnapshotFolder().isEmpty()) QFile::copy(file, SnapshotFolder() + QStringLiteral("preview_printed.pdf"));
+}
+
+// «Печать» on a printer of the print system, the one the platform's print
+// dialog offers: a job the print system queued is a print of every page,
+// under the preview's title; a printer that refuses jobs is an error box that
+// names the printer and gives the reason, and nothing is queued.
+TEST_F(PreviewForm, PrintOnAPrinterIsAJobThePrintSystemQueued) {
+    const struct {
+        const char* Case;
+        bool Accepting;
+        String Says;  // the box's text; empty: no box and the job queued
+    } cases[] = {
+        {"a printer that takes jobs", true, String()},
+        {"a printer that refuses jobs", false,
+         QStringLiteral("Печать на принтере «Lab» не выполнена: принтер не принимает задания (Бумага кончилась).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TFakePrintSystem system(TFakePrintSystem::TPrinter{QStringLiteral("Lab"), c.Accepting, false,
+                                                           QStringLiteral("Бумага кончилась")});
+        P->Printer()->RefreshPrinters();  // the printers of this print system
+        Record(2);
+        TestHooks::TMessageBoxRecorder boxes;
+        QString chosen;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            answer.stop();
+            chosen = QString::fromLatin1(d->metaObject()->className());
+            d->accept();
+        });
+        answer.start(10);
+        TestHooks::Click(F->tbtPrint, TPoint(5, 5));
+        answer.stop();
+        EXPECT_EQ(chosen, QStringLiteral("QPrintDialog"));
+        const std::vector<TFakePrintSystem::TJob> jobs = system.Jobs();
+        if (!c.Says.isEmpty()) {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().Text, c.Says);
+            EXPECT_TRUE(jobs.empty());
+            continue;
+        }
+        EXPECT_EQ(boxes.Count(), 0);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].Printer, QStringLiteral("Lab"));
+        EXPECT_EQ(jobs[0].Name, QStringLiteral("Табличная информация"));
+        TTempFolder dir;
+        QFile f(dir.File("job.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jobs[0].Document);
+        f.close();
+        ASSERT_EQ(PdfPageCount(f.fileName()), 2);
+        EXPECT_TRUE(PdfPageText(f.fileName(), 2).contains(QStringLiteral("Страница 2 из 2")));
+    }
 }
 
 TEST_F(PreviewForm, NothingToPrintOnWithoutPrinters) {
