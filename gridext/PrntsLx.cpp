@@ -248,8 +248,10 @@ void TPrinter::EndDoc() {
 void TPrinter::Abort() {
     if (!FPrinting) return;
     const bool file = FPdf != nullptr;
-    if (!file && FPlatformPrinter) FPlatformPrinter->AbortJob();
+    // The painter lets go of the job's pages before the platform printer
+    // drops them unsent.
     EndJob();
+    if (!file && FPlatformPrinter) FPlatformPrinter->AbortJob();
     // An aborted file must not pass for a printed one.
     if (file) QFile::remove(FOutputFileName);
     FAborted = true;

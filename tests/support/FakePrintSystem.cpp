@@ -253,6 +253,11 @@ std::vector<TFakePrintSystem::TJob> TFakePrintSystem::Jobs() const {
     return FState->Jobs;
 }
 
+void TFakePrintSystem::SetAccepting(bool Accepting) {
+    std::lock_guard<std::mutex> lock(FState->Lock);
+    FState->Printer.Accepting = Accepting;
+}
+
 TNoPrintSystem::TNoPrintSystem() { cupsSetServer("/nonexistent-print-system/cups.sock"); }
 
 TNoPrintSystem::~TNoPrintSystem() { cupsSetServer(nullptr); }

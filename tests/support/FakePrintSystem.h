@@ -34,6 +34,8 @@ public:
 
     // The jobs queued so far, in their order.
     std::vector<TJob> Jobs() const;
+    // The printer takes jobs from now on, or refuses them.
+    void SetAccepting(bool Accepting);
 
     struct TState;  // what its threads share
 
