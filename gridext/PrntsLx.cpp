@@ -44,6 +44,7 @@ TPlatformPrinter* TPrinter::PlatformPrinter() const {
     // that prints or asks for its printers.
     if (!FPlatformPrinter) {
         FPlatformPrinter = PrintSupport().NewPrinter();
+        FPlatformPrinter->SetCopyCount(FCopies);
         if (FLayoutSet) FPlatformPrinter->Device()->setPageLayout(*FLayout);
     }
     return FPlatformPrinter.get();
@@ -116,7 +117,12 @@ void TPrinter::SetOrientation(TPrinterOrientation v) {
     SetPageLayout(l);
 }
 
-void TPrinter::SetCopies(int v) { FCopies = std::max(1, v); }
+int TPrinter::Copies() const { return FPlatformPrinter ? FPlatformPrinter->CopyCount() : FCopies; }
+
+void TPrinter::SetCopies(int v) {
+    FCopies = std::max(1, v);
+    if (FPlatformPrinter) FPlatformPrinter->SetCopyCount(FCopies);
+}
 
 TPrinterCapabilities TPrinter::Capabilities() {
     if (!FOutputFileName.isEmpty()) return TPrinterCapabilities{pcOrientation};
@@ -189,7 +195,6 @@ void TPrinter::BeginDoc() {
         FDevice = FPdf.get();
     } else if (PrintsToFile() || Printers()->Count() > 0) {
         PlatformPrinter()->SetDocName(FTitle);
-        PlatformPrinter()->SetCopyCount(FCopies);
         if (!PlatformPrinter()->BeginJob()) throw EPrinter(PlatformPrinter()->JobError());
         FDevice = PlatformPrinter()->Device();
     } else {

@@ -66,7 +66,9 @@ public:
     // --- page set-up
     TPrinterOrientation Orientation() const;
     void SetOrientation(TPrinterOrientation v);
-    int Copies() const { return FCopies; }
+    // The copies of a printer are the platform printer's, which its print
+    // dialog sets too.
+    int Copies() const;
     void SetCopies(int v);
     const String& Title() const { return FTitle; }
     void SetTitle(const String& v) { FTitle = v; }

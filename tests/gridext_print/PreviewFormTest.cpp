@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QSpinBox>
 #include <QTimer>
 
 namespace {
@@ -120,16 +121,18 @@ TEST_F(PreviewForm, PrintButtonPrintsThePagesChosenInTheDialog) {
 
 // «Печать» on a printer of the print system, the one the platform's print
 // dialog offers: a job the print system queued is a print of every page,
-// under the preview's title; a printer that refuses jobs is an error box that
-// names the printer and gives the reason, and nothing is queued.
+// under the preview's title, in the copies chosen in the dialog; a printer
+// that refuses jobs is an error box that names the printer and gives the
+// reason, and nothing is queued.
 TEST_F(PreviewForm, PrintOnAPrinterIsAJobThePrintSystemQueued) {
     const struct {
         const char* Case;
         bool Accepting;
+        int Copies;  // chosen in the dialog
         String Says;  // the box's text; empty: no box and the job queued
     } cases[] = {
-        {"a printer that takes jobs", true, String()},
-        {"a printer that refuses jobs", false,
+        {"a printer that takes jobs", true, 2, String()},
+        {"a printer that refuses jobs", false, 1,
          QStringLiteral("Печать на принтере «Lab» не выполнена: принтер не принимает задания (Бумага кончилась).")},
     };
     for (const auto& c : cases) {
@@ -146,6 +149,9 @@ TEST_F(PreviewForm, PrintOnAPrinterIsAJobThePrintSystemQueued) {
             if (!d) return;
             answer.stop();
             chosen = QString::fromLatin1(d->metaObject()->className());
+            auto* copies = d->findChild<QSpinBox*>(QStringLiteral("copies"));
+            ASSERT_NE(copies, nullptr);
+            copies->setValue(c.Copies);
             d->accept();
         });
         answer.start(10);
@@ -163,6 +169,7 @@ TEST_F(PreviewForm, PrintOnAPrinterIsAJobThePrintSystemQueued) {
         ASSERT_EQ(jobs.size(), 1u);
         EXPECT_EQ(jobs[0].Printer, QStringLiteral("Lab"));
         EXPECT_EQ(jobs[0].Name, QStringLiteral("Табличная информация"));
+        EXPECT_EQ(jobs[0].Attributes.value(QStringLiteral("copies")), QString::number(c.Copies));
         TTempFolder dir;
         QFile f(dir.File("job.pdf"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -49,6 +49,7 @@ public:
     void SetOutputFileName(const QString& Name) override { FPrinter.setOutputFileName(Name); }
     int Resolution() const override { return FPrinter.resolution(); }
     void SetDocName(const QString& Name) override { FPrinter.setDocName(Name); }
+    int CopyCount() const override { return FPrinter.copyCount(); }
     void SetCopyCount(int Count) override { FPrinter.setCopyCount(Count); }
     void SetFullPage(bool Full) override { FPrinter.setFullPage(Full); }
     bool Abort() override {
