@@ -57,7 +57,7 @@ TStrings* TPrinter::Printers() {
     return FPrinters.get();
 }
 
-void TPrinter::RefreshPrinters() {
+void TPrinter::RefreshPrinters(const String& Keep) {
     FPrintersRead = true;
     FPrinters->Clear();
     FPrinterIndex = -1;
@@ -71,7 +71,8 @@ void TPrinter::RefreshPrinters() {
     }
     for (const QString& name : support->PrinterNames()) FPrinters->Add(name);
     if (FPrinters->Count() > 0) {
-        FPrinterIndex = std::max(0, FPrinters->IndexOf(support->DefaultPrinterName()));
+        FPrinterIndex = Keep.isEmpty() ? -1 : FPrinters->IndexOf(Keep);
+        if (FPrinterIndex < 0) FPrinterIndex = std::max(0, FPrinters->IndexOf(support->DefaultPrinterName()));
         PlatformPrinter()->SetPrinterName(FPrinters->Strings(FPrinterIndex));
     }
 }

@@ -46,9 +46,10 @@ public:
     TPrinter& operator=(const TPrinter&) = delete;
 
     // --- the device
-    // The installed printers (read once from the system; Refresh reads again).
+    // The installed printers (read once from the system; Refresh reads again
+    // and chooses the printer named Keep while it is there, else the default).
     TStrings* Printers();
-    void RefreshPrinters();
+    void RefreshPrinters(const String& Keep = String());
     // The chosen printer, -1 without printers. Setting -1 takes the default.
     int PrinterIndex() const { return FPrinterIndex; }
     void SetPrinterIndex(int v);

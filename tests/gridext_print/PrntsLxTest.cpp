@@ -146,7 +146,7 @@ TEST(Printer, AbortedPdfJobLeavesNoFile) {
 // over and leaves the printer free for the next; a job the print system
 // refuses when it ends is the printer's error, which names the printer.
 TEST(Printer, AJobOnAPrinterOfThePrintSystemIsQueuedWhenItEnds) {
-    TFakePrintSystem system(TFakePrintSystem::TPrinter{QStringLiteral("Lab"), true, false, QString()});
+    TFakePrintSystem system({{QStringLiteral("Lab"), true, false, QString()}});
     TPrinter p;
     ASSERT_EQ(p.Printers()->Count(), 1);
     EXPECT_EQ(p.PrinterIndex(), 0);
@@ -182,7 +182,7 @@ TEST(Printer, AJobOnAPrinterOfThePrintSystemIsQueuedWhenItEnds) {
     EXPECT_TRUE(PdfPageText(f.fileName(), 2).contains(QStringLiteral("Вторая страница")));
 
     v->BeginDoc();
-    system.SetAccepting(false);
+    system.SetAccepting(QStringLiteral("Lab"), false);
     try {
         v->EndDoc();
         ADD_FAILURE() << "a refused job passed for a print";

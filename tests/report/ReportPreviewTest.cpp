@@ -289,8 +289,8 @@ TEST_F(ReportPreviewTest, APrintOnAPrinterIsAJobThePrintSystemQueued) {
         std::unique_ptr<TFakePrintSystem> system;
         std::unique_ptr<TNoPrintSystem> none;
         if (c.Running)
-            system = std::make_unique<TFakePrintSystem>(
-                TFakePrintSystem::TPrinter{QStringLiteral("Lab"), c.Accepting, c.Stopped, c.StateMessage});
+            system = std::make_unique<TFakePrintSystem>(std::vector<TFakePrintSystem::TPrinter>{
+                {QStringLiteral("Lab"), c.Accepting, c.Stopped, c.StateMessage}});
         else
             none = std::make_unique<TNoPrintSystem>();
         TestHooks::TMessageBoxRecorder boxes;

@@ -16,7 +16,7 @@
 
 struct TFakePrintSystem::TState {
     mutable std::mutex Lock;
-    TPrinter Printer;
+    std::vector<TPrinter> Printers;
     std::vector<TJob> Jobs;
     int Listener = -1;
     int Port = 0;
@@ -49,11 +49,18 @@ std::set<std::string> Requested(ipp_t* Request) {
     return names;
 }
 
+// The printer of that name, or nullptr.
+TFakePrintSystem::TPrinter* Find(TState& S, const QString& Name) {
+    for (TFakePrintSystem::TPrinter& p : S.Printers)
+        if (p.Name == Name) return &p;
+    return nullptr;
+}
+
 // The printer's attributes, those asked for only: the print system answers
 // so, and a client that does not ask for one does not get it.
-void AddPrinter(ipp_t* Response, const TState& S, const std::set<std::string>& Wanted) {
+void AddPrinter(ipp_t* Response, const TState& S, const TFakePrintSystem::TPrinter& p,
+                const std::set<std::string>& Wanted) {
     const auto wanted = [&](const char* Name) { return Wanted.empty() || Wanted.count(Name); };
-    const TFakePrintSystem::TPrinter& p = S.Printer;
     const QByteArray name = p.Name.toUtf8();
     const QByteArray uri = QStringLiteral("ipp://localhost:%1/printers/%2").arg(S.Port).arg(p.Name).toUtf8();
     if (wanted("printer-name")) ippAddString(Response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, name);
@@ -87,19 +94,27 @@ ipp_t* Answer(TState& S, ipp_t* Request, const QByteArray& Document) {
     const int op = ippGetOperation(Request);
     switch (op) {
         case IPP_OP_CUPS_GET_PRINTERS:
-        case IPP_OP_CUPS_GET_DEFAULT: AddPrinter(response, S, Requested(Request)); break;
+            for (const TFakePrintSystem::TPrinter& p : S.Printers) {
+                if (&p != &S.Printers.front()) ippAddSeparator(response);
+                AddPrinter(response, S, p, Requested(Request));
+            }
+            break;
+        case IPP_OP_CUPS_GET_DEFAULT: AddPrinter(response, S, S.Printers.front(), Requested(Request)); break;
         case IPP_OP_GET_PRINTER_ATTRIBUTES:
-            if (PrinterOf(Request) != S.Printer.Name) fail(IPP_STATUS_ERROR_NOT_FOUND, "The printer does not exist.");
-            else AddPrinter(response, S, Requested(Request));
+            if (const TFakePrintSystem::TPrinter* p = Find(S, PrinterOf(Request)))
+                AddPrinter(response, S, *p, Requested(Request));
+            else
+                fail(IPP_STATUS_ERROR_NOT_FOUND, "The printer does not exist.");
             break;
         case IPP_OP_CREATE_JOB:
         case IPP_OP_PRINT_JOB: {
             const QString printer = PrinterOf(Request);
-            if (printer != S.Printer.Name) {
+            const TFakePrintSystem::TPrinter* p = Find(S, printer);
+            if (!p) {
                 fail(IPP_STATUS_ERROR_NOT_FOUND, "The printer does not exist.");
                 break;
             }
-            if (!S.Printer.Accepting) {
+            if (!p->Accepting) {
                 fail(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, "The printer is not accepting jobs.");
                 break;
             }
@@ -120,7 +135,7 @@ ipp_t* Answer(TState& S, ipp_t* Request, const QByteArray& Document) {
             ippAddString(response, IPP_TAG_JOB, IPP_TAG_URI, "job-uri", nullptr,
                          QStringLiteral("ipp://localhost:%1/jobs/%2").arg(S.Port).arg(id).toUtf8());
             ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state",
-                          S.Printer.Stopped ? IPP_JSTATE_PENDING : IPP_JSTATE_PROCESSING);
+                          p->Stopped ? IPP_JSTATE_PENDING : IPP_JSTATE_PROCESSING);
             break;
         }
         case IPP_OP_SEND_DOCUMENT: {
@@ -218,8 +233,9 @@ void Accept(TState& S) {
 
 }  // namespace
 
-TFakePrintSystem::TFakePrintSystem(const TPrinter& Printer) : FState(std::make_unique<TState>()) {
-    FState->Printer = Printer;
+TFakePrintSystem::TFakePrintSystem(const std::vector<TPrinter>& Printers) : FState(std::make_unique<TState>()) {
+    if (Printers.empty()) qFatal("the test's print system has no printer");
+    FState->Printers = Printers;
     FState->Listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -253,9 +269,9 @@ std::vector<TFakePrintSystem::TJob> TFakePrintSystem::Jobs() const {
     return FState->Jobs;
 }
 
-void TFakePrintSystem::SetAccepting(bool Accepting) {
+void TFakePrintSystem::SetAccepting(const QString& Printer, bool Accepting) {
     std::lock_guard<std::mutex> lock(FState->Lock);
-    FState->Printer.Accepting = Accepting;
+    if (TPrinter* p = Find(*FState, Printer)) p->Accepting = Accepting;
 }
 
 TNoPrintSystem::TNoPrintSystem() { cupsSetServer("/nonexistent-print-system/cups.sock"); }

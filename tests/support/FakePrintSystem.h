@@ -1,7 +1,7 @@
 #pragma once
-// A print system (CUPS) of the test's own: one printer behind the print
+// A print system (CUPS) of the test's own: its printers behind the print
 // system's protocol (IPP over HTTP) on a local port, which answers the
-// questions the program asks about it and keeps the jobs handed to it. For
+// questions the program asks about them and keeps the jobs handed to them. For
 // its life the calling thread's print calls go to it, and nothing reaches
 // the machine's own print system.
 
@@ -27,15 +27,16 @@ public:
         QByteArray Document;
     };
 
-    explicit TFakePrintSystem(const TPrinter& Printer);
+    // The first printer is the default one.
+    explicit TFakePrintSystem(const std::vector<TPrinter>& Printers);
     ~TFakePrintSystem();
     TFakePrintSystem(const TFakePrintSystem&) = delete;
     TFakePrintSystem& operator=(const TFakePrintSystem&) = delete;
 
     // The jobs queued so far, in their order.
     std::vector<TJob> Jobs() const;
-    // The printer takes jobs from now on, or refuses them.
-    void SetAccepting(bool Accepting);
+    // The printer of that name takes jobs from now on, or refuses them.
+    void SetAccepting(const QString& Printer, bool Accepting);
 
     struct TState;  // what its threads share
 
