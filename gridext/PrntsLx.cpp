@@ -120,6 +120,13 @@ void TPrinter::SetOrientation(TPrinterOrientation v) {
 
 int TPrinter::Copies() const { return FPlatformPrinter ? FPlatformPrinter->CopyCount() : FCopies; }
 
+void TPrinter::SetTitle(const String& v) {
+    FTitle = v;
+    if (!FPrinting) return;
+    if (FPdf) static_cast<QPdfWriter*>(FPdf.get())->setTitle(v);
+    else PlatformPrinter()->SetDocName(v);
+}
+
 void TPrinter::SetCopies(int v) {
     FCopies = std::max(1, v);
     if (FPlatformPrinter) FPlatformPrinter->SetCopyCount(FCopies);

@@ -71,8 +71,10 @@ public:
     // dialog sets too.
     int Copies() const;
     void SetCopies(int v);
+    // The job's title, which the print system shows (or the file's); a job
+    // is handed over at its end, so a title set while it is open names it.
     const String& Title() const { return FTitle; }
-    void SetTitle(const String& v) { FTitle = v; }
+    void SetTitle(const String& v);
     TPrinterCapabilities Capabilities();
     TStrings* Fonts();
     // Paper, orientation and margins (the margins are the unprintable edges).
