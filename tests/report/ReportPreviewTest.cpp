@@ -304,6 +304,9 @@ TEST_F(ReportPreviewTest, APrintOnAPrinterIsAJobThePrintSystemQueued) {
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().Type, mtError);
             EXPECT_TRUE(boxes.Last().Text.startsWith(c.Says)) << boxes.Last().Text.toStdString();
+            // The print system's reason stands in the sentence without a
+            // full stop of its own.
+            EXPECT_FALSE(boxes.Last().Text.contains(QStringLiteral(".)"))) << boxes.Last().Text.toStdString();
             EXPECT_TRUE(jobs.empty());
             continue;
         }

@@ -28,9 +28,16 @@ namespace {
 // and value), which Qt keeps on its printer's engine under this key.
 constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-QString CupsReason() {
-    return QString::fromUtf8(cupsLastErrorString());
+// A reason of the print system's, to stand in brackets in a sentence of
+// ours: without its own full stop.
+QString Reason(const char* Text) {
+    QString reason = QString::fromUtf8(Text).trimmed();
+    while (reason.endsWith(u'.')) reason.chop(1);
+    return reason;
 }
+
+// The print system's reason for its last refusal.
+QString CupsReason() { return Reason(cupsLastErrorString()); }
 
 class TQtPrinter : public TPlatformPrinter {
 public:
@@ -183,8 +190,9 @@ private:
     // know and a print system that is not running are told apart.
     static bool PrintSystemAnswers() {
         http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        if (!http) return false;
         httpClose(http);
-        return http != nullptr;
+        return true;
     }
 
     // The printer's state message, where its administrator says why it
@@ -198,7 +206,7 @@ private:
                      "printer-state-message");
         ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
         ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
-        const QString message = a ? QString::fromUtf8(ippGetString(a, 0, nullptr)) : QString();
+        const QString message = a ? Reason(ippGetString(a, 0, nullptr)) : QString();
         ippDelete(response);
         return message;
     }
