@@ -176,12 +176,10 @@ TEST_F(PreviewForm, PrintOnAPrinterIsAJobThePrintSystemQueued) {
         EXPECT_EQ(jobs[0].Name, QStringLiteral("Табличная информация"));
         EXPECT_EQ(jobs[0].Attributes.value(QStringLiteral("copies"), QStringLiteral("1")), QString::number(c.Copies));
         TTempFolder dir;
-        QFile f(dir.File("job.pdf"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(jobs[0].Document);
-        f.close();
-        ASSERT_EQ(PdfPageCount(f.fileName()), 2);
-        EXPECT_TRUE(PdfPageText(f.fileName(), 2).contains(QStringLiteral("Страница 2 из 2")));
+        const QString document = dir.File("job.pdf");
+        ASSERT_TRUE(jobs[0].SaveDocument(document));
+        ASSERT_EQ(PdfPageCount(document), 2);
+        EXPECT_TRUE(PdfPageText(document, 2).contains(QStringLiteral("Страница 2 из 2")));
     }
 }
 

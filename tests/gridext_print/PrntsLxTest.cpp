@@ -173,13 +173,11 @@ TEST(Printer, AJobOnAPrinterOfThePrintSystemIsQueuedWhenItEnds) {
     EXPECT_EQ(jobs[0].Printer, QStringLiteral("Lab"));
     EXPECT_EQ(jobs[0].Name, QStringLiteral("Табличная информация"));
     TTempFolder dir;
-    QFile f(dir.File("job.pdf"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(jobs[0].Document);
-    f.close();
-    ASSERT_EQ(PdfPageCount(f.fileName()), 2);
-    EXPECT_TRUE(PdfPageText(f.fileName(), 1).contains(QStringLiteral("Первая страница")));
-    EXPECT_TRUE(PdfPageText(f.fileName(), 2).contains(QStringLiteral("Вторая страница")));
+    const QString document = dir.File("job.pdf");
+    ASSERT_TRUE(jobs[0].SaveDocument(document));
+    ASSERT_EQ(PdfPageCount(document), 2);
+    EXPECT_TRUE(PdfPageText(document, 1).contains(QStringLiteral("Первая страница")));
+    EXPECT_TRUE(PdfPageText(document, 2).contains(QStringLiteral("Вторая страница")));
 
     v->BeginDoc();
     system.SetAccepting(QStringLiteral("Lab"), false);

@@ -316,10 +316,7 @@ TEST_F(ReportPreviewTest, APrintOnAPrinterIsAJobThePrintSystemQueued) {
         EXPECT_EQ(jobs[0].Name, name);
         EXPECT_EQ(jobs[0].Attributes.value(QStringLiteral("media")), QStringLiteral("A4"));
         const String document = Dir.File(QStringLiteral("job.pdf"));
-        QFile f(document);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(jobs[0].Document);
-        f.close();
+        ASSERT_TRUE(jobs[0].SaveDocument(document));
         EXPECT_TRUE(PdfText(document).contains(QStringLiteral("строка 130")));
         EXPECT_EQ(PdfTitle(document), name);
     }

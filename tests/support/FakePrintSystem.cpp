@@ -1,5 +1,6 @@
 #include "tests/support/FakePrintSystem.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include <cups/cups.h>
@@ -267,6 +268,11 @@ TFakePrintSystem::~TFakePrintSystem() {
 std::vector<TFakePrintSystem::TJob> TFakePrintSystem::Jobs() const {
     std::lock_guard<std::mutex> lock(FState->Lock);
     return FState->Jobs;
+}
+
+bool TFakePrintSystem::TJob::SaveDocument(const QString& File) const {
+    QFile f(File);
+    return f.open(QIODevice::WriteOnly) && f.write(Document) == Document.size() && f.flush();
 }
 
 void TFakePrintSystem::SetAccepting(const QString& Printer, bool Accepting) {

@@ -25,6 +25,8 @@ public:
         QString Name;                       // job-name
         QMap<QString, QString> Attributes;  // the job's other attributes, as text
         QByteArray Document;
+        // Writes the document into File, for the tools that read a PDF.
+        bool SaveDocument(const QString& File) const;
     };
 
     // The first printer is the default one.
