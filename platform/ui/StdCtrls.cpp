@@ -454,6 +454,24 @@ TCustomEdit::~TCustomEdit() = default;
 
 QLineEdit* TCustomEdit::LineEdit() const { return qobject_cast<QLineEdit*>(FHandle.data()); }
 
+namespace {
+
+// Ends the undo step that the typing so far makes, so that what comes next
+// (a paste) is a step of its own for Ctrl+Z. QLineEdit ends a step where the
+// caret moves: it moves away and back, the selection kept as it was.
+void EndUndoStep(QLineEdit* e) {
+    const int n = int(e->text().size());
+    if (n == 0) return;
+    const int caret = e->cursorPosition();
+    const int start = e->selectionStart(), length = int(e->selectedText().size());
+    e->setCursorPosition(caret == 0 ? n : 0);
+    if (length == 0) e->setCursorPosition(caret);
+    else if (caret == start) e->setSelection(start + length, -length);
+    else e->setSelection(start, length);
+}
+
+}  // namespace
+
 void TCustomEdit::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
     Params.Style |= ES_AUTOHSCROLL;
@@ -641,9 +659,7 @@ void TCustomEdit::WMSetText(TMessage& Message) {
         int head = 0, tail = 0;
         while (head < n && head < m && old[head] == FText[head]) ++head;
         while (tail < n - head && tail < m - head && old[n - 1 - tail] == FText[m - 1 - tail]) ++tail;
-        // A move of the caret ends the edit before it (typing) as a step of
-        // its own.
-        e->setCursorPosition(head > 0 ? 0 : n);
+        EndUndoStep(e);
         e->setSelection(head, n - head - tail);
         e->insert(FText.mid(head, m - head - tail));
     } else {
@@ -785,7 +801,12 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
                 }
                 if (FStyle & ES_UPPERCASE) t = t.toUpper();
                 if (FStyle & ES_LOWERCASE) t = t.toLower();
-                UserEdit([&](QLineEdit* l) { l->insert(t); });
+                // Ctrl+Z takes back the paste alone, not the typing around it.
+                UserEdit([&](QLineEdit* l) {
+                    EndUndoStep(l);
+                    l->insert(t);
+                    EndUndoStep(l);
+                });
             }
             return;
         case WM_COPY:

@@ -4,6 +4,7 @@
 #include "controls/DBCtrlsLx.h"
 
 #include "platform/db/MemDataSet.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/support/FormFixture.h"
 
@@ -161,6 +162,37 @@ TEST_F(DBEditTest, ReadOnlyRules) {
         DataSet->Cancel();
         EXPECT_EQ(DataSet->FieldByName("Name")->AsString(), "bolt");
     }
+}
+
+// The clipboard keys and Ctrl+Z as a person uses them on a bound edit: a
+// copy leaves the record alone, Ctrl+Z takes back a paste alone (the typing
+// before it stays, and so it is written), and a read-only edit takes no
+// paste, cut or undo.
+TEST_F(DBEditTest, ClipboardKeysAndCtrlZReachTheField) {
+    Bind("Name");
+    Enter();
+    Clipboard()->SetAsText("старое");
+    PressKey('C', TShiftState{ssCtrl});
+    EXPECT_EQ(Clipboard()->AsText(), "bolt");
+    EXPECT_EQ(DataSet->State(), dsBrowse);
+    PressKey(VK_END);
+    TypeText("ы");
+    PressKey(VK_INSERT, TShiftState{ssShift});
+    ASSERT_EQ(Edit->Text(), "boltыbolt");
+    PressKey('Z', TShiftState{ssCtrl});
+    EXPECT_EQ(Edit->Text(), "boltы");
+    Leave();
+    EXPECT_EQ(DataSet->FieldByName("Name")->AsString(), "boltы");
+    DataSet->Post();
+
+    Edit->SetReadOnly(true);
+    Enter();
+    Clipboard()->SetAsText("x");
+    for (Word key : {Word('V'), Word('X'), Word('Z')}) {
+        PressKey(key, TShiftState{ssCtrl});
+        EXPECT_EQ(Edit->Text(), "boltы") << char(key);
+    }
+    EXPECT_EQ(DataSet->State(), dsBrowse);
 }
 
 TEST_F(DBEditTest, InvalidCharactersBeepAndConversionErrorsReload) {

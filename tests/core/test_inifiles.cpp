@@ -384,19 +384,12 @@ TEST(IniFileTest, AWriteKeepsTheFilesOwnerGroupModeAndLinks) {
         SCOPED_TRACE(linked ? "two names" : "one name");
         QFile::remove(second);
         WriteAll(name, "[Data]\r\nNumMeas=12\r\n");
-        ASSERT_EQ(::chown(path.constData(), 65534, 100), 0);
-        ASSERT_EQ(::chmod(path.constData(), 0664), 0);
-        if (linked) ASSERT_EQ(::link(path.constData(), QFile::encodeName(second).constData()), 0);
+        MakeLabSharedFile(path, linked ? QFile::encodeName(second) : QByteArray());
         {
             TIniFile ini(name);
             ini.WriteString("Data", "NumMeas", "14");
         }
-        struct stat st {};
-        ASSERT_EQ(::stat(path.constData(), &st), 0);
-        EXPECT_EQ(st.st_uid, 65534u);
-        EXPECT_EQ(st.st_gid, 100u);
-        EXPECT_EQ(st.st_mode & 07777, 0664u);
-        EXPECT_EQ(st.st_nlink, linked ? 2u : 1u);
+        ExpectLabSharedFile(path, linked ? 2u : 1u);
         EXPECT_EQ(ReadAll(name), QByteArray("[Data]\r\nNumMeas=14\r\n"));
         if (linked) EXPECT_EQ(ReadAll(second), ReadAll(name));
         EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), linked ? 2 : 1);

@@ -2,8 +2,11 @@
 
 #include <QDir>
 
+#include <gtest/gtest.h>
+
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,4 +81,19 @@ void TLivingProcess::End() {
     if (FHold >= 0) close(FHold);
     FHold = -1;
     if (FPid > 0) waitpid(FPid, nullptr, 0);
+}
+
+void MakeLabSharedFile(const QByteArray& Path, const QByteArray& Second) {
+    ASSERT_EQ(::chown(Path.constData(), 65534, 100), 0);
+    ASSERT_EQ(::chmod(Path.constData(), 0664), 0);
+    if (!Second.isEmpty()) ASSERT_EQ(::link(Path.constData(), Second.constData()), 0);
+}
+
+void ExpectLabSharedFile(const QByteArray& Path, unsigned Names) {
+    struct stat st {};
+    ASSERT_EQ(::stat(Path.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 100u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_nlink, Names);
 }

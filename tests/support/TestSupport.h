@@ -60,6 +60,13 @@ String SnapshotFolder();
 // runs Work alone: no event loop, nothing of the parent's threads.
 QByteArray InChildWithoutPrivileges(const std::function<QByteArray()>& Work);
 
+// A lab's shared file: another user's (65534:100), writable by the group,
+// with a second name (a hard link, a backup) when Second is given. Only root
+// can make one.
+void MakeLabSharedFile(const QByteArray& Path, const QByteArray& Second = QByteArray());
+// Expects the file still the lab's shared one, with its Names names.
+void ExpectLabSharedFile(const QByteArray& Path, unsigned Names);
+
 // A process of the test's own that lives until End (or the object's end):
 // another program holding something for as long as the test needs it.
 class TLivingProcess {

@@ -171,4 +171,39 @@ TEST_F(EditSelectionTest, KeysSelectForOtherPrograms) {
     EXPECT_EQ(PrimarySelection(), String());
 }
 
+// Ctrl+Z takes back a paste by Ctrl+V or Shift+Insert alone: the typing
+// before it and after it are steps of their own, in the Latin and the
+// Cyrillic letters alike.
+TEST_F(EditSelectionTest, CtrlZTakesBackAPasteAsAStepOfItsOwn) {
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    e->SetBounds(10, 10, 150, 21);
+    Form->Show();
+    e->SetFocus();
+    Clipboard()->SetAsText(QStringLiteral("Шаг"));
+    struct Paste { const char* how; Word key; TShiftState shift; };
+    for (const Paste& p : {Paste{"Ctrl+V", 'V', TShiftState{ssCtrl}}, Paste{"Shift+Insert", VK_INSERT, TShiftState{ssShift}}}) {
+        SCOPED_TRACE(p.how);
+        e->Clear();
+        TypeText(QStringLiteral("ab"));
+        PressKey(p.key, p.shift);
+        TypeText(QStringLiteral("в"));
+        ASSERT_EQ(e->Text(), QStringLiteral("abШагв"));
+        PressKey('Z', TShiftState{ssCtrl});
+        EXPECT_EQ(e->Text(), QStringLiteral("abШаг"));
+        PressKey('Z', TShiftState{ssCtrl});
+        EXPECT_EQ(e->Text(), QStringLiteral("ab"));
+        EXPECT_EQ(e->SelStart(), 2);
+        PressKey('Z', TShiftState{ssCtrl});
+        EXPECT_EQ(e->Text(), String());
+        // A paste over a selection comes back as the selected text.
+        TypeText(QStringLiteral("где"));
+        PressKey(VK_LEFT, TShiftState{ssShift});
+        PressKey(p.key, p.shift);
+        ASSERT_EQ(e->Text(), QStringLiteral("гдШаг"));
+        PressKey('Z', TShiftState{ssCtrl});
+        EXPECT_EQ(e->Text(), QStringLiteral("где"));
+    }
+}
+
 }  // namespace
