@@ -192,6 +192,23 @@ TEST(Printer, AJobOnAPrinterOfThePrintSystemIsQueuedWhenItEnds) {
     EXPECT_EQ(system.Jobs().size(), 1u);
 }
 
+// A job whose pages cannot be drawn (its file cannot be written) is not
+// started: the printer's error says so and names the file.
+TEST(Printer, AJobWhosePagesCannotBeDrawnIsNotStarted) {
+    TTempFolder dir;
+    const QString nowhere = dir.File("нет/job.pdf");
+    TPrinter p;
+    p.SetOutputFileName(nowhere);
+    try {
+        p.BeginDoc();
+        ADD_FAILURE() << "a job was started";
+    } catch (const EPrinter& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Не удалось начать печать на «%1».").arg(nowhere));
+    }
+    EXPECT_FALSE(p.Printing());
+    EXPECT_FALSE(QFile::exists(nowhere));
+}
+
 TEST(Printer, JobStateErrors) {
     TTempFolder dir;
     TPrinter p;
