@@ -26,9 +26,9 @@ TPrintRangeDialogFunc PrintRangeDialog = [](TPrinter* APrinter, int MinPage, int
         FromPage = MinPage;
         ToPage = MaxPage;
     }
-    APrinter->RefreshPrinters();
-    const int i = APrinter->Printers()->IndexOf(q->PrinterName());
-    if (i >= 0) APrinter->SetPrinterIndex(i);
+    // The printers are read again (one may have come meanwhile), and the
+    // one chosen in the dialog stays the printer.
+    APrinter->RefreshPrinters(q->PrinterName());
     return true;
 };
 

@@ -44,6 +44,7 @@ TPlatformPrinter* TPrinter::PlatformPrinter() const {
     // that prints or asks for its printers.
     if (!FPlatformPrinter) {
         FPlatformPrinter = PrintSupport().NewPrinter();
+        FPlatformPrinter->SetCopyCount(FCopies);
         if (FLayoutSet) FPlatformPrinter->Device()->setPageLayout(*FLayout);
     }
     return FPlatformPrinter.get();
@@ -56,7 +57,7 @@ TStrings* TPrinter::Printers() {
     return FPrinters.get();
 }
 
-void TPrinter::RefreshPrinters() {
+void TPrinter::RefreshPrinters(const String& Keep) {
     FPrintersRead = true;
     FPrinters->Clear();
     FPrinterIndex = -1;
@@ -70,7 +71,8 @@ void TPrinter::RefreshPrinters() {
     }
     for (const QString& name : support->PrinterNames()) FPrinters->Add(name);
     if (FPrinters->Count() > 0) {
-        FPrinterIndex = std::max(0, FPrinters->IndexOf(support->DefaultPrinterName()));
+        FPrinterIndex = Keep.isEmpty() ? -1 : FPrinters->IndexOf(Keep);
+        if (FPrinterIndex < 0) FPrinterIndex = std::max(0, FPrinters->IndexOf(support->DefaultPrinterName()));
         PlatformPrinter()->SetPrinterName(FPrinters->Strings(FPrinterIndex));
     }
 }
@@ -116,7 +118,19 @@ void TPrinter::SetOrientation(TPrinterOrientation v) {
     SetPageLayout(l);
 }
 
-void TPrinter::SetCopies(int v) { FCopies = std::max(1, v); }
+int TPrinter::Copies() const { return FPlatformPrinter ? FPlatformPrinter->CopyCount() : FCopies; }
+
+void TPrinter::SetTitle(const String& v) {
+    FTitle = v;
+    if (!FPrinting) return;
+    if (FPdf) static_cast<QPdfWriter*>(FPdf.get())->setTitle(v);
+    else PlatformPrinter()->SetDocName(v);
+}
+
+void TPrinter::SetCopies(int v) {
+    FCopies = std::max(1, v);
+    if (FPlatformPrinter) FPlatformPrinter->SetCopyCount(FCopies);
+}
 
 TPrinterCapabilities TPrinter::Capabilities() {
     if (!FOutputFileName.isEmpty()) return TPrinterCapabilities{pcOrientation};
@@ -189,7 +203,6 @@ void TPrinter::BeginDoc() {
         FDevice = FPdf.get();
     } else if (PrintsToFile() || Printers()->Count() > 0) {
         PlatformPrinter()->SetDocName(FTitle);
-        PlatformPrinter()->SetCopyCount(FCopies);
         if (!PlatformPrinter()->BeginJob()) throw EPrinter(PlatformPrinter()->JobError());
         FDevice = PlatformPrinter()->Device();
     } else {
@@ -248,8 +261,10 @@ void TPrinter::EndDoc() {
 void TPrinter::Abort() {
     if (!FPrinting) return;
     const bool file = FPdf != nullptr;
-    if (!file && FPlatformPrinter) FPlatformPrinter->AbortJob();
+    // The painter lets go of the job's pages before the platform printer
+    // drops them unsent.
     EndJob();
+    if (!file && FPlatformPrinter) FPlatformPrinter->AbortJob();
     // An aborted file must not pass for a printed one.
     if (file) QFile::remove(FOutputFileName);
     FAborted = true;

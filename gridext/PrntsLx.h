@@ -46,9 +46,10 @@ public:
     TPrinter& operator=(const TPrinter&) = delete;
 
     // --- the device
-    // The installed printers (read once from the system; Refresh reads again).
+    // The installed printers (read once from the system; Refresh reads again
+    // and chooses the printer named Keep while it is there, else the default).
     TStrings* Printers();
-    void RefreshPrinters();
+    void RefreshPrinters(const String& Keep = String());
     // The chosen printer, -1 without printers. Setting -1 takes the default.
     int PrinterIndex() const { return FPrinterIndex; }
     void SetPrinterIndex(int v);
@@ -66,10 +67,14 @@ public:
     // --- page set-up
     TPrinterOrientation Orientation() const;
     void SetOrientation(TPrinterOrientation v);
-    int Copies() const { return FCopies; }
+    // The copies of a printer are the platform printer's, which its print
+    // dialog sets too.
+    int Copies() const;
     void SetCopies(int v);
+    // The job's title, which the print system shows (or the file's); a job
+    // is handed over at its end, so a title set while it is open names it.
     const String& Title() const { return FTitle; }
-    void SetTitle(const String& v) { FTitle = v; }
+    void SetTitle(const String& v);
     TPrinterCapabilities Capabilities();
     TStrings* Fonts();
     // Paper, orientation and margins (the margins are the unprintable edges).

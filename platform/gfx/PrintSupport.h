@@ -26,6 +26,7 @@ public:
     virtual void SetOutputFileName(const QString& Name) = 0;
     virtual int Resolution() const = 0;
     virtual void SetDocName(const QString& Name) = 0;
+    virtual int CopyCount() const = 0;
     virtual void SetCopyCount(int Count) = 0;
     virtual void SetFullPage(bool Full) = 0;
     virtual bool Abort() = 0;

@@ -8,11 +8,17 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/gridext_print/PdfTools.h"
+#include "tests/support/FakePrintSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
+#include <QSpinBox>
+#include <QTimer>
 
 namespace {
 
@@ -112,6 +118,69 @@ TEST_F(PreviewForm, PrintButtonPrintsThePagesChosenInTheDialog) {
     EXPECT_TRUE(PdfPageText(file, 2).contains(QStringLiteral("Страница 2 из 2")));
     EXPECT_TRUE(PdfPageText(file, 1).contains(QStringLiteral("Протоколы компарирования")));
     if (!SnapshotFolder().isEmpty()) QFile::copy(file, SnapshotFolder() + QStringLiteral("preview_printed.pdf"));
+}
+
+// «Печать» on a printer of the print system chosen in the platform's print
+// dialog: a job the print system queued is a print of every page, on the
+// printer chosen, under the preview's title, in the copies chosen; a printer
+// that refuses jobs is an error box that names the printer and gives the
+// reason, and nothing is queued.
+TEST_F(PreviewForm, PrintOnAPrinterIsAJobThePrintSystemQueued) {
+    const struct {
+        const char* Case;
+        String Chosen;  // in the dialog, with the copies
+        int Copies;
+        bool Accepting;  // the printer "Office"
+        String Says;     // the box's text; empty: no box and the job queued
+    } cases[] = {
+        {"the default printer, two copies", QStringLiteral("Lab"), 2, true, String()},
+        {"another printer", QStringLiteral("Office"), 1, true, String()},
+        {"a printer that refuses jobs", QStringLiteral("Office"), 1, false,
+         QStringLiteral("Печать на принтере «Office» не выполнена: принтер не принимает задания (Бумага кончилась).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TFakePrintSystem system({{QStringLiteral("Lab"), true, false, QString()},
+                                 {QStringLiteral("Office"), c.Accepting, false, QStringLiteral("Бумага кончилась")}});
+        P->Printer()->RefreshPrinters();  // the printers of this print system
+        Record(2);
+        TestHooks::TMessageBoxRecorder boxes;
+        QString shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            answer.stop();
+            shown = QString::fromLatin1(d->metaObject()->className());
+            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* copies = d->findChild<QSpinBox*>(QStringLiteral("copies"));
+            ASSERT_TRUE(printers && copies);
+            printers->setCurrentIndex(printers->findText(c.Chosen));
+            copies->setValue(c.Copies);
+            d->accept();
+        });
+        answer.start(10);
+        TestHooks::Click(F->tbtPrint, TPoint(5, 5));
+        answer.stop();
+        EXPECT_EQ(shown, QStringLiteral("QPrintDialog"));
+        const std::vector<TFakePrintSystem::TJob> jobs = system.Jobs();
+        if (!c.Says.isEmpty()) {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().Text, c.Says);
+            EXPECT_TRUE(jobs.empty());
+            continue;
+        }
+        EXPECT_EQ(boxes.Count(), 0);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].Printer, c.Chosen);
+        EXPECT_EQ(jobs[0].Name, QStringLiteral("Табличная информация"));
+        EXPECT_EQ(jobs[0].Attributes.value(QStringLiteral("copies"), QStringLiteral("1")), QString::number(c.Copies));
+        TTempFolder dir;
+        const QString document = dir.File("job.pdf");
+        ASSERT_TRUE(jobs[0].SaveDocument(document));
+        ASSERT_EQ(PdfPageCount(document), 2);
+        EXPECT_TRUE(PdfPageText(document, 2).contains(QStringLiteral("Страница 2 из 2")));
+    }
 }
 
 TEST_F(PreviewForm, NothingToPrintOnWithoutPrinters) {

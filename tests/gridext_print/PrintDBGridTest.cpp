@@ -15,6 +15,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/support/FakePrintSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -993,6 +994,37 @@ TEST(PrintDBGridTree, TheMemoryTablesTreeStandsInFrontOfTheFirstColumn) {
     g.SetDBGridLx(nullptr);
     delete form;
     delete table;
+}
+
+// «Печать» of the grid on a printer of the print system: the job the print
+// system queued carries the title "Табличная информация", which the job takes
+// when it has started, from its first print on; a printer that refuses jobs
+// is the printer's error, which reaches the caller and names the printer, and
+// nothing is queued.
+TEST_F(PrintDBGrid, APrintOnAPrinterOfThePrintSystemIsAJobUnderTheTablesTitle) {
+    Make(3);
+    for (const bool accepting : {true, false}) {
+        SCOPED_TRACE(accepting ? "a printer that takes jobs" : "a printer that refuses jobs");
+        TFakePrintSystem system({{QStringLiteral("Lab"), accepting, false, QStringLiteral("Бумага кончилась")}});
+        TPrinter printer;
+        TCurrentPrinterScope use(&printer);
+        if (!accepting) {
+            try {
+                G.Print();
+                ADD_FAILURE() << "a refused print passed for one";
+            } catch (const EPrinter& e) {
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("Печать на принтере «Lab» не выполнена: принтер не принимает задания (Бумага "
+                                         "кончилась)."));
+            }
+            EXPECT_TRUE(system.Jobs().empty());
+            continue;
+        }
+        G.Print();
+        const std::vector<TFakePrintSystem::TJob> jobs = system.Jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].Name, QStringLiteral("Табличная информация"));
+    }
 }
 
 // ---------------------------------------------------------------- real output

@@ -4,6 +4,7 @@
 #include "gridext/PrntsLx.h"
 #include "platform/gfx/Graphics.h"
 #include "tests/gridext_print/PdfTools.h"
+#include "tests/support/FakePrintSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,74 @@ TEST(Printer, AbortedPdfJobLeavesNoFile) {
     EXPECT_FALSE(p.Aborted());
     p.EndDoc();
     EXPECT_EQ(PdfPageCount(file), 1);
+}
+
+// A job on a printer of the print system is handed to it when it ends, with
+// every page and under the printer's title. An aborted job is not handed
+// over and leaves the printer free for the next; a job the print system
+// refuses when it ends is the printer's error, which names the printer.
+TEST(Printer, AJobOnAPrinterOfThePrintSystemIsQueuedWhenItEnds) {
+    TFakePrintSystem system({{QStringLiteral("Lab"), true, false, QString()}});
+    TPrinter p;
+    ASSERT_EQ(p.Printers()->Count(), 1);
+    EXPECT_EQ(p.PrinterIndex(), 0);
+    p.SetTitle(QStringLiteral("Табличная информация"));
+    TUsePrinter use(&p);
+    TVirtualPrinter* v = GlobalVirtualPrinter();
+
+    v->BeginDoc();
+    v->Canvas()->TextOut(100, 100, QStringLiteral("Отменённая"));
+    v->Abort();
+    EXPECT_TRUE(v->Aborted());
+    EXPECT_FALSE(v->Printing());
+
+    v->BeginDoc();
+    EXPECT_FALSE(v->Aborted());
+    v->Canvas()->TextOut(100, 100, QStringLiteral("Первая страница"));
+    v->NewPage();
+    v->Canvas()->TextOut(100, 100, QStringLiteral("Вторая страница"));
+    EXPECT_TRUE(system.Jobs().empty());
+    v->EndDoc();
+    EXPECT_FALSE(v->Printing());
+    std::vector<TFakePrintSystem::TJob> jobs = system.Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].Printer, QStringLiteral("Lab"));
+    EXPECT_EQ(jobs[0].Name, QStringLiteral("Табличная информация"));
+    TTempFolder dir;
+    const QString document = dir.File("job.pdf");
+    ASSERT_TRUE(jobs[0].SaveDocument(document));
+    ASSERT_EQ(PdfPageCount(document), 2);
+    EXPECT_TRUE(PdfPageText(document, 1).contains(QStringLiteral("Первая страница")));
+    EXPECT_TRUE(PdfPageText(document, 2).contains(QStringLiteral("Вторая страница")));
+
+    v->BeginDoc();
+    system.SetAccepting(QStringLiteral("Lab"), false);
+    try {
+        v->EndDoc();
+        ADD_FAILURE() << "a refused job passed for a print";
+    } catch (const EPrinter& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Печать на принтере «Lab» не выполнена: принтер не принял задание (")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(v->Printing());
+    EXPECT_EQ(system.Jobs().size(), 1u);
+}
+
+// A job whose pages cannot be drawn (its file cannot be written) is not
+// started: the printer's error says so and names the file.
+TEST(Printer, AJobWhosePagesCannotBeDrawnIsNotStarted) {
+    TTempFolder dir;
+    const QString nowhere = dir.File("нет/job.pdf");
+    TPrinter p;
+    p.SetOutputFileName(nowhere);
+    try {
+        p.BeginDoc();
+        ADD_FAILURE() << "a job was started";
+    } catch (const EPrinter& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Не удалось начать печать на «%1».").arg(nowhere));
+    }
+    EXPECT_FALSE(p.Printing());
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 TEST(Printer, JobStateErrors) {

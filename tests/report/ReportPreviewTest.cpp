@@ -7,12 +7,14 @@
 #include "platform/gfx/PrintSupport.h"
 #include "platform/ui/TestHooks.h"
 #include "tests/report/ReportFiles.h"
+#include "tests/support/FakePrintSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QMouseEvent>
@@ -244,6 +246,80 @@ TEST_F(ReportPreviewTest, APrintThatIsNotMadeSaysSoAndNamesThePrinter) {
     EXPECT_FALSE(QFile::exists(nowhere));
     EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("строка 130")));
     EXPECT_EQ(PdfTitle(printed), name);
+    p.Window()->hide();
+}
+
+// «Печать» on a printer of the print system: a job the print system queued
+// is a print (also on a stopped printer, which holds it until it is started
+// again), under the protocol's name, with every page, on A4, and nothing
+// stays behind in the temporary folder. A printer that refuses jobs says so
+// with the reason its administrator gave, a printer the print system does
+// not know says that with the print system's reason, and a print system that
+// is not running says that; none queues anything.
+TEST_F(ReportPreviewTest, APrintOnAPrinterIsAJobThePrintSystemQueued) {
+    const String name = QStringLiteral("Протокол №12 от 12.05.2023");
+    const struct {
+        const char* Case;
+        String Chosen;  // the printer chosen in the print dialog
+        bool Running, Accepting, Stopped;
+        String StateMessage;
+        String Says;  // the start of the box's text; empty: no box and the job queued
+    } cases[] = {
+        {"a printer that takes jobs", QStringLiteral("Lab"), true, true, false, String(), String()},
+        {"a stopped printer", QStringLiteral("Lab"), true, true, true, QStringLiteral("Замятие бумаги"), String()},
+        {"a printer that refuses jobs", QStringLiteral("Lab"), true, false, false, QStringLiteral("Бумага кончилась"),
+         QStringLiteral("Печать на принтере «Lab» не выполнена: принтер не принимает задания (Бумага кончилась).")},
+        {"a printer the print system does not know", QStringLiteral("Нет-такого"), true, true, false, String(),
+         QStringLiteral("Печать на принтере «Нет-такого» не выполнена: система печати не знает такого принтера (")},
+        {"no print system", QStringLiteral("Lab"), false, true, false, String(),
+         QStringLiteral("Печать на принтере «Lab» не выполнена: система печати недоступна.")},
+    };
+    TReportPreview p(R, name);
+    p.Window()->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TReportPreview::AskPrinter = [&](TPlatformPrinter& printer) {
+            printer.SetPrinterName(c.Chosen);
+            return true;
+        };
+        // The job is drawn into a temporary file of the program's.
+        TTempFolder temp;
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.Path().toLocal8Bit());
+        std::unique_ptr<TFakePrintSystem> system;
+        std::unique_ptr<TNoPrintSystem> none;
+        if (c.Running)
+            system = std::make_unique<TFakePrintSystem>(std::vector<TFakePrintSystem::TPrinter>{
+                {QStringLiteral("Lab"), c.Accepting, c.Stopped, c.StateMessage}});
+        else
+            none = std::make_unique<TNoPrintSystem>();
+        TestHooks::TMessageBoxRecorder boxes;
+        ClickTool(p, "actPrint");
+        const std::vector<TFakePrintSystem::TJob> jobs = system ? system->Jobs() : std::vector<TFakePrintSystem::TJob>();
+        system.reset();
+        none.reset();
+        qputenv("TMPDIR", savedTemp);
+        EXPECT_TRUE(QDir(temp.Path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        if (!c.Says.isEmpty()) {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().Type, mtError);
+            EXPECT_TRUE(boxes.Last().Text.startsWith(c.Says)) << boxes.Last().Text.toStdString();
+            // The print system's reason stands in the sentence without a
+            // full stop of its own.
+            EXPECT_FALSE(boxes.Last().Text.contains(QStringLiteral(".)"))) << boxes.Last().Text.toStdString();
+            EXPECT_TRUE(jobs.empty());
+            continue;
+        }
+        EXPECT_EQ(boxes.Count(), 0);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].Printer, QStringLiteral("Lab"));
+        EXPECT_EQ(jobs[0].Name, name);
+        EXPECT_EQ(jobs[0].Attributes.value(QStringLiteral("media")), QStringLiteral("A4"));
+        const String document = Dir.File(QStringLiteral("job.pdf"));
+        ASSERT_TRUE(jobs[0].SaveDocument(document));
+        EXPECT_TRUE(PdfText(document).contains(QStringLiteral("строка 130")));
+        EXPECT_EQ(PdfTitle(document), name);
+    }
     p.Window()->hide();
 }
 

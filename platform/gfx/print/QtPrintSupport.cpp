@@ -28,9 +28,16 @@ namespace {
 // and value), which Qt keeps on its printer's engine under this key.
 constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-QString CupsReason() {
-    return QString::fromUtf8(cupsLastErrorString());
+// A reason of the print system's, to stand in brackets in a sentence of
+// ours: without its own full stop.
+QString Reason(const char* Text) {
+    QString reason = QString::fromUtf8(Text).trimmed();
+    while (reason.endsWith(u'.')) reason.chop(1);
+    return reason;
 }
+
+// The print system's reason for its last refusal.
+QString CupsReason() { return Reason(cupsLastErrorString()); }
 
 class TQtPrinter : public TPlatformPrinter {
 public:
@@ -49,6 +56,7 @@ public:
     void SetOutputFileName(const QString& Name) override { FPrinter.setOutputFileName(Name); }
     int Resolution() const override { return FPrinter.resolution(); }
     void SetDocName(const QString& Name) override { FPrinter.setDocName(Name); }
+    int CopyCount() const override { return FPrinter.copyCount(); }
     void SetCopyCount(int Count) override { FPrinter.setCopyCount(Count); }
     void SetFullPage(bool Full) override { FPrinter.setFullPage(Full); }
     bool Abort() override {
@@ -159,18 +167,48 @@ private:
         const auto [name, instance] = Destination();
         cups_dest_t* dest =
             cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
-        if (!dest)
+        if (!dest) {
+            const QString reason = CupsReason();
+            if (!PrintSystemAnswers())
+                return Fail(QStringLiteral("Печать на принтере «%1» не выполнена: система печати недоступна.").arg(FTarget));
             return Fail(QStringLiteral("Печать на принтере «%1» не выполнена: система печати не знает такого принтера "
                                        "(%2).")
-                            .arg(FTarget, CupsReason()));
+                            .arg(FTarget, reason));
+        }
         const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        const bool refuses = accepting && qstrcmp(accepting, "false") == 0;
         const QString message =
-            QString::fromUtf8(cupsGetOption("printer-state-message", dest->num_options, dest->options));
+            refuses ? StateMessage(cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) : QString();
         cupsFreeDests(1, dest);
-        if (accepting && qstrcmp(accepting, "false") == 0)
+        if (refuses)
             return Fail(QStringLiteral("Печать на принтере «%1» не выполнена: принтер не принимает задания%2.")
                             .arg(FTarget, message.isEmpty() ? QString() : QStringLiteral(" (") + message + u')'));
         return true;
+    }
+
+    // Whether the print system can be reached at all: a printer it does not
+    // know and a print system that is not running are told apart.
+    static bool PrintSystemAnswers() {
+        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        if (!http) return false;
+        httpClose(http);
+        return true;
+    }
+
+    // The printer's state message, where its administrator says why it
+    // refuses jobs (cupsreject -r): the print system's list of printers
+    // leaves it out, so the printer is asked for it.
+    static QString StateMessage(const char* Uri) {
+        if (!Uri) return QString();
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, Uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "printer-state-message");
+        ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+        const QString message = a ? Reason(ippGetString(a, 0, nullptr)) : QString();
+        ippDelete(response);
+        return message;
     }
 
     // The options Qt's printer would give the print system for this job.
