@@ -526,8 +526,9 @@ TEST_F(UiTest, ABoxBelongsToItsWindowAndGivesItTheKeysBack) {
     EXPECT_TRUE(edit->Focused());
 }
 
-// A modal dialog closed with Esc gives the keys back to the window that
-// was at work when it opened, to the control that had them.
+// A modal dialog belongs to the window it was opened from (the window
+// system keeps it in front of that one); closed with Esc it gives the keys
+// back to that window, to the control that had them.
 TEST_F(UiTest, AModalDialogGivesTheKeysBackToTheWindowThatOpenedIt) {
     auto* first = new TEdit(Form);
     first->SetParent(Form);
@@ -546,12 +547,67 @@ TEST_F(UiTest, AModalDialogGivesTheKeysBackToTheWindowThatOpenedIt) {
     cancel->SetParent(&dialog);
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
-    TCustomForm::ModalFormHook = [&](TCustomForm*) { PressKey(VK_ESCAPE); };
+    QWindow* transientFor = nullptr;
+    TCustomForm::ModalFormHook = [&](TCustomForm*) {
+        transientFor = dialog.Handle()->windowHandle()->transientParent();
+        PressKey(VK_ESCAPE);
+    };
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
     TCustomForm::ModalFormHook = nullptr;
+    EXPECT_EQ(transientFor, Form->Handle()->windowHandle());
     ProcessEvents();
     EXPECT_EQ(Screen->ActiveForm(), Form);
     EXPECT_TRUE(second->Focused());
+}
+
+// A box asked for while a window of the program that is no form is at work
+// (the report preview) belongs to that window, opens over it rather than
+// over the main window, and gives it the keys back.
+TEST_F(UiTest, ABoxAskedInAWindowThatIsNoFormBelongsToIt) {
+    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
+    Application->SetMainForm(Form);
+    Form->SetBounds(0, 0, 300, 200);
+    Form->Show();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    window.setGeometry(400, 300, 500, 400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ProcessEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    TMessageBoxInfo info;
+    info.Caption = QStringLiteral("Информация");
+    info.Text = QStringLiteral("Текст «zzz» не найден.");
+    info.Buttons = {mbOK};
+    QWindow* transientFor = nullptr;
+    QPoint centre;
+    QTimer person;
+    person.setInterval(5);
+    int looks = 0;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (QApplication::activeWindow() != box && ++looks < 1000) return;
+        person.stop();
+        transientFor = box->windowHandle()->transientParent();
+        centre = box->frameGeometry().center();
+        PressKey(VK_ESCAPE);
+        if (box->isVisible()) {
+            ADD_FAILURE() << "Esc left the box open";
+            box->reject();
+        }
+    });
+    person.start();
+    ShowMessageBox(info);
+    SetMessageBoxHook(previous);
+    Application->SetMainForm(nullptr);
+    EXPECT_EQ(transientFor, window.windowHandle());
+    const QPoint over = window.frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - over.x()), 2);
+    EXPECT_LE(std::abs(centre.y() - over.y()), 2);
+    ProcessEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
 TEST_F(UiTest, ExceptionInClickHandlerIsReportedAndTheProgramGoesOn) {
