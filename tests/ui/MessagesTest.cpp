@@ -470,11 +470,44 @@ TEST_F(UiTest, BoxButtonsShowTheirWholeCaptionsApart) {
     }
 }
 
+// A real box shown with Info and answered with Esc by a person once it is
+// in front and has the keys: the answer, the window it belonged to and the
+// centre of its frame.
+struct TBoxAnswered {
+    TModalResult Answer = mrNone;
+    QWindow* TransientFor = nullptr;
+    QPoint Centre;
+};
+TBoxAnswered AnswerWithEsc(const TMessageBoxInfo& Info) {
+    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
+    TBoxAnswered seen;
+    QTimer person;
+    person.setInterval(5);
+    int looks = 0;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (QApplication::activeWindow() != box && ++looks < 1000) return;
+        person.stop();
+        seen.TransientFor = box->windowHandle()->transientParent();
+        seen.Centre = box->frameGeometry().center();
+        PressKey(VK_ESCAPE);
+        // Closed by the key, or the test fails rather than waits.
+        if (box->isVisible()) {
+            ADD_FAILURE() << "Esc left the box open";
+            box->reject();
+        }
+    });
+    person.start();
+    seen.Answer = ShowMessageBox(Info);
+    SetMessageBoxHook(previous);
+    return seen;
+}
+
 // A box belongs to its window: the window system keeps it in front of that
 // window, it opens where it is asked to (here centred on another window),
 // and Esc gives that window, not the other, the keys back.
 TEST_F(UiTest, ABoxBelongsToItsWindowAndGivesItTheKeysBack) {
-    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
     Form->SetBounds(0, 0, 300, 400);
     Form->Show();
     TForm owner(nullptr);
@@ -493,34 +526,12 @@ TEST_F(UiTest, ABoxBelongsToItsWindowAndGivesItTheKeysBack) {
     info.DefaultButton = 1;
     info.Parent = &owner;
     info.CentreOn = Form;
-    QWindow* transientFor = nullptr;
-    QPoint centre;
-    // A person answers once the box is in front and has the keys.
-    QTimer person;
-    person.setInterval(5);
-    int looks = 0;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        if (QApplication::activeWindow() != box && ++looks < 1000) return;
-        person.stop();
-        transientFor = box->windowHandle()->transientParent();
-        centre = box->frameGeometry().center();
-        PressKey(VK_ESCAPE);
-        // Closed by the key, or the test fails rather than waits.
-        if (box->isVisible()) {
-            ADD_FAILURE() << "Esc left the box open";
-            box->reject();
-        }
-    });
-    person.start();
-    const TModalResult answer = ShowMessageBox(info);
-    SetMessageBoxHook(previous);
-    EXPECT_EQ(answer, mrNo);
-    EXPECT_EQ(transientFor, owner.Handle()->windowHandle());
+    const TBoxAnswered seen = AnswerWithEsc(info);
+    EXPECT_EQ(seen.Answer, mrNo);
+    EXPECT_EQ(seen.TransientFor, owner.Handle()->windowHandle());
     const TRect main = Form->BoundsRect();
-    EXPECT_LE(std::abs(centre.x() - (main.Left + main.Right) / 2), 1);
-    EXPECT_LE(std::abs(centre.y() - (main.Top + main.Bottom) / 2), 1);
+    EXPECT_LE(std::abs(seen.Centre.x() - (main.Left + main.Right) / 2), 1);
+    EXPECT_LE(std::abs(seen.Centre.y() - (main.Top + main.Bottom) / 2), 1);
     ProcessEvents();
     EXPECT_EQ(Screen->ActiveForm(), &owner);
     EXPECT_TRUE(edit->Focused());
@@ -564,7 +575,6 @@ TEST_F(UiTest, AModalDialogGivesTheKeysBackToTheWindowThatOpenedIt) {
 // (the report preview) belongs to that window, opens over it rather than
 // over the main window, and gives it the keys back.
 TEST_F(UiTest, ABoxAskedInAWindowThatIsNoFormBelongsToIt) {
-    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
     Application->SetMainForm(Form);
     Form->SetBounds(0, 0, 300, 200);
     Form->Show();
@@ -580,32 +590,12 @@ TEST_F(UiTest, ABoxAskedInAWindowThatIsNoFormBelongsToIt) {
     info.Caption = QStringLiteral("Информация");
     info.Text = QStringLiteral("Текст «zzz» не найден.");
     info.Buttons = {mbOK};
-    QWindow* transientFor = nullptr;
-    QPoint centre;
-    QTimer person;
-    person.setInterval(5);
-    int looks = 0;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        if (QApplication::activeWindow() != box && ++looks < 1000) return;
-        person.stop();
-        transientFor = box->windowHandle()->transientParent();
-        centre = box->frameGeometry().center();
-        PressKey(VK_ESCAPE);
-        if (box->isVisible()) {
-            ADD_FAILURE() << "Esc left the box open";
-            box->reject();
-        }
-    });
-    person.start();
-    ShowMessageBox(info);
-    SetMessageBoxHook(previous);
+    const TBoxAnswered seen = AnswerWithEsc(info);
     Application->SetMainForm(nullptr);
-    EXPECT_EQ(transientFor, window.windowHandle());
+    EXPECT_EQ(seen.TransientFor, window.windowHandle());
     const QPoint over = window.frameGeometry().center();
-    EXPECT_LE(std::abs(centre.x() - over.x()), 2);
-    EXPECT_LE(std::abs(centre.y() - over.y()), 2);
+    EXPECT_LE(std::abs(seen.Centre.x() - over.x()), 2);
+    EXPECT_LE(std::abs(seen.Centre.y() - over.y()), 2);
     ProcessEvents();
     EXPECT_EQ(QApplication::activeWindow(), &window);
 }
