@@ -423,6 +423,10 @@ TEST_F(TGridReviewGapsTest, WithCtrlHeldTheGridsOwnHintShowsBetweenARecordPanels
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         TQuickHints quick;
+        // The window does not show under the mouse (where the last case
+        // left it): the grid's own hint would start where the mouse rests.
+        TestHooks::MoveMouseScreen(TPoint(-10000, -10000));
+        TestHooks::ProcessEvents();
         ReadyIn(rtl, 3);
         Col("flag")->SetVisible(false);
         Col("d")->SetVisible(false);
