@@ -458,7 +458,11 @@ bool TReportPreview::PageSetup() {
 
 QWidget* TReportPreview::Window() const { return FWindow.get(); }
 
-void TReportPreview::Exec() { FWindow->exec(); }
+void TReportPreview::Exec() {
+    // It belongs to the window it was asked for from.
+    SetWindowOwner(FWindow.get(), WindowAtWork());
+    FWindow->exec();
+}
 
 void ShowReport(TReport& report, const String& exportName) {
     TReportPreview preview(report, exportName);

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 TMessageBoxHook& Hook() {
@@ -90,8 +91,30 @@ String DialogTypeCaption(TMsgDlgType t) {
     return String();
 }
 
+QWidget* WindowAtWork() {
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    // Between a dialog's closing and the window system's activating the
+    // window under it no window is active; the modal one is at work.
+    QWidget* w = QApplication::activeModalWidget();
+    return w && w->isVisible() ? w : nullptr;
+}
+
+QWidget* ActiveWindowOutsideForms() {
+    QWidget* w = WindowAtWork();
+    if (!w || !w->isVisible()) return nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (TCustomForm* f = Screen->Forms(i); f->HandleAllocated() && f->View() == w) return nullptr;
+    return w;
+}
+
+void SetWindowOwner(QWidget* Window, QWidget* Owner) {
+    Window->winId();
+    if (QWindow* w = Window->windowHandle()) w->setTransientParent(Owner && Owner != Window ? Owner->windowHandle() : nullptr);
+}
+
 TCustomForm* MessageBoxParent() {
     if (TCustomForm* f = Screen->ActiveForm(); f && f->Showing()) return f;
+    if (ActiveWindowOutsideForms()) return nullptr;
     if (TCustomForm* f = Application->MainForm(); f && f->Showing()) return f;
     return nullptr;
 }
@@ -103,6 +126,9 @@ TModalResult ShowMessageBox(const TMessageBoxInfo& Given) {
     // A box with a parent window stays in front of it and opens centred on
     // it, or on the window it is to be centred on.
     QWidget* parent = Info.Parent && Info.Parent->HandleAllocated() ? Info.Parent->View() : nullptr;
+    // Asked from a window that is no form, the box is that window's: over
+    // the main window it would bring that one in front of the window at work.
+    if (!Info.Parent) parent = ActiveWindowOutsideForms();
     TCustomForm* centreOn = Info.CentreOn && Info.CentreOn != Info.Parent && Info.CentreOn->Showing() ? Info.CentreOn : nullptr;
     TPlacedMessageBox box(parent, centreOn);
     box.setWindowTitle(Info.Caption);
@@ -138,7 +164,10 @@ TModalResult ShowMessageBox(const TMessageBoxInfo& Given) {
     box.exec();
     // The keys go back to the box's window, whichever window the window
     // system would activate next (the box may have been its only tie to it).
-    if (owner && Info.Parent->Showing() && QApplication::activeWindow() != owner) Info.Parent->SetFocus();
+    if (owner && owner->isVisible() && QApplication::activeWindow() != owner) {
+        if (Info.Parent) Info.Parent->SetFocus();
+        else owner->activateWindow();
+    }
     for (auto& [pb, r] : buttons)
         if (box.clickedButton() == pb) return r;
     return mrCancel;

@@ -48,8 +48,19 @@ struct TMessageBoxInfo {
     TCustomForm* CentreOn = nullptr;
 };
 
-// The window a box asked for now belongs to (see TMessageBoxInfo::Parent).
+// The window a box asked for now belongs to (see TMessageBoxInfo::Parent);
+// none while a window of the program that is no form is at work (the
+// report preview), which then keeps the box itself.
 TCustomForm* MessageBoxParent();
+// The window of the program the person works in: the active one, else the
+// modal one (none is active for a moment after a dialog has closed).
+QWidget* WindowAtWork();
+// The window of the program at work when it is no form (the report
+// preview, a dialog of the platform's); nullptr while a form or nothing is.
+QWidget* ActiveWindowOutsideForms();
+// Window belongs to Owner while it shows: the window system keeps it in
+// front of Owner (nullptr: it belongs to no window of the program's).
+void SetWindowOwner(QWidget* Window, QWidget* Owner);
 
 // The caption of a button as shown ("Да", "Нет", "ОК", "Отмена" ...).
 String ButtonCaption(TMsgDlgBtn b);

@@ -759,6 +759,9 @@ TModalResult TCustomForm::ShowModal() {
     ++FModalLevel;
     HandleNeeded();
     FHandle->setWindowModality(Qt::ApplicationModal);
+    // It belongs to the window it was opened from, which the window system
+    // then keeps behind it.
+    SetWindowOwner(FHandle.data(), WindowAtWork());
     QEventLoop loop;
     FModalLoop = &loop;
     QPointer<QWidget> alive(FHandle.data());
@@ -793,6 +796,7 @@ TModalResult TCustomForm::ShowModal() {
             FModalLoop = nullptr;
             --FModalLevel;
             FHandle->setWindowModality(Qt::NonModal);
+            SetWindowOwner(FHandle.data(), nullptr);
         }
         throw;
     }
@@ -802,6 +806,7 @@ TModalResult TCustomForm::ShowModal() {
     --FModalLevel;
     Hide();
     FHandle->setWindowModality(Qt::NonModal);
+    SetWindowOwner(FHandle.data(), nullptr);
     if (beforeWindow && before->Showing() && QApplication::activeWindow() != beforeWindow) before->SetFocus();
     return r;
 }

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
 #include <map>
@@ -240,6 +241,29 @@ TEST_F(MainPrint, ButtonPrintsTheKeptReadingsAndLeavesDataAsItWas) {
     EXPECT_TRUE(q->UpdatesPending());
     EXPECT_EQ(q->RecNo(), 5);
     EXPECT_FALSE(q->ControlsDisabled());
+}
+
+// The preview belongs to the main window it was asked for from: the window
+// system keeps it in front of that window.
+TEST_F(MainPrint, ThePreviewBelongsToTheMainWindow) {
+    Finished();
+    Main->Show();
+    Main->SetFocus();
+    TestHooks::ProcessEvents();
+    ASSERT_EQ(QApplication::activeWindow(), Main->Handle());
+    QWindow* transientFor = nullptr;
+    bool shown = false;
+    report::TReportPreview::ShowHook = [&](report::TReportPreview& p) {
+        QTimer::singleShot(0, p.Window(), [&] {
+            shown = p.Window()->isVisible();
+            transientFor = p.Window()->windowHandle()->transientParent();
+            p.Window()->close();
+        });
+        p.Exec();
+    };
+    TestHooks::Click(Main->TB_Print);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(transientFor, Main->Handle()->windowHandle());
 }
 
 TEST_F(MainPrint, ExtendedProtocolWithTheUnsavedHeader) {

@@ -476,11 +476,44 @@ TEST_F(UiTest, BoxButtonsShowTheirWholeCaptionsApart) {
     }
 }
 
+// A real box shown with Info and answered with Esc by a person once it is
+// in front and has the keys: the answer, the window it belonged to and the
+// centre of its frame.
+struct TBoxAnswered {
+    TModalResult Answer = mrNone;
+    QWindow* TransientFor = nullptr;
+    QPoint Centre;
+};
+TBoxAnswered AnswerWithEsc(const TMessageBoxInfo& Info) {
+    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
+    TBoxAnswered seen;
+    QTimer person;
+    person.setInterval(5);
+    int looks = 0;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (QApplication::activeWindow() != box && ++looks < 1000) return;
+        person.stop();
+        seen.TransientFor = box->windowHandle()->transientParent();
+        seen.Centre = box->frameGeometry().center();
+        PressKey(VK_ESCAPE);
+        // Closed by the key, or the test fails rather than waits.
+        if (box->isVisible()) {
+            ADD_FAILURE() << "Esc left the box open";
+            box->reject();
+        }
+    });
+    person.start();
+    seen.Answer = ShowMessageBox(Info);
+    SetMessageBoxHook(previous);
+    return seen;
+}
+
 // A box belongs to its window: the window system keeps it in front of that
 // window, it opens where it is asked to (here centred on another window),
 // and Esc gives that window, not the other, the keys back.
 TEST_F(UiTest, ABoxBelongsToItsWindowAndGivesItTheKeysBack) {
-    const TMessageBoxHook previous = SetMessageBoxHook(nullptr);
     Form->SetBounds(0, 0, 300, 400);
     Form->Show();
     TForm owner(nullptr);
@@ -499,41 +532,20 @@ TEST_F(UiTest, ABoxBelongsToItsWindowAndGivesItTheKeysBack) {
     info.DefaultButton = 1;
     info.Parent = &owner;
     info.CentreOn = Form;
-    QWindow* transientFor = nullptr;
-    QPoint centre;
-    // A person answers once the box is in front and has the keys.
-    QTimer person;
-    person.setInterval(5);
-    int looks = 0;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        if (QApplication::activeWindow() != box && ++looks < 1000) return;
-        person.stop();
-        transientFor = box->windowHandle()->transientParent();
-        centre = box->frameGeometry().center();
-        PressKey(VK_ESCAPE);
-        // Closed by the key, or the test fails rather than waits.
-        if (box->isVisible()) {
-            ADD_FAILURE() << "Esc left the box open";
-            box->reject();
-        }
-    });
-    person.start();
-    const TModalResult answer = ShowMessageBox(info);
-    SetMessageBoxHook(previous);
-    EXPECT_EQ(answer, mrNo);
-    EXPECT_EQ(transientFor, owner.Handle()->windowHandle());
+    const TBoxAnswered seen = AnswerWithEsc(info);
+    EXPECT_EQ(seen.Answer, mrNo);
+    EXPECT_EQ(seen.TransientFor, owner.Handle()->windowHandle());
     const TRect main = Form->BoundsRect();
-    EXPECT_LE(std::abs(centre.x() - (main.Left + main.Right) / 2), 1);
-    EXPECT_LE(std::abs(centre.y() - (main.Top + main.Bottom) / 2), 1);
+    EXPECT_LE(std::abs(seen.Centre.x() - (main.Left + main.Right) / 2), 1);
+    EXPECT_LE(std::abs(seen.Centre.y() - (main.Top + main.Bottom) / 2), 1);
     ProcessEvents();
     EXPECT_EQ(Screen->ActiveForm(), &owner);
     EXPECT_TRUE(edit->Focused());
 }
 
-// A modal dialog closed with Esc gives the keys back to the window that
-// was at work when it opened, to the control that had them.
+// A modal dialog belongs to the window it was opened from (the window
+// system keeps it in front of that one); closed with Esc it gives the keys
+// back to that window, to the control that had them.
 TEST_F(UiTest, AModalDialogGivesTheKeysBackToTheWindowThatOpenedIt) {
     auto* first = new TEdit(Form);
     first->SetParent(Form);
@@ -552,12 +564,46 @@ TEST_F(UiTest, AModalDialogGivesTheKeysBackToTheWindowThatOpenedIt) {
     cancel->SetParent(&dialog);
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
-    TCustomForm::ModalFormHook = [&](TCustomForm*) { PressKey(VK_ESCAPE); };
+    QWindow* transientFor = nullptr;
+    TCustomForm::ModalFormHook = [&](TCustomForm*) {
+        transientFor = dialog.Handle()->windowHandle()->transientParent();
+        PressKey(VK_ESCAPE);
+    };
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
     TCustomForm::ModalFormHook = nullptr;
+    EXPECT_EQ(transientFor, Form->Handle()->windowHandle());
     ProcessEvents();
     EXPECT_EQ(Screen->ActiveForm(), Form);
     EXPECT_TRUE(second->Focused());
+}
+
+// A box asked for while a window of the program that is no form is at work
+// (the report preview) belongs to that window, opens over it rather than
+// over the main window, and gives it the keys back.
+TEST_F(UiTest, ABoxAskedInAWindowThatIsNoFormBelongsToIt) {
+    Application->SetMainForm(Form);
+    Form->SetBounds(0, 0, 300, 200);
+    Form->Show();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    window.setGeometry(400, 300, 500, 400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ProcessEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    TMessageBoxInfo info;
+    info.Caption = QStringLiteral("Информация");
+    info.Text = QStringLiteral("Текст «zzz» не найден.");
+    info.Buttons = {mbOK};
+    const TBoxAnswered seen = AnswerWithEsc(info);
+    Application->SetMainForm(nullptr);
+    EXPECT_EQ(seen.TransientFor, window.windowHandle());
+    const QPoint over = window.frameGeometry().center();
+    EXPECT_LE(std::abs(seen.Centre.x() - over.x()), 2);
+    EXPECT_LE(std::abs(seen.Centre.y() - over.y()), 2);
+    ProcessEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
 TEST_F(UiTest, ExceptionInClickHandlerIsReportedAndTheProgramGoesOn) {
