@@ -181,29 +181,11 @@ void TFormOhmmeter::FormCreate(TObject*) {
     // A nominal the edit cannot show is taken at its nearest limit, as
     // before, without the refusal meant for what is typed.
     if (!FNominalUnset) SFE_Nom->SetValue(std::clamp(nominal, SFE_Nom->Min(), SFE_Nom->Max()));
-    if (ini.ValueExists(OhmmeterSection, QStringLiteral("Top")) ||
-        ini.ValueExists(OhmmeterSection, QStringLiteral("Left"))) {
-        const TPoint place =
-            VisibleWindowPlace(ini.ReadInteger(OhmmeterSection, QStringLiteral("Left"), 0),
-                               ini.ReadInteger(OhmmeterSection, QStringLiteral("Top"), 0), Width(), Height());
-        SetTop(place.Y);
-        SetLeft(place.X);
-    } else {
-        PlaceBesideMainWindow();
-    }
+    const TPoint place = VisibleWindowPlace(ini.ReadInteger(OhmmeterSection, QStringLiteral("Left"), 0),
+                                            ini.ReadInteger(OhmmeterSection, QStringLiteral("Top"), 0), Width(), Height());
+    SetTop(place.Y);
+    SetLeft(place.X);
     CB_ModeChange(CB_Mode);
-}
-
-// The first start has no place of its own: beside the main window, on its
-// right when the main window's monitor has room there, else on its left,
-// rather than over the main window's menu and tool bar.
-void TFormOhmmeter::PlaceBesideMainWindow() {
-    if (!FormMain) return;
-    const TRect work = Screen->MonitorFromRect(FormMain->BoundsRect()).WorkareaRect;
-    int left = FormMain->Left() + FormMain->Width();
-    if (left + Width() > work.Right) left = FormMain->Left() - Width();
-    SetLeft(std::max(work.Left, left));
-    SetTop(std::max(work.Top, FormMain->Top()));
 }
 
 void TFormOhmmeter::FormShow(TObject*) {

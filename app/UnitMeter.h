@@ -62,7 +62,6 @@ private:
     // The value text before the first reading, and the window height, of
     // the chosen mode.
     void ShowWaiting();
-    void PlaceBesideMainWindow();
     void FitValue();
 };
 

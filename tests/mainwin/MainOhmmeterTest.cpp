@@ -14,6 +14,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/WindowPlace.h"
 #include "platform/ui/ExtCtrls.h"
 #include "ranges/Ranges.h"
 
@@ -555,16 +556,17 @@ TEST_F(OhmmeterTest, OverloadStopsTheRunWithItsMessage) {
     }
 }
 
-// The first start has no stored place: the window opens beside the main
-// window, not over its menu.
-TEST_F(OhmmeterTest, FirstStartOpensBesideTheMainWindow) {
+// The first start has no stored place: the window opens at the screen's
+// corner, wherever the main window stands.
+TEST_F(OhmmeterTest, FirstStartOpensAtTheScreensCorner) {
     Main->SetBounds(40, 30, Main->Width(), Main->Height());
     MakeWindows();
     Main->TB_Meter->SetEnabled(true);
     Main->TB_Meter->Click();
     ASSERT_TRUE(Meter->Visible());
-    EXPECT_EQ(Meter->Left(), Main->Left() + Main->Width());
-    EXPECT_EQ(Meter->Top(), Main->Top());
+    const TPoint corner = VisibleWindowPlace(0, 0, Meter->Width(), Meter->Height());
+    EXPECT_EQ(Meter->Left(), corner.X);
+    EXPECT_EQ(Meter->Top(), corner.Y);
 }
 
 // A day at the bench in small: a comparison of 10 readings, then an

@@ -73,15 +73,15 @@ TEST_F(WindowPlacesTest, TheMainWindowComesBackWhereItWasOnEitherMonitor) {
 }
 
 // The ohmmeter window comes back at its place; on its first start it stands
-// right of the main window when the main window's monitor has room there.
+// at the first monitor's corner, wherever the main window is.
 TEST_F(WindowPlacesTest, TheOhmmeterWindowComesBackWhereItWas) {
     ASSERT_TRUE(Desktop.FirstIsLarge()) << TDesktopScreen::Needed;
     Start();
     Main->SetBounds(500, 100, Main->Width(), Main->Height());
     Meter = TCustomForm::Create<TFormOhmmeter>(nullptr);
     FormOhmmeter = Meter;
-    EXPECT_EQ(Meter->Left(), 500 + Main->Width()) << "beside the main window, on its right";
-    EXPECT_EQ(Meter->Top(), 100);
+    EXPECT_EQ(Meter->Left(), 0) << "at the corner";
+    EXPECT_EQ(Meter->Top(), 0);
     delete Meter;
     WritePlace(QStringLiteral("Ohmmeter"), 1500, 600);
     Meter = TCustomForm::Create<TFormOhmmeter>(nullptr);
