@@ -25,6 +25,7 @@
 #include <vector>
 
 class TButton;
+struct TProtocolHeader;
 struct TProtocolMeasures;
 class TCheckBox;
 class TComboBox;
@@ -49,6 +50,9 @@ class TTimer;
 class TToolBar;
 class TToolButton;
 class TUSB;
+namespace report {
+class TReportDataSet;
+}
 
 // The exchange state of the main window.
 struct TLinkState {
@@ -652,10 +656,17 @@ public:
     TToolButton* TB_Print = nullptr;
     void TB_PrintClick(TObject* Sender);
     void PrintProtocol();
+    // The comparison's protocol, standard or extended, of the readings kept.
+    void PrintStandardReport();
+    void PrintExtendedReport();
     // What the protocols print of the window.
     TProtocolMeasures ProtocolMeasures() const;
 
 private:
+    // The protocol header's record and the readings a protocol lists.
+    TProtocolHeader ProtocolHeader();
+    std::unique_ptr<report::TReportDataSet> KeptReadings();
+
     std::unique_ptr<TUSB> FUsbI, FUsbU;
     std::unique_ptr<TDataComm> FOwnComm;
     std::map<Byte, TMenuItem*> FCommandItems;

@@ -67,13 +67,9 @@ void TFormMain::PrintProtocol() {
     // the comparison's.
     if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
-    TDataBase& db = DataBase();
-    TSqliteQuery* header = db.ADOQueryCSM();
-    if (!header->Active()) header->Open();
-    const TProtocolHeader h = ReadProtocolHeader(header);
-    const String fileName = ProtocolFileName(h);
     if (CB_magazine->Checked()) {
-        PrintMagazineProtocol(db, Rx_Type->Text(), Rx_Number->Text(), h, fileName);
+        const TProtocolHeader h = ProtocolHeader();
+        PrintMagazineProtocol(DataBase(), Rx_Type->Text(), Rx_Number->Text(), h, ProtocolFileName(h));
         return;
     }
     // A protocol states the result of the readings it lists: without a
@@ -81,9 +77,33 @@ void TFormMain::PrintProtocol() {
     if (!ResultShown()) throw Exception(NoResultText(QStringLiteral("Протокол нельзя напечатать.")));
     // Each value taken as its edit takes it; a refused one prints nothing.
     CheckProtocolValues();
+    if (NUseExtendedProtocol->Checked())
+        PrintExtendedReport();
+    else
+        PrintStandardReport();
+}
+
+void TFormMain::PrintStandardReport() {
+    const auto readings = KeptReadings();
+    report::ShowReport(*StandardProtocol(ProtocolMeasures(), *readings, Date()), ProtocolFileName(ProtocolHeader()));
+}
+
+void TFormMain::PrintExtendedReport() {
+    const TProtocolHeader h = ProtocolHeader();
+    const auto readings = KeptReadings();
+    report::ShowReport(*ExtendedProtocol(ProtocolMeasures(), h, *readings), ProtocolFileName(h));
+}
+
+TProtocolHeader TFormMain::ProtocolHeader() {
+    TSqliteQuery* header = DataBase().ADOQueryCSM();
+    if (!header->Active()) header->Open();
+    return ReadProtocolHeader(header);
+}
+
+std::unique_ptr<report::TReportDataSet> TFormMain::KeptReadings() {
     // The readings that were not rejected, read where they are: reopening
     // the query would drop readings not yet written to the file.
-    TSqliteQuery* q = db.ADOQuery();
+    TSqliteQuery* q = DataBase().ADOQuery();
     if (!q->Active()) q->Open();
     std::vector<TProtocolReading> rows;
     q->DisableControls();
@@ -101,9 +121,5 @@ void TFormMain::PrintProtocol() {
         throw;
     }
     q->EnableControls();
-    const auto readings = ReadingsDataSet(rows);
-    const TProtocolMeasures m = ProtocolMeasures();
-    const auto r = NUseExtendedProtocol->Checked() ? ExtendedProtocol(m, h, *readings)
-                                                   : StandardProtocol(m, *readings, Date());
-    report::ShowReport(*r, fileName);
+    return ReadingsDataSet(rows);
 }
