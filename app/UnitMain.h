@@ -15,6 +15,7 @@
 // Every part of the program that talks to an instrument does it the same way:
 // it clicks the command item whose Tag is the command code, then NSend.
 
+#include "archive/Reports.h"
 #include "link/Protocol.h"
 #include "link/comm.h"
 #include "platform/ui/Forms.h"
@@ -25,8 +26,6 @@
 #include <vector>
 
 class TButton;
-struct TProtocolHeader;
-struct TProtocolMeasures;
 class TCheckBox;
 class TComboBox;
 class TCustomIniFile;
@@ -50,9 +49,6 @@ class TTimer;
 class TToolBar;
 class TToolButton;
 class TUSB;
-namespace report {
-class TReportDataSet;
-}
 
 // The exchange state of the main window.
 struct TLinkState {
@@ -656,9 +652,11 @@ public:
     TToolButton* TB_Print = nullptr;
     void TB_PrintClick(TObject* Sender);
     void PrintProtocol();
-    // The comparison's protocol, standard or extended, of the readings kept.
+    // The comparison's protocol, standard or extended, of the readings kept;
+    // the box's protocol of what its questions gathered (FBoxProtocol).
     void PrintStandardReport();
     void PrintExtendedReport();
+    void PrintMagazineReport();
     // What the protocols print of the window.
     TProtocolMeasures ProtocolMeasures() const;
 
@@ -666,6 +664,8 @@ private:
     // The protocol header's record and the readings a protocol lists.
     TProtocolHeader ProtocolHeader();
     std::unique_ptr<report::TReportDataSet> KeptReadings();
+    // What the box's questions gathered, for PrintMagazineReport.
+    TBoxProtocol FBoxProtocol;
 
     std::unique_ptr<TUSB> FUsbI, FUsbU;
     std::unique_ptr<TDataComm> FOwnComm;

@@ -68,8 +68,10 @@ void TFormMain::PrintProtocol() {
     if (Measuring())
         throw Exception(QStringLiteral("Протокол нельзя напечатать, пока идёт измерение."));
     if (CB_magazine->Checked()) {
-        const TProtocolHeader h = ProtocolHeader();
-        PrintMagazineProtocol(DataBase(), Rx_Type->Text(), Rx_Number->Text(), h, ProtocolFileName(h));
+        FBoxProtocol = TBoxProtocol();
+        if (AskBoxProtocol(DataBase(), Rx_Type->Text(), Rx_Number->Text(), ProtocolHeader(), FBoxProtocol))
+            PrintMagazineReport();
+        FBoxProtocol = TBoxProtocol();
         return;
     }
     // A protocol states the result of the readings it lists: without a
@@ -81,6 +83,11 @@ void TFormMain::PrintProtocol() {
         PrintExtendedReport();
     else
         PrintStandardReport();
+}
+
+void TFormMain::PrintMagazineReport() {
+    const TProtocolHeader h = ProtocolHeader();
+    ShowBoxProtocol(FBoxProtocol, h, ProtocolFileName(h));
 }
 
 void TFormMain::PrintStandardReport() {

@@ -461,15 +461,16 @@ std::unique_ptr<TReportDataSet> BoxDataSet(const std::vector<TBoxRow>& rows) {
     return ds;
 }
 
-void PrintMagazineProtocol(TDataBase& db, const String& rxType, const String& rxNumber, const TProtocolHeader& h,
-                           const String& exportName) {
+bool AskBoxProtocol(TDataBase& db, const String& rxType, const String& rxNumber, const TProtocolHeader& h,
+                    TBoxProtocol& Protocol) {
     NormaliseBoxDecades(db);
     double Ro = 0;
     const bool hasRo = FindBoxRo(db, rxType, rxNumber, h.numb, Ro);
     const String prefix = QStringLiteral("Начальное сопротивление магазина Ro=");
     const String roText = RoText(Ro);
-    String roLine;
-    std::vector<TBoxRow> rows;
+    String& roLine = Protocol.RoLine;
+    std::vector<TBoxRow>& rows = Protocol.Rows;
+    Protocol.Ro = Ro;
     if (!hasRo) {
         TMessageBoxInfo box;
         box.Caption = QStringLiteral("Внимание!");
@@ -477,7 +478,7 @@ void PrintMagazineProtocol(TDataBase& db, const String& rxType, const String& rx
         box.Type = mtWarning;
         box.Buttons = {mbYes, mbNo};
         box.DefaultButton = 1;
-        if (ShowMessageBox(box) != mrYes) return;
+        if (ShowMessageBox(box) != mrYes) return false;
         rows = LoadBoxRows(db, rxType, rxNumber, h.numb);
         roLine = prefix + QStringLiteral("не измерялось");
     } else {
@@ -500,14 +501,18 @@ void PrintMagazineProtocol(TDataBase& db, const String& rxType, const String& rx
                 ApplyRo(db, rows, Ro);
             } catch (const Exception& e) {
                 ShowError(e.Message());
-                return;
+                return false;
             }
             roLine = prefix + roText + QStringLiteral(" (Rx=Rступени-Ro)");
         } else {
-            return;
+            return false;
         }
     }
-    const std::unique_ptr<TReportDataSet> ds = BoxDataSet(rows);
-    const std::unique_ptr<TReport> r = MagazineProtocol(h, *ds, roLine, Ro);
+    return true;
+}
+
+void ShowBoxProtocol(const TBoxProtocol& Protocol, const TProtocolHeader& h, const String& exportName) {
+    const std::unique_ptr<TReportDataSet> ds = BoxDataSet(Protocol.Rows);
+    const std::unique_ptr<TReport> r = MagazineProtocol(h, *ds, Protocol.RoLine, Protocol.Ro);
     report::ShowReport(*r, exportName);
 }

@@ -100,6 +100,15 @@ void NormaliseBoxDecades(TDataBase& db);
 void ApplyRo(TDataBase& db, std::vector<TBoxRow>& rows, double Ro);
 std::unique_ptr<report::TReportDataSet> BoxDataSet(const std::vector<TBoxRow>& rows);
 
-// The box flow with its questions; shows the protocol (or nothing).
-void PrintMagazineProtocol(TDataBase& db, const String& rxType, const String& rxNumber, const TProtocolHeader& h,
-                           const String& exportName);
+// What the box's protocol prints: its rows, Ro and the line that says how
+// Ro is taken.
+struct TBoxProtocol {
+    std::vector<TBoxRow> Rows;
+    String RoLine;
+    double Ro = 0;
+};
+// The box flow with its questions; false when it ends with nothing to print.
+bool AskBoxProtocol(TDataBase& db, const String& rxType, const String& rxNumber, const TProtocolHeader& h,
+                    TBoxProtocol& Protocol);
+// Shows the box's protocol gathered by AskBoxProtocol.
+void ShowBoxProtocol(const TBoxProtocol& Protocol, const TProtocolHeader& h, const String& exportName);

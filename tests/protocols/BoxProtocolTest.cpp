@@ -36,7 +36,10 @@ protected:
                      Variant(rx), error, correction, Variant(QStringLiteral("0,00005%"))});
         return Db->Connection()->LastInsertRowId();
     }
-    void Run() { PrintMagazineProtocol(*Db, BoxType, BoxNumber, H, ProtocolFileName(H)); }
+    void Run() {
+        TBoxProtocol p;
+        if (AskBoxProtocol(*Db, BoxType, BoxNumber, H, p)) ShowBoxProtocol(p, H, ProtocolFileName(H));
+    }
     // Cell texts of one cross-tab line (row field cells and values).
     std::vector<String> Line(int k) const {
         std::vector<String> out;
