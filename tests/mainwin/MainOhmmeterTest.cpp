@@ -562,8 +562,10 @@ TEST_F(OhmmeterTest, FirstStartOpensAtTheScreensCorner) {
     Main->SetBounds(40, 30, Main->Width(), Main->Height());
     MakeWindows();
     Main->TB_Meter->SetEnabled(true);
-    Main->TB_Meter->Click();
-    ASSERT_TRUE(Meter->Visible());
+    Main->Show();
+    TestHooks::ProcessEvents();
+    TestHooks::Click(Main->TB_Meter, TPoint(Main->TB_Meter->Width() / 2, Main->TB_Meter->Height() / 2));
+    ASSERT_TRUE(TestHooks::WaitFor([this] { return Meter->Visible(); }));
     const TPoint corner = VisibleWindowPlace(0, 0, Meter->Width(), Meter->Height());
     EXPECT_EQ(Meter->Left(), corner.X);
     EXPECT_EQ(Meter->Top(), corner.Y);

@@ -35,6 +35,15 @@ namespace {
 
 using SettingsFileKept = StartOverFilesTest;
 
+// The edit's last Erase characters typed over with Text, as the operator
+// does it: a click into the edit, End, Backspace, the new text.
+void RetypeTail(TEdit* Edit, int Erase, const String& Text) {
+    TestHooks::Click(Edit, TPoint(Edit->Width() / 2, Edit->Height() / 2));
+    TestHooks::PressKey(VK_END);
+    for (int i = 0; i < Erase; ++i) TestHooks::PressKey(VK_BACK);
+    TestHooks::TypeText(Text);
+}
+
 // The close's refusal, and after it, on a line of its own, why.
 const String WriteFailed = QStringLiteral("Невозможно сохранение настроек в файле Comparison.ini\n");
 
@@ -475,10 +484,7 @@ TEST_F(SettingsFileKept, AWindows1251FileStaysWindows1251) {
         EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("МС3006"));
         EXPECT_EQ(Main->Rref_Type->Text(), QStringLiteral("Р331"));
         EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
-        TestHooks::Click(Main->Rx_Type, TPoint(Main->Rx_Type->Width() / 2, Main->Rx_Type->Height() / 2));
-        TestHooks::PressKey(VK_END);
-        for (int i = 0; i < 6; ++i) TestHooks::PressKey(VK_BACK);
-        TestHooks::TypeText(c.Typed);
+        RetypeTail(Main->Rx_Type, 6, c.Typed);
         ASSERT_EQ(Main->Rx_Type->Text(), c.Typed);
         ASSERT_TRUE(Main->CloseQuery());
         EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
@@ -584,10 +590,7 @@ TEST_F(SettingsFileKept, AWindows1251FileReadsAsWrittenWhateverPairsItsLinesHold
     EXPECT_EQ(Main->IE_NumMeas->Value(), 12);
     Main->Show();
     TestHooks::ProcessEvents();
-    TestHooks::Click(Main->Rx_Type, TPoint(Main->Rx_Type->Width() / 2, Main->Rx_Type->Height() / 2));
-    TestHooks::PressKey(VK_END);
-    for (int i = 0; i < 6; ++i) TestHooks::PressKey(VK_BACK);
-    TestHooks::TypeText(QStringLiteral("Р4030"));
+    RetypeTail(Main->Rx_Type, 6, QStringLiteral("Р4030"));
     ASSERT_TRUE(Main->CloseQuery());
     EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
     // One encoding: the file's own lines as they were, the type among them.
@@ -620,10 +623,7 @@ TEST_F(SettingsFileKept, ALoneSmallLetterOfUtf8AmongWindows1251LinesReadsAsWindo
     EXPECT_EQ(Main->Rx_Type->Text(), QStringLiteral("МС3006"));
     Main->Show();
     TestHooks::ProcessEvents();
-    TestHooks::Click(Main->Rx_Number, TPoint(Main->Rx_Number->Width() / 2, Main->Rx_Number->Height() / 2));
-    TestHooks::PressKey(VK_END);
-    for (int i = 0; i < 3; ++i) TestHooks::PressKey(VK_BACK);
-    TestHooks::TypeText(QStringLiteral("Р№6"));
+    RetypeTail(Main->Rx_Number, 3, QStringLiteral("Р№6"));
     ASSERT_TRUE(Main->CloseQuery());
     EXPECT_EQ(Boxes.Count(), 0) << (Boxes.Count() ? Boxes.Last().Text.toStdString() : std::string());
     const QByteArray after = Bytes(IniPath());
